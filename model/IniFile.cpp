@@ -1,0 +1,111 @@
+#include "model/IniFile.h"
+
+#include "platform/core/Codec.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace IniFile {
+
+Record intRecord(quint16 tag, qint32 value)
+{
+    QByteArray v(4, Qt::Uninitialized);
+    qToLittleEndian(value, v.data());
+    return {tag, v};
+}
+
+Record textRecord(quint16 tag, const QString &text)
+{
+    QByteArray v = platform::toCp1252(text);
+    v.append('\0');
+    return {tag, v};
+}
+
+qint32 toInt(const Record &r, bool *ok)
+{
+    const bool good = r.value.size() >= 4;
+    if (ok)
+        *ok = good;
+    return good ? qFromLittleEndian<qint32>(r.value.constData()) : 0;
+}
+
+QString toText(const Record &r, bool *ok)
+{
+    const qsizetype nul = r.value.indexOf('\0');
+    if (ok)
+        *ok = nul >= 0;
+    return platform::fromCp1252(QByteArrayView(r.value).first(nul >= 0 ? nul : r.value.size()));
+}
+
+bool fitsText(const QString &text, int maxBytes)
+{
+    return platform::toCp1252(text).size() <= maxBytes;
+}
+
+static QByteArray headerBytes(const Header &h)
+{
+    QByteArray out;
+    if (h.hasVersion) {
+        out.resize(4);
+        qToLittleEndian(h.version, out.data());
+    }
+    QByteArray title(h.titleSize, '\0');
+    const QByteArray t = platform::toCp1252(h.title).left(h.titleSize - 1);
+    title.replace(0, t.size(), t);
+    return out + title;
+}
+
+bool write(const QString &path, const Header &header, const QList<Record> &records)
+{
+    QByteArray data = headerBytes(header);
+    for (const Record &r : records) {
+        char head[8];
+        qToLittleEndian<quint32>(r.tag, head);
+        qToLittleEndian<qint32>(qint32(r.value.size()), head + 4);
+        data.append(head, 8);
+        data.append(r.value);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(data) != data.size())
+        return false;
+    return f.commit();
+}
+
+LoadStatus read(const QString &path, const Header &expected, QList<Record> *records, qint32 *version)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return LoadStatus::CannotOpen;
+    const QByteArray data = f.readAll();
+    const int headerSize = (expected.hasVersion ? 4 : 0) + expected.titleSize;
+    if (data.size() < headerSize)
+        return LoadStatus::WrongTitle;
+    const int titleAt = expected.hasVersion ? 4 : 0;
+    if (platform::fromCp1252Field(data.constData() + titleAt, expected.titleSize) != expected.title)
+        return LoadStatus::WrongTitle;
+
+    QList<Record> out;
+    qsizetype pos = headerSize;
+    while (data.size() - pos >= 8) {
+        const quint16 tag = qFromLittleEndian<quint32>(data.constData() + pos) & 0xFFFF;
+        const qint32 len = qFromLittleEndian<qint32>(data.constData() + pos + 4);
+        pos += 8;
+        if (len < 0 || len > kMaxValue || len > data.size() - pos)
+            return LoadStatus::Damaged;
+        if (len > 0)
+            out.append({tag, data.mid(pos, len)});
+        pos += len;
+    }
+    if (pos != data.size())
+        return LoadStatus::Damaged; // a cut-off record head
+    if (records)
+        *records = out;
+    if (version)
+        *version = expected.hasVersion ? qFromLittleEndian<qint32>(data.constData()) : 0;
+    return LoadStatus::Ok;
+}
+
+} // namespace IniFile

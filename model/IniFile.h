@@ -1,0 +1,44 @@
+#pragma once
+// The tagged settings-file format every PC program of the suite uses: a header
+// (optional 32-bit version, then a fixed title field) and records of
+// tag (16 bits + 16 reserved), length (32 bits) and value.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace IniFile {
+
+struct Record {
+    quint16 tag = 0;
+    QByteArray value;
+};
+
+struct Header {
+    QString title;
+    bool hasVersion = true; // the LCR editor's header is the title alone
+    int titleSize = 52;     // 52 with a version field, 50 without
+    qint32 version = 0;
+};
+
+// Largest value a reader holds; longer records are refused.
+constexpr int kMaxValue = 516;
+
+enum class LoadStatus { Ok, CannotOpen, WrongTitle, Damaged };
+
+Record intRecord(quint16 tag, qint32 value);
+// A text with its NUL, in Windows-1252.
+Record textRecord(quint16 tag, const QString &text);
+qint32 toInt(const Record &r, bool *ok = nullptr);
+// The text up to its NUL; ok is false when the value has no NUL.
+QString toText(const Record &r, bool *ok = nullptr);
+// Longest text a record can carry (its NUL takes the last byte of the value buffer).
+constexpr int kMaxTextBytes = kMaxValue - 1;
+bool fitsText(const QString &text, int maxBytes = kMaxTextBytes);
+
+// Writes the whole file (through a temporary file, so a failed write leaves the old one).
+bool write(const QString &path, const Header &header, const QList<Record> &records);
+// Reads every record; nothing is returned unless the whole file is sound.
+LoadStatus read(const QString &path, const Header &expected, QList<Record> *records,
+                qint32 *version = nullptr);
+
+} // namespace IniFile

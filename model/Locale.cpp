@@ -1,0 +1,178 @@
+#include "model/Locale.h"
+
+#include "model/CfgIniFile.h"
+#include "model/Utility.h"
+#include "platform/core/SqliteDb.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+const QString kTable = QStringLiteral("Locale");
+const QString kKeyColumn = QStringLiteral("Italiano");
+
+struct ProgramDefaults {
+    QString language = QStringLiteral("Italiano");
+    QString fileName = QStringLiteral("LocaleCfg.loc");
+};
+ProgramDefaults &defaults()
+{
+    static ProgramDefaults d;
+    return d;
+}
+
+// Connections stay open for the life of the program: short-lived CLocale objects
+// share them, and the per-user copy is never replaced under an open connection.
+QHash<QString, std::shared_ptr<platform::SqliteDb>> &openDatabases()
+{
+    static QHash<QString, std::shared_ptr<platform::SqliteDb>> dbs;
+    return dbs;
+}
+
+std::shared_ptr<platform::SqliteDb> openCopy(const QString &fileName)
+{
+    const QString destination = QString("%1%2").arg(CCfgIniFile::GetLanguageFolder(), fileName);
+    auto &dbs = openDatabases();
+    if (auto db = dbs.value(destination))
+        return db;
+    // Refresh the copy only when it is missing or older than the shipped file: it
+    // holds the texts learnt at run time.
+    const QFileInfo shipped(CUtility::GetProgramFolder() + fileName);
+    const QFileInfo copy(destination);
+    if (shipped.exists() && (!copy.exists() || copy.lastModified() < shipped.lastModified()))
+        CCfgIniFile::CopyFromProgramFolder(destination, fileName);
+    auto db = platform::SqliteDb::shared(destination);
+    if (db)
+        dbs.insert(destination, db);
+    return db;
+}
+} // namespace
+
+CLocale::CLocale(const QString &language, const QString &fileName)
+    : m_language(language.isEmpty() ? kKeyColumn : language)
+{
+    m_db = openCopy(fileName);
+    if (!m_db) {
+        m_open = false;
+        return;
+    }
+    if (!m_db->tableExists(kTable)) {
+        m_db->exec(QString("create table %1 (%2 char(%3));").arg(kTable, kKeyColumn).arg(255));
+        if (!m_db->tableExists(kTable)) {
+            m_open = false;
+            return;
+        }
+        m_db->exec(QString("create index indice ON %1 (%2);").arg(kTable, kKeyColumn));
+    }
+    m_columns = m_db->columns(kTable);
+}
+
+CLocale::~CLocale() = default;
+
+bool CLocale::hasColumn(const QString &name)
+{
+    return m_columns.contains(name);
+}
+
+int CLocale::SetLanguage(const QString &name)
+{
+    m_language = name;
+    return 1;
+}
+
+QString CLocale::EscapeQuotes(const QString &text)
+{
+    QString out = text;
+    out.replace('\'', QStringLiteral("''"));
+    return out;
+}
+
+QString CLocale::Translate(const QString &text, const QString &fileName)
+{
+    if (text.isEmpty() || fileName.isEmpty() || !m_open)
+        return text;
+    return Lookup(text, m_db.get());
+}
+
+QString CLocale::Lookup(const QString &text, platform::SqliteDb *db)
+{
+    if (text.isEmpty())
+        return {};
+    if (!db || !m_open || !hasColumn(m_keyLanguage))
+        return text;
+    // Column names come from the table itself; the text travels as a bound value.
+    const QString sql = QString("select %1 from %2 where %3 = ?;")
+                            .arg(platform::SqliteDb::quoteIdentifier(
+                                     hasColumn(m_language) ? m_language : m_keyLanguage),
+                                 kTable, platform::SqliteDb::quoteIdentifier(m_keyLanguage));
+    const QList<QVariantList> rows = db->query(sql, {text});
+    if (!db->lastError().isEmpty())
+        return text;
+    if (rows.isEmpty()) {
+        QStringList marks(m_columns.size(), QStringLiteral("''"));
+        marks[0] = QStringLiteral("?");
+        db->exec(QString("insert into %1 values (%2);").arg(kTable, marks.join(',')), {text});
+        return text;
+    }
+    const QString found = rows.first().value(0).toString();
+    return found.isEmpty() ? text : found;
+}
+
+void CLocale::Collect(const QString &text)
+{
+    if (m_open)
+        Lookup(text, m_db.get());
+}
+
+bool CLocale::FindTranslation(const QString &text, QString *translation)
+{
+    if (!m_open || text.isEmpty() || !hasColumn(m_keyLanguage) || !hasColumn(m_language))
+        return false;
+    const QList<QVariantList> rows = m_db->query(
+        QString("select %1 from %2 where %3 = ?;")
+            .arg(platform::SqliteDb::quoteIdentifier(m_language), kTable,
+                 platform::SqliteDb::quoteIdentifier(m_keyLanguage)),
+        {text});
+    if (rows.isEmpty() || rows.first().value(0).toString().isEmpty())
+        return false;
+    if (translation)
+        *translation = rows.first().value(0).toString();
+    return true;
+}
+
+int CLocale::GetLanguages(QStringList *list, const QString &fileName)
+{
+    if (!list || fileName.isEmpty() || !m_open)
+        return 0;
+    list->append(m_columns);
+    return 1;
+}
+
+void CLocale::SetProgramDefaults(const QString &language, const QString &fileName)
+{
+    defaults().language = language.isEmpty() ? kKeyColumn : language;
+    defaults().fileName = fileName;
+}
+
+QString CLocale::ProgramFileName()
+{
+    return defaults().fileName;
+}
+
+QString CLocale::ProgramLanguage()
+{
+    return defaults().language;
+}
+
+QString CLocale::Tr(const QString &text)
+{
+    CLocale locale(defaults().language, defaults().fileName);
+    return locale.Translate(text, defaults().fileName);
+}
+
+void CLocale::ReleaseSharedDatabases()
+{
+    openDatabases().clear();
+}

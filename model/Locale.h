@@ -1,0 +1,50 @@
+#pragma once
+// Run-time translation over the table "Locale" of a program's translation
+// database: one column per language, keyed by the Italian text. Texts the table
+// lacks are added, so it collects every text the program shows.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+class SqliteDb;
+}
+
+class CLocale
+{
+public:
+    CLocale(const QString &language, const QString &fileName);
+    ~CLocale();
+
+    QString Translate(const QString &text, const QString &fileName);
+    QString Lookup(const QString &text, platform::SqliteDb *db);
+    // Looks the text up and adds it when missing, dropping the result.
+    void Collect(const QString &text);
+    int GetLanguages(QStringList *list, const QString &fileName);
+    static QString EscapeQuotes(const QString &text);
+    void SetKeyLanguage(const QString &name) { m_keyLanguage = name; }
+    int SetLanguage(const QString &name);
+    QString GetLanguage() const { return m_language; }
+    bool IsOpen() const { return m_open; }
+    // The translation of text when the table has one (texts are not added).
+    bool FindTranslation(const QString &text, QString *translation);
+
+    // Each program names its own database and language once; Tr() then translates
+    // with them. The client sets its settings' language, the server its own.
+    static void SetProgramDefaults(const QString &language, const QString &fileName);
+    static QString ProgramFileName();
+    static QString ProgramLanguage();
+    static QString Tr(const QString &text);
+
+    // Closes the program's shared connections (before a test replaces the files).
+    static void ReleaseSharedDatabases();
+
+private:
+    bool hasColumn(const QString &name);
+
+    QString m_keyLanguage = QStringLiteral("Italiano");
+    bool m_open = true;
+    std::shared_ptr<platform::SqliteDb> m_db;
+    QString m_language;
+    QStringList m_columns;
+};

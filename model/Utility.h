@@ -1,0 +1,45 @@
+#pragma once
+// Small services the PC programs share: version texts, host and LAN names,
+// per-user folders, help, path parts, time fields and packed digits.
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+class CUtility
+{
+public:
+    static QString GetVersionString(int index);
+    // Name and first address; the address in the zero-padded form ("192.168.001.010")
+    // that is shown and sent as this PC's identity. Never connect to that form:
+    // ToPlainAddress gives the one to connect to. Returns 1.
+    static int GetHostNameAndAddress(QString &name, QString &address);
+    static QString ToPlainAddress(const QString &address);
+    // Appends "name[a.b.c.d]" for every known computer of the LAN.
+    static void GetLanComputers(QStringList &list, QString &name, QString &address);
+
+    static QString GetProgramFolder();
+    static QString GetLocalAppDataFolder();
+    static QString GetDataFolder(const QString &subFolder);
+    static QString GetTmpFileFolder() { return GetDataFolder(QStringLiteral("TmpFile")); }
+    static QString GetToolsFolder() { return GetDataFolder(QStringLiteral("Tools")); }
+    static QString GetLogFolder() { return GetDataFolder(QStringLiteral("Log")); }
+
+    // Help of the client's settings language; helpName is the program's help stem.
+    static bool ShowHelp(const QString &page = {});
+    static bool ShowHelp(const QString &page, const QString &language,
+                         const QString &helpName = QStringLiteral("Veldmark2"),
+                         const QString &localeFile = QStringLiteral("LocaleCfg.loc"));
+    // Path of the help of a language ("" for a language without help).
+    static QString HelpPath(const QString &page, const QString &language, const QString &helpName);
+
+    static QString SplitPath(const QString &path, int part);
+    static int ReadBigEndian32(const unsigned char *bytes);
+    static int GetTimeField(int field, int seconds);
+    static QString DecodePackedDigits(const unsigned char *bytes, int count);
+    // The user's time format without its seconds.
+    static QString TimeFormatWithoutSeconds(const QString &format, const QString &separator);
+    // Gives a date-time picker (any object with a displayFormat property) that format.
+    static int SetTimePickerFormat(QObject *picker);
+    static void DeleteFilesByExtension(const QString &folder, const QStringList &extensions);
+};

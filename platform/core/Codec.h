@@ -1,0 +1,18 @@
+#pragma once
+// Text that crosses a wire or a file is single-byte Windows-1252; in memory it is QString.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace platform {
+
+QString fromCp1252(QByteArrayView bytes);
+// Characters without a Windows-1252 code become '?'.
+QByteArray toCp1252(const QString &text);
+// Text of a fixed field: stops at the first NUL or at the field's end, whichever comes first.
+QString fromCp1252Field(const char *data, qsizetype size);
+// Writes text into a fixed field of size bytes, NUL-terminated and zero-filled.
+// Returns false (and writes nothing) when text and its NUL do not fit.
+bool toCp1252Field(const QString &text, char *data, qsizetype size);
+
+} // namespace platform

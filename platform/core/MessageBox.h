@@ -1,0 +1,34 @@
+#pragma once
+// Every message box of the suite goes through MessageBox(). The window layer
+// installs the real dialog; tests install a responder so nothing ever blocks.
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// Buttons and icons keep the original flag values.
+enum : unsigned {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,
+    MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_ICONASTERISK = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxRequest {
+    QString text;
+    QString title;
+    unsigned flags = MB_OK;
+};
+using MessageBoxHandler = std::function<int(const MessageBoxRequest &)>;
+
+// Shows the box and returns the button pressed (IDOK, IDYES, ...).
+int MessageBox(const QString &text, const QString &title = {}, unsigned flags = MB_OK);
+// Replaces the handler; returns the former one. Without any handler the box is
+// written to stderr and answered with its first button.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+// The first button of a flag set: IDOK, IDABORT, IDYES or IDRETRY.
+int DefaultButton(unsigned flags);
+
+} // namespace platform

@@ -1,0 +1,238 @@
+#include "platform/core/SerialPort.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+
+QStringList serialPortPaths()
+{
+    const QString env = qEnvironmentVariable("VELDMARK_SERIAL_PORTS");
+    if (!env.isEmpty())
+        return env.split(':', Qt::SkipEmptyParts);
+    QStringList out;
+    const QDir dev(QStringLiteral("/dev"));
+    for (const char *pattern : {"ttyS*", "ttyUSB*", "ttyACM*"}) {
+        QStringList names = dev.entryList({QString::fromLatin1(pattern)}, QDir::System);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            if (a.size() != b.size())
+                return a.size() < b.size(); // ttyS2 before ttyS10
+            return a < b;
+        });
+        for (const QString &n : names)
+            out.append("/dev/" + n);
+    }
+    return out;
+}
+
+QString serialPortPath(int comNumber)
+{
+    const QStringList all = serialPortPaths();
+    if (comNumber < 1 || comNumber > all.size())
+        return {};
+    return all.at(comNumber - 1);
+}
+
+namespace {
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return 0;
+    }
+}
+} // namespace
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+bool SerialPort::open(const QString &path, int baud)
+{
+    close();
+    const speed_t speed = speedOf(baud);
+    if (!speed) {
+        m_error = QStringLiteral("unsupported baud rate %1").arg(baud);
+        return false;
+    }
+    const QByteArray p = QFile::encodeName(path);
+    m_fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        return false;
+    }
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        close();
+        return false;
+    }
+    m_path = path;
+    m_baud = baud;
+    m_error.clear();
+    return true;
+}
+
+void SerialPort::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    for (int &w : m_wake) {
+        if (w >= 0)
+            ::close(w);
+        w = -1;
+    }
+    m_fd = -1;
+}
+
+static bool setModemBit(int fd, int bit, bool on)
+{
+    if (fd < 0)
+        return false;
+    return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
+}
+
+bool SerialPort::setDtr(bool on)
+{
+    return setModemBit(m_fd, TIOCM_DTR, on);
+}
+
+bool SerialPort::setRts(bool on)
+{
+    return setModemBit(m_fd, TIOCM_RTS, on);
+}
+
+bool SerialPort::modemLines(unsigned *lines) const
+{
+    int bits = 0;
+    if (m_fd < 0 || ::ioctl(m_fd, TIOCMGET, &bits) != 0)
+        return false;
+    unsigned out = 0;
+    if (bits & TIOCM_CTS) out |= CTS;
+    if (bits & TIOCM_DSR) out |= DSR;
+    if (bits & TIOCM_RNG) out |= RING;
+    if (bits & TIOCM_CAR) out |= DCD;
+    if (lines)
+        *lines = out;
+    return true;
+}
+
+bool SerialPort::write(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        if (m_fd < 0)
+            return false;
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd pfd{m_fd, POLLOUT, 0};
+            if (::poll(&pfd, 1, 1000) < 0 && errno != EINTR)
+                return false;
+            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
+                return false;
+            continue;
+        }
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+QByteArray SerialPort::read(int maxBytes, int timeoutMs, bool *closed)
+{
+    if (closed)
+        *closed = false;
+    if (m_fd < 0) {
+        if (closed)
+            *closed = true;
+        return {};
+    }
+    pollfd pfd[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    const int rc = ::poll(pfd, 2, timeoutMs);
+    if (rc <= 0)
+        return {};
+    if (pfd[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(m_wake[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (pfd[0].revents & POLLIN) {
+        QByteArray buf(maxBytes, Qt::Uninitialized);
+        const ssize_t n = ::read(m_fd, buf.data(), size_t(maxBytes));
+        if (n > 0) {
+            buf.truncate(n);
+            return buf;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            if (closed)
+                *closed = true;
+        }
+        return {};
+    }
+    // A pseudo-terminal whose other side closed reports POLLHUP (Linux: EIO on read).
+    if (pfd[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        if (closed)
+            *closed = true;
+        if (timeoutMs > 0)
+            ::usleep(1000); // a hung-up pty polls ready at once; don't spin
+    }
+    return {};
+}
+
+void SerialPort::interrupt()
+{
+    if (m_wake[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+    }
+}
+
+void SerialPort::purge()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIOFLUSH);
+}
+
+} // namespace platform

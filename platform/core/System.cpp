@@ -1,0 +1,156 @@
+#include "platform/core/System.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QMap>
+#include <QNetworkInterface>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+
+#ifndef VELDMARK_VERSION_TEXT
+#define VELDMARK_VERSION_TEXT "02.31"
+#endif
+
+namespace platform {
+
+QString localAppDataFolder()
+{
+    QString p = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    while (p.endsWith('/'))
+        p.chop(1);
+    return p;
+}
+
+QString configFolder()
+{
+    QString p = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    while (p.endsWith('/'))
+        p.chop(1);
+    return p;
+}
+
+QString programFolder()
+{
+    QString dir = qEnvironmentVariable("VELDMARK_PROGRAM_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                           : QDir::currentPath();
+    if (!dir.endsWith('/'))
+        dir += '/';
+    return dir;
+}
+
+bool makePath(const QString &path)
+{
+    return QDir().mkpath(path);
+}
+
+QString versionValue(const QString &name)
+{
+    const QString program = QCoreApplication::applicationName();
+    static const QMap<QString, QString> fixed = {
+        {"FileVersion", VELDMARK_VERSION_TEXT},
+        {"ProductVersion", VELDMARK_VERSION_TEXT},
+        {"CompanyName", "Velto Lirna"},
+        {"LegalCopyright", "Velto Lirna"},
+    };
+    if (fixed.contains(name))
+        return fixed.value(name);
+    if (name == "FileDescription" || name == "InternalName" || name == "ProductName")
+        return program;
+    if (name == "OriginalFileName")
+        return program.isEmpty() ? QString() : program;
+    return {};
+}
+
+static QString firstIPv4(const QList<QHostAddress> &addresses)
+{
+    for (const QHostAddress &a : addresses)
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a.toString();
+    return {};
+}
+
+HostEntry localHost()
+{
+    HostEntry e;
+    e.name = QHostInfo::localHostName();
+    e.address = resolveIPv4(e.name);
+    if (e.address.isEmpty()) {
+        for (const QHostAddress &a : QNetworkInterface::allAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                e.address = a.toString();
+                break;
+            }
+    }
+    if (e.address.isEmpty())
+        e.address = QStringLiteral("127.0.0.1");
+    return e;
+}
+
+QString resolveIPv4(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    QHostAddress literal;
+    if (literal.setAddress(name) && literal.protocol() == QAbstractSocket::IPv4Protocol)
+        return literal.toString();
+    return firstIPv4(QHostInfo::fromName(name).addresses());
+}
+
+QList<HostEntry> lanComputers()
+{
+    const HostEntry self = localHost();
+    QMap<QString, QString> found; // address -> name
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    if (hosts.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&hosts);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().section('#', 0, 0).simplified();
+            const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+            QHostAddress a;
+            if (f.size() < 2 || !a.setAddress(f[0]) || a.protocol() != QAbstractSocket::IPv4Protocol
+                || a.isLoopback())
+                continue;
+            found.insert(a.toString(), f[1]);
+        }
+    }
+    QFile arp(QStringLiteral("/proc/net/arp"));
+    if (arp.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&arp);
+        in.readLine(); // column titles
+        while (!in.atEnd()) {
+            const QStringList f = in.readLine().simplified().split(' ');
+            QHostAddress a;
+            if (f.isEmpty() || !a.setAddress(f[0]) || found.contains(a.toString()))
+                continue;
+            const QHostInfo info = QHostInfo::fromName(a.toString());
+            if (info.error() == QHostInfo::NoError && info.hostName() != a.toString())
+                found.insert(a.toString(), info.hostName());
+        }
+    }
+    QList<HostEntry> out;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        if (it.key() != self.address)
+            out.append({it.value(), it.key()});
+    return out;
+}
+
+bool openDocument(const QString &pathOrUrl)
+{
+    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
+                                                   : QUrl(pathOrUrl);
+    if (!url.isValid())
+        return false;
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace platform

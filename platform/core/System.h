@@ -1,0 +1,38 @@
+#pragma once
+// Stand-ins for the shell, version and network calls of the original platform.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The "local application data" folder: the XDG data home, without a final slash.
+QString localAppDataFolder();
+// The XDG config home, without a final slash.
+QString configFolder();
+// The running program's folder, ending with '/'. VELDMARK_PROGRAM_DIR overrides it
+// (tests point it at the build's bin folder, where the shipped data lives).
+QString programFolder();
+// Creates the folder and its parents; true when it exists afterwards.
+bool makePath(const QString &path);
+
+// A value of the program's version block ("FileVersion", "CompanyName", ...);
+// empty when the block has no such value.
+QString versionValue(const QString &name);
+
+struct HostEntry {
+    QString name;
+    QString address; // dotted IPv4, plain form
+};
+// This machine's host name and its first IPv4 address ("127.0.0.1" when it has none).
+HostEntry localHost();
+// First IPv4 address of a name, or an empty text.
+QString resolveIPv4(const QString &name);
+// Computers known without scanning: /etc/hosts and the neighbour table (with the
+// names the resolver gives their addresses). This machine is not listed.
+QList<HostEntry> lanComputers();
+
+// Opens a local file or a link in the desktop's viewer; false when it cannot.
+bool openDocument(const QString &pathOrUrl);
+
+} // namespace platform

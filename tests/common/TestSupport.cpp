@@ -1,0 +1,63 @@
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace testsupport {
+namespace {
+QList<int> &pendingAnswers()
+{
+    static QList<int> a;
+    return a;
+}
+} // namespace
+
+QString tempRoot()
+{
+    return qEnvironmentVariable("VELDMARK_TEST_ROOT");
+}
+
+QString binDir()
+{
+    return qEnvironmentVariable("VELDMARK_PROGRAM_DIR");
+}
+
+QList<platform::MessageBoxRequest> &messageBoxes()
+{
+    static QList<platform::MessageBoxRequest> boxes;
+    return boxes;
+}
+
+void answerMessageBoxes(QList<int> answers)
+{
+    pendingAnswers() = std::move(answers);
+}
+
+void clearMessageBoxes()
+{
+    messageBoxes().clear();
+    pendingAnswers().clear();
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+int respond(const platform::MessageBoxRequest &r)
+{
+    messageBoxes().append(r);
+    if (!pendingAnswers().isEmpty())
+        return pendingAnswers().takeFirst();
+    return platform::DefaultButton(r.flags);
+}
+
+} // namespace testsupport

@@ -1,0 +1,26 @@
+#pragma once
+// What every test process shares: its own XDG folders, and a message-box
+// responder that records each box and answers it without blocking.
+#include "platform/core/MessageBox.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace testsupport {
+
+// The temporary root this process uses for XDG_CONFIG_HOME, XDG_DATA_HOME, ...
+QString tempRoot();
+// The folder the build puts its programs and shipped data in.
+QString binDir();
+
+// Boxes shown since the last clear.
+QList<platform::MessageBoxRequest> &messageBoxes();
+// Answers the next boxes with these buttons, in order; afterwards each box's first button.
+void answerMessageBoxes(QList<int> answers);
+void clearMessageBoxes();
+
+// Runs the event loop until pred is true or timeoutMs passed; returns pred().
+bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+
+} // namespace testsupport

@@ -1,0 +1,32 @@
+// Each test process gets its own XDG folders, so tests run in parallel and never
+// touch the user's files, and a QApplication on the offscreen platform.
+#include "tests/common/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+int respond(const platform::MessageBoxRequest &r);
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root(QDir::tempPath() + "/veldmark-test-XXXXXX");
+    if (!root.isValid())
+        return 2;
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(var, QFile::encodeName(dir));
+    }
+    qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::SetMessageBoxHandler(testsupport::respond);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -23,6 +23,8 @@ int main(int argc, char **argv)
         qputenv(var, QFile::encodeName(dir));
     }
     qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
+    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
+        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_TEST_BIN_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

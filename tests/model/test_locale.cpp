@@ -1,0 +1,146 @@
+#include "model/CfgIniFile.h"
+#include "model/Locale.h"
+#include "platform/core/SqliteDb.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+// A shipped database in a program folder of the test's own.
+class LocaleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        programDir = testsupport::tempRoot() + "/program/";
+        QDir().mkpath(programDir);
+        qputenv("VELDMARK_PROGRAM_DIR", QFile::encodeName(programDir));
+        platform::SqliteDb db;
+        ASSERT_TRUE(db.open(programDir + "Test.loc"));
+        ASSERT_TRUE(db.exec("create table Locale (Italiano char(255), Inglese char(255), "
+                            "Francese char(255))"));
+        ASSERT_TRUE(db.exec("insert into Locale values (?,?,?)", {"Chiudi", "Close", "Fermer"}));
+        ASSERT_TRUE(db.exec("insert into Locale values (?,?,?)", {"Linee", "", "Lignes"}));
+    }
+    void TearDown() override { CLocale::ReleaseSharedDatabases(); }
+
+    int rowsFor(const QString &text)
+    {
+        platform::SqliteDb db;
+        db.open(CCfgIniFile::GetLanguageFolder() + "Test.loc");
+        return int(db.query("select * from Locale where Italiano = ?", {text}).size());
+    }
+
+    QString programDir;
+};
+} // namespace
+
+TEST_F(LocaleTest, TranslatesKnownTextsAndFallsBackToItalian)
+{
+    CLocale en("Inglese", "Test.loc");
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
+    EXPECT_EQ(en.Translate("Linee", "Test.loc"), "Linee"); // no English yet
+    EXPECT_EQ(en.Translate("Chiudi", ""), "Chiudi");       // no file name: unchanged
+    EXPECT_EQ(en.Translate("", "Test.loc"), "");
+    CLocale fr("Francese", "Test.loc");
+    EXPECT_EQ(fr.Translate("Linee", "Test.loc"), "Lignes");
+    CLocale it("", "Test.loc");
+    EXPECT_EQ(it.GetLanguage(), "Italiano");
+    EXPECT_EQ(it.Translate("Chiudi", "Test.loc"), "Chiudi");
+}
+
+TEST_F(LocaleTest, MissingTextIsAddedOnceAndReturnedAsGiven)
+{
+    CLocale en("Inglese", "Test.loc");
+    const QString text = "Messaggio per l'utente";
+    EXPECT_EQ(en.Translate(text, "Test.loc"), text);
+    EXPECT_EQ(en.Translate(text, "Test.loc"), text);
+    EXPECT_EQ(rowsFor(text), 1);
+    EXPECT_EQ(rowsFor(""), 0);
+}
+
+TEST_F(LocaleTest, HostileTextsCannotChangeTheTable)
+{
+    CLocale en("Inglese", "Test.loc");
+    const QString attacks[] = {"x'); drop table Locale; --", "'; delete from Locale; '",
+                               "a\"b; update Locale set Inglese='pwned'"};
+    for (const QString &t : attacks)
+        EXPECT_EQ(en.Translate(t, "Test.loc"), t);
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
+    for (const QString &t : attacks)
+        EXPECT_EQ(rowsFor(t), 1);
+}
+
+TEST_F(LocaleTest, UnknownOrHostileLanguageColumnPassesTextsThrough)
+{
+    CLocale bad("Inglese from Locale; drop table Locale; --", "Test.loc");
+    EXPECT_EQ(bad.Translate("Chiudi", "Test.loc"), "Chiudi");
+    CLocale en("Inglese", "Test.loc");
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
+}
+
+TEST_F(LocaleTest, LanguagesAreTheTableColumns)
+{
+    CLocale loc("Italiano", "Test.loc");
+    QStringList languages;
+    EXPECT_EQ(loc.GetLanguages(&languages, "Test.loc"), 1);
+    EXPECT_EQ(languages, QStringList({"Italiano", "Inglese", "Francese"}));
+    EXPECT_EQ(loc.GetLanguages(nullptr, "Test.loc"), 0);
+    EXPECT_EQ(loc.GetLanguages(&languages, ""), 0);
+}
+
+TEST_F(LocaleTest, LearntTextsSurviveANewLocaleAndTheCopyIsRefreshedOnlyWhenOlder)
+{
+    {
+        CLocale loc("Inglese", "Test.loc");
+        loc.Translate("Nuovo testo", "Test.loc");
+    }
+    CLocale::ReleaseSharedDatabases(); // as after a restart
+    {
+        CLocale again("Inglese", "Test.loc");
+        EXPECT_EQ(rowsFor("Nuovo testo"), 1);
+    }
+    CLocale::ReleaseSharedDatabases();
+    // A newer shipped file replaces the copy.
+    QFile shipped(programDir + "Test.loc");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadWrite));
+    shipped.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    shipped.close();
+    CLocale fresh("Inglese", "Test.loc");
+    EXPECT_EQ(rowsFor("Nuovo testo"), 0);
+    EXPECT_EQ(fresh.Translate("Chiudi", "Test.loc"), "Close");
+}
+
+TEST_F(LocaleTest, MissingShippedFileGivesAnItalianOnlyTable)
+{
+    CLocale loc("Inglese", "Absent.loc");
+    EXPECT_EQ(loc.Translate("Chiudi", "Absent.loc"), "Chiudi");
+    QStringList languages;
+    loc.GetLanguages(&languages, "Absent.loc");
+    EXPECT_EQ(languages, QStringList({"Italiano"}));
+}
+
+TEST_F(LocaleTest, SharedConnectionSeesTextsAddedByAnotherObject)
+{
+    CLocale a("Inglese", "Test.loc");
+    CLocale b("Inglese", "Test.loc");
+    a.Translate("Condiviso", "Test.loc");
+    QString found;
+    EXPECT_FALSE(b.FindTranslation("Condiviso", &found)); // present, but untranslated
+    EXPECT_TRUE(b.FindTranslation("Chiudi", &found));
+    EXPECT_EQ(found, "Close");
+}
+
+TEST(ShippedLocale, BuiltDatabasesHoldTheFourLanguages)
+{
+    for (const char *file : {"LocaleCfg.loc", "LocaleServ.loc", "LocaleClp.loc", "LocaleLcr.loc"}) {
+        CLocale loc("Inglese", file);
+        QStringList languages;
+        loc.GetLanguages(&languages, file);
+        EXPECT_EQ(languages, QStringList({"Italiano", "Inglese", "Spagnolo", "Francese"})) << file;
+        EXPECT_EQ(loc.Translate("Impossibile trovare il file di help", file), "Help file not found");
+    }
+}

@@ -1,0 +1,50 @@
+#include "lcr/LcrIniFile.h"
+
+#include "model/CfgIniFile.h"
+#include "model/IniFile.h"
+
+namespace {
+IniFile::Header header()
+{
+    IniFile::Header h;
+    h.title = QString::fromLatin1(CLcrIniFile::kTitle);
+    h.hasVersion = false;
+    h.titleSize = CLcrIniFile::kTitleSize;
+    return h;
+}
+} // namespace
+
+CLcrIniFile::CLcrIniFile()
+    : path(CCfgIniFile::GetConfigFolder() + QString::fromLatin1(kFileName))
+{
+}
+
+int CLcrIniFile::Read()
+{
+    QList<IniFile::Record> records;
+    if (IniFile::read(path, header(), &records) != IniFile::LoadStatus::Ok)
+        return 0;
+    for (const IniFile::Record &r : records) {
+        if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy)
+            continue;
+        bool ok = false;
+        const QString text = IniFile::toText(r, &ok);
+        if (!ok || r.value.size() > kMaxValue)
+            continue; // a text without its NUL or longer than the field is not taken
+        (r.tag == kTagLanguage ? language : languageCopy) = text;
+    }
+    return 1;
+}
+
+int CLcrIniFile::Write()
+{
+    const QList<IniFile::Record> records = {IniFile::textRecord(kTagLanguage, language),
+                                            IniFile::textRecord(kTagLanguageCopy, languageCopy)};
+    return IniFile::write(path, header(), records) ? 1 : 0;
+}
+
+CLcrIniFile &LcrIniFile()
+{
+    static CLcrIniFile settings;
+    return settings;
+}

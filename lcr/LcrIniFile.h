@@ -1,0 +1,33 @@
+#pragma once
+// The LCR editor's settings: its language, kept in LCRIniFile.cfg in the per-user
+// Config folder (a 50-byte title without version, then tagged records).
+#include <QString>
+
+class CLcrIniFile
+{
+public:
+    static constexpr const char *kTitle = "Velto Lirna LCR - Ketra 2005 -";
+    static constexpr const char *kFileName = "LCRIniFile.cfg";
+    static constexpr int kTitleSize = 50;
+    static constexpr quint16 kTagLanguage = 10;
+    static constexpr quint16 kTagLanguageCopy = 11;
+    // Longest value a record may carry, its NUL included.
+    static constexpr int kMaxValue = 256;
+
+    CLcrIniFile();
+    virtual ~CLcrIniFile() = default;
+
+    // 1 when the file carries this program's title (even without records); 0 when it is
+    // missing, foreign or damaged, and then the fields keep their values.
+    int Read();
+    // 1 when written; 0 when the file cannot be written (the old file then stays).
+    int Write();
+
+    QString languageCopy = QStringLiteral("Italiano");
+    QString language = QStringLiteral("Italiano");
+    QString previousLanguage; // not saved
+    QString path;
+};
+
+// The editor's one settings object.
+CLcrIniFile &LcrIniFile();

@@ -1,0 +1,163 @@
+#include "model/ListeningSocket.h"
+
+#include <QPointer>
+
+namespace {
+int winsockCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError: return 0;
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::NetworkError: return 10054;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    default: return 10053;
+    }
+}
+} // namespace
+
+CListeningSocket::CListeningSocket(CListeningSocketOwner *owner, QObject *parent)
+    : QObject(parent), m_owner(owner)
+{
+}
+
+CListeningSocket::~CListeningSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void CListeningSocket::wire()
+{
+    connect(m_socket, &QTcpSocket::readyRead, this, &CListeningSocket::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CListeningSocket::onDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &CListeningSocket::onError);
+}
+
+bool CListeningSocket::Connect(const QString &host, quint16 port, int timeoutMs)
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_reader.Clear();
+    m_closeReported = false;
+    m_lastError = 0;
+    m_socket = new QTcpSocket(this);
+    m_socket->connectToHost(host, port);
+    if (!m_socket->waitForConnected(timeoutMs)) {
+        m_lastError = winsockCode(m_socket->error());
+        m_socket->abort();
+        return false;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    wire();
+    return true;
+}
+
+void CListeningSocket::Attach(QTcpSocket *socket)
+{
+    if (m_socket && m_socket != socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_reader.Clear();
+    m_closeReported = false;
+    m_socket = socket;
+    m_socket->setParent(this);
+    wire();
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &CListeningSocket::onReadyRead, Qt::QueuedConnection);
+}
+
+bool CListeningSocket::IsConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void CListeningSocket::Close()
+{
+    if (!m_socket)
+        return;
+    m_closeReported = true; // closing on our side is not a close by the server
+    m_socket->disconnect(this);
+    m_socket->close();
+}
+
+int CListeningSocket::SendRecord(const char *payload, int count, int type)
+{
+    ServerMessage m;
+    if (!IsConnected() || !ServerMessage::MakeData(type, payload, count, &m))
+        return SOCKET_ERROR;
+    char record[ServerMessage::kRecordSize];
+    m.EncodeTo(record);
+    const qint64 n = m_socket->write(record, ServerMessage::kRecordSize);
+    if (n != ServerMessage::kRecordSize)
+        return SOCKET_ERROR;
+    m_socket->flush();
+    return int(n);
+}
+
+int CListeningSocket::ReceiveRecord(char *buffer)
+{
+    return m_reader.NextRaw(buffer) ? ServerMessage::kRecordSize : 0;
+}
+
+void CListeningSocket::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    m_reader.Append(bytes.constData(), bytes.size());
+    deliver();
+}
+
+void CListeningSocket::deliver()
+{
+    // An owner that runs a nested event loop (a message box) must not see records twice
+    // or out of order: the outer call goes on delivering what arrives meanwhile.
+    if (m_delivering || !m_owner)
+        return;
+    m_delivering = true;
+    QPointer<CListeningSocket> self(this);
+    while (m_reader.Ready() > 0) {
+        const int before = m_reader.Ready();
+        m_owner->OnReceive(this);
+        if (!self)
+            return;
+        if (m_reader.Ready() >= before)
+            break; // the owner left it; it is offered again with the next bytes
+    }
+    m_delivering = false;
+}
+
+void CListeningSocket::onError(QAbstractSocket::SocketError error)
+{
+    m_lastError = winsockCode(error);
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+        reportClose();
+}
+
+void CListeningSocket::onDisconnected()
+{
+    reportClose();
+}
+
+void CListeningSocket::reportClose()
+{
+    if (m_closeReported)
+        return;
+    m_closeReported = true;
+    QPointer<CListeningSocket> self(this);
+    if (m_socket && m_socket->bytesAvailable() > 0) {
+        onReadyRead();
+        if (!self)
+            return;
+    }
+    if (m_owner)
+        m_owner->OnSocketClose(m_lastError);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// One connected client as the server sees it: its id and mode, what it reported
+// about itself, and the reassembly of bulk data from the exchange. Records go out
+// through SendRecord, which the transport (a TCP connection, or a fake in tests)
+// provides.
+#include "model/ServerMessage.h"
+
+#include <QByteArray>
+#include <array>
+
+class CClientSocket
+{
+public:
+    enum Mode : unsigned char { ModeNew = 0, ModeConfig = 1, ModeMonitor = 2, ModeRemoteConfig = 4 };
+
+    CClientSocket() = default;
+    virtual ~CClientSocket();
+    CClientSocket(const CClientSocket &) = delete;
+    CClientSocket &operator=(const CClientSocket &) = delete;
+
+    // Writes one whole record to the peer; false when it could not be handed over.
+    virtual bool SendRecord(const ServerMessage &message) = 0;
+    // Ends the connection: no more sending, pending input discarded.
+    virtual void ShutDown() {}
+
+    bool SendType(int type);
+    // Texts longer than a payload can carry are not sent.
+    bool SendText(int type, const QByteArray &text);
+    bool SendData(const char *bytes, int count, int type);
+
+    int GetId() const { return m_id; }
+    void SetId(int id) { m_id = id; }
+    unsigned char GetMode() const { return m_mode; }
+    unsigned char SetMode(unsigned char mode);
+
+    bool IsClosed() const { return m_closed; }
+    void SetClosed() { m_closed = true; }
+
+    // Counted once among the monitors, however often it says hello.
+    bool SaidHello() const { return m_saidHello; }
+    void SetSaidHello() { m_saidHello = true; }
+
+    QByteArray m_address;
+    QByteArray m_name;
+    QByteArray m_identity;
+
+    // A bulk frame from the exchange addressed to this client: kind, identity, count L,
+    // two header bytes, then a chunk of L - 2 bytes.
+    void ReassembleBulk(const char *frame, int length);
+    bool IsCollectingBulk() const { return m_bulkState != 0; }
+
+private:
+    static constexpr int kBulkCapacity = ServerMessage::kMaxPayload;
+
+    int m_id = 0;
+    unsigned char m_mode = ModeNew;
+    bool m_closed = false;
+    bool m_saidHello = false;
+
+    unsigned char m_bulkState = 0;
+    int m_bulkCount = 0;
+    std::array<char, ServerMessage::kPayloadSize> m_bulk{};
+};

@@ -1,0 +1,364 @@
+#include "server/DataItems.h"
+
+#include "model/Utility.h"
+#include "server/ClientSocket.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstring>
+
+namespace {
+
+const QByteArray kUnknownItem = QByteArrayLiteral("*ER*01#");
+const QByteArray kMalformed = QByteArrayLiteral("*ER*1#");
+
+// "*NAME" followed by '#', by '*', or by nothing.
+struct Command
+{
+    QByteArray name;
+    char end = 0;   // '#', '*' or 0 when the text stops after the name
+    qsizetype endPos = 0;
+
+    // After a '*' end: '*' directly followed by '#' (a clear).
+    bool IsClear(const QByteArray &text) const
+    {
+        return end == '*' && endPos + 1 < text.size() && text[endPos + 1] == '#';
+    }
+    // After a '*' end: the characters up to the next '#' or the end.
+    QByteArray ValueAfterEnd(const QByteArray &text) const
+    {
+        const qsizetype from = endPos + 1;
+        qsizetype to = text.indexOf('#', from);
+        if (to < 0)
+            to = text.size();
+        return text.mid(from, to - from);
+    }
+};
+
+Command ParseCommand(const QByteArray &text)
+{
+    Command c;
+    qsizetype i = 1;
+    while (i < text.size() && text[i] != '*' && text[i] != '#')
+        ++i;
+    c.name = text.mid(1, i - 1);
+    c.endPos = i;
+    c.end = i < text.size() ? text[i] : 0;
+    return c;
+}
+
+QByteArray NameValueAnswer(const QByteArray &name, const QByteArray &value)
+{
+    return '*' + name + '*' + value + '#';
+}
+
+// AGS000.. AGS189, NDEV01.., PARCL and friends: read, set and clear.
+class GenericItem : public ServerDataItem
+{
+public:
+    using ServerDataItem::ServerDataItem;
+    QByteArray OnRequest(const QByteArray &text) override
+    {
+        const Command c = ParseCommand(text);
+        if (c.end == '#')
+            return NameValueAnswer(m_name, m_value);
+        if (c.end != '*')
+            return kMalformed;
+        if (c.IsClear(text)) {
+            m_value.clear();
+            return '*' + m_name + "*#";
+        }
+        const QByteArray value = c.ValueAfterEnd(text);
+        // A value the file cannot hold would be lost at the next start.
+        if (value.size() > CDataServer::kMaxValue)
+            return kMalformed;
+        m_value = value;
+        return NameValueAnswer(m_name, m_value);
+    }
+};
+
+// 000 to 189: set silently by clients, and kept in step with the exchange's replies.
+class NumberedItem : public ServerDataItem
+{
+public:
+    NumberedItem(const QByteArray &name, CDataServer *server) : ServerDataItem(name), m_server(server) {}
+
+    QByteArray OnRequest(const QByteArray &text) override
+    {
+        const Command c = ParseCommand(text);
+        if (c.end != '*')
+            return {};
+        const QByteArray value = c.IsClear(text) ? QByteArray() : c.ValueAfterEnd(text);
+        if (value.size() <= CDataServer::kMaxValue)
+            m_value = value;
+        return {};
+    }
+
+    QByteArray OnPabxReply(const QByteArray &text) override
+    {
+        const Command c = ParseCommand(text);
+        if (c.end == 0)
+            return {};
+        const QByteArray value = (c.end == '#' || c.IsClear(text)) ? QByteArray() : c.ValueAfterEnd(text);
+        if (value == m_value || value.size() > CDataServer::kMaxValue)
+            return {};
+        m_value = value;
+        // A changed value makes the note kept for it stale.
+        const int agsIndex = m_name.toInt() - 110;
+        if (agsIndex >= 0) {
+            if (ServerDataItem *ags = m_server->Find("AGS" + QByteArray::number(agsIndex).rightJustified(3, '0')))
+                ags->SetValue({});
+        }
+        return {};
+    }
+
+private:
+    CDataServer *m_server;
+};
+
+class ResetItem : public ServerDataItem
+{
+public:
+    ResetItem(const QByteArray &name, CDataServer *server, QList<QByteArray> prefixes)
+        : ServerDataItem(name), m_server(server), m_prefixes(std::move(prefixes)) {}
+    QByteArray OnRequest(const QByteArray &) override
+    {
+        m_server->ClearByPrefix(m_prefixes);
+        return {};
+    }
+
+private:
+    CDataServer *m_server;
+    QList<QByteArray> m_prefixes;
+};
+
+class IdentityItem : public ServerDataItem
+{
+public:
+    using ServerDataItem::ServerDataItem;
+    bool IsSaved() const override { return false; }
+    QByteArray OnRequest(const QByteArray &text) override
+    {
+        const Command c = ParseCommand(text);
+        if (c.end != '*' || !m_client)
+            return {};
+        if (c.IsClear(text)) {
+            m_client->m_identity.clear();
+            return {};
+        }
+        const QByteArray value = c.ValueAfterEnd(text);
+        if (value.isEmpty())
+            return {};
+        m_value = value.left(CDataServer::kMaxValue);
+        m_client->m_identity = value;
+        m_client->SetMode(value == "CFGREMOTE" ? CClientSocket::ModeRemoteConfig : CClientSocket::ModeConfig);
+        return {};
+    }
+};
+
+class ClientCommandItem : public ServerDataItem
+{
+public:
+    using ServerDataItem::ServerDataItem;
+    bool IsSaved() const override { return false; }
+    QByteArray OnRequest(const QByteArray &text) override
+    {
+        const Command c = ParseCommand(text);
+        if (c.end != '*' || !m_client)
+            return {};
+        const qsizetype from = c.endPos + 1;
+        qsizetype cmdEnd = from;
+        while (cmdEnd < text.size() && text[cmdEnd] != '*' && text[cmdEnd] != '#')
+            ++cmdEnd;
+        const QByteArray command = text.mid(from, cmdEnd - from);
+        QByteArray argument;
+        if (cmdEnd < text.size() && text[cmdEnd] == '*') {
+            qsizetype argEnd = text.indexOf('#', cmdEnd + 1);
+            if (argEnd < 0)
+                argEnd = text.size();
+            argument = text.mid(cmdEnd + 1, argEnd - cmdEnd - 1);
+        }
+        if (command == "NAMECLIENT" || command == "IPADDRCLIENT" || command == "INDEXCLIENT") {
+            QByteArray &field = command == "NAMECLIENT"     ? m_client->m_name
+                                : command == "IPADDRCLIENT" ? m_client->m_address
+                                                            : m_client->m_identity;
+            field = argument;
+            if (m_owner)
+                m_owner->OnClientDetailsChanged();
+        } else if (command == "STARTTX" || command == "STARTRX" || command == "ENDTX" || command == "ENDRX") {
+            if (m_owner)
+                m_owner->OnTransferNotice(m_client, command);
+        }
+        return {};
+    }
+};
+
+QByteArray Numbered(const char *prefix, int n, int width)
+{
+    return QByteArray(prefix) + QByteArray::number(n).rightJustified(width, '0');
+}
+
+} // namespace
+
+QByteArray ServerDataItem::OnPabxReply(const QByteArray &)
+{
+    return {};
+}
+
+QByteArray ServerDataItem::OnRequest(const QByteArray &)
+{
+    return {};
+}
+
+CDataServer::CDataServer()
+{
+    auto add = [this](ServerDataItem *item) {
+        m_items.emplace_back(item);
+        m_registry.push_back(item);
+        m_index.insert(item->Name(), item);
+    };
+    for (int i = 0; i < 190; ++i)
+        add(new NumberedItem(Numbered("", i, 3), this));
+    for (int i = 0; i < 190; ++i)
+        add(new GenericItem(Numbered("AGS", i, 3)));
+    for (int i = 1; i <= 32; ++i)
+        add(new GenericItem(Numbered("NDEV", i, 2)));
+    for (int i = 1; i <= 7; ++i)
+        add(new GenericItem(Numbered("GRP", i, 3)));
+    for (int i = 1; i <= 3; ++i)
+        add(new GenericItem(Numbered("HEAD", i, 1)));
+    for (const char *name : {"NTRASF", "NAVMEX", "NHLINE", "NSCITO"})
+        add(new GenericItem(name));
+    add(new ResetItem("988", this, {"AGS"}));
+    add(new ResetItem("999", this, {"GRP", "NDEV", "NTRASF", "NAVMEX", "NHLINE", "NSCITO"}));
+    add(new IdentityItem("IDCL"));
+    add(new GenericItem("PARCL"));
+    add(new ClientCommandItem("CMDSERV"));
+    m_path = DefaultFilePath();
+}
+
+CDataServer::~CDataServer() = default;
+
+QString CDataServer::DefaultFilePath()
+{
+    return CUtility::GetDataFolder(QStringLiteral("Config")) + QStringLiteral("DataServer358.dts");
+}
+
+void CDataServer::SetOwner(IDataServerOwner *owner)
+{
+    m_owner = owner;
+    for (ServerDataItem *item : m_registry)
+        item->SetOwner(owner);
+}
+
+ServerDataItem *CDataServer::Find(const QByteArray &name) const
+{
+    // Names are unique, so the index gives the registry's first match.
+    return m_index.value(name, nullptr);
+}
+
+void CDataServer::ClearByPrefix(const QList<QByteArray> &prefixes)
+{
+    for (ServerDataItem *item : m_registry) {
+        for (const QByteArray &prefix : prefixes) {
+            if (item->Name().startsWith(prefix)) {
+                item->SetValue({});
+                break;
+            }
+        }
+    }
+}
+
+QByteArray CDataServer::Dispatch(const QByteArray &text, int replyFlag, CClientSocket *client)
+{
+    if (text.isEmpty())
+        return {};
+    if (text[0] != '*')
+        return kUnknownItem;
+    const Command c = ParseCommand(text);
+    ServerDataItem *item = Find(c.name);
+    if (!item)
+        return kUnknownItem;
+    item->SetCurrentClient(client);
+    QByteArray answer = replyFlag ? item->OnPabxReply(text) : item->OnRequest(text);
+    item->SetCurrentClient(nullptr);
+    return answer;
+}
+
+QByteArray CDataServer::Serialize() const
+{
+    QByteArray image;
+    image.reserve(int(m_registry.size()) * kRecordSize);
+    for (const ServerDataItem *item : m_registry) {
+        if (!item->IsSaved())
+            continue;
+        QByteArray record(kRecordSize, '\0');
+        const QByteArray name = item->Name().left(kNameField - 1);
+        const QByteArray value = item->Value().left(kMaxValue);
+        std::memcpy(record.data(), name.constData(), size_t(name.size()));
+        std::memcpy(record.data() + kNameField, value.constData(), size_t(value.size()));
+        image += record;
+    }
+    return image;
+}
+
+bool CDataServer::Save() const
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray image = Serialize();
+    if (file.write(image) != image.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool CDataServer::Deserialize(const QByteArray &image)
+{
+    if (image.size() % kRecordSize != 0)
+        return false;
+    struct Entry
+    {
+        QByteArray name;
+        QByteArray value;
+    };
+    QList<Entry> entries;
+    for (qsizetype at = 0; at < image.size(); at += kRecordSize) {
+        const char *record = image.constData() + at;
+        const void *nameEnd = std::memchr(record, 0, kNameField);
+        const void *valueEnd = std::memchr(record + kNameField, 0, kValueField);
+        if (!nameEnd || !valueEnd)
+            return false;
+        entries.append({QByteArray(record), QByteArray(record + kNameField)});
+    }
+    for (const Entry &e : entries) {
+        ServerDataItem *item = Find(e.name);
+        if (item && item->IsSaved())
+            item->SetValue(e.value);
+    }
+    return true;
+}
+
+bool CDataServer::Load()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Far more than any file this server writes: a larger one is not ours.
+    constexpr qint64 kLimit = qint64(kItemCount) * kRecordSize * 4;
+    if (file.size() > kLimit) {
+        file.close();
+        QFile::remove(m_path + QStringLiteral(".damaged"));
+        QFile::rename(m_path, m_path + QStringLiteral(".damaged"));
+        return false;
+    }
+    const QByteArray image = file.readAll();
+    file.close();
+    if (Deserialize(image))
+        return true;
+    QFile::remove(m_path + QStringLiteral(".damaged"));
+    QFile::rename(m_path, m_path + QStringLiteral(".damaged"));
+    return false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The server's named data items and the command text that reads and writes them:
+// "*NAME#" reads, "*NAME*value#" sets, "*NAME*#" clears. A few items are commands
+// (CMDSERV, IDCL, the resets 988 and 999); the numbered items 000 to 189 mirror
+// values that pass by in the exchange's replies. Values are kept as the bytes that
+// travel (Windows-1252), so nothing is lost on the way to the file and back.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CClientSocket;
+
+// What the items tell the server about the clients they change.
+class IDataServerOwner
+{
+public:
+    virtual ~IDataServerOwner() = default;
+    // A client's name, address or identity changed: the visible client list follows.
+    virtual void OnClientDetailsChanged() = 0;
+    // A client announced STARTTX, STARTRX, ENDTX or ENDRX.
+    virtual void OnTransferNotice(CClientSocket *client, const QByteArray &announcement) = 0;
+};
+
+class ServerDataItem
+{
+public:
+    explicit ServerDataItem(const QByteArray &name) : m_name(name) {}
+    virtual ~ServerDataItem() = default;
+
+    virtual QByteArray OnPabxReply(const QByteArray &text);
+    virtual QByteArray OnRequest(const QByteArray &text);
+
+    const QByteArray &Name() const { return m_name; }
+    const QByteArray &Value() const { return m_value; }
+    void SetValue(const QByteArray &value) { m_value = value; }
+    void SetOwner(IDataServerOwner *owner) { m_owner = owner; }
+    void SetCurrentClient(CClientSocket *client) { m_client = client; }
+    // Items whose value is kept in the file (the command items are not).
+    virtual bool IsSaved() const { return true; }
+
+protected:
+    IDataServerOwner *m_owner = nullptr;
+    CClientSocket *m_client = nullptr;
+    QByteArray m_name;
+    QByteArray m_value;
+};
+
+class CDataServer
+{
+public:
+    // Longest value a file record holds (257 bytes with its NUL).
+    static constexpr int kMaxValue = 256;
+    static constexpr int kNameField = 11;
+    static constexpr int kValueField = 257;
+    static constexpr int kRecordSize = kNameField + kValueField;
+    static constexpr int kItemCount = 431;
+
+    CDataServer();
+    ~CDataServer();
+    CDataServer(const CDataServer &) = delete;
+    CDataServer &operator=(const CDataServer &) = delete;
+
+    // replyFlag 1: a text from the exchange; 0: a request of a client.
+    QByteArray Dispatch(const QByteArray &text, int replyFlag, CClientSocket *client);
+    void SetOwner(IDataServerOwner *owner);
+
+    // The file: the per-user Config folder and "DataServer358.dts" unless set.
+    static QString DefaultFilePath();
+    void SetFilePath(const QString &path) { m_path = path; }
+    QString FilePath() const { return m_path; }
+    // Writes every saved item; false (old file kept) when it cannot be written.
+    bool Save() const;
+    // False when the file is missing, unreadable or damaged: then no item changes,
+    // and a damaged file is set aside (".damaged") so the next save loses nothing.
+    bool Load();
+    // The bytes Save writes.
+    QByteArray Serialize() const;
+    // Checks the whole image first; on success sets the items it names.
+    bool Deserialize(const QByteArray &image);
+
+    ServerDataItem *Find(const QByteArray &name) const;
+    const std::vector<ServerDataItem *> &Registry() const { return m_registry; }
+    // Empties the values of the items whose names begin with one of the prefixes.
+    void ClearByPrefix(const QList<QByteArray> &prefixes);
+
+private:
+    std::vector<std::unique_ptr<ServerDataItem>> m_items;
+    std::vector<ServerDataItem *> m_registry;
+    QHash<QByteArray, ServerDataItem *> m_index;
+    IDataServerOwner *m_owner = nullptr;
+    QString m_path;
+};

@@ -1,0 +1,317 @@
+#include "client/views/PrintElements.h"
+
+#include "platform/core/Codec.h"
+
+#include <QIODevice>
+#include <QImageReader>
+#include <QtEndian>
+#include <cstring>
+
+// ---- spool record ----
+
+namespace {
+
+void putInt(QByteArray &b, int offset, int32_t v)
+{
+    qToLittleEndian<int32_t>(v, b.data() + offset);
+}
+
+int32_t getInt(const QByteArray &b, int offset)
+{
+    return qFromLittleEndian<int32_t>(b.constData() + offset);
+}
+
+// A NUL-terminated text cut to its field.
+void putText(QByteArray &b, int offset, int size, const QString &text)
+{
+    const QByteArray bytes = platform::toCp1252(text).left(size - 1);
+    const int end = bytes.indexOf('\0');
+    std::memcpy(b.data() + offset, bytes.constData(), size_t(end < 0 ? bytes.size() : end));
+}
+
+} // namespace
+
+QByteArray PrintSpoolRecord::ToBytes() const
+{
+    QByteArray b(kSize, '\0');
+    b[0] = char(kind);
+    putInt(b, 4, page);
+    putInt(b, 8, fontSize);
+    putInt(b, 12, format);
+    putInt(b, 16, shading);
+    putInt(b, 20, reserved);
+    putText(b, 24, kFontNameSize, fontName);
+    putText(b, 280, kTextSize, text);
+    putInt(b, 1304, left);
+    putInt(b, 1308, top);
+    putInt(b, 1312, right);
+    putInt(b, 1316, bottom);
+    quint64 bits;
+    static_assert(sizeof(bits) == sizeof(scale));
+    std::memcpy(&bits, &scale, sizeof bits);
+    qToLittleEndian<quint64>(bits, b.data() + 1320);
+    return b;
+}
+
+std::optional<PrintSpoolRecord> PrintSpoolRecord::FromBytes(const QByteArray &b)
+{
+    if (b.size() != kSize)
+        return std::nullopt;
+    PrintSpoolRecord r;
+    r.kind = uint8_t(b[0]);
+    r.page = getInt(b, 4);
+    r.fontSize = getInt(b, 8);
+    r.format = getInt(b, 12);
+    r.shading = getInt(b, 16);
+    r.reserved = getInt(b, 20);
+    r.fontName = platform::fromCp1252Field(b.constData() + 24, kFontNameSize);
+    r.text = platform::fromCp1252Field(b.constData() + 280, kTextSize);
+    r.left = getInt(b, 1304);
+    r.top = getInt(b, 1308);
+    r.right = getInt(b, 1312);
+    r.bottom = getInt(b, 1316);
+    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + 1320);
+    std::memcpy(&r.scale, &bits, sizeof bits);
+    return r;
+}
+
+bool AppendSpoolRecord(QIODevice &spool, const PrintSpoolRecord &record)
+{
+    const QByteArray bytes = record.ToBytes();
+    return spool.write(bytes) == bytes.size();
+}
+
+// ---- text ----
+
+void CPrintText::SetRect(int left, int top, int right, int bottom)
+{
+    m_layout.left = left;
+    m_layout.top = top;
+    m_layout.right = right;
+    m_layout.bottom = bottom;
+}
+
+int CPrintText::SetFontSize(int points)
+{
+    const int previous = m_layout.fontSize;
+    m_layout.fontSize = points;
+    return previous;
+}
+
+QString CPrintText::SetFontName(const QString &name)
+{
+    QString previous = m_layout.fontName;
+    m_layout.fontName = name;
+    return previous;
+}
+
+CPrintText CPrintText::FromRecord(const PrintSpoolRecord &r)
+{
+    CPrintText t;
+    t.m_layout.fontSize = r.fontSize;
+    t.m_layout.format = r.format;
+    t.m_layout.shading = r.shading;
+    t.m_layout.reserved = r.reserved;
+    t.m_layout.fontName = r.fontName;
+    t.m_layout.text = r.text;
+    t.SetRect(r.left, r.top, r.right, r.bottom);
+    t.m_layout.scale = r.scale;
+    return t;
+}
+
+// ---- picture ----
+
+CPrintPicture::CPrintPicture(const CPrintPicture &other)
+    : CPrintItem(kPicture), m_left(other.m_left), m_top(other.m_top), m_right(other.m_right),
+      m_bottom(other.m_bottom), m_path(other.m_path), m_sizeMode(other.m_sizeMode), m_alignment(other.m_alignment)
+{
+    load();
+}
+
+CPrintPicture &CPrintPicture::operator=(const CPrintPicture &other)
+{
+    if (this == &other)
+        return *this;
+    m_image = QImage();
+    m_left = other.m_left;
+    m_top = other.m_top;
+    m_right = other.m_right;
+    m_bottom = other.m_bottom;
+    m_path = other.m_path;
+    m_sizeMode = other.m_sizeMode;
+    m_alignment = other.m_alignment;
+    load();
+    return *this;
+}
+
+void CPrintPicture::load()
+{
+    m_image = QImage();
+    if (m_path.isEmpty())
+        return;
+    QImageReader reader(m_path);
+    reader.setAutoTransform(true);
+    m_image = reader.read(); // a file Qt cannot read leaves no image
+}
+
+bool CPrintPicture::SetImageFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    m_path = path;
+    load();
+    return true;
+}
+
+void CPrintPicture::SetRect(int left, int top, int right, int bottom)
+{
+    m_left = left;
+    m_top = top;
+    m_right = right;
+    m_bottom = bottom;
+}
+
+uint8_t CPrintPicture::SetSizeMode(uint8_t mode)
+{
+    const uint8_t previous = m_sizeMode;
+    m_sizeMode = mode;
+    return previous;
+}
+
+uint8_t CPrintPicture::SetAlignment(uint8_t align)
+{
+    const uint8_t previous = m_alignment;
+    m_alignment = align;
+    return previous;
+}
+
+CPrintPicture CPrintPicture::FromRecord(const PrintSpoolRecord &r)
+{
+    CPrintPicture p;
+    p.SetRect(r.left, r.top, r.right, r.bottom);
+    p.SetImageFile(r.text);
+    return p;
+}
+
+// ---- block ----
+
+CPrintBlock::CPrintBlock(const CPrintBlock &other)
+{
+    *this = other;
+}
+
+CPrintBlock &CPrintBlock::operator=(const CPrintBlock &other)
+{
+    if (this == &other)
+        return *this;
+    m_elements.clear();
+    for (const auto &item : other.m_elements) {
+        if (item->GetKind() == CPrintItem::kText)
+            m_elements.push_back(std::make_unique<CPrintText>(static_cast<const CPrintText &>(*item)));
+        else if (item->GetKind() == CPrintItem::kPicture)
+            m_elements.push_back(std::make_unique<CPrintPicture>(static_cast<const CPrintPicture &>(*item)));
+    }
+    repeatMode = other.repeatMode;
+    reserved = other.reserved;
+    left = other.left;
+    top = other.top;
+    right = other.right;
+    bottom = other.bottom;
+    return *this;
+}
+
+void CPrintBlock::SetRect(int l, int t, int r, int b)
+{
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+}
+
+bool CPrintBlock::AddText(CPrintText text, uint8_t placement)
+{
+    text.GetLayout().placement = placement;
+    m_elements.push_back(std::make_unique<CPrintText>(std::move(text)));
+    return true;
+}
+
+bool CPrintBlock::AddPicture(const CPrintPicture &picture)
+{
+    m_elements.push_back(std::make_unique<CPrintPicture>(picture));
+    return true;
+}
+
+// ---- table ----
+
+CPrintText PrintTableCell::ToText() const
+{
+    CPrintText t;
+    t.SetFontSize(fontSize);
+    t.SetFontName(fontName);
+    t.SetText(text);
+    t.SetFormat(format);
+    t.SetShading(shading);
+    t.GetLayout().reserved = reserved;
+    t.SetRect(left, top, right, bottom);
+    return t;
+}
+
+bool CPrintTable::SetColumnCount(uint8_t n)
+{
+    PrintTableCell cell;
+    cell.fontSize = defaultFontSize;
+    cell.format = defaultFormat;
+    cell.shading = PrintShading::LightGrey;
+    m_columns.assign(n, cell);
+    m_columnCount = n;
+    return true;
+}
+
+void CPrintTable::SetPosition(int left, int top, int right)
+{
+    m_left = left;
+    m_top = top;
+    m_right = right;
+}
+
+bool CPrintTable::SetColumn(const PrintTableCell &cell, int index)
+{
+    if (index < 0 || index >= int(m_columnCount))
+        return false;
+    m_columns[size_t(index)] = cell;
+    return true;
+}
+
+PrintTableCell CPrintTable::GetColumn(int index) const
+{
+    if (index < 0 || index >= int(m_columnCount))
+        return PrintTableCell{};
+    return m_columns[size_t(index)];
+}
+
+uint8_t CPrintTable::SetPercentWidths(uint8_t on)
+{
+    const uint8_t previous = m_percentWidths;
+    m_percentWidths = on;
+    return previous;
+}
+
+PrintTableCell *CPrintTable::AddRow()
+{
+    if (m_columnCount == 0)
+        return nullptr;
+    m_rows.emplace_back(m_columnCount, PrintTableCell{});
+    return m_rows.back().data();
+}
+
+void CPrintTable::SetColumnsTop(int y)
+{
+    for (auto &c : m_columns)
+        c.top = y;
+}
+
+void CPrintTable::SetFirstColumnLeft(int x)
+{
+    if (!m_columns.empty())
+        m_columns.front().left = x;
+}

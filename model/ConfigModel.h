@@ -1,0 +1,155 @@
+#pragma once
+// The client's whole PABX configuration: general parameters, numbering plan,
+// section objects, the twelve extensions, the tariff data and the login
+// identity. Every item is registered once, in transfer order.
+#include "model/InternoData.h"
+#include "model/SectionData.h"
+#include "model/TariffRecords.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QObject;
+
+// Device flags derived from the hardware string (general parameter 125).
+extern int g_lineBoardPresent[3];
+extern int g_extensionPresent[12];
+extern quint8 g_intercomInterface;
+extern quint8 g_answeringMachinePresent;
+
+// Number (PABX form) and description of one numbering-plan entry.
+using PncEntry = std::pair<QString, QString>;
+
+class CConfigModel
+{
+public:
+    static constexpr int kGeneralParams = 289;
+    static constexpr int kPncEntries = 90;
+    static constexpr int kExtensions = 12;
+    static constexpr int kPhoneBookEntries = 100;
+
+    CConfigModel();
+    ~CConfigModel();
+    CConfigModel(const CConfigModel &) = delete;
+    CConfigModel &operator=(const CConfigModel &) = delete;
+
+    // The window that is told (WM_APP+3) when the hardware configuration changed.
+    void SetMainWindow(QObject *window) { m_mainWindow = window; }
+    QObject *GetMainWindow() const { return m_mainWindow; }
+
+    // General parameters, n = 0 to 288.
+    CGeneralParam GetParam(int n);
+    int SetParam(int n, const QString &value);
+    int SetParam(const QString &value, int n) { return SetParam(n, value); }
+    void SetNightServiceCommand(int state);
+    int GetNightServiceCommand() const;
+
+    // Items and replies.
+    const ProgParamList &GetParamVector() const { return m_items; }
+    // 0 when the text is not framed as a reply, else 1.
+    int ParseReply(const QString &reply);
+    bool SelectItems(ProgParamList &out, quint8 passwordLimit, int allLevels, const QString &indexFilter,
+                     quint32 sectionMask) const;
+    int RestoreSavedValues(quint32 sectionMask);
+    void SetAllModified(bool modified);
+    bool IsExtensionCode(QStringView code) const;
+
+    // Section copies.
+    CRubricaData GetRubrica() const { return *m_rubrica; }
+    void GetRubrica(CRubricaData &out) const { out = *m_rubrica; }
+    int SetRubrica(const CRubricaData &data);
+    CCitofonoData GetCitofono() const { return m_citofono; }
+    int SetCitofono(const CCitofonoData &data);
+    CClassiData GetClassi() const { return m_classi; }
+    int SetClassi(const CClassiData &data);
+    CGestoriData GetGestori() const { return m_gestori; }
+    void GetGestori(CGestoriData &out) const { out = m_gestori; }
+    int SetGestori(const CGestoriData &data);
+    CInternoData GetInterno(int i) const;
+    int SetInterno(const CInternoData &data, int i);
+
+    // Lists for the user interface, numbers in display form; rebuilt on each call.
+    QStringList *GetExtensionNumberList();
+    QStringList *GetGroupNumberList(int withGeneralCall);
+    QStringList *GetLineCodeList();
+    int GetExtensionCount() const { return kExtensions; }
+
+    // Numbering plan.
+    const std::array<PncEntry, kPncEntries> &GetPncTable() const { return m_pnc; }
+    bool GetPncNumber(int entry, QString *out) const;
+    QString GetPncNumberText(int entry) const;
+    QString GetPncDescription(int entry) const;
+    int FindPncIndex(const QString &number) const;
+    QString FormatDestination(const QString &destination) const;
+    static QString EncodeDialString(const QString &text);
+    static QString DecodeDialString(const QString &text);
+
+    // Login identity.
+    void SetAccessLevel(int level) { m_accessLevel = level; }
+    int GetAccessLevel() const { return m_accessLevel; }
+    void SetLoginExtension(const QString &extension) { m_loginExtension = extension; }
+    QString GetLoginExtension() const { return m_loginExtension; }
+    void SetLoginCommand(const QString &command) { m_loginCommand = command; }
+    QString GetLoginCommand() const { return m_loginCommand; }
+    QString GetLoginPassword() const { return m_loginCommand; }
+
+    // Devices and views.
+    int IsLinePresent(int board) const;
+    int SetLinePresent(int board, int present);
+    void SetShowAllDevices(int flag) { m_showAllDevices = flag; }
+    int GetShowAllDevices() const { return m_showAllDevices; }
+
+    // Tariff data.
+    int LoadKnownPrefixes();
+    void ClearKnownPrefixes();
+    void ClearProviders();
+    int ExpandPrefixTables();
+    int ExpandPrefixTable(ProviderRecord *provider, PrefixTable *table, QStringList &included,
+                          QStringList &excluded);
+    // Cost in euro cents (0 when not costed); writes the entry's band text.
+    double ComputeCallCost(CallLogEntry *entry);
+    double ComputeBandCost(const PrefixTable *table, const CallLogEntry *entry);
+    QList<KnownPrefix *> &GetKnownPrefixes() { return m_knownPrefixes; }
+    QList<ProviderRecord *> &GetProviders() { return m_providers; }
+
+    int tariffSaved = 1;
+    int tariffFlag = 0;
+    QString areaPrefix;
+
+private:
+    void setupNumberingPlan();
+    void setupGeneralParams();
+    void applyHardware(const QString &value);
+    void followLineCode(const QString &value);
+
+    QList<KnownPrefix *> m_knownPrefixes;
+    QList<ProviderRecord *> m_providers;
+    std::array<QString, 10> m_defaultBlackList;
+    std::array<PncEntry, kPncEntries> m_pnc;
+    std::array<CGeneralParam, kGeneralParams> m_params;
+    int m_linePresent[3] = {0, 0, 0};
+    int m_showAllDevices = 0;
+    QStringList m_extensionNumbers;
+    QStringList m_groupNumbers;
+    QStringList m_lineCodes;
+    QStringList m_indexedCodes;
+    ProgParamList m_items;
+    int m_accessLevel = 0;
+    QString m_loginExtension;
+    QString m_loginCommand;
+    CGestoriData m_gestori;
+    CCitofonoData m_citofono;
+    CClassiData m_classi;
+    std::unique_ptr<CRubricaData> m_rubrica;
+    std::array<CInternoData, kExtensions> m_interni;
+    QPointer<QObject> m_mainWindow;
+};
+
+// The client's one configuration model, built on first use.
+CConfigModel &theConfigModel();

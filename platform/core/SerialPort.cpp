@@ -153,13 +153,21 @@ bool SerialPort::modemLines(unsigned *lines) const
     return true;
 }
 
-bool SerialPort::write(const QByteArray &bytes)
+bool SerialPort::write(const QByteArray &bytes, int timeoutMs, qsizetype *written)
+{
+    return write(bytes.constData(), bytes.size(), timeoutMs, written);
+}
+
+bool SerialPort::write(const char *bytes, qsizetype count, int timeoutMs, qsizetype *written)
 {
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        if (m_fd < 0)
-            return false;
-        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+    bool ok = true;
+    while (done < count) {
+        if (m_fd < 0) {
+            ok = false;
+            break;
+        }
+        const ssize_t n = ::write(m_fd, bytes + done, size_t(count - done));
         if (n > 0) {
             done += n;
             continue;
@@ -167,17 +175,30 @@ bool SerialPort::write(const QByteArray &bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
+            // A line that takes nothing (a peer that stopped reading) must not hold
+            // the writer for ever.
             pollfd pfd{m_fd, POLLOUT, 0};
-            if (::poll(&pfd, 1, 1000) < 0 && errno != EINTR)
-                return false;
-            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))
-                return false;
+            const int rc = ::poll(&pfd, 1, timeoutMs);
+            if (rc < 0 && errno == EINTR)
+                continue;
+            if (rc <= 0) {
+                m_error = rc == 0 ? QStringLiteral("write timed out") : QString::fromLocal8Bit(std::strerror(errno));
+                ok = false;
+                break;
+            }
+            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                ok = false;
+                break;
+            }
             continue;
         }
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        m_error = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("nothing written");
+        ok = false;
+        break;
     }
-    return true;
+    if (written)
+        *written = done;
+    return ok;
 }
 
 QByteArray SerialPort::read(int maxBytes, int timeoutMs, bool *closed)
@@ -189,6 +210,8 @@ QByteArray SerialPort::read(int maxBytes, int timeoutMs, bool *closed)
             *closed = true;
         return {};
     }
+    if (maxBytes <= 0)
+        return {};
     pollfd pfd[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     const int rc = ::poll(pfd, 2, timeoutMs);
     if (rc <= 0)

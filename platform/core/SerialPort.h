@@ -37,12 +37,15 @@ public:
     // The modem lines that are set; false when the device has none (a pseudo-terminal).
     bool modemLines(unsigned *lines) const;
 
-    // Writes all bytes (blocking); false on an error or a closed line.
-    bool write(const QByteArray &bytes);
+    // Writes all bytes (blocking); false on an error, a closed line, or a line that
+    // takes nothing for timeoutMs. *written gets the count that went out.
+    bool write(const QByteArray &bytes, int timeoutMs = 5000, qsizetype *written = nullptr);
+    bool write(const char *bytes, qsizetype count, int timeoutMs, qsizetype *written);
     // Waits up to timeoutMs for bytes and returns what is there (up to maxBytes).
     // Returns an empty array on time-out or interrupt; sets *closed when the line is gone.
     QByteArray read(int maxBytes, int timeoutMs, bool *closed = nullptr);
-    // Wakes a thread blocked in read(); safe from any thread.
+    // Wakes a thread blocked in read(); safe from any thread. Close only after the
+    // reading thread has left read(): close() is not safe against a concurrent read().
     void interrupt();
     // Discards what is queued in both directions.
     void purge();

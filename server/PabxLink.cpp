@@ -1,0 +1,276 @@
+#include "server/PabxLink.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+CPabxLink::CPabxLink(QObject *parent)
+    : QObject(parent), m_receiver([this](const unsigned char *data, int count) { deliver(data, count); })
+{
+}
+
+CPabxLink::~CPabxLink()
+{
+    m_owner = nullptr;
+    Stop();
+}
+
+int CPabxLink::SetMode(int mode)
+{
+    int previous;
+    {
+        std::lock_guard<std::mutex> lock(m_rxLock);
+        previous = m_receiver.SetMode(mode);
+    }
+    // Bytes that waited behind a line are read in the new mode.
+    WakeEventThread();
+    return previous;
+}
+
+int CPabxLink::GetMode() const
+{
+    std::lock_guard<std::mutex> lock(m_rxLock);
+    return m_receiver.GetMode();
+}
+
+void CPabxLink::SetSleeper(Sleeper sleeper)
+{
+    std::lock_guard<std::mutex> lock(m_sleepLock);
+    m_sleeper = std::move(sleeper);
+}
+
+void CPabxLink::sleepFor(int ms)
+{
+    Sleeper s;
+    {
+        std::lock_guard<std::mutex> lock(m_sleepLock);
+        s = m_sleeper;
+    }
+    if (s) {
+        s(ms);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_sleepLock);
+    m_sleepCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
+}
+
+bool CPabxLink::Start()
+{
+    stopSendThread(false);
+    ++m_generation;
+    {
+        std::lock_guard<std::mutex> lock(m_rxLock);
+        m_unread.clear();
+        m_awaitingOwner = false;
+        m_cts = m_dsr = 0;
+    }
+    m_stopping = false;
+    if (!Open())
+        return false;
+    FlushQueue();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_stopSend = false;
+        m_drainOnStop = false;
+    }
+    m_sendThread = std::thread([this] { sendLoop(); });
+    return true;
+}
+
+void CPabxLink::Stop()
+{
+    m_stopping = true;
+    m_sleepCv.notify_all();
+    SetWritesHurried(true);
+    stopSendThread(true);
+    Close();
+    SetWritesHurried(false);
+    ++m_generation;
+    std::lock_guard<std::mutex> lock(m_rxLock);
+    m_unread.clear();
+    m_awaitingOwner = false;
+}
+
+void CPabxLink::stopSendThread(bool drain)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_stopSend = true;
+        m_drainOnStop = drain;
+    }
+    m_queueEvent.notify_all();
+    if (m_sendThread.joinable())
+        m_sendThread.join();
+}
+
+void CPabxLink::sendLoop()
+{
+    for (;;) {
+        std::unique_ptr<CSerialPacket> packet;
+        {
+            std::unique_lock<std::mutex> lock(m_queueLock);
+            m_queueEvent.wait(lock, [this] { return m_stopSend || !m_queue.empty(); });
+            if (m_stopSend && (!m_drainOnStop || m_queue.empty()))
+                return;
+            packet = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        // Written outside the queue lock, so queuing never waits for the line.
+        const int written = Write(packet->GetData(), packet->GetLength());
+        if (written < packet->GetLength()) {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            if (m_stopSend)
+                m_queue.clear(); // the line takes nothing: do not hold the stop up
+        }
+    }
+}
+
+int CPabxLink::SendFrame(const unsigned char *bytes, int count)
+{
+    if (!IsOpen())
+        return 0;
+    auto packet = std::make_unique<CSerialPacket>();
+    if (!packet->BuildFrame(bytes, count))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_queue.push_back(std::move(packet));
+    }
+    if (m_owner)
+        m_owner->FlashPabxTxLamp();
+    m_queueEvent.notify_one();
+    return count;
+}
+
+int CPabxLink::SendFrame(const QByteArray &contents)
+{
+    return SendFrame(reinterpret_cast<const unsigned char *>(contents.constData()), int(contents.size()));
+}
+
+int CPabxLink::SendRaw(const unsigned char *bytes, int count)
+{
+    if (!IsOpen() || !bytes || count <= 0)
+        return 0;
+    if (m_owner)
+        m_owner->FlashPabxTxLamp();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        for (int done = 0; done < count;) {
+            const int n = qMin(count - done, CSerialPacket::kCapacity);
+            auto packet = std::make_unique<CSerialPacket>();
+            packet->SetRaw(bytes + done, n);
+            m_queue.push_back(std::move(packet));
+            done += n;
+        }
+    }
+    m_queueEvent.notify_one();
+    return count;
+}
+
+int CPabxLink::SendRaw(const QByteArray &bytes)
+{
+    return SendRaw(reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()));
+}
+
+void CPabxLink::FlushQueue()
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_queue.clear();
+}
+
+int CPabxLink::QueuedPackets() const
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return int(m_queue.size());
+}
+
+void CPabxLink::OnRxChar()
+{
+    unsigned char chunk[CPabxReceiver::kBufferSize];
+    for (;;) {
+        if (m_awaitingOwner)
+            return; // the rest is read once the owner has had the line
+        CPabxReceiver::Result r;
+        {
+            std::lock_guard<std::mutex> lock(m_rxLock);
+            if (m_unread.isEmpty()) {
+                const int n = Read(chunk, int(sizeof chunk));
+                if (n <= 0)
+                    return;
+                m_unread.append(reinterpret_cast<const char *>(chunk), n);
+            }
+            r = m_receiver.Feed(reinterpret_cast<const unsigned char *>(m_unread.constData()),
+                                std::size_t(m_unread.size()));
+            m_unread.remove(0, qsizetype(r.used));
+        }
+        if (r.stop == CPabxReceiver::StopPause)
+            sleepFor(CPabxReceiver::kPauseMs);
+        if (m_stopping)
+            return;
+    }
+}
+
+void CPabxLink::deliver(const unsigned char *data, int count)
+{
+    // Called on the event thread with the receiver locked: copy, then hand the unit to
+    // the owner's thread. Queued calls to one object run in the order they were posted.
+    const QByteArray unit(reinterpret_cast<const char *>(data), count);
+    const int mode = m_receiver.GetMode();
+    const bool line = mode == RX_TEXT;
+    if (line)
+        m_awaitingOwner = true;
+    const unsigned generation = m_generation.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, unit, mode, line, generation] {
+            if (generation == m_generation.load() && m_owner) {
+                QPointer<CPabxLink> self(this);
+                if (mode != RX_RAW)
+                    m_owner->FlashPabxRxLamp();
+                if (self && m_owner)
+                    m_owner->OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()));
+                if (!self)
+                    return;
+            }
+            if (line && generation == m_generation.load()) {
+                m_awaitingOwner = false;
+                WakeEventThread();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void CPabxLink::modemChanged(int line, int state)
+{
+    const unsigned generation = m_generation.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, line, state, generation] {
+            if (generation == m_generation.load() && m_owner)
+                m_owner->OnModemLine(line, state);
+        },
+        Qt::QueuedConnection);
+}
+
+void CPabxLink::OnCts()
+{
+    unsigned lines = 0;
+    if (!ReadModemLines(&lines))
+        return;
+    const int on = (lines & platform::SerialPort::CTS) ? 1 : 0;
+    if (on != m_cts) {
+        m_cts = on;
+        modemChanged(LINE_CTS, on);
+    }
+}
+
+void CPabxLink::OnDsr()
+{
+    unsigned lines = 0;
+    if (!ReadModemLines(&lines))
+        return;
+    const int on = (lines & platform::SerialPort::DSR) ? 1 : 0;
+    if (on != m_dsr) {
+        m_dsr = on;
+        modemChanged(LINE_DSR, on);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The PABX protocol on the serial port: a receiver with three modes, a transmit
+// queue drained by its own thread, framing with CRC, and calls into the owner.
+#include "server/PabxReceiver.h"
+#include "server/SerialPacket.h"
+#include "server/SerialPort.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+
+// What the link calls, always on the thread that owns the link (the UI thread), in the
+// order the units were received.
+class CPabxLinkOwner
+{
+public:
+    virtual ~CPabxLinkOwner() = default;
+    // One text line, one frame (kind, identity, payload) or one raw chunk; bytes[count] is 0.
+    virtual void OnLinkData(const unsigned char *bytes, int count) = 0;
+    // line 0 CTS, 1 DSR; state 1 on, 0 off.
+    virtual void OnModemLine(int line, int state) = 0;
+    // The PABX lamps: a line or frame handed over, a frame or raw bytes queued.
+    virtual void FlashPabxRxLamp() {}
+    virtual void FlashPabxTxLamp() {}
+};
+
+class CPabxLink : public QObject, public CSerialPort
+{
+    Q_OBJECT
+public:
+    enum ReceiveMode : int { RX_TEXT = CPabxReceiver::ModeText, RX_FRAMED = CPabxReceiver::ModeFramed, RX_RAW = CPabxReceiver::ModeRaw };
+    enum ModemLineId : int { LINE_CTS = 0, LINE_DSR = 1 };
+
+    explicit CPabxLink(QObject *parent = nullptr);
+    ~CPabxLink() override;
+
+    void SetOwner(CPabxLinkOwner *owner) { m_owner = owner; }
+    CPabxLinkOwner *GetOwner() const { return m_owner; }
+    int SetMode(int mode);
+    int GetMode() const;
+
+    // Opens the port; when open, empties the queue and runs the send thread.
+    bool Start();
+    // Writes what is still queued (unless the line fails), then closes the port.
+    void Stop();
+
+    // Frames contents (kind, identity, payload) and queues them; returns count, or 0
+    // when the port is closed or the contents are refused (under kind and identity,
+    // or 2048 bytes and more).
+    int SendFrame(const unsigned char *bytes, int count);
+    int SendFrame(const QByteArray &contents);
+    // Queues raw bytes unframed; returns count, or 0 when the port is closed.
+    int SendRaw(const unsigned char *bytes, int count);
+    int SendRaw(const QByteArray &bytes);
+    void FlushQueue();
+    int QueuedPackets() const;
+
+    // Test seam: how the receiver waits after a frame with "700" (default: a sleep
+    // that a stop cuts short).
+    using Sleeper = std::function<void(int ms)>;
+    void SetSleeper(Sleeper sleeper);
+
+protected:
+    void OnRxChar() override;
+    void OnCts() override;
+    void OnDsr() override;
+
+private:
+    void deliver(const unsigned char *data, int count);
+    void modemChanged(int line, int state);
+    void sendLoop();
+    void stopSendThread(bool drain);
+    void sleepFor(int ms);
+
+    CPabxLinkOwner *m_owner = nullptr;
+
+    mutable std::mutex m_rxLock; // receiver and its unread bytes
+    CPabxReceiver m_receiver;
+    QByteArray m_unread;
+    std::atomic<bool> m_awaitingOwner{false}; // a text line is with the owner
+    std::atomic<unsigned> m_generation{0};    // units of an earlier run are not delivered
+    int m_cts = 0;
+    int m_dsr = 0;
+
+    mutable std::mutex m_queueLock;
+    std::condition_variable m_queueEvent;
+    std::deque<std::unique_ptr<CSerialPacket>> m_queue;
+    bool m_stopSend = false;
+    bool m_drainOnStop = false;
+    std::thread m_sendThread;
+
+    std::mutex m_sleepLock;
+    std::condition_variable m_sleepCv;
+    std::atomic<bool> m_stopping{false};
+    Sleeper m_sleeper;
+};

@@ -1,0 +1,157 @@
+#include "server/PabxReceiver.h"
+
+#include "server/PabxFrame.h"
+
+#include <cstring>
+
+namespace {
+const char *const kEchoes[CPabxReceiver::kEchoCount] = {"ATI0", "ATD DEBUG", "atd debug", "ATD CONFIG",
+                                                        "atd config"};
+
+bool containsText700(const unsigned char *data, int count)
+{
+    // The frame read as text: up to its first 0 byte.
+    const void *nul = std::memchr(data, 0, std::size_t(count));
+    const int n = nul ? int(static_cast<const unsigned char *>(nul) - data) : count;
+    for (int i = 0; i + 3 <= n; ++i)
+        if (data[i] == '7' && data[i + 1] == '0' && data[i + 2] == '0')
+            return true;
+    return false;
+}
+} // namespace
+
+CPabxReceiver::CPabxReceiver(Sink sink) : m_sink(std::move(sink))
+{
+}
+
+const char *CPabxReceiver::EchoText(int i)
+{
+    return i >= 0 && i < kEchoCount ? kEchoes[i] : nullptr;
+}
+
+int CPabxReceiver::SetMode(int mode)
+{
+    const int previous = m_mode;
+    m_mode = mode;
+    m_state = StateHunting;
+    m_count = 0;
+    return previous;
+}
+
+CPabxReceiver::Result CPabxReceiver::Feed(const unsigned char *data, std::size_t count)
+{
+    Result r;
+    if (!data || count == 0)
+        return r;
+    switch (m_mode) {
+    case ModeText:
+        while (r.used < count) {
+            const unsigned char b = data[r.used++];
+            if (b != '\r') {
+                if (m_count >= kBufferSize)
+                    m_count = 0;
+                m_buffer[m_count++] = b;
+                continue;
+            }
+            if (m_count == 0)
+                continue; // an empty line
+            bool echo = false;
+            for (const char *e : kEchoes) {
+                const int n = int(std::strlen(e));
+                if (m_count >= n && std::memcmp(m_buffer, e, std::size_t(n)) == 0) {
+                    echo = true;
+                    break;
+                }
+            }
+            const int n = m_count;
+            m_count = 0;
+            if (echo)
+                continue;
+            m_buffer[n] = 0;
+            m_sink(m_buffer, n);
+            r.stop = StopLine;
+            return r;
+        }
+        return r;
+    case ModeFramed:
+        while (r.used < count) {
+            feedFramed(data[r.used++], &r);
+            if (r.stop == StopPause)
+                return r;
+        }
+        return r;
+    case ModeRaw:
+    default:
+        // Chunks of at most one buffer, each with its 0 byte after it.
+        while (r.used < count) {
+            const std::size_t n = count - r.used < std::size_t(kBufferSize) ? count - r.used : kBufferSize;
+            std::memcpy(m_buffer, data + r.used, n);
+            m_buffer[n] = 0;
+            r.used += n;
+            m_sink(m_buffer, int(n));
+        }
+        return r;
+    }
+}
+
+void CPabxReceiver::feedFramed(unsigned char b, Result *r)
+{
+    switch (m_state) {
+    case StateHunting:
+        if (b == PABX_FLAG) {
+            m_count = 0;
+            m_state = StateFlagSeen;
+        }
+        return;
+    case StateFlagSeen:
+        if (b == PABX_FLAG) {
+            m_count = 0;
+            return;
+        }
+        m_state = StateInFrame;
+        [[fallthrough]];
+    case StateInFrame:
+    default:
+        if (b == PABX_FLAG) {
+            if (m_count == 0) {
+                m_state = StateFlagSeen;
+                return;
+            }
+            if (endFrame())
+                r->stop = StopPause;
+            m_count = 0;
+            m_state = StateHunting; // each frame needs its own opening flag
+            return;
+        }
+        if (m_count >= kBufferSize) {
+            m_count = 0;
+            m_state = StateHunting; // oversize: abandoned
+            return;
+        }
+        m_buffer[m_count++] = b;
+        return;
+    }
+}
+
+bool CPabxReceiver::endFrame()
+{
+    int n = 0;
+    for (int i = 0; i < m_count; ++i) {
+        unsigned char b = m_buffer[i];
+        if (b == PABX_ESCAPE) {
+            if (++i >= m_count)
+                break; // a trailing escape has nothing to act on
+            b = static_cast<unsigned char>(m_buffer[i] ^ PABX_ESCAPE_XOR);
+        }
+        m_frame[n++] = b;
+    }
+    // Kind, identity and the two CRC bytes at the least: anything shorter is noise.
+    if (n < kMinFrameContents + 2)
+        return false;
+    if (Crc16Xmodem(m_frame, std::size_t(n)) != 0)
+        return false;
+    const int length = n - 2;
+    m_frame[length] = 0;
+    m_sink(m_frame, length);
+    return containsText700(m_frame, length);
+}

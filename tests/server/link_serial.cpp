@@ -1,0 +1,218 @@
+// The link on a real pseudo-terminal: the test holds the master side.
+#include "server/PabxLink.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <semaphore>
+#include <unistd.h>
+
+namespace {
+
+QByteArray frame(const QByteArray &contents)
+{
+    CSerialPacket p;
+    EXPECT_TRUE(p.BuildFrame(reinterpret_cast<const unsigned char *>(contents.constData()), int(contents.size())));
+    return QByteArray(reinterpret_cast<const char *>(p.GetData()), p.GetLength());
+}
+
+struct Owner : CPabxLinkOwner
+{
+    QList<QByteArray> units;
+    QList<QPair<int, int>> modem;
+    int rxLamps = 0, txLamps = 0;
+    bool offThread = false;
+    std::function<void(const QByteArray &)> onUnit;
+    void OnLinkData(const unsigned char *bytes, int count) override
+    {
+        offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+        EXPECT_EQ(bytes[count], 0);
+        units.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
+        if (onUnit)
+            onUnit(units.last());
+    }
+    void OnModemLine(int line, int state) override { modem.append({line, state}); }
+    void FlashPabxRxLamp() override { ++rxLamps; }
+    void FlashPabxTxLamp() override { ++txLamps; }
+};
+
+class PabxLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        qputenv("VELDMARK_SERIAL_PORTS", QByteArray("/nonexistent/ttyS0:") + ptsname(master));
+        link.SetOwner(&owner);
+        ASSERT_TRUE(link.Configure(2, 115200, 'N', 8, 1, 1));
+        ASSERT_TRUE(link.Start()) << link.GetLastError().toStdString();
+    }
+    void TearDown() override
+    {
+        link.Stop();
+        if (master >= 0)
+            close(master);
+    }
+    void put(const QByteArray &bytes) { ASSERT_EQ(write(master, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    QByteArray take(qsizetype n)
+    {
+        QByteArray got;
+        for (int i = 0; i < 200 && got.size() < n; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 25) > 0) {
+                char buf[4096];
+                const ssize_t r = read(master, buf, sizeof buf);
+                if (r > 0)
+                    got.append(buf, r);
+            }
+        }
+        return got;
+    }
+
+    int master = -1;
+    Owner owner;
+    CPabxLink link;
+};
+
+} // namespace
+
+TEST_F(PabxLinkTest, ComNumberMapsToThePseudoTerminalAndFramesGoOutInOrder)
+{
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(link.GetPortPath(), QString::fromLocal8Bit(ptsname(master)));
+    const QByteArray a("\x01\x07*940#", 7);
+    const QByteArray b("\x01\x07*EXIT#", 8);
+    EXPECT_EQ(link.SendRaw(QByteArray("\rATD CONFIG\r")), 12);
+    EXPECT_EQ(link.SendFrame(a), 7);
+    EXPECT_EQ(link.SendFrame(b), 8);
+    EXPECT_EQ(link.SendFrame(QByteArray(2048, '\x01')), 0);
+    EXPECT_EQ(owner.txLamps, 3);
+    const QByteArray expected = "\rATD CONFIG\r" + frame(a) + frame(b);
+    EXPECT_EQ(take(expected.size()).toHex(' '), expected.toHex(' '));
+}
+
+TEST_F(PabxLinkTest, FramesArriveOnTheUiThreadInOrder)
+{
+    QList<QByteArray> sent;
+    QByteArray stream = "noise\x7E\x7E";
+    for (int i = 0; i < 40; ++i) {
+        sent.append(QByteArray("\x01\x05", 2) + "*" + QByteArray::number(300 + i) + "*\x7E\x7D#");
+        stream += frame(sent.last());
+    }
+    // Written in uneven pieces, as a line delivers them.
+    for (qsizetype at = 0; at < stream.size(); at += 37)
+        put(stream.mid(at, 37));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == sent.size(); }));
+    EXPECT_EQ(owner.units, sent);
+    EXPECT_FALSE(owner.offThread);
+    EXPECT_EQ(owner.rxLamps, sent.size());
+}
+
+TEST_F(PabxLinkTest, TextLineIsHandledBeforeTheBytesBehindIt)
+{
+    // The owner switches to framed mode on "OK"; the frame that came in the same read
+    // must be read in that new mode, not as text.
+    link.SetMode(CPabxLink::RX_TEXT);
+    owner.onUnit = [&](const QByteArray &unit) {
+        if (unit.startsWith("OK"))
+            link.SetMode(CPabxLink::RX_FRAMED);
+    };
+    const QByteArray f("\x01\x05*PRIMARY#", 11);
+    put("\rATD CONFIG\rOK\r" + frame(f));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }));
+    EXPECT_EQ(owner.units, (QList<QByteArray>{"OK", f}));
+}
+
+TEST_F(PabxLinkTest, RawModePassesBytesAndNoOwnerMeansNothingDelivered)
+{
+    link.SetMode(CPabxLink::RX_RAW);
+    put(QByteArray("4850>\x7E\x00\x15", 8));
+    QByteArray got;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        got.clear();
+        for (const QByteArray &u : owner.units)
+            got += u;
+        return got.size() >= 8;
+    }));
+    EXPECT_EQ(got, QByteArray("4850>\x7E\x00\x15", 8));
+    EXPECT_EQ(owner.rxLamps, 0) << "raw chunks do not flash the receive lamp";
+
+    link.SetOwner(nullptr);
+    link.SetMode(CPabxLink::RX_FRAMED);
+    put(frame(QByteArray("\x01\x05*A#")));
+    link.SetMode(CPabxLink::RX_FRAMED); // a round trip through the event thread
+    testsupport::waitFor([] { return false; }, 100);
+    link.SetOwner(&owner);
+    const int before = int(owner.units.size());
+    put(frame(QByteArray("\x01\x05*B#")));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() > before; }));
+    EXPECT_EQ(owner.units.last(), QByteArray("\x01\x05*B#"));
+}
+
+TEST_F(PabxLinkTest, FrameWith700HoldsTheNextBytesThroughTheClockSeam)
+{
+    std::binary_semaphore release(0);
+    std::atomic<int> pausedMs{0};
+    link.SetSleeper([&](int ms) {
+        pausedMs = ms;
+        release.acquire();
+    });
+    const QByteArray first("\x01\x05*700*1#", 10), second("\x01\x05*701*0#", 10);
+    put(frame(first) + frame(second));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 1 && pausedMs == 100; }));
+    testsupport::waitFor([] { return false; }, 50);
+    EXPECT_EQ(owner.units.size(), 1) << "nothing after the 700 frame while paused";
+    release.release();
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }));
+    EXPECT_EQ(owner.units[1], second);
+}
+
+TEST_F(PabxLinkTest, ModemLineChangesReachTheOwner)
+{
+    std::atomic<unsigned> lines{0};
+    link.SetModemLineReader([&](unsigned *out) {
+        *out = lines;
+        return true;
+    });
+    lines = platform::SerialPort::CTS;
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.modem.size() == 1; }));
+    lines = platform::SerialPort::CTS | platform::SerialPort::DSR;
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.modem.size() == 2; }));
+    lines = platform::SerialPort::DSR;
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.modem.size() == 3; }));
+    EXPECT_EQ(owner.modem, (QList<QPair<int, int>>{{0, 1}, {1, 1}, {0, 0}}));
+}
+
+TEST_F(PabxLinkTest, ClosedPortSendsNothingAndBadSettingsAreRefused)
+{
+    link.Stop();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.SendFrame(QByteArray("\x01\x05*A#")), 0);
+    EXPECT_EQ(link.SendRaw(QByteArray("\rATI0\r")), 0);
+    EXPECT_EQ(link.QueuedPackets(), 0);
+    EXPECT_FALSE(link.Configure(2, 115200, 'E', 8, 1, 1));
+    EXPECT_FALSE(link.Configure(2, 12345, 'N', 8, 1, 1));
+    EXPECT_EQ(link.GetBaudRate(), 115200);
+    ASSERT_TRUE(link.Configure(1, 115200, 'N', 8, 1, 1));
+    EXPECT_FALSE(link.Start()) << "COM1 is a path that does not exist";
+    ASSERT_TRUE(link.Configure(2, 115200, 'n', 8, 1, 1));
+    EXPECT_TRUE(link.Start());
+}
+
+TEST_F(PabxLinkTest, StopReturnsWhenTheLineTakesNothing)
+{
+    // Nobody reads the master: the pseudo-terminal fills up and writes stall.
+    const QByteArray big(60000, 'x');
+    for (int i = 0; i < 4; ++i)
+        link.SendRaw(big);
+    link.Stop();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.QueuedPackets(), 0);
+}

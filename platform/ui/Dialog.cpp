@@ -1,0 +1,180 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/ui/DataExchange.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace platform {
+namespace {
+Dialog::ModalResponder &modalResponder()
+{
+    static Dialog::ModalResponder responder;
+    return responder;
+}
+} // namespace
+
+Dialog::Dialog(QWidget *parent) : AppWindow<QDialog>(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+Dialog::~Dialog()
+{
+    qApp->removeEventFilter(this);
+}
+
+Dialog::ModalResponder Dialog::SetModalResponder(ModalResponder responder)
+{
+    ModalResponder old = std::move(modalResponder());
+    modalResponder() = std::move(responder);
+    return old;
+}
+
+bool Dialog::EnsureInitialized()
+{
+    if (m_initialized || m_initializing)
+        return m_initialized;
+    m_initializing = true;
+    wireButtons();
+    OnInitDialog();
+    m_initializing = false;
+    m_initialized = true;
+    return true;
+}
+
+void Dialog::wireButtons()
+{
+    QPushButton *ok = nullptr;
+    bool hasDefault = false;
+    for (QWidget *w : OwnWidgets(this)) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        const int id = ControlId(w);
+        if (!button || id == 0)
+            continue;
+        connect(button, &QAbstractButton::clicked, this, [this, id] { SendCommand(id); });
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            hasDefault = hasDefault || push->isDefault();
+            if (id == IDOK)
+                ok = push;
+        }
+    }
+    // Enter presses OK unless the layout names another default button.
+    if (ok && !hasDefault)
+        ok->setDefault(true);
+}
+
+void Dialog::SendCommand(int id)
+{
+    switch (id) {
+    case IDOK: OnOK(); break;
+    case IDCANCEL: OnCancel(); break;
+    case IDHELP: OnHelp(); break;
+    default: OnCommand(id); break;
+    }
+}
+
+int Dialog::DoModal()
+{
+    m_ended = false;
+    m_result = 0;
+    EnsureInitialized();
+    if (m_ended) // OnInitDialog may end the dialog at once
+        return m_result;
+    if (ModalResponder responder = modalResponder()) {
+        show();
+        responder(*this);
+        if (!m_ended)
+            EndDialog(IDCANCEL);
+        return m_result;
+    }
+    exec();
+    return m_result;
+}
+
+bool Dialog::Create()
+{
+    m_ended = false;
+    EnsureInitialized();
+    show();
+    return true;
+}
+
+void Dialog::EndDialog(int result)
+{
+    m_ended = true;
+    m_result = result;
+    QDialog::done(result);
+}
+
+bool Dialog::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(this, saveAndValidate);
+    try {
+        DoDataExchange(dx);
+    } catch (const DataExchangeFailure &) {
+        return false;
+    }
+    return true;
+}
+
+bool Dialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::DoDataExchange(DataExchange &) {}
+
+void Dialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+bool Dialog::OnCommand(int)
+{
+    return false;
+}
+
+bool Dialog::PreTranslateMessage(QKeyEvent *)
+{
+    return false;
+}
+
+// A button box or the Designer's default connections reach OnOK and OnCancel too.
+void Dialog::accept()
+{
+    OnOK();
+}
+
+void Dialog::reject()
+{
+    OnCancel();
+}
+
+void Dialog::showEvent(QShowEvent *event)
+{
+    EnsureInitialized();
+    QDialog::showEvent(event);
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if ((w == this || isAncestorOf(w)) && PreTranslateMessage(static_cast<QKeyEvent *>(event)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace platform

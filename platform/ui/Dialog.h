@@ -1,0 +1,90 @@
+#pragma once
+// Base of every dialog: built from a Qt Designer layout whose controls carry their
+// ids ("ctrlId"), with the life of a dialog of the original suite:
+//   construction (setupUi) -> OnInitDialog (once, before the first show; the base
+//   fills the controls with DoDataExchange) -> buttons: id 1 OnOK, id 2 OnCancel
+//   (also Esc and the title bar's close), IDHELP OnHelp, any other id OnCommand
+//   -> EndDialog(result).
+// DoModal runs the dialog modally, or hands it to the modal responder tests install.
+#include "platform/core/MessageBox.h"
+#include "platform/ui/AppWindow.h"
+#include "platform/ui/Controls.h"
+
+#include <QDialog>
+#include <functional>
+
+class QKeyEvent;
+
+namespace platform {
+
+class DataExchange;
+
+class Dialog : public AppWindow<QDialog>
+{
+public:
+    explicit Dialog(QWidget *parent = nullptr);
+    ~Dialog() override;
+
+    // Runs the dialog and returns the result given to EndDialog (IDOK, IDCANCEL, ...).
+    int DoModal();
+    // Modeless: initialises the dialog once and shows it.
+    bool Create();
+    void EndDialog(int result);
+    // The result of the last EndDialog, 0 before any.
+    int Result() const { return m_result; }
+
+    // Controls to values (true, with validation) or values to controls (false).
+    // False when a check failed: the user has been told and the control has the focus.
+    bool UpdateData(bool saveAndValidate = true);
+
+    QWidget *GetDlgItem(int id) const { return FindControl(this, id); }
+    template <class T>
+    T *Item(int id) const
+    {
+        return qobject_cast<T *>(GetDlgItem(id));
+    }
+    QString GetDlgItemText(int id) const { return WindowText(GetDlgItem(id)); }
+    void SetDlgItemText(int id, const QString &text) { SetWindowText(GetDlgItem(id), text); }
+
+    // Runs OnInitDialog the first time; true once it has run.
+    bool EnsureInitialized();
+    bool IsInitialized() const { return m_initialized; }
+
+    // Presses the control's command as a click would (buttons and menu commands).
+    void SendCommand(int id);
+
+    // While a responder is installed, DoModal shows the dialog, calls the responder
+    // (which presses buttons, fills controls, ...) and returns the dialog's result;
+    // a dialog the responder left open ends with IDCANCEL. Returns the former one.
+    using ModalResponder = std::function<void(Dialog &)>;
+    static ModalResponder SetModalResponder(ModalResponder responder);
+
+    // The slots of the original dialog classes.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange &dx);
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void OnHelp() {}
+    // A button or command with an id other than IDOK, IDCANCEL and IDHELP; true when handled.
+    virtual bool OnCommand(int id);
+    // Sees every key press meant for the dialog or its controls first; true consumes it.
+    virtual bool PreTranslateMessage(QKeyEvent *event);
+
+public:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wireButtons();
+
+    bool m_initialized = false;
+    bool m_initializing = false;
+    bool m_ended = false;
+    int m_result = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,168 @@
+#include "platform/ui/StandardDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace platform {
+namespace {
+constexpr unsigned kButtonMask = 0x0F;
+constexpr unsigned kIconMask = 0xF0;
+constexpr unsigned kDefaultButtonMask = 0xF00; // second, third button as default
+
+struct ButtonSet {
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::StandardButton escape;
+};
+
+ButtonSet buttonsFor(unsigned flags)
+{
+    using B = QMessageBox;
+    switch (flags & kButtonMask) {
+    case MB_OKCANCEL: return {{B::Ok, B::Cancel}, B::Cancel};
+    case MB_ABORTRETRYIGNORE: return {{B::Abort, B::Retry, B::Ignore}, B::NoButton};
+    case MB_YESNOCANCEL: return {{B::Yes, B::No, B::Cancel}, B::Cancel};
+    case MB_YESNO: return {{B::Yes, B::No}, B::NoButton};
+    case MB_RETRYCANCEL: return {{B::Retry, B::Cancel}, B::Cancel};
+    default: return {{B::Ok}, B::Ok};
+    }
+}
+
+QMessageBox::Icon iconFor(unsigned flags)
+{
+    switch (flags & kIconMask) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showRealBox(const MessageBoxRequest &request)
+{
+    std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
+    box->exec();
+    const int result = MessageBoxResult(*box);
+    return result ? result : DefaultButton(request.flags);
+}
+
+FileDialogHandler &fileHandler()
+{
+    static FileDialogHandler handler;
+    return handler;
+}
+
+QStringList showRealFileDialog(const FileDialogRequest &r)
+{
+    QFileDialog dialog(r.parent ? r.parent : QApplication::activeWindow(), r.title);
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.save ? QFileDialog::AnyFile
+                              : r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = ToNameFilters(r.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!r.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(r.defaultExtension);
+    const QFileInfo proposed(r.fileName);
+    if (!r.fileName.isEmpty() && proposed.path() != QStringLiteral("."))
+        dialog.setDirectory(proposed.absolutePath());
+    else if (!r.folder.isEmpty())
+        dialog.setDirectory(r.folder);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+} // namespace
+
+void InstallStandardDialogs()
+{
+    SetMessageBoxHandler(showRealBox);
+    SetFileDialogHandler(showRealFileDialog);
+}
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(request.title.isEmpty() ? QCoreApplication::applicationName()
+                                                : request.title);
+    box->setText(request.text);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(iconFor(request.flags));
+    const ButtonSet set = buttonsFor(request.flags);
+    for (QMessageBox::StandardButton b : set.buttons)
+        box->addButton(b);
+    const int defaultIndex = int((request.flags & kDefaultButtonMask) >> 8);
+    box->setDefaultButton(set.buttons.value(defaultIndex, set.buttons.first()));
+    if (set.escape != QMessageBox::NoButton)
+        box->setEscapeButton(set.escape);
+    return box;
+}
+
+int MessageBoxResult(const QMessageBox &box)
+{
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return 0;
+    }
+}
+
+QStringList ToNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() && parts[i + 1].isEmpty())
+            break;
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString &p : patterns)
+            p = p.trimmed();
+        out.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' ')));
+    }
+    return out;
+}
+
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
+{
+    FileDialogHandler old = std::move(fileHandler());
+    fileHandler() = std::move(handler);
+    return old;
+}
+
+QStringList GetFileNames(const FileDialogRequest &request)
+{
+    if (!fileHandler()) {
+        std::fprintf(stderr, "[%s] file dialog without a handler: cancelled\n",
+                     qPrintable(request.title));
+        return {};
+    }
+    QStringList files = fileHandler()(request);
+    if (!request.multiple && files.size() > 1)
+        files = files.mid(0, 1);
+    if (request.save && !request.defaultExtension.isEmpty()) {
+        for (QString &f : files)
+            if (QFileInfo(f).suffix().isEmpty())
+                f += '.' + request.defaultExtension;
+    }
+    return files;
+}
+
+QString GetFileName(const FileDialogRequest &request)
+{
+    return GetFileNames(request).value(0);
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Message boxes and file dialogs. Each program calls InstallStandardDialogs() at
+// start so that platform::MessageBox shows a real box and GetFileNames a real file
+// dialog. Without it (tests) no window opens: message boxes go to the responder of
+// platform/core/MessageBox.h, file dialogs to the handler set here, or are
+// cancelled when there is none.
+#include "platform/core/MessageBox.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace platform {
+
+void InstallStandardDialogs();
+
+// The real box for a request (buttons, icon, default and escape buttons).
+std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request,
+                                              QWidget *parent = nullptr);
+// The id (IDOK, IDYES, ...) of the box's button that was pressed; 0 for none.
+int MessageBoxResult(const QMessageBox &box);
+
+struct FileDialogRequest {
+    bool save = false;           // a save dialog, else an open dialog
+    bool multiple = false;       // open: several files may be chosen
+    QString title;               // empty: the dialog's own title
+    QString fileName;            // proposed file (a name or a full path)
+    QString folder;              // starting folder when fileName has none
+    QString filter;              // "Descrizione|*.a;*.b|Tutti i file|*.*||"
+    QString defaultExtension;    // without dot: added on save to a name without one
+    bool overwritePrompt = true; // save: ask before replacing a file
+    QWidget *parent = nullptr;
+};
+using FileDialogHandler = std::function<QStringList(const FileDialogRequest &)>;
+
+// The chosen files (full paths); empty when the user cancelled.
+QStringList GetFileNames(const FileDialogRequest &request);
+// The first chosen file, empty when cancelled.
+QString GetFileName(const FileDialogRequest &request);
+// Replaces the handler; returns the former one.
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// "Desc|*.a;*.b|..." as Qt name filters ("Desc (*.a *.b)").
+QStringList ToNameFilters(const QString &filter);
+
+} // namespace platform

@@ -1,0 +1,173 @@
+#include "handheld/DataImage.h"
+
+#include <cstring>
+
+namespace img {
+
+int listNumberBytes(int list)
+{
+    return (list >= 6 && list <= 8) ? 2 : 13;
+}
+
+void SetSystemDefaults(uint8_t *image)
+{
+    uint8_t *b = image + kSystemBlock;
+    const uint8_t keep16 = b[16] & 0xF8;
+    const uint8_t keep21 = b[21] & 0xF0;
+    std::memset(b, 0, kSystemSize);
+    b[0] = 'B';
+    PackDigits(QStringLiteral("0000"), b + 2, 2);
+    b[4] = 0xDD;
+    b[5] = 0xAA;
+    b[10] = 90; // parking, little-endian
+    b[11] = 0;
+    b[12] = 50;
+    b[13] = 25;
+    b[14] = 4;
+    b[15] = 1;
+    b[16] = keep16 | 0x04; // summer time on, operator and info off
+    b[19] = 0x10;
+    b[21] = keep21;
+    b[24] = 1;
+    b[25] = 0x29;
+    b[34] = 0xFF;
+    b[35] = 0xFF;
+    b[36] = 0x00;
+    b[37] = 0xFF;
+    std::memset(b + 38, 0xFF, 13);
+    std::memset(b + 52, 0xFF, 13);
+    std::memset(b + 66, 0xFF, 13);
+}
+
+void SetLineDefaults(uint8_t *image)
+{
+    for (int n = 1; n <= kLineCount; ++n) {
+        uint8_t *r = image + lineOffset(n);
+        const uint8_t rec[kLineSize] = {'C', uint8_t(n), 0x01, 0, 0x03, 0x03, 0x03, 0x03, 2, 1};
+        std::memcpy(r, rec, kLineSize);
+    }
+}
+
+void SetExtensionDefaults(uint8_t *image)
+{
+    for (int n = 1; n <= kExtensionCount; ++n) {
+        uint8_t *r = image + extensionOffset(n);
+        std::memset(r, 0, kExtensionSize);
+        r[0] = 'D';
+        r[1] = uint8_t(n);
+        PackDigits(QStringLiteral("0000"), r + 2, 2);
+        r[4] = 1;
+        r[5] = 0x1E;
+        r[6] = 1;
+        r[7] = 0;
+        r[8] = 0x88;
+        r[9] = 0x88;
+        r[10] = 0x77;
+        r[11] = 0x07;
+        r[14] = 0xFF;
+        r[15] = 0x03;
+        std::memset(r + 20, 0xFF, 13);
+    }
+}
+
+void SetDoorphoneDefaults(uint8_t *image)
+{
+    uint8_t *e = image + kDoorBlock;
+    std::memset(e, 0, kDoorSize);
+    e[0] = 'E';
+    e[2] = 10;
+    e[4] = 0x10;
+    e[5] = 0x01;
+    e[6] = 1;
+    std::memset(e + 8, 0xFF, 13);
+}
+
+void SetClassDefaults(uint8_t *image)
+{
+    static const uint8_t defaults[kClassCount][4] = {
+        {0, 0, 0, 0},   {3, 0, 0, 1},    {7, 0, 0, 3},     {7, 2, 0, 7},    {7, 3, 2, 15},
+        {7, 11, 3, 19}, {7, 79, 3, 51},  {7, 111, 0, 60},  {7, 127, 3, 63},
+    };
+    for (int k = 0; k < kClassCount; ++k) {
+        uint8_t *r = image + classOffset(k);
+        r[0] = 'F';
+        r[1] = uint8_t(k);
+        std::memcpy(r + 2, defaults[k], 4);
+    }
+}
+
+void SetListDefaults(uint8_t *image)
+{
+    for (int n = 0; n < kListCount; ++n) {
+        uint8_t *r = image + listOffset(n);
+        r[0] = 'G';
+        r[1] = uint8_t(n);
+        r[2] = 0;
+        r[3] = 0;
+        std::memset(r + 4, 0xFF, kListSize - 4);
+    }
+    auto fill = [image](int list, std::initializer_list<const char *> numbers) {
+        uint8_t *r = image + listOffset(list);
+        int i = 0;
+        for (const char *num : numbers)
+            PackDigits(QString::fromLatin1(num), r + 4 + kListNumberSize * i++, 13);
+        r[2] = uint8_t(numbers.size());
+    };
+    fill(1, {"144", "16", "199", "4", "5", "8"});
+    fill(5, {"11", "80"});
+}
+
+void SetDateDefaults(uint8_t *image)
+{
+    const uint8_t rec[kDateSize] = {'I', 0, 0, 1, 1, 0, 0, 0};
+    std::memcpy(image + kDateBlock, rec, kDateSize);
+}
+
+void ResetImageDefaults(uint8_t *image)
+{
+    SetSystemDefaults(image);
+    SetLineDefaults(image);
+    SetExtensionDefaults(image);
+    SetDoorphoneDefaults(image);
+    SetClassDefaults(image);
+    SetListDefaults(image);
+    const uint8_t clock[5] = {0, 1, 1, 0, 0};
+    std::memcpy(image + kDateBlock + 2, clock, 5);
+}
+
+static void pack(const QString &digits, uint8_t *out, int byteCount, bool highFirst)
+{
+    std::memset(out, 0xFF, size_t(byteCount));
+    const int count = int(qMin<qsizetype>(digits.size(), 2 * qsizetype(byteCount)));
+    for (int i = 0; i < count; ++i) {
+        const uint8_t d = uint8_t(digits.at(i).unicode() - '0') & 0x0F;
+        uint8_t &b = out[i / 2];
+        const bool low = ((i % 2) == 0) != highFirst;
+        b = low ? uint8_t((b & 0xF0) | d) : uint8_t((b & 0x0F) | (d << 4));
+    }
+}
+
+void PackDigits(const QString &digits, uint8_t *out, int byteCount)
+{
+    pack(digits, out, byteCount, false);
+}
+
+void PackDigitsHighFirst(const QString &digits, uint8_t *out, int byteCount)
+{
+    pack(digits, out, byteCount, true);
+}
+
+QString UnpackDigits(const uint8_t *in, int maxDigits)
+{
+    QString out;
+    for (int i = 0; i < maxDigits; ++i) {
+        const uint8_t b = in[i / 2];
+        const uint8_t d = (i % 2 == 0) ? (b & 0x0F) : (b >> 4);
+        if (d == 0x0F)
+            break;
+        out.append(QChar('0' + d));
+    }
+    return out;
+}
+
+} // namespace img

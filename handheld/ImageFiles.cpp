@@ -1,0 +1,187 @@
+#include "handheld/ImageFiles.h"
+
+#include "handheld/AppTitle.h"
+#include "handheld/DataImage.h"
+#include "platform/core/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <cstring>
+
+namespace img {
+namespace {
+
+struct FileBlock {
+    int fileOffset;
+    int imageOffset;
+    int size;
+};
+constexpr FileBlock kBlocks[] = {
+    {kFileDoor, kDoorBlock, kDoorSize},
+    {kFileExtensions, kExtensionBlock, kExtensionSize * kExtensionCount},
+    {kFileLines, kLineBlock, kLineSize * kLineCount},
+    {kFileLists, kListBlock, kListSize * kListCount},
+    {kFileClasses, kClassBlock, kClassSize * kClassCount},
+    {kFileSystem, kSystemBlock, kSystemSize},
+    {kFileDate, kDateBlock, kDateSize},
+};
+
+void warn(const QString &text)
+{
+    platform::MessageBox(text, AppTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+// Each record starts with its letter and, where the block has several, its number.
+bool recordsValid(const uint8_t *f)
+{
+    if (f[kFileDoor] != 'E' || f[kFileSystem] != 'B' || f[kFileDate] != 'I')
+        return false;
+    auto run = [f](int offset, int size, int count, char letter, int first) {
+        for (int i = 0; i < count; ++i) {
+            const uint8_t *r = f + offset + size * i;
+            if (r[0] != uint8_t(letter) || r[1] != uint8_t(first + i))
+                return false;
+        }
+        return true;
+    };
+    return run(kFileExtensions, kExtensionSize, kExtensionCount, 'D', 1)
+        && run(kFileLines, kLineSize, kLineCount, 'C', 1)
+        && run(kFileLists, kListSize, kListCount, 'G', 0)
+        && run(kFileClasses, kClassSize, kClassCount, 'F', 0);
+}
+
+// A plain file name: no folder part, nothing that walks out of the folder.
+bool safeName(const QString &name)
+{
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    for (QChar c : name) {
+        if (c == '/' || c == '\\' || c.unicode() == 0)
+            return false;
+    }
+    return true;
+}
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+} // namespace
+
+QByteArray ImageToFileBytes(const uint8_t *image)
+{
+    QByteArray out(kImageFileSize, '\0');
+    for (const FileBlock &b : kBlocks)
+        std::memcpy(out.data() + b.fileOffset, image + b.imageOffset, size_t(b.size));
+    return out;
+}
+
+bool FileBytesToImage(const QByteArray &bytes, uint8_t *image)
+{
+    if (bytes.size() != kImageFileSize)
+        return false;
+    const auto *f = reinterpret_cast<const uint8_t *>(bytes.constData());
+    if (!recordsValid(f))
+        return false;
+    for (const FileBlock &b : kBlocks)
+        std::memcpy(image + b.imageOffset, f + b.fileOffset, size_t(b.size));
+    return true;
+}
+
+QStringList ListImageFiles(const QString &folder)
+{
+    QDir dir(folder);
+    return dir.entryList({QStringLiteral("*.kpx")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString ImageFileName(const QString &typed)
+{
+    QString name = typed;
+    if (!name.endsWith(QLatin1String(".kpx"), Qt::CaseInsensitive))
+        name += QLatin1String(".kpx");
+    return safeName(name) ? name : QString();
+}
+
+bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image)
+{
+    if (typedName.isEmpty()) {
+        warn(QStringLiteral("Please Enter a file name!"));
+        return false;
+    }
+    const QString name = ImageFileName(typedName);
+    if (name.isEmpty()) {
+        warn(QStringLiteral("Illegal File Name!"));
+        return false;
+    }
+    // Written through a temporary file: a failed write keeps the former file whole.
+    QSaveFile file(inFolder(folder, name));
+    if (!file.open(QIODevice::WriteOnly)) {
+        warn(QStringLiteral("Cannot create file %1!").arg(name));
+        return false;
+    }
+    const QByteArray bytes = ImageToFileBytes(image);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        warn(QStringLiteral("Cannot write file %1!").arg(name));
+        return false;
+    }
+    return true;
+}
+
+bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image)
+{
+    if (name.isEmpty()) {
+        warn(QStringLiteral("Please Select a File First!"));
+        return false;
+    }
+    if (!safeName(name)) {
+        warn(QStringLiteral("Illegal File Name!"));
+        return false;
+    }
+    QFile file(inFolder(folder, name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("Cannot open file %1!").arg(name));
+        return false;
+    }
+    // One byte more than a data image, so that a longer file is seen as such.
+    const QByteArray bytes = file.read(kImageFileSize + 1);
+    if (!FileBytesToImage(bytes, image)) {
+        warn(QStringLiteral("Invalid Data File!"));
+        return false;
+    }
+    return true;
+}
+
+bool DeleteImageFile(const QString &folder, const QString &name)
+{
+    if (name.isEmpty()) {
+        warn(QStringLiteral("Please Select a File First!"));
+        return false;
+    }
+    if (!safeName(name)) {
+        warn(QStringLiteral("Illegal File Name!"));
+        return false;
+    }
+    if (platform::MessageBox(QStringLiteral("Delete ?"), AppTitle(),
+                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION) != platform::IDOK)
+        return false;
+    if (!QFile::remove(inFolder(folder, name))) {
+        warn(QStringLiteral("Cannot delete file %1!").arg(name));
+        return false;
+    }
+    return true;
+}
+
+int DeleteAllImageFiles(const QString &folder)
+{
+    int deleted = 0;
+    for (const QString &name : ListImageFiles(folder)) {
+        if (QFile::remove(inFolder(folder, name)))
+            ++deleted;
+    }
+    return deleted;
+}
+
+} // namespace img

@@ -1,0 +1,40 @@
+#pragma once
+// Data-image files (*.kpx): the seven PABX blocks of the image, 2,522 bytes, no
+// header, in the order E, D, C, G, F, B, I. Every operation works inside one folder.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace img {
+
+constexpr int kImageFileSize = 2522;
+
+// File offsets of the blocks.
+constexpr int kFileDoor = 0;
+constexpr int kFileExtensions = 22;
+constexpr int kFileLines = 622;
+constexpr int kFileLists = 652;
+constexpr int kFileClasses = 2380;
+constexpr int kFileSystem = 2434;
+constexpr int kFileDate = 2514;
+
+QByteArray ImageToFileBytes(const uint8_t *image);
+// Copies a whole file into the image; false, image untouched, unless the size and
+// every block's letter and record number are right.
+bool FileBytesToImage(const QByteArray &bytes, uint8_t *image);
+
+// "*.kpx" file names (no folder) in the folder, sorted.
+QStringList ListImageFiles(const QString &folder);
+// The name as it will be used ("test" -> "test.kpx"), or empty when the name would
+// leave the folder.
+QString ImageFileName(const QString &typed);
+// Each shows its message (caption AppTitle(), exclamation icon) and returns false on failure.
+bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image);
+bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image);
+// Asks "Delete ?" first; false when cancelled or not deleted.
+bool DeleteImageFile(const QString &folder, const QString &name);
+// Deletes every "*.kpx" of the folder; the number deleted.
+int DeleteAllImageFiles(const QString &folder);
+
+} // namespace img

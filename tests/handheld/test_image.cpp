@@ -1,0 +1,307 @@
+// The data image: packed digits, defaults, and the .kpx files.
+#include "handheld/AppTitle.h"
+#include "handheld/DataImage.h"
+#include "handheld/ImageFiles.h"
+#include "handheld/PabxImage.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesAt(const uint8_t *p, int n)
+{
+    return Bytes(p, p + n);
+}
+
+TEST(PackedDigits, PackTable)
+{
+    struct Case {
+        const char *digits;
+        int bytes;
+        bool highFirst;
+        Bytes packed;
+    };
+    Bytes full26(13);
+    for (int i = 0; i < 13; ++i)
+        full26[size_t(i)] = uint8_t(((2 * i + 1) % 10) << 4 | (2 * i) % 10);
+    const Case cases[] = {
+        {"123", 2, false, {0x21, 0xF3}},
+        {"123", 13, false, {0x21, 0xF3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"00", 2, false, {0x00, 0xFF}},
+        {"", 2, false, {0xFF, 0xFF}},
+        {"12345", 2, false, {0x21, 0x43}}, // cut to the field
+        {"01234567890123456789012345", 13, false, full26},
+        {"1234", 2, true, {0x12, 0x34}},
+        {"123", 2, true, {0x12, 0x3F}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.digits);
+        Bytes out(size_t(c.bytes), 0xAB);
+        if (c.highFirst)
+            img::PackDigitsHighFirst(QString::fromLatin1(c.digits), out.data(), c.bytes);
+        else
+            img::PackDigits(QString::fromLatin1(c.digits), out.data(), c.bytes);
+        EXPECT_EQ(out, c.packed);
+    }
+}
+
+TEST(PackedDigits, UnpackTable)
+{
+    struct Case {
+        Bytes packed;
+        int maxDigits;
+        const char *digits;
+    };
+    const Case cases[] = {
+        {{0x21, 0xF3}, 4, "123"},
+        {{0x00, 0xFF}, 4, "00"},
+        {{0xFF, 0xFF}, 4, ""},
+        {{0x21, 0x43, 0x65}, 4, "1234"}, // stops after m digits
+        {{0x21, 0x43, 0xF5}, 26, "12345"},
+        {{0xF1, 0x22}, 4, "1"},          // a nibble 0xF ends even mid-field
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.digits);
+        Bytes padded = c.packed;
+        padded.resize(13, 0xFF);
+        EXPECT_EQ(img::UnpackDigits(padded.data(), c.maxDigits), QString::fromLatin1(c.digits));
+    }
+    // A 26-digit number fills its 13 bytes; the field's terminator behind it ends it.
+    uint8_t field[14];
+    img::PackDigits(QStringLiteral("12345678901234567890123456"), field, 13);
+    field[13] = 0;
+    EXPECT_EQ(img::UnpackDigits(field, 26), QStringLiteral("12345678901234567890123456"));
+}
+
+TEST(DataImage, DefaultsAtTheirOffsets)
+{
+    PabxImage engine;
+    const uint8_t *im = engine.image;
+    // Command area.
+    EXPECT_EQ(bytesAt(im, 2), (Bytes{0x01, 0x01}));
+    EXPECT_EQ(bytesAt(im + 16, 6), (Bytes{'A', 0x01, '1', 0x01, 'N', 0}));
+    EXPECT_EQ(bytesAt(im + 2536, 4), (Bytes{'R', 0, 0x08, 0}));
+    // System block.
+    const uint8_t *b = im + 22;
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(img::UnpackDigits(b + 2, 4).size(), 4);
+    EXPECT_EQ(bytesAt(b + 4, 12), (Bytes{0xDD, 0xAA, 0, 0, 0, 0, 90, 0, 50, 25, 4, 1}));
+    EXPECT_EQ(b[16] & 0x07, 0x04);
+    EXPECT_EQ(b[19], 0x10);
+    EXPECT_EQ(b[24], 1);
+    EXPECT_EQ(b[25], 0x29);
+    EXPECT_EQ(bytesAt(b + 34, 4), (Bytes{0xFF, 0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(bytesAt(b + 38, 13), Bytes(13, 0xFF));
+    EXPECT_EQ(b[51], 0);
+    EXPECT_EQ(b[79], 0);
+    // Lines, extensions, doorphone.
+    EXPECT_EQ(bytesAt(im + 112, 10), (Bytes{'C', 2, 0x01, 0, 3, 3, 3, 3, 2, 1}));
+    const uint8_t *ext52 = im + 132 + 50 * 11;
+    EXPECT_EQ(bytesAt(ext52, 2), (Bytes{'D', 12}));
+    EXPECT_EQ(img::UnpackDigits(ext52 + 2, 4).size(), 4);
+    EXPECT_EQ(bytesAt(ext52 + 4, 12), (Bytes{1, 0x1E, 1, 0, 0x88, 0x88, 0x77, 0x07, 0, 0, 0xFF, 0x03}));
+    EXPECT_EQ(bytesAt(ext52 + 20, 14), [] { Bytes v(13, 0xFF); v.push_back(0); return v; }());
+    EXPECT_EQ(bytesAt(ext52 + 34, 16), Bytes(16, 0));
+    EXPECT_EQ(bytesAt(im + 732, 8), (Bytes{'E', 0, 10, 0, 0x10, 0x01, 1, 0}));
+    // Classes.
+    EXPECT_EQ(bytesAt(im + 754, 6), (Bytes{'F', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(bytesAt(im + 754 + 6 * 5, 6), (Bytes{'F', 5, 7, 11, 3, 19}));
+    EXPECT_EQ(bytesAt(im + 754 + 6 * 8, 6), (Bytes{'F', 8, 7, 127, 3, 63}));
+    // Lists: 1 with six numbers, 5 with two, 0 and the rest empty.
+    const uint8_t *list1 = im + 808 + 144;
+    EXPECT_EQ(bytesAt(list1, 7), (Bytes{'G', 1, 6, 0, 0x41, 0xF4, 0xFF}));
+    EXPECT_EQ(img::UnpackDigits(list1 + 4 + 14 * 2, 26), QStringLiteral("199"));
+    EXPECT_EQ(img::UnpackDigits(list1 + 4 + 14 * 5, 26), QStringLiteral("8"));
+    EXPECT_EQ(bytesAt(list1 + 4 + 14 * 6, 56), Bytes(56, 0xFF));
+    const uint8_t *list5 = im + 808 + 144 * 5;
+    EXPECT_EQ(bytesAt(list5, 5), (Bytes{'G', 5, 2, 0, 0x11}));
+    EXPECT_EQ(img::UnpackDigits(list5 + 4 + 14, 26), QStringLiteral("80"));
+    EXPECT_EQ(bytesAt(im + 808, 4), (Bytes{'G', 0, 0, 0}));
+    EXPECT_EQ(bytesAt(im + 808 + 144 * 11, 4), (Bytes{'G', 11, 0, 0}));
+    EXPECT_EQ(bytesAt(im + 808 + 144 * 11 + 4, 140), Bytes(140, 0xFF));
+    // Clock.
+    EXPECT_EQ(bytesAt(im + 2542, 8), (Bytes{'I', 0, 0, 1, 1, 0, 0, 0}));
+}
+
+TEST(DataImage, NewKeepsWhatItDoesNotOwn)
+{
+    PabxImage engine;
+    uint8_t *im = engine.image;
+    std::fill(im + 22, im + 2536, 0x5A);
+    im[22 + 16] = 0xF8 | 0x03;
+    im[22 + 21] = 0x9C;
+    im[2543] = 0x33;
+    im[2549] = 0x44;
+    im[2544] = 24;
+    img::ResetImageDefaults(im);
+    EXPECT_EQ(im[22 + 16], 0xF8 | 0x04); // bits 3..7 kept
+    EXPECT_EQ(im[22 + 21], 0x90);        // high nibble kept
+    EXPECT_EQ(bytesAt(im + 2542, 8), (Bytes{'I', 0x33, 0, 1, 1, 0, 0, 0x44}));
+    PabxImage fresh;
+    fresh.image[22 + 16] = im[22 + 16];
+    fresh.image[22 + 21] = im[22 + 21];
+    EXPECT_EQ(bytesAt(im + 22, 2514), bytesAt(fresh.image + 22, 2514));
+}
+
+class ImageFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        testsupport::clearMessageBoxes();
+    }
+    QString folder() const { return dir.path(); }
+    QStringList boxTexts() const
+    {
+        QStringList out;
+        for (const auto &b : testsupport::messageBoxes())
+            out << b.text;
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ImageFileTest, RoundTripWithGoldenOffsets)
+{
+    PabxImage a;
+    // A recognisable value in every block.
+    a.image[732 + 2] = 33;             // doorphone call time
+    a.image[132 + 50 * 3 + 34] = 'Z';  // extension 44's name
+    a.image[102 + 10 * 2 + 8] = 5;     // line 3 rings
+    a.image[808 + 144 * 9 + 4] = 0x98; // blacklist of line 1
+    a.image[754 + 6 * 4 + 5] = 0x2A;   // class 4 doorphones
+    a.image[22 + 10] = 0x2C;           // parking 300
+    a.image[22 + 11] = 0x01;
+    a.image[2542 + 2] = 24;            // year
+    a.image[0] = 0x77;                 // command area: not stored
+
+    ASSERT_TRUE(img::SaveImageFile(folder(), QStringLiteral("test"), a.image));
+    QFile f(folder() + "/test.kpx");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), 2522);
+    auto at = [&bytes](int i) { return uint8_t(bytes.at(i)); };
+    EXPECT_EQ(at(0), 'E');
+    EXPECT_EQ(at(2), 33);
+    EXPECT_EQ(at(22), 'D');
+    EXPECT_EQ(at(23), 1);
+    EXPECT_EQ(at(22 + 150 + 34), 'Z');
+    EXPECT_EQ(at(622), 'C');
+    EXPECT_EQ(at(622 + 28), 5);
+    EXPECT_EQ(at(652), 'G');
+    EXPECT_EQ(at(652 + 144 * 9 + 4), 0x98);
+    EXPECT_EQ(at(2380), 'F');
+    EXPECT_EQ(at(2380 + 24 + 5), 0x2A);
+    EXPECT_EQ(at(2434), 'B');
+    EXPECT_EQ(at(2434 + 10), 0x2C);
+    EXPECT_EQ(at(2434 + 11), 0x01);
+    EXPECT_EQ(at(2514), 'I');
+    EXPECT_EQ(at(2514 + 2), 24);
+
+    PabxImage b;
+    ASSERT_TRUE(img::OpenImageFile(folder(), QStringLiteral("test.kpx"), b.image));
+    EXPECT_EQ(bytesAt(b.image + 22, 2514), bytesAt(a.image + 22, 2514));
+    EXPECT_EQ(bytesAt(b.image + 2542, 8), bytesAt(a.image + 2542, 8));
+    EXPECT_EQ(b.image[0], 0x01);
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(ImageFileTest, NamesStayInTheFolder)
+{
+    PabxImage a;
+    EXPECT_EQ(img::ImageFileName(QStringLiteral("test")), QStringLiteral("test.kpx"));
+    EXPECT_EQ(img::ImageFileName(QStringLiteral("Site.KpX")), QStringLiteral("Site.KpX"));
+    ASSERT_TRUE(img::SaveImageFile(folder(), QStringLiteral("Site.KpX"), a.image));
+    EXPECT_TRUE(QFile::exists(folder() + "/Site.KpX"));
+
+    QDir(folder()).mkdir("inner");
+    const QString inner = folder() + "/inner";
+    for (const char *name : {"../escape", "sub/x", "..\\x", "/tmp/abs"}) {
+        SCOPED_TRACE(name);
+        testsupport::clearMessageBoxes();
+        EXPECT_FALSE(img::SaveImageFile(inner, QString::fromLatin1(name), a.image));
+        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+        EXPECT_FALSE(img::OpenImageFile(inner, QString::fromLatin1(name), a.image));
+    }
+    EXPECT_FALSE(QFile::exists(folder() + "/escape.kpx"));
+    EXPECT_EQ(QDir(folder()).entryList({"*.kpx"}), QStringList{"Site.KpX"});
+}
+
+TEST_F(ImageFileTest, DamagedFilesAreRefusedWholly)
+{
+    PabxImage good;
+    const QByteArray valid = img::ImageToFileBytes(good.image);
+    QByteArray wrongLetter = valid;
+    wrongLetter[652 + 144 * 3] = 'X';
+    QByteArray wrongNumber = valid;
+    wrongNumber[22 + 50 * 4 + 1] = 9;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"short.kpx", valid.left(1000)},
+        {"empty.kpx", QByteArray()},
+        {"long.kpx", valid + "x"},
+        {"letter.kpx", wrongLetter},
+        {"number.kpx", wrongNumber},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(folder() + "/" + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        PabxImage target;
+        target.image[732 + 2] = 44; // must survive
+        const QByteArray before = img::ImageToFileBytes(target.image);
+        testsupport::clearMessageBoxes();
+        EXPECT_FALSE(img::OpenImageFile(folder(), QString::fromLatin1(c.name), target.image));
+        EXPECT_EQ(img::ImageToFileBytes(target.image), before);
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Invalid Data File!"));
+        EXPECT_EQ(testsupport::messageBoxes()[0].title, AppTitle());
+    }
+}
+
+TEST_F(ImageFileTest, MessagesListAndDelete)
+{
+    PabxImage a;
+    EXPECT_FALSE(img::SaveImageFile(folder(), QString(), a.image));
+    EXPECT_FALSE(img::OpenImageFile(folder(), QString(), a.image));
+    EXPECT_FALSE(img::DeleteImageFile(folder(), QString()));
+    EXPECT_FALSE(img::OpenImageFile(folder(), QStringLiteral("missing.kpx"), a.image));
+    ASSERT_EQ(boxTexts().size(), 4);
+    EXPECT_EQ(boxTexts().mid(0, 3),
+              (QStringList{"Please Enter a file name!", "Please Select a File First!", "Please Select a File First!"}));
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+
+    for (const char *n : {"b", "a", "c"})
+        ASSERT_TRUE(img::SaveImageFile(folder(), QString::fromLatin1(n), a.image));
+    QFile other(folder() + "/notes.txt");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    EXPECT_EQ(img::ListImageFiles(folder()), (QStringList{"a.kpx", "b.kpx", "c.kpx"}));
+
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDOK});
+    EXPECT_FALSE(img::DeleteImageFile(folder(), QStringLiteral("a.kpx")));
+    EXPECT_TRUE(QFile::exists(folder() + "/a.kpx"));
+    EXPECT_TRUE(img::DeleteImageFile(folder(), QStringLiteral("a.kpx")));
+    EXPECT_FALSE(QFile::exists(folder() + "/a.kpx"));
+    EXPECT_EQ(boxTexts(), (QStringList{"Delete ?", "Delete ?"}));
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
+
+    EXPECT_EQ(img::DeleteAllImageFiles(folder()), 2);
+    EXPECT_TRUE(img::ListImageFiles(folder()).isEmpty());
+    EXPECT_TRUE(QFile::exists(folder() + "/notes.txt"));
+}
+
+} // namespace

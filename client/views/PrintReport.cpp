@@ -51,8 +51,8 @@ bool CPrintReport::BeginReport(int left, int top, int right, int bottom, DeviceC
     m_orientation = 0;
     if (dc) {
         dc->SetMapMode(m_mapMode);
-        if (dc->IsPrinting() && dc->GetPrinter())
-            m_orientation = dc->GetPrinter()->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        if (dc->IsPrinting())
+            m_orientation = dc->GetOrientation();
     }
     if (m_mapMode == MM_ANISOTROPIC) {
         if (dc) {

@@ -1,6 +1,7 @@
 #include "platform/ui/DeviceContext.h"
 
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QTransform>
 #include <algorithm>
@@ -83,9 +84,22 @@ DeviceContext::DeviceContext(QImage *image) : m_kind(Kind::Image)
     beginOn(image);
 }
 
-DeviceContext::DeviceContext(QSize pixels, int dpiX, int dpiY)
-    : m_kind(Kind::Info), m_infoSize(pixels), m_infoDpiX(dpiX), m_infoDpiY(dpiY)
+DeviceContext::DeviceContext(QSize pixels, int dpiX, int dpiY, int printerOrientation)
+    : m_kind(Kind::Info), m_infoSize(pixels), m_infoDpiX(dpiX), m_infoDpiY(dpiY),
+      m_infoOrientation(printerOrientation == 1 || printerOrientation == 2 ? printerOrientation : 0)
 {
+}
+
+bool DeviceContext::IsPrinting() const
+{
+    return m_kind == Kind::Printer || m_kind == Kind::Preview || m_infoOrientation != 0;
+}
+
+int DeviceContext::GetOrientation() const
+{
+    if (m_printer)
+        return m_printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return m_infoOrientation;
 }
 
 DeviceContext::~DeviceContext()

@@ -113,15 +113,18 @@ public:
     explicit DeviceContext(QPrinter *printer, bool preview = false);
     // Begins painting on an image.
     explicit DeviceContext(QImage *image);
-    // Measures only: a page of this size in pixels at this resolution.
-    DeviceContext(QSize pixels, int dpiX, int dpiY);
+    // Measures only: a page of this size in pixels at this resolution. With an
+    // orientation (1 portrait, 2 landscape) it stands for a printer's page.
+    DeviceContext(QSize pixels, int dpiX, int dpiY, int printerOrientation = 0);
     ~DeviceContext();
     DeviceContext(const DeviceContext &) = delete;
     DeviceContext &operator=(const DeviceContext &) = delete;
 
     Kind GetKind() const { return m_kind; }
     // Printing means a printer or a print preview.
-    bool IsPrinting() const { return m_kind == Kind::Printer || m_kind == Kind::Preview; }
+    bool IsPrinting() const;
+    // 1 portrait, 2 landscape for a printer's page; 0 otherwise.
+    int GetOrientation() const;
     bool IsPreview() const { return m_kind == Kind::Preview; }
     bool IsValid() const;
     QPrinter *GetPrinter() const { return m_printer; }
@@ -204,6 +207,7 @@ private:
     QSize m_infoSize;
     int m_infoDpiX = 0;
     int m_infoDpiY = 0;
+    int m_infoOrientation = 0;
     State m_state;
     std::vector<State> m_saved;
     TextMeasure *m_measure = nullptr;

@@ -3,6 +3,8 @@
 #include "platform/ui/Dialog.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -62,6 +64,19 @@ QWidget *FindControl(const QWidget *root, int id)
     for (QWidget *w : OwnWidgets(root))
         if (ControlId(w) == id)
             return w;
+    return nullptr;
+}
+
+QAction *FindAction(const QWidget *menu, int id)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions()) {
+        if (ControlId(action) == id)
+            return action;
+        if (QAction *found = FindAction(action->menu(), id))
+            return found;
+    }
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class QObject;
 class QWidget;
 
@@ -27,6 +28,9 @@ void SetControlId(QObject *object, int id);
 QWidget *FindControl(const QWidget *root, int id);
 // root's own widgets in creation order, under the same rule.
 QList<QWidget *> OwnWidgets(const QWidget *root);
+
+// The first action with the command id in a menu (QMenu or QMenuBar) or its submenus.
+QAction *FindAction(const QWidget *menu, int id);
 
 // The text a window shows: a window's title, a label's or button's text, a group
 // box's title, an edit's or combo box's current text.

@@ -3,6 +3,8 @@
 #include "platform/ui/DataExchange.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -73,6 +75,17 @@ void Dialog::SendCommand(int id)
     case IDCANCEL: OnCancel(); break;
     case IDHELP: OnHelp(); break;
     default: OnCommand(id); break;
+    }
+}
+
+void Dialog::ConnectCommands(QWidget *menu)
+{
+    if (!menu)
+        return;
+    for (QAction *action : menu->actions()) {
+        if (const int id = ControlId(action))
+            connect(action, &QAction::triggered, this, [this, id] { SendCommand(id); });
+        ConnectCommands(action->menu());
     }
 }
 

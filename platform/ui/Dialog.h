@@ -52,6 +52,8 @@ public:
 
     // Presses the control's command as a click would (buttons and menu commands).
     void SendCommand(int id);
+    // The menu's actions with a command id (and those of its submenus) send it here.
+    void ConnectCommands(QWidget *menu);
 
     // While a responder is installed, DoModal shows the dialog, calls the responder
     // (which presses buttons, fills controls, ...) and returns the dialog's result;

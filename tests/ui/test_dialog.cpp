@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +182,24 @@ TEST_F(DialogTest, ButtonsReachHelpAndCommands)
     EXPECT_EQ(dlg.helps, 1);
     EXPECT_EQ(dlg.commands, (QList<int>{1020, 32773}));
     EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DialogTest, MenuCommandsReachTheDialog)
+{
+    TestDlg dlg;
+    QMenu tray;
+    QMenu *sub = tray.addMenu("Altro");
+    SetControlId(tray.addAction("Connetti"), 32773);
+    SetControlId(sub->addAction("Chiudi"), 32774);
+    tray.addAction("Senza comando");
+    dlg.ConnectCommands(&tray);
+    ASSERT_NE(FindAction(&tray, 32774), nullptr);
+    EXPECT_EQ(FindAction(&tray, 32774)->text(), "Chiudi");
+    EXPECT_EQ(FindAction(&tray, 1), nullptr);
+    FindAction(&tray, 32774)->trigger();
+    FindAction(&tray, 32773)->trigger();
+    tray.actions().last()->trigger();
+    EXPECT_EQ(dlg.commands, (QList<int>{32774, 32773}));
 }
 
 TEST_F(DialogTest, EnterPressesOkUnlessTheDialogSwallowsIt)

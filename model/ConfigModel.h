@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-class QObject;
 
 // Device flags derived from the hardware string (general parameter 125).
 extern int g_lineBoardPresent[3];

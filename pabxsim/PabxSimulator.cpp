@@ -1,0 +1,227 @@
+#include "pabxsim/PabxSimulator.h"
+
+namespace pabxsim {
+
+namespace {
+const QByteArray kIdentify = "Ketra 4850 V02.31";
+const QByteArray kGarbage("\x13\x37\xA5\x00\x5A", 5);
+const QByteArray kErrUnknown = "*ER*01#";
+const QByteArray kErrPassword = "*ER*02#";
+const QByteArray kErrAccess = "*ER*03#";
+} // namespace
+
+PabxSimulator::PabxSimulator(const SimOptions &options) : m_options(options)
+{
+    m_store.SetValue("940", QString(), options.password);
+}
+
+bool PabxSimulator::IsFramed() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_framed;
+}
+
+bool PabxSimulator::LineClosed() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lineClosed;
+}
+
+int PabxSimulator::GetAccess(unsigned char identity) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_access.value(identity, AccessNone);
+}
+
+void PabxSimulator::SetFaults(const SimFaults &faults)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_options.faults = faults;
+}
+
+int PabxSimulator::FramesSent() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_framesSent;
+}
+
+int PabxSimulator::FramesRejected() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_deframer.Rejected();
+}
+
+QByteArray PabxSimulator::Input(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_lineClosed)
+        return {};
+    QByteArray out;
+    if (!m_framed) {
+        out = handleLines(bytes, m_options.echo);
+    } else {
+        m_deframer.Feed(bytes);
+        // Text outside frames: the server repeats "ATD CONFIG" after a silence.
+        out += handleLines(m_deframer.TakeLoose(), false);
+        for (const Frame &f : m_deframer.TakeFrames())
+            out += handleFrame(f);
+    }
+    if (m_options.faults.silent)
+        return {};
+    return out;
+}
+
+QByteArray PabxSimulator::handleLines(const QByteArray &bytes, bool echo)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes.at(i);
+        if (echo && !m_framed)
+            out.append(ch);
+        if (ch == '\r' || ch == '\n') {
+            const QByteArray line = m_line.trimmed();
+            m_line.clear();
+            if (!line.isEmpty()) {
+                const bool wasFramed = m_framed;
+                out += handleLine(line);
+                if (!wasFramed && m_framed) {
+                    // Whatever follows "ATD CONFIG" in the same read is already framed.
+                    m_deframer = Deframer();
+                    m_deframer.Feed(bytes.mid(i + 1));
+                    out += handleLines(m_deframer.TakeLoose(), false);
+                    for (const Frame &f : m_deframer.TakeFrames())
+                        out += handleFrame(f);
+                    return out;
+                }
+            }
+        } else if (m_line.size() < kMaxLine) {
+            m_line.append(ch);
+        }
+    }
+    return out;
+}
+
+QByteArray PabxSimulator::handleLine(const QByteArray &line)
+{
+    const QByteArray cmd = line.toUpper().simplified();
+    if (cmd == "ATI0")
+        return kIdentify + "\r";
+    if (cmd == "ATD CONFIG") {
+        m_framed = true;
+        return "OK\r";
+    }
+    if (cmd.startsWith("AT"))
+        return "ERROR\r";
+    return {};
+}
+
+QByteArray PabxSimulator::handleFrame(const Frame &frame)
+{
+    if (frame.kind != 1)
+        return {}; // other kinds come with later work
+    QByteArray text = frame.payload;
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    const QByteArray answer = answerText(frame.identity, text);
+    if (answer.isEmpty())
+        return {};
+    return sendFrame(1, frame.identity, answer);
+}
+
+QByteArray PabxSimulator::sendFrame(unsigned char kind, unsigned char identity, const QByteArray &payload)
+{
+    if (m_lineClosed)
+        return {};
+    ++m_framesSent;
+    const SimFaults &f = m_options.faults;
+    QByteArray out;
+    if (f.garbageEvery > 0 && m_framesSent % f.garbageEvery == 0)
+        out += kGarbage;
+    out += EncodeFrame(kind, identity, payload, f.badCrcEvery > 0 && m_framesSent % f.badCrcEvery == 0);
+    if (f.closeAfter > 0 && m_framesSent >= f.closeAfter)
+        m_lineClosed = true;
+    return out;
+}
+
+QByteArray PabxSimulator::answerText(unsigned char identity, const QByteArray &text)
+{
+    if (text == "*EXIT#") {
+        m_access.remove(identity);
+        return {};
+    }
+    if (text.startsWith("*PWDP*") || text.startsWith("*PWDS*"))
+        return login(identity, text);
+    return programming(identity, text);
+}
+
+QByteArray PabxSimulator::login(unsigned char identity, const QByteArray &text)
+{
+    if (!text.endsWith('#'))
+        return kErrUnknown;
+    const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
+    QString password;
+    QString expected;
+    int granted = AccessNone;
+    if (fields.at(0) == "PWDP" && fields.size() == 2) {
+        password = QString::fromLatin1(fields.at(1));
+        m_store.Value("940", QString(), &expected);
+        granted = AccessPrimary;
+    } else if (fields.at(0) == "PWDS" && fields.size() == 3) {
+        const QString ext = QString::fromLatin1(fields.at(1));
+        password = QString::fromLatin1(fields.at(2));
+        if (!m_options.extensionPasswords.contains(ext)) {
+            m_access.remove(identity);
+            return kErrPassword;
+        }
+        expected = m_options.extensionPasswords.value(ext);
+        granted = AccessSecondary;
+    } else {
+        return kErrUnknown;
+    }
+    // An exchange without a password, or a login without one: read-only.
+    if (expected.isEmpty() || password.isEmpty()) {
+        m_access[identity] = AccessNoPassword;
+        return "*NO PASSWORD#";
+    }
+    if (password != expected) {
+        m_access.remove(identity);
+        return kErrPassword;
+    }
+    m_access[identity] = granted;
+    return granted == AccessPrimary ? QByteArray("*PRIMARY#") : QByteArray("*SECONDARY#");
+}
+
+QByteArray PabxSimulator::programming(unsigned char identity, const QByteArray &text)
+{
+    if (text.size() < 3 || !text.startsWith('*') || !text.endsWith('#'))
+        return kErrUnknown;
+    const int access = m_access.value(identity, AccessNone);
+    if (access == AccessNone)
+        return "*NO PASSWORD#"; // no login, or the login was dropped
+    const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
+    const QString code = QString::fromLatin1(fields.at(0));
+    const SimStore::Entry *entry = m_store.Find(code);
+    if (!entry)
+        return kErrUnknown;
+    const int keyFields = entry->indexed ? 2 : 1;
+    if (fields.size() != keyFields && fields.size() != keyFields + 1)
+        return kErrUnknown;
+    const QString index = entry->indexed ? QString::fromLatin1(fields.at(1)) : QString();
+    QString value;
+    if (!m_store.Value(code, index, &value))
+        return kErrUnknown;
+    if (fields.size() == keyFields) {
+        QByteArray answer = "*" + fields.at(0);
+        if (entry->indexed)
+            answer += "*" + fields.at(1);
+        return answer + "*" + value.toLatin1() + "#";
+    }
+    const int level = access == AccessPrimary ? 2 : access == AccessSecondary ? 1 : -1;
+    if (level < entry->writeLevel)
+        return kErrAccess;
+    m_store.SetValue(code, index, QString::fromLatin1(fields.last()));
+    return text; // a write is answered by its own echo
+}
+
+} // namespace pabxsim

@@ -1,0 +1,57 @@
+#pragma once
+// The substitute Ketra 4850 as a protocol engine without I/O: bytes from the line in,
+// bytes to the line out. The text phase answers "ATI0" and "ATD CONFIG"; framed mode
+// answers kind-1 texts: logins, reads and writes of programming codes, "*EXIT#".
+#include "pabxsim/SimFrame.h"
+#include "pabxsim/SimOptions.h"
+#include "pabxsim/SimStore.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <mutex>
+
+namespace pabxsim {
+
+class PabxSimulator
+{
+public:
+    static constexpr int kMaxLine = 256;
+
+    explicit PabxSimulator(const SimOptions &options = {});
+
+    QByteArray Input(const QByteArray &bytes);
+    bool IsFramed() const;
+    // The close-after fault has fired: the line must be closed.
+    bool LineClosed() const;
+    int GetAccess(unsigned char identity) const;
+    void SetFaults(const SimFaults &faults);
+    // Runs f with the store locked (tests and later modes look at or change values).
+    template <typename F> void WithStore(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        f(m_store);
+    }
+    int FramesSent() const;
+    int FramesRejected() const;
+
+private:
+    QByteArray handleLines(const QByteArray &bytes, bool echo);
+    QByteArray handleLine(const QByteArray &line);
+    QByteArray handleFrame(const Frame &frame);
+    QByteArray answerText(unsigned char identity, const QByteArray &text);
+    QByteArray login(unsigned char identity, const QByteArray &text);
+    QByteArray programming(unsigned char identity, const QByteArray &text);
+    QByteArray sendFrame(unsigned char kind, unsigned char identity, const QByteArray &payload);
+
+    mutable std::mutex m_lock;
+    SimOptions m_options;
+    SimStore m_store;
+    bool m_framed = false;
+    QByteArray m_line;
+    Deframer m_deframer;
+    QMap<unsigned char, int> m_access;
+    int m_framesSent = 0;
+    bool m_lineClosed = false;
+};
+
+} // namespace pabxsim

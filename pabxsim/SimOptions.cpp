@@ -1,0 +1,84 @@
+#include "pabxsim/SimOptions.h"
+
+namespace pabxsim {
+
+QString Usage()
+{
+    return QStringLiteral(
+        "usage: pabxsim [options]\n"
+        "  --mode pabx             what the line speaks (default pabx)\n"
+        "  --link PATH             also make PATH a symbolic link to the pseudo-terminal\n"
+        "  --baud N                pace output at N baud (115200, 9600, ...; default unpaced)\n"
+        "  --password P            main password (default 7482; empty: no password)\n"
+        "  --ext-password EXT=P    password of an extension (repeatable)\n"
+        "  --no-echo               do not echo command lines in the text phase\n"
+        "  --silent                answer nothing\n"
+        "  --bad-crc-every N       send every N-th frame with a wrong CRC\n"
+        "  --garbage-every N       put garbage bytes before every N-th frame\n"
+        "  --close-after N         close the line after N frames\n");
+}
+
+bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        auto value = [&](QString *out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args.at(++i);
+            return true;
+        };
+        auto count = [&](int *out, int min, int max) {
+            QString v;
+            bool ok = false;
+            if (!value(&v))
+                return false;
+            const int n = v.toInt(&ok);
+            if (!ok || n < min || n > max)
+                return false;
+            *out = n;
+            return true;
+        };
+        if (a == "--mode") {
+            if (!value(&o->mode) || o->mode != "pabx")
+                return fail(QStringLiteral("unknown mode"));
+        } else if (a == "--link") {
+            if (!value(&o->linkPath) || o->linkPath.isEmpty())
+                return fail(QStringLiteral("--link needs a path"));
+        } else if (a == "--baud") {
+            if (!count(&o->baud, 0, 4000000))
+                return fail(QStringLiteral("--baud needs a rate"));
+        } else if (a == "--password") {
+            if (!value(&o->password))
+                return fail(QStringLiteral("--password needs a value"));
+        } else if (a == "--ext-password") {
+            QString v;
+            if (!value(&v) || !v.contains('=') || v.startsWith('='))
+                return fail(QStringLiteral("--ext-password needs EXT=PASSWORD"));
+            o->extensionPasswords.insert(v.section('=', 0, 0), v.section('=', 1));
+        } else if (a == "--no-echo") {
+            o->echo = false;
+        } else if (a == "--silent") {
+            o->faults.silent = true;
+        } else if (a == "--bad-crc-every") {
+            if (!count(&o->faults.badCrcEvery, 0, 1000000))
+                return fail(QStringLiteral("--bad-crc-every needs a count"));
+        } else if (a == "--garbage-every") {
+            if (!count(&o->faults.garbageEvery, 0, 1000000))
+                return fail(QStringLiteral("--garbage-every needs a count"));
+        } else if (a == "--close-after") {
+            if (!count(&o->faults.closeAfter, 0, 1000000))
+                return fail(QStringLiteral("--close-after needs a count"));
+        } else {
+            return fail(QStringLiteral("unknown option ") + a);
+        }
+    }
+    return true;
+}
+
+} // namespace pabxsim

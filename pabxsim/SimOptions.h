@@ -1,0 +1,33 @@
+#pragma once
+// What the substitute exchange is told on its command line.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace pabxsim {
+
+struct SimFaults
+{
+    bool silent = false;  // answers nothing at all (an exchange switched off)
+    int badCrcEvery = 0;  // every n-th frame sent goes out with a wrong CRC (0 never)
+    int garbageEvery = 0; // every n-th frame sent is preceded by garbage bytes (0 never)
+    int closeAfter = 0;   // the line is closed after n frames sent (0 never)
+};
+
+struct SimOptions
+{
+    // What the line speaks: "pabx" (the exchange's serial port); more modes come later.
+    QString mode = QStringLiteral("pabx");
+    QString linkPath;     // a symbolic link made to the pseudo-terminal, when given
+    int baud = 0;         // output paced at this line rate; 0 unpaced
+    QString password = QStringLiteral("7482");
+    QMap<QString, QString> extensionPasswords; // extension -> password
+    bool echo = true;     // echoes command lines in the text phase, as a modem does
+    SimFaults faults;
+};
+
+// args without the program name. False with a message for a bad option.
+bool ParseOptions(const QStringList &args, SimOptions *options, QString *error);
+QString Usage();
+
+} // namespace pabxsim

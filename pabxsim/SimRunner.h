@@ -1,0 +1,72 @@
+#pragma once
+// Puts the substitute exchange on a pseudo-terminal: a thread reads what the server
+// writes, lets the simulator answer and writes the answer back, paced at the line rate.
+#include "pabxsim/PabxSimulator.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace pabxsim {
+
+// Time the line needs for bytes at baud (start, 8 data and stop bit each).
+qint64 PacingMicros(qsizetype bytes, int baud);
+
+// The exchange's end of the cable: a pseudo-terminal whose other side (the slave path)
+// the server opens like a serial port. The slave is held open too, so the line stays
+// up while the server closes and reopens its side.
+class PtyLine
+{
+public:
+    ~PtyLine();
+    bool Open(QString *error);
+    void Close();
+    bool IsOpen() const { return m_master >= 0; }
+    int MasterFd() const { return m_master; }
+    QString SlavePath() const { return m_slavePath; }
+    // Makes path a symbolic link to the slave. An existing symbolic link is replaced;
+    // any other file at path is left alone (false).
+    bool MakeLink(const QString &path, QString *error);
+    void RemoveLink();
+    // Waits until the other side has read what was written to it.
+    bool WaitUntilRead(int timeoutMs);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QString m_link;
+};
+
+class SimRunner
+{
+public:
+    explicit SimRunner(const SimOptions &options = {});
+    ~SimRunner();
+
+    bool Start(QString *error = nullptr);
+    void Stop();
+    QString SlavePath() const { return m_line.SlavePath(); }
+    PabxSimulator &Simulator() { return m_sim; }
+    // The line was closed by the close-after fault.
+    bool LineClosed() const { return m_closed.load(); }
+    // Pacing seam (default: sleeps).
+    void SetSleeper(std::function<void(qint64 micros)> sleeper) { m_sleeper = std::move(sleeper); }
+
+private:
+    void loop();
+    bool writeOut(const QByteArray &bytes);
+
+    SimOptions m_options;
+    PabxSimulator m_sim;
+    PtyLine m_line;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_closed{false};
+    std::thread m_thread;
+    std::function<void(qint64)> m_sleeper;
+};
+
+} // namespace pabxsim

@@ -1,0 +1,113 @@
+// The substitute exchange on its pseudo-terminal, driven through a plain serial port.
+#include "pabxsim/SimRunner.h"
+#include "platform/core/SerialPort.h"
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace pabxsim;
+
+namespace {
+QByteArray readUntil(platform::SerialPort &port, const QByteArray &needle, bool *closed = nullptr)
+{
+    QByteArray got;
+    for (int i = 0; i < 100 && !got.contains(needle); ++i) {
+        bool c = false;
+        got += port.read(4096, 50, &c);
+        if (c) {
+            if (closed)
+                *closed = true;
+            break;
+        }
+    }
+    return got;
+}
+} // namespace
+
+TEST(SimLine, AnswersOnItsPseudoTerminalAndThroughItsLink)
+{
+    SimOptions o;
+    o.linkPath = testsupport::tempRoot() + "/ketra";
+    SimRunner sim(o);
+    QString error;
+    ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(o.linkPath).isSymLink());
+    EXPECT_EQ(QFileInfo(o.linkPath).symLinkTarget(), sim.SlavePath());
+
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(o.linkPath, 115200));
+    ASSERT_TRUE(port.write(QByteArray("\rATI0\r")));
+    EXPECT_TRUE(readUntil(port, "4850").contains("4850"));
+    ASSERT_TRUE(port.write(QByteArray("\rATD CONFIG\r")));
+    EXPECT_TRUE(readUntil(port, "OK\r").endsWith("OK\r"));
+
+    // The server closes and reopens its side: the line stays up.
+    port.close();
+    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
+    ASSERT_TRUE(port.write(EncodeFrame(1, 2, "*PWDP*7482#")));
+    EXPECT_TRUE(readUntil(port, EncodeFrame(1, 2, "*PRIMARY#")).endsWith(EncodeFrame(1, 2, "*PRIMARY#")));
+
+    sim.Stop();
+    EXPECT_FALSE(QFileInfo::exists(o.linkPath)) << "the link goes with the line";
+}
+
+TEST(SimLine, LinkNeverReplacesAnOrdinaryFile)
+{
+    const QString path = testsupport::tempRoot() + "/precious";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+    f.close();
+    SimOptions o;
+    o.linkPath = path;
+    SimRunner sim(o);
+    QString error;
+    EXPECT_FALSE(sim.Start(&error));
+    EXPECT_TRUE(error.contains("not a symbolic link"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep");
+}
+
+TEST(SimLine, ClosedLineFaultHangsUpTheLine)
+{
+    SimOptions o;
+    o.faults.closeAfter = 1;
+    SimRunner sim(o);
+    ASSERT_TRUE(sim.Start());
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
+    ASSERT_TRUE(port.write(QByteArray("\rATD CONFIG\r") + EncodeFrame(1, 2, "*PWDP*7482#")));
+    bool closed = false;
+    const QByteArray got = readUntil(port, "never", &closed);
+    EXPECT_TRUE(got.contains(EncodeFrame(1, 2, "*PRIMARY#"))) << "the last frame still goes out " << got.toHex().constData();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(sim.LineClosed());
+}
+
+TEST(SimLine, OutputIsPacedAtTheLineRate)
+{
+    EXPECT_EQ(PacingMicros(1, 115200), 86);
+    EXPECT_EQ(PacingMicros(960, 9600), 1000000);
+    EXPECT_EQ(PacingMicros(960, 0), 0);
+
+    SimOptions o;
+    o.baud = 9600;
+    SimRunner sim(o);
+    std::atomic<qint64> slept{0};
+    sim.SetSleeper([&](qint64 us) { slept += us; });
+    ASSERT_TRUE(sim.Start());
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+    const QByteArray command("\rATI0\r");
+    ASSERT_TRUE(port.write(command));
+    const QByteArray got = readUntil(port, "4850");
+    ASSERT_TRUE(testsupport::waitFor([&] { return slept.load() >= PacingMicros(got.size(), 9600); }, 2000));
+    // Echo and answer took their line time: 10 bits a byte at 9600 baud (each slice
+    // rounds down by less than a microsecond).
+    const QByteArray expected = command + "Ketra 4850 V02.31\r";
+    EXPECT_EQ(got, expected);
+    EXPECT_LE(slept.load(), PacingMicros(expected.size(), 9600));
+    EXPECT_GE(slept.load(), PacingMicros(expected.size(), 9600) - expected.size());
+}

@@ -381,7 +381,7 @@ TEST_F(Model, NumberingPlan)
     EXPECT_EQ(*m.GetLineCodeList(), QStringList({"81", "82", "83"}));
 }
 
-// Every description is in the shipped translation table, and items show it
+// Every description, of items and numbering-plan entries, is in the shipped translation table, and items show it
 // in the language of the settings.
 TEST_F(Model, DescriptionsAreTranslated)
 {
@@ -389,6 +389,8 @@ TEST_F(Model, DescriptionsAreTranslated)
     QSet<QString> keys;
     for (CProgParam *p : m.GetParamVector())
         keys.insert(p->GetDescriptionKey());
+    for (const PncEntry &entry : m.GetPncTable())
+        keys.insert(entry.second);
     for (const char *word : {"Tutti", "Nazionali", "Termina conversazione"})
         keys.insert(QString::fromLatin1(word));
     for (const QString &key : keys) {

@@ -188,8 +188,9 @@ TEST(PrintDemo, MultiPageReportToPdfAndPng)
         buildDemo(report, cfg);
         pdfPages = report.GetPageCount();
         for (int p = 1; p <= pdfPages; ++p) {
-            if (p > 1)
+            if (p > 1) {
                 ASSERT_TRUE(dc.NewPage());
+            }
             report.PrintPage(p);
         }
         dc.End();

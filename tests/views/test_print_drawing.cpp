@@ -218,3 +218,77 @@ TEST_F(PrintDrawingTest, PagesReplayTheSameInAnyOrder)
 }
 
 } // namespace
+
+#include "tests/views/PrintTestSupport.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+namespace {
+
+TEST(PrintMapping, AnisotropicReportRecordsDeviceUnits)
+{
+    QImage img = page();
+    DeviceContext dc(&img);
+    printtest::FixedMeasure measure;
+    dc.SetTextMeasure(&measure);
+    CPrintReport report;
+    const QString path = testsupport::tempRoot() + "/aniso.pag";
+    ASSERT_TRUE(report.BeginReport(0, 0, 612, 792, &dc, MM_ANISOTROPIC, path, nullptr));
+    EXPECT_EQ(report.GetPageRight(), 1000);
+    EXPECT_EQ(report.GetPageBottom(), 1000);
+    CPrintText t;
+    t.SetText("meta pagina");
+    t.SetRect(0, 0, 500, 100);
+    ASSERT_TRUE(report.AddText(t, 0));
+    CPrintText next;
+    next.SetText("sotto");
+    ASSERT_TRUE(report.AddText(next, 1));
+    EXPECT_EQ(report.GetContext().currentY, 100 + 13); // a 10-point line is 13 thousandths of this page
+    report.PrintPage(1);
+    const auto r = printtest::readSpool(path);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].left, 0);
+    EXPECT_EQ(r[0].right, 306);
+    EXPECT_EQ(r[0].bottom, 79);
+    EXPECT_EQ(r[1].top, 79);
+}
+
+TEST(PrintPreview, PreviewPagesComeFromTheSpool)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintPreviewWidget preview(&printer);
+    CPrintReport report;
+    int pages = 0;
+    int requests = 0;
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *p) {
+        ++requests;
+        DeviceContext dc(p, true);
+        ASSERT_TRUE(dc.IsPreview());
+        PrintInfo info;
+        info.preview = true;
+        ASSERT_TRUE(report.BeginReport(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES), &dc, MM_TEXT,
+                                       testsupport::tempRoot() + "/preview.pag", &info));
+        for (int i = 0; i < 3; ++i) {
+            CPrintText t;
+            t.SetText(QStringLiteral("Sezione %1").arg(i + 1));
+            t.SetFontSize(24);
+            report.AddText(t, 1);
+            report.NewPage();
+        }
+        pages = report.GetPageCount();
+        for (int n = 1; n <= pages; ++n) {
+            if (n > 1)
+                dc.NewPage();
+            report.PrintPage(n);
+        }
+    });
+    preview.updatePreview();
+    EXPECT_GE(requests, 1);
+    EXPECT_EQ(pages, 4);
+    EXPECT_EQ(preview.pageCount(), 4);
+}
+
+} // namespace

@@ -147,6 +147,24 @@ void buildDemo(CPrintReport &report, const CCfgIniFile &cfg)
     note.SetText("Le modifiche hanno effetto dopo lo spegnimento e la riaccensione del centralino.");
     note.SetRect(0, 0, right, 0);
     report.AddText(note, 1);
+
+    // One boxed text per shading code, side by side.
+    report.AddText(blank, 1);
+    const int shadings[] = {0, 1, 2, 4, 8, 16, 1 | 8};
+    const int cell = right / 7;
+    for (int i = 0; i < 7; ++i) {
+        CPrintText box;
+        box.SetFormat(0x10 | 0x80 | 0x200 | 0x800 | 0x01);
+        box.SetShading(shadings[i]);
+        box.SetText(QStringLiteral("Ombra %1").arg(shadings[i]));
+        box.SetRect(i * cell, 0, (i + 1) * cell, 0);
+        if (i == 0) {
+            report.AddText(box, 1);
+        } else {
+            box.GetLayout().top = report.GetContext().lastTop;
+            report.AddText(box, 0);
+        }
+    }
     if (cfg.showPageNumber)
         report.WriteFooters();
 }

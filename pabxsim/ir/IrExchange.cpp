@@ -372,6 +372,11 @@ QByteArray IrExchange::answer(const QByteArray &p, bool *silent)
         a.replace(6, 2, digitsLowFirst(s.release, 2));
         return a;
     }
+    if (type == 'A') { // the end of the session is never answered
+        m_loggedIn = false;
+        *silent = true;
+        return {};
+    }
     if (!m_loggedIn)
         return refuse(0);
 
@@ -472,10 +477,6 @@ QByteArray IrExchange::answer(const QByteArray &p, bool *silent)
         s.clock = p;
         return ack(0xB9, rec);
     }
-    case 'A':
-        m_loggedIn = false;
-        *silent = true;
-        return {};
     case '1':
         return ack(0xD1, rec);
     case 'R':

@@ -340,6 +340,17 @@ TEST_F(LinkTest, ExchangeClosesSessionAndConnectStartsAfresh)
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
+TEST_F(LinkTest, PortThatDoesNotExistStaysClosed)
+{
+    qputenv("VELDMARK_SERIAL_PORTS", "/nonexistent/ttyIR0");
+    EXPECT_FALSE(port->Open(CIrdaPort::kHandheldPort)); // no third port in the list
+    EXPECT_FALSE(port->Open(1));                        // listed, but not there
+    EXPECT_FALSE(port->isOpen());
+    engine.StartLogin(QStringLiteral("1234"));
+    step();
+    EXPECT_EQ(engine.framesBuilt, 0u);
+}
+
 TEST_F(LinkTest, LineLostIsConnectionError)
 {
     ASSERT_TRUE(connectAndLogin());

@@ -17,6 +17,20 @@ constexpr std::array<std::uint16_t, 256> makeTable()
 }
 constexpr std::array<std::uint16_t, 256> kCrcTable = makeTable();
 
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> makeSlices()
+{
+    std::array<std::array<std::uint16_t, 256>, 8> t{};
+    t[0] = makeTable();
+    for (int k = 1; k < 8; ++k)
+        for (unsigned b = 0; b < 256; ++b) {
+            const std::uint16_t prev = t[k - 1][b];
+            t[k][b] = static_cast<std::uint16_t>((prev << 8) ^ t[0][prev >> 8]);
+        }
+    return t;
+}
+constexpr std::array<std::array<std::uint16_t, 256>, 8> kSlices = makeSlices();
+
 inline bool needsEscape(unsigned char b)
 {
     return b == PABX_FLAG || b == PABX_ESCAPE;
@@ -25,7 +39,14 @@ inline bool needsEscape(unsigned char b)
 
 std::uint16_t Crc16Xmodem(const unsigned char *data, std::size_t count, std::uint16_t crc)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const unsigned char *d = data + i;
+        crc = static_cast<std::uint16_t>(
+            kSlices[7][((crc >> 8) ^ d[0]) & 0xFF] ^ kSlices[6][(crc ^ d[1]) & 0xFF] ^ kSlices[5][d[2]]
+            ^ kSlices[4][d[3]] ^ kSlices[3][d[4]] ^ kSlices[2][d[5]] ^ kSlices[1][d[6]] ^ kSlices[0][d[7]]);
+    }
+    for (; i < count; ++i)
         crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
 }

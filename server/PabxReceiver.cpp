@@ -75,6 +75,25 @@ CPabxReceiver::Result CPabxReceiver::Feed(const unsigned char *data, std::size_t
         return r;
     case ModeFramed:
         while (r.used < count) {
+            if (m_state == StateInFrame) {
+                // The bytes up to the next flag go into the buffer in one piece.
+                const unsigned char *from = data + r.used;
+                const void *flag = std::memchr(from, PABX_FLAG, count - r.used);
+                const std::size_t run = flag ? std::size_t(static_cast<const unsigned char *>(flag) - from) : count - r.used;
+                const std::size_t room = std::size_t(kBufferSize - m_count);
+                if (run > room) {
+                    // The byte after a full buffer abandons the frame.
+                    r.used += room + 1;
+                    m_count = 0;
+                    m_state = StateHunting;
+                    continue;
+                }
+                std::memcpy(m_buffer + m_count, from, run);
+                m_count += int(run);
+                r.used += run;
+                if (!flag)
+                    return r;
+            }
             feedFramed(data[r.used++], &r);
             if (r.stop == StopPause)
                 return r;
@@ -136,7 +155,10 @@ void CPabxReceiver::feedFramed(unsigned char b, Result *r)
 bool CPabxReceiver::endFrame()
 {
     int n = 0;
-    for (int i = 0; i < m_count; ++i) {
+    if (!std::memchr(m_buffer, PABX_ESCAPE, std::size_t(m_count))) {
+        std::memcpy(m_frame, m_buffer, std::size_t(m_count));
+        n = m_count;
+    } else for (int i = 0; i < m_count; ++i) {
         unsigned char b = m_buffer[i];
         if (b == PABX_ESCAPE) {
             if (++i >= m_count)

@@ -27,6 +27,24 @@ TEST(PabxFrame, CrcCheckValueAndRunningCrc)
     EXPECT_EQ(Crc16Xmodem(u(QByteArray("123456789\x31\xC3", 11)), 11), 0);
 }
 
+TEST(PabxFrame, CrcAgreesWithABitwiseRegisterAtEveryLength)
+{
+    auto bitwise = [](const unsigned char *d, std::size_t n) {
+        std::uint16_t c = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= std::uint16_t(d[i] << 8);
+            for (int b = 0; b < 8; ++b)
+                c = (c & 0x8000) ? std::uint16_t((c << 1) ^ 0x1021) : std::uint16_t(c << 1);
+        }
+        return c;
+    };
+    unsigned char data[64];
+    for (int i = 0; i < 64; ++i)
+        data[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (std::size_t n = 0; n <= 64; ++n)
+        ASSERT_EQ(Crc16Xmodem(data, n), bitwise(data, n)) << n;
+}
+
 TEST(PabxFrame, GoldenBytes)
 {
     struct Case { QByteArray contents; QByteArray wire; } cases[] = {

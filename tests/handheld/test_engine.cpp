@@ -56,10 +56,10 @@ struct Recorder : platform::AppMessageReceiver {
     }
 };
 
-class EngineTest : public ::testing::Test
+class HandheldEngine : public ::testing::Test
 {
 protected:
-    EngineTest()
+    HandheldEngine()
     {
         link.engine = &engine;
         engine.setLink(&link);
@@ -94,7 +94,7 @@ protected:
 };
 
 // Every request bit set at once is served in the fixed order.
-TEST_F(EngineTest, OrderOfService)
+TEST_F(HandheldEngine, OrderOfService)
 {
     engine.recordCounters[1] = 1;
     engine.recordCounters[2] = 1;
@@ -145,7 +145,7 @@ TEST_F(EngineTest, OrderOfService)
     }
 }
 
-TEST_F(EngineTest, WriteFramesCarryTheImage)
+TEST_F(HandheldEngine, WriteFramesCarryTheImage)
 {
     // Terminators are forced to 0 before the write.
     engine.image[22 + 51] = 0x99;
@@ -172,7 +172,7 @@ TEST_F(EngineTest, WriteFramesCarryTheImage)
     EXPECT_EQ(session.take(), (std::vector<Recorder::Msg>{{WM_PP_STATUS, kWriteDone, 0}}));
 }
 
-TEST_F(EngineTest, ListsGoOutCompressed)
+TEST_F(HandheldEngine, ListsGoOutCompressed)
 {
     img::PackDigits(QStringLiteral("123"), engine.image + img::listOffset(1) + 4, 13);
     engine.image[img::listOffset(1) + 2] = 1;
@@ -204,7 +204,7 @@ TEST_F(EngineTest, ListsGoOutCompressed)
     EXPECT_EQ(lists[1].back(), 0xFF);
 }
 
-TEST_F(EngineTest, ListAnswerRebuildsTheRecord)
+TEST_F(HandheldEngine, ListAnswerRebuildsTheRecord)
 {
     ASSERT_TRUE(engine.StartRead(ReqLists));
     ASSERT_EQ(tickSent(), (Bytes{0x07, 1}));
@@ -222,7 +222,7 @@ TEST_F(EngineTest, ListAnswerRebuildsTheRecord)
 
 // An answer naming a record outside its block, or too short for its record, is
 // refused as a failed frame and never stored.
-TEST_F(EngineTest, AnswersOutsideTheImageAreRefused)
+TEST_F(HandheldEngine, AnswersOutsideTheImageAreRefused)
 {
     const struct {
         const char *name;
@@ -272,7 +272,7 @@ TEST_F(EngineTest, AnswersOutsideTheImageAreRefused)
     }
 }
 
-TEST_F(EngineTest, SilenceRetriesOnceThenDisconnects)
+TEST_F(HandheldEngine, SilenceRetriesOnceThenDisconnects)
 {
     engine.sessionPageCurrent = true;
     engine.StartLogin(QStringLiteral("4850"));
@@ -294,7 +294,7 @@ TEST_F(EngineTest, SilenceRetriesOnceThenDisconnects)
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), failure), 1);
 }
 
-TEST_F(EngineTest, RetrySucceedsAndBatchGoesOn)
+TEST_F(HandheldEngine, RetrySucceedsAndBatchGoesOn)
 {
     engine.sessionPageCurrent = true;
     ASSERT_TRUE(engine.StartRead(ReqLines));
@@ -320,7 +320,7 @@ TEST_F(EngineTest, RetrySucceedsAndBatchGoesOn)
         EXPECT_LT(m.w, 0x100) << "no error reported";
 }
 
-TEST_F(EngineTest, AnswerForAnotherRecordEndsAsTimeOut)
+TEST_F(HandheldEngine, AnswerForAnotherRecordEndsAsTimeOut)
 {
     ASSERT_TRUE(engine.StartRead(ReqClasses));
     EXPECT_EQ(tickSent(), (Bytes{0x06, 0}));
@@ -330,7 +330,7 @@ TEST_F(EngineTest, AnswerForAnotherRecordEndsAsTimeOut)
     EXPECT_EQ(engine.linkState, LinkWaiting);
 }
 
-TEST_F(EngineTest, IdleFramesTouchOnlyTheImage)
+TEST_F(HandheldEngine, IdleFramesTouchOnlyTheImage)
 {
     Bytes sys(80, 0x33);
     sys[0] = 0x82;
@@ -343,7 +343,7 @@ TEST_F(EngineTest, IdleFramesTouchOnlyTheImage)
     EXPECT_EQ(engine.retryArmed, 0);
 }
 
-TEST_F(EngineTest, KeepAliveEveryFiveHundredTicksAfterTheBatch)
+TEST_F(HandheldEngine, KeepAliveEveryFiveHundredTicksAfterTheBatch)
 {
     engine.StartLogin(QStringLiteral("1234"));
     tickSent();
@@ -363,7 +363,7 @@ TEST_F(EngineTest, KeepAliveEveryFiveHundredTicksAfterTheBatch)
     EXPECT_EQ(engine.requestBits, 0u);
 }
 
-TEST_F(EngineTest, CallersAndTheirChecks)
+TEST_F(HandheldEngine, CallersAndTheirChecks)
 {
     EXPECT_FALSE(engine.StartReset(-1)); // nothing chosen in the list
     EXPECT_FALSE(engine.StartReset(6));
@@ -397,7 +397,7 @@ TEST_F(EngineTest, CallersAndTheirChecks)
     EXPECT_TRUE(session.take().empty()); // no completion for relay or clock
 }
 
-TEST_F(EngineTest, SessionClosedByPabx)
+TEST_F(HandheldEngine, SessionClosedByPabx)
 {
     answer({0xB1, 0});
     EXPECT_EQ(link.closedByPabx, 1);
@@ -405,7 +405,7 @@ TEST_F(EngineTest, SessionClosedByPabx)
 
 // Pages set bits on the UI thread while the receive thread clears finished ones:
 // neither may lose the other's update.
-TEST(EngineBits, UpdatesAreNotLost)
+TEST(HandheldEngineBits, UpdatesAreNotLost)
 {
     PabxImage engine;
     std::atomic<int> lost{0};

@@ -52,7 +52,7 @@ struct EncodeCase {
     Bytes wire;
 };
 
-TEST(IrFrame, EncodesEscapesAndSum)
+TEST(HandheldFrame, EncodesEscapesAndSum)
 {
     const Bytes list16 = {0x47, 0x01, 0x00, 0x00, 0x21, 0xF3, 0xFF, 0xFF, 0xFF, 0xFF,
                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -78,7 +78,7 @@ TEST(IrFrame, EncodesEscapesAndSum)
     }
 }
 
-TEST(IrFrame, DeframerCases)
+TEST(HandheldFrame, DeframerCases)
 {
     struct Case {
         const char *name;
@@ -107,7 +107,7 @@ TEST(IrFrame, DeframerCases)
 
 // Both sides' encoders are written apart; random payloads must agree byte for byte
 // and survive the de-framer.
-TEST(IrFrame, AgreesWithExchangeEncoderAndRoundTrips)
+TEST(HandheldFrame, AgreesWithExchangeEncoderAndRoundTrips)
 {
     std::mt19937 rng(4850);
     for (int round = 0; round < 500; ++round) {
@@ -125,7 +125,7 @@ TEST(IrFrame, AgreesWithExchangeEncoderAndRoundTrips)
     }
 }
 
-TEST(IrFrame, RefusesWhatDoesNotFit)
+TEST(HandheldFrame, RefusesWhatDoesNotFit)
 {
     uint8_t buf[ir::kBufferSize] = {};
     buf[0] = ir::kStart;
@@ -142,7 +142,7 @@ TEST(IrFrame, RefusesWhatDoesNotFit)
     EXPECT_EQ(count, ir::kBufferSize);
 }
 
-TEST(IrFrame, VerifyNeedsTheWholeFrame)
+TEST(HandheldFrame, VerifyNeedsTheWholeFrame)
 {
     const uint8_t frame[] = {0x11, 0x02, 0x31, 0x01, 0x12, 0x57};
     EXPECT_TRUE(ir::VerifyFrame(frame, 6));

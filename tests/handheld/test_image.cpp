@@ -20,7 +20,7 @@ Bytes bytesAt(const uint8_t *p, int n)
     return Bytes(p, p + n);
 }
 
-TEST(PackedDigits, PackTable)
+TEST(HandheldDigits, PackTable)
 {
     struct Case {
         const char *digits;
@@ -52,7 +52,7 @@ TEST(PackedDigits, PackTable)
     }
 }
 
-TEST(PackedDigits, UnpackTable)
+TEST(HandheldDigits, UnpackTable)
 {
     struct Case {
         Bytes packed;
@@ -80,7 +80,7 @@ TEST(PackedDigits, UnpackTable)
     EXPECT_EQ(img::UnpackDigits(field, 26), QStringLiteral("12345678901234567890123456"));
 }
 
-TEST(DataImage, DefaultsAtTheirOffsets)
+TEST(HandheldImage, DefaultsAtTheirOffsets)
 {
     PabxImage engine;
     const uint8_t *im = engine.image;
@@ -130,7 +130,7 @@ TEST(DataImage, DefaultsAtTheirOffsets)
     EXPECT_EQ(bytesAt(im + 2542, 8), (Bytes{'I', 0, 0, 1, 1, 0, 0, 0}));
 }
 
-TEST(DataImage, NewKeepsWhatItDoesNotOwn)
+TEST(HandheldImage, NewKeepsWhatItDoesNotOwn)
 {
     PabxImage engine;
     uint8_t *im = engine.image;
@@ -150,7 +150,7 @@ TEST(DataImage, NewKeepsWhatItDoesNotOwn)
     EXPECT_EQ(bytesAt(im + 22, 2514), bytesAt(fresh.image + 22, 2514));
 }
 
-class ImageFileTest : public ::testing::Test
+class HandheldImageFile : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -169,7 +169,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ImageFileTest, RoundTripWithGoldenOffsets)
+TEST_F(HandheldImageFile, RoundTripWithGoldenOffsets)
 {
     PabxImage a;
     // A recognisable value in every block.
@@ -214,7 +214,7 @@ TEST_F(ImageFileTest, RoundTripWithGoldenOffsets)
     EXPECT_TRUE(boxTexts().isEmpty());
 }
 
-TEST_F(ImageFileTest, NamesStayInTheFolder)
+TEST_F(HandheldImageFile, NamesStayInTheFolder)
 {
     PabxImage a;
     EXPECT_EQ(img::ImageFileName(QStringLiteral("test")), QStringLiteral("test.kpx"));
@@ -235,7 +235,7 @@ TEST_F(ImageFileTest, NamesStayInTheFolder)
     EXPECT_EQ(QDir(folder()).entryList({"*.kpx"}), QStringList{"Site.KpX"});
 }
 
-TEST_F(ImageFileTest, DamagedFilesAreRefusedWholly)
+TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
 {
     PabxImage good;
     const QByteArray valid = img::ImageToFileBytes(good.image);
@@ -271,7 +271,7 @@ TEST_F(ImageFileTest, DamagedFilesAreRefusedWholly)
     }
 }
 
-TEST_F(ImageFileTest, MessagesListAndDelete)
+TEST_F(HandheldImageFile, MessagesListAndDelete)
 {
     PabxImage a;
     EXPECT_FALSE(img::SaveImageFile(folder(), QString(), a.image));

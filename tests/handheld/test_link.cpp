@@ -46,7 +46,7 @@ Bytes toBytes(const QByteArray &a)
     return Bytes(a.begin(), a.end());
 }
 
-class LinkTest : public ::testing::Test
+class HandheldLink : public ::testing::Test
 {
 protected:
     void SetUp() override { startExchange({}); }
@@ -160,7 +160,7 @@ protected:
     std::unique_ptr<CIrdaPort> port;
 };
 
-TEST_F(LinkTest, LoginReportsHardwareAndRelease)
+TEST_F(HandheldLink, LoginReportsHardwareAndRelease)
 {
     IrStore s = sim->store();
     s.extensionsPresent = 0x0A5F;
@@ -175,7 +175,7 @@ TEST_F(LinkTest, LoginReportsHardwareAndRelease)
     EXPECT_EQ(engine.requestBits, 0u);
 }
 
-TEST_F(LinkTest, ReadsEveryBlock)
+TEST_F(HandheldLink, ReadsEveryBlock)
 {
     IrStore s = sim->store();
     s.system[10] = char(0x2C);
@@ -220,7 +220,7 @@ TEST_F(LinkTest, ReadsEveryBlock)
     EXPECT_TRUE(port->isOpen());
 }
 
-TEST_F(LinkTest, WritesEveryBlock)
+TEST_F(HandheldLink, WritesEveryBlock)
 {
     ASSERT_TRUE(connectAndLogin());
     uint8_t *im = engine.image;
@@ -253,7 +253,7 @@ TEST_F(LinkTest, WritesEveryBlock)
         EXPECT_LT(m.w, 0x100);
 }
 
-TEST_F(LinkTest, RetrySucceeds)
+TEST_F(HandheldLink, RetrySucceeds)
 {
     ASSERT_TRUE(connectAndLogin());
     IrFaults f;
@@ -271,7 +271,7 @@ TEST_F(LinkTest, RetrySucceeds)
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
-TEST_F(LinkTest, TwoFailuresDisconnect)
+TEST_F(HandheldLink, TwoFailuresDisconnect)
 {
     ASSERT_TRUE(connectAndLogin());
     IrFaults f;
@@ -289,7 +289,7 @@ TEST_F(LinkTest, TwoFailuresDisconnect)
     EXPECT_FALSE(sim->loggedIn()); // the disconnect reached the exchange
 }
 
-TEST_F(LinkTest, RefusalReportsItsReason)
+TEST_F(HandheldLink, RefusalReportsItsReason)
 {
     ASSERT_TRUE(connectAndLogin());
     IrFaults f;
@@ -306,7 +306,7 @@ TEST_F(LinkTest, RefusalReportsItsReason)
     EXPECT_EQ(testsupport::messageBoxes()[0].title, QStringLiteral("PABX Error"));
 }
 
-TEST_F(LinkTest, WrongPasswordIsRefusedTwice)
+TEST_F(HandheldLink, WrongPasswordIsRefusedTwice)
 {
     ASSERT_TRUE(connect(QStringLiteral("9999")));
     ASSERT_TRUE(runUntil([&] { return closedWithBox(); }, 100));
@@ -315,7 +315,7 @@ TEST_F(LinkTest, WrongPasswordIsRefusedTwice)
     EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Password Error, Session Closed!"));
 }
 
-TEST_F(LinkTest, SilentExchangeEndsTheLogin)
+TEST_F(HandheldLink, SilentExchangeEndsTheLogin)
 {
     IrFaults f;
     f.silentRequests = 100;
@@ -326,7 +326,7 @@ TEST_F(LinkTest, SilentExchangeEndsTheLogin)
     EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Session Closed!"));
 }
 
-TEST_F(LinkTest, ExchangeClosesSessionAndConnectStartsAfresh)
+TEST_F(HandheldLink, ExchangeClosesSessionAndConnectStartsAfresh)
 {
     ASSERT_TRUE(connectAndLogin());
     sim->closeSession();
@@ -340,7 +340,7 @@ TEST_F(LinkTest, ExchangeClosesSessionAndConnectStartsAfresh)
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
-TEST_F(LinkTest, PortThatDoesNotExistStaysClosed)
+TEST_F(HandheldLink, PortThatDoesNotExistStaysClosed)
 {
     qputenv("VELDMARK_SERIAL_PORTS", "/nonexistent/ttyIR0");
     EXPECT_FALSE(port->Open(CIrdaPort::kHandheldPort)); // no third port in the list
@@ -351,7 +351,7 @@ TEST_F(LinkTest, PortThatDoesNotExistStaysClosed)
     EXPECT_EQ(engine.framesBuilt, 0u);
 }
 
-TEST_F(LinkTest, LineLostIsConnectionError)
+TEST_F(HandheldLink, LineLostIsConnectionError)
 {
     ASSERT_TRUE(connectAndLogin());
     sim->stop();
@@ -363,7 +363,7 @@ TEST_F(LinkTest, LineLostIsConnectionError)
     EXPECT_TRUE(testsupport::waitFor([&] { return login.count({WM_PP_LINKCLOSED, 0, 0}) == 1; }));
 }
 
-TEST_F(LinkTest, ResetRelayClockAndKeepAlive)
+TEST_F(HandheldLink, ResetRelayClockAndKeepAlive)
 {
     IrStore s = sim->store();
     s.classes[4][2] = 0;
@@ -397,7 +397,7 @@ TEST_F(LinkTest, ResetRelayClockAndKeepAlive)
     EXPECT_TRUE(port->isOpen());
 }
 
-class PacedLinkTest : public LinkTest
+class HandheldPacedLink : public HandheldLink
 {
 protected:
     void SetUp() override
@@ -409,7 +409,7 @@ protected:
     }
 };
 
-TEST_F(PacedLinkTest, LoginAndReadAtLineRate)
+TEST_F(HandheldPacedLink, LoginAndReadAtLineRate)
 {
     ASSERT_TRUE(connectAndLogin(QStringLiteral("4321")));
     ASSERT_TRUE(engine.StartRead(ReqSystem | ReqDoorphone));

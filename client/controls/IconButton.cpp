@@ -370,11 +370,6 @@ void CIconButton::changeEvent(QEvent *event)
     }
 }
 
-bool CIconButton::event(QEvent *event)
-{
-    return QPushButton::event(event);
-}
-
 void CIconButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

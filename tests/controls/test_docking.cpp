@@ -1,0 +1,241 @@
+#include "client/controls/DockingBar.h"
+#include "tests/controls/ControlsTestUtil.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QRubberBand>
+#include <QTabBar>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using controlstest::Message;
+using controlstest::RecordingWindow;
+
+namespace {
+class Docking : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.setCentralWidget(new QTextEdit);
+        frame.resize(800, 600);
+        bar = new CDockingBar;
+        ASSERT_TRUE(bar->Create(&frame, QSize(200, 150), 101, 0));
+        bar->ClientArea()->setMinimumSize(10, 10);
+    }
+    void dock(Qt::DockWidgetArea area)
+    {
+        frame.addDockWidget(area, bar);
+        frame.show();
+        testsupport::waitFor([&] { return bar->isVisible(); }, 2000);
+        QCoreApplication::processEvents();
+    }
+    // The centre of a rectangle with exclusive right and bottom edges.
+    static QPoint centre(const QRect &r)
+    {
+        return QPoint((2 * r.left() + r.width()) / 2, (2 * r.top() + r.height()) / 2);
+    }
+    // Drags the edge's centre by (dx, dy).
+    void drag(int dx, int dy)
+    {
+        const QPoint c = centre(bar->EdgeRect());
+        ASSERT_TRUE(bar->BeginEdgeDrag(c));
+        bar->MoveEdgeDrag(c + QPoint(dx, dy));
+        bar->EndEdgeDrag(true);
+    }
+    QMainWindow frame;
+    CDockingBar *bar = nullptr;
+};
+} // namespace
+
+TEST_F(Docking, EdgeFacesTheFramesCentreOnEverySideAndNoneWhileFloating)
+{
+    struct Case {
+        Qt::DockWidgetArea area;
+        unsigned side;
+    } cases[] = {
+        {Qt::BottomDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_BOTTOM},
+        {Qt::TopDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_TOP},
+        {Qt::LeftDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_LEFT},
+        {Qt::RightDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_RIGHT},
+    };
+    for (const Case &c : cases) {
+        dock(c.area);
+        ASSERT_EQ(bar->DockSide(), c.side);
+        const QRect edge = bar->EdgeRect();
+        const QRect inner = bar->widget()->geometry();
+        switch (c.area) {
+        case Qt::BottomDockWidgetArea:
+            EXPECT_EQ(edge, QRect(inner.left(), inner.top(), inner.width(), 6));
+            break;
+        case Qt::TopDockWidgetArea:
+            EXPECT_EQ(edge, QRect(inner.left(), inner.bottom() - 5, inner.width(), 6));
+            break;
+        case Qt::LeftDockWidgetArea:
+            EXPECT_EQ(edge, QRect(inner.right() - 5, inner.top(), 6, inner.height()));
+            break;
+        default:
+            EXPECT_EQ(edge, QRect(inner.left(), inner.top(), 6, inner.height()));
+        }
+        const QImage img = bar->widget()->grab().toImage();
+        const QPoint mid = edge.center() - inner.topLeft();
+        EXPECT_EQ(img.pixelColor(mid), bar->palette().color(QPalette::Button)) << c.side;
+    }
+    bar->setFloating(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->DockSide(), unsigned(CDockingBar::DOCKED_NOWHERE));
+    EXPECT_TRUE(bar->EdgeRect().isEmpty());
+    EXPECT_FALSE(bar->BeginEdgeDrag(QPoint(1, 1)));
+}
+
+TEST_F(Docking, EdgeDragResizesByTheDistanceWithinTheLimits)
+{
+    dock(Qt::TopDockWidgetArea);
+    drag(0, 40);
+    EXPECT_EQ(bar->m_horzDockSize.height(), 190) << "top bar dragged down grows";
+    dock(Qt::BottomDockWidgetArea);
+    bar->m_horzDockSize.setHeight(150);
+    drag(0, 40);
+    EXPECT_EQ(bar->m_horzDockSize.height(), 110) << "bottom bar dragged down shrinks";
+    drag(0, 5000);
+    EXPECT_EQ(bar->m_horzDockSize.height(), 32) << "never below the minimum";
+    drag(0, -5000);
+    EXPECT_EQ(bar->m_horzDockSize.height(), 32 + frame.height()) << "at most current + frame extent";
+    dock(Qt::RightDockWidgetArea);
+    bar->m_vertDockSize.setWidth(200);
+    drag(-30, 0);
+    EXPECT_EQ(bar->m_vertDockSize.width(), 230);
+}
+
+TEST_F(Docking, LosingTheMouseKeepsTheSizeAndRemovesTheTracker)
+{
+    dock(Qt::BottomDockWidgetArea);
+    bar->m_horzDockSize.setHeight(150);
+    const QPoint c = centre(bar->EdgeRect());
+    ASSERT_TRUE(bar->BeginEdgeDrag(c));
+    EXPECT_TRUE(bar->IsResizing());
+    bar->MoveEdgeDrag(c + QPoint(0, -60));
+    QEvent ungrab(QEvent::UngrabMouse);
+    QCoreApplication::sendEvent(bar, &ungrab);
+    EXPECT_FALSE(bar->IsResizing());
+    EXPECT_EQ(bar->m_horzDockSize.height(), 150);
+    const auto trackers = frame.findChildren<QRubberBand *>();
+    for (QRubberBand *t : trackers)
+        EXPECT_FALSE(t->isVisible());
+}
+
+TEST_F(Docking, LayoutAnswers)
+{
+    bar->m_floatingSize = QSize(300, 120);
+    EXPECT_EQ(bar->CalcDynamicLayout(0, CDockingBar::LM_MRUWIDTH), QSize(300, 120));
+    EXPECT_EQ(bar->CalcDynamicLayout(250, CDockingBar::LM_COMMIT), QSize(250, 120));
+    EXPECT_EQ(bar->CalcDynamicLayout(10, CDockingBar::LM_LENGTHY), QSize(250, 32));
+    EXPECT_EQ(bar->CalcDynamicLayout(10, 0), QSize(32, 32));
+    EXPECT_EQ(bar->m_floatingSize, QSize(250, 32));
+    EXPECT_EQ(bar->CalcDynamicLayout(0, CDockingBar::LM_HORZDOCK | CDockingBar::LM_STRETCH | CDockingBar::LM_HORZ),
+              QSize(32767, 150));
+    EXPECT_EQ(bar->CalcFixedLayout(true, false), QSize(200, 32767));
+    EXPECT_EQ(bar->CalcFixedLayout(false, true).width(), frame.width() + 4);
+}
+
+namespace {
+class ViewRecorder : public RecordingWindow
+{
+public:
+    using RecordingWindow::RecordingWindow;
+};
+
+class Tabbed : public controlstest::LocaleFixture
+{
+protected:
+    void SetUp() override
+    {
+        frame.setCentralWidget(new QTextEdit);
+        frame.resize(600, 400);
+        bar = new CTabbedDockingBar;
+        QPixmap strip(32, 15);
+        strip.fill(Qt::magenta);
+        bar->m_imageStrip = strip;
+        ASSERT_TRUE(bar->Create(&frame, QSize(200, 150), 101, 0));
+        frame.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    }
+    static CTabbedDockingBar::ViewFactory recorder(QList<ViewRecorder *> *made)
+    {
+        return [made](QWidget *parent) {
+            auto *v = new ViewRecorder(parent);
+            made->append(v);
+            return v;
+        };
+    }
+    QMainWindow frame;
+    CTabbedDockingBar *bar = nullptr;
+};
+} // namespace
+
+TEST_F(Tabbed, SlotsFillInOrderAndTheSixtyFifthViewIsRefused)
+{
+    QList<ViewRecorder *> views;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(bar->AddView(QString("Vista %1").arg(i), recorder(&views)));
+    EXPECT_FALSE(bar->AddView("Troppe", recorder(&views)));
+    EXPECT_FALSE(bar->AddView("Nessuna", [](QWidget *) { return nullptr; }));
+    EXPECT_EQ(bar->TabCtrl()->count(), 64);
+    EXPECT_EQ(bar->ViewCount(), 64);
+    for (int i : {0, 1, 63}) {
+        EXPECT_EQ(bar->Slot(i).viewIndex, i);
+        EXPECT_EQ(bar->Slot(i).tabIndex, i);
+        EXPECT_TRUE(bar->Slot(i).used);
+    }
+    EXPECT_EQ(bar->ShownView(), views[0]);
+    EXPECT_FALSE(views[1]->isEnabled());
+}
+
+TEST_F(Tabbed, SelectingATabSwapsTheShownView)
+{
+    QList<ViewRecorder *> views;
+    bar->AddView("Stampa continua", recorder(&views));
+    bar->AddView("Proprietà", recorder(&views));
+    frame.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(views[0]->isVisible());
+    EXPECT_FALSE(views[1]->isVisibleTo(bar));
+    bar->TabCtrl()->setCurrentIndex(1);
+    EXPECT_FALSE(views[0]->isVisibleTo(bar));
+    EXPECT_FALSE(views[0]->isEnabled());
+    EXPECT_TRUE(views[1]->isVisibleTo(bar));
+    EXPECT_TRUE(views[1]->isEnabled());
+    EXPECT_EQ(bar->ShownView(), views[1]);
+    EXPECT_EQ(bar->CurrentTab(), 1);
+    bar->ActivateTab(1); // the current tab again: nothing
+    EXPECT_EQ(bar->ShownView(), views[1]);
+    bar->ActivateTab(5); // an unused slot: nothing
+    EXPECT_EQ(bar->CurrentTab(), 1);
+}
+
+TEST_F(Tabbed, TranslationKeepsOrderImagesAndSelectionAndAsksEveryView)
+{
+    makeLocale({{"Stampa continua", "Continuous print", "Impresión continua", "Impression continue"},
+                {"Proprietà", "Properties", "Propiedades", "Propriétés"}});
+    QList<ViewRecorder *> views;
+    bar->AddView("Stampa continua", recorder(&views));
+    bar->AddView("Proprietà", recorder(&views));
+    bar->AddView("Senza traduzione", recorder(&views));
+    bar->TabCtrl()->setCurrentIndex(1);
+    const QPixmap before = bar->TabCtrl()->tabIcon(1).pixmap(16, 15);
+    CLocale::SetProgramDefaults("Inglese", "LocaleCfg.loc");
+    bar->TranslateTabs();
+    EXPECT_EQ(bar->TabCtrl()->tabText(0), "Continuous print");
+    EXPECT_EQ(bar->TabCtrl()->tabText(1), "Properties");
+    EXPECT_EQ(bar->TabCtrl()->tabText(2), "Senza traduzione");
+    EXPECT_EQ(bar->TabCtrl()->currentIndex(), 1);
+    EXPECT_EQ(bar->TabCtrl()->tabIcon(1).pixmap(16, 15).toImage(), before.toImage());
+    EXPECT_EQ(bar->ShownView(), views[1]);
+    controlstest::drain();
+    for (ViewRecorder *v : views)
+        EXPECT_EQ(v->take(), (QList<Message>{{0x8007, 0, 0}}));
+    // From English on to French: the labels are keyed by the language they are in now.
+    CLocale::SetProgramDefaults("Francese", "LocaleCfg.loc");
+    bar->TranslateTabs();
+    EXPECT_EQ(bar->TabCtrl()->tabText(0), "Impression continue");
+    EXPECT_EQ(bar->Slot(1).label, "Propriétés");
+}

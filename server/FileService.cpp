@@ -1,0 +1,220 @@
+#include "server/FileService.h"
+
+#include "model/Utility.h"
+#include "platform/core/Codec.h"
+#include "server/ClientSocket.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+int ReadInt32(const char *at)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(at);
+    return static_cast<int>(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24));
+}
+
+void PutInt32(char *at, int value)
+{
+    const auto v = static_cast<quint32>(value);
+    for (int k = 0; k < 4; ++k)
+        at[k] = char((v >> (8 * k)) & 0xFF);
+}
+} // namespace
+
+QString CFileService::DefaultFolder()
+{
+    return CUtility::GetDataFolder(QStringLiteral("ServerFiles"));
+}
+
+CFileService::CFileService(const QString &folder)
+{
+    SetFolder(folder);
+}
+
+CFileService::~CFileService()
+{
+    for (auto &entry : m_transfers)
+        endWrite(entry.second, false);
+}
+
+void CFileService::SetFolder(const QString &folder)
+{
+    m_folder = QDir::cleanPath(folder);
+}
+
+bool CFileService::IsReading(int clientId) const
+{
+    const auto it = m_transfers.find(clientId);
+    return it != m_transfers.end() && it->second.reading;
+}
+
+bool CFileService::IsWriting(int clientId) const
+{
+    const auto it = m_transfers.find(clientId);
+    return it != m_transfers.end() && it->second.writeFile != nullptr;
+}
+
+QString CFileService::ResolveName(const char *field) const
+{
+    if (!field || !std::memchr(field, 0, kNameSize))
+        return {};
+    QString name = platform::fromCp1252Field(field, kNameSize);
+    // Clients written for Windows may separate folders with a backslash.
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name[1] == QLatin1Char(':')))
+        return {};
+    const QStringList parts = name.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return {};
+    }
+    if (parts.last().isEmpty() || parts.last() == QLatin1String("."))
+        return {};
+    const QString path = QDir::cleanPath(m_folder + QLatin1Char('/') + name);
+    if (!path.startsWith(m_folder + QLatin1Char('/')))
+        return {};
+    // A link inside the folder must not lead out of it.
+    const QString canonicalRoot = QFileInfo(m_folder).canonicalFilePath();
+    const QString canonicalParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalParent.isEmpty())
+        return {};
+    if (canonicalParent != canonicalRoot && !canonicalParent.startsWith(canonicalRoot + QLatin1Char('/')))
+        return {};
+    const QFileInfo target(path);
+    if (target.isSymLink()) {
+        const QString dest = target.canonicalFilePath();
+        if (!dest.isEmpty() && !dest.startsWith(canonicalRoot + QLatin1Char('/')))
+            return {};
+    }
+    return path;
+}
+
+void CFileService::answer(CClientSocket *client, unsigned char op, unsigned char status)
+{
+    const char bytes[2] = {char(op), char(status)};
+    client->SendData(bytes, 2, MSG_FILE_TRANSFER);
+}
+
+void CFileService::sendNextBlock(CClientSocket *client, Transfer &t, bool first)
+{
+    char *b = t.outgoing.data();
+    b[0] = char(OpWrite);
+    b[1] = char(t.nextReadSequence++);
+    qint64 got = t.readFile ? t.readFile->read(b + kDataOffset, kMaxData) : 0;
+    if (got < 0)
+        got = 0;
+    std::memset(b + kDataOffset + got, 0, size_t(kMaxData - got));
+    PutInt32(b + kCountOffset, int(got));
+    // The first block goes out even when empty; an empty later block ends the read.
+    if (got == 0 && !first) {
+        t.reading = false;
+        t.readFile.reset();
+    }
+    client->SendData(b, kBlockSize, MSG_FILE_TRANSFER);
+}
+
+void CFileService::endWrite(Transfer &t, bool commit, bool *ok)
+{
+    bool done = false;
+    if (t.writeFile) {
+        if (commit)
+            done = t.writeFile->commit();
+        else
+            t.writeFile->cancelWriting();
+        t.writeFile.reset();
+    }
+    t.lastWritten = 0;
+    if (ok)
+        *ok = done;
+}
+
+void CFileService::startRead(CClientSocket *client, Transfer &t, const ServerMessage &record)
+{
+    endWrite(t, false);
+    t.reading = false;
+    t.readFile.reset();
+    const QString path = record.DataLength() >= kCountOffset ? ResolveName(record.payload.data() + kNameOffset) : QString();
+    auto file = std::make_unique<QFile>(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::ReadOnly)) {
+        answer(client, OpRead, 0);
+        return;
+    }
+    t.readFile = std::move(file);
+    t.outgoing = QByteArray(kBlockSize, '\0');
+    std::memcpy(t.outgoing.data() + kNameOffset, record.payload.data() + kNameOffset, kNameSize);
+    t.nextReadSequence = 1;
+    t.reading = true;
+    sendNextBlock(client, t, true);
+}
+
+void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record)
+{
+    const char *p = record.payload.data();
+    const unsigned char sequence = static_cast<unsigned char>(p[1]);
+    if (sequence == t.lastWritten) {
+        answer(client, OpWrite, 1);
+        return;
+    }
+    const int count = record.DataLength() >= kDataOffset ? ReadInt32(p + kCountOffset) : -1;
+    // The data must lie inside the block and inside what the record says it carries.
+    if (count < 0 || count > kMaxData || kDataOffset + count > record.DataLength()) {
+        endWrite(t, false);
+        answer(client, OpWrite, 0);
+        return;
+    }
+    if (!t.writeFile) {
+        const QString path = ResolveName(p + kNameOffset);
+        auto file = std::make_unique<QSaveFile>(path);
+        if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly)) {
+            answer(client, OpWrite, 0);
+            return;
+        }
+        t.writeFile = std::move(file);
+    }
+    if (count != 0) {
+        if (t.writeFile->write(p + kDataOffset, count) != count) {
+            endWrite(t, false);
+            answer(client, OpWrite, 0);
+            return;
+        }
+        t.lastWritten = sequence;
+        answer(client, OpWrite, 1);
+        return;
+    }
+    bool ok = false;
+    endWrite(t, true, &ok);
+    answer(client, OpWrite, ok ? 1 : 0);
+}
+
+void CFileService::ServeFile(CClientSocket *client, const ServerMessage &record)
+{
+    if (!client)
+        return;
+    Transfer &t = m_transfers[client->GetId()];
+    const auto op = static_cast<unsigned char>(record.payload[0]);
+    if (t.reading) {
+        // A whole new read request starts over; anything else acknowledges.
+        if (op == OpRead && record.DataLength() >= kCountOffset) {
+            startRead(client, t, record);
+            return;
+        }
+        if (record.length != 0 && record.payload[1] != 0)
+            sendNextBlock(client, t, false);
+        return;
+    }
+    if (op == OpRead)
+        startRead(client, t, record);
+    else if (op == OpWrite)
+        writeBlock(client, t, record);
+}
+
+void CFileService::ForgetClient(int clientId)
+{
+    const auto it = m_transfers.find(clientId);
+    if (it == m_transfers.end())
+        return;
+    endWrite(it->second, false);
+    m_transfers.erase(it);
+}

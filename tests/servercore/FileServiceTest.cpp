@@ -2,6 +2,7 @@
 #include "tests/servercore/Fakes.h"
 
 #include <QDir>
+#include <climits>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
@@ -10,13 +11,13 @@
 namespace {
 
 ServerMessage Block(unsigned char op, unsigned char seq, const QByteArray &name, const QByteArray &data = {},
-                    int count = -1, int length = CFileService::kBlockSize)
+                    int count = INT_MIN, int length = CFileService::kBlockSize)
 {
     ServerMessage m = ServerMessage::Empty(MSG_FILE_TRANSFER);
     m.payload[0] = char(op);
     m.payload[1] = char(seq);
     std::memcpy(m.payload.data() + 2, name.constData(), size_t(qMin<qsizetype>(name.size(), 130)));
-    const int n = count < 0 ? int(data.size()) : count;
+    const int n = count == INT_MIN ? int(data.size()) : count;
     for (int k = 0; k < 4; ++k)
         m.payload[size_t(132 + k)] = char((quint32(n) >> (8 * k)) & 0xFF);
     std::memcpy(m.payload.data() + 136, data.constData(), size_t(qMin<qsizetype>(data.size(), 1024)));
@@ -254,10 +255,11 @@ TEST_F(FileServiceTest, ATransferBelongsToItsClient)
 {
     WriteFile(folder + "/r.trf", QByteArray(3000, 'r'));
     service.ServeFile(&a, ReadRequest("r.trf"));
-    // B's records neither advance nor end A's read.
+    // B's records neither advance nor end A's read: B's stray acknowledgement is
+    // a (refused) write block of its own.
     service.ServeFile(&b, Ack());
+    EXPECT_EQ(LastAnswer(b), Answer(0, 0));
     service.ServeFile(&b, ReadRequest("missing.trf"));
-    EXPECT_EQ(b.sent.size(), 1);
     EXPECT_EQ(LastAnswer(b), Answer(1, 0));
     EXPECT_EQ(a.sent.size(), 1);
     EXPECT_TRUE(service.IsReading(1));

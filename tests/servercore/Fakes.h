@@ -49,3 +49,109 @@ public:
     QList<SentRecord> sent;
     bool shutDown = false;
 };
+
+#include "server/LinkInterface.h"
+#include "server/ServerHost.h"
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+// The serial link as the core sees it: what was written, in which mode.
+class FakeLink : public IPabxLinkControl
+{
+public:
+    bool Configure(int port, int, char, int, int, int) override
+    {
+        configured.append(port);
+        m_port = port;
+        return true;
+    }
+    int GetPort() const override { return m_port; }
+    bool Start() override
+    {
+        if (!openable.isEmpty() && !openable.contains(m_port))
+            return false;
+        open = true;
+        ++starts;
+        return true;
+    }
+    void Stop() override
+    {
+        open = false;
+        ++stops;
+    }
+    bool IsOpen() const override { return open; }
+    void Close() override
+    {
+        open = false;
+        log.append("close");
+    }
+    bool Open() override
+    {
+        open = true;
+        log.append("open");
+        return true;
+    }
+    int SetMode(int m) override
+    {
+        const int old = mode;
+        mode = m;
+        return old;
+    }
+    int GetMode() const override { return mode; }
+    int SendFrame(const unsigned char *bytes, int count) override
+    {
+        if (!open)
+            return 0;
+        frames.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
+        log.append("frame");
+        return count;
+    }
+    int SendRaw(const unsigned char *bytes, int count) override
+    {
+        if (!open)
+            return 0;
+        raw.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
+        log.append("raw");
+        return count;
+    }
+    void FlushQueue() override { log.append("flush"); }
+
+    bool open = false;
+    int mode = ModeFramed;
+    int m_port = 1;
+    int starts = 0;
+    int stops = 0;
+    QSet<int> openable; // empty: every port opens
+    QList<int> configured;
+    QList<QByteArray> frames;
+    QList<QByteArray> raw;
+    QStringList log;
+};
+
+class FakeHost : public IServerHost
+{
+public:
+    void SetTimer(int id, int ms) override { timers.insert(id, ms); }
+    void KillTimer(int id) override { timers.remove(id); }
+    void Pause(int ms) override { pauses.append(ms); }
+    QList<int> EnumerateComPorts() override { return ports; }
+    void SetConnectTexts(const QString &text) override { connectText = text; }
+    void RefreshClientListBox(const QStringList &lines) override
+    {
+        listBox = lines;
+        ++listBoxRefreshes;
+    }
+    void FlashLamp(int control) override { lamps.append(control); }
+    void ShowComDialog() override { ++comDialogs; }
+
+    QMap<int, int> timers;
+    QList<int> pauses;
+    QList<int> ports;
+    QString connectText;
+    QStringList listBox;
+    int listBoxRefreshes = 0;
+    QList<int> lamps;
+    int comDialogs = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The serial link to the exchange as the server core drives it, and what the link
+// reports back. The core is written against these two interfaces so that it runs
+// with the real link, or with a fake one in tests.
+
+// What the server asks of the link.
+class IPabxLinkControl
+{
+public:
+    enum ReceiveMode : int { ModeText = 0, ModeFramed = 1, ModeRaw = 2 };
+
+    virtual ~IPabxLinkControl() = default;
+    // Port number n (COM n), baud rate, parity letter, data bits, stop bits, line control.
+    virtual bool Configure(int port, int baud, char parity, int dataBits, int stopBits, int lineControl) = 0;
+    virtual int GetPort() const = 0;
+    // Opens the port and runs the send thread.
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool IsOpen() const = 0;
+    // Closes and opens the port again (both driver buffers discarded).
+    virtual void Close() = 0;
+    virtual bool Open() = 0;
+    // Returns the previous mode.
+    virtual int SetMode(int mode) = 0;
+    virtual int GetMode() const = 0;
+    // Kind, identity and payload; returns count, or 0 when nothing was queued.
+    virtual int SendFrame(const unsigned char *bytes, int count) = 0;
+    virtual int SendRaw(const unsigned char *bytes, int count) = 0;
+    virtual void FlushQueue() = 0;
+};
+
+// What the link hands to the server, in order, on the server's thread.
+class IPabxLinkSink
+{
+public:
+    virtual ~IPabxLinkSink() = default;
+    // A text line, a frame (kind, identity, payload) or a raw chunk; data[count] is 0.
+    virtual void OnLinkData(const unsigned char *data, int count) = 0;
+    // Line 0 CTS, 1 DSR; state 1 on, 0 off.
+    virtual void OnModemLine(int line, int state) = 0;
+};
+
+// The serial settings the server uses for every port.
+struct ServerSerialSettings
+{
+    static constexpr int kBaud = 115200;
+    static constexpr char kParity = 'N';
+    static constexpr int kDataBits = 8;
+    static constexpr int kStopBits = 1;
+    static constexpr int kLineControl = 1;
+};

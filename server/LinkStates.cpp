@@ -1,0 +1,217 @@
+// What the exchange at the other end of the serial port is doing: being looked for,
+// identified, switched into framed mode, talking in frames, or passing raw bytes to
+// the client that reserved the server.
+#include "server/ServerCore.h"
+
+#include "model/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Profile.h"
+
+#include <QByteArrayView>
+
+namespace {
+const char kIdentify[] = "\rATI0\r";
+const char kConfig[] = "\rATD CONFIG\r";
+
+void ShowNoPabxMessage()
+{
+    const QString text = CLocale::Tr(QStringLiteral("Nessun centralino collegato alle porte seriali.")) + '\n'
+                         + CLocale::Tr(QStringLiteral(
+                             "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
+    platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+} // namespace
+
+void CServerCore::sendRaw(const char *text)
+{
+    m_link->SendRaw(reinterpret_cast<const unsigned char *>(text), int(qstrlen(text)));
+}
+
+void CServerCore::setConnectTexts(const QString &italian)
+{
+    m_host->SetConnectTexts(CLocale::Tr(italian));
+}
+
+void CServerCore::writeComPort(int port)
+{
+    platform::Profile(QStringLiteral("Veldmark2")).WriteProfileInt(QStringLiteral("CONFIGURATION"),
+                                                                  QStringLiteral("COMPORT"), port);
+}
+
+void CServerCore::EnterFramedMode()
+{
+    m_linkState = LinkNotFramed;
+    m_link->SetMode(IPabxLinkControl::ModeText);
+    sendRaw(kConfig);
+    m_host->SetTimer(TimerReply, 1000);
+}
+
+void CServerCore::OnLinkData(const unsigned char *data, int count)
+{
+    if (!data || count < 0)
+        return;
+    const QByteArrayView unit(reinterpret_cast<const char *>(data), count);
+    switch (m_linkState) {
+    case LinkNotFramed:
+        if (unit.startsWith("OK")) {
+            m_host->KillTimer(TimerReply);
+            m_link->SetMode(IPabxLinkControl::ModeFramed);
+            m_linkState = LinkFramed;
+            if (m_monitorCount > 0)
+                m_lamps.RestartAfterFramed();
+        }
+        return;
+    case LinkFramed:
+        // Any frame proves the exchange alive.
+        m_host->KillTimer(TimerReply);
+        OnPabxFrame(data, count);
+        return;
+    case LinkSearching:
+        if (unit.contains("4850")) {
+            m_host->KillTimer(TimerNextPort);
+            m_linkState = LinkNotFramed;
+            setConnectTexts(QStringLiteral("Disconnetti"));
+            if (m_portIndex >= 0 && m_portIndex < m_ports.size())
+                writeComPort(m_ports[m_portIndex]);
+        }
+        return;
+    case LinkConnecting:
+        if (unit.contains("4850")) {
+            m_host->KillTimer(TimerIdentify);
+            if (m_link->IsOpen()) {
+                m_linkState = LinkNotFramed;
+                m_identifyRetries = 0;
+                setConnectTexts(QStringLiteral("Disconnetti"));
+                BroadcastType(255, MSG_PABX_CONNECT);
+                EnterFramedMode();
+            } else {
+                setConnectTexts(QStringLiteral("Connetti"));
+            }
+            // The port that answered is the one to use next time.
+            writeComPort(m_link->GetPort());
+        }
+        return;
+    case LinkRaw: {
+        CClientSocket *client = m_reserved ? FindClient(m_reservingId) : nullptr;
+        if (!client)
+            return;
+        // A record carries at most 2047 bytes; a longer chunk goes in pieces, in order.
+        for (int at = 0; at < count; at += ServerMessage::kMaxPayload) {
+            const int n = qMin(ServerMessage::kMaxPayload, count - at);
+            client->SendData(reinterpret_cast<const char *>(data) + at, n, MSG_PABX_RAW);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CServerCore::OnModemLine(int line, int state)
+{
+    // CTS back on while framed: the exchange restarted and waits for the switch again.
+    if (line == 0 && state == 1 && m_linkState == LinkFramed) {
+        m_host->Pause(100);
+        EnterFramedMode();
+    }
+}
+
+bool CServerCore::tryNextPort()
+{
+    while (m_portIndex < m_ports.size()) {
+        m_link->Configure(m_ports[m_portIndex], ServerSerialSettings::kBaud, ServerSerialSettings::kParity,
+                          ServerSerialSettings::kDataBits, ServerSerialSettings::kStopBits,
+                          ServerSerialSettings::kLineControl);
+        if (m_link->Start()) {
+            m_host->Pause(500);
+            sendRaw(kIdentify);
+            m_host->SetTimer(TimerNextPort, 1000);
+            return true;
+        }
+        ++m_portIndex;
+    }
+    return false;
+}
+
+void CServerCore::StartSearch()
+{
+    m_linkState = LinkSearching;
+    m_link->SetMode(IPabxLinkControl::ModeText);
+    m_ports = m_host->EnumerateComPorts();
+    m_portIndex = 0;
+    if (!tryNextPort())
+        ReportNoPabx();
+}
+
+void CServerCore::nextPortTimeout()
+{
+    if (m_portIndex >= m_ports.size())
+        return;
+    if (m_link->IsOpen())
+        m_link->Stop();
+    ++m_portIndex;
+    if (!tryNextPort())
+        ReportNoPabx();
+}
+
+void CServerCore::ReportNoPabx()
+{
+    m_linkState = LinkNotFramed;
+    ShowNoPabxMessage();
+    m_host->ShowComDialog();
+}
+
+void CServerCore::OnConnectCommand()
+{
+    if (m_link->IsOpen()) {
+        BroadcastType(255, MSG_PABX_DISCONNECT);
+        m_link->Stop();
+    } else if (m_link->Start()) {
+        m_link->SetMode(IPabxLinkControl::ModeText);
+        m_linkState = LinkConnecting;
+        m_host->Pause(100);
+        sendRaw(kIdentify);
+        m_identifyRetries = 0;
+        m_host->SetTimer(TimerIdentify, 10000);
+    } else {
+        platform::MessageBox(CLocale::Tr(QStringLiteral("Errore nell'apertura della COM")),
+                             CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
+    }
+    if (m_link->IsOpen()) {
+        setConnectTexts(QStringLiteral("Disconnetti"));
+    } else {
+        m_lamps.StopPoll();
+        setConnectTexts(QStringLiteral("Connetti"));
+    }
+}
+
+void CServerCore::identifyTimeout()
+{
+    if (m_identifyRetries < 2) {
+        ++m_identifyRetries;
+        sendRaw(kIdentify);
+        m_host->SetTimer(TimerIdentify, 10000);
+        return;
+    }
+    m_identifyRetries = 0;
+    m_linkState = LinkNotFramed;
+    ShowNoPabxMessage();
+    m_lamps.StopPoll();
+    m_link->Stop();
+    setConnectTexts(QStringLiteral("Connetti"));
+}
+
+void CServerCore::replyWatchdog()
+{
+    if (m_linkState == LinkFramed) {
+        // A reply was due and none came: start the link afresh.
+        m_linkState = LinkNotFramed;
+        m_link->SetMode(IPabxLinkControl::ModeText);
+        m_link->FlushQueue();
+        reopenPort();
+    } else if (m_linkState == LinkNotFramed) {
+        // No "OK" to the switch: framed mode is assumed.
+        m_link->SetMode(IPabxLinkControl::ModeFramed);
+        m_linkState = LinkFramed;
+    }
+}

@@ -1,0 +1,312 @@
+// The server's switchboard: client records to the exchange, to the data items, to the
+// monitors or to the file service; the exchange's frames back to their clients.
+#include "server/ServerCore.h"
+
+#include <cstring>
+
+namespace {
+const QByteArray kExit = QByteArrayLiteral("*EXIT#");
+
+bool Selected(const CClientSocket &client, int mask)
+{
+    const int mode = client.GetMode();
+    return (mode & mask) == mode;
+}
+} // namespace
+
+void CServerCore::OnClientData(CClientSocket *client, const ServerMessage &record)
+{
+    m_host->FlashLamp(LampClientRx);
+    OnClientMessage(client, record);
+}
+
+int CServerCore::SendPabxFrame(const QByteArray &payload, int id, int kind)
+{
+    if (payload.size() > ServerMessage::kMaxFramedPayload)
+        return 0;
+    QByteArray frame;
+    frame.reserve(payload.size() + 2);
+    frame.append(char(kind & 0xFF));
+    frame.append(char(id & 0xFF));
+    frame.append(payload);
+    return m_link->SendFrame(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size()));
+}
+
+bool CServerCore::Reserve(CClientSocket *client)
+{
+    if (!client || !m_link->IsOpen())
+        return false;
+    m_reserved = true;
+    m_reservingId = client->GetId();
+    return true;
+}
+
+bool CServerCore::Release(CClientSocket *client)
+{
+    if (!client || !m_link->IsOpen() || !m_reserved || client->GetId() != m_reservingId)
+        return false;
+    m_reserved = false;
+    m_reservingId = 0;
+    return true;
+}
+
+void CServerCore::reopenPort()
+{
+    m_link->Close();
+    m_host->Pause(300);
+    m_link->Open();
+}
+
+void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &record)
+{
+    if (!client)
+        return;
+    const int type = record.type;
+    if (type == MSG_GOODBYE)
+        return;
+    if (m_reserved && client->GetId() != m_reservingId) {
+        client->SendType(MSG_SERVER_BUSY);
+        return;
+    }
+
+    switch (type) {
+    case MSG_RESERV_SERVER:
+        if (Reserve(client)) {
+            reopenPort();
+            m_link->SetMode(IPabxLinkControl::ModeRaw);
+            m_linkState = LinkRaw;
+            client->SendText(MSG_RESERV_SERVER, "OK");
+            m_lamps.StopPoll();
+        } else {
+            client->SendText(MSG_RESERV_SERVER, "KO");
+        }
+        return;
+    case MSG_RELEASE_SERVER:
+        if (Release(client)) {
+            m_linkState = LinkNotFramed;
+            reopenPort();
+            client->SendText(MSG_RELEASE_SERVER, "OK");
+            EnterFramedMode();
+        } else {
+            client->SendText(MSG_RELEASE_SERVER, "KO");
+        }
+        return;
+    case MSG_PABX_RAW: {
+        const int count = record.DataLength();
+        if (count > 0)
+            m_link->SendRaw(reinterpret_cast<const unsigned char *>(record.payload.data()), count);
+        return;
+    }
+    case MSG_MONITOR_HELLO: {
+        client->SetMode(CClientSocket::ModeMonitor);
+        SendClientList();
+        refreshListBox();
+        client->SendText(MSG_MONITOR_HELLO, "OK");
+        if (m_monitorCount == 0 || m_lamps.IsIdle())
+            m_lamps.StartPoll();
+        if (!client->SaidHello()) {
+            client->SetSaidHello();
+            ++m_monitorCount;
+        }
+        return;
+    }
+    case MSG_PABX_QUERY:
+        if (record.HasValidLength())
+            SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA);
+        return;
+    case MSG_FILE_TRANSFER:
+        m_files.ServeFile(client, record);
+        return;
+    default:
+        break;
+    }
+
+    switch (m_linkState) {
+    case LinkNotFramed:
+        if (type == MSG_SERVER_COMMAND || type == MSG_MONITORED_COMMAND) {
+            AnswerServerCommand(client, record);
+            return;
+        }
+        // The client repeats its message after its own time-out.
+        EnterFramedMode();
+        return;
+    case LinkFramed:
+        switch (type) {
+        case MSG_PABX_TEXT:
+        case MSG_TRACKED_TEXT:
+        case MSG_MONITORED_TEXT: {
+            if (!m_link->IsOpen())
+                return;
+            const QByteArray text = record.Text();
+            if (type == MSG_TRACKED_TEXT)
+                m_data.Dispatch(text, 0, client);
+            if (type == MSG_MONITORED_TEXT)
+                RelayRecordToMonitors(record);
+            m_link->SetMode(IPabxLinkControl::ModeFramed);
+            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
+                m_host->SetTimer(TimerReply, 1000);
+            return;
+        }
+        case MSG_SERVER_COMMAND:
+        case MSG_MONITORED_COMMAND:
+            AnswerServerCommand(client, record);
+            return;
+        case MSG_PABX_KIND7:
+            if (record.HasValidLength())
+                SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);
+            return;
+        case MSG_BULK_DATA:
+            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
+                m_host->SetTimer(TimerReply, 4000);
+            return;
+        default:
+            return;
+        }
+    default:
+        return;
+    }
+}
+
+void CServerCore::AnswerServerCommand(CClientSocket *client, const ServerMessage &record)
+{
+    const QByteArray text = record.Text();
+    if (record.type == MSG_MONITORED_COMMAND)
+        RelayTextToMonitors(text);
+    const QByteArray answer = m_data.Dispatch(text, 0, client);
+    if (text.mid(1, 4) == "IDCL") {
+        SendClientList();
+        refreshListBox();
+    }
+    if (!answer.isEmpty())
+        client->SendText(MSG_SERVER_COMMAND, answer);
+}
+
+void CServerCore::OnPabxFrame(const unsigned char *frame, int count)
+{
+    if (!frame || count < 2)
+        return;
+    const int kind = frame[0];
+    const int identity = frame[1];
+    const unsigned char *payload = frame + 2;
+    const int length = count - 2;
+    const char *bytes = reinterpret_cast<const char *>(payload);
+
+    switch (kind) {
+    case PABX_FRAME_TEXT: {
+        CClientSocket *client = FindClient(identity);
+        if (!client)
+            return;
+        const void *nul = std::memchr(bytes, 0, size_t(length));
+        const QByteArray text(bytes, nul ? int(static_cast<const char *>(nul) - bytes) : length);
+        m_data.Dispatch(text, 1, client);
+        client->SendText(MSG_PABX_TEXT, text);
+        return;
+    }
+    case PABX_FRAME_STATUS:
+        m_lamps.OnStatusAnswer(payload, length);
+        return;
+    case PABX_FRAME_DATA: {
+        if (length >= 2 && payload[1] == 3)
+            SendPabxFrame(QByteArray("\x01\x04", 2), identity, PABX_FRAME_DATA);
+        for (const auto &client : m_clients) {
+            if (client->GetMode() != CClientSocket::ModeConfig)
+                continue;
+            if (identity == PABX_IDENTITY_ALL)
+                client->SendData(bytes, length, MSG_PABX_BROADCAST);
+            else if (identity == client->GetId())
+                client->SendData(bytes, length, MSG_PABX_QUERY);
+        }
+        return;
+    }
+    case PABX_FRAME_BULK:
+        if (CClientSocket *client = FindClient(identity))
+            client->ReassembleBulk(reinterpret_cast<const char *>(frame), count);
+        return;
+    default:
+        return;
+    }
+}
+
+bool CServerCore::BroadcastText(int mask, int type, const QByteArray &text)
+{
+    if (type >= 30)
+        return false;
+    for (const auto &client : m_clients) {
+        if (Selected(*client, mask))
+            client->SendText(type, text);
+    }
+    return true;
+}
+
+bool CServerCore::BroadcastType(int mask, int type)
+{
+    if (type >= 30)
+        return false;
+    for (const auto &client : m_clients) {
+        if (Selected(*client, mask))
+            client->SendType(type);
+    }
+    return true;
+}
+
+void CServerCore::RelayTextToMonitors(const QByteArray &text)
+{
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor)
+            client->SendText(MSG_TRACKED_TEXT, text);
+    }
+}
+
+void CServerCore::RelayRecordToMonitors(const ServerMessage &record)
+{
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor)
+            client->SendRecord(record);
+    }
+}
+
+QByteArray CServerCore::clientKind(int mode)
+{
+    if (mode == CClientSocket::ModeConfig)
+        return QByteArrayLiteral("CFG");
+    if (mode == CClientSocket::ModeMonitor)
+        return QByteArrayLiteral("LMP");
+    return {};
+}
+
+void CServerCore::SendClientList()
+{
+    QList<QByteArray> texts;
+    texts.append(QByteArrayLiteral("*INFO*CLIENTCONN*START#"));
+    for (const auto &c : m_clients) {
+        const int mode = c->GetMode();
+        if (mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor)
+            texts.append('*' + clientKind(mode) + '*' + c->m_name + '*' + c->m_address + '*' + c->m_identity + '#');
+    }
+    texts.append(QByteArrayLiteral("*INFO*CLIENTCONN*END#"));
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor)
+            continue;
+        for (const QByteArray &t : texts)
+            client->SendText(MSG_INFO_FROM_SERVER, t);
+    }
+}
+
+void CServerCore::SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
+                                     const QByteArray &announcement)
+{
+    QByteArray what;
+    QByteArray phase;
+    if (announcement == "STARTTX" || announcement == "ENDTX")
+        what = QByteArrayLiteral("CLIENTTX");
+    else if (announcement == "STARTRX" || announcement == "ENDRX")
+        what = QByteArrayLiteral("CLIENTRX");
+    else
+        return;
+    phase = announcement.startsWith("START") ? QByteArrayLiteral("START") : QByteArrayLiteral("END");
+    const QByteArray text = '*' + what + '*' + phase + '*' + address + '*' + clientKind(mode) + '*' + identity + '#';
+    for (const auto &client : m_clients) {
+        if (client->GetMode() != CClientSocket::ModeMonitor)
+            client->SendText(MSG_INFO_FROM_SERVER, text);
+    }
+}

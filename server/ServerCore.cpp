@@ -1,0 +1,281 @@
+#include "server/ServerCore.h"
+
+#include "model/Locale.h"
+#include "platform/core/Codec.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Profile.h"
+#include "server/TcpClientSocket.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+const QString kProfileProgram = QStringLiteral("Veldmark2");
+const QString kSection = QStringLiteral("CONFIGURATION");
+} // namespace
+
+CServerCore::CServerCore(IPabxLinkControl *link, IServerHost *host)
+    : m_link(link), m_host(host), m_lamps(this), m_files(CFileService::DefaultFolder())
+{
+    m_data.SetOwner(this);
+}
+
+CServerCore::~CServerCore()
+{
+    CloseClients();
+}
+
+// ---- start-up and shutdown ----
+
+void CServerCore::Initialize()
+{
+    Listen();
+    m_linkState = LinkSearching;
+    m_link->SetMode(IPabxLinkControl::ModeText);
+    m_data.SetOwner(this);
+    StartSearch();
+    m_data.Load();
+    m_host->SetTimer(TimerSave, 600000);
+}
+
+bool CServerCore::Listen()
+{
+    platform::Profile profile(kProfileProgram);
+    int port = profile.GetProfileInt(kSection, QStringLiteral("CHANNELAS"), 0);
+    if (port <= 0 || port > 65535) {
+        port = kDefaultPort;
+        profile.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port);
+    }
+    delete m_listener;
+    m_listener = new QTcpServer(this);
+    QObject::connect(m_listener, &QTcpServer::newConnection, this, [this] {
+        while (m_listener->hasPendingConnections()) {
+            QTcpSocket *socket = m_listener->nextPendingConnection();
+            AddClient(std::make_unique<CTcpClientSocket>(socket, this));
+        }
+    });
+    // Without a listening socket the server runs on, without clients.
+    return m_listener->listen(QHostAddress::Any, quint16(port));
+}
+
+quint16 CServerCore::ListeningPort() const
+{
+    return m_listener && m_listener->isListening() ? m_listener->serverPort() : 0;
+}
+
+bool CServerCore::Shutdown()
+{
+    m_data.Save();
+    if (!m_clients.empty()) {
+        const QString text = QStringLiteral("%1 %2").arg(int(m_clients.size())).arg(
+            CLocale::Tr(QStringLiteral("utenti connessi! Vuoi chiudere ugualmente il server?")));
+        const int answer = platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")),
+                                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+        if (answer == platform::IDNO)
+            return false;
+    }
+    for (const auto &client : m_clients) {
+        client->SendType(MSG_SERVER_EXIT);
+        if (m_link->IsOpen())
+            SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
+    }
+    m_host->Pause(1000);
+    m_link->Stop();
+    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify)})
+        m_host->KillTimer(id);
+    m_lamps.StopPoll();
+    return true;
+}
+
+void CServerCore::CloseClients()
+{
+    std::vector<std::unique_ptr<CClientSocket>> clients;
+    clients.swap(m_clients);
+    for (auto &client : clients) {
+        m_files.ForgetClient(client->GetId());
+        client->ShutDown();
+    }
+    clients.clear();
+    delete m_listener;
+    m_listener = nullptr;
+}
+
+// ---- clients ----
+
+int CServerCore::allocateId()
+{
+    // Ids go on from the last one given; one still in use is skipped, and after 254
+    // they start again at 1, so a frame's identity byte names one client, never all.
+    for (int tries = 0; tries < kMaxClientId; ++tries) {
+        const int id = m_nextId;
+        m_nextId = m_nextId % kMaxClientId + 1;
+        if (!FindClient(id))
+            return id;
+    }
+    return 0;
+}
+
+bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
+{
+    if (!client)
+        return false;
+    m_host->FlashLamp(LampClientRx);
+    const int id = allocateId();
+    if (id == 0) {
+        client->ShutDown();
+        return false;
+    }
+    client->SetId(id);
+    client->SetMode(CClientSocket::ModeNew);
+    m_clients.push_back(std::move(client));
+    return true;
+}
+
+CClientSocket *CServerCore::FindClient(int id) const
+{
+    for (const auto &client : m_clients) {
+        if (client->GetId() == id)
+            return client.get();
+    }
+    return nullptr;
+}
+
+void CServerCore::OnClientClosed()
+{
+    for (const auto &client : m_clients) {
+        if (client->IsClosed()) {
+            RemoveClient(client.get());
+            SendClientList();
+            refreshListBox();
+            return;
+        }
+    }
+}
+
+void CServerCore::endReservationToFramed()
+{
+    m_reserved = false;
+    m_reservingId = 0;
+    // As a release would: the link leaves raw pass-through, so others are served again.
+    if (m_linkState == LinkRaw && m_link->IsOpen()) {
+        m_linkState = LinkNotFramed;
+        reopenPort();
+        EnterFramedMode();
+    }
+}
+
+void CServerCore::RemoveClient(CClientSocket *client)
+{
+    if (!client)
+        return;
+    if (m_reserved && client->GetId() == m_reservingId)
+        endReservationToFramed();
+    const bool wasMonitor = client->SaidHello();
+    m_files.ForgetClient(client->GetId());
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->get() == client) {
+            std::unique_ptr<CClientSocket> owned = std::move(*it);
+            m_clients.erase(it);
+            owned->ShutDown();
+            break;
+        }
+    }
+    if (wasMonitor && m_monitorCount > 0 && --m_monitorCount == 0) {
+        // Never a status frame into the raw stream of a download.
+        if (m_linkState == LinkFramed)
+            m_lamps.StopForLastMonitor();
+        else
+            m_lamps.StopPoll();
+    }
+}
+
+QStringList CServerCore::ClientListBoxLines() const
+{
+    QStringList lines;
+    for (const auto &client : m_clients) {
+        const QByteArray &shown = client->m_name.isEmpty() ? client->m_address : client->m_name;
+        lines.append(platform::fromCp1252(shown) + QStringLiteral("  ") + platform::fromCp1252(client->m_identity));
+    }
+    return lines;
+}
+
+void CServerCore::refreshListBox()
+{
+    m_host->RefreshClientListBox(ClientListBoxLines());
+}
+
+void CServerCore::OnClientDetailsChanged()
+{
+    refreshListBox();
+}
+
+void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &announcement)
+{
+    if (client)
+        SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
+}
+
+void CServerCore::OnAppMessage(int message, qintptr, qintptr)
+{
+    if (message == WM_CLIENT_CLOSED)
+        OnClientClosed();
+}
+
+// ---- timers and the lamp engine's host ----
+
+void CServerCore::OnTimer(int id)
+{
+    if (id != TimerSave)
+        m_host->KillTimer(id);
+    switch (id) {
+    case TimerReply:
+        replyWatchdog();
+        break;
+    case TimerSave:
+        m_data.Save();
+        break;
+    case TimerNextPort:
+        nextPortTimeout();
+        break;
+    case TimerIdentify:
+        identifyTimeout();
+        break;
+    default:
+        m_lamps.OnTimer(id);
+        break;
+    }
+}
+
+void CServerCore::SendStatusFrame(const QByteArray &payload)
+{
+    SendPabxFrame(payload, PABX_IDENTITY_ALL, PABX_FRAME_STATUS);
+}
+
+void CServerCore::SetTimer(int id, int ms)
+{
+    m_host->SetTimer(id, ms);
+}
+
+void CServerCore::KillTimer(int id)
+{
+    m_host->KillTimer(id);
+}
+
+void CServerCore::SendToMonitors(const ServerMessage &message)
+{
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor)
+            client->SendRecord(message);
+    }
+}
+
+void CServerCore::BroadcastNoConnect()
+{
+    BroadcastText(CClientSocket::ModeMonitor, MSG_NO_CONNECT, QByteArrayLiteral("NO_CONNECT"));
+}
+
+void CServerCore::Pause(int ms)
+{
+    m_host->Pause(ms);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Everything the server does, without a window: the connected clients and their ids,
+// the routing between clients and the exchange, the reservation of the link, the
+// link states, the data items, the lamp-state engine and the file service. Timers,
+// waits and the window's reactions go through IServerHost; the serial link through
+// IPabxLinkControl, which reports back through IPabxLinkSink.
+#include "model/ServerMessage.h"
+#include "platform/core/AppMessage.h"
+#include "server/ClientSocket.h"
+#include "server/DataItems.h"
+#include "server/FileService.h"
+#include "server/LampEngine.h"
+#include "server/LinkInterface.h"
+#include "server/PabxFrame.h"
+#include "server/ServerHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+
+class CServerCore : public platform::AppMessageReceiver,
+                    public IPabxLinkSink,
+                    public IDataServerOwner,
+                    public ILampEngineHost
+{
+public:
+    // Link states.
+    enum LinkState : int {
+        LinkNotFramed = 0,
+        LinkFramed = 1,
+        LinkSearching = 2,
+        LinkConnecting = 3,
+        LinkRaw = 5,
+    };
+    enum TimerId : int {
+        TimerReply = 2,
+        TimerSave = 7,
+        TimerNextPort = 8,
+        TimerIdentify = 16,
+    };
+    // Posted to the core when a client socket closes.
+    static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
+    static constexpr int kMaxClientId = 254;
+    static constexpr int kDefaultPort = 1000;
+    // Lamp controls of the main window.
+    enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
+
+    CServerCore(IPabxLinkControl *link, IServerHost *host);
+    ~CServerCore() override;
+
+    // ---- start-up and shutdown ----
+    // Listening socket, link state 2 and the search for the exchange, data items,
+    // the saving timer.
+    void Initialize();
+    // Listens on CHANNELAS of the profile (1000 written back when missing or 0).
+    bool Listen();
+    quint16 ListeningPort() const;
+    // Saves, asks when clients are connected (false: the user said no), tells every
+    // client and the exchange, waits a second and stops the link.
+    bool Shutdown();
+    // Closes every client connection.
+    void CloseClients();
+
+    // ---- clients ----
+    // Takes a new connection; false (and the socket is shut down) when no id is free.
+    bool AddClient(std::unique_ptr<CClientSocket> client);
+    // Removes the first client whose connection closed (WM_APP+1).
+    void OnClientClosed();
+    void RemoveClient(CClientSocket *client);
+    CClientSocket *FindClient(int id) const;
+    const std::vector<std::unique_ptr<CClientSocket>> &Clients() const { return m_clients; }
+    int ClientCount() const { return int(m_clients.size()); }
+    QStringList ClientListBoxLines() const;
+
+    // ---- routing ----
+    // A record arrived from a client connection: flashes the client lamp and routes it.
+    void OnClientData(CClientSocket *client, const ServerMessage &record);
+    void OnClientMessage(CClientSocket *client, const ServerMessage &record);
+    void OnPabxFrame(const unsigned char *frame, int count);
+    bool BroadcastText(int mask, int type, const QByteArray &text);
+    bool BroadcastType(int mask, int type);
+    void RelayTextToMonitors(const QByteArray &text);
+    void RelayRecordToMonitors(const ServerMessage &record);
+    void AnswerServerCommand(CClientSocket *client, const ServerMessage &record);
+    int SendPabxFrame(const QByteArray &payload, int id, int kind);
+    bool Reserve(CClientSocket *client);
+    bool Release(CClientSocket *client);
+    void SendClientList();
+    void SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
+                            const QByteArray &announcement);
+    bool IsReserved() const { return m_reserved; }
+    int ReservingId() const { return m_reservingId; }
+    int MonitorCount() const { return m_monitorCount; }
+
+    // ---- link states ----
+    void OnLinkData(const unsigned char *data, int count) override;
+    void OnModemLine(int line, int state) override;
+    void EnterFramedMode();
+    void StartSearch();
+    void OnConnectCommand();
+    void ReportNoPabx();
+    int GetLinkState() const { return m_linkState; }
+    void SetLinkState(int state) { m_linkState = state; }
+    QList<int> PortList() const { return m_ports; }
+    int PortIndex() const { return m_portIndex; }
+
+    // Every timer of the server.
+    void OnTimer(int id);
+
+    CDataServer &DataItems() { return m_data; }
+    CLampEngine &LampEngine() { return m_lamps; }
+    CFileService &FileService() { return m_files; }
+
+    // IDataServerOwner
+    void OnClientDetailsChanged() override;
+    void OnTransferNotice(CClientSocket *client, const QByteArray &announcement) override;
+
+    // ILampEngineHost
+    void SendStatusFrame(const QByteArray &payload) override;
+    void SetTimer(int id, int ms) override;
+    void KillTimer(int id) override;
+    void SendToMonitors(const ServerMessage &message) override;
+    void BroadcastNoConnect() override;
+    void Pause(int ms) override;
+
+protected:
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+
+private:
+    int allocateId();
+    void refreshListBox();
+    void reopenPort();
+    void endReservationToFramed();
+    bool tryNextPort();
+    void writeComPort(int port);
+    void setConnectTexts(const QString &italian);
+    static QByteArray clientKind(int mode);
+    void sendRaw(const char *text);
+    void replyWatchdog();
+    void nextPortTimeout();
+    void identifyTimeout();
+
+    IPabxLinkControl *m_link;
+    IServerHost *m_host;
+    std::vector<std::unique_ptr<CClientSocket>> m_clients;
+    int m_nextId = 1;
+    int m_linkState = LinkNotFramed;
+    CDataServer m_data;
+    bool m_reserved = false;
+    int m_reservingId = 0;
+    int m_monitorCount = 0;
+    QList<int> m_ports;
+    int m_portIndex = 0;
+    int m_identifyRetries = 0;
+    CLampEngine m_lamps;
+    CFileService m_files;
+    QTcpServer *m_listener = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// What the server core needs of its surroundings besides the link: numbered timers,
+// short waits, the port probe, and the main window's few reactions (which do nothing
+// while the server runs without a window).
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class IServerHost
+{
+public:
+    virtual ~IServerHost() = default;
+    // Arms (or re-arms) the timer; its expiry calls CServerCore::OnTimer(id).
+    virtual void SetTimer(int id, int ms) = 0;
+    virtual void KillTimer(int id) = 0;
+    // Waits on the spot, as the server does between closing and reopening the port.
+    virtual void Pause(int ms) = 0;
+    // COM numbers of the serial ports present, ascending.
+    virtual QList<int> EnumerateComPorts() = 0;
+
+    // Window side.
+    virtual void SetConnectTexts(const QString &) {}
+    virtual void RefreshClientListBox(const QStringList &) {}
+    // Lamp controls 1010, 1009 (exchange RX, TX), 1006 (client RX).
+    virtual void FlashLamp(int) {}
+    // No exchange answered: the window comes out of the tray and opens the COM dialog.
+    virtual void ShowComDialog() {}
+};

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -359,6 +360,9 @@ bool CSortListCtrl::BeginEdit(int row, int column)
     r.setWidth(header()->sectionSize(column));
     if (column != 0 && !item->icon(column).isNull())
         r.setLeft(r.left() + 16);
+    // The editor covers the label, not the check box in front of it.
+    if (column == 0 && item->data(0, Qt::CheckStateRole).isValid())
+        r.setLeft(r.left() + style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6);
     m_edit->setGeometry(r);
     m_edit->setText(item->text(column));
     m_editItem = row;

@@ -364,7 +364,13 @@ QString CXListCtrl::ToolTipText(const QPoint &pos) const
 
 QString CXListCtrl::EmptyText() const
 {
-    return CLocale::Tr(QString::fromUtf8(kEmptyText));
+    // Looked up once per language, not at every paint.
+    const QString language = CLocale::ProgramLanguage();
+    if (m_emptyTextLanguage != language || m_emptyText.isEmpty()) {
+        m_emptyText = CLocale::Tr(QString::fromUtf8(kEmptyText));
+        m_emptyTextLanguage = language;
+    }
+    return m_emptyText;
 }
 
 bool CXListCtrl::viewportEvent(QEvent *event)
@@ -494,9 +500,12 @@ void CXListCtrl::PaintCell(QPainter *p, const QRect &rect, int row, int column, 
                                     : QRect(rect.left() + 9, rect.top(), size, size);
         box.adjust(2, 2, -2, -2);
         p->fillRect(box, toQColor(m_window));
+        // Sunken edge: dark at the top and left, light at the bottom and right.
         p->setPen(toQColor(m_btnShadow));
-        p->drawLine(box.topLeft(), box.topRight());
-        p->drawLine(box.topLeft(), box.bottomLeft());
+        p->drawRect(box.adjusted(0, 0, -1, -1));
+        p->setPen(Qt::black);
+        p->drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
+        p->drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
         if (c->checkState == 1) {
             p->setPen(rowEnabled ? Qt::black : toQColor(m_greyText));
             const int x0 = box.left() + (box.width() - 7) / 2, y0 = box.top() + box.height() / 2 - 1;
@@ -624,16 +633,26 @@ void CXListCtrl::openDropDown(int row, int column)
         return;
     const QRect cellRect = CellRect(row, column);
     const QPoint topLeft = viewport()->mapToGlobal(QPoint(cellRect.left() + 1, cellRect.bottom() + 1));
-    m_dropDownRect = QRect(topLeft, QSize(cellRect.width() - 4, (cellRect.height() - 1) * std::max(c->comboRows, 1)));
     auto *list = new QListWidget(this);
     list->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     list->setObjectName(QStringLiteral("XComboList"));
+    list->setFrameShape(QFrame::Box);
+    list->setLineWidth(1);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    // Rows of the cell's height; the border comes on top.
+    const int rowHeight = cellRect.height() - 1;
+    const int shown = std::max(1, c->comboRows);
+    m_dropDownRect = QRect(topLeft, QSize(cellRect.width() - 4, rowHeight * shown + 2 * list->frameWidth()));
     list->setFont(font());
     list->setGeometry(m_dropDownRect);
     m_comboSavedText.clear();
-    for (const QString &s : *c->comboStrings)
-        if (!s.isEmpty())
-            list->addItem(s);
+    for (const QString &s : *c->comboStrings) {
+        if (s.isEmpty())
+            continue;
+        auto *entry = new QListWidgetItem(s, list);
+        entry->setSizeHint(QSize(0, rowHeight));
+    }
     const QString current = GetItemText(row, column);
     int select = 0;
     if (!current.isEmpty()) {

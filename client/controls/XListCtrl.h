@@ -138,4 +138,6 @@ private:
     bool m_closing = false;
     QVector<QPixmap> m_images;
     std::vector<int> m_headerChecks;
+    mutable QString m_emptyText;
+    mutable QString m_emptyTextLanguage;
 };

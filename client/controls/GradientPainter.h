@@ -2,6 +2,7 @@
 // Gradient fills in colour runs, the progress model painted with them, and the
 // progress bar control of the transfer dialogs.
 #include "client/controls/ColorRef.h"
+#include "platform/ui/WindowTimers.h"
 
 #include <QFont>
 #include <QRect>
@@ -163,8 +164,15 @@ public:
     int GetWindowTextLength() const { return int(m_textFormat.size()); }
     void SetBarFont(const QFont *font, bool redraw);
     const QFont *GetBarFont() const { return m_font; }
+    // Window timers of the bar: timer 11 steps it at every elapse.
+    bool SetTimer(int id, int intervalMs) { return m_timers.SetTimer(id, intervalMs); }
+    bool KillTimer(int id) { return m_timers.KillTimer(id); }
+    platform::WindowTimers &Timers() { return m_timers; }
     void OnTimer(int id);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    platform::WindowTimers m_timers{this, [this](int id) { OnTimer(id); }};
 };

@@ -260,3 +260,18 @@ TEST_F(Bar, SnakeRunsOffTheEndAndTurnsBack)
     EXPECT_EQ(bar.GetPos(), 30);
     EXPECT_EQ(bar.SnakeTail(), 0);
 }
+
+TEST_F(Bar, StepTimerAdvancesTheBarOtherTimersDoNot)
+{
+    platform::WindowTimers::SetManual(true);
+    bar.SetStep(7);
+    ASSERT_TRUE(bar.SetTimer(CGradientProgressCtrl::kStepTimer, 100));
+    ASSERT_TRUE(bar.SetTimer(12, 100));
+    bar.Timers().Fire(12);
+    EXPECT_EQ(bar.GetPos(), 0);
+    bar.Timers().Fire(CGradientProgressCtrl::kStepTimer);
+    bar.Timers().Fire(CGradientProgressCtrl::kStepTimer);
+    EXPECT_EQ(bar.GetPos(), 14);
+    bar.KillTimer(CGradientProgressCtrl::kStepTimer);
+    platform::WindowTimers::SetManual(false);
+}

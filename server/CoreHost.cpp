@@ -1,0 +1,82 @@
+#include "server/CoreHost.h"
+
+#include "platform/core/SerialPort.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+CServerCoreHost::CServerCoreHost(std::function<void(int id)> onTimer, QObject *parent)
+    : QObject(parent), m_onTimer(std::move(onTimer))
+{}
+
+CServerCoreHost::~CServerCoreHost() = default;
+
+void CServerCoreHost::SetTimer(int id, int ms)
+{
+    QTimer *timer = m_timers.value(id, nullptr);
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(id != kRepeatingTimer);
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            if (m_onTimer)
+                m_onTimer(id);
+        });
+        m_timers.insert(id, timer);
+    }
+    timer->start(qMax(0, ms));
+}
+
+void CServerCoreHost::KillTimer(int id)
+{
+    if (QTimer *timer = m_timers.value(id, nullptr))
+        timer->stop();
+}
+
+bool CServerCoreHost::IsTimerActive(int id) const
+{
+    const QTimer *timer = m_timers.value(id, nullptr);
+    return timer && timer->isActive();
+}
+
+void CServerCoreHost::Pause(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+QList<int> CServerCoreHost::EnumerateComPorts()
+{
+    QList<int> ports;
+    const QStringList paths = platform::serialPortPaths();
+    for (int n = 1; n <= paths.size() && n <= 255; ++n) {
+        if (QFileInfo::exists(paths[n - 1]))
+            ports.append(n);
+    }
+    return ports;
+}
+
+void CServerCoreHost::SetConnectTexts(const QString &text)
+{
+    if (onConnectTexts)
+        onConnectTexts(text);
+}
+
+void CServerCoreHost::RefreshClientListBox(const QStringList &lines)
+{
+    if (onClientList)
+        onClientList(lines);
+}
+
+void CServerCoreHost::FlashLamp(int control)
+{
+    if (onFlashLamp)
+        onFlashLamp(control);
+}
+
+void CServerCoreHost::ShowComDialog()
+{
+    if (onComDialog)
+        onComDialog();
+}

@@ -142,7 +142,10 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
                 m_data.Dispatch(text, 0, client);
             if (type == MSG_MONITORED_TEXT)
                 RelayRecordToMonitors(record);
-            m_link->SetMode(IPabxLinkControl::ModeFramed);
+            // Setting the mode restarts the receiver: only when it is not framed already,
+            // so a reply half received for another client is not thrown away.
+            if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
+                m_link->SetMode(IPabxLinkControl::ModeFramed);
             if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
                 m_host->SetTimer(TimerReply, 1000);
             return;

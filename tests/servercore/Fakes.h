@@ -95,6 +95,7 @@ public:
     }
     int SetMode(int m) override
     {
+        ++setModeCalls;
         const int old = mode;
         mode = m;
         return old;
@@ -123,6 +124,7 @@ public:
     int m_port = 1;
     int starts = 0;
     int stops = 0;
+    int setModeCalls = 0;
     QSet<int> openable; // empty: every port opens
     QList<int> configured;
     QList<QByteArray> frames;

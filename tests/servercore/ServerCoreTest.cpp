@@ -194,6 +194,19 @@ TEST_F(ServerCoreTest, ServerCommandsAreAnsweredBeforeFramedMode)
     EXPECT_TRUE(link.raw.isEmpty());
 }
 
+TEST_F(ServerCoreTest, ForwardingKeepsAFramedReceiverRunning)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    link.mode = IPabxLinkControl::ModeFramed;
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_EQ(link.setModeCalls, 0) << "a frame half received for another client survives";
+    link.mode = IPabxLinkControl::ModeText;
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
+    EXPECT_EQ(link.frames.size(), 2);
+}
+
 TEST_F(ServerCoreTest, ExitIsForwardedWithoutWatchdog)
 {
     Framed();

@@ -6,7 +6,9 @@ QString Usage()
 {
     return QStringLiteral(
         "usage: pabxsim [options]\n"
-        "  --mode pabx             what the line speaks (default pabx)\n"
+        "  --mode pabx|ir          what the line speaks: the serial port or the handheld's\n"
+        "                          infrared port (default pabx)\n"
+        "  --ir-password P         handheld login password (default: the stored one)\n"
         "  --link PATH             also make PATH a symbolic link to the pseudo-terminal\n"
         "  --baud N                pace output at N baud (115200, 9600, ...; default unpaced)\n"
         "  --password P            main password (default 7482; empty: no password)\n"
@@ -45,8 +47,11 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
             return true;
         };
         if (a == "--mode") {
-            if (!value(&o->mode) || o->mode != "pabx")
+            if (!value(&o->mode) || (o->mode != "pabx" && o->mode != "ir"))
                 return fail(QStringLiteral("unknown mode"));
+        } else if (a == "--ir-password") {
+            if (!value(&o->irPassword))
+                return fail(QStringLiteral("--ir-password needs a value"));
         } else if (a == "--link") {
             if (!value(&o->linkPath) || o->linkPath.isEmpty())
                 return fail(QStringLiteral("--link needs a path"));

@@ -16,11 +16,13 @@ struct SimFaults
 
 struct SimOptions
 {
-    // What the line speaks: "pabx" (the exchange's serial port); more modes come later.
+    // What the line speaks: "pabx" (the exchange's serial port) or "ir" (the handheld's
+    // infrared port).
     QString mode = QStringLiteral("pabx");
     QString linkPath;     // a symbolic link made to the pseudo-terminal, when given
     int baud = 0;         // output paced at this line rate; 0 unpaced
     QString password = QStringLiteral("7482");
+    QString irPassword;   // handheld login; empty: the system password in the store
     QMap<QString, QString> extensionPasswords; // extension -> password
     bool echo = true;     // echoes command lines in the text phase, as a modem does
     SimFaults faults;

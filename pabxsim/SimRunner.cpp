@@ -140,6 +140,14 @@ bool SimRunner::Start(QString *error)
     }
     m_stop = false;
     m_closed = false;
+    if (m_options.mode == QLatin1String("ir")) {
+        ir::IrOptions irOptions;
+        irOptions.password = m_options.irPassword;
+        irOptions.pacedBaud = m_options.baud;
+        m_ir = std::make_unique<ir::IrExchange>(m_line.MasterFd(), irOptions);
+        m_ir->start();
+        return true;
+    }
     m_thread = std::thread([this] { loop(); });
     return true;
 }
@@ -153,6 +161,10 @@ void SimRunner::Stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+    if (m_ir) {
+        m_ir->stop();
+        m_ir.reset();
+    }
     for (int &w : m_wake) {
         if (w >= 0)
             ::close(w);

@@ -2,6 +2,7 @@
 // Puts the substitute exchange on a pseudo-terminal: a thread reads what the server
 // writes, lets the simulator answer and writes the answer back, paced at the line rate.
 #include "pabxsim/PabxSimulator.h"
+#include "pabxsim/ir/IrExchange.h"
 
 #include <QString>
 #include <atomic>
@@ -67,6 +68,7 @@ private:
     std::atomic<bool> m_closed{false};
     std::thread m_thread;
     std::function<void(qint64)> m_sleeper;
+    std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
 };
 
 } // namespace pabxsim

@@ -111,3 +111,31 @@ TEST(SimLine, OutputIsPacedAtTheLineRate)
     EXPECT_LE(slept.load(), PacingMicros(expected.size(), 9600));
     EXPECT_GE(slept.load(), PacingMicros(expected.size(), 9600) - expected.size());
 }
+
+TEST(SimLine, InfraredModeAnswersTheHandheldLogin)
+{
+    SimOptions o;
+    QString error;
+    ASSERT_TRUE(ParseOptions({"--mode", "ir", "--ir-password", "1234", "--baud", "9600"}, &o, &error))
+        << error.toStdString();
+    EXPECT_EQ(o.mode, "ir");
+    SimOptions other;
+    EXPECT_FALSE(ParseOptions({"--mode", "fax"}, &other, &error));
+    o.baud = 0; // unpaced for the test
+    SimRunner sim(o);
+    ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+
+    const QByteArray login("\x01\x00\x00\x00\x12\x34", 6);
+    ASSERT_TRUE(port.write(ir::IrExchange::encode(login)));
+    const QByteArray got = readUntil(port, QByteArray("\x81\x01", 2));
+    ASSERT_GE(got.size(), 4) << got.toHex().toStdString();
+    EXPECT_EQ(quint8(got[0]), 0x11);
+    EXPECT_EQ(got.mid(2, 2), QByteArray("\x81\x01", 2));
+
+    const QByteArray wrong("\x01\x00\x00\x00\x99\x99", 6);
+    ASSERT_TRUE(port.write(ir::IrExchange::encode(wrong)));
+    EXPECT_TRUE(readUntil(port, QByteArray("\xBE\x01", 2)).contains(QByteArray("\xBE\x01", 2)));
+    sim.Stop();
+}

@@ -1,0 +1,202 @@
+#include "client/shell/ServerLink.h"
+
+#include "client/shell/LogTxRxFile.h"
+#include "model/Locale.h"
+#include "platform/core/Codec.h"
+#include "platform/core/MessageBox.h"
+
+#include <cstring>
+
+CServerLink::CServerLink(CLogTxRxFile *log) : m_log(log ? log : &theLogTxRxFile())
+{
+    EnableTrafficLog(true);
+}
+
+CServerLink::~CServerLink()
+{
+    if (m_trafficLog)
+        m_log->CloseWrite();
+    m_socket.reset();
+}
+
+void CServerLink::EnableTrafficLog(bool on)
+{
+    if (on && !m_trafficLog)
+        m_log->OpenWrite();
+    else if (!on && m_trafficLog)
+        m_log->CloseWrite();
+    m_trafficLog = on;
+}
+
+bool CServerLink::CreateSocket()
+{
+    m_socket.reset();
+    m_socket = std::make_unique<CListeningSocket>(this);
+    return true; // a Qt socket object cannot fail to be made; it opens on connect
+}
+
+bool CServerLink::Connect(const QString &host, quint16 port)
+{
+    if (!m_socket)
+        return false;
+    m_connected = m_socket->Connect(host, port);
+    return m_connected;
+}
+
+int CServerLink::CreateAndConnect(const QString &host, quint16 port)
+{
+    if (!CreateSocket()) {
+        platform::MessageBox(CLocale::Tr(QStringLiteral("Create Socket Fail")));
+        m_connected = false;
+        return 0;
+    }
+    if (!m_socket->Connect(host, port)) {
+        m_socket.reset();
+        m_connected = false;
+        return 0;
+    }
+    m_serverAddress = host;
+    m_connected = true;
+    return 1;
+}
+
+int CServerLink::Close()
+{
+    if (m_socket) {
+        m_socket->Close();
+        m_socket.reset();
+    }
+    m_connected = false;
+    return 1;
+}
+
+bool CServerLink::IsConnected() const
+{
+    return m_connected && m_socket && m_socket->IsConnected();
+}
+
+bool CServerLink::SendData(const char *bytes, int count, int type)
+{
+    if (count < 0 || count > ServerMessage::kMaxPayload)
+        return false;
+    if (!IsConnected())
+        return false;
+    if (m_socket->SendRecord(bytes, count, type) != ServerMessage::kRecordSize)
+        return false;
+    if (type != MSG_UNROUTED) {
+        ServerMessage m;
+        ServerMessage::MakeData(type, bytes, count, &m);
+        LogMessage(m, true);
+    }
+    return true;
+}
+
+bool CServerLink::SendText(const QString &text, int type)
+{
+    const QByteArray bytes = platform::toCp1252(text);
+    return SendData(bytes.constData(), int(bytes.size()), type);
+}
+
+void CServerLink::OnReceive(CListeningSocket *socket)
+{
+    readMessage(socket);
+}
+
+void CServerLink::readMessage(CListeningSocket *socket)
+{
+    QByteArray record(ServerMessage::kRecordSize, '\0');
+    if (!socket || socket->ReceiveRecord(record.data()) != ServerMessage::kRecordSize)
+        return; // nothing whole arrived: an all-zero record would be dropped anyway
+    const ServerMessage m = ServerMessage::Decode(record.constData());
+    const int type = m.type;
+    switch (type) {
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT:
+    case MSG_SERVER_COMMAND:
+    case MSG_SERVER_BUSY:
+    case MSG_RESERV_SERVER:
+    case MSG_RELEASE_SERVER:
+    case MSG_PABX_RAW:
+    case MSG_PABX_DISCONNECT:
+    case MSG_PABX_CONNECT:
+    case MSG_BULK_DATA:
+    case MSG_FILE_TRANSFER:
+        m_replyQueue.append(record);
+        if (m_receiver) {
+            LogMessage(m, false);
+            platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type);
+        }
+        return;
+    case MSG_INFO_FROM_SERVER:
+        m_infoQueue.append(record);
+        LogMessage(m, false);
+        platform::PostAppMessage(m_mainWindow, WM_SERVER_MESSAGE, type);
+        return;
+    case MSG_PABX_QUERY: {
+        const unsigned char kind = static_cast<unsigned char>(m.payload[1]);
+        if (kind == 2 || kind == 5) {
+            m_replyQueue.append(record);
+            platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type);
+        } else if (kind == 3) {
+            m_callLogQueue.append(record);
+            platform::PostAppMessage(m_callLogPage, WM_SERVER_MESSAGE, kCallLogNotice);
+        }
+        return;
+    }
+    case MSG_PABX_BROADCAST:
+        if (m_printPage)
+            m_printPage->AddCallRecord(m);
+        return;
+    default:
+        return; // not for this client
+    }
+}
+
+void CServerLink::OnSocketClose(int errorCode)
+{
+    m_connected = false;
+    platform::PostAppMessage(m_receiver, WM_SERVER_CLOSED, errorCode);
+}
+
+bool CServerLink::popText(QList<QByteArray> &queue, QString &text)
+{
+    if (queue.isEmpty())
+        return false;
+    const ServerMessage m = ServerMessage::Decode(queue.takeFirst().constData());
+    text = platform::fromCp1252(m.Text());
+    return true;
+}
+
+bool CServerLink::popRecord(QList<QByteArray> &queue, char *record)
+{
+    if (queue.isEmpty())
+        return false;
+    std::memcpy(record, queue.takeFirst().constData(), ServerMessage::kRecordSize);
+    return true;
+}
+
+bool CServerLink::PopReplyText(QString &text) { return popText(m_replyQueue, text); }
+bool CServerLink::PopInfoText(QString &text) { return popText(m_infoQueue, text); }
+bool CServerLink::PopReplyMessage(char *record) { return popRecord(m_replyQueue, record); }
+bool CServerLink::PopCallLogMessage(char *record) { return popRecord(m_callLogQueue, record); }
+
+void CServerLink::LogMessage(const ServerMessage &message, bool sent)
+{
+    const QStringList lines = CLogTxRxFile::FormatMessage(message, sent);
+    for (const QString &line : lines)
+        writeLogLine(line);
+}
+
+void CServerLink::writeLogLine(const QString &line)
+{
+    if (m_viewSink)
+        m_viewSink(line);
+    if (m_trafficLog && m_log->IsWriteOpen() && !m_log->WriteLine(line + u'\n'))
+        m_log->WriteLine(QStringLiteral("SOCKET ERROR!\n"));
+}
+
+CServerLink &theServerLink()
+{
+    static CServerLink link;
+    return link;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The configuration client's session with the server: owns the socket, sends
+// ServerMessage records, sorts every record that arrives into one of three queues
+// and tells a window about it with a posted WM_APP+2 (a closed server: WM_APP+6).
+// Every sent and received record worth keeping goes to the traffic log.
+#include "model/ListeningSocket.h"
+#include "model/ServerMessage.h"
+#include "platform/core/AppMessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CLogTxRxFile;
+
+// Notices the link posts (lparam 0).
+constexpr int WM_SERVER_MESSAGE = platform::WM_APP + 2; // wparam: the type (23: a call-log record)
+constexpr int WM_SERVER_CLOSED = platform::WM_APP + 6;  // wparam: the socket's error code
+// wparam of a call-log record (type 22 whose payload byte 1 is 3).
+constexpr int kCallLogNotice = 23;
+
+// Where the link hands call records the continuous-print page prints (type 24).
+class CCallRecordSink
+{
+public:
+    virtual ~CCallRecordSink() = default;
+    virtual void AddCallRecord(const ServerMessage &record) = 0;
+};
+
+class CServerLink : public CListeningSocketOwner
+{
+public:
+    // log: the traffic log it writes (the program's own when null).
+    explicit CServerLink(CLogTxRxFile *log = nullptr);
+    ~CServerLink() override;
+    CServerLink(const CServerLink &) = delete;
+    CServerLink &operator=(const CServerLink &) = delete;
+
+    void EnableTrafficLog(bool on);
+    bool IsTrafficLogOn() const { return m_trafficLog; }
+
+    // Connection. CreateSocket shows "Create Socket Fail" when no socket can be made.
+    bool CreateSocket();
+    bool Connect(const QString &host, quint16 port);
+    int CreateAndConnect(const QString &host, quint16 port);
+    int Close();
+    bool IsConnected() const;
+    bool IsLoggedIn() const { return m_loggedIn; }
+    void SetLoggedIn(bool flag) { m_loggedIn = flag; }
+    QString GetServerAddress() const { return m_serverAddress; }
+
+    // Receivers: each call replaces the window; the link keeps no history.
+    void SetReceiver(QObject *window) { m_receiver = window; }
+    void SetMainWindow(QObject *window) { m_mainWindow = window; }
+    void SetCallLogReceiver(QObject *page) { m_callLogPage = page; }
+    void SetContinuousPrintPage(CCallRecordSink *page) { m_printPage = page; }
+    QObject *GetReceiver() const { return m_receiver; }
+    QObject *GetMainWindow() const { return m_mainWindow; }
+    // Stands in for the main frame's hand-over of each log line to the open
+    // traffic monitor.
+    void SetLogViewSink(std::function<void(const QString &)> sink) { m_viewSink = std::move(sink); }
+
+    // Sending: false when not connected, when the payload does not fit (2048 bytes
+    // or more) or when the socket did not take the record.
+    bool SendData(const char *bytes, int count, int type);
+    bool SendText(const QString &text, int type);
+
+    // CListeningSocketOwner
+    void OnReceive(CListeningSocket *socket) override;
+    void OnSocketClose(int errorCode) override;
+
+    // Queues. The text pops leave `text` as it was when the queue is empty.
+    bool PopReplyText(QString &text);
+    bool PopInfoText(QString &text);
+    bool PopReplyMessage(char *record); // ServerMessage::kRecordSize bytes
+    bool PopCallLogMessage(char *record);
+    void ClearReplyQueue() { m_replyQueue.clear(); }
+    void ClearCallLogQueue() { m_callLogQueue.clear(); }
+    void ClearInfoQueue() { m_infoQueue.clear(); }
+    int ReplyCount() const { return int(m_replyQueue.size()); }
+    int InfoCount() const { return int(m_infoQueue.size()); }
+    int CallLogCount() const { return int(m_callLogQueue.size()); }
+
+    void LogMessage(const ServerMessage &message, bool sent);
+    CListeningSocket *Socket() const { return m_socket.get(); }
+
+private:
+    void readMessage(CListeningSocket *socket);
+    void writeLogLine(const QString &line);
+    static bool popText(QList<QByteArray> &queue, QString &text);
+    static bool popRecord(QList<QByteArray> &queue, char *record);
+
+    QString m_serverAddress;
+    bool m_connected = false;
+    bool m_trafficLog = false;
+    bool m_loggedIn = false;
+    QList<QByteArray> m_infoQueue;
+    QList<QByteArray> m_replyQueue;
+    QList<QByteArray> m_callLogQueue;
+    QPointer<QObject> m_receiver;
+    QPointer<QObject> m_callLogPage;
+    QPointer<QObject> m_mainWindow;
+    CCallRecordSink *m_printPage = nullptr;
+    std::unique_ptr<CListeningSocket> m_socket;
+    CLogTxRxFile *m_log;
+    std::function<void(const QString &)> m_viewSink;
+};
+
+// The client's one session, built on first use (after the traffic log).
+CServerLink &theServerLink();

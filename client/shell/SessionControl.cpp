@@ -1,0 +1,17 @@
+#include "client/shell/SessionControl.h"
+
+namespace {
+CSessionControl *g_sessionControl = nullptr;
+}
+
+CSessionControl *GetSessionControl()
+{
+    return g_sessionControl;
+}
+
+CSessionControl *SetSessionControl(CSessionControl *control)
+{
+    CSessionControl *old = g_sessionControl;
+    g_sessionControl = control;
+    return old;
+}

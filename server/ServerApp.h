@@ -1,0 +1,48 @@
+#pragma once
+// The running server without its window: the serial link, the adapter that joins it
+// to the core, the timer host and the core itself, built and wired in the right order.
+// The program's main and, later, the main window both start the server through it.
+#include "server/CoreHost.h"
+#include "server/LinkAdapter.h"
+#include "server/PabxLink.h"
+#include "server/ServerCore.h"
+
+#include <QString>
+
+class CServerApp
+{
+public:
+    // The single-instance name every copy of the server locks.
+    static constexpr const char *kInstanceName = "Veldmark2";
+    // The translation database of the server.
+    static constexpr const char *kLocaleFile = "LocaleServ.loc";
+
+    CServerApp();
+    ~CServerApp();
+    CServerApp(const CServerApp &) = delete;
+    CServerApp &operator=(const CServerApp &) = delete;
+
+    // Listens, looks for the exchange, loads the data items.
+    void Start();
+    // What closing the server does: saves, tells every client (type 17) and the
+    // exchange ("*EXIT#" per client), stops the link and closes the connections.
+    // False when the user chose to keep the server running.
+    bool Quit();
+    bool HasQuit() const { return m_quit; }
+
+    CPabxLink &Link() { return m_link; }
+    CPabxLinkAdapter &Adapter() { return m_adapter; }
+    CServerCoreHost &Host() { return m_host; }
+    CServerCore &Core() { return m_core; }
+
+    // The language of the settings file SERVIniFile.cfg in the per-user Config
+    // folder; "Italiano" when the file is missing or not the server's.
+    static QString SettingsLanguage();
+
+private:
+    CPabxLink m_link;
+    CPabxLinkAdapter m_adapter;
+    CServerCoreHost m_host;
+    CServerCore m_core;
+    bool m_quit = false;
+};

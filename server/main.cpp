@@ -1,0 +1,61 @@
+// Veldmark2: the server between the exchange's serial port and its clients. Until
+// its window arrives it runs without one; SIGTERM and SIGINT close it as the
+// window's close would.
+#include "model/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/SingleInstance.h"
+#include "server/ServerApp.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A second copy of the same user ends at once, without a word.
+    platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName));
+    if (!instance.isFirst())
+        return 0;
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return 1;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    CServerApp server;
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        // A signal is the user's answer already: the server closes even with clients.
+        platform::MessageBoxHandler previous =
+            platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &) { return platform::IDYES; });
+        server.Quit();
+        platform::SetMessageBoxHandler(std::move(previous));
+        app.quit();
+    });
+    server.Start();
+    return app.exec();
+}

@@ -13,6 +13,16 @@ const QByteArray kErrAccess = "*ER*03#";
 PabxSimulator::PabxSimulator(const SimOptions &options) : m_options(options)
 {
     m_store.SetValue("940", QString(), options.password);
+    for (const QString &spec : options.calls) {
+        SimConnection c;
+        if (ParseConnection(spec, &c, nullptr))
+            m_calls.Place(c);
+    }
+    for (const QString &spec : options.records) {
+        SimCallRecord r;
+        if (ParseCallRecord(spec, &r, nullptr))
+            m_calls.Log(r);
+    }
 }
 
 bool PabxSimulator::IsFramed() const
@@ -117,8 +127,29 @@ QByteArray PabxSimulator::handleLine(const QByteArray &line)
 
 QByteArray PabxSimulator::handleFrame(const Frame &frame)
 {
-    if (frame.kind != 1)
-        return {}; // other kinds come with later work
+    switch (frame.kind) {
+    case 1:
+        break;
+    case 2: {
+        m_calls.NoteStatusQuery(frame.payload);
+        const QByteArray answer = m_calls.AnswerStatus(frame.payload);
+        return answer.isEmpty() ? QByteArray() : sendFrame(2, frame.identity, answer);
+    }
+    case 3: {
+        QByteArray out;
+        for (const QByteArray &answer : m_calls.AnswerData(frame.identity, frame.payload))
+            out += sendFrame(3, frame.identity, answer);
+        return out;
+    }
+    case 4: {
+        QByteArray out;
+        for (const QByteArray &chunk : m_calls.AnswerBulk(frame.payload))
+            out += sendFrame(4, frame.identity, chunk);
+        return out;
+    }
+    default:
+        return {};
+    }
     QByteArray text = frame.payload;
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
@@ -127,6 +158,26 @@ QByteArray PabxSimulator::handleFrame(const Frame &frame)
     if (answer.isEmpty())
         return {};
     return sendFrame(1, frame.identity, answer);
+}
+
+QByteArray PabxSimulator::BroadcastCallRecord(const SimCallRecord &record)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_calls.Log(record);
+    if (!m_framed || m_options.faults.silent)
+        return {};
+    return sendFrame(3, 255, SimCalls::BroadcastPayload(record));
+}
+
+void PabxSimulator::Restart()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_framed = false;
+    m_line.clear();
+    m_deframer = Deframer();
+    m_access.clear();
+    m_lineClosed = false;
+    m_options.faults.closeAfter = 0; // the fault has had its effect
 }
 
 QByteArray PabxSimulator::sendFrame(unsigned char kind, unsigned char identity, const QByteArray &payload)

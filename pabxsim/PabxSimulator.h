@@ -1,7 +1,10 @@
 #pragma once
 // The substitute Ketra 4850 as a protocol engine without I/O: bytes from the line in,
 // bytes to the line out. The text phase answers "ATI0" and "ATD CONFIG"; framed mode
-// answers kind-1 texts: logins, reads and writes of programming codes, "*EXIT#".
+// answers kind-1 texts: logins, reads and writes of programming codes, "*EXIT#";
+// kind-2 status queries from its connection table, kind-3 data (call-log queries,
+// acknowledgements of call records) and kind-4 bulk requests.
+#include "pabxsim/SimCalls.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimOptions.h"
 #include "pabxsim/SimStore.h"
@@ -31,6 +34,17 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         f(m_store);
     }
+    // Runs f with the connection table, call log and bulk image locked.
+    template <typename F> void WithCalls(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        f(m_calls);
+    }
+    // The bytes of an unasked kind-3 frame to all configuration clients (identity 255)
+    // carrying one call record, which also goes into the log; empty unless framed.
+    QByteArray BroadcastCallRecord(const SimCallRecord &record);
+    // The exchange restarted: back to the text phase, logins forgotten.
+    void Restart();
     int FramesSent() const;
     int FramesRejected() const;
 
@@ -46,6 +60,7 @@ private:
     mutable std::mutex m_lock;
     SimOptions m_options;
     SimStore m_store;
+    SimCalls m_calls;
     bool m_framed = false;
     QByteArray m_line;
     Deframer m_deframer;

@@ -1,5 +1,7 @@
 #include "pabxsim/SimOptions.h"
 
+#include "pabxsim/SimCalls.h"
+
 namespace pabxsim {
 
 QString Usage()
@@ -17,7 +19,12 @@ QString Usage()
         "  --silent                answer nothing\n"
         "  --bad-crc-every N       send every N-th frame with a wrong CRC\n"
         "  --garbage-every N       put garbage bytes before every N-th frame\n"
-        "  --close-after N         close the line after N frames\n");
+        "  --close-after N         close the line after N frames\n"
+        "  --call SPEC             a connection in progress, INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]\n"
+        "                          (devices, flags and bitmap in hex; repeatable), e.g. 0:2:B3\n"
+        "  --record SPEC           a call in the log, A:B:NUMBER:KIND[:DURATION[:START]] (repeatable)\n"
+        "  --script FILE           timeline: lines \"MS call SPEC\", \"MS hangup INDEX\", \"MS clear\",\n"
+        "                          \"MS record SPEC\" (broadcast), \"MS drop\", \"MS return\"\n");
 }
 
 bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
@@ -79,6 +86,19 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
         } else if (a == "--close-after") {
             if (!count(&o->faults.closeAfter, 0, 1000000))
                 return fail(QStringLiteral("--close-after needs a count"));
+        } else if (a == "--call" || a == "--record") {
+            QString v;
+            QString why;
+            SimConnection c;
+            SimCallRecord r;
+            if (!value(&v))
+                return fail(a + QStringLiteral(" needs a value"));
+            if (a == "--call" ? !ParseConnection(v, &c, &why) : !ParseCallRecord(v, &r, &why))
+                return fail(a + QStringLiteral(": ") + why);
+            (a == "--call" ? o->calls : o->records).append(v);
+        } else if (a == "--script") {
+            if (!value(&o->scriptPath) || o->scriptPath.isEmpty())
+                return fail(QStringLiteral("--script needs a file"));
         } else {
             return fail(QStringLiteral("unknown option ") + a);
         }

@@ -26,6 +26,9 @@ struct SimOptions
     QMap<QString, QString> extensionPasswords; // extension -> password
     bool echo = true;     // echoes command lines in the text phase, as a modem does
     SimFaults faults;
+    QStringList calls;    // connections in progress from the start (INDEX:KIND:A[:B...])
+    QStringList records;  // call records in the log from the start (A:B:NUMBER:KIND...)
+    QString scriptPath;   // timeline of calls, records and line drops
 };
 
 // args without the program name. False with a message for a bad option.

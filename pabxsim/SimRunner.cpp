@@ -107,6 +107,14 @@ bool PtyLine::MakeLink(const QString &path, QString *error)
     return true;
 }
 
+void PtyLine::CloseKeepingLink()
+{
+    const QString link = m_link;
+    m_link.clear();
+    Close();
+    m_link = link; // removed by the next Close, replaced by the next MakeLink
+}
+
 void PtyLine::RemoveLink()
 {
     if (!m_link.isEmpty() && QFileInfo(m_link).isSymLink())
@@ -140,6 +148,7 @@ bool SimRunner::Start(QString *error)
     }
     m_stop = false;
     m_closed = false;
+    m_lineUp = true;
     if (m_options.mode == QLatin1String("ir")) {
         ir::IrOptions irOptions;
         irOptions.password = m_options.irPassword;
@@ -152,13 +161,86 @@ bool SimRunner::Start(QString *error)
     return true;
 }
 
-void SimRunner::Stop()
+void SimRunner::wake()
 {
-    m_stop = true;
     if (m_wake[1] >= 0) {
         const char c = 1;
         [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
     }
+}
+
+void SimRunner::Inject(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_injected.append(bytes);
+    }
+    wake();
+}
+
+void SimRunner::BroadcastCallRecord(const SimCallRecord &record)
+{
+    Inject(m_sim.BroadcastCallRecord(record));
+}
+
+void SimRunner::DropLine()
+{
+    // The runner's thread may be writing: stop it, close, and start it again.
+    std::lock_guard<std::mutex> lineLock(m_lineLock);
+    m_stop = true;
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    // The link stays, pointing nowhere, as the device name of a pulled adapter would.
+    m_line.CloseKeepingLink();
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_injected.clear();
+    }
+    m_lineUp = false;
+}
+
+bool SimRunner::ReturnLine(QString *error)
+{
+    std::lock_guard<std::mutex> lineLock(m_lineLock);
+    if (m_lineUp)
+        return true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (!m_line.Open(error))
+        return false;
+    if (!m_options.linkPath.isEmpty() && !m_line.MakeLink(m_options.linkPath, error)) {
+        m_line.Close();
+        return false;
+    }
+    m_sim.Restart();
+    char drain[64];
+    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
+    }
+    m_stop = false;
+    m_closed = false;
+    m_lineUp = true;
+    m_thread = std::thread([this] { loop(); });
+    return true;
+}
+
+void SimRunner::runRequests()
+{
+    QList<QByteArray> out;
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        out.swap(m_injected);
+    }
+    for (const QByteArray &bytes : out)
+        writeOut(bytes);
+}
+
+void SimRunner::Stop()
+{
+    m_stop = true;
+    wake();
     if (m_thread.joinable())
         m_thread.join();
     if (m_ir) {
@@ -211,8 +293,15 @@ void SimRunner::loop()
         pollfd p[2] = {{m_line.MasterFd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(p, 2, 200) <= 0)
             continue;
-        if (p[1].revents)
-            break;
+        if (p[1].revents) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {
+            }
+            if (m_stop)
+                break;
+            runRequests();
+            continue;
+        }
         if (!(p[0].revents & POLLIN))
             continue;
         const ssize_t n = ::read(m_line.MasterFd(), buf, sizeof buf);
@@ -226,6 +315,7 @@ void SimRunner::loop()
             // read), then the line is gone.
             m_line.WaitUntilRead(1000);
             m_closed = true;
+            m_lineUp = false;
             m_line.Close();
             break;
         }

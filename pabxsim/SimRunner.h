@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <QList>
 #include <thread>
 
 namespace pabxsim {
@@ -31,6 +33,8 @@ public:
     // any other file at path is left alone (false).
     bool MakeLink(const QString &path, QString *error);
     void RemoveLink();
+    // Closes the line but leaves the link in place (dangling).
+    void CloseKeepingLink();
     // Waits until the other side has read what was written to it.
     bool WaitUntilRead(int timeoutMs);
 
@@ -53,11 +57,25 @@ public:
     PabxSimulator &Simulator() { return m_sim; }
     // The line was closed by the close-after fault.
     bool LineClosed() const { return m_closed.load(); }
+    // Writes bytes to the line from the runner's thread, after what it is writing now
+    // (unasked frames: broadcasts of call records).
+    void Inject(const QByteArray &bytes);
+    // A call record broadcast to all configuration clients (and kept in the log).
+    void BroadcastCallRecord(const SimCallRecord &record);
+    // The cable is pulled: the pseudo-terminal is closed (the server's side hangs up).
+    // The link path, when there is one, stays and dangles until the line returns.
+    void DropLine();
+    // The line returns as a new pseudo-terminal (the link path is pointed at it) and
+    // the exchange starts again in the text phase. False when no line could be opened.
+    bool ReturnLine(QString *error = nullptr);
+    bool IsLineUp() const { return m_lineUp.load(); }
     // Pacing seam (default: sleeps).
     void SetSleeper(std::function<void(qint64 micros)> sleeper) { m_sleeper = std::move(sleeper); }
 
 private:
     void loop();
+    void runRequests();
+    void wake();
     bool writeOut(const QByteArray &bytes);
 
     SimOptions m_options;
@@ -66,6 +84,10 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_lineUp{false};
+    std::mutex m_requestLock; // the injected bytes
+    std::mutex m_lineLock;    // dropping and returning the line
+    QList<QByteArray> m_injected;
     std::thread m_thread;
     std::function<void(qint64)> m_sleeper;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange

@@ -1,5 +1,9 @@
 // The substitute Ketra 4850 on a pseudo-terminal, for manual work and the run script.
 #include "pabxsim/SimRunner.h"
+#include "pabxsim/SimScript.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <QStringList>
 
@@ -24,6 +28,16 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    QList<pabxsim::ScriptStep> steps;
+    if (!options.scriptPath.isEmpty()) {
+        QFile file(options.scriptPath);
+        if (!file.open(QIODevice::ReadOnly) || !pabxsim::ParseScript(QString::fromUtf8(file.readAll()), &steps, &error)) {
+            std::fprintf(stderr, "pabxsim: %s: %s\n", options.scriptPath.toLocal8Bit().constData(),
+                         error.isEmpty() ? "cannot read" : error.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+
     // Signals are taken by sigtimedwait below, not by handlers.
     sigset_t set;
     sigemptyset(&set);
@@ -41,8 +55,20 @@ int main(int argc, char **argv)
         std::printf("linked at %s\n", options.linkPath.toLocal8Bit().constData());
     std::fflush(stdout);
 
-    const timespec tick{0, 200 * 1000 * 1000};
-    while (!runner.LineClosed()) {
+    const timespec tick{0, 20 * 1000 * 1000};
+    QElapsedTimer clock;
+    clock.start();
+    int next = 0;
+    // A script may drop the line and bring it back; without one a closed line ends the run.
+    while (steps.isEmpty() ? !runner.LineClosed() : true) {
+        while (next < steps.size() && steps[next].atMs <= clock.elapsed()) {
+            pabxsim::ApplyStep(runner, steps[next]);
+            if (steps[next].op == pabxsim::ScriptStep::Return) {
+                std::printf("%s\n", runner.SlavePath().toLocal8Bit().constData());
+                std::fflush(stdout);
+            }
+            ++next;
+        }
         if (sigtimedwait(&set, nullptr, &tick) > 0)
             break;
     }

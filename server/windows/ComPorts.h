@@ -1,0 +1,11 @@
+#pragma once
+// The COM dialog's port probe: which of the platform's serial ports exist.
+#include <QList>
+
+class CServerUtility
+{
+public:
+    // Empties the list, then lists every COM number (1 to 255, ascending) whose device
+    // opens for reading and writing, or exists but is held by another program.
+    static void EnumerateComPorts(QList<int> &list);
+};

@@ -1,0 +1,334 @@
+#include "server/windows/ServerDlg.h"
+
+#include "model/Locale.h"
+#include "model/Utility.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/AboutDialog.h"
+#include "platform/ui/LocaleUi.h"
+#include "server/CoreHost.h"
+#include "server/LinkInterface.h"
+#include "server/ServerCore.h"
+#include "server/windows/ComDlg.h"
+#include "server/windows/OptionsDlg.h"
+#include "server/windows/ServIniFile.h"
+#include "server/windows/StatusLamp.h"
+#include "server/windows/TrayAnimation.h"
+#include "ui_CServerDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+const QString kProgram = QStringLiteral("Veldmark2");
+const QString kSection = QStringLiteral("CONFIGURATION");
+enum : int { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060 };
+
+QString loc(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+} // namespace
+
+CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent)
+    : Dialog(parent), m_core(core), m_link(link), m_ui(std::make_unique<Ui::CServerDlg>()),
+      m_tray(this, WM_TRAY_NOTIFY, 0)
+{
+    theServIniFile().Load();
+    CLocale::SetProgramDefaults(theServIniFile().GetLanguage(), QString::fromLatin1(kLocaleFile));
+    m_ui->setupUi(this);
+
+    m_icon = QApplication::windowIcon();
+    if (m_icon.isNull())
+        m_icon = style()->standardIcon(QStyle::SP_DriveNetIcon);
+
+    // Tray menu: "Show" is the default item.
+    addMenuItem(m_trayMenu, ID_COM, "Com");
+    addMenuItem(m_trayMenu, ID_CONNECT, "Connetti");
+    m_trayMenu.setDefaultAction(addMenuItem(m_trayMenu, ID_SHOW, "Show"));
+    addMenuItem(m_trayMenu, ID_CLOSE, "Chiudi");
+    ConnectCommands(&m_trayMenu);
+}
+
+CServerDlg::~CServerDlg()
+{
+    if (m_host) {
+        m_host->onConnectTexts = nullptr;
+        m_host->onClientList = nullptr;
+        m_host->onFlashLamp = nullptr;
+        m_host->onComDialog = nullptr;
+    }
+    m_tray.Remove();
+    theServIniFile().Save();
+}
+
+QAction *CServerDlg::addMenuItem(QMenu &menu, int id, const char *italian)
+{
+    QAction *action = menu.addAction(QString::fromUtf8(italian));
+    platform::SetControlId(action, id);
+    return action;
+}
+
+void CServerDlg::AttachHost(CServerCoreHost &host)
+{
+    m_host = &host;
+    host.onConnectTexts = [this](const QString &text) { SetConnectTexts(text); };
+    host.onClientList = [this](const QStringList &lines) { RefreshClientList(lines); };
+    host.onFlashLamp = [this](int control) { FlashLamp(control); };
+    host.onComDialog = [this] { ShowComDialog(); };
+}
+
+CStatusLamp *CServerDlg::Lamp(int control) const
+{
+    return dynamic_cast<CStatusLamp *>(GetDlgItem(control));
+}
+
+void CServerDlg::translateLamps()
+{
+    for (int id : {IDC_PABX_RX, IDC_CLIENT_RX})
+        Lamp(id)->SetCaption(loc("RX"));
+    for (int id : {IDC_PABX_TX, IDC_CLIENT_TX})
+        Lamp(id)->SetCaption(loc("TX"));
+}
+
+bool CServerDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    translateLamps();
+
+    // The window's own menu (the title bar's menu of the desktop it came from).
+    m_sysMenu.clear();
+    addMenuItem(m_sysMenu, SC_MINIMIZE, "Riduci a icona");
+    addMenuItem(m_sysMenu, SC_CLOSE, "Chiudi");
+    m_sysMenu.addSeparator();
+    addMenuItem(m_sysMenu, IDM_ABOUTBOX, "Informazioni su Veldmark2...");
+    m_sysMenu.addSeparator();
+    addMenuItem(m_sysMenu, IDM_COM, "Com");
+    addMenuItem(m_sysMenu, IDM_CONNECT, "Connetti");
+    addMenuItem(m_sysMenu, IDM_OPTIONS, "Opzioni");
+    for (QAction *action : m_sysMenu.actions()) {
+        if (const int id = platform::ControlId(action))
+            connect(action, &QAction::triggered, this, [this, id] { OnSysCommand(id); });
+    }
+    SetConnectTexts(loc(m_link.IsOpen() ? "Disconnetti" : "Connetti"));
+    for (QMenu *menu : {&m_sysMenu, &m_trayMenu}) {
+        CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
+        platform::LocaleUi::CollectMenuTexts(locale, menu);
+        platform::LocaleUi::TranslateMenu(locale, menu);
+    }
+
+    setWindowIcon(m_icon);
+    // Start hidden in the notification area.
+    platform::PostAppMessage(this, WM_TO_TRAY, 0, 0);
+    return true;
+}
+
+// ---- what the core asks of the window ----
+
+void CServerDlg::SetConnectTexts(const QString &text)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, text] { SetConnectTexts(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (QAction *action = platform::FindAction(&m_trayMenu, ID_CONNECT))
+        action->setText(text);
+    if (QAction *action = platform::FindAction(&m_sysMenu, IDM_CONNECT))
+        action->setText(text);
+    SetDlgItemText(IDC_CONNECT, text);
+    // The port may change only while disconnected.
+    GetDlgItem(IDC_COM)->setEnabled(text != loc("Disconnetti"));
+}
+
+void CServerDlg::RefreshClientList(const QStringList &lines)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, lines] { RefreshClientList(lines); }, Qt::QueuedConnection);
+        return;
+    }
+    QListWidget *list = Item<QListWidget>(IDC_CLIENTS);
+    list->clear();
+    list->addItems(lines);
+}
+
+void CServerDlg::FlashLamp(int control)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, control] { FlashLamp(control); }, Qt::QueuedConnection);
+        return;
+    }
+    if (CStatusLamp *lamp = Lamp(control))
+        lamp->Flash();
+}
+
+void CServerDlg::ShowComDialog()
+{
+    // The core asks from the middle of its own work (a start-up search, a timer):
+    // the dialog opens once that is done, so nothing waits for the user meanwhile.
+    if (m_comDialogPending)
+        return;
+    m_comDialogPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_comDialogPending = false;
+            if (!m_running)
+                return;
+            CTrayAnimation::RestoreFromTray(this);
+            OnComSettings();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- commands ----
+
+void CServerDlg::OnComSettings()
+{
+    platform::Profile profile(kProgram);
+    CComDlg dlg(this);
+    dlg.m_port = profile.GetProfileInt(kSection, QStringLiteral("COMPORT"), 1);
+    if (dlg.DoModal() != platform::IDOK)
+        return;
+    profile.WriteProfileInt(kSection, QStringLiteral("COMPORT"), dlg.m_port);
+    // Used from the next connect; an open port is not reopened.
+    m_link.Configure(dlg.m_port, ServerSerialSettings::kBaud, ServerSerialSettings::kParity,
+                     ServerSerialSettings::kDataBits, ServerSerialSettings::kStopBits,
+                     ServerSerialSettings::kLineControl);
+}
+
+void CServerDlg::OnOptions()
+{
+    CServIniFile &settings = theServIniFile();
+    COptionsDlg dlg(this);
+    dlg.m_language = settings.GetLanguage();
+    if (dlg.DoModal() != platform::IDOK || dlg.m_language == settings.GetLanguage())
+        return;
+    settings.SetPreviousLanguage(settings.GetLanguage());
+    const QString file = QString::fromLatin1(kLocaleFile);
+    // The texts shown are in the former language: look them up by it.
+    CLocale locale(dlg.m_language, file);
+    locale.SetKeyLanguage(settings.GetPreviousLanguage());
+    CLocale::SetProgramDefaults(dlg.m_language, file);
+    platform::LocaleUi::TranslateMenu(locale, &m_sysMenu);
+    platform::LocaleUi::TranslateMenu(locale, &m_trayMenu);
+    platform::LocaleUi::TranslateWindow(locale, this);
+    translateLamps();
+    settings.SetLanguage(dlg.m_language);
+}
+
+void CServerDlg::OnAbout()
+{
+    platform::AboutDialog about(QStringLiteral("Informazioni su Veldmark2"), this);
+    about.DoModal();
+}
+
+void CServerDlg::OnSysCommand(int id)
+{
+    switch (id) {
+    case IDM_ABOUTBOX: OnAbout(); break;
+    case IDM_COM: OnComSettings(); break;
+    case IDM_CONNECT: m_core.OnConnectCommand(); break;
+    case IDM_OPTIONS: OnOptions(); break;
+    case SC_MINIMIZE: toTray(); break;
+    case SC_CLOSE: OnClose(); break;
+    default: break;
+    }
+}
+
+void CServerDlg::OnClose()
+{
+    if (!m_running)
+        return;
+    if (!m_core.Shutdown())
+        return; // the user kept the server running
+    m_running = false;
+    m_tray.Remove();
+    m_core.CloseClients();
+    EndDialog(platform::IDCANCEL);
+}
+
+void CServerDlg::OnHelp()
+{
+    CUtility::ShowHelp(QString::fromLatin1(kHelpPage), theServIniFile().GetLanguage(), kProgram,
+                       QString::fromLatin1(kLocaleFile));
+}
+
+bool CServerDlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_CONNECT:
+    case ID_CONNECT: m_core.OnConnectCommand(); return true;
+    case IDC_COM:
+    case ID_COM: OnComSettings(); return true;
+    case IDC_HELP: OnHelp(); return true;
+    case ID_SHOW: CTrayAnimation::RestoreFromTray(this); return true;
+    case ID_CLOSE:
+        QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection);
+        return true;
+    default: return false;
+    }
+}
+
+void CServerDlg::toTray()
+{
+    m_tray.Add(m_icon, kProgram);
+    CTrayAnimation::HideToTray(this, m_tray);
+}
+
+void CServerDlg::OnAppMessage(int message, qintptr, qintptr lparam)
+{
+    if (message == WM_TO_TRAY) {
+        if (m_running)
+            toTray();
+        return;
+    }
+    if (message != WM_TRAY_NOTIFY)
+        return;
+    if (lparam == platform::WM_LBUTTONDBLCLK) {
+        CTrayAnimation::RestoreFromTray(this);
+    } else if (lparam == platform::WM_RBUTTONUP) {
+        activateWindow();
+        m_trayMenu.popup(QCursor::pos());
+    }
+}
+
+bool CServerDlg::PreTranslateMessage(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        // The program's help, without a page.
+        CUtility::ShowHelp({}, theServIniFile().GetLanguage(), kProgram, QString::fromLatin1(kLocaleFile));
+        return true;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        m_sysMenu.popup(mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    return false;
+}
+
+void CServerDlg::changeEvent(QEvent *event)
+{
+    Dialog::changeEvent(event);
+    // Minimising goes to the tray; without a notification area the window stays minimised.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_running && platform::TrayIcon::IsAvailable()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized())
+                return;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            toTray();
+        });
+    }
+}
+
+void CServerDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_sysMenu.popup(event->globalPos());
+}

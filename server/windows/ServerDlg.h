@@ -1,0 +1,105 @@
+#pragma once
+// The server's window: the connected clients, the connect and COM buttons, help,
+// and four lamps that flash with the traffic. It starts hidden in the notification
+// area and works the server core it is given; closing it shuts the server down.
+#include "platform/ui/Dialog.h"
+#include "platform/ui/TrayIcon.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class CServerDlg;
+}
+class CServerCore;
+class CServerCoreHost;
+class CStatusLamp;
+class IPabxLinkControl;
+
+class CServerDlg : public platform::Dialog
+{
+public:
+    // Controls.
+    enum : int {
+        IDC_CONNECT = 1002,
+        IDC_CLIENT_TX = 1005,
+        IDC_CLIENT_RX = 1006,
+        IDC_COM = 1007,
+        IDC_PABX_TX = 1009,
+        IDC_PABX_RX = 1010,
+        IDC_CLIENTS = 1011,
+        IDC_HELP = 300,
+    };
+    // Tray-menu commands.
+    enum : int { ID_SHOW = 32771, ID_COM = 32772, ID_CONNECT = 32773, ID_CLOSE = 32774 };
+    // System-menu items.
+    enum : int { IDM_ABOUTBOX = 16, IDM_COM = 32, IDM_CONNECT = 48, IDM_OPTIONS = 64 };
+    // Private messages: tray notifications, and "hide into the tray" after start.
+    static constexpr int WM_TRAY_NOTIFY = platform::WM_APP + 2;
+    static constexpr int WM_TO_TRAY = platform::WM_APP + 3;
+    static constexpr const char *kHelpPage = "ModalitDiConfigurazioneEConnessioneAlCentralino.html";
+    static constexpr const char *kLocaleFile = "LocaleServ.loc";
+
+    // Reads the settings file and takes its language for every text of the server.
+    CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent = nullptr);
+    // Writes the settings file.
+    ~CServerDlg() override;
+
+    // Makes this window the one the host's window-side calls reach (until it is destroyed).
+    void AttachHost(CServerCoreHost &host);
+
+    // ---- what the core asks of the window ----
+    // Text of the connect button, tray item and system-menu item; COM only while disconnected.
+    void SetConnectTexts(const QString &text);
+    void RefreshClientList(const QStringList &lines);
+    void FlashLamp(int control);
+    // Out of the tray and the COM dialog, once the current work is done.
+    void ShowComDialog();
+
+    // ---- the window's commands ----
+    void OnComSettings();
+    void OnOptions();
+    void OnAbout();
+    // A system-menu item (or minimise / close).
+    void OnSysCommand(int id);
+    // Asks the core to shut down; when it agrees, removes the icon and ends the window.
+    void OnClose();
+
+    bool OnInitDialog() override;
+    void OnOK() override {}                  // Enter does not end the server
+    void OnCancel() override { OnClose(); } // nor Esc or the title bar's close, without asking
+    void OnHelp() override;
+    bool OnCommand(int id) override;
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+    bool PreTranslateMessage(QKeyEvent *event) override;
+
+    CStatusLamp *Lamp(int control) const;
+    platform::TrayIcon &Tray() { return m_tray; }
+    QMenu &TrayMenu() { return m_trayMenu; }
+    QMenu &SystemMenu() { return m_sysMenu; }
+    QIcon Icon() const { return m_icon; }
+    // False once the server has shut down.
+    bool IsRunning() const { return m_running; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void toTray();
+    void translateLamps();
+    QAction *addMenuItem(QMenu &menu, int id, const char *italian);
+
+    CServerCore &m_core;
+    IPabxLinkControl &m_link;
+    CServerCoreHost *m_host = nullptr;
+    std::unique_ptr<Ui::CServerDlg> m_ui;
+    platform::TrayIcon m_tray;
+    QMenu m_trayMenu;
+    QMenu m_sysMenu;
+    QIcon m_icon;
+    bool m_running = true;
+    bool m_comDialogPending = false;
+};

@@ -1,8 +1,77 @@
 #!/usr/bin/env bash
-# Sets up and builds the suite. Later it starts the substitute exchange, the
-# server on it and a client.
+# Sets up and builds the suite, then starts the substitute exchange on a
+# pseudo-terminal and the server Veldmark2 connected to it, listening on a free
+# high TCP port (set in the server's profile). Ctrl+C, or closing the server,
+# stops both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
-echo "Built into build/bin/:"
-ls build/bin
+bin=build/bin
+
+# A TCP port nothing on this machine uses.
+free_port() {
+  local used port
+  used=$(while read -r _ local _; do
+           [ "$local" = local_address ] || echo $((16#${local##*:}))
+         done < <(cat /proc/net/tcp /proc/net/tcp6 2>/dev/null))
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    grep -qx "$port" <<<"$used" || { echo "$port"; return; }
+  done
+  echo "no free TCP port found" >&2
+  return 1
+}
+
+# Sets KEY=VALUE in the [CONFIGURATION] section of the server's profile, keeping the rest.
+set_profile() {
+  local file=$1 key=$2 value=$3 tmp
+  mkdir -p "$(dirname "$file")"
+  touch "$file"
+  tmp=$(mktemp)
+  awk -v k="$key" -v v="$value" '
+    /^\[/ { if (in_sec && !done) { print k "=" v; done = 1 } in_sec = ($0 == "[CONFIGURATION]") }
+    in_sec && index($0, k "=") == 1 { if (!done) { print k "=" v; done = 1 } next }
+    { print }
+    END { if (!done) { if (!in_sec) print "[CONFIGURATION]"; print k "=" v } }' "$file" >"$tmp"
+  mv "$tmp" "$file"
+}
+
+sim_pid=
+server_pid=
+sim_out=$(mktemp)
+stop() {
+  trap - EXIT INT TERM
+  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -f "$sim_out"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM
+
+# The exchange prints the path of its pseudo-terminal first.
+"$bin/pabxsim" >"$sim_out" &
+sim_pid=$!
+pty=
+for _ in $(seq 50); do
+  pty=$(head -n 1 "$sim_out")
+  [ -n "$pty" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$pty" ]; then
+  echo "the substitute exchange did not start" >&2
+  exit 1
+fi
+
+port=$(free_port)
+profile="${XDG_CONFIG_HOME:-$HOME/.config}/Velto Lirna/Veldmark2.ini"
+set_profile "$profile" CHANNELAS "$port"
+set_profile "$profile" COMPORT 1
+
+echo "Substitute exchange on $pty (COM1)"
+echo "Veldmark2 listening on TCP port $port; its window is in the notification area."
+echo "Ctrl+C or closing Veldmark2 stops both."
+VELDMARK_SERIAL_PORTS="$pty" "$bin/Veldmark2" &
+server_pid=$!
+wait "$server_pid" || true
+server_pid=

@@ -1,10 +1,11 @@
-// Veldmark2: the server between the exchange's serial port and its clients. Until
-// its window arrives it runs without one; SIGTERM and SIGINT close it as the
-// window's close would.
+// Veldmark2: the server between the exchange's serial port and its clients, with its
+// window in the notification area; SIGTERM and SIGINT close it as the window's close would.
 #include "model/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleInstance.h"
+#include "platform/ui/StandardDialogs.h"
 #include "server/ServerApp.h"
+#include "server/windows/ServerDlg.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -43,7 +44,12 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
+    // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        platform::InstallStandardDialogs();
     CServerApp server;
+    CServerDlg window(server);
+    QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
         char buf[16];
@@ -56,6 +62,7 @@ int main(int argc, char **argv)
         platform::SetMessageBoxHandler(std::move(previous));
         app.quit();
     });
+    window.Create();
     server.Start();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/LocaleUi.h"
 #include "server/CoreHost.h"
 #include "server/LinkInterface.h"
+#include "server/ServerApp.h"
 #include "server/ServerCore.h"
 #include "server/windows/ComDlg.h"
 #include "server/windows/OptionsDlg.h"
@@ -41,6 +42,12 @@ CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *paren
     : Dialog(parent), m_core(core), m_link(link), m_ui(std::make_unique<Ui::CServerDlg>()),
       m_tray(this, WM_TRAY_NOTIFY, 0)
 {
+    m_quit = [&core] {
+        if (!core.Shutdown())
+            return false;
+        core.CloseClients();
+        return true;
+    };
     theServIniFile().Load();
     CLocale::SetProgramDefaults(theServIniFile().GetLanguage(), QString::fromLatin1(kLocaleFile));
     m_ui->setupUi(this);
@@ -55,6 +62,12 @@ CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *paren
     m_trayMenu.setDefaultAction(addMenuItem(m_trayMenu, ID_SHOW, "Show"));
     addMenuItem(m_trayMenu, ID_CLOSE, "Chiudi");
     ConnectCommands(&m_trayMenu);
+}
+
+CServerDlg::CServerDlg(CServerApp &app, QWidget *parent) : CServerDlg(app.Core(), app.Adapter(), parent)
+{
+    m_quit = [&app] { return app.Quit(); };
+    AttachHost(app.Host());
 }
 
 CServerDlg::~CServerDlg()
@@ -247,11 +260,10 @@ void CServerDlg::OnClose()
 {
     if (!m_running)
         return;
-    if (!m_core.Shutdown())
+    if (!m_quit())
         return; // the user kept the server running
     m_running = false;
     m_tray.Remove();
-    m_core.CloseClients();
     EndDialog(platform::IDCANCEL);
 }
 

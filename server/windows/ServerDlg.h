@@ -13,6 +13,7 @@
 namespace Ui {
 class CServerDlg;
 }
+class CServerApp;
 class CServerCore;
 class CServerCoreHost;
 class CStatusLamp;
@@ -44,6 +45,9 @@ public:
 
     // Reads the settings file and takes its language for every text of the server.
     CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent = nullptr);
+    // The window of the running server: its host's calls reach the window, and
+    // closing the window quits the server.
+    explicit CServerDlg(CServerApp &app, QWidget *parent = nullptr);
     // Writes the settings file.
     ~CServerDlg() override;
 
@@ -95,6 +99,7 @@ private:
     CServerCore &m_core;
     IPabxLinkControl &m_link;
     CServerCoreHost *m_host = nullptr;
+    std::function<bool()> m_quit; // false: the user kept the server running
     std::unique_ptr<Ui::CServerDlg> m_ui;
     platform::TrayIcon m_tray;
     QMenu m_trayMenu;

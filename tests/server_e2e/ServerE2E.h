@@ -1,0 +1,75 @@
+#pragma once
+// The real Veldmark2 program on the substitute exchange's pseudo-terminal, with test
+// clients over loopback: each test starts both and its own clients.
+#include "model/ServerMessage.h"
+#include "pabxsim/SimRunner.h"
+#include "tests/common/TestSupport.h"
+
+#include <QProcess>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace e2e {
+
+// A client of the server speaking whole records over a plain socket.
+class TestClient
+{
+public:
+    bool Connect(quint16 port);
+    bool IsConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void Close();
+    bool Send(const ServerMessage &record);
+    bool SendText(int type, const QByteArray &text);
+    bool SendData(int type, const QByteArray &bytes);
+    bool SendType(int type) { return Send(ServerMessage::Empty(type)); }
+
+    // Every record received so far, in order (the socket is read while waiting).
+    const QList<ServerMessage> &Received();
+    QList<ServerMessage> OfType(int type);
+    QList<QByteArray> TextsOfType(int type);
+    // Waits until a record of the type arrives after the first `skip` of that type.
+    bool WaitFor(int type, int count = 1, int timeoutMs = 10000);
+    // Sends a type-1 text as the configuration client does: again after two seconds
+    // without a reply (the server drops texts until the exchange is framed), until
+    // a reply comes. Returns the reply text, or "<no reply>".
+    QByteArray AskPabx(const QByteArray &text, int tries = 15);
+    // A configuration client that stated its login identity (mode 1).
+    void BecomeConfigClient(const QByteArray &identity = "ADMIN");
+    bool WasClosedByServer() const { return m_closed; }
+    int Count(int type);
+
+private:
+    void readAll();
+    QTcpSocket m_socket;
+    ServerMessageReader m_reader;
+    QList<ServerMessage> m_received;
+    bool m_closed = false;
+};
+
+class ServerE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the substitute exchange (its link path is the server's only port) and the server.
+    void StartAll(const pabxsim::SimOptions &options = {});
+    // The server's environment: the test's XDG folders, the exchange's port, offscreen.
+    QProcessEnvironment ServerEnvironment() const;
+    QString ServerBinary() const;
+    std::unique_ptr<TestClient> NewClient();
+    // SIGTERM and wait for the end; true when it ended with code 0.
+    bool StopServer();
+
+    std::unique_ptr<pabxsim::SimRunner> sim;
+    QProcess server;
+    quint16 port = 0;
+    QString linkPath;
+    std::vector<std::unique_ptr<TestClient>> clients;
+};
+
+// A port nobody listens on: bound to 0, then given back.
+quint16 FreePort();
+
+} // namespace e2e

@@ -1,0 +1,435 @@
+// Veldmark2 as users run it: the program on the substitute exchange's pseudo-terminal,
+// clients over loopback.
+#include "tests/server_e2e/ServerE2E.h"
+
+#include "model/Utility.h"
+#include "pabxsim/SimCalls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace e2e;
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+int CountAccess(pabxsim::PabxSimulator &sim, int access)
+{
+    int n = 0;
+    for (int id = 1; id <= 255; ++id)
+        n += sim.GetAccess(static_cast<unsigned char>(id)) == access ? 1 : 0;
+    return n;
+}
+
+// The records of the last whole dump a monitor received: begin, devices, end.
+QList<QByteArray> LastDump(TestClient &monitor)
+{
+    const QList<ServerMessage> all = monitor.Received();
+    int end = -1;
+    for (int i = int(all.size()) - 1; i >= 0 && end < 0; --i)
+        if (all[i].type == MSG_STATUS_END)
+            end = i;
+    QList<QByteArray> records;
+    for (int i = end - 1; i >= 0; --i) {
+        if (all[i].type == MSG_STATUS_BEGIN)
+            return records;
+        if (all[i].type == MSG_STATUS_DEVICE)
+            records.prepend(all[i].Data());
+    }
+    return {};
+}
+
+QByteArray RecordOf(const QList<QByteArray> &dump, unsigned char device)
+{
+    for (const QByteArray &r : dump)
+        if (quint8(r[0]) == device)
+            return r;
+    return {};
+}
+
+// FileBlock: operation, sequence, 130-byte name, count, 1024 data bytes.
+QByteArray FileBlock(int op, int seq, const QByteArray &name, const QByteArray &data = {}, bool nul = true)
+{
+    QByteArray b(1160, '\0');
+    b[0] = char(op);
+    b[1] = char(seq);
+    QByteArray n = name.left(130);
+    if (!nul)
+        n = n.leftJustified(130, 'x', true);
+    b.replace(2, n.size(), n);
+    const int count = int(data.size());
+    for (int k = 0; k < 4; ++k)
+        b[132 + k] = char((count >> (8 * k)) & 0xFF);
+    b.replace(136, data.size(), data);
+    return b;
+}
+
+int BlockCount(const QByteArray &block)
+{
+    int v = 0;
+    for (int k = 0; k < 4; ++k)
+        v |= int(quint8(block[132 + k])) << (8 * k);
+    return v;
+}
+
+} // namespace
+
+TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient("ADMIN");
+    b->BecomeConfigClient("011");
+
+    // Every non-monitor client gets the list, the configuration clients in it.
+    const QList<QByteArray> info = a->TextsOfType(MSG_INFO_FROM_SERVER);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.first(), "*INFO*CLIENTCONN*START#");
+    EXPECT_TRUE(info.contains("*CFG***ADMIN#")) << info.join(" ").toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        const QList<QByteArray> texts = a->TextsOfType(MSG_INFO_FROM_SERVER);
+        const qsizetype start = texts.lastIndexOf("*INFO*CLIENTCONN*START#");
+        return texts.mid(start) == QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#",
+                                                     "*INFO*CLIENTCONN*END#"};
+    })) << "a's list names both, in connection order";
+
+    // Texts reach the exchange only once it is framed; each reply goes to its asker.
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+    EXPECT_EQ(b->AskPabx("*PWDP*0000#"), "*ER*02#");
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    EXPECT_EQ(b->AskPabx("*340#"), "*NO PASSWORD#") << "b's failed login is b's alone";
+    EXPECT_EQ(a->Count(MSG_PABX_TEXT), 2);
+    EXPECT_EQ(b->Count(MSG_PABX_TEXT), 2);
+}
+
+TEST_F(ServerE2E, ServerCommandsAnswerFromTheDataItemsAndMonitorsSeeThem)
+{
+    StartAll();
+    auto a = NewClient();
+    auto monitor = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    EXPECT_EQ(monitor->TextsOfType(MSG_MONITOR_HELLO), QList<QByteArray>{"OK"});
+    const int infoBeforeHello = monitor->Count(MSG_INFO_FROM_SERVER);
+
+    struct Case { int type; const char *text; const char *answer; };
+    const Case cases[] = {
+        {MSG_SERVER_COMMAND, "*PARCL*12#", "*PARCL*12#"},
+        {MSG_SERVER_COMMAND, "*PARCL#", "*PARCL*12#"},
+        {MSG_MONITORED_COMMAND, "*PARCL*#", "*PARCL*#"},
+        {MSG_SERVER_COMMAND, "*PARCL", "*ER*1#"},
+        {MSG_SERVER_COMMAND, "*NOSUCH#", "*ER*01#"},
+        {MSG_SERVER_COMMAND, "PARCL#", "*ER*01#"},
+    };
+    int answered = 0;
+    for (const Case &c : cases) {
+        a->SendText(c.type, c.text);
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, ++answered)) << c.text;
+        EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), QByteArray(c.answer)) << c.text;
+    }
+    // A silent set of a numbered item gets no answer: the next answer is the read's.
+    a->SendText(MSG_SERVER_COMMAND, "*123*5#");
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, ++answered));
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), "*PARCL*#");
+
+    // The type-5 command went to the monitor as type 2; transfer notices reach the others.
+    ASSERT_TRUE(monitor->WaitFor(MSG_TRACKED_TEXT));
+    EXPECT_EQ(monitor->TextsOfType(MSG_TRACKED_TEXT), QList<QByteArray>{"*PARCL*#"});
+    monitor->SendText(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*127.0.0.1#");
+    monitor->SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return a->TextsOfType(MSG_INFO_FROM_SERVER).contains("*CLIENTRX*START*127.0.0.1*LMP*#"); }));
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), infoBeforeHello) << "monitors get no INFO texts";
+}
+
+TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1", "6:3:82:B7"};
+    StartAll(options);
+    // The status frames need the exchange framed, which a configuration client's text does.
+    auto a = NewClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000));
+    const QList<QByteArray> dump = LastDump(*monitor);
+    ASSERT_EQ(dump.size(), 20) << "one record per device: 0x80 is reported by 0x82's connection, not as idle";
+    for (int i = 0; i < dump.size(); ++i) {
+        ASSERT_EQ(dump[i].size(), 40);
+        const int seq = int(quint8(dump[i][36])) | int(quint8(dump[i][37])) << 8;
+        EXPECT_EQ(seq, i) << "sequence numbers run from 0 after status on";
+    }
+    const QByteArray b3 = RecordOf(dump, 0xB3);
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), b3.left(3));
+    EXPECT_EQ(b3.mid(3, 26), QByteArray(26, '\0'));
+    const QByteArray b5 = RecordOf(dump, 0xB5);
+    EXPECT_EQ(Bytes({0xB5, 255, 3}), b5.left(3));
+    EXPECT_EQ(b5.mid(3, 26), pabxsim::SimConnection::Block(5, true)) << "flag bit 0 selects block B";
+    EXPECT_EQ(quint8(b5[29]), 0xB5);
+    EXPECT_EQ(Bytes({0x80, 6, 2}), RecordOf(dump, 0x80).left(3));
+    EXPECT_EQ(Bytes({0x82, 6, 1}), RecordOf(dump, 0x82).left(3));
+    EXPECT_EQ(Bytes({0xB7, 6, 2}), RecordOf(dump, 0xB7).left(3));
+    EXPECT_EQ(Bytes({0xA3, 255, 0}), RecordOf(dump, 0xA3).left(3));
+    // Connection records first, then the idle devices in table order.
+    EXPECT_EQ(quint8(dump[5][0]), 0xA3);
+    EXPECT_EQ(quint8(dump[6][0]), 0x81);
+    EXPECT_EQ(quint8(dump.last()[0]), 0x53);
+
+    // The call ends: a later dump shows 0xB3 idle.
+    sim->Simulator().WithCalls([](pabxsim::SimCalls &c) { c.HangUp(0); });
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return RecordOf(LastDump(*monitor), 0xB3).left(3) == Bytes({0xB3, 255, 0}); }, 20000));
+}
+
+TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconnect)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient();
+    b->BecomeConfigClient("011");
+    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    b->SendType(MSG_GOODBYE);
+    b->SendText(MSG_PABX_TEXT, "*340#");
+    b->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(b->WaitFor(MSG_SERVER_BUSY, 2));
+    EXPECT_EQ(b->Count(MSG_PABX_TEXT), 1) << "b's text got the busy answer, not a reply";
+
+    // Raw pass-through both ways (the exchange answers the identify on the raw line).
+    a->SendData(MSG_PABX_RAW, "\rATI0\r");
+    QByteArray raw;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        raw.clear();
+        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+            raw += m.Data();
+        return raw.contains("4850");
+    }));
+    b->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(b->WaitFor(MSG_SERVER_BUSY, 3)) << "another's release is busy";
+
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
+    EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#") << "framed again after the release";
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "KO");
+
+    // The reserving client leaves without releasing: the others are served again.
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    a->Close();
+    EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+}
+
+TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)
+{
+    pabxsim::SimOptions options;
+    options.records = QStringList{"12:40:0612:2:60", "50:13:0456:1:30"};
+    StartAll(options);
+    auto a = NewClient();
+    auto remote = NewClient();
+    auto monitor = NewClient();
+    a->BecomeConfigClient();
+    remote->BecomeConfigClient("CFGREMOTE");
+    monitor->SendType(MSG_MONITOR_HELLO);
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    pabxsim::SimCallRecord rec;
+    ASSERT_TRUE(pabxsim::ParseCallRecord("3:41:3356:1:125:1000", &rec, nullptr));
+    sim->BroadcastCallRecord(rec);
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_BROADCAST));
+    EXPECT_EQ(a->OfType(MSG_PABX_BROADCAST).first().Data(), Bytes({255, 3}) + rec.Bytes());
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        int acks = 0;
+        sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) { acks = c.Acknowledgements(); });
+        return acks == 1;
+    })) << "the server acknowledges the record for the exchange";
+
+    // The call-log query: accepted, then one record per call, each acknowledged.
+    a->SendData(MSG_PABX_QUERY, Bytes({0x0B, 1, 0, 1, 0, 0, 4, 0, 8, 0, 0, 0}));
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_QUERY, 4)) << "accept and three records";
+    const QList<ServerMessage> answers = a->OfType(MSG_PABX_QUERY);
+    EXPECT_EQ(answers[0].Data().mid(1), Bytes({2}));
+    EXPECT_EQ(answers[3].Data().mid(1), Bytes({3}) + rec.Bytes());
+    const int id = quint8(answers[0].Data()[0]);
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, 254);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        int acks = 0;
+        sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) { acks = c.Acknowledgements(); });
+        return acks == 4;
+    }));
+    // Drain, then make sure nothing reached the remote client or the monitor.
+    a->AskPabx("*340#");
+    EXPECT_EQ(remote->Count(MSG_PABX_BROADCAST), 0);
+    EXPECT_EQ(remote->Count(MSG_PABX_QUERY), 0);
+    EXPECT_EQ(monitor->Count(MSG_PABX_BROADCAST), 0);
+}
+
+TEST_F(ServerE2E, BulkFramesAreReassembledForTheirClient)
+{
+    StartAll();
+    auto a = NewClient();
+    auto other = NewClient();
+    a->BecomeConfigClient();
+    other->BecomeConfigClient("011");
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    QByteArray image;
+    int blocks = 0;
+    sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) {
+        image = c.BulkImage();
+        blocks = c.BulkBlocks();
+    });
+    a->SendData(MSG_BULK_DATA, Bytes({1}));
+    ASSERT_TRUE(a->WaitFor(MSG_BULK_DATA));
+    const QByteArray got = a->OfType(MSG_BULK_DATA).first().Data();
+    // Header byte 3 of the first chunk, the sum of the header bytes 4 of the later
+    // chunks added to the first one's (16 bits, little-endian), then the chunks.
+    const int firstChunk = pabxsim::SimCalls::kBulkChunk;
+    const int total = pabxsim::SimCalls::kBulkBlock + 1;
+    ASSERT_EQ(got.size(), 3 + total);
+    EXPECT_EQ(quint8(got[0]), 1);
+    EXPECT_EQ(int(quint8(got[1])) | int(quint8(got[2])) << 8, total) << "first " << firstChunk;
+    EXPECT_EQ(got[3], 2);
+    EXPECT_EQ(got.mid(4), image.mid(pabxsim::SimCalls::kBulkBlock, pabxsim::SimCalls::kBulkBlock));
+
+    a->SendData(MSG_BULK_DATA, Bytes({blocks}));
+    ASSERT_TRUE(a->WaitFor(MSG_BULK_DATA, 2));
+    EXPECT_EQ(a->OfType(MSG_BULK_DATA).last().Data(), Bytes({blocks, 1, 0, 4}));
+    EXPECT_EQ(other->Count(MSG_BULK_DATA), 0);
+}
+
+TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    QByteArray content(2500, '\0');
+    for (int k = 0; k < content.size(); ++k)
+        content[k] = char(k * 13);
+
+    int answers = 0;
+    auto lastAnswer = [&](TestClient &c) { return c.OfType(MSG_FILE_TRANSFER).last().Data(); };
+    for (int seq = 1, at = 0;; ++seq, at += 1024) {
+        const QByteArray part = content.mid(at, 1024);
+        a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, "Tariffe.trf", part));
+        ASSERT_TRUE(a->WaitFor(MSG_FILE_TRANSFER, ++answers));
+        ASSERT_EQ(lastAnswer(*a), Bytes({0, 1}));
+        if (part.isEmpty())
+            break;
+    }
+    const QString stored = CUtility::GetDataFolder("ServerFiles") + "Tariffe.trf";
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), content);
+
+    // b reads it back; a's stray acknowledgement neither advances nor ends b's read.
+    b->SendData(MSG_FILE_TRANSFER, FileBlock(1, 0, "Tariffe.trf"));
+    QByteArray back;
+    for (int n = 1;; ++n) {
+        ASSERT_TRUE(b->WaitFor(MSG_FILE_TRANSFER, n));
+        const QByteArray block = lastAnswer(*b);
+        ASSERT_EQ(block.size(), 1160);
+        EXPECT_EQ(quint8(block[1]), n);
+        const int count = BlockCount(block);
+        back += block.mid(136, count);
+        if (count == 0)
+            break;
+        if (n == 1)
+            a->SendData(MSG_FILE_TRANSFER, Bytes({0, 1}));
+        b->SendData(MSG_FILE_TRANSFER, Bytes({0, 1}));
+    }
+    EXPECT_EQ(back, content);
+
+    struct Refused { int op; QByteArray name; bool nul; };
+    const Refused refused[] = {{1, "../Veldmark2.ini", true}, {1, "/etc/passwd", true}, {0, "../../evil", true},
+                               {0, "/tmp/evil", true}, {1, "Tariffe.trf", false}, {1, "Missing.trf", true}};
+    int bAnswers = b->Count(MSG_FILE_TRANSFER);
+    for (const Refused &r : refused) {
+        b->SendData(MSG_FILE_TRANSFER, FileBlock(r.op, 1, r.name, r.op == 0 ? QByteArray("x") : QByteArray(), r.nul));
+        ASSERT_TRUE(b->WaitFor(MSG_FILE_TRANSFER, ++bAnswers)) << r.name.constData();
+        EXPECT_EQ(lastAnswer(*b), Bytes({r.op, 0})) << r.name.constData();
+    }
+    EXPECT_FALSE(QFileInfo::exists(testsupport::tempRoot() + "/evil"));
+}
+
+TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    sim->DropLine();
+    a->SendText(MSG_PABX_TEXT, "*340#");
+    EXPECT_FALSE(a->WaitFor(MSG_PABX_TEXT, 2, 300)) << "nobody answers on a dead line";
+    ASSERT_TRUE(sim->ReturnLine());
+    // The reply watchdog reopens the port (the same name, the new line), the next text
+    // switches the exchange to framed mode again, and the client's repeat is answered.
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+}
+
+TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient();
+    b->BecomeConfigClient("011");
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL*42#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 2);
+
+    ASSERT_TRUE(StopServer());
+    EXPECT_EQ(a->Count(MSG_SERVER_EXIT), 1);
+    EXPECT_EQ(b->Count(MSG_SERVER_EXIT), 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->WasClosedByServer() && b->WasClosedByServer(); }));
+    EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "one \"*EXIT#\" per client id";
+
+    QFile items(CUtility::GetDataFolder("Config") + "DataServer358.dts");
+    ASSERT_TRUE(items.open(QIODevice::ReadOnly));
+    const QByteArray all = items.readAll();
+    EXPECT_EQ(all.size() % 268, 0);
+    const qsizetype at = all.indexOf(QByteArray("PARCL", 6));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(all.mid(at + 11, 3), QByteArray("42\0", 3));
+}
+
+TEST_F(ServerE2E, ASecondCopyEndsAtOnceAndTheFirstGoesOn)
+{
+    StartAll();
+    QProcess second;
+    second.setProcessEnvironment(ServerEnvironment());
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_EQ(server.state(), QProcess::Running);
+}

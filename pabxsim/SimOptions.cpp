@@ -13,6 +13,7 @@ QString Usage()
         "  --ir-password P         handheld login password (default: the stored one)\n"
         "  --link PATH             also make PATH a symbolic link to the pseudo-terminal\n"
         "  --baud N                pace output at N baud (115200, 9600, ...; default unpaced)\n"
+        "  --pace-input            take the server's bytes at the line rate too (with --baud)\n"
         "  --password P            main password (default 7482; empty: no password)\n"
         "  --ext-password EXT=P    password of an extension (repeatable)\n"
         "  --no-echo               do not echo command lines in the text phase\n"
@@ -73,6 +74,8 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
             if (!value(&v) || !v.contains('=') || v.startsWith('='))
                 return fail(QStringLiteral("--ext-password needs EXT=PASSWORD"));
             o->extensionPasswords.insert(v.section('=', 0, 0), v.section('=', 1));
+        } else if (a == "--pace-input") {
+            o->paceInput = true;
         } else if (a == "--no-echo") {
             o->echo = false;
         } else if (a == "--silent") {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -288,6 +289,9 @@ bool SimRunner::writeOut(const QByteArray &bytes)
 
 void SimRunner::loop()
 {
+    // Pacing sleeps are short (a frame is about a millisecond of line time): without
+    // this the kernel's default 50 us slack would add to every one of them.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buf[4096];
     while (!m_stop) {
         pollfd p[2] = {{m_line.MasterFd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -307,6 +311,16 @@ void SimRunner::loop()
         const ssize_t n = ::read(m_line.MasterFd(), buf, sizeof buf);
         if (n <= 0)
             continue;
+        if (m_options.paceInput) {
+            // A real line delivers these bytes over their wire time.
+            const qint64 us = PacingMicros(n, m_options.baud);
+            if (us > 0) {
+                if (m_sleeper)
+                    m_sleeper(us);
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(us));
+            }
+        }
         const QByteArray out = m_sim.Input(QByteArray(buf, int(n)));
         if (!out.isEmpty())
             writeOut(out);

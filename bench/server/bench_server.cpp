@@ -1,0 +1,349 @@
+// The server's relay and lamp fan-out. Round trips run client -> Veldmark2 (the real
+// program) -> substitute exchange on a pseudo-terminal -> back, over loopback; the
+// substitute alone on the same pseudo-terminal is measured too, so the server's share
+// is the difference. Counters: median and p99 in microseconds; paced runs also give
+// the total time over the wire-time limit of the bytes exchanged.
+#include "model/ServerMessage.h"
+#include "pabxsim/SimFrame.h"
+#include "pabxsim/SimRunner.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SerialPort.h"
+#include "server/ServerCore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Percentiles(benchmark::State &state, std::vector<double> us)
+{
+    if (us.empty())
+        return;
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+double WireMicros(qsizetype bytes, int baud)
+{
+    return double(bytes) * 10.0 * 1e6 / baud;
+}
+
+// A blocking client of the server.
+struct BlockingClient
+{
+    QTcpSocket socket;
+    ServerMessageReader reader;
+
+    bool Connect(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        return true;
+    }
+    void Send(int type, const QByteArray &text)
+    {
+        ServerMessage m;
+        ServerMessage::MakeText(type, text, &m);
+        socket.write(m.Encode());
+        socket.flush();
+    }
+    // The next record of the type, or type 0 after the time-out.
+    ServerMessage Next(int type, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        ServerMessage m;
+        while (t.elapsed() < timeoutMs) {
+            while (reader.Next(&m)) {
+                if (m.type == type)
+                    return m;
+            }
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - t.elapsed()))))
+                continue;
+            const QByteArray bytes = socket.readAll();
+            reader.Append(bytes.constData(), bytes.size());
+        }
+        return ServerMessage::Empty(0);
+    }
+    QByteArray Ask(const QByteArray &text, int timeoutMs)
+    {
+        Send(MSG_PABX_TEXT, text);
+        const ServerMessage m = Next(MSG_PABX_TEXT, timeoutMs);
+        return m.type == MSG_PABX_TEXT ? m.Text() : QByteArray();
+    }
+};
+
+// The substitute exchange and the real server program, with one logged-in client.
+struct Rig
+{
+    pabxsim::SimRunner sim;
+    QProcess server;
+    BlockingClient client;
+    bool ok = false;
+
+    explicit Rig(const pabxsim::SimOptions &options) : sim(options)
+    {
+        if (!sim.Start())
+            return;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        platform::Profile(QStringLiteral("Veldmark2"))
+            .WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELDMARK_SERIAL_PORTS", options.linkPath);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), {});
+        if (!server.waitForStarted(10000))
+            return;
+        for (int i = 0; i < 100 && !client.Connect(port); ++i)
+            QThread::msleep(50);
+        client.Send(MSG_SERVER_COMMAND, "*IDCL*ADMIN#");
+        for (int i = 0; i < 20 && !ok; ++i)
+            ok = client.Ask("*PWDP*7482#", 2000) == "*PRIMARY#";
+    }
+    ~Rig()
+    {
+        client.socket.abort();
+        if (server.state() != QProcess::NotRunning) {
+            ::kill(pid_t(server.processId()), SIGTERM);
+            if (!server.waitForFinished(10000))
+                server.kill();
+        }
+        sim.Stop();
+    }
+};
+
+pabxsim::SimOptions Options(int baud)
+{
+    pabxsim::SimOptions o;
+    o.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-ketra-%1").arg(QCoreApplication::applicationPid());
+    o.baud = baud;
+    o.paceInput = baud > 0;
+    return o;
+}
+
+const QByteArray kQuery = "*340#";
+
+void BM_RelayRoundTrip(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    Rig rig(Options(baud));
+    if (!rig.ok) {
+        state.SkipWithError("server or exchange did not come up");
+        return;
+    }
+    std::vector<double> us;
+    double wire = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const QByteArray reply = rig.client.Ask(kQuery, 5000);
+        const double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (reply.isEmpty()) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        us.push_back(d);
+        total += d;
+        // Identity byte of the client: any one byte that needs no escaping.
+        wire += WireMicros(pabxsim::EncodeFrame(1, 2, kQuery).size() + pabxsim::EncodeFrame(1, 2, reply).size(), baud ? baud : 115200);
+    }
+    Percentiles(state, us);
+    if (baud > 0)
+        state.counters["total_over_wire"] = total / wire;
+}
+BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RelayRoundTrip)->Arg(115200)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The substitute exchange alone on its pseudo-terminal: the same frames, no server.
+void BM_SubstituteRoundTrip(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    pabxsim::SimRunner sim(Options(baud));
+    platform::SerialPort port;
+    if (!sim.Start() || !port.open(sim.SlavePath(), 115200)) {
+        state.SkipWithError("no line");
+        return;
+    }
+    port.write(QByteArray("\rATD CONFIG\r"));
+    QByteArray got;
+    for (int i = 0; i < 200 && !got.contains("OK\r"); ++i)
+        got += port.read(4096, 10);
+    const QByteArray login = pabxsim::EncodeFrame(1, 2, "*PWDP*7482#");
+    port.write(login);
+    got.clear();
+    for (int i = 0; i < 200 && !got.endsWith("#\x7E") && got.count('\x7E') < 2; ++i)
+        got += port.read(4096, 10);
+    const QByteArray request = pabxsim::EncodeFrame(1, 2, kQuery);
+    std::vector<double> us;
+    double wire = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        port.write(request);
+        QByteArray reply;
+        // The reply frame: opening flag, contents, closing flag.
+        while (reply.count('\x7E') < 2) {
+            const QByteArray part = port.read(4096, 1000);
+            if (part.isEmpty()) {
+                state.SkipWithError("no reply");
+                return;
+            }
+            reply += part;
+        }
+        const double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        us.push_back(d);
+        total += d;
+        wire += WireMicros(request.size() + reply.size(), baud ? baud : 115200);
+    }
+    Percentiles(state, us);
+    if (baud > 0)
+        state.counters["total_over_wire"] = total / wire;
+}
+BENCHMARK(BM_SubstituteRoundTrip)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SubstituteRoundTrip)->Arg(115200)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- status dump fan-out, in process: the server's own time per poll ----
+
+struct QueueLink : IPabxLinkControl
+{
+    QList<QByteArray> frames;
+    bool Configure(int, int, char, int, int, int) override { return true; }
+    int GetPort() const override { return 1; }
+    bool Start() override { return true; }
+    void Stop() override {}
+    bool IsOpen() const override { return true; }
+    void Close() override {}
+    bool Open() override { return true; }
+    int SetMode(int m) override { std::swap(m, mode); return m; }
+    int GetMode() const override { return mode; }
+    int SendFrame(const unsigned char *b, int n) override
+    {
+        frames.append(QByteArray(reinterpret_cast<const char *>(b), n));
+        return n;
+    }
+    int SendRaw(const unsigned char *, int n) override { return n; }
+    void FlushQueue() override {}
+    int mode = ModeFramed;
+};
+
+// Timers and waits do nothing: the 10 ms the server waits after each status record is
+// left out, so what remains is the server's own work.
+struct QuietHost : IServerHost
+{
+    void SetTimer(int, int) override {}
+    void KillTimer(int) override {}
+    void Pause(int) override {}
+    QList<int> EnumerateComPorts() override { return {1}; }
+};
+
+// A monitor connection that encodes every record as the socket would, and counts.
+struct EncodingMonitor : CClientSocket
+{
+    qint64 bytes = 0;
+    int ends = 0;
+    bool SendRecord(const ServerMessage &m) override
+    {
+        bytes += m.Encode().size();
+        ends += m.type == MSG_STATUS_END;
+        return true;
+    }
+};
+
+void BM_StatusDumpFanOut(benchmark::State &state)
+{
+    const int monitors = int(state.range(0));
+    const int calls = int(state.range(1));
+    QueueLink link;
+    QuietHost host;
+    CServerCore core(&link, &host);
+    core.SetLinkState(CServerCore::LinkFramed);
+    std::vector<EncodingMonitor *> mons;
+    for (int i = 0; i < monitors; ++i) {
+        auto m = std::make_unique<EncodingMonitor>();
+        mons.push_back(m.get());
+        core.AddClient(std::move(m));
+        core.OnClientMessage(mons.back(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+    }
+    pabxsim::SimCalls table;
+    const unsigned char devices[] = {0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC};
+    for (int i = 0; i < calls; ++i) {
+        pabxsim::SimConnection c;
+        c.index = i * 3;
+        c.kind = i % 2 ? 9 : 2;
+        c.a = devices[(2 * i) % 12];
+        c.b = devices[(2 * i + 1) % 12];
+        table.Place(c);
+    }
+    // Answers every status frame the server sent, until the dump went out.
+    auto pump = [&](int endsBefore) {
+        while (mons.front()->ends == endsBefore && !link.frames.isEmpty()) {
+            const QByteArray f = link.frames.takeFirst();
+            if (f.size() < 2 || f[0] != PABX_FRAME_STATUS)
+                continue;
+            const QByteArray answer = table.AnswerStatus(f.mid(2));
+            if (answer.isEmpty())
+                continue;
+            const QByteArray frame = QByteArray("\x02\xFF", 2) + answer;
+            core.OnPabxFrame(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size()));
+        }
+    };
+    pump(0); // status on, bitmap, connections, first dump
+    qint64 records = 0;
+    for (auto _ : state) {
+        const int before = mons.front()->ends;
+        const qint64 bytesBefore = mons.front()->bytes;
+        // Next cycle: the server asks the bitmap again (timer 14's work).
+        core.OnTimer(CLampEngine::TimerNextCycle);
+        pump(before);
+        if (mons.front()->ends == before) {
+            state.SkipWithError("no dump");
+            return;
+        }
+        records = (mons.front()->bytes - bytesBefore) / ServerMessage::kRecordSize;
+    }
+    state.counters["records_per_monitor"] = double(records);
+    state.counters["mandated_pause_ms"] = double(records - 2) * CLampEngine::kRecordPause;
+}
+// A dump follows the connection answers, so every case has calls in progress.
+BENCHMARK(BM_StatusDumpFanOut)->Args({100, 1})->Args({100, 8})->Args({1, 8})->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(var, QFile::encodeName(dir));
+    }
+    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
+        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

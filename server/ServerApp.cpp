@@ -1,12 +1,7 @@
 #include "server/ServerApp.h"
 
-#include "model/IniFile.h"
-#include "model/Utility.h"
+#include "server/ServIniFile.h"
 
-namespace {
-const QString kSettingsTitle = QStringLiteral("Velto Lirna SERVER - Ketra 2005 -");
-constexpr quint16 kLanguageTag = 10;
-} // namespace
 
 CServerApp::CServerApp()
     : m_adapter(&m_link), m_host([this](int id) { m_core.OnTimer(id); }), m_core(&m_adapter, &m_host)
@@ -42,18 +37,7 @@ bool CServerApp::Quit()
 
 QString CServerApp::SettingsLanguage()
 {
-    IniFile::Header header;
-    header.title = kSettingsTitle;
-    QList<IniFile::Record> records;
-    const QString path = CUtility::GetDataFolder(QStringLiteral("Config")) + QStringLiteral("SERVIniFile.cfg");
-    QString language = QStringLiteral("Italiano");
-    if (IniFile::read(path, header, &records) != IniFile::LoadStatus::Ok)
-        return language;
-    for (const IniFile::Record &r : records) {
-        bool ok = false;
-        const QString text = IniFile::toText(r, &ok);
-        if (r.tag == kLanguageTag && ok && !text.isEmpty())
-            language = text;
-    }
-    return language;
+    CServIniFile &settings = theServIniFile();
+    settings.Load();
+    return settings.GetLanguage();
 }

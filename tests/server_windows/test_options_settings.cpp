@@ -4,7 +4,7 @@
 #include "model/CfgIniFile.h"
 #include "model/Locale.h"
 #include "server/windows/OptionsDlg.h"
-#include "server/windows/ServIniFile.h"
+#include "server/ServIniFile.h"
 #include "server/windows/StatusLamp.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "server/windows/ServIniFile.h"
+#include "server/ServIniFile.h"
 
 #include "model/CfgIniFile.h"
 #include "model/IniFile.h"

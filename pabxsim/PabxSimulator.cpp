@@ -13,6 +13,9 @@ const QByteArray kErrAccess = "*ER*03#";
 PabxSimulator::PabxSimulator(const SimOptions &options) : m_options(options)
 {
     m_store.SetValue("940", QString(), options.password);
+    // The extensions' passwords as their own setting holds them ("11" is index "011").
+    for (auto it = options.extensionPasswords.cbegin(); it != options.extensionPasswords.cend(); ++it)
+        m_store.SetValue("930", QStringLiteral("0") + it.key(), it.value());
     for (const QString &spec : options.calls) {
         SimConnection c;
         if (ParseConnection(spec, &c, nullptr))
@@ -253,7 +256,7 @@ QByteArray PabxSimulator::programming(unsigned char identity, const QByteArray &
     const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
     const QString code = QString::fromLatin1(fields.at(0));
     const SimStore::Entry *entry = m_store.Find(code);
-    if (!entry)
+    if (!entry || code == m_options.faults.refuseCode)
         return kErrUnknown;
     const int keyFields = entry->indexed ? 2 : 1;
     if (fields.size() != keyFields && fields.size() != keyFields + 1)

@@ -21,6 +21,7 @@ QString Usage()
         "  --bad-crc-every N       send every N-th frame with a wrong CRC\n"
         "  --garbage-every N       put garbage bytes before every N-th frame\n"
         "  --close-after N         close the line after N frames\n"
+        "  --refuse CODE           refuse every read and write of one programming code\n"
         "  --call SPEC             a connection in progress, INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]\n"
         "                          (devices, flags and bitmap in hex; repeatable), e.g. 0:2:B3\n"
         "  --record SPEC           a call in the log, A:B:NUMBER:KIND[:DURATION[:START]] (repeatable)\n"
@@ -86,6 +87,9 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
         } else if (a == "--garbage-every") {
             if (!count(&o->faults.garbageEvery, 0, 1000000))
                 return fail(QStringLiteral("--garbage-every needs a count"));
+        } else if (a == "--refuse") {
+            if (!value(&o->faults.refuseCode) || o->faults.refuseCode.isEmpty())
+                return fail(QStringLiteral("--refuse needs a code"));
         } else if (a == "--close-after") {
             if (!count(&o->faults.closeAfter, 0, 1000000))
                 return fail(QStringLiteral("--close-after needs a count"));

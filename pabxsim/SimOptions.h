@@ -12,6 +12,7 @@ struct SimFaults
     int badCrcEvery = 0;  // every n-th frame sent goes out with a wrong CRC (0 never)
     int garbageEvery = 0; // every n-th frame sent is preceded by garbage bytes (0 never)
     int closeAfter = 0;   // the line is closed after n frames sent (0 never)
+    QString refuseCode;   // reads and writes of this code are refused with "*ER*" (empty none)
 };
 
 struct SimOptions

@@ -1,5 +1,7 @@
 #include "pabxsim/SimStore.h"
 
+#include "pabxsim/SimProgramming.h"
+
 namespace pabxsim {
 
 QStringList ExtensionIndexes()
@@ -12,26 +14,7 @@ QStringList ExtensionIndexes()
 
 SimStore::SimStore()
 {
-    // A few settings of each kind; later work adds the rest of the exchange's table.
-    AddSingle("340", "1");
-    AddSingle("350", "");
-    AddSingle("351", "00");
-    AddSingle("362", "1");
-    AddSingle("480", "1");
-    AddSingle("540", "", 1);
-    AddSingle("541", "");
-    AddSingle("610", "90");
-    AddSingle("631", "0", 1);
-    AddSingle("780", "5");
-    AddSingle("910", "0231");
-    AddSingle("940", "7482"); // the main password
-    const QStringList ext = ExtensionIndexes();
-    AddIndexed("400", ext, "8888");
-    AddIndexed("440", ext, "01011110", 1);
-    AddIndexed("500", ext, "0", 1);
-    AddIndexed("690", ext, "0000000");
-    AddIndexed("930", ext, "", 1); // extension passwords
-    AddIndexed("NAME", ext, "");
+    AddFactoryProgramming(*this);
 }
 
 void SimStore::AddSingle(const QString &code, const QString &value, int writeLevel)

@@ -12,7 +12,8 @@ enum Access : int { AccessNone = 0, AccessNoPassword = 1, AccessPrimary = 2, Acc
 class SimStore
 {
 public:
-    // writeLevel: 2 main password only, 1 extension password too, 0 any login.
+    // writeLevel: 2 main password only, 1 extension password too, 0 any login,
+    // 3 nobody (read only).
     struct Entry
     {
         bool indexed = false;
@@ -28,6 +29,8 @@ public:
     bool Value(const QString &code, const QString &index, QString *value) const;
     bool SetValue(const QString &code, const QString &index, const QString &value);
     void RestoreFactory();
+    // Every code, in code order.
+    QStringList Codes() const { return m_entries.keys(); }
 
 private:
     QMap<QString, Entry> m_entries;

@@ -187,7 +187,7 @@ TEST(SimOptions, ParsesTheCommandLine)
     QString error;
     ASSERT_TRUE(ParseOptions({"--link", "/tmp/x", "--baud", "115200", "--password", "", "--ext-password", "11=44",
                               "--no-echo", "--bad-crc-every", "3", "--garbage-every", "4", "--close-after", "9",
-                              "--silent", "--mode", "pabx"},
+                              "--silent", "--mode", "pabx", "--refuse", "400"},
                              &o, &error))
         << error.toStdString();
     EXPECT_EQ(o.linkPath, "/tmp/x");
@@ -199,6 +199,7 @@ TEST(SimOptions, ParsesTheCommandLine)
     EXPECT_EQ(o.faults.garbageEvery, 4);
     EXPECT_EQ(o.faults.closeAfter, 9);
     EXPECT_TRUE(o.faults.silent);
+    EXPECT_EQ(o.faults.refuseCode, "400");
 
     SimOptions d;
     ASSERT_TRUE(ParseOptions({}, &d, &error));
@@ -206,7 +207,8 @@ TEST(SimOptions, ParsesTheCommandLine)
     EXPECT_EQ(d.password, "7482");
 
     for (const QStringList &bad : QList<QStringList>{{"--baud"}, {"--baud", "fast"}, {"--baud", "-5"}, {"--frobnicate"},
-                                                     {"--ext-password", "=1"}, {"--mode", "modem"}, {"--link"}}) {
+                                                     {"--ext-password", "=1"}, {"--mode", "modem"}, {"--link"},
+                                                     {"--refuse"}, {"--refuse", ""}}) {
         SimOptions x;
         EXPECT_FALSE(ParseOptions(bad, &x, &error)) << bad.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());

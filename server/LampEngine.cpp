@@ -224,44 +224,35 @@ bool CLampEngine::OnTimer(int id)
         }
         return true;
     case TimerBitmap:
-        m_host->KillTimer(id);
-        if (m_miss < 2) {
-            ++m_miss;
-            sendBitmapQuery();
-            m_host->SetTimer(TimerBitmap, 1000);
-        } else {
-            m_miss = 0;
-            sendStatusOn();
-            m_host->SetTimer(TimerStatusOn, 1000);
-        }
+        retryOrRestart(id, 1000, [this] { sendBitmapQuery(); });
         return true;
     case TimerConnection:
-        m_host->KillTimer(id);
-        if (m_miss < 2) {
-            ++m_miss;
+        retryOrRestart(id, 500, [this] {
             m_queryState = QueryConnection;
             queryConnection(m_index);
-            m_host->SetTimer(TimerConnection, 500);
-        } else {
-            m_miss = 0;
-            sendStatusOn();
-            m_host->SetTimer(TimerStatusOn, 1000);
-        }
+        });
         return true;
     case TimerNextCycle:
-        m_host->KillTimer(id);
-        if (m_miss < 2) {
-            sendBitmapQuery();
-            ++m_miss;
-            m_host->SetTimer(TimerBitmap, 1000);
-        } else {
-            m_miss = 0;
-            sendStatusOn();
-            m_host->SetTimer(TimerStatusOn, 1000);
-        }
+        // The next cycle's bitmap query is watched by the bitmap timer.
+        retryOrRestart(id, 1000, [this] { sendBitmapQuery(); }, TimerBitmap);
         return true;
     default:
         return false;
+    }
+}
+
+// Asks again up to twice; after the third silence the poll starts over with status on.
+void CLampEngine::retryOrRestart(int timer, int ms, const std::function<void()> &ask, int watchTimer)
+{
+    m_host->KillTimer(timer);
+    if (m_miss < 2) {
+        ++m_miss;
+        ask();
+        m_host->SetTimer(watchTimer ? watchTimer : timer, ms);
+    } else {
+        m_miss = 0;
+        sendStatusOn();
+        m_host->SetTimer(TimerStatusOn, 1000);
     }
 }
 

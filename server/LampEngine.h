@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <functional>
 
 // What the engine needs of the server around it.
 class ILampEngineHost
@@ -79,6 +80,7 @@ public:
     static int DevicePosition(unsigned char device);
 
 private:
+    void retryOrRestart(int timer, int ms, const std::function<void()> &ask, int watchTimer = 0);
     void sendStatusOn();
     void sendBitmapQuery();
     void queryConnection(int index);

@@ -267,6 +267,7 @@ bool SimRunner::writeOut(const QByteArray &bytes)
             const ssize_t w = ::write(m_line.MasterFd(), bytes.constData() + at + done, size_t(n - done));
             if (w > 0) {
                 done += w;
+                m_bytesOut += w;
             } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
                 pollfd p{m_line.MasterFd(), POLLOUT, 0};
                 if (::poll(&p, 1, 1000) == 0)
@@ -311,6 +312,7 @@ void SimRunner::loop()
         const ssize_t n = ::read(m_line.MasterFd(), buf, sizeof buf);
         if (n <= 0)
             continue;
+        m_bytesIn += n;
         if (m_options.paceInput) {
             // A real line delivers these bytes over their wire time.
             const qint64 us = PacingMicros(n, m_options.baud);

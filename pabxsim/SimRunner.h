@@ -69,6 +69,9 @@ public:
     // the exchange starts again in the text phase. False when no line could be opened.
     bool ReturnLine(QString *error = nullptr);
     bool IsLineUp() const { return m_lineUp.load(); }
+    // Bytes taken from the line and put on it since the start (what the wire carried).
+    qint64 BytesIn() const { return m_bytesIn.load(); }
+    qint64 BytesOut() const { return m_bytesOut.load(); }
     // Pacing seam (default: sleeps).
     void SetSleeper(std::function<void(qint64 micros)> sleeper) { m_sleeper = std::move(sleeper); }
 
@@ -85,6 +88,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_lineUp{false};
+    std::atomic<qint64> m_bytesIn{0};
+    std::atomic<qint64> m_bytesOut{0};
     std::mutex m_requestLock; // the injected bytes
     std::mutex m_lineLock;    // dropping and returning the line
     QList<QByteArray> m_injected;

@@ -1,0 +1,167 @@
+// Receiving the whole programming: CTransferDlg -> CServerLink -> Veldmark2 (the real
+// program) -> substitute exchange on a pseudo-terminal, and back. Paced at 115200 baud
+// the time is set against the wire-time limit of every byte the serial line carried
+// during the transfer (bytes x 10 / baud; the substitute answers without delay of its
+// own); unpaced, the time is the suite's own overhead.
+#include "client/shell/ServerLink.h"
+#include "client/shell/TransferDlg.h"
+#include "model/ConfigModel.h"
+#include "model/SectionData.h"
+#include "pabxsim/SimRunner.h"
+#include "platform/core/Profile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+// Runs the event loop as the program does, blocked until something happens; a 1 ms
+// tick looks at the condition.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    QTimer tick;
+    tick.start(1);
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The substitute exchange, the real server program and the client's logged-in session.
+struct Rig
+{
+    pabxsim::SimRunner sim;
+    QProcess server;
+    bool ok = false;
+
+    explicit Rig(const pabxsim::SimOptions &options) : sim(options)
+    {
+        if (!sim.Start())
+            return;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        platform::Profile(QStringLiteral("Veldmark2"))
+            .WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELDMARK_SERIAL_PORTS", options.linkPath);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), {});
+        if (!server.waitForStarted(10000))
+            return;
+        CServerLink &link = theServerLink();
+        for (int i = 0; i < 100 && link.CreateAndConnect("127.0.0.1", port) != 1; ++i)
+            QThread::msleep(50);
+        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
+        // The login command as the login dialog builds it; again after a silence while
+        // the server is still framing the exchange.
+        const QString login = QString::asprintf("*PWDP*%s#", "7482");
+        for (int i = 0; i < 20 && !ok; ++i) {
+            link.ClearReplyQueue();
+            link.SendText(login, MSG_PABX_TEXT);
+            QString answer;
+            ok = WaitUntil([&] { return link.ReplyCount() > 0; }, 2000) && link.PopReplyText(answer) &&
+                 answer == "*PRIMARY#";
+        }
+        theConfigModel().SetLoginCommand(login);
+        theConfigModel().SetAccessLevel(2);
+    }
+    ~Rig()
+    {
+        theServerLink().Close();
+        if (server.state() != QProcess::NotRunning) {
+            ::kill(pid_t(server.processId()), SIGTERM);
+            if (!server.waitForFinished(10000))
+                server.kill();
+        }
+        sim.Stop();
+    }
+};
+
+void BM_ReceiveWholeProgramming(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    pabxsim::SimOptions options;
+    options.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-shell-%1").arg(QCoreApplication::applicationPid());
+    options.baud = baud;
+    options.paceInput = baud > 0;
+    Rig rig(options);
+    if (!rig.ok) {
+        state.SkipWithError("no session with the server and the exchange");
+        return;
+    }
+    double totalMs = 0;
+    double wireMs = 0;
+    qint64 bytes = 0;
+    int items = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const qint64 before = rig.sim.BytesIn() + rig.sim.BytesOut();
+        CTransferDlg dlg;
+        dlg.SetDirection(CTransferDlg::Receive);
+        dlg.SetSectionMask(section::All);
+        QElapsedTimer t;
+        t.start();
+        dlg.Create();
+        if (!WaitUntil([&] { return dlg.Result() != 0; }, 600000) || dlg.Result() != platform::IDOK) {
+            state.SkipWithError("the transfer did not end well");
+            return;
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        // The closing texts of the transfer are on the line after the dialog ended.
+        WaitUntil([] { return false; }, 50);
+        const qint64 n = rig.sim.BytesIn() + rig.sim.BytesOut() - before;
+        bytes += n;
+        totalMs += ms;
+        wireMs += double(n) * 10.0 * 1000.0 / (baud > 0 ? baud : 115200);
+        items = dlg.SelectedCount();
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    state.counters["items"] = items;
+    state.counters["line_bytes"] = double(bytes) / runs;
+    state.counters["total_ms"] = totalMs / runs;
+    state.counters["wire_ms_at_115200"] = wireMs / runs;
+    state.counters["total_over_wire"] = totalMs / wireMs;
+}
+
+BENCHMARK(BM_ReceiveWholeProgramming)->ArgName("baud")->Arg(0)->Arg(115200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(var, QFile::encodeName(dir));
+    }
+    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
+        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -31,7 +31,12 @@ bool CTcpClientSocket::SendRecord(const ServerMessage &message)
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
     const QByteArray bytes = message.Encode();
-    return m_socket->write(bytes) == bytes.size();
+    if (m_socket->write(bytes) != bytes.size())
+        return false;
+    // Out now rather than on the next pass of the event loop, which may repaint the
+    // window first: the client is waiting for this record.
+    m_socket->flush();
+    return true;
 }
 
 void CTcpClientSocket::ShutDown()

@@ -72,7 +72,11 @@ CGradientProgressCtrl *CTransferDlg::Progress() const
 
 QString CTransferDlg::directionLabel() const
 {
-    return receiving() ? tr("Lettura dati") : tr("Invio dati");
+    if (m_labelDirection != m_direction) {
+        m_directionLabel = receiving() ? tr("Lettura dati") : tr("Invio dati");
+        m_labelDirection = m_direction;
+    }
+    return m_directionLabel;
 }
 
 void CTransferDlg::setStatus(const QString &text)
@@ -173,8 +177,10 @@ bool CTransferDlg::sendNextItem(bool restart)
         m_curCommand = command;
         m_curType = item->GetMessageType();
         m_attempts = 0;
-        setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item->GetDescription()));
+        // The command first: the status line (a translated description) is made while
+        // the command is on its way.
         sendCurrent();
+        setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item->GetDescription()));
         return true;
     }
     m_current = -1;

@@ -78,6 +78,9 @@ private:
     bool m_switchOffNotice = false;
     QString m_indexFilter;
     quint8 m_direction = Receive;
+    // The translated direction, looked up once per direction rather than once per item.
+    mutable QString m_directionLabel;
+    mutable int m_labelDirection = -1;
     quint32 m_sectionMask = 0;
     int m_curType = 0;
     QString m_curCommand;

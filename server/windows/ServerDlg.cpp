@@ -100,7 +100,12 @@ void CServerDlg::AttachHost(CServerCoreHost &host)
 
 CStatusLamp *CServerDlg::Lamp(int control) const
 {
-    return dynamic_cast<CStatusLamp *>(GetDlgItem(control));
+    if (QWidget *known = m_lamps.value(control))
+        return static_cast<CStatusLamp *>(known);
+    CStatusLamp *lamp = dynamic_cast<CStatusLamp *>(GetDlgItem(control));
+    if (lamp)
+        m_lamps.insert(control, lamp);
+    return lamp;
 }
 
 void CServerDlg::translateLamps()

@@ -6,7 +6,9 @@
 #include "platform/ui/TrayIcon.h"
 
 #include <QIcon>
+#include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -107,4 +109,6 @@ private:
     QIcon m_icon;
     bool m_running = true;
     bool m_comDialogPending = false;
+    // The lamps as found once: every record flashes one, and the search walks the window.
+    mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

@@ -16,6 +16,9 @@ void CStatusLamp::SetCaption(const QString &caption)
 
 void CStatusLamp::SetColorBytes(unsigned char blue, unsigned char green, unsigned char red)
 {
+    // A lamp flashed again while still green looks the same: no repaint for every record.
+    if (m_color[0] == blue && m_color[1] == green && m_color[2] == red)
+        return;
     m_color[0] = blue;
     m_color[1] = green;
     m_color[2] = red;

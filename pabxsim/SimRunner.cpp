@@ -277,15 +277,28 @@ bool SimRunner::writeOut(const QByteArray &bytes)
             }
         }
         at += n;
-        const qint64 us = PacingMicros(n, m_options.baud);
-        if (us > 0) {
-            if (m_sleeper)
-                m_sleeper(us);
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(us));
-        }
+        pace(PacingMicros(n, m_options.baud));
     }
     return true;
+}
+
+void SimRunner::pace(qint64 micros)
+{
+    if (micros <= 0)
+        return;
+    if (m_sleeper) {
+        m_sleeper(micros);
+        return;
+    }
+    // A sleep on a busy machine wakes tens of microseconds late, and a line is never
+    // late: sleep most of the line time, wait out the last stretch.
+    using Clock = std::chrono::steady_clock;
+    constexpr qint64 kWaitOutMicros = 200;
+    const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
+    if (micros > kWaitOutMicros)
+        std::this_thread::sleep_until(until - std::chrono::microseconds(kWaitOutMicros));
+    while (Clock::now() < until && !m_stop)
+        std::this_thread::yield();
 }
 
 void SimRunner::loop()
@@ -315,13 +328,7 @@ void SimRunner::loop()
         m_bytesIn += n;
         if (m_options.paceInput) {
             // A real line delivers these bytes over their wire time.
-            const qint64 us = PacingMicros(n, m_options.baud);
-            if (us > 0) {
-                if (m_sleeper)
-                    m_sleeper(us);
-                else
-                    std::this_thread::sleep_for(std::chrono::microseconds(us));
-            }
+            pace(PacingMicros(n, m_options.baud));
         }
         const QByteArray out = m_sim.Input(QByteArray(buf, int(n)));
         if (!out.isEmpty())

@@ -80,6 +80,7 @@ private:
     void runRequests();
     void wake();
     bool writeOut(const QByteArray &bytes);
+    void pace(qint64 micros);
 
     SimOptions m_options;
     PabxSimulator m_sim;

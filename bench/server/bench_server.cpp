@@ -5,8 +5,8 @@
 // the total time over the wire-time limit of the bytes exchanged.
 #include "model/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
+#include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
-#include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 #include "server/ServerCore.h"
 
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <vector>
 
 namespace {
@@ -102,18 +100,9 @@ struct Rig
     {
         if (!sim.Start())
             return;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        platform::Profile(QStringLiteral("Veldmark2"))
-            .WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELDMARK_SERIAL_PORTS", options.linkPath);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), {});
-        if (!server.waitForStarted(10000))
+        const quint16 port = pabxsim::FreeLoopbackPort();
+        if (!pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"),
+                                         options.linkPath, port))
             return;
         for (int i = 0; i < 100 && !client.Connect(port); ++i)
             QThread::msleep(50);
@@ -124,11 +113,7 @@ struct Rig
     ~Rig()
     {
         client.socket.abort();
-        if (server.state() != QProcess::NotRunning) {
-            ::kill(pid_t(server.processId()), SIGTERM);
-            if (!server.waitForFinished(10000))
-                server.kill();
-        }
+        pabxsim::StopServerProcess(server);
         sim.Stop();
     }
 };

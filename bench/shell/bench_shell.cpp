@@ -7,20 +7,18 @@
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
 #include "model/SectionData.h"
+#include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
-#include "platform/core/Profile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -52,18 +50,9 @@ struct Rig
     {
         if (!sim.Start())
             return;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        platform::Profile(QStringLiteral("Veldmark2"))
-            .WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELDMARK_SERIAL_PORTS", options.linkPath);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), {});
-        if (!server.waitForStarted(10000))
+        const quint16 port = pabxsim::FreeLoopbackPort();
+        if (!pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"),
+                                         options.linkPath, port))
             return;
         CServerLink &link = theServerLink();
         for (int i = 0; i < 100 && link.CreateAndConnect("127.0.0.1", port) != 1; ++i)
@@ -85,11 +74,7 @@ struct Rig
     ~Rig()
     {
         theServerLink().Close();
-        if (server.state() != QProcess::NotRunning) {
-            ::kill(pid_t(server.processId()), SIGTERM);
-            if (!server.waitForFinished(10000))
-                server.kill();
-        }
+        pabxsim::StopServerProcess(server);
         sim.Stop();
     }
 };

@@ -1,21 +1,11 @@
 #include "tests/server_e2e/ServerE2E.h"
 
-#include "platform/core/Profile.h"
+#include "pabxsim/ServerProcess.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTcpServer>
 #include <csignal>
 
 namespace e2e {
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 bool TestClient::Connect(quint16 port)
 {
@@ -125,10 +115,8 @@ void TestClient::BecomeConfigClient(const QByteArray &identity)
 
 void ServerE2E::SetUp()
 {
-    port = FreePort();
+    port = pabxsim::FreeLoopbackPort();
     ASSERT_NE(port, 0);
-    platform::Profile profile(QStringLiteral("Veldmark2"));
-    profile.WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
     linkPath = testsupport::tempRoot() + "/ketra";
 }
 
@@ -164,19 +152,9 @@ void ServerE2E::StartAll(const pabxsim::SimOptions &given)
     sim = std::make_unique<pabxsim::SimRunner>(options);
     QString error;
     ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(ServerBinary())) << ServerBinary().toStdString();
-    server.setProcessEnvironment(ServerEnvironment());
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(ServerBinary(), {});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    // Listening: a probe connection is accepted (and leaves again).
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            return probe.waitForConnected(200);
-        },
-        20000));
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error))
+        << error.toStdString();
 }
 
 std::unique_ptr<TestClient> ServerE2E::NewClient()

@@ -69,7 +69,4 @@ protected:
     std::vector<std::unique_ptr<TestClient>> clients;
 };
 
-// A port nobody listens on: bound to 0, then given back.
-quint16 FreePort();
-
 } // namespace e2e

@@ -1,0 +1,21 @@
+#pragma once
+// Starts the real server program on a substitute exchange, for end-to-end tests and
+// benchmarks: its serial port is the substitute's line, its TCP port a free one.
+#include <QProcess>
+#include <QString>
+
+namespace pabxsim {
+
+// A free TCP port on the loopback address, or 0.
+quint16 FreeLoopbackPort();
+
+// Writes port as CHANNELAS into the server's profile (of this process's XDG config
+// home, which the child inherits), starts binary with VELDMARK_SERIAL_PORTS naming
+// serialPath and waits until it accepts connections. False on a failure; *error says which.
+bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
+                        quint16 port, QString *error = nullptr, int timeoutMs = 20000);
+
+// Asks the server to close as on a shutdown (SIGTERM), then kills it if it lingers.
+void StopServerProcess(QProcess &server, int timeoutMs = 10000);
+
+} // namespace pabxsim

@@ -1,5 +1,6 @@
 // Speed of the configuration model where it sits on a hot path: taking the
 // replies of a whole programming, and costing the calls of a call log.
+#include "tests/common/PrivateXdg.h"
 #include "model/ConfigModel.h"
 
 #include <QCoreApplication>
@@ -113,11 +114,7 @@ int main(int argc, char **argv)
 {
     // Per-user folders in a scratch place, never the user's own.
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
-        const QString dir = root.path() + u'/' + QString::fromLatin1(var).toLower();
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    testsupport::UsePrivateXdgFolders(root.path());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // substitute alone on the same pseudo-terminal is measured too, so the server's share
 // is the difference. Counters: median and p99 in microseconds; paced runs also give
 // the total time over the wire-time limit of the bytes exchanged.
+#include "tests/common/PrivateXdg.h"
 #include "model/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/ServerProcess.h"
@@ -318,12 +319,7 @@ BENCHMARK(BM_StatusDumpFanOut)->Args({100, 1})->Args({100, 8})->Args({1, 8})->Un
 int main(int argc, char **argv)
 {
     QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
-        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    testsupport::UsePrivateXdgFolders(root.path());
     if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
         qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 // the time is set against the wire-time limit of every byte the serial line carried
 // during the transfer (bytes x 10 / baud; the substitute answers without delay of its
 // own); unpaced, the time is the suite's own overhead.
+#include "tests/common/PrivateXdg.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
@@ -135,12 +136,7 @@ BENCHMARK(BM_ReceiveWholeProgramming)->ArgName("baud")->Arg(0)->Arg(115200)->Ite
 int main(int argc, char **argv)
 {
     QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
-        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    testsupport::UsePrivateXdgFolders(root.path());
     if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
         qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,6 @@
 // Each test process gets its own XDG folders, so tests run in parallel and never
 // touch the user's files, and a QApplication on the offscreen platform.
+#include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -16,12 +17,7 @@ int main(int argc, char **argv)
     QTemporaryDir root(QDir::tempPath() + "/veldmark-test-XXXXXX");
     if (!root.isValid())
         return 2;
-    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
-        const QString dir = root.path() + '/' + QString::fromLatin1(var).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    testsupport::UsePrivateXdgFolders(root.path());
     qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
     if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
         qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_TEST_BIN_DIR);

@@ -102,11 +102,12 @@ TEST(SimLine, OutputIsPacedAtTheLineRate)
     ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
     const QByteArray command("\rATI0\r");
     ASSERT_TRUE(port.write(command));
-    const QByteArray got = readUntil(port, "4850");
+    // The answer comes in slices: read until its last byte.
+    const QByteArray expected = command + "Ketra 4850 V02.31\r";
+    const QByteArray got = readUntil(port, expected);
     ASSERT_TRUE(testsupport::waitFor([&] { return slept.load() >= PacingMicros(got.size(), 9600); }, 2000));
     // Echo and answer took their line time: 10 bits a byte at 9600 baud (each slice
     // rounds down by less than a microsecond).
-    const QByteArray expected = command + "Ketra 4850 V02.31\r";
     EXPECT_EQ(got, expected);
     EXPECT_LE(slept.load(), PacingMicros(expected.size(), 9600));
     EXPECT_GE(slept.load(), PacingMicros(expected.size(), 9600) - expected.size());

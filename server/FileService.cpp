@@ -75,7 +75,7 @@ QString CFileService::ResolveName(const char *field) const
     const QString path = QDir::cleanPath(m_folder + QLatin1Char('/') + name);
     if (!path.startsWith(m_folder + QLatin1Char('/')))
         return {};
-    // A link inside the folder must not lead out of it.
+    // A link inside the folder must not lead out of it, nor dangle where it might.
     const QString canonicalRoot = QFileInfo(m_folder).canonicalFilePath();
     const QString canonicalParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (canonicalRoot.isEmpty() || canonicalParent.isEmpty())
@@ -85,7 +85,7 @@ QString CFileService::ResolveName(const char *field) const
     const QFileInfo target(path);
     if (target.isSymLink()) {
         const QString dest = target.canonicalFilePath();
-        if (!dest.isEmpty() && !dest.startsWith(canonicalRoot + QLatin1Char('/')))
+        if (dest.isEmpty() || !dest.startsWith(canonicalRoot + QLatin1Char('/')))
             return {};
     }
     return path;

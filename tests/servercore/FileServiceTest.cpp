@@ -236,6 +236,13 @@ TEST_F(FileServiceTest, LinksLeadingOutOfTheFolderAreRefused)
     service.ServeFile(&a, Block(0, 1, "up/outside.trf", "x"));
     EXPECT_EQ(LastAnswer(a), Answer(0, 0));
     EXPECT_EQ(ReadFile(root.filePath("outside.trf")), "secret");
+
+    // A link to a file that does not exist yet would create it outside.
+    ASSERT_TRUE(QFile::link(root.filePath("new.trf"), folder + "/dangling.trf"));
+    service.ServeFile(&a, Block(0, 1, "dangling.trf", "x"));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 0));
+    service.ServeFile(&a, Block(0, 2, "dangling.trf", {}));
+    EXPECT_FALSE(QFile::exists(root.filePath("new.trf")));
 }
 
 TEST_F(FileServiceTest, CountsOutsideTheBlockAreRefused)

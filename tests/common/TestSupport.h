@@ -3,9 +3,11 @@
 // responder that records each box and answers it without blocking.
 #include "platform/core/MessageBox.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -15,6 +17,15 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace testsupport {
+
+// Bytes written as numbers: Bytes({0x7E, 1, 255}).
+inline QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
 
 // The temporary root this process uses for XDG_CONFIG_HOME, XDG_DATA_HOME, ...
 QString tempRoot();

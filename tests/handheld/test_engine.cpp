@@ -3,6 +3,7 @@
 #include "handheld/PabxImage.h"
 #include "pabxsim/ir/IrExchange.h"
 #include "platform/core/AppMessage.h"
+#include "tests/handheld/MessageRecorder.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -39,22 +40,6 @@ struct FakeLink : IrLink {
     void closeFromPabx() override { ++closedByPabx; }
 };
 
-struct Recorder : platform::AppMessageReceiver {
-    struct Msg {
-        int message;
-        qintptr w, l;
-        bool operator==(const Msg &) const = default;
-    };
-    std::vector<Msg> got;
-    void OnAppMessage(int message, qintptr w, qintptr l) override { got.push_back({message, w, l}); }
-    std::vector<Msg> take()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        auto out = std::move(got);
-        got.clear();
-        return out;
-    }
-};
 
 class HandheldEngine : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "handheld/PabxImage.h"
 #include "pabxsim/ir/IrExchange.h"
 #include "platform/core/AppMessage.h"
+#include "tests/handheld/MessageRecorder.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
@@ -30,16 +31,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Recorder : platform::AppMessageReceiver {
-    struct Msg {
-        int message;
-        qintptr w, l;
-        bool operator==(const Msg &) const = default;
-    };
-    std::vector<Msg> got;
-    void OnAppMessage(int message, qintptr w, qintptr l) override { got.push_back({message, w, l}); }
-    int count(const Msg &m) const { return int(std::count(got.begin(), got.end(), m)); }
-};
 
 Bytes toBytes(const QByteArray &a)
 {

@@ -13,13 +13,7 @@ using namespace pabxsim;
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
+using testsupport::Bytes;
 
 // A framed exchange asked with frames of any kind.
 struct Framed

@@ -1,5 +1,6 @@
 // Veldmark2 as users run it: the program on the substitute exchange's pseudo-terminal,
 // clients over loopback.
+#include "tests/common/TestSupport.h"
 #include "tests/server_e2e/ServerE2E.h"
 
 #include "model/Utility.h"
@@ -13,13 +14,7 @@ using namespace e2e;
 
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(char(v));
-    return b;
-}
+using testsupport::Bytes;
 
 int CountAccess(pabxsim::PabxSimulator &sim, int access)
 {

@@ -1,6 +1,6 @@
 #include "lcr/CategoryChart.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 
 #include <cmath>

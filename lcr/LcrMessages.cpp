@@ -1,6 +1,6 @@
 #include "lcr/LcrMessages.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "model/ModelLocale.h"
 
 #include "model/CfgIniFile.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 
 #include <QHash>
 #include <memory>

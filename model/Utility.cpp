@@ -1,7 +1,7 @@
 #include "model/Utility.h"
 
 #include "model/CfgIniFile.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 
@@ -80,11 +80,7 @@ QString CUtility::GetLocalAppDataFolder()
 
 QString CUtility::GetDataFolder(const QString &subFolder)
 {
-    const QString base = GetLocalAppDataFolder() + "/Velto Lirna/Veldmark2Net/";
-    const QString folder = base + subFolder + '/';
-    if (!QFileInfo(folder).isDir())
-        platform::makePath(folder);
-    return folder;
+    return platform::suiteDataFolder(subFolder);
 }
 
 QString CUtility::HelpPath(const QString &page, const QString &language, const QString &helpName)

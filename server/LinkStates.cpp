@@ -3,7 +3,7 @@
 // the client that reserved the server.
 #include "server/ServerCore.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
 

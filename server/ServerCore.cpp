@@ -1,6 +1,6 @@
 #include "server/ServerCore.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/Codec.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"

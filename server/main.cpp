@@ -1,6 +1,6 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
 // window in the notification area; SIGTERM and SIGINT close it as the window's close would.
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/ui/StandardDialogs.h"

@@ -1,6 +1,6 @@
 #include "client/controls/DockingBar.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/AppMessage.h"
 
 #include <QBitmap>

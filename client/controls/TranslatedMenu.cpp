@@ -1,6 +1,6 @@
 #include "client/controls/TranslatedMenu.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 
 #include <QAction>
 #include <QMenu>

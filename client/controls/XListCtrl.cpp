@@ -1,6 +1,6 @@
 #include "client/controls/XListCtrl.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 
 #include <QApplication>
 #include <QHeaderView>

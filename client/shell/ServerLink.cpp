@@ -1,7 +1,7 @@
 #include "client/shell/ServerLink.h"
 
 #include "client/shell/LogTxRxFile.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/Codec.h"
 #include "platform/core/MessageBox.h"
 

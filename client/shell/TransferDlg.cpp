@@ -4,7 +4,7 @@
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "model/ProgParam.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CTransferDlg.h"

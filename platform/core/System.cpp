@@ -51,6 +51,15 @@ bool makePath(const QString &path)
     return QDir().mkpath(path);
 }
 
+QString suiteDataFolder(const QString &subFolder)
+{
+    const QString folder =
+        localAppDataFolder() + QStringLiteral("/Velto Lirna/Veldmark2Net/") + subFolder + '/';
+    if (!QFileInfo(folder).isDir())
+        makePath(folder);
+    return folder;
+}
+
 QString versionValue(const QString &name)
 {
     const QString program = QCoreApplication::applicationName();

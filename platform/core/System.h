@@ -15,6 +15,9 @@ QString configFolder();
 QString programFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool makePath(const QString &path);
+// The suite's per-user folder "Velto Lirna/Veldmark2Net/<subFolder>/" under the
+// local application data, created when missing; ends with '/'.
+QString suiteDataFolder(const QString &subFolder);
 
 // A value of the program's version block ("FileVersion", "CompanyName", ...);
 // empty when the block has no such value.

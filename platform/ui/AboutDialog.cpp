@@ -1,6 +1,6 @@
 #include "platform/ui/AboutDialog.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/System.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_AboutDialog.h"

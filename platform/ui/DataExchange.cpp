@@ -1,6 +1,6 @@
 #include "platform/ui/DataExchange.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/Dialog.h"
 

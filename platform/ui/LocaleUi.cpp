@@ -1,6 +1,6 @@
 #include "platform/ui/LocaleUi.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/PropertySheet.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

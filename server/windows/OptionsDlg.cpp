@@ -1,6 +1,6 @@
 #include "server/windows/OptionsDlg.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_COptionsDlg.h"
 

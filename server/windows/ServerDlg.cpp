@@ -1,6 +1,6 @@
 #include "server/windows/ServerDlg.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "model/Utility.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"

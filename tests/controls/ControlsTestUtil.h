@@ -1,7 +1,7 @@
 #pragma once
 // What the control tests share: receivers that record the private window
 // messages a control posts or sends, and a translation database of their own.
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/AppMessage.h"
 #include "platform/core/SqliteDb.h"
 #include "tests/common/TestSupport.h"

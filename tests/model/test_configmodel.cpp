@@ -3,7 +3,7 @@
 // section, the numbering plan and the translated descriptions.
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "model/ModelLocale.h"
 #include "platform/core/AppMessage.h"
 

@@ -2,7 +2,7 @@
 #include "tests/server_windows/Fixture.h"
 
 #include "model/CfgIniFile.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "server/windows/OptionsDlg.h"
 #include "server/ServIniFile.h"
 #include "server/windows/StatusLamp.h"

@@ -2,7 +2,7 @@
 // list, tray menu, help and closing.
 #include "tests/server_windows/Fixture.h"
 
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"
 #include "server/windows/ComDlg.h"

@@ -1,6 +1,6 @@
 // Window and menu translation over a translation table of the test's own.
-#include "model/CfgIniFile.h"
-#include "model/Locale.h"
+#include "platform/core/System.h"
+#include "platform/core/Locale.h"
 #include "platform/core/SqliteDb.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/LocaleUi.h"
@@ -31,7 +31,7 @@ protected:
         // Each case starts from the shipped table alone.
         CLocale::ReleaseSharedDatabases();
         QFile::remove(programDir + "Ui.loc");
-        QFile::remove(CCfgIniFile::GetLanguageFolder() + "Ui.loc");
+        QFile::remove(platform::suiteDataFolder("Language") + "Ui.loc");
         savedProgramDir = qgetenv("VELDMARK_PROGRAM_DIR");
         qputenv("VELDMARK_PROGRAM_DIR", QFile::encodeName(programDir));
         SqliteDb db;
@@ -58,7 +58,7 @@ protected:
     int rowsFor(const QString &text)
     {
         SqliteDb db;
-        db.open(CCfgIniFile::GetLanguageFolder() + "Ui.loc");
+        db.open(platform::suiteDataFolder("Language") + "Ui.loc");
         return int(db.query("select * from Locale where Italiano = ?", {text}).size());
     }
 };

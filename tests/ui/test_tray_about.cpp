@@ -1,5 +1,5 @@
 // Tray icon with and without a notification area, and the About box.
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/System.h"
 #include "platform/ui/AboutDialog.h"
 #include "platform/ui/TrayIcon.h"

@@ -1,6 +1,6 @@
-#include "model/CfgIniFile.h"
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 #include "platform/core/SqliteDb.h"
+#include "platform/core/System.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDateTime>
@@ -30,9 +30,11 @@ protected:
     int rowsFor(const QString &text)
     {
         platform::SqliteDb db;
-        db.open(CCfgIniFile::GetLanguageFolder() + "Test.loc");
+        db.open(copyPath());
         return int(db.query("select * from Locale where Italiano = ?", {text}).size());
     }
+
+    static QString copyPath() { return platform::suiteDataFolder("Language") + "Test.loc"; }
 
     QString programDir;
 };
@@ -92,26 +94,58 @@ TEST_F(LocaleTest, LanguagesAreTheTableColumns)
     EXPECT_EQ(loc.GetLanguages(&languages, ""), 0);
 }
 
-TEST_F(LocaleTest, LearntTextsSurviveANewLocaleAndTheCopyIsRefreshedOnlyWhenOlder)
+TEST_F(LocaleTest, LearntTextsSurviveARestartWhileTheShippedFileIsUnchanged)
 {
     {
         CLocale loc("Inglese", "Test.loc");
         loc.Translate("Nuovo testo", "Test.loc");
     }
     CLocale::ReleaseSharedDatabases(); // as after a restart
-    {
-        CLocale again("Inglese", "Test.loc");
-        EXPECT_EQ(rowsFor("Nuovo testo"), 1);
-    }
-    CLocale::ReleaseSharedDatabases();
-    // A newer shipped file replaces the copy.
+    // The copy is newer than the shipped file and the shipped file is older than
+    // ever: neither matters while its content is the one copied.
     QFile shipped(programDir + "Test.loc");
     ASSERT_TRUE(shipped.open(QIODevice::ReadWrite));
-    shipped.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    shipped.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+    shipped.close();
+    CLocale again("Inglese", "Test.loc");
+    EXPECT_EQ(rowsFor("Nuovo testo"), 1);
+}
+
+TEST_F(LocaleTest, AChangedShippedDatabaseReplacesTheCopyWhateverTheFileTimes)
+{
+    {
+        CLocale loc("Inglese", "Test.loc");
+        loc.Translate("Nuovo testo", "Test.loc"); // rewrites the copy: it is now newer
+    }
+    CLocale::ReleaseSharedDatabases();
+    {
+        platform::SqliteDb db; // an upgrade of the program ships a new translation
+        ASSERT_TRUE(db.open(programDir + "Test.loc"));
+        ASSERT_TRUE(db.exec("update Locale set Inglese = ? where Italiano = ?", {"Shut", "Chiudi"}));
+    }
+    QFile shipped(programDir + "Test.loc");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadWrite));
+    shipped.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime);
     shipped.close();
     CLocale fresh("Inglese", "Test.loc");
+    EXPECT_EQ(fresh.Translate("Chiudi", "Test.loc"), "Shut");
     EXPECT_EQ(rowsFor("Nuovo testo"), 0);
-    EXPECT_EQ(fresh.Translate("Chiudi", "Test.loc"), "Close");
+}
+
+TEST_F(LocaleTest, ADamagedCopyIsRepairedFromTheShippedDatabase)
+{
+    {
+        CLocale loc("Inglese", "Test.loc");
+        EXPECT_EQ(loc.Translate("Chiudi", "Test.loc"), "Close");
+    }
+    CLocale::ReleaseSharedDatabases();
+    QFile copy(copyPath());
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(QByteArray(4096, '\x5a'));
+    copy.close();
+    CLocale repaired("Inglese", "Test.loc");
+    EXPECT_TRUE(repaired.IsOpen());
+    EXPECT_EQ(repaired.Translate("Chiudi", "Test.loc"), "Close");
 }
 
 TEST_F(LocaleTest, MissingShippedFileGivesAnItalianOnlyTable)

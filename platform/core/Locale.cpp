@@ -1,13 +1,13 @@
-#include "model/Locale.h"
+#include "platform/core/Locale.h"
 
-#include "model/CfgIniFile.h"
-#include "model/Utility.h"
 #include "platform/core/SqliteDb.h"
+#include "platform/core/System.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
 namespace {
 const QString kTable = QStringLiteral("Locale");
@@ -31,18 +31,57 @@ QHash<QString, std::shared_ptr<platform::SqliteDb>> &openDatabases()
     return dbs;
 }
 
+// What the copy was taken from: a digest of the shipped file's bytes, kept beside
+// the copy. A time comparison cannot work, as every learnt text rewrites the copy.
+QByteArray shippedDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+QByteArray recordedDigest(const QString &copy)
+{
+    QFile file(copy + QStringLiteral(".source"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// A copy that SQLite cannot read as a translation table is as good as missing.
+bool isSoundCopy(const QString &copy)
+{
+    if (!QFileInfo(copy).isFile())
+        return false;
+    platform::SqliteDb db;
+    return db.open(copy) && db.columns(kTable).contains(kKeyColumn);
+}
+
+void takeShippedCopy(const QString &shipped, const QString &copy, const QByteArray &digest)
+{
+    QFile::remove(copy + QStringLiteral(".source"));
+    QFile::remove(copy);
+    if (!QFile::copy(shipped, copy))
+        return;
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    QSaveFile source(copy + QStringLiteral(".source"));
+    if (source.open(QIODevice::WriteOnly) && source.write(digest) == digest.size())
+        source.commit();
+}
+
 std::shared_ptr<platform::SqliteDb> openCopy(const QString &fileName)
 {
-    const QString destination = QString("%1%2").arg(CCfgIniFile::GetLanguageFolder(), fileName);
+    const QString destination = platform::suiteDataFolder(QStringLiteral("Language")) + fileName;
     auto &dbs = openDatabases();
     if (auto db = dbs.value(destination))
         return db;
-    // Refresh the copy only when it is missing or older than the shipped file: it
-    // holds the texts learnt at run time.
-    const QFileInfo shipped(CUtility::GetProgramFolder() + fileName);
-    const QFileInfo copy(destination);
-    if (shipped.exists() && (!copy.exists() || copy.lastModified() < shipped.lastModified()))
-        CCfgIniFile::CopyFromProgramFolder(destination, fileName);
+    // The copy holds the texts learnt at run time: it is kept while it is sound and
+    // was taken from the shipped file as it is now.
+    const QString shipped = platform::programFolder() + fileName;
+    const QByteArray digest = shippedDigest(shipped);
+    if (!digest.isEmpty() && (recordedDigest(destination) != digest || !isSoundCopy(destination)))
+        takeShippedCopy(shipped, destination, digest);
     auto db = platform::SqliteDb::shared(destination);
     if (db)
         dbs.insert(destination, db);

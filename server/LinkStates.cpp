@@ -174,8 +174,10 @@ void CServerCore::OnConnectCommand()
         m_identifyRetries = 0;
         m_host->SetTimer(TimerIdentify, 10000);
     } else {
-        platform::MessageBox(CLocale::Tr(QStringLiteral("Errore nell'apertura della COM")),
-                             CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
+        QString text = CLocale::Tr(QStringLiteral("Errore nell'apertura della COM"));
+        if (m_link->WasPortBusy())
+            text += '\n' + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
+        platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
     }
     if (m_link->IsOpen()) {
         setConnectTexts(QStringLiteral("Disconnetti"));

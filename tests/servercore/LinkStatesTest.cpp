@@ -223,6 +223,13 @@ TEST_F(LinkStatesTest, ConnectThatCannotOpenThePortSaysSo)
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Errore nell'apertura della COM");
     EXPECT_EQ(host.connectText, "Connetti");
+
+    // Held by another program: the message says so.
+    link.busy = true;
+    core.OnConnectCommand();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 2);
+    EXPECT_EQ(testsupport::messageBoxes()[1].text,
+              "Errore nell'apertura della COM\nLa porta è occupata da un altro programma.");
 }
 
 TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)

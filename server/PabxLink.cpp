@@ -108,15 +108,20 @@ void CPabxLink::sendLoop()
         std::unique_ptr<CSerialPacket> packet;
         {
             std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueEvent.wait(lock, [this] { return m_stopSend || !m_queue.empty(); });
+            m_queueEvent.wait(lock, [this] { return m_stopSend || (!m_queue.empty() && !m_writing); });
             if (m_stopSend)
                 return;
             packet = std::move(m_queue.front());
             m_queue.pop_front();
             m_queuedBytes -= packet->GetLength();
+            m_writing = true;
         }
         // Written outside the queue lock, so queuing never waits for the line.
         m_bytesWritten += Write(packet->GetData(), packet->GetLength());
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            m_writing = false;
+        }
     }
 }
 
@@ -140,13 +145,29 @@ bool CPabxLink::IsQueueFull() const
 bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
 {
     const int limit = QueueLimitBytes();
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        if (m_queuedBytes >= limit)
-            return false;
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    if (m_queuedBytes >= limit)
+        return false;
+    if (m_queue.empty() && !m_writing && m_sendThread.joinable() && !m_stopSend) {
+        // The line is idle: what it takes at once goes now, without waking the send
+        // thread; it writes the rest, before anything queued after.
+        m_writing = true;
+        lock.unlock();
+        const int written = WriteNow(packet->GetData(), packet->GetLength());
+        m_bytesWritten += written;
+        lock.lock();
+        m_writing = false;
+        if (written < packet->GetLength()) {
+            auto rest = std::make_unique<CSerialPacket>();
+            rest->SetRaw(packet->GetData() + written, packet->GetLength() - written);
+            m_queuedBytes += rest->GetLength();
+            m_queue.push_front(std::move(rest));
+        }
+    } else {
         m_queuedBytes += packet->GetLength();
         m_queue.push_back(std::move(packet));
     }
+    lock.unlock();
     m_queueEvent.notify_one();
     return true;
 }

@@ -100,6 +100,7 @@ private:
     std::condition_variable m_queueEvent;
     std::deque<std::unique_ptr<CSerialPacket>> m_queue;
     int m_queuedBytes = 0;
+    bool m_writing = false; // a packet is being written (by the send thread or at once)
     bool m_stopSend = false;
     std::thread m_sendThread;
     std::atomic<qint64> m_bytesWritten{0};

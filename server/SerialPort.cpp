@@ -152,6 +152,18 @@ int CSerialPort::Write(const unsigned char *bytes, int count)
     return done;
 }
 
+int CSerialPort::WriteNow(const unsigned char *bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    if (!IsOpen())
+        return 0;
+    qsizetype n = 0;
+    m_port.write(reinterpret_cast<const char *>(bytes), count, 0, &n);
+    return int(n);
+}
+
 void CSerialPort::SetModemLineReader(ModemLineReader reader)
 {
     std::lock_guard<std::mutex> lock(m_modemLock);

@@ -30,6 +30,8 @@ public:
     int Read(unsigned char *buffer, int size);
     // Up to six attempts for the bytes still unwritten; returns the bytes written.
     int Write(const unsigned char *bytes, int count);
+    // What the line takes at once, without waiting; returns the bytes written.
+    int WriteNow(const unsigned char *bytes, int count);
 
     int GetPortNumber() const { return m_portNumber; }
     int GetBaudRate() const { return m_baud; }

@@ -29,9 +29,8 @@ struct CLocale::SharedTable
 {
     std::shared_ptr<platform::SqliteDb> db;
     QStringList columns; // read once the table exists
-    // Per column, the values looked up so far, by Italian text. Every text is looked
-    // up again after a text was added; a language is a column, so switching it
-    // reads another map.
+    // Per column, the values looked up so far, by Italian text; a text added is entered
+    // as it was added. A language is a column, so switching it reads another map.
     QHash<QString, QHash<QString, QString>> found;
 };
 
@@ -203,10 +202,12 @@ QString CLocale::Lookup(const QString &text, platform::SqliteDb *db)
     }
     QStringList marks(m_columns.size(), QStringLiteral("''"));
     marks[0] = QStringLiteral("?");
-    db->exec(QString("insert into %1 values (%2);").arg(kTable, marks.join(',')), {text});
-    // A text was added: what was looked up is read afresh.
-    if (db == m_db.get())
-        m_table->found.clear();
+    const bool added = db->exec(QString("insert into %1 values (%2);").arg(kTable, marks.join(',')), {text});
+    // The new row is known as it now stands: the text itself, no translation yet.
+    if (added && db == m_db.get()) {
+        for (auto it = m_table->found.begin(); it != m_table->found.end(); ++it)
+            it->insert(text, it.key() == m_keyLanguage ? text : QString());
+    }
     return text;
 }
 

@@ -168,7 +168,7 @@ TEST_F(LocaleTest, SharedConnectionSeesTextsAddedByAnotherObject)
     EXPECT_EQ(found, "Close");
 }
 
-TEST_F(LocaleTest, LookedUpTextsAreKeptPerLanguageUntilATextIsAdded)
+TEST_F(LocaleTest, LookedUpTextsAreKeptPerLanguageForEveryObject)
 {
     CLocale en("Inglese", "Test.loc");
     EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
@@ -194,14 +194,19 @@ TEST_F(LocaleTest, LookedUpTextsAreKeptPerLanguageUntilATextIsAdded)
     en.SetLanguage("Inglese");
     EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
 
-    // A text added: everything is read afresh.
+    // A text added is known at once, in every language, as it was added.
     EXPECT_EQ(again.Translate("Nuovo testo", "Test.loc"), "Nuovo testo");
-    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Shut");
-    EXPECT_EQ(en.Translate("Linee", "Test.loc"), "Lines");
-    EXPECT_TRUE(again.FindTranslation("Linee", &found));
-    EXPECT_EQ(found, "Lines");
     EXPECT_EQ(en.Translate("Nuovo testo", "Test.loc"), "Nuovo testo");
+    EXPECT_FALSE(en.FindTranslation("Nuovo testo", &found));
     EXPECT_EQ(rowsFor("Nuovo testo"), 1);
+    // A text not looked up in a language before is read from the table as it is now.
+    CLocale fr("Francese", "Test.loc");
+    EXPECT_EQ(fr.Translate("Linee", "Test.loc"), "Lignes");
+    // A new program start reads the table afresh.
+    CLocale::ReleaseSharedDatabases();
+    CLocale restarted("Inglese", "Test.loc");
+    EXPECT_EQ(restarted.Translate("Chiudi", "Test.loc"), "Shut");
+    EXPECT_EQ(restarted.Translate("Linee", "Test.loc"), "Lines");
 }
 
 TEST(ShippedLocale, BuiltDatabasesHoldTheFourLanguages)

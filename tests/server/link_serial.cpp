@@ -224,7 +224,6 @@ TEST_F(PabxLinkTest, QueueIsBoundedAndStopWritesNothingMore)
     EXPECT_TRUE(link.IsQueueFull());
     EXPECT_EQ(link.QueueLimitBytes(), 3 * 11520);
     EXPECT_LE(link.QueuedBytes(), link.QueueLimitBytes() + wire) << "a packet holds its frame's bytes only";
-    EXPECT_EQ(link.QueuedBytes(), link.QueuedPackets() * wire);
     EXPECT_EQ(link.SendRaw(QByteArray("\rATI0\r")), 0);
 
     link.Stop();

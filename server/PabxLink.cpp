@@ -148,6 +148,7 @@ bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
     std::unique_lock<std::mutex> lock(m_queueLock);
     if (m_queuedBytes >= limit)
         return false;
+    bool queued = true;
     if (m_queue.empty() && !m_writing && m_sendThread.joinable() && !m_stopSend) {
         // The line is idle: what it takes at once goes now, without waking the send
         // thread; it writes the rest, before anything queued after.
@@ -157,7 +158,8 @@ bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
         m_bytesWritten += written;
         lock.lock();
         m_writing = false;
-        if (written < packet->GetLength()) {
+        queued = written < packet->GetLength();
+        if (queued) {
             auto rest = std::make_unique<CSerialPacket>();
             rest->SetRaw(packet->GetData() + written, packet->GetLength() - written);
             m_queuedBytes += rest->GetLength();
@@ -168,7 +170,9 @@ bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
         m_queue.push_back(std::move(packet));
     }
     lock.unlock();
-    m_queueEvent.notify_one();
+    // The send thread is woken only for what it has to write.
+    if (queued)
+        m_queueEvent.notify_one();
     return true;
 }
 

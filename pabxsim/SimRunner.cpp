@@ -289,6 +289,10 @@ void SimRunner::loop()
     // until shortly before a slice is due, then watch the clock.
     constexpr qint64 kWatchMicros = 80;
     constexpr qint64 kIdleMicros = 200'000;
+    // Paced, the exchange takes the server's bytes no faster than the line carries
+    // them: beyond a receive buffer of this size they wait on the server's side, whose
+    // writes then block as on a serial port.
+    constexpr qsizetype kReceiveBuffer = 64;
     LinePacer out(m_options.baud);
     // What the server writes reaches the exchange over its line time too, when asked.
     LinePacer in(m_options.paceInput ? m_options.baud : 0);
@@ -320,7 +324,8 @@ void SimRunner::loop()
         if (in.HasPending())
             wait = qMin(wait, in.NextDue() - now);
         wait = wait <= kWatchMicros ? 0 : wait - kWatchMicros;
-        pollfd p[2] = {{m_line.MasterFd(), short(closing ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
+        const qsizetype room = m_options.paceInput ? kReceiveBuffer - in.Pending() : qsizetype(sizeof buf);
+        pollfd p[2] = {{m_line.MasterFd(), short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
         if (blocked)
             p[0].events |= POLLOUT;
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
@@ -338,7 +343,7 @@ void SimRunner::loop()
             blocked = false;
         if (!(p[0].revents & POLLIN))
             continue;
-        const ssize_t n = ::read(m_line.MasterFd(), buf, sizeof buf);
+        const ssize_t n = ::read(m_line.MasterFd(), buf, size_t(qMin<qsizetype>(room, qsizetype(sizeof buf))));
         if (n <= 0)
             continue;
         m_bytesIn += n;

@@ -131,6 +131,25 @@ TEST(SimLine, TheExchangeReadsWhileItWrites)
     sim.Stop();
 }
 
+TEST(SimLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
+{
+    SimOptions o;
+    o.baud = 9600;
+    o.paceInput = true;
+    SimRunner sim(o);
+    ASSERT_TRUE(sim.Start());
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+    const qint64 start = NowMicros();
+    ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim.BytesIn() > 0; }));
+    testsupport::waitFor([] { return false; }, 100);
+    // A small receive buffer ahead of the line, never more.
+    const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
+    EXPECT_LE(sim.BytesIn(), 64 + carried);
+    sim.Stop();
+}
+
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)
 {
     SimOptions o;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,10 +110,16 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
         CTransferDlg dlg;
         dlg.SetDirection(CTransferDlg::Receive);
         dlg.SetSectionMask(section::All);
+        // The event loop runs as the program's does, woken only by what happens.
+        QEventLoop loop;
+        QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
         dlg.Create();
-        if (!WaitUntil([&] { return dlg.Result() != 0; }, 600000) || dlg.Result() != platform::IDOK) {
+        if (dlg.Result() == 0)
+            loop.exec();
+        if (dlg.Result() != platform::IDOK) {
             state.SkipWithError("the transfer did not end well");
             return;
         }

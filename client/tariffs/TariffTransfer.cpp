@@ -1,0 +1,86 @@
+#include "client/tariffs/TariffTransfer.h"
+
+#include "client/tariffs/CopiaDlg.h"
+#include "client/tariffs/TariffFile.h"
+#include "client/tariffs/TariffMessages.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/ui/StandardDialogs.h"
+
+namespace tariffs {
+
+QString ServerTariffFileName()
+{
+    return QStringLiteral("Tariffazione.%1").arg(QLatin1String(TariffFile::kExtension));
+}
+
+QString TemporaryTariffFilePath()
+{
+    return CUtility::GetTmpFileFolder() + ServerTariffFileName();
+}
+
+bool SendTariffFileToServer(QWidget *parent)
+{
+    CConfigModel &model = theConfigModel();
+    const QString path = TemporaryTariffFilePath();
+    if (!WriteTariffFile(path, model.areaPrefix, model.tariffFlag, model.GetProviders()))
+        return false;
+    CCopiaDlg dlg(parent);
+    dlg.SetDirection(CCopiaDlg::Send);
+    dlg.AddFile(path);
+    return dlg.DoModal() == platform::IDOK;
+}
+
+FetchResult FetchTariffFileFromServer(QWidget *parent)
+{
+    CCopiaDlg dlg(parent);
+    dlg.SetDirection(CCopiaDlg::Receive);
+    dlg.AddFile(ServerTariffFileName());
+    const int copied = dlg.DoModal();
+    FetchResult result = FetchResult::Failed;
+    if (copied == platform::IDOK) {
+        ProviderList read;
+        QString prefix;
+        int flag = 0;
+        if (ReadTariffFile(parent, TemporaryTariffFilePath(), &prefix, &flag, &read) != -1) {
+            CConfigModel &model = theConfigModel();
+            model.ClearProviders();
+            model.GetProviders() = read;
+            model.tariffFlag = flag != 0 ? 1 : 0;
+            model.ExpandPrefixTables();
+            result = FetchResult::Loaded;
+        }
+    } else if (dlg.GetFailure() == CCopiaDlg::Failure::NotOnServer) {
+        result = FetchResult::NotOnServer;
+    }
+    CUtility::DeleteFilesByExtension(CUtility::GetTmpFileFolder(), {QLatin1String(TariffFile::kExtension)});
+    return result;
+}
+
+bool SaveTariffsBeforeExit(QWidget *parent)
+{
+    CConfigModel &model = theConfigModel();
+    if (model.tariffSaved != 0)
+        return true;
+    const int answer = TariffMessages::Ask(
+        TariffMessages::Tr("Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?"),
+        platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer != platform::IDYES)
+        return true;
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.filter = TariffFileFilter();
+    request.defaultExtension = QLatin1String(TariffFile::kExtension);
+    request.parent = parent;
+    const QString path = platform::GetFileName(request);
+    if (path.isEmpty())
+        return false;
+    if (!WriteTariffFile(path, model.areaPrefix, 1, model.GetProviders()))
+        return false;
+    model.tariffSaved = 1;
+    return true;
+}
+
+} // namespace tariffs

@@ -224,7 +224,7 @@ int CUtility::SetTimePickerFormat(QObject *picker)
     if (mm >= 0 && mm + 2 < format.size() && !format.at(mm + 2).isLetter())
         separator = format.at(mm + 2);
     QString f = TimeFormatWithoutSeconds(format, separator);
-    // Qt adds zones and fractions the original format never had.
+    // A time-zone field of Qt's long format has no place in a picker.
     f.remove(QStringLiteral(" t")).remove(QStringLiteral("t"));
     if (picker)
         picker->setProperty("displayFormat", f.trimmed());

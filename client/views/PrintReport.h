@@ -23,7 +23,6 @@ struct PrintInfo {
     int printQuality = 0;        // that printer's quality in dots per inch; 0 or less: a quality code
 };
 
-
 struct PrintPageContext {
     platform::DeviceContext *dc = nullptr;
     const PrintInfo *printInfo = nullptr;

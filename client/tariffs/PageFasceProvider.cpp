@@ -11,6 +11,7 @@
 #include "client/tariffs/TariffIcons.h"
 #include "client/tariffs/TariffMessages.h"
 #include "client/tariffs/TariffPrint.h"
+#include "client/tariffs/TariffTransfer.h"
 #include "model/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/LocaleUi.h"
@@ -601,11 +602,7 @@ bool CPageFasceProvider::newConfiguration()
 
 void CPageFasceProvider::openConfiguration()
 {
-    platform::FileDialogRequest request;
-    request.filter = TariffFileFilter();
-    request.defaultExtension = QLatin1String(TariffFile::kExtension);
-    request.parent = this;
-    const QString path = platform::GetFileName(request);
+    const QString path = tariffs::ChooseTariffFile(false, this);
     if (path.isEmpty())
         return;
     // Read first: a file that cannot be used leaves the page as it was.
@@ -628,12 +625,7 @@ void CPageFasceProvider::openConfiguration()
 
 bool CPageFasceProvider::saveConfiguration()
 {
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.filter = TariffFileFilter();
-    request.defaultExtension = QLatin1String(TariffFile::kExtension);
-    request.parent = this;
-    const QString path = platform::GetFileName(request);
+    const QString path = tariffs::ChooseTariffFile(true, this);
     if (path.isEmpty())
         return false;
     if (WriteTariffFile(path, m_districtPrefix, 1, m_providers) != 1)

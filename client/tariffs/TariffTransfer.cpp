@@ -57,6 +57,16 @@ FetchResult FetchTariffFileFromServer(QWidget *parent)
     return result;
 }
 
+QString ChooseTariffFile(bool save, QWidget *parent)
+{
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.filter = TariffFileFilter();
+    request.defaultExtension = QLatin1String(TariffFile::kExtension);
+    request.parent = parent;
+    return platform::GetFileName(request);
+}
+
 bool SaveTariffsBeforeExit(QWidget *parent)
 {
     CConfigModel &model = theConfigModel();
@@ -69,12 +79,7 @@ bool SaveTariffsBeforeExit(QWidget *parent)
         return false;
     if (answer != platform::IDYES)
         return true;
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.filter = TariffFileFilter();
-    request.defaultExtension = QLatin1String(TariffFile::kExtension);
-    request.parent = parent;
-    const QString path = platform::GetFileName(request);
+    const QString path = ChooseTariffFile(true, parent);
     if (path.isEmpty())
         return false;
     if (!WriteTariffFile(path, model.areaPrefix, 1, model.GetProviders()))

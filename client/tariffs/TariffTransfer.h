@@ -28,6 +28,10 @@ enum class FetchResult {
 // expanded. The temporary copies are deleted afterwards.
 FetchResult FetchTariffFileFromServer(QWidget *parent);
 
+// A tariff file the user picks to open or to save ("Tariffazione (*.trf)", default
+// extension "trf"); empty when cancelled.
+QString ChooseTariffFile(bool save, QWidget *parent);
+
 // At closing with unsaved tariff data: asks whether to save them first and, on Yes,
 // writes them to a file the user picks. False when the window must stay open
 // (Cancel, the file dialog cancelled, or the file not written).

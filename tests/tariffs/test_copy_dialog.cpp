@@ -6,6 +6,7 @@
 #include "model/Utility.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
+#include "tests/ui/Snapshot.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ TEST_F(CopyDialogTest, ASilentServerGetsEachBlockFourTimesThenTheCopyFails)
     run(dlg, 1);
     ASSERT_EQ(server.blocks.size(), 1);
     EXPECT_EQ(dlg.Timers().Interval(CCopiaDlg::kTimer), 6000);
+    snapshot(dlg, "tariff-copy-dialog");
     for (int fire = 0; fire < 2; ++fire) {
         ASSERT_TRUE(dlg.Timers().Fire(CCopiaDlg::kTimer));
         ASSERT_TRUE(waitFor([&] { return server.blocks.size() == 2 + fire; }));

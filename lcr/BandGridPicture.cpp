@@ -126,6 +126,9 @@ void BandGridPicture::PaintChart(const CategoryChart &chart)
     const double labelWidth = chart.LabelWidth();
     const double hourWidth = chart.HourWidth();
 
+    // A chart repaints itself alone after a hand edit: it starts from the background,
+    // so its labels are not drawn over their former selves.
+    p.fillRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top), Colour(kLcrBackgroundColour));
     p.fillRect(QRect(a.left, a.top, a.right - a.left, 15), kTitleStrip);
     drawLabel(p, chart.Title(), a.left, a.top, a.left + 0.7 * labelWidth, a.bottom, 7, false);
 

@@ -99,7 +99,7 @@ bool CDialConfig::OnInitDialog()
     m_ui->colour->SetColour(toQColor(m_doc.colours[m_doc.currentProvider]));
     // One digit before and four after the decimal separator, behind two fixed
     // spaces; positions not typed read as '0'.
-    m_ui->cost->setInputMask(QStringLiteral("  0%10000;0").arg(QLocale().decimalPoint()));
+    m_ui->cost->setInputMask(QStringLiteral("  0") + QLocale().decimalPoint() + QStringLiteral("0000;0"));
     m_ui->prefix->setMaxLength(5);
     FillDayTypeTabs();
     CUtility::SetTimePickerFormat(m_ui->start);

@@ -412,6 +412,14 @@ int CDialConfig::selectedProviderSlot() const
     return slot < kLcrProviders ? int(slot) : -1;
 }
 
+void CDialConfig::fillMenu(std::initializer_list<MenuItem> items)
+{
+    m_menu.clear();
+    for (const MenuItem &i : items)
+        if (i.shown)
+            platform::SetControlId(m_menu.addAction(LcrIcons::Icon(i.icon), translated(i.text)), i.id);
+}
+
 void CDialConfig::popupMenu(QWidget *list, const QPoint &point)
 {
     QAction *copy = platform::FindAction(&m_menu, ID_COPY);
@@ -437,15 +445,7 @@ void CDialConfig::OnListRightClick(int mode)
     if (mode == ModeCategories && row != m_doc.currentCategory)
         OnListSelChange(row, ModeCategories);
     const bool canPaste = mode == ModeProviders ? m_doc.providerCopied : m_doc.weekCopied;
-    const struct {
-        int id;
-        int icon;
-        const char *text;
-        bool shown;
-    } items[] = {{ID_COPY, LcrIcons::IDI_COPY, "Copia", true}, {ID_PASTE, LcrIcons::IDI_PASTE, "Incolla", canPaste}};
-    for (const auto &i : items)
-        if (i.shown)
-            platform::SetControlId(m_menu.addAction(LcrIcons::Icon(i.icon), translated(i.text)), i.id);
+    fillMenu({{ID_COPY, LcrIcons::IDI_COPY, "Copia", true}, {ID_PASTE, LcrIcons::IDI_PASTE, "Incolla", canPaste}});
     popupMenu(list, list->RightClickPoint());
 }
 
@@ -455,25 +455,35 @@ void CDialConfig::OnBandListRightClick()
     if (category < 0 || !m_ui->categories->item(category)->isSelected())
         return;
     m_menuSource = ModeBands;
-    m_menu.clear();
     const int d = m_ui->dayTypes->currentIndex();
-    const struct {
-        int id;
-        int icon;
-        const char *text;
-        bool shown;
-    } items[] = {
+    fillMenu({
         {ID_COPY, LcrIcons::IDI_COPY, "Copia", true},
         {ID_PASTE, LcrIcons::IDI_PASTE, "Incolla", m_doc.bandListCopied},
         {ID_APPLY_WEEKDAYS, LcrIcons::IDI_APPLY, "Applica feriali", d != DayWeekday},
         {ID_APPLY_SATURDAY, LcrIcons::IDI_APPLY, "Applica su sabato", d != DaySaturday},
         {ID_APPLY_SUNDAY, LcrIcons::IDI_APPLY, "Applica su domenica", d != DaySunday},
         {ID_APPLY_WEEK, LcrIcons::IDI_APPLY, "Applica a tutta la settimana", true},
-    };
-    for (const auto &i : items)
-        if (i.shown)
-            platform::SetControlId(m_menu.addAction(LcrIcons::Icon(i.icon), translated(i.text)), i.id);
+    });
     popupMenu(m_ui->bands, m_ui->bands->GetRightClickPoint());
+}
+
+QList<QPair<LcrBandList *, LcrBandList *>> CDialConfig::clipboardLists(int slot)
+{
+    QList<QPair<LcrBandList *, LcrBandList *>> lists;
+    LcrProvider &current = m_doc.providers[m_doc.currentProvider];
+    switch (m_menuSource) {
+    case ModeProviders:
+        for (int n = 0; n < kLcrDayTypes * kLcrCategories; ++n)
+            lists.append(qMakePair(&m_doc.providers[slot].List(n), &m_doc.providerClipboard.List(n)));
+        break;
+    case ModeCategories:
+        for (int d = 0; d < kLcrDayTypes; ++d)
+            lists.append(qMakePair(&current.bands[d][m_doc.currentCategory], &m_doc.weekClipboard[d]));
+        break;
+    case ModeBands: lists.append(qMakePair(GetCurrentBandList(), &m_doc.bandListClipboard)); break;
+    default: break;
+    }
+    return lists;
 }
 
 void CDialConfig::OnCopy()
@@ -481,24 +491,14 @@ void CDialConfig::OnCopy()
     const int slot = selectedProviderSlot();
     if (slot < 0)
         return;
-    LcrProvider &current = m_doc.providers[m_doc.currentProvider];
-    switch (m_menuSource) {
-    case ModeProviders:
-        for (int n = 0; n < kLcrDayTypes * kLcrCategories; ++n)
-            CopyBandList(&m_doc.providers[slot].List(n), &m_doc.providerClipboard.List(n));
-        m_doc.providerCopied = true;
-        break;
-    case ModeCategories:
-        for (int d = 0; d < kLcrDayTypes; ++d)
-            CopyBandList(&current.bands[d][m_doc.currentCategory], &m_doc.weekClipboard[d]);
-        m_doc.weekCopied = true;
-        break;
-    case ModeBands:
-        CopyBandList(GetCurrentBandList(), &m_doc.bandListClipboard);
-        m_doc.bandListCopied = true;
-        break;
-    default: break;
-    }
+    for (const auto &[list, buffer] : clipboardLists(slot))
+        CopyBandList(list, buffer);
+    bool *copied = m_menuSource == ModeProviders    ? &m_doc.providerCopied
+                   : m_menuSource == ModeCategories ? &m_doc.weekCopied
+                   : m_menuSource == ModeBands      ? &m_doc.bandListCopied
+                                                    : nullptr;
+    if (copied)
+        *copied = true;
 }
 
 void CDialConfig::OnPaste()
@@ -506,20 +506,11 @@ void CDialConfig::OnPaste()
     const int slot = selectedProviderSlot();
     if (slot < 0)
         return;
-    LcrProvider &current = m_doc.providers[m_doc.currentProvider];
-    switch (m_menuSource) {
-    case ModeProviders:
-        for (int n = 0; n < kLcrDayTypes * kLcrCategories; ++n)
-            CopyBandList(&m_doc.providerClipboard.List(n), &m_doc.providers[slot].List(n));
-        break;
-    case ModeCategories:
-        for (int d = 0; d < kLcrDayTypes; ++d)
-            CopyBandList(&m_doc.weekClipboard[d], &current.bands[d][m_doc.currentCategory]);
-        break;
-    case ModeBands: CopyBandList(&m_doc.bandListClipboard, GetCurrentBandList()); break;
-    default: return;
-    }
-    RefreshProviderList();
+    const auto lists = clipboardLists(slot);
+    for (const auto &[list, buffer] : lists)
+        CopyBandList(buffer, list);
+    if (!lists.isEmpty())
+        RefreshProviderList();
 }
 
 void CDialConfig::OnApply(int targetDayType)

@@ -7,7 +7,10 @@
 #include "lcr/LcrDocument.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <QList>
 #include <QMenu>
+#include <QPair>
+#include <initializer_list>
 #include <memory>
 
 namespace Ui {
@@ -104,6 +107,16 @@ public:
     platform::ColourButton *ColourPicker() const;
 
 private:
+    struct MenuItem {
+        int id;
+        int icon;
+        const char *text;
+        bool shown;
+    };
+    void fillMenu(std::initializer_list<MenuItem> items);
+    // Each band list a copy reads and a paste writes, beside its copy buffer, for
+    // the list that opened the menu (the provider forms work on the slot given).
+    QList<QPair<LcrBandList *, LcrBandList *>> clipboardLists(int slot);
     // The slot of the selected provider item, or -1 without one.
     int selectedProviderSlot() const;
     void warn(const QString &italian);

@@ -1,6 +1,5 @@
 #include "lcr/windows/OptionsDlg.h"
 
-#include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_COptionsDlg.h"
 
@@ -18,15 +17,8 @@ bool COptionsDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
-    QStringList languages;
-    locale.GetLanguages(&languages, CLocale::ProgramFileName());
-    languages.removeAll(QString());
-    languages.sort(); // a sorted list, as the language box has always been
-    QComboBox *combo = Item<QComboBox>(IDC_LANGUAGES);
-    combo->clear();
-    combo->addItems(languages);
-    combo->setCurrentIndex(combo->findText(m_language, Qt::MatchExactly));
+    // A sorted list, as the language box has always been.
+    platform::LocaleUi::FillLanguageBox(Item<QComboBox>(IDC_LANGUAGES), m_language, true);
     return true;
 }
 

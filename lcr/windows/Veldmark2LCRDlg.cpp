@@ -362,22 +362,22 @@ void CVeldmark2LCRDlg::OnFileOpen()
 
 void CVeldmark2LCRDlg::OnFileSave()
 {
-    const QString path = platform::GetFileName(fileRequest(this, true, "lcc"));
-    const CategoryChartSet *table = ChartSet();
-    if (path.isEmpty() || !table)
-        return;
-    WaitCursor wait;
-    WriteLccFile(path, LcrDocument(), *table);
+    saveAs("lcc", WriteLccFile);
 }
 
 void CVeldmark2LCRDlg::OnExport()
 {
-    const QString path = platform::GetFileName(fileRequest(this, true, "lcr"));
+    saveAs("lcr", ExportLcrFile);
+}
+
+void CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save)
+{
+    const QString path = platform::GetFileName(fileRequest(this, true, extension));
     const CategoryChartSet *table = ChartSet();
     if (path.isEmpty() || !table)
         return;
     WaitCursor wait;
-    ExportLcrFile(path, LcrDocument(), *table);
+    save(path, LcrDocument(), *table);
 }
 
 void CVeldmark2LCRDlg::OnPrint()

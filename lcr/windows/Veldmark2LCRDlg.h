@@ -16,6 +16,7 @@ class CVeldmark2LCRDlg;
 }
 class CCaptionStrip;
 class CHtmlPrint;
+class CLcrDocument;
 class CategoryChartSet;
 class QMenuBar;
 class QStackedLayout;
@@ -98,6 +99,9 @@ public:
     static CategoryChartSet *ChartSet();
 
 private:
+    using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);
+    // Asks for a file with that extension and writes it with save.
+    void saveAs(const char *extension, SaveFunction save);
     void buildMenu();
     void buildToolBar();
     void buildTree();

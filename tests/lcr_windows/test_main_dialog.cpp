@@ -131,6 +131,12 @@ TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
     command(CVeldmark2LCRDlg::ID_OPTIONS);
     EXPECT_EQ(dlg->Tree()->topLevelItem(1)->text(0), QString::fromUtf8("Configuración"));
     EXPECT_EQ(config()->GetDlgItemText(1007), "Nombre del proveedor");
+    snapshot(*dlg, "CVeldmark2LCRDlg-spanish");
+    chooseLanguage("Francese");
+    command(CVeldmark2LCRDlg::ID_OPTIONS);
+    EXPECT_EQ(config()->GetDlgItemText(1008), QString::fromUtf8("Préfixe de l'opérateur (ex. : 1055)"));
+    showPage(0);
+    snapshot(*dlg, "CVeldmark2LCRDlg-french");
 }
 
 TEST_F(LcrWindow, SameLanguageOrCancelChangesAndWritesNothing)

@@ -205,3 +205,15 @@ TEST_F(ProviderPage, NewAndOpenReloadThePageFromTheRecord)
     EXPECT_FALSE(config()->GetDlgItem(CDialConfig::IDC_BANDS)->isEnabled());
     EXPECT_TRUE(item<QLineEdit>(CDialConfig::IDC_NAME)->text().isEmpty());
 }
+
+TEST_F(ProviderPage, HelpButtonLooksForTheHelpOfTheEditorsLanguage)
+{
+    click(CDialConfig::IDC_HELP);
+    ASSERT_EQ(messageBoxes().size(), 1); // no help book in the build folder
+    EXPECT_EQ(messageBoxes().last().text, "Impossibile trovare il file di help");
+    EXPECT_EQ(messageBoxes().last().flags, platform::MB_ICONSTOP);
+    // A language without help: nothing at all.
+    LcrIniFile().language = "Tedesco";
+    click(CDialConfig::IDC_HELP);
+    EXPECT_EQ(messageBoxes().size(), 1);
+}

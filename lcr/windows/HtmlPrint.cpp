@@ -31,7 +31,7 @@ void CHtmlPrint::OnDocumentComplete(const QUrl &url)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentTitle());
-    if (!platform::ChoosePrinter(&printer, parentWidget()))
+    if (!platform::RunPrintDialog(printer, parentWidget()))
         return;
     document()->print(&printer);
     m_printed = true;

@@ -19,10 +19,8 @@ PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler)
     return old;
 }
 
-bool ChoosePrinter(QPrinter *printer, QWidget *parent)
+bool RunPrintDialog(QPrinter &printer, QWidget *parent)
 {
-    if (!printer)
-        return false;
     if (!printHandler()) {
         std::fprintf(stderr, "print dialog without a handler: cancelled\n");
         return false;
@@ -30,9 +28,9 @@ bool ChoosePrinter(QPrinter *printer, QWidget *parent)
     return printHandler()(printer, parent);
 }
 
-bool ShowPrintDialog(QPrinter *printer, QWidget *parent)
+bool ShowPrintDialog(QPrinter &printer, QWidget *parent)
 {
-    QPrintDialog dialog(printer, parent);
+    QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

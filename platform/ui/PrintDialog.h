@@ -9,12 +9,12 @@ class QWidget;
 namespace platform {
 
 // Sets up the printer as the user chose; false when the user cancelled.
-using PrintDialogHandler = std::function<bool(QPrinter *printer, QWidget *parent)>;
+using PrintDialogHandler = std::function<bool(QPrinter &printer, QWidget *parent)>;
 // Replaces the handler; returns the former one.
 PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler);
-// Shows the print dialog through the handler.
-bool ChoosePrinter(QPrinter *printer, QWidget *parent = nullptr);
+// The print dialog for the printer, through the handler; true when the user chose to print.
+bool RunPrintDialog(QPrinter &printer, QWidget *parent = nullptr);
 // The real dialog.
-bool ShowPrintDialog(QPrinter *printer, QWidget *parent);
+bool ShowPrintDialog(QPrinter &printer, QWidget *parent);
 
 } // namespace platform

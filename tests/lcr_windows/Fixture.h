@@ -76,11 +76,11 @@ protected:
             return nextFile.isEmpty() ? QStringList() : QStringList{nextFile};
         });
         platform::SetColourDialogHandler([this](const QColor &, QWidget *) { return nextColour; });
-        platform::SetPrintDialogHandler([this](QPrinter *printer, QWidget *) {
+        platform::SetPrintDialogHandler([this](QPrinter &printer, QWidget *) {
             if (pdfPath.isEmpty())
                 return false;
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdfPath);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfPath);
             return true;
         });
     }

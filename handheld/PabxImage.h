@@ -124,6 +124,12 @@ public:
     // What the windows start (UI thread). Each returns false and changes nothing when
     // a request other than a keep-alive is pending, or when there is nothing to do.
     bool isBusy() const { return (requestBits.load() & pp::ReqBusyMask) != 0; }
+    // A read is bringing blocks or the clock into the image.
+    bool readPending() const
+    {
+        const uint32_t bits = requestBits.load();
+        return (bits & pp::ReqRead) != 0 && (bits & (pp::ReqBlocks | pp::ReqDateTime)) != 0;
+    }
     bool StartRead(uint32_t blocks);
     bool StartWrite(uint32_t blocks);
     bool StartReset(int kind);       // kind 0..5; anything else sends nothing

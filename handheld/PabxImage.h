@@ -158,6 +158,10 @@ private:
     void startBatch(uint32_t blocks);
 
     std::mutex m_step; // one engine step at a time (tick, answer, write notice)
+    // The answer to the frame last built came in (guarded by m_step). The exchange may
+    // answer before the transmit thread reports the write; the session page must
+    // then not be told "waiting" after it was told "answered".
+    bool m_answerSeen = false;
     IrLink *m_link = nullptr;
     std::atomic<QObject *> m_login{nullptr};
     std::atomic<QObject *> m_session{nullptr};

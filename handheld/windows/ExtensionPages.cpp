@@ -41,6 +41,11 @@ CPocketprogDlg101::CPocketprogDlg101(CPocketprogApp &app)
 
 CPocketprogDlg101::~CPocketprogDlg101() = default;
 
+uint8_t *CPocketprogDlg101::FieldRecord() const
+{
+    return extensionRecord(Image(), m_record);
+}
+
 bool CPocketprogDlg101::OnInitDialog()
 {
     CPageDialog::OnInitDialog();
@@ -49,10 +54,10 @@ bool CPocketprogDlg101::OnInitDialog()
     return true;
 }
 
-void CPocketprogDlg101::LoadFromImage(int)
+void CPocketprogDlg101::LoadFromImage(int reason)
 {
     SetLabelValue(ids::ext::Number, m_record);
-    LoadFields(extensionRecord(Image(), m_record));
+    CPageDialog::LoadFromImage(reason);
     const uint8_t *system = Image() + img::kSystemBlock;
     const int present = system[6] | (system[7] << 8);
     SetDlgItemText(ids::ext::Presence,
@@ -61,7 +66,7 @@ void CPocketprogDlg101::LoadFromImage(int)
 
 void CPocketprogDlg101::StoreToImage(int reason)
 {
-    StoreFields(extensionRecord(Image(), m_record));
+    CPageDialog::StoreToImage(reason);
     if (reason != 0)
         return;
     // Leaving the page: the first extension whose password is not four digits is
@@ -82,29 +87,34 @@ void CPocketprogDlg101::OnValueScrolled(int, int value)
     LoadFromImage(1);
 }
 
-// ---- Join -------------------------------------------------------------------
+// ---- Join, Divert, Functions ------------------------------------------------
 
-CPocketprogDlg102::CPocketprogDlg102(CPocketprogApp &app)
-    : CPageDialog(app, SlotJoin), m_ui(std::make_unique<Ui::CPocketprogDlg102>())
+CExtensionSubPage::CExtensionSubPage(CPocketprogApp &app, int slot, int numberLabel)
+    : CPageDialog(app, slot), m_numberLabel(numberLabel)
 {
-    m_ui->setupUi(this);
-    SetNavigation(SlotExtensions, SlotDivert);
+    SetNavigation(SlotExtensions, -1);
     SetTabs({SlotJoin, SlotDivert, SlotFunctions});
 }
 
+uint8_t *CExtensionSubPage::FieldRecord() const
+{
+    return extensionRecord(Image(), App().CurrentExtension());
+}
+
+void CExtensionSubPage::LoadFromImage(int reason)
+{
+    SetDlgItemText(m_numberLabel, QString::number(App().CurrentExtension()));
+    CPageDialog::LoadFromImage(reason);
+}
+
+CPocketprogDlg102::CPocketprogDlg102(CPocketprogApp &app)
+    : CExtensionSubPage(app, SlotJoin, ids::join::Number), m_ui(std::make_unique<Ui::CPocketprogDlg102>())
+{
+    m_ui->setupUi(this);
+    SetNavigation(SlotExtensions, SlotDivert);
+}
+
 CPocketprogDlg102::~CPocketprogDlg102() = default;
-
-void CPocketprogDlg102::LoadFromImage(int)
-{
-    const int extension = App().CurrentExtension();
-    SetDlgItemText(ids::join::Number, QString::number(extension));
-    LoadFields(extensionRecord(Image(), extension));
-}
-
-void CPocketprogDlg102::StoreToImage(int)
-{
-    StoreFields(extensionRecord(Image(), App().CurrentExtension()));
-}
 
 bool CPocketprogDlg102::OnCommand(int id)
 {
@@ -114,54 +124,24 @@ bool CPocketprogDlg102::OnCommand(int id)
             Item<QCheckBox>(ids::join::Group1 + g)->setChecked(on);
         return true;
     }
-    return CPageDialog::OnCommand(id);
+    return CExtensionSubPage::OnCommand(id);
 }
 
-// ---- Divert -----------------------------------------------------------------
-
 CPocketprogDlg103::CPocketprogDlg103(CPocketprogApp &app)
-    : CPageDialog(app, SlotDivert), m_ui(std::make_unique<Ui::CPocketprogDlg103>())
+    : CExtensionSubPage(app, SlotDivert, ids::divert::Number), m_ui(std::make_unique<Ui::CPocketprogDlg103>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotExtensions, SlotFunctions);
-    SetTabs({SlotJoin, SlotDivert, SlotFunctions});
 }
 
 CPocketprogDlg103::~CPocketprogDlg103() = default;
 
-void CPocketprogDlg103::LoadFromImage(int)
-{
-    const int extension = App().CurrentExtension();
-    SetDlgItemText(ids::divert::Number, QString::number(extension));
-    LoadFields(extensionRecord(Image(), extension));
-}
-
-void CPocketprogDlg103::StoreToImage(int)
-{
-    StoreFields(extensionRecord(Image(), App().CurrentExtension()));
-}
-
-// ---- Functions --------------------------------------------------------------
-
 CPocketprogDlg104::CPocketprogDlg104(CPocketprogApp &app)
-    : CPageDialog(app, SlotFunctions), m_ui(std::make_unique<Ui::CPocketprogDlg104>())
+    : CExtensionSubPage(app, SlotFunctions, ids::functions::Number), m_ui(std::make_unique<Ui::CPocketprogDlg104>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotExtensions, SlotJoin);
-    SetTabs({SlotJoin, SlotDivert, SlotFunctions});
     SetScrollBar(ids::functions::Scroll);
 }
 
 CPocketprogDlg104::~CPocketprogDlg104() = default;
-
-void CPocketprogDlg104::LoadFromImage(int)
-{
-    const int extension = App().CurrentExtension();
-    SetDlgItemText(ids::functions::Number, QString::number(extension));
-    LoadFields(extensionRecord(Image(), extension));
-}
-
-void CPocketprogDlg104::StoreToImage(int)
-{
-    StoreFields(extensionRecord(Image(), App().CurrentExtension()));
-}

@@ -23,6 +23,7 @@ public:
     int Record() const { return m_record; } // extension 41..52
 
 protected:
+    uint8_t *FieldRecord() const override;
     void OnValueScrolled(int labelId, int value) override;
 
 private:
@@ -30,38 +31,47 @@ private:
     int m_record = 41;
 };
 
-class CPocketprogDlg102 : public CPageDialog
+// Join, Divert and Functions: the extension chosen on the Extensions page, whose
+// number the page shows in numberLabel.
+class CExtensionSubPage : public CPageDialog
+{
+public:
+    CExtensionSubPage(CPocketprogApp &app, int slot, int numberLabel);
+    void LoadFromImage(int reason) override;
+
+protected:
+    uint8_t *FieldRecord() const override;
+
+private:
+    const int m_numberLabel;
+};
+
+class CPocketprogDlg102 : public CExtensionSubPage
 {
 public:
     explicit CPocketprogDlg102(CPocketprogApp &app);
     ~CPocketprogDlg102() override;
-    void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
     bool OnCommand(int id) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg102> m_ui;
 };
 
-class CPocketprogDlg103 : public CPageDialog
+class CPocketprogDlg103 : public CExtensionSubPage
 {
 public:
     explicit CPocketprogDlg103(CPocketprogApp &app);
     ~CPocketprogDlg103() override;
-    void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg103> m_ui;
 };
 
-class CPocketprogDlg104 : public CPageDialog
+class CPocketprogDlg104 : public CExtensionSubPage
 {
 public:
     explicit CPocketprogDlg104(CPocketprogApp &app);
     ~CPocketprogDlg104() override;
-    void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg104> m_ui;

@@ -44,17 +44,17 @@ CPocketprogDlg91::CPocketprogDlg91(CPocketprogApp &app)
 
 CPocketprogDlg91::~CPocketprogDlg91() = default;
 
-void CPocketprogDlg91::LoadFromImage(int)
+uint8_t *CPocketprogDlg91::FieldRecord() const
 {
-    SetLabelValue(ids::lines::Number, m_line);
-    LoadFields(Image() + img::lineOffset(m_line));
-    const bool present = (Image()[img::kSystemBlock + 8] >> (m_line - 1)) & 1;
-    SetDlgItemText(ids::lines::Presence, present ? QStringLiteral("Present") : QStringLiteral("Absent"));
+    return Image() + img::lineOffset(m_line);
 }
 
-void CPocketprogDlg91::StoreToImage(int)
+void CPocketprogDlg91::LoadFromImage(int reason)
 {
-    StoreFields(Image() + img::lineOffset(m_line));
+    SetLabelValue(ids::lines::Number, m_line);
+    CPageDialog::LoadFromImage(reason);
+    const bool present = (Image()[img::kSystemBlock + 8] >> (m_line - 1)) & 1;
+    SetDlgItemText(ids::lines::Presence, present ? QStringLiteral("Present") : QStringLiteral("Absent"));
 }
 
 void CPocketprogDlg91::OnValueScrolled(int, int value)
@@ -76,16 +76,15 @@ CPocketprogDlg92::CPocketprogDlg92(CPocketprogApp &app)
 
 CPocketprogDlg92::~CPocketprogDlg92() = default;
 
-void CPocketprogDlg92::LoadFromImage(int)
+uint8_t *CPocketprogDlg92::FieldRecord() const
 {
-    const int line = App().CurrentLine();
-    SetDlgItemText(ids::linesdisa::Number, QString::number(line));
-    LoadFields(Image() + img::lineOffset(line));
+    return Image() + img::lineOffset(App().CurrentLine());
 }
 
-void CPocketprogDlg92::StoreToImage(int)
+void CPocketprogDlg92::LoadFromImage(int reason)
 {
-    StoreFields(Image() + img::lineOffset(App().CurrentLine()));
+    SetDlgItemText(ids::linesdisa::Number, QString::number(App().CurrentLine()));
+    CPageDialog::LoadFromImage(reason);
 }
 
 // ---- Lines-Black ------------------------------------------------------------

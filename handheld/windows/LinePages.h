@@ -18,10 +18,10 @@ public:
     explicit CPocketprogDlg91(CPocketprogApp &app);
     ~CPocketprogDlg91() override;
     void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
     int Record() const { return m_line; } // 1..3
 
 protected:
+    uint8_t *FieldRecord() const override;
     void OnValueScrolled(int labelId, int value) override;
 
 private:
@@ -35,7 +35,9 @@ public:
     explicit CPocketprogDlg92(CPocketprogApp &app);
     ~CPocketprogDlg92() override;
     void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
+
+protected:
+    uint8_t *FieldRecord() const override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg92> m_ui;

@@ -31,8 +31,17 @@ int CPageDialog::ShowSlot(int slot)
     return m_app.ShowPage(slot, this);
 }
 
-void CPageDialog::LoadFromImage(int) {}
-void CPageDialog::StoreToImage(int) {}
+void CPageDialog::LoadFromImage(int)
+{
+    if (const uint8_t *record = FieldRecord())
+        LoadFields(record, pages::FieldsOf(m_slot));
+}
+
+void CPageDialog::StoreToImage(int)
+{
+    if (uint8_t *record = FieldRecord())
+        StoreFields(record, pages::FieldsOf(m_slot));
+}
 
 void CPageDialog::Store(int reason)
 {

@@ -27,7 +27,8 @@ public:
     CPageDialog(CPocketprogApp &app, int slot);
     int Slot() const { return m_slot; }
 
-    // reason 0: the page manager; 1: the page itself, switching records.
+    // reason 0: the page manager; 1: the page itself, switching records. By default
+    // the page's fields are loaded from and stored to its FieldRecord.
     virtual void LoadFromImage(int reason);
     virtual void StoreToImage(int reason);
     // StoreToImage, unless a read is bringing the page's blocks in: the values the
@@ -48,14 +49,14 @@ public:
 protected:
     CPocketprogApp &App() const { return m_app; }
     uint8_t *Image() const;
+    // The record (or block) the page's fields belong to; null for pages without fields.
+    virtual uint8_t *FieldRecord() const { return nullptr; }
     int ShowSlot(int slot);
 
     void SetNavigation(int backSlot, int nextSlot);
     // Tab labels Tab1.. lead to these pages; the page's own tab is highlighted.
     void SetTabs(std::initializer_list<int> targets);
 
-    void LoadFields(const uint8_t *record) { LoadFields(record, pages::FieldsOf(m_slot)); }
-    void StoreFields(uint8_t *record) { StoreFields(record, pages::FieldsOf(m_slot)); }
     void LoadFields(const uint8_t *record, std::span<const pages::Field> fields);
     void StoreFields(uint8_t *record, std::span<const pages::Field> fields);
     // Edit boxes that take digits only, up to maxDigits.

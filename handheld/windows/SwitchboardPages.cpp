@@ -19,10 +19,15 @@
 
 using namespace pages;
 
+uint8_t *CSystemPage::FieldRecord() const
+{
+    return Image() + img::kSystemBlock;
+}
+
 // ---- Hardware ---------------------------------------------------------------
 
 CPocketprogDlg3::CPocketprogDlg3(CPocketprogApp &app)
-    : CPageDialog(app, SlotHardware), m_ui(std::make_unique<Ui::CPocketprogDlg3>())
+    : CSystemPage(app, SlotHardware), m_ui(std::make_unique<Ui::CPocketprogDlg3>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, -1);
@@ -30,15 +35,10 @@ CPocketprogDlg3::CPocketprogDlg3(CPocketprogApp &app)
 
 CPocketprogDlg3::~CPocketprogDlg3() = default;
 
-void CPocketprogDlg3::LoadFromImage(int)
-{
-    LoadFields(Image() + img::kSystemBlock);
-}
-
 // ---- Codes ------------------------------------------------------------------
 
 CPocketprogDlg41::CPocketprogDlg41(CPocketprogApp &app)
-    : CPageDialog(app, SlotCodes), m_ui(std::make_unique<Ui::CPocketprogDlg41>())
+    : CSystemPage(app, SlotCodes), m_ui(std::make_unique<Ui::CPocketprogDlg41>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, SlotTimes);
@@ -49,26 +49,24 @@ CPocketprogDlg41::~CPocketprogDlg41() = default;
 
 bool CPocketprogDlg41::OnInitDialog()
 {
-    CPageDialog::OnInitDialog();
+    CSystemPage::OnInitDialog();
     LimitToDigits(ids::codes::Password, 4);
     Item<QLineEdit>(ids::codes::Password)->setEchoMode(QLineEdit::Password);
     return true;
 }
 
-void CPocketprogDlg41::LoadFromImage(int)
+void CPocketprogDlg41::LoadFromImage(int reason)
 {
-    const uint8_t *system = Image() + img::kSystemBlock;
-    LoadFields(system);
-    SetDlgItemText(ids::codes::Password, img::UnpackDigits(system + 2, 4));
+    CSystemPage::LoadFromImage(reason);
+    SetDlgItemText(ids::codes::Password, img::UnpackDigits(FieldRecord() + 2, 4));
 }
 
-void CPocketprogDlg41::StoreToImage(int)
+void CPocketprogDlg41::StoreToImage(int reason)
 {
-    uint8_t *system = Image() + img::kSystemBlock;
-    StoreFields(system);
+    CSystemPage::StoreToImage(reason);
     const QString password = GetDlgItemText(ids::codes::Password);
     if (password.size() == 4)
-        img::PackDigits(password, system + 2, 2);
+        img::PackDigits(password, FieldRecord() + 2, 2);
     else
         platform::MessageBox(QStringLiteral("Illegal Password."), AppTitle(),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
@@ -77,7 +75,7 @@ void CPocketprogDlg41::StoreToImage(int)
 // ---- Times ------------------------------------------------------------------
 
 CPocketprogDlg42::CPocketprogDlg42(CPocketprogApp &app)
-    : CPageDialog(app, SlotTimes), m_ui(std::make_unique<Ui::CPocketprogDlg42>())
+    : CSystemPage(app, SlotTimes), m_ui(std::make_unique<Ui::CPocketprogDlg42>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, SlotServices);
@@ -87,21 +85,16 @@ CPocketprogDlg42::CPocketprogDlg42(CPocketprogApp &app)
 
 CPocketprogDlg42::~CPocketprogDlg42() = default;
 
-void CPocketprogDlg42::LoadFromImage(int)
+void CPocketprogDlg42::StoreToImage(int reason)
 {
-    LoadFields(Image() + img::kSystemBlock);
-}
-
-void CPocketprogDlg42::StoreToImage(int)
-{
-    StoreFields(Image() + img::kSystemBlock);
+    CSystemPage::StoreToImage(reason);
     EndValueSelection();
 }
 
 // ---- Services ---------------------------------------------------------------
 
 CPocketprogDlg43::CPocketprogDlg43(CPocketprogApp &app)
-    : CPageDialog(app, SlotServices), m_ui(std::make_unique<Ui::CPocketprogDlg43>())
+    : CSystemPage(app, SlotServices), m_ui(std::make_unique<Ui::CPocketprogDlg43>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, SlotCodes);
@@ -109,16 +102,6 @@ CPocketprogDlg43::CPocketprogDlg43(CPocketprogApp &app)
 }
 
 CPocketprogDlg43::~CPocketprogDlg43() = default;
-
-void CPocketprogDlg43::LoadFromImage(int)
-{
-    LoadFields(Image() + img::kSystemBlock);
-}
-
-void CPocketprogDlg43::StoreToImage(int)
-{
-    StoreFields(Image() + img::kSystemBlock);
-}
 
 // ---- Classes ----------------------------------------------------------------
 
@@ -134,15 +117,15 @@ CPocketprogDlg5::CPocketprogDlg5(CPocketprogApp &app)
 
 CPocketprogDlg5::~CPocketprogDlg5() = default;
 
-void CPocketprogDlg5::LoadFromImage(int)
+uint8_t *CPocketprogDlg5::FieldRecord() const
 {
-    SetLabelValue(ids::classes::Number, m_class);
-    LoadFields(Image() + img::classOffset(m_class));
+    return Image() + img::classOffset(m_class);
 }
 
-void CPocketprogDlg5::StoreToImage(int)
+void CPocketprogDlg5::LoadFromImage(int reason)
 {
-    StoreFields(Image() + img::classOffset(m_class));
+    SetLabelValue(ids::classes::Number, m_class);
+    CPageDialog::LoadFromImage(reason);
 }
 
 void CPocketprogDlg5::OnValueScrolled(int, int value)
@@ -155,7 +138,7 @@ void CPocketprogDlg5::OnValueScrolled(int, int value)
 // ---- line functions -----------------------------------------------------------
 
 CPocketprogDlg61::CPocketprogDlg61(CPocketprogApp &app)
-    : CPageDialog(app, SlotLineFunctions), m_ui(std::make_unique<Ui::CPocketprogDlg61>())
+    : CSystemPage(app, SlotLineFunctions), m_ui(std::make_unique<Ui::CPocketprogDlg61>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, SlotNight);
@@ -164,20 +147,10 @@ CPocketprogDlg61::CPocketprogDlg61(CPocketprogApp &app)
 
 CPocketprogDlg61::~CPocketprogDlg61() = default;
 
-void CPocketprogDlg61::LoadFromImage(int)
-{
-    LoadFields(Image() + img::kSystemBlock);
-}
-
-void CPocketprogDlg61::StoreToImage(int)
-{
-    StoreFields(Image() + img::kSystemBlock);
-}
-
 // ---- Night ------------------------------------------------------------------
 
 CPocketprogDlg62::CPocketprogDlg62(CPocketprogApp &app)
-    : CPageDialog(app, SlotNight), m_ui(std::make_unique<Ui::CPocketprogDlg62>())
+    : CSystemPage(app, SlotNight), m_ui(std::make_unique<Ui::CPocketprogDlg62>())
 {
     m_ui->setupUi(this);
     SetNavigation(SlotLogin, SlotLineFunctions);
@@ -189,7 +162,7 @@ CPocketprogDlg62::~CPocketprogDlg62() = default;
 
 bool CPocketprogDlg62::OnInitDialog()
 {
-    CPageDialog::OnInitDialog();
+    CSystemPage::OnInitDialog();
     MakeTappable(ids::night::Day);
     MakeTappable(ids::night::Night);
     return true;
@@ -207,27 +180,27 @@ void CPocketprogDlg62::OnTap(int id)
     if (id == ids::night::Day || id == ids::night::Night)
         chooseManual(id == ids::night::Day);
     else
-        CPageDialog::OnTap(id);
+        CSystemPage::OnTap(id);
 }
 
 // Exactly one manual state is set: day when bit 3 is, night otherwise.
-void CPocketprogDlg62::LoadFromImage(int)
+void CPocketprogDlg62::LoadFromImage(int reason)
 {
-    uint8_t *system = Image() + img::kSystemBlock;
-    LoadFields(system);
-    const bool day = (system[25] & 0x08) != 0;
+    CSystemPage::LoadFromImage(reason);
+    uint8_t &night = FieldRecord()[25];
+    const bool day = (night & 0x08) != 0;
     if (day)
-        system[25] &= uint8_t(~0x10);
+        night &= uint8_t(~0x10);
     else
-        system[25] |= 0x10;
+        night |= 0x10;
     chooseManual(day);
 }
 
-void CPocketprogDlg62::StoreToImage(int)
+void CPocketprogDlg62::StoreToImage(int reason)
 {
-    uint8_t *system = Image() + img::kSystemBlock;
-    StoreFields(system);
-    system[25] = uint8_t((system[25] & ~0x18) | (m_day ? 0x08 : 0x10));
+    CSystemPage::StoreToImage(reason);
+    uint8_t &night = FieldRecord()[25];
+    night = uint8_t((night & ~0x18) | (m_day ? 0x08 : 0x10));
 }
 
 // ---- Doorphone --------------------------------------------------------------
@@ -241,6 +214,11 @@ CPocketprogDlg11::CPocketprogDlg11(CPocketprogApp &app)
 }
 
 CPocketprogDlg11::~CPocketprogDlg11() = default;
+
+uint8_t *CPocketprogDlg11::FieldRecord() const
+{
+    return Image() + img::kDoorBlock;
+}
 
 bool CPocketprogDlg11::OnInitDialog()
 {
@@ -265,21 +243,20 @@ void CPocketprogDlg11::OnTap(int id)
         CPageDialog::OnTap(id);
 }
 
-void CPocketprogDlg11::LoadFromImage(int)
+void CPocketprogDlg11::LoadFromImage(int reason)
 {
-    const uint8_t *door = Image() + img::kDoorBlock;
-    LoadFields(door);
-    chooseBell(door[6] >= 1 && door[6] <= 3 ? door[6] : 0);
+    CPageDialog::LoadFromImage(reason);
+    const uint8_t bell = FieldRecord()[6];
+    chooseBell(bell >= 1 && bell <= 3 ? bell : 0);
     static const char *const present[] = {"Present 4+N", "Present 1+N", "Present Dulex", "Present Dorvox"};
     const int kind = Image()[img::kSystemBlock + 9];
     SetDlgItemText(ids::doorphone::Presence,
                    kind >= 1 && kind <= 4 ? QString::fromLatin1(present[kind - 1]) : QStringLiteral("Absent"));
 }
 
-void CPocketprogDlg11::StoreToImage(int)
+void CPocketprogDlg11::StoreToImage(int reason)
 {
-    uint8_t *door = Image() + img::kDoorBlock;
-    StoreFields(door);
+    CPageDialog::StoreToImage(reason);
     if (m_bell)
-        door[6] = uint8_t(m_bell);
+        FieldRecord()[6] = uint8_t(m_bell);
 }

@@ -16,19 +16,29 @@ class CPocketprogDlg62;
 class CPocketprogDlg11;
 }
 
+// A page whose fields are in the system block.
+class CSystemPage : public CPageDialog
+{
+public:
+    using CPageDialog::CPageDialog;
+
+protected:
+    uint8_t *FieldRecord() const override;
+};
+
 // Hardware: what the exchange reported; nothing is edited.
-class CPocketprogDlg3 : public CPageDialog
+class CPocketprogDlg3 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg3(CPocketprogApp &app);
     ~CPocketprogDlg3() override;
-    void LoadFromImage(int reason) override;
+    void StoreToImage(int) override {}
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg3> m_ui;
 };
 
-class CPocketprogDlg41 : public CPageDialog
+class CPocketprogDlg41 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg41(CPocketprogApp &app);
@@ -41,25 +51,22 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg41> m_ui;
 };
 
-class CPocketprogDlg42 : public CPageDialog
+class CPocketprogDlg42 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg42(CPocketprogApp &app);
     ~CPocketprogDlg42() override;
-    void LoadFromImage(int reason) override;
     void StoreToImage(int reason) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg42> m_ui;
 };
 
-class CPocketprogDlg43 : public CPageDialog
+class CPocketprogDlg43 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg43(CPocketprogApp &app);
     ~CPocketprogDlg43() override;
-    void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg43> m_ui;
@@ -71,10 +78,10 @@ public:
     explicit CPocketprogDlg5(CPocketprogApp &app);
     ~CPocketprogDlg5() override;
     void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
     int Record() const { return m_class; }
 
 protected:
+    uint8_t *FieldRecord() const override;
     void OnValueScrolled(int labelId, int value) override;
 
 private:
@@ -82,19 +89,17 @@ private:
     int m_class = 0;
 };
 
-class CPocketprogDlg61 : public CPageDialog
+class CPocketprogDlg61 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg61(CPocketprogApp &app);
     ~CPocketprogDlg61() override;
-    void LoadFromImage(int reason) override;
-    void StoreToImage(int reason) override;
 
 private:
     std::unique_ptr<Ui::CPocketprogDlg61> m_ui;
 };
 
-class CPocketprogDlg62 : public CPageDialog
+class CPocketprogDlg62 : public CSystemPage
 {
 public:
     explicit CPocketprogDlg62(CPocketprogApp &app);
@@ -125,6 +130,7 @@ public:
     int Bell() const { return m_bell; }
 
 protected:
+    uint8_t *FieldRecord() const override;
     void OnTap(int id) override;
 
 private:

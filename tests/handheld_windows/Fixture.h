@@ -1,9 +1,8 @@
 #pragma once
 // Pocketprog's windows offscreen over the real engine, port and data image. The
-// engine's 40 ms tick is driven by the test; after each tick the test waits until
-// the line is quiet (every frame written was answered and taken in), so time-outs
-// count ticks, never wall-clock time. With startExchange() the substitute exchange's
-// infrared side answers on a pseudo-terminal that is COM3.
+// engine's 40 ms tick is driven by the test (tests/handheld/IrLine.h). With
+// startExchange() the substitute exchange's infrared side answers on a
+// pseudo-terminal that is COM3.
 #include "handheld/PageIds.h"
 #include "handheld/PageTable.h"
 #include "handheld/windows/HandheldScreen.h"
@@ -12,6 +11,7 @@
 #include "pabxsim/ir/IrExchange.h"
 #include "platform/ui/Controls.h"
 #include "tests/common/TestSupport.h"
+#include "tests/handheld/IrLine.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,10 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <memory>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -52,28 +49,13 @@ protected:
     {
         app.reset();
         sim.reset();
-        for (int fd : {m_slave, m_master}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
+        pty.close();
     }
 
     void startExchange(const pabxsim::ir::IrOptions &options = {})
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(::grantpt(m_master), 0);
-        ASSERT_EQ(::unlockpt(m_master), 0);
-        const QString slave = QString::fromLocal8Bit(::ptsname(m_master));
-        // Raw from the start, so nothing is echoed before the handheld opens its side.
-        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(m_slave, 0);
-        termios tio{};
-        ::tcgetattr(m_slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_slave, TCSANOW, &tio);
-        qputenv("VELDMARK_SERIAL_PORTS", QFile::encodeName("/dev/null:/dev/null:" + slave));
-        sim = std::make_unique<pabxsim::ir::IrExchange>(m_master, options);
+        ASSERT_TRUE(pty.open());
+        sim = std::make_unique<pabxsim::ir::IrExchange>(pty.master, options);
         sim->start();
     }
 
@@ -132,31 +114,10 @@ protected:
     }
 
     // ---- the link -----------------------------------------------------------
-    bool quiet() const
-    {
-        CIrdaPort &port = app->Port();
-        PabxImage &engine = app->Engine();
-        if (!port.isOpen())
-            return port.runningThreads() == 0 && sim->requestsHandled() == engine.framesWritten;
-        return port.txReady() && sim->requestsHandled() == engine.framesWritten
-            && engine.framesReceived == sim->framesSent();
-    }
-    void tick()
-    {
-        app->Engine().OnLinkTimer();
-        ASSERT_TRUE(testsupport::waitFor([this] { return quiet(); }, 10000));
-        QCoreApplication::processEvents();
-    }
-    bool runUntil(const std::function<bool()> &pred, int maxTicks = 2000)
-    {
-        for (int i = 0; i < maxTicks; ++i) {
-            QCoreApplication::processEvents();
-            if (pred())
-                return true;
-            tick();
-        }
-        return pred();
-    }
+    LinkTicker ticker() { return {app->Engine(), app->Port(), *sim}; }
+    bool quiet() { return ticker().quiet(); }
+    void tick() { ticker().step(); }
+    bool runUntil(const std::function<bool()> &pred, int maxTicks = 2000) { return ticker().runUntil(pred, maxTicks); }
     // CONNECT with the password typed into the login dialog.
     void connect(const QString &password)
     {
@@ -174,6 +135,5 @@ protected:
     QString folder;
     std::unique_ptr<CPocketprogApp> app;
     std::unique_ptr<pabxsim::ir::IrExchange> sim;
-    int m_master = -1;
-    int m_slave = -1;
+    IrPty pty;
 };

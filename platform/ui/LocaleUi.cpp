@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -120,6 +121,21 @@ int LocaleUi::TranslateMenu(QWidget *menu)
 {
     CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
     return TranslateMenu(locale, menu);
+}
+
+void LocaleUi::FillLanguageBox(QComboBox *box, const QString &selected, bool sorted)
+{
+    if (!box)
+        return;
+    CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
+    QStringList languages;
+    locale.GetLanguages(&languages, CLocale::ProgramFileName());
+    languages.removeIf([](const QString &name) { return name.trimmed().isEmpty(); });
+    if (sorted)
+        languages.sort();
+    box->clear();
+    box->addItems(languages);
+    box->setCurrentIndex(box->findText(selected, Qt::MatchExactly));
 }
 
 } // namespace platform

@@ -195,6 +195,7 @@ TEST_F(CopyDialogTest, ReceivedBlocksAreWrittenOnceAndKeptOnlyWhenWhole)
     dlg.AddFile("Tariffazione.trf");
     run(dlg);
     EXPECT_EQ(dlg.Result(), platform::IDOK);
+    waitFor([&] { return server.blocks.size() >= 5; }, 2000); // the last acknowledgement is on its way
     ASSERT_EQ(server.blocks.size(), 5);
     EXPECT_EQ(server.blocks[0].op(), 1);
     EXPECT_EQ(server.blocks[0].name(), "Tariffazione.trf");

@@ -2,7 +2,6 @@
 
 #include "client/tariffs/CopiaDlg.h"
 #include "client/tariffs/TariffFile.h"
-#include "client/tariffs/TariffMessages.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
 #include "platform/ui/StandardDialogs.h"
@@ -67,22 +66,11 @@ QString ChooseTariffFile(bool save, QWidget *parent)
     return platform::GetFileName(request);
 }
 
-bool SaveTariffsBeforeExit(QWidget *parent)
+bool SaveTariffFileAs(QWidget *parent)
 {
-    CConfigModel &model = theConfigModel();
-    if (model.tariffSaved != 0)
-        return true;
-    const int answer = TariffMessages::Ask(
-        TariffMessages::Tr("Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?"),
-        platform::MB_YESNOCANCEL);
-    if (answer == platform::IDCANCEL)
-        return false;
-    if (answer != platform::IDYES)
-        return true;
     const QString path = ChooseTariffFile(true, parent);
-    if (path.isEmpty())
-        return false;
-    if (!WriteTariffFile(path, model.areaPrefix, 1, model.GetProviders()))
+    CConfigModel &model = theConfigModel();
+    if (path.isEmpty() || !WriteTariffFile(path, model.areaPrefix, 1, model.GetProviders()))
         return false;
     model.tariffSaved = 1;
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The tariff data between the configuration model, the tariff file and the server
 // PC: what the main window does at connection and at closing, and what the
-// program-data dialog does after a transfer when its tariff box is ticked.
+// program-data dialog does after a transfer when its tariff box is ticked and the
+// login has the main password.
 // The model's providers change only after a fetched file was read whole.
 #include <QString>
 
@@ -32,9 +33,9 @@ FetchResult FetchTariffFileFromServer(QWidget *parent);
 // extension "trf"); empty when cancelled.
 QString ChooseTariffFile(bool save, QWidget *parent);
 
-// At closing with unsaved tariff data: asks whether to save them first and, on Yes,
-// writes them to a file the user picks. False when the window must stay open
-// (Cancel, the file dialog cancelled, or the file not written).
-bool SaveTariffsBeforeExit(QWidget *parent);
+// The model's tariff data written to a file the user picks (the main window's
+// closing, after the user chose to save them). False when the dialog was cancelled
+// or the file not written; then the window stays open.
+bool SaveTariffFileAs(QWidget *parent);
 
 } // namespace tariffs

@@ -5,7 +5,9 @@
 #include "client/tariffs/PrefissiDlg.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffPrint.h"
+#include "client/tariffs/TariffFile.h"
 #include "client/tariffs/TariffSheet.h"
+#include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
 
 #include <QFile>
@@ -236,6 +238,40 @@ TEST(TariffSheet, OnlyOkCopiesTheProvidersBack)
             EXPECT_EQ(model.GetProviders()[1]->tables[0]->included, QStringList{"0522"});
         }
     }
+    model.ClearProviders();
+}
+
+} // namespace
+
+namespace {
+
+TEST(TariffFileAs, TheModelsTariffsGoToTheChosenFile)
+{
+    QTemporaryDir dir;
+    CConfigModel &model = theConfigModel();
+    model.ClearProviders();
+    model.GetProviders() << alfa(1);
+    model.SetParam(1, "0522");
+    model.tariffSaved = 0;
+    QStringList answers{QString(), dir.filePath("uscita.trf")};
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+        EXPECT_TRUE(r.save);
+        const QString answer = answers.takeFirst();
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
+    });
+    EXPECT_FALSE(tariffs::SaveTariffFileAs(nullptr)); // cancelled
+    EXPECT_EQ(model.tariffSaved, 0);
+    EXPECT_TRUE(tariffs::SaveTariffFileAs(nullptr));
+    platform::SetFileDialogHandler({});
+    EXPECT_EQ(model.tariffSaved, 1);
+    tariffs::ProviderList back;
+    int flag = 0;
+    QString prefix;
+    EXPECT_EQ(ReadTariffFile(nullptr, dir.filePath("uscita.trf"), &prefix, &flag, &back), 2);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(prefix, "0522");
+    EXPECT_EQ(names(back), QStringList{"Alfa"});
+    tariffs::FreeProviders(back);
     model.ClearProviders();
 }
 

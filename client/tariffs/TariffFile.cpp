@@ -5,6 +5,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -276,7 +277,7 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
     }
     if (result != TariffFile::DecodeResult::Ok) {
         TariffMessages::Warn("Il file delle tariffe %1 è danneggiato: i dati delle tariffe non sono stati modificati.",
-                             {path});
+                             {QDir::toNativeSeparators(path)});
         return -1;
     }
     const int read = int(decoded.providers.size());

@@ -1,9 +1,14 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/ui/DocView.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <cstdio>
 
@@ -82,10 +87,25 @@ QStringList showRealFileDialog(const FileDialogRequest &r)
 }
 } // namespace
 
+static bool showRealPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)
+{
+    QPrintPreviewDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(p); });
+    dialog.exec();
+}
+
 void InstallStandardDialogs()
 {
     SetMessageBoxHandler(showRealBox);
     SetFileDialogHandler(showRealFileDialog);
+    SetPrintDialogHandler(showRealPrintDialog);
+    SetPrintPreviewHandler(showRealPreview);
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)

@@ -183,6 +183,9 @@ protected:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     // WM_CLOSE: the questions about unsaved work, the settings file, the goodbye.
     bool OnClose() override;
+    // Files dropped on the window open as the command line's would.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildCommandTable();
@@ -209,7 +212,6 @@ private:
     CommandFlags m_flags;
     int m_rxCount = 0;
     int m_txCount = 0;
-    bool m_closing = false;
 };
 
 // The program's main window, set right after it was created.

@@ -27,6 +27,9 @@
 #include "platform/ui/TreePropertySheet.h"
 
 #include <QBitmap>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -381,6 +384,20 @@ bool CMainFrame::StoreAndSendParam(int n, const QString &value)
     if (!command.isEmpty())
         theServerLink().SendText(command, param.GetMessageType());
     return true;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && m_app && m_app->CanOpenFiles())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile() && m_app)
+            m_app->OpenDocumentFile(url.toLocalFile());
+    event->acceptProposedAction();
 }
 
 // ---------------------------------------------------------------- closing

@@ -169,6 +169,11 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
     for (const auto &[id, want] : expected)
         EXPECT_EQ(states(seen[id]), want) << "command " << id;
 
+    // A level above 4 changes nothing.
+    const CMainFrame::CommandFlags before = frame->Flags();
+    frame->ApplyAccessLevel(7);
+    EXPECT_TRUE(frame->Flags() == before);
+
     // A disabled command never runs, whatever sends it.
     session(1, true);
     EXPECT_FALSE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
@@ -266,8 +271,11 @@ TEST_F(NetApp, InfoTextsFillTheClientsBarAndCountOthersTransfers)
     EXPECT_EQ(colour(5), QColor(0, 0, 0));
 
     frame->ShowControlBar(bar, true);
-    bar->resize(430, 200);
+    bar->setFloating(true);
+    bar->resize(450, 220);
+    pump();
     snapshot(*bar, "CClientsBar");
+    bar->setFloating(false);
 
     // The session ends: the bar is emptied, the counters and panes reset.
     startServer();

@@ -10,7 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core fonts-liberation poppler-utils
+  fonts-dejavu-core fonts-liberation
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,7 +25,7 @@ class StatusBar;
 } // namespace platform
 
 // The two views of the continuous-print bar ("Stampa continua", "Proprietà"),
-// given by the call-log piece before the main window is created; without them
+// given by the call log before the main window is created; without them
 // the tabs are empty.
 struct ContinuousPrintViews {
     std::function<QWidget *(QWidget *parent)> page;

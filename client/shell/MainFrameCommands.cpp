@@ -2,8 +2,8 @@
 // accelerators and the navigator, with its handler and its enabling rule; then
 // the handlers of the commands the frame runs itself, and the closing.
 //
-// A command whose window comes with a later piece is listed with a null handler:
-// it stays disabled. That piece defines the CMainFrame member declared for it and
+// A command whose window is not there yet is listed with a null handler: it
+// stays disabled. The code that brings the window defines the CMainFrame member declared for it and
 // puts it into its line here.
 #include "client/shell/MainFrame.h"
 

@@ -61,7 +61,7 @@ void CVeldmark2NetApp::RegisterParts()
 {
     // Report windows, in the order of registration: text file, system phone book,
     // general configuration, providers, telephone numbers, extensions, lines,
-    // intercom, numbering plan, data-traffic monitor. The report pieces add theirs
+    // intercom, numbering plan, data-traffic monitor. The reports add theirs
     // in their place, e.g. m_pConfigTemplate = addTemplate(...).
     m_pLogTxRxTemplate = addTemplate([] { return new CLogTxRxDoc; }, [] { return new CLogTxRxView; });
 

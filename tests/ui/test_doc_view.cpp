@@ -422,7 +422,7 @@ TEST(CommandTableTest, HandlersRulesAndLaterPlugging)
     EXPECT_TRUE(t.Dispatch(32772));
     EXPECT_EQ(ran, 32772);
 
-    // A later piece plugs its handler into one id of a listed range.
+    // Later code plugs its handler into one id of a listed range.
     t.SetHandler(1005, [&](int id) { ran = id; });
     CmdUI ui(1005, false);
     t.Update(ui);

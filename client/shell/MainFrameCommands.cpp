@@ -3,8 +3,8 @@
 // the handlers of the commands the frame runs itself, and the closing.
 //
 // A command whose window is not there yet is listed with a null handler: it
-// stays disabled. The code that brings the window defines the CMainFrame member declared for it and
-// puts it into its line here.
+// stays disabled. The code that brings the window defines the CMainFrame member
+// declared for it and puts it into its line here.
 #include "client/shell/MainFrame.h"
 
 #include "client/controls/DockingBar.h"

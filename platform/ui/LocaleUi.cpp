@@ -24,8 +24,8 @@ bool isTransparent(const QWidget *w)
     return w->property(kTransparentProperty).toBool();
 }
 
-// Group boxes and plain frames only arrange controls: in the original layouts the
-// controls were siblings of their group box, so the walk goes through them.
+// Group boxes and plain frames only arrange controls: the controls inside them
+// belong to the dialog as much as any other, so the walk goes through them.
 bool isContainer(const QWidget *w)
 {
     if (qobject_cast<const QGroupBox *>(w))

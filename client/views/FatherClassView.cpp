@@ -8,8 +8,12 @@
 #include "platform/ui/DeviceContext.h"
 
 #include <QFile>
+#include <QPrinter>
 
 namespace {
+
+// The header lines of the printouts: general parameters 118 to 120.
+constexpr int kHeaderLineParams[] = {118, 119, 120};
 
 std::function<void()> &menuReloader()
 {
@@ -17,12 +21,9 @@ std::function<void()> &menuReloader()
     return reloader;
 }
 
-// General parameters that hold the three header lines of every printout.
-constexpr int kHeaderLineParams[3] = {118, 119, 120};
-
 } // namespace
 
-CFatherClassView::CFatherClassView(QWidget *parent) : ListView(parent) {}
+CFatherClassView::CFatherClassView(QWidget *parent) : platform::ListView(parent) {}
 
 CFatherClassView::~CFatherClassView() = default;
 
@@ -47,24 +48,25 @@ bool CFatherClassView::OnPreparePrinting(platform::PrintJob &job)
     return DoPreparePrinting(job);
 }
 
-void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFile &settings)
+void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFile &cfg)
 {
-    if (!settings.GetHeaderImagePath().isEmpty()) {
+    if (!cfg.GetHeaderImagePath().isEmpty()) {
         CPrintBlock block;
-        block.repeatMode = settings.imageFirstPageOnly ? 1 : 2;
+        block.repeatMode = cfg.imageFirstPageOnly ? 1 : 2;
         CPrintPicture picture;
-        picture.SetImageFile(settings.GetHeaderImagePath());
-        picture.SetSizeMode(settings.fitImageToWidth ? (settings.keepImageProportions ? 4 : 3) : 0);
-        // The alignment choice lists "Destra", "Sinistra", "Centrato".
-        static const uint8_t alignment[3] = {2, 0, 1};
-        if (settings.headerImageAlignment >= 0 && settings.headerImageAlignment <= 2)
-            picture.SetAlignment(alignment[settings.headerImageAlignment]);
+        picture.SetImageFile(cfg.GetHeaderImagePath());
+        picture.SetSizeMode(cfg.fitImageToWidth ? (cfg.keepImageProportions ? 4 : 3) : 0);
+        // "Destra", "Sinistra", "Centrato".
+        static const uint8_t alignments[] = {2, 0, 1};
+        if (cfg.headerImageAlignment >= 0 && cfg.headerImageAlignment <= 2)
+            picture.SetAlignment(alignments[cfg.headerImageAlignment]);
         block.AddPicture(picture);
         report.AddHeader(&block);
     }
-    if (settings.headerPages == 1 || settings.headerPages == 2) {
+
+    if (cfg.headerPages == 1 || cfg.headerPages == 2) {
         CPrintBlock block;
-        block.repeatMode = uint8_t(settings.headerPages);
+        block.repeatMode = uint8_t(cfg.headerPages);
         bool any = false;
         for (int n : kHeaderLineParams) {
             const QString line = theConfigModel().GetParam(n).GetValue();
@@ -82,7 +84,8 @@ void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFil
         if (any)
             report.AddHeader(&block);
     }
-    if (settings.showPageNumber) {
+
+    if (cfg.showPageNumber) {
         CPrintBlock block;
         CPrintText text;
         text.SetText(model::Translate(QStringLiteral("Pagina")));
@@ -98,39 +101,27 @@ void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFil
 
 void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)
 {
-    m_printInfo = PrintInfo{};
     m_printInfo.preview = job.preview;
     m_printInfo.hasPrintDialog = job.dialogShown;
-    const CCfgIniFile &settings = theCfgIniFile();
+    m_printInfo.printQuality = job.printer ? job.printer->resolution() : 0;
     m_report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
                          platform::MM_TEXT, m_spoolPath, &m_printInfo);
-    AddPageDecorations(m_report, settings);
+    const CCfgIniFile &cfg = theCfgIniFile();
+    AddPageDecorations(m_report, cfg);
     BuildReport();
-    if (settings.showPageNumber)
+    if (cfg.showPageNumber)
         m_report.WriteFooters();
     job.SetMaxPage(m_report.GetPageCount());
-    ListView::OnBeginPrinting(dc, job);
 }
 
-void CFatherClassView::OnPrint(platform::DeviceContext &, platform::PrintJob &job)
+void CFatherClassView::OnPrint(platform::DeviceContext &dc, platform::PrintJob &job)
 {
-    m_report.PrintPage(job.currentPage);
-}
-
-void CFatherClassView::DeleteSpoolFile()
-{
-    if (!m_spoolPath.isEmpty())
-        QFile::remove(m_spoolPath); // a missing file is no matter
-}
-
-void CFatherClassView::PostViewClosed()
-{
-    platform::PostAppMessage(platform::MainWindow(), platform::WM_APP + 7);
+    m_report.PrintPage(job.currentPage, &dc);
 }
 
 void CFatherClassView::OnDestroy()
 {
-    DeleteSpoolFile();
-    ListView::OnDestroy();
-    PostViewClosed();
+    if (!m_spoolPath.isEmpty())
+        QFile::remove(m_spoolPath); // a missing file is no matter
+    platform::PostAppMessage(platform::MainWindow(), WM_VIEW_CLOSED);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The list view every read-only report window is built on: a report-style list,
-// the view kind by which the main frame finds an open report, a print engine with
-// a spool file of its own, and the page header and footer every printout gets
-// from the print settings.
+// The list view every report window of the configuration client is built on: a
+// report-style list, the kind by which the main frame finds an open report, a
+// print report with a spool file of its own, and the page header and footer that
+// the print settings ask for on every printout.
 #include "client/views/PrintReport.h"
 #include "platform/ui/DocView.h"
 
@@ -14,45 +14,38 @@ class CCfgIniFile;
 class CFatherClassView : public platform::ListView
 {
 public:
-    // View kinds: what GetViewKind returns.
-    enum Kind {
-        KindSysRub = 0,
-        KindConfig = 1,
-        KindConfigInt = 2,
-        KindConfigLinee = 3,
-        KindConfigCitofono = 4,
-        KindConfigNumerazione = 5,
-        KindEmergencyNum = 6,
-        KindPrefGestori = 8,
-        KindLogTxRx = 9,
-        KindNone = 10,
+    // View kinds.
+    enum : int {
+        KindSysRub = 0, KindConfig = 1, KindConfigInt = 2, KindConfigLinee = 3, KindConfigCitofono = 4,
+        KindConfigNumerazione = 5, KindEmergencyNum = 6, KindPrefGestori = 8, KindLogTxRx = 9, KindNone = 10,
     };
+    // Posted to the main window when a report view is destroyed.
+    static constexpr int WM_VIEW_CLOSED = platform::WM_APP + 7;
 
     explicit CFatherClassView(QWidget *parent = nullptr);
     ~CFatherClassView() override;
 
     int GetViewKind() const { return m_viewKind; }
+    QString GetSpoolPath() const { return m_spoolPath; }
+    CPrintReport &GetPrintReport() { return m_report; }
 
-    // Re-reads every visible text in the current language and refills the list.
+    // Reads the title and column texts again in the current language and refills the list.
     virtual void RetranslateView() {}
-    // Appends one line to a view that shows a running log.
-    virtual void AddLine(const QString &text) { Q_UNUSED(text); }
-    // Lays the printable report out through GetReport(); 0 when nothing was laid out.
+    // One more line of a running log; the base ignores it.
+    virtual void AddLine(QString text) { Q_UNUSED(text); }
+    // Lays the printout out through the print report; the base lays out nothing.
     virtual int BuildReport() { return 0; }
 
     bool OnPreparePrinting(platform::PrintJob &job) override;
+    // Starts the print report on the printer's page, adds the header picture, the
+    // header lines and the page-number footer the settings ask for, then BuildReport.
     void OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job) override;
     void OnPrint(platform::DeviceContext &dc, platform::PrintJob &job) override;
-    void OnDraw(platform::DeviceContext &) override {}
-    // Deletes the spool file and tells the main window that a report closed.
+    // Deletes the spool file and tells the main window.
     void OnDestroy() override;
 
-    CPrintReport &GetReport() { return m_report; }
-    QString GetSpoolPath() const { return m_spoolPath; }
-
-    // Adds to the report the page header (picture, header lines) and the page
-    // number footer that the print settings ask for. The header lines are general
-    // parameters 118 to 120 of the model.
+    // Adds to the report the page header (picture, header lines) and the page-number
+    // footer that the settings ask for. The header lines are general parameters 118 to 120.
     static void AddPageDecorations(CPrintReport &report, const CCfgIniFile &settings);
 
     // What reloads the main window's translated menu; the application sets it.
@@ -60,17 +53,12 @@ public:
     static void ReloadMainMenu();
 
 protected:
-    void SetViewKind(int kind) { m_viewKind = kind; }
-    // The spool file: name in the per-user TmpFile folder (e.g. "ConfigLog.pag").
+    // The spool file: a name in the per-user TmpFile folder (e.g. "ConfigLog.pag").
     void SetSpoolFileName(const QString &name);
-    // The two steps of closing, for views that do more in between.
-    void DeleteSpoolFile();
-    void PostViewClosed();
+    void SetViewKind(int kind) { m_viewKind = kind; }
 
     int m_viewKind = KindNone;
     QString m_spoolPath;
     CPrintReport m_report;
-
-private:
     PrintInfo m_printInfo;
 };

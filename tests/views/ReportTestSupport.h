@@ -98,7 +98,7 @@ inline std::vector<PrintSpoolRecord> layOut(CFatherClassView &view, QSize page, 
     view.OnBeginPrinting(dc, job);
     if (pages)
         *pages = job.maxPage;
-    view.GetReport().PrintPage(0); // closes the spool
+    view.GetPrintReport().PrintPage(0); // closes the spool
     return printtest::readSpool(view.GetSpoolPath());
 }
 

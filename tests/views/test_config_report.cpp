@@ -476,7 +476,7 @@ TEST_F(ConfigReport, PrintedToPdfAndPngs)
         platform::PrintJob job;
         job.direct = true;
         const int printed = view->PrintPages(printer, job);
-        EXPECT_EQ(printed, view->GetReport().GetPageCount());
+        EXPECT_EQ(printed, view->GetPrintReport().GetPageCount());
         EXPECT_GT(printed, compact ? 1 : 4);
 
         const std::vector<PrintSpoolRecord> records = printtest::readSpool(view->GetSpoolPath());

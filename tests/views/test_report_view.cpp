@@ -84,7 +84,7 @@ TEST_F(ReportView, WithoutPrintSettingsThereIsNoHeaderOrFooter)
     int count = 0;
     const auto records = pages(*view, &count);
     EXPECT_GT(count, 1);
-    EXPECT_EQ(count, view->GetReport().GetPageCount());
+    EXPECT_EQ(count, view->GetPrintReport().GetPageCount());
     EXPECT_EQ(records.back().page, count);
     EXPECT_TRUE(boldUnboxed(records).empty());
     // The report starts at the top of the first page: its blank line, then its title.
@@ -194,7 +194,7 @@ TEST_F(ReportView, WindowAndPreviewPictures)
         QPrintPreviewDialog dialog(&printer, parent);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
             paint(p);
-            previewPages = view->GetReport().GetPageCount();
+            previewPages = view->GetPrintReport().GetPageCount();
         });
         dialog.resize(900, 1000);
         dialog.show();

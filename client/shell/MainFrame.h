@@ -147,6 +147,8 @@ public:
     void FillNavInterni();
     void FillNavReport();
     void FillNavRisponditore();
+    // "Visualizza" of an item's menu: a report item opens its report (ReportParts.cpp).
+    void OnNavView();
 
     // --- state
     struct CommandFlags {

@@ -74,6 +74,24 @@ TEST_F(ReportView, KindIsNoneUntilTheViewIsInitialised)
     EXPECT_EQ(view->GetParentFrame()->windowTitle(), QStringLiteral("Configurazione generale"));
 }
 
+TEST_F(ReportView, PasswordLevelTextsAndTableRowsWithoutATable)
+{
+    const QStringList texts = {"Nessuna password", "Secondaria", "Principale", "Password non definita",
+                               "Password non definita"};
+    for (int level = 0; level <= 3; ++level)
+        EXPECT_EQ(GetPasswordLevelText(level), texts[level]) << level;
+    EXPECT_EQ(GetPasswordLevelText(-1), texts[4]);
+    EXPECT_EQ(CSectionReportView::SetTableHeader(nullptr, "a", "b", "c"), 0);
+    EXPECT_EQ(CSectionReportView::AddTableRow(nullptr, "a", "b", "c"), 0);
+    CPrintTable table;
+    table.SetColumnCount(3);
+    EXPECT_EQ(CSectionReportView::SetTableHeader(&table, "Codice", "Valore", "Password"), 1);
+    EXPECT_EQ(table.GetColumn(1).text, QStringLiteral("Valore"));
+    EXPECT_EQ(table.GetColumn(1).format, 0x11);
+    EXPECT_EQ(table.GetColumn(1).right, 50);
+    EXPECT_EQ(table.GetColumn(1).shading, 2);
+}
+
 TEST_F(ReportView, WithoutPrintSettingsThereIsNoHeaderOrFooter)
 {
     CCfgIniFile &cfg = theCfgIniFile();

@@ -105,14 +105,6 @@ void CConfigDoc::WriteClasses(platform::Archive &archive)
         return;
     archive.WriteString(SectionStart(ReportTr("Classi di abilitazione Giorno/Notte"), false));
     archive.WriteString(ColumnHeader());
-    const CClassiData classes = theConfigModel().GetClassi();
-    for (int kind = 0; kind < 2; ++kind) {
-        const QString description =
-            ReportTr(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
-        for (int i = 0; i < CClassiData::kClasses; ++i) {
-            CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
-            archive.WriteString(
-                Row(item.GetCode(), description, item.GetValueText(), GetPasswordLevelText(item.GetPasswordLevel())));
-        }
-    }
+    for (const ClassLine &line : ClassLines())
+        archive.WriteString(Row(line.code, line.description, line.value, GetPasswordLevelText(line.level)));
 }

@@ -166,3 +166,22 @@ QString FeatureValues(const FeatureRow &row)
 }
 
 } // namespace configreport
+
+namespace configreport {
+
+QList<ClassLine> ClassLines()
+{
+    const CClassiData classes = theConfigModel().GetClassi();
+    QList<ClassLine> lines;
+    for (int kind = 0; kind < 2; ++kind) {
+        const QString description =
+            ReportTr(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
+        for (int i = 0; i < CClassiData::kClasses; ++i) {
+            CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
+            lines.append({kind == 0, i, item.GetCode(), description, item.GetValueText(), item.GetPasswordLevel()});
+        }
+    }
+    return lines;
+}
+
+} // namespace configreport

@@ -74,3 +74,19 @@ const std::vector<int> &FeatureTextOrder();
 QString FeatureValues(const FeatureRow &row);
 
 } // namespace configreport
+
+namespace configreport {
+
+// One day/night class as the report shows it.
+struct ClassLine {
+    bool telephone;      // a telephone class, else an intercom-link class
+    int number;          // 0 to 8
+    QString code;
+    QString description; // the translated kind, without the number
+    QString value;
+    int level;
+};
+// The nine telephone classes, then the nine intercom-link classes, from the model now.
+QList<ClassLine> ClassLines();
+
+} // namespace configreport

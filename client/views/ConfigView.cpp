@@ -283,17 +283,11 @@ void CConfigView::FillClassRows()
 {
     AddListRow(kBlank, ReportTr("Classi di abilitazione Giorno/Notte"), kBlank, kBlank, kBlank);
     AddBlankRow();
-    const CClassiData classes = theConfigModel().GetClassi();
-    for (int kind = 0; kind < 2; ++kind) {
-        const QString description =
-            ReportTr(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
-        for (int i = 0; i < CClassiData::kClasses; ++i) {
-            CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
-            AddListRow(item.GetCode(), QStringLiteral("%1 %2").arg(description).arg(i),
-                       ChoiceText(kOnOff[0]), item.GetValueText(), GetPasswordLevelText(item.GetPasswordLevel()));
-            AddListRow(kBlank, kBlank, ChoiceText(kOnOff[1]), kBlank, kBlank);
-            AddBlankRow();
-        }
+    for (const ClassLine &line : ClassLines()) {
+        AddListRow(line.code, QStringLiteral("%1 %2").arg(line.description).arg(line.number), ChoiceText(kOnOff[0]),
+                   line.value, GetPasswordLevelText(line.level));
+        AddListRow(kBlank, kBlank, ChoiceText(kOnOff[1]), kBlank, kBlank);
+        AddBlankRow();
     }
     AddBlankRow();
     AddBlankRow();
@@ -434,21 +428,21 @@ void CConfigView::PrintClasses()
 {
     PrintSection section = MakePrintSection(ReportTr("Classi di abilitazione Giorno/Notte"));
     StartPrintSection(section);
-    const CClassiData classes = theConfigModel().GetClassi();
     const bool compact = compactPrint();
+    const QList<ClassLine> lines = ClassLines();
     if (compact)
         SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
-    for (int kind = 0; kind < 2; ++kind) {
-        const QString description =
-            ReportTr(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
+    for (bool telephone : {true, false}) {
         if (!compact)
-            SetTableHeader(&section.table, description, choiceWords("%1 ( 0 )\n%2 ( 1 )", kOnOff),
-                           ReportTr("Password"));
-        for (int i = 0; i < CClassiData::kClasses; ++i) {
-            CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
-            const QString code = compact ? QStringLiteral("[ %1 ] %2 %3").arg(item.GetCode(), description).arg(i)
-                                         : QStringLiteral("%1 [ %2 %3 ]").arg(item.GetCode(), ReportTr("Classe")).arg(i);
-            AddTableRow(&section.table, code, item.GetValueText(), GetPasswordLevelText(item.GetPasswordLevel()));
+            SetTableHeader(&section.table, telephone ? lines.first().description : lines.last().description,
+                           choiceWords("%1 ( 0 )\n%2 ( 1 )", kOnOff), ReportTr("Password"));
+        for (const ClassLine &line : lines) {
+            if (line.telephone != telephone)
+                continue;
+            const QString code =
+                compact ? QStringLiteral("[ %1 ] %2 %3").arg(line.code, line.description).arg(line.number)
+                        : QStringLiteral("%1 [ %2 %3 ]").arg(line.code, ReportTr("Classe")).arg(line.number);
+            AddTableRow(&section.table, code, line.value, GetPasswordLevelText(line.level));
         }
         if (!compact)
             addDetailedTable(section);

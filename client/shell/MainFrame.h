@@ -140,6 +140,8 @@ public:
 
     // --- navigator (MainFrameNavigator.cpp)
     int BuildNavigator();
+    // The seven fills below, in this order.
+    void FillNavigatorFolders();
     void FillNavCentralino();
     void FillNavCitofono();
     void FillNavRubriche();

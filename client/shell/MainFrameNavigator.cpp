@@ -20,6 +20,12 @@ int CMainFrame::BuildNavigator()
         m_navigator->AddFolder(caption);
         m_navigator->AddSection(caption);
     }
+    FillNavigatorFolders();
+    return 1;
+}
+
+void CMainFrame::FillNavigatorFolders()
+{
     FillNavCentralino();
     FillNavCitofono();
     FillNavRubriche();
@@ -27,7 +33,6 @@ int CMainFrame::BuildNavigator()
     FillNavInterni();
     FillNavReport();
     FillNavRisponditore();
-    return 1;
 }
 
 void CMainFrame::FillNavCentralino() {}

@@ -149,6 +149,8 @@ public:
     void FillNavInterni();
     void FillNavReport();
     void FillNavRisponditore();
+    // "Visualizza" of an item's menu: a report item opens its report (ReportParts.cpp).
+    void OnNavView();
 
     // --- state
     struct CommandFlags {

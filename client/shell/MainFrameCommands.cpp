@@ -167,6 +167,7 @@ void CMainFrame::buildCommandTable()
     table.OnRange(ID_NAV_LINE_FIRST, ID_NAV_LINE_LAST, {});
     table.OnRange(ID_NAV_EXTENSION_FIRST, ID_NAV_EXTENSION_LAST, {});
     table.OnRange(ID_NAV_PROPERTIES, ID_NAV_PASTE, {});
+    on(ID_NAV_VIEW, &CMainFrame::OnNavView);
 }
 
 bool CMainFrame::canOpenReport(int kind) const

@@ -40,5 +40,4 @@ void CMainFrame::FillNavCitofono() {}
 void CMainFrame::FillNavRubriche() {}
 void CMainFrame::FillNavLinee() {}
 void CMainFrame::FillNavInterni() {}
-void CMainFrame::FillNavReport() {}
 void CMainFrame::FillNavRisponditore() {}

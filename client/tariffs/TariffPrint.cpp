@@ -2,7 +2,7 @@
 
 #include "client/tariffs/TariffMessages.h"
 #include "client/views/PrintReport.h"
-#include "client/views/ReportDecorations.h"
+#include "client/views/FatherClassView.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
@@ -173,7 +173,7 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     const QString spool = SpoolPath();
     report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
                        platform::MM_TEXT, spool, &info);
-    AddReportPageDecorations(report);
+    CFatherClassView::AddPageDecorations(report, theCfgIniFile());
     AddProviders(report, providers, dayNames);
     if (theCfgIniFile().showPageNumber)
         report.WriteFooters();

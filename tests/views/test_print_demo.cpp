@@ -4,8 +4,9 @@
 //
 // The files stay in <build>/print-demo/ for a look:
 //   ctest -R PrintDemo   (or views_tests --gtest_filter='PrintDemo.*')
+#include "client/views/FatherClassView.h"
 #include "client/views/PrintReport.h"
-#include "client/views/ReportDecorations.h"
+#include "model/ConfigModel.h"
 #include "model/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
 #include "tests/common/TestSupport.h"
@@ -53,7 +54,11 @@ QString makeLogo()
 
 void buildDemo(CPrintReport &report, const CCfgIniFile &cfg)
 {
-    AddReportPageDecorations(report, cfg, {"Ketra 4850 - Impianto di prova", "", "Via dei Telefoni 12, Reggio Emilia"});
+    // Page header and footer from the print settings, as every report view adds them.
+    const char *const headerLines[3] = {"Ketra 4850 - Impianto di prova", "", "Via dei Telefoni 12, Reggio Emilia"};
+    for (int i = 0; i < 3; ++i)
+        theConfigModel().SetParam(118 + i, QString::fromUtf8(headerLines[i]));
+    CFatherClassView::AddPageDecorations(report, cfg);
     const int right = report.GetPageRight();
 
     CPrintText blank;

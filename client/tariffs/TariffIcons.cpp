@@ -1,5 +1,7 @@
 #include "client/tariffs/TariffIcons.h"
 
+#include "platform/ui/MDIFrame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,6 +45,9 @@ void calendar(QPainter &p, bool week)
 
 QPixmap Icon(int id)
 {
+    const QPixmap own = platform::LoadBitmapResource(id);
+    if (!own.isNull())
+        return own.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -117,6 +122,16 @@ QPixmap Icon(int id)
         arrow.lineTo(2.5, 12.5);
         arrow.closeSubpath();
         p.drawPath(arrow);
+        break;
+    }
+    case LogTariff: {
+        page(p, QRectF(3.5, 2.5, 12, 15), Qt::white);
+        p.setPen(QPen(QColor(40, 120, 60), 1.6));
+        QFont f = p.font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(3, 3, 13, 15), Qt::AlignCenter, QString(QChar(0x20AC)));
         break;
     }
     default:

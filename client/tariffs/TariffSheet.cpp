@@ -13,6 +13,8 @@ namespace tariffs {
 int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::PropertySheet &)> &addPagesBefore)
 {
     CConfigModel &model = theConfigModel();
+    CServerLink &link = theServerLink();
+    QObject *receiver = link.GetReceiver();
     CPageFasceProvider page;
     page.SetTitle(TariffMessages::Tr("Calcolo Tariffe"));
     page.nextProvider = CPageFasceProvider::CopyProviders(model.GetProviders(), page.Providers());
@@ -32,9 +34,10 @@ int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::Proper
         model.tariffFlag = 1;
         model.ExpandPrefixTables();
     }
-    CServerLink &link = theServerLink();
+    // The call-log page is gone; the window that received the session's notices
+    // before the sheet (the main window) gets them again, so a closed server is seen.
     link.SetCallLogReceiver(nullptr);
-    link.SetReceiver(nullptr);
+    link.SetReceiver(receiver);
     return result;
 }
 

@@ -3,6 +3,8 @@
 // the call-log page and the tariff page. The tariff page gets a copy of the model's
 // providers, the district prefix (general parameter 1) and the model's saved flag;
 // only OK copies the providers back, and the model's tables are expanded again.
+// Afterwards the call-log page no longer receives call records and the session's
+// notices go back to the window that had them before.
 #include <functional>
 
 class QWidget;

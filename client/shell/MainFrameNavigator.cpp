@@ -35,7 +35,6 @@ void CMainFrame::FillNavigatorFolders()
     FillNavRisponditore();
 }
 
-void CMainFrame::FillNavCentralino() {}
 void CMainFrame::FillNavCitofono() {}
 void CMainFrame::FillNavRubriche() {}
 void CMainFrame::FillNavLinee() {}

@@ -107,6 +107,7 @@ bool PropertySheet::SetActivePage(int index)
     page->EnsureInitialized();
     page->OnSetActive();
     updateHelpButton();
+    activePageChanged(index);
     return true;
 }
 

@@ -80,6 +80,12 @@ public:
     void OnCancel() override;
     void OnHelp() override;
 
+protected:
+    // The stack of pages, for sheets that show another page chooser than tabs.
+    QStackedWidget *Stack() const { return m_stack; }
+    // After a page became the active one (and was shown).
+    virtual void activePageChanged(int index) { Q_UNUSED(index); }
+
 private:
     void onTabChanged(int index);
     void updateHelpButton();

@@ -1,9 +1,15 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <cstdio>
 
@@ -82,10 +88,20 @@ QStringList showRealFileDialog(const FileDialogRequest &r)
 }
 } // namespace
 
+static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)
+{
+    QPrintPreviewDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(p); });
+    dialog.exec();
+}
+
 void InstallStandardDialogs()
 {
     SetMessageBoxHandler(showRealBox);
     SetFileDialogHandler(showRealFileDialog);
+    SetColourDialogHandler(ShowColourDialog);
+    SetPrintDialogHandler(ShowPrintDialog);
+    SetPrintPreviewHandler(showRealPreview);
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)

@@ -87,14 +87,26 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
     EXPECT_TRUE(sim.LineClosed());
 }
 
-TEST(SimLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
+// The substitute on a line paced at 9600 baud, and the server's end of it.
+class PacedLine : public ::testing::Test
 {
-    SimOptions o;
-    o.baud = 9600;
-    SimRunner sim(o);
-    ASSERT_TRUE(sim.Start());
+protected:
+    void Start(bool paceInput = false)
+    {
+        SimOptions o;
+        o.baud = 9600;
+        o.paceInput = paceInput;
+        sim = std::make_unique<SimRunner>(o);
+        ASSERT_TRUE(sim->Start());
+        ASSERT_TRUE(port.open(sim->SlavePath(), 9600));
+    }
+    std::unique_ptr<SimRunner> sim;
     platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+};
+
+TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
+{
+    Start();
     const QByteArray command("\rATI0\r");
     const QByteArray expected = command + "Ketra 4850 V02.31\r";
     const qint64 asked = NowMicros();
@@ -110,44 +122,33 @@ TEST(SimLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
             EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
     }
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(sim.BytesOut(), expected.size());
+    EXPECT_EQ(sim->BytesOut(), expected.size());
 }
 
-TEST(SimLine, TheExchangeReadsWhileItWrites)
+TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
 {
-    SimOptions o;
-    o.baud = 9600;
-    SimRunner sim(o);
-    ASSERT_TRUE(sim.Start());
-    platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+    Start();
     // Five seconds of line time going out...
-    sim.Inject(QByteArray(4800, 'x'));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.BytesOut() > 0; }));
+    sim->Inject(QByteArray(4800, 'x'));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() > 0; }));
     // ... and meanwhile the exchange takes what the server sends.
     ASSERT_TRUE(port.write(QByteArray("\rATI0\r")));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.BytesIn() == 6; }));
-    EXPECT_LT(sim.BytesOut(), 4800);
-    sim.Stop();
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() == 6; }));
+    EXPECT_LT(sim->BytesOut(), 4800);
+    sim->Stop();
 }
 
-TEST(SimLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
+TEST_F(PacedLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
 {
-    SimOptions o;
-    o.baud = 9600;
-    o.paceInput = true;
-    SimRunner sim(o);
-    ASSERT_TRUE(sim.Start());
-    platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+    Start(true);
     const qint64 start = NowMicros();
     ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.BytesIn() > 0; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 0; }));
     testsupport::waitFor([] { return false; }, 100);
     // A small receive buffer ahead of the line, never more.
     const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
-    EXPECT_LE(sim.BytesIn(), 64 + carried);
-    sim.Stop();
+    EXPECT_LE(sim->BytesIn(), 64 + carried);
+    sim->Stop();
 }
 
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)

@@ -57,6 +57,14 @@ protected:
         ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), ms);
         core.OnTimer(CServerCore::TimerLinkWait);
     }
+    // A monitor said hello and the exchange answered the poll's status on.
+    FakeClient *PolledMonitor()
+    {
+        FakeClient *mon = Connect();
+        Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+        FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
+        return mon;
+    }
     // The pauses of the status dump going out elapse.
     void FinishDump()
     {
@@ -581,10 +589,8 @@ TEST_F(ServerCoreTest, MonitorHelloStartsThePollOnce)
 TEST_F(ServerCoreTest, StatusFramesDriveTheDumpToMonitors)
 {
     Framed();
-    FakeClient *mon = Connect();
+    FakeClient *mon = PolledMonitor();
     FakeClient *cfg = Connect(CClientSocket::ModeConfig);
-    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
-    FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
     FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
     FinishDump(); // the idle dump of the first cycle
     core.OnTimer(14);
@@ -643,9 +649,7 @@ TEST_F(ServerCoreTest, UnansweredPollSendsNoConnectToMonitors)
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
 {
     Framed();
-    FakeClient *mon = Connect();
-    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
-    FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
+    FakeClient *mon = PolledMonitor();
     mon->sent.clear();
     FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3))); // no connection in progress
     FinishDump();
@@ -661,10 +665,8 @@ TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
 TEST_F(ServerCoreTest, OtherClientsAreServedDuringADump)
 {
     Framed();
-    FakeClient *mon = Connect();
+    FakeClient *mon = PolledMonitor();
     FakeClient *cfg = Connect(CClientSocket::ModeConfig);
-    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
-    FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
     mon->sent.clear();
     FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
     ASSERT_TRUE(core.LampEngine().IsSendingDump());

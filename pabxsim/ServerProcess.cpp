@@ -39,18 +39,34 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
     server.start(binary, {});
     if (!server.waitForStarted(10000))
         return fail(QStringLiteral("the server did not start"));
-    // Listening once a probe connection is accepted (it leaves again at once).
+    // Up once it answers a server command: it listens, and has stopped looking for
+    // the exchange (while it looks, it drops what clients send).
+    QByteArray probeRecord(2060, '\0');
+    const QByteArray read("*PARCL#");
+    probeRecord[0] = 3; // MSG_SERVER_COMMAND
+    probeRecord[8] = char(read.size());
+    probeRecord.replace(12, read.size(), read);
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, port);
-        if (probe.waitForConnected(200))
-            return true;
+        if (probe.waitForConnected(200)) {
+            probe.write(probeRecord);
+            // Other records (the client list) may come first.
+            QByteArray received;
+            while (probe.waitForReadyRead(200)) {
+                received += probe.readAll();
+                for (qsizetype at = 0; at + 2060 <= received.size(); at += 2060) {
+                    if (received[at] == 3)
+                        return true;
+                }
+            }
+        }
         if (server.state() == QProcess::NotRunning)
             return fail(QStringLiteral("the server ended"));
         QThread::msleep(20);
     }
-    return fail(QStringLiteral("the server does not listen"));
+    return fail(QStringLiteral("the server does not answer"));
 }
 
 void StopServerProcess(QProcess &server, int timeoutMs)

@@ -11,7 +11,8 @@ quint16 FreeLoopbackPort();
 
 // Writes port as CHANNELAS into the server's profile (of this process's XDG config
 // home, which the child inherits), starts binary with VELDMARK_SERIAL_PORTS naming
-// serialPath and waits until it accepts connections. False on a failure; *error says which.
+// serialPath and waits until it answers a server command (it has found the exchange,
+// or given up looking). False on a failure; *error says which.
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
                         quint16 port, QString *error = nullptr, int timeoutMs = 20000);
 

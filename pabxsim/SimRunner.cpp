@@ -17,9 +17,7 @@ namespace pabxsim {
 
 qint64 PacingMicros(qsizetype bytes, int baud)
 {
-    if (baud <= 0 || bytes <= 0)
-        return 0;
-    return qint64(bytes) * 10 * 1000000 / baud;
+    return LinePacer(baud).LineMicros(bytes);
 }
 
 PtyLine::~PtyLine()
@@ -227,15 +225,15 @@ bool SimRunner::ReturnLine(QString *error)
     return true;
 }
 
-void SimRunner::runRequests()
+void SimRunner::runRequests(LinePacer &out)
 {
-    QList<QByteArray> out;
+    QList<QByteArray> injected;
     {
         std::lock_guard<std::mutex> lock(m_requestLock);
-        out.swap(m_injected);
+        injected.swap(m_injected);
     }
-    for (const QByteArray &bytes : out)
-        writeOut(bytes);
+    for (const QByteArray &bytes : injected)
+        out.Queue(bytes, NowMicros());
 }
 
 void SimRunner::Stop()
@@ -256,84 +254,60 @@ void SimRunner::Stop()
     m_line.Close();
 }
 
-bool SimRunner::writeOut(const QByteArray &bytes)
+bool SimRunner::writeDue(LinePacer &out, bool *blocked)
 {
-    // Paced in slices of about 10 ms of line time.
-    const qsizetype slice = m_options.baud > 0 ? qMax<qsizetype>(1, m_options.baud / 1000) : bytes.size();
-    for (qsizetype at = 0; at < bytes.size() && !m_stop;) {
-        const qsizetype n = qMin(slice, bytes.size() - at);
-        qsizetype done = 0;
-        while (done < n && !m_stop) {
-            const ssize_t w = ::write(m_line.MasterFd(), bytes.constData() + at + done, size_t(n - done));
-            if (w > 0) {
-                done += w;
-                m_bytesOut += w;
-            } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-                pollfd p{m_line.MasterFd(), POLLOUT, 0};
-                if (::poll(&p, 1, 1000) == 0)
-                    return false; // the server stopped reading
-            } else {
-                return false;
-            }
+    *blocked = false;
+    for (;;) {
+        const qint64 now = NowMicros();
+        const QByteArray slice = out.TakeDue(now);
+        if (slice.isEmpty())
+            return true;
+        const ssize_t w = ::write(m_line.MasterFd(), slice.constData(), size_t(slice.size()));
+        if (w < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        const qsizetype n = qMax<ssize_t>(w, 0);
+        if (n > 0) {
+            m_bytesOut += n;
+            if (m_observer)
+                m_observer(slice.left(n), now);
         }
-        at += n;
-        pace(PacingMicros(n, m_options.baud));
+        if (n < slice.size()) {
+            // The server is not reading: the rest waits until the line takes it.
+            out.Unsent(slice.mid(n));
+            *blocked = true;
+            return true;
+        }
     }
-    return true;
-}
-
-void SimRunner::pace(qint64 micros)
-{
-    if (micros <= 0)
-        return;
-    if (m_sleeper) {
-        m_sleeper(micros);
-        return;
-    }
-    // A sleep on a busy machine wakes tens of microseconds late, and a line is never
-    // late: sleep most of the line time, wait out the last stretch.
-    using Clock = std::chrono::steady_clock;
-    constexpr qint64 kWaitOutMicros = 200;
-    const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
-    if (micros > kWaitOutMicros)
-        std::this_thread::sleep_until(until - std::chrono::microseconds(kWaitOutMicros));
-    while (Clock::now() < until && !m_stop)
-        std::this_thread::yield();
 }
 
 void SimRunner::loop()
 {
-    // Pacing sleeps are short (a frame is about a millisecond of line time): without
-    // this the kernel's default 50 us slack would add to every one of them.
+    // The waits are short (a slice is a millisecond of line time): without this the
+    // kernel's default 50 us slack would add to every one of them.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // A wake-up comes a little late on a busy machine, and a line is never late: sleep
+    // until shortly before a slice is due, then watch the clock.
+    constexpr qint64 kWatchMicros = 80;
+    constexpr qint64 kIdleMicros = 200'000;
+    // Paced, the exchange takes the server's bytes no faster than the line carries
+    // them: beyond a receive buffer of this size they wait on the server's side, whose
+    // writes then block as on a serial port.
+    constexpr qsizetype kReceiveBuffer = 64;
+    LinePacer out(m_options.baud);
+    // What the server writes reaches the exchange over its line time too, when asked.
+    LinePacer in(m_options.paceInput ? m_options.baud : 0);
+    bool closing = false;
+    bool blocked = false;
     char buf[4096];
     while (!m_stop) {
-        pollfd p[2] = {{m_line.MasterFd(), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(p, 2, 200) <= 0)
-            continue;
-        if (p[1].revents) {
-            char drain[64];
-            while (::read(m_wake[0], drain, sizeof drain) > 0) {
-            }
-            if (m_stop)
-                break;
-            runRequests();
-            continue;
+        // Bytes from the server that have arrived: the exchange answers them.
+        for (QByteArray got = in.TakeDue(NowMicros()); !got.isEmpty() && !closing; got = in.TakeDue(NowMicros())) {
+            out.Queue(m_sim.Input(got), NowMicros());
+            closing = m_sim.LineClosed();
         }
-        if (!(p[0].revents & POLLIN))
-            continue;
-        const ssize_t n = ::read(m_line.MasterFd(), buf, sizeof buf);
-        if (n <= 0)
-            continue;
-        m_bytesIn += n;
-        if (m_options.paceInput) {
-            // A real line delivers these bytes over their wire time.
-            pace(PacingMicros(n, m_options.baud));
-        }
-        const QByteArray out = m_sim.Input(QByteArray(buf, int(n)));
-        if (!out.isEmpty())
-            writeOut(out);
-        if (m_sim.LineClosed()) {
+        if (!writeDue(out, &blocked))
+            break;
+        if (closing && !out.HasPending()) {
             // Give the server its last bytes (a hang-up discards what it has not
             // read), then the line is gone.
             m_line.WaitUntilRead(1000);
@@ -342,6 +316,38 @@ void SimRunner::loop()
             m_line.Close();
             break;
         }
+
+        qint64 wait = kIdleMicros;
+        const qint64 now = NowMicros();
+        if (out.HasPending() && !blocked)
+            wait = qMin(wait, out.NextDue() - now);
+        if (in.HasPending())
+            wait = qMin(wait, in.NextDue() - now);
+        wait = wait <= kWatchMicros ? 0 : wait - kWatchMicros;
+        const qsizetype room = m_options.paceInput ? kReceiveBuffer - in.Pending() : qsizetype(sizeof buf);
+        pollfd p[2] = {{m_line.MasterFd(), short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
+        if (blocked)
+            p[0].events |= POLLOUT;
+        const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
+        if (::ppoll(p, 2, &timeout, nullptr) <= 0)
+            continue;
+        if (p[1].revents) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {
+            }
+            if (m_stop)
+                break;
+            runRequests(out);
+        }
+        if ((p[0].revents & POLLOUT))
+            blocked = false;
+        if (!(p[0].revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(m_line.MasterFd(), buf, size_t(qMin<qsizetype>(room, qsizetype(sizeof buf))));
+        if (n <= 0)
+            continue;
+        m_bytesIn += n;
+        in.Queue(QByteArray(buf, int(n)), NowMicros());
     }
 }
 

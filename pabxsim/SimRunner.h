@@ -1,6 +1,8 @@
 #pragma once
 // Puts the substitute exchange on a pseudo-terminal: a thread reads what the server
-// writes, lets the simulator answer and writes the answer back, paced at the line rate.
+// writes, lets the simulator answer and writes the answer back, paced at the line rate
+// and reading on while it writes, as a full-duplex line does.
+#include "pabxsim/line/LinePacer.h"
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/ir/IrExchange.h"
 
@@ -72,15 +74,19 @@ public:
     // Bytes taken from the line and put on it since the start (what the wire carried).
     qint64 BytesIn() const { return m_bytesIn.load(); }
     qint64 BytesOut() const { return m_bytesOut.load(); }
-    // Pacing seam (default: sleeps).
-    void SetSleeper(std::function<void(qint64 micros)> sleeper) { m_sleeper = std::move(sleeper); }
+    // Sees every slice the moment it is written to the line (tests check the timing;
+    // on the runner's thread).
+    void SetWriteObserver(std::function<void(const QByteArray &slice, qint64 atMicros)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
 private:
     void loop();
-    void runRequests();
+    void runRequests(LinePacer &out);
     void wake();
-    bool writeOut(const QByteArray &bytes);
-    void pace(qint64 micros);
+    // Writes the slices that are due; false when the line failed.
+    bool writeDue(LinePacer &out, bool *blocked);
 
     SimOptions m_options;
     PabxSimulator m_sim;
@@ -95,7 +101,7 @@ private:
     std::mutex m_lineLock;    // dropping and returning the line
     QList<QByteArray> m_injected;
     std::thread m_thread;
-    std::function<void(qint64)> m_sleeper;
+    std::function<void(const QByteArray &, qint64)> m_observer;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
 };
 

@@ -1,12 +1,30 @@
 #include "server/ClientSocket.h"
 
 #include <cstring>
+#include <utility>
 
 CClientSocket::~CClientSocket() = default;
 
+bool CClientSocket::Send(const ServerMessage &message)
+{
+    if (m_held) {
+        m_heldRecords.append(message);
+        return true;
+    }
+    return SendRecord(message);
+}
+
+void CClientSocket::Release()
+{
+    m_held = false;
+    const QList<ServerMessage> waiting = std::exchange(m_heldRecords, {});
+    for (const ServerMessage &m : waiting)
+        SendRecord(m);
+}
+
 bool CClientSocket::SendType(int type)
 {
-    return SendRecord(ServerMessage::Empty(type));
+    return Send(ServerMessage::Empty(type));
 }
 
 bool CClientSocket::SendText(int type, const QByteArray &text)
@@ -14,7 +32,7 @@ bool CClientSocket::SendText(int type, const QByteArray &text)
     ServerMessage m;
     if (!ServerMessage::MakeText(type, text, &m))
         return false;
-    return SendRecord(m);
+    return Send(m);
 }
 
 bool CClientSocket::SendData(const char *bytes, int count, int type)
@@ -22,7 +40,7 @@ bool CClientSocket::SendData(const char *bytes, int count, int type)
     ServerMessage m;
     if (!ServerMessage::MakeData(type, bytes, count, &m))
         return false;
-    return SendRecord(m);
+    return Send(m);
 }
 
 unsigned char CClientSocket::SetMode(unsigned char mode)

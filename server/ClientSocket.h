@@ -6,6 +6,7 @@
 #include "model/ServerMessage.h"
 
 #include <QByteArray>
+#include <QList>
 #include <array>
 
 class CClientSocket
@@ -22,6 +23,17 @@ public:
     virtual bool SendRecord(const ServerMessage &message) = 0;
     // Ends the connection: no more sending, pending input discarded.
     virtual void ShutDown() {}
+    // The server had stopped taking this client's records (CServerCore::HoldsRecordsOf):
+    // it takes them again.
+    virtual void ResumeReading() {}
+
+    // A record for the peer: at once, or, while held, after what was held before it.
+    bool Send(const ServerMessage &message);
+    // While a status dump goes out to this monitor, its other records wait behind it.
+    void Hold() { m_held = true; }
+    // Ends the hold and sends what waited, in order.
+    void Release();
+    int HeldCount() const { return int(m_heldRecords.size()); }
 
     bool SendType(int type);
     // Texts longer than a payload can carry are not sent.
@@ -56,6 +68,8 @@ private:
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
+    bool m_held = false;
+    QList<ServerMessage> m_heldRecords;
 
     unsigned char m_bulkState = 0;
     int m_bulkCount = 0;

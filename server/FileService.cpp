@@ -125,6 +125,7 @@ void CFileService::endWrite(Transfer &t, bool commit, bool *ok)
             t.writeFile->cancelWriting();
         t.writeFile.reset();
     }
+    t.written = 0;
     t.lastWritten = 0;
     if (ok)
         *ok = done;
@@ -174,11 +175,12 @@ void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMe
         t.writeFile = std::move(file);
     }
     if (count != 0) {
-        if (t.writeFile->write(p + kDataOffset, count) != count) {
+        if (t.written + count > m_uploadLimit || t.writeFile->write(p + kDataOffset, count) != count) {
             endWrite(t, false);
             answer(client, OpWrite, 0);
             return;
         }
+        t.written += count;
         t.lastWritten = sequence;
         answer(client, OpWrite, 1);
         return;

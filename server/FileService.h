@@ -25,6 +25,9 @@ public:
     static constexpr int kMaxData = 1024;
 
     enum Operation : unsigned char { OpWrite = 0, OpRead = 1 };
+    // The largest file a client may copy to the server PC, far above any the suite
+    // sends; a larger upload is refused as a write error and the old file stays.
+    static constexpr qint64 kDefaultUploadLimit = 8 * 1024 * 1024;
 
     // The per-user folder "ServerFiles", created when missing.
     static QString DefaultFolder();
@@ -33,6 +36,8 @@ public:
 
     void SetFolder(const QString &folder);
     QString Folder() const { return m_folder; }
+    void SetUploadLimit(qint64 bytes) { m_uploadLimit = bytes; }
+    qint64 UploadLimit() const { return m_uploadLimit; }
 
     // One MSG_FILE_TRANSFER record of this client; answers go to the client.
     void ServeFile(CClientSocket *client, const ServerMessage &record);
@@ -53,6 +58,7 @@ private:
         QByteArray outgoing;
         std::unique_ptr<QFile> readFile;
         std::unique_ptr<QSaveFile> writeFile;
+        qint64 written = 0;
         unsigned char lastWritten = 0;
     };
 
@@ -63,5 +69,6 @@ private:
     static void endWrite(Transfer &t, bool commit, bool *ok = nullptr);
 
     QString m_folder;
+    qint64 m_uploadLimit = kDefaultUploadLimit;
     std::map<int, Transfer> m_transfers;
 };

@@ -105,6 +105,7 @@ void CLampEngine::queryConnection(int index)
 
 void CLampEngine::StartPoll()
 {
+    ++m_generation;
     emptyTable();
     m_cachedBitmap.fill(0);
     m_sequence = 0;
@@ -116,6 +117,7 @@ void CLampEngine::StartPoll()
 
 void CLampEngine::StopPoll()
 {
+    ++m_generation;
     m_queryState = QueryIdle;
     for (int id : {TimerBitmap, TimerConnection, TimerStatusOn, TimerNextCycle})
         m_host->KillTimer(id);
@@ -130,6 +132,7 @@ void CLampEngine::StopForLastMonitor()
 
 void CLampEngine::RestartAfterFramed()
 {
+    ++m_generation;
     m_miss = 0;
     sendStatusOn();
     m_host->SetTimer(TimerStatusOn, 1000);
@@ -188,18 +191,17 @@ void CLampEngine::OnStatusAnswer(const unsigned char *payload, int length)
         if (bitmapBytes > 0)
             std::memcpy(m_cachedBitmap.data(), bits, size_t(qMin(bitmapBytes, 16)));
         m_host->KillTimer(TimerBitmap);
+        // No connection to ask: the monitors still get their dump, every device idle.
         if (!askNextConnection())
-            m_host->SetTimer(TimerNextCycle, 1000);
+            SendLampStates();
         break;
     }
     case QueryConnection:
         if (StoreConnection(payload, length)) {
             m_host->KillTimer(TimerConnection);
             ++m_index;
-            if (!askNextConnection()) {
+            if (!askNextConnection())
                 SendLampStates();
-                m_host->SetTimer(TimerNextCycle, 1000);
-            }
         } else {
             m_host->SetTimer(TimerNextCycle, 1000);
         }
@@ -236,6 +238,10 @@ bool CLampEngine::OnTimer(int id)
         // The next cycle's bitmap query is watched by the bitmap timer.
         retryOrRestart(id, 1000, [this] { sendBitmapQuery(); }, TimerBitmap);
         return true;
+    case TimerDumpPause:
+        m_host->KillTimer(id);
+        sendDumpRecords();
+        return true;
     default:
         return false;
     }
@@ -263,19 +269,43 @@ void CLampEngine::sendDeviceStatus(QByteArray record)
     PutInt32(reinterpret_cast<unsigned char *>(record.data()) + 36, m_sequence);
     ServerMessage m;
     if (ServerMessage::MakeData(MSG_STATUS_DEVICE, record.constData(), int(record.size()), &m))
-        m_host->SendToMonitors(m);
-    m_host->Pause(kRecordPause);
+        m_dumps.back().records.append(m);
     ++m_sequence;
 }
 
 void CLampEngine::beginStatusDump()
 {
-    m_host->SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
+    m_dumps.push_back({{ServerMessage::Empty(MSG_STATUS_BEGIN)}, m_generation});
 }
 
 void CLampEngine::endStatusDump()
 {
-    m_host->SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
+    m_dumps.back().records.append(ServerMessage::Empty(MSG_STATUS_END));
+}
+
+// Sends the next records of the dump going out: each status record is followed by a
+// 10 ms pause; after the end the next cycle is armed, 1 s later.
+void CLampEngine::sendDumpRecords()
+{
+    while (!m_dumps.empty()) {
+        Dump &dump = m_dumps.front();
+        if (m_dumpAt == 0)
+            m_host->OpenDump();
+        const ServerMessage &m = dump.records[m_dumpAt++];
+        m_host->SendToMonitors(m);
+        if (m.type == MSG_STATUS_DEVICE) {
+            m_host->SetTimer(TimerDumpPause, kRecordPause);
+            return;
+        }
+        if (m.type != MSG_STATUS_END)
+            continue;
+        m_host->CloseDump();
+        const bool stillPolling = dump.generation == m_generation && m_queryState != QueryIdle;
+        m_dumps.pop_front();
+        m_dumpAt = 0;
+        if (stillPolling)
+            m_host->SetTimer(TimerNextCycle, 1000);
+    }
 }
 
 void CLampEngine::record(unsigned char device, unsigned char index, unsigned char state,
@@ -484,6 +514,7 @@ void CLampEngine::sendIdleDevices()
 
 void CLampEngine::SendLampStates()
 {
+    const bool idle = m_dumps.empty();
     beginStatusDump();
     m_accumulator.fill(0);
     for (int p = 0; p < kDeviceCount; ++p) {
@@ -496,4 +527,6 @@ void CLampEngine::SendLampStates()
     sendIdleDevices();
     endStatusDump();
     emptyTable();
+    if (idle)
+        sendDumpRecords();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The lamp-state engine: while monitors are connected it polls the exchange's table
 // of connections in progress with status frames, and after each complete poll sends
-// the monitors a status dump (begin, one DeviceStatus record per device state, end).
+// the monitors a status dump (begin, one DeviceStatus record per device state, end),
+// 10 ms apart record by record, on a timer, so the server goes on meanwhile.
 #include "model/ServerMessage.h"
 
 #include <QByteArray>
+#include <QList>
 #include <array>
+#include <deque>
 #include <functional>
 
 // What the engine needs of the server around it.
@@ -17,18 +20,22 @@ public:
     virtual void SendStatusFrame(const QByteArray &payload) = 0;
     virtual void SetTimer(int id, int ms) = 0;
     virtual void KillTimer(int id) = 0;
-    // To every client in monitor mode.
+    // A dump begins: it goes to the clients in monitor mode now, whatever else goes to
+    // them waits until CloseDump.
+    virtual void OpenDump() {}
+    // One record of the dump to its monitors.
     virtual void SendToMonitors(const ServerMessage &message) = 0;
+    virtual void CloseDump() {}
     // "NO_CONNECT" as MSG_NO_CONNECT with the monitors' mode mask.
     virtual void BroadcastNoConnect() = 0;
-    virtual void Pause(int ms) = 0;
 };
 
 class CLampEngine
 {
 public:
     enum QueryState : int { QueryIdle = 0, QueryStatusOn = 1, QueryStatusOff = 2, QueryBitmap = 3, QueryConnection = 4 };
-    enum TimerId : int { TimerBitmap = 11, TimerConnection = 12, TimerStatusOn = 13, TimerNextCycle = 14 };
+    // TimerDumpPause: the pause after each status record of a dump.
+    enum TimerId : int { TimerBitmap = 11, TimerConnection = 12, TimerStatusOn = 13, TimerNextCycle = 14, TimerDumpPause = 15 };
 
     static constexpr int kDeviceCount = 20;
     static constexpr int kConnections = 128;
@@ -55,11 +62,14 @@ public:
     void RestartAfterFramed();
     // Every status frame's payload (after kind and identity).
     void OnStatusAnswer(const unsigned char *payload, int length);
-    // Timers 11 to 14; false for other ids.
+    // Timers 11 to 15; false for other ids.
     bool OnTimer(int id);
 
-    // One dump from the current table, which is emptied afterwards.
+    // One dump from the current table, which is emptied at once. Its records go out
+    // 10 ms apart (behind a dump still going out); after its end the next cycle is
+    // armed, unless the poll was stopped or started again meanwhile.
     void SendLampStates();
+    bool IsSendingDump() const { return !m_dumps.empty(); }
 
     int GetQueryState() const { return m_queryState; }
     bool IsIdle() const { return m_queryState == QueryIdle; }
@@ -90,6 +100,7 @@ private:
     void sendDeviceStatus(QByteArray record);
     void beginStatusDump();
     void endStatusDump();
+    void sendDumpRecords();
     void decodeBusyBitmap();
     void sendIdleDevices();
     bool applyRule(int position, int i);
@@ -108,4 +119,15 @@ private:
     int m_index = 0;
     int m_miss = 0;
     qint32 m_sequence = 0;
+
+    // Dumps built and still going out, the first one from record m_dumpAt on. A poll
+    // started or stopped since a dump was built changes the generation.
+    struct Dump
+    {
+        QList<ServerMessage> records;
+        unsigned generation = 0;
+    };
+    std::deque<Dump> m_dumps;
+    int m_dumpAt = 0;
+    unsigned m_generation = 0;
 };

@@ -75,6 +75,16 @@ void CPabxLinkAdapter::FlushQueue()
     m_link->FlushQueue();
 }
 
+bool CPabxLinkAdapter::IsQueueFull() const
+{
+    return m_link->IsQueueFull();
+}
+
+bool CPabxLinkAdapter::WasPortBusy() const
+{
+    return !m_link->IsOpen() && m_link->GetLastError() == platform::SerialPort::busyText();
+}
+
 void CPabxLinkAdapter::OnLinkData(const unsigned char *bytes, int count)
 {
     if (m_sink)

@@ -28,6 +28,8 @@ public:
     int SendFrame(const unsigned char *bytes, int count) override;
     int SendRaw(const unsigned char *bytes, int count) override;
     void FlushQueue() override;
+    bool IsQueueFull() const override;
+    bool WasPortBusy() const override;
 
     // CPabxLinkOwner
     void OnLinkData(const unsigned char *bytes, int count) override;

@@ -27,6 +27,10 @@ public:
     virtual int SendFrame(const unsigned char *bytes, int count) = 0;
     virtual int SendRaw(const unsigned char *bytes, int count) = 0;
     virtual void FlushQueue() = 0;
+    // The transmit queue holds as much line time as it may: nothing more is queued.
+    virtual bool IsQueueFull() const { return false; }
+    // The last Start or Open failed because another opener holds the port.
+    virtual bool WasPortBusy() const { return false; }
 };
 
 // What the link hands to the server, in order, on the server's thread.

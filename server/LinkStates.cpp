@@ -43,18 +43,24 @@ void CServerCore::EnterFramedMode()
     m_linkState = LinkNotFramed;
     m_link->SetMode(IPabxLinkControl::ModeText);
     sendRaw(kConfig);
-    m_host->SetTimer(TimerReply, 1000);
+    SetTimer(TimerReply, 1000);
 }
 
 void CServerCore::OnLinkData(const unsigned char *data, int count)
 {
     if (!data || count < 0)
         return;
+    if (m_waiting) {
+        // Handled after the wait, in the order received; the unit is copied with its 0.
+        const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
+        defer(0, 0, [this, unit] { OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1); });
+        return;
+    }
     const QByteArrayView unit(reinterpret_cast<const char *>(data), count);
     switch (m_linkState) {
     case LinkNotFramed:
         if (unit.startsWith("OK")) {
-            m_host->KillTimer(TimerReply);
+            KillTimer(TimerReply);
             m_link->SetMode(IPabxLinkControl::ModeFramed);
             m_linkState = LinkFramed;
             if (m_monitorCount > 0)
@@ -63,12 +69,12 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
         return;
     case LinkFramed:
         // Any frame proves the exchange alive.
-        m_host->KillTimer(TimerReply);
+        KillTimer(TimerReply);
         OnPabxFrame(data, count);
         return;
     case LinkSearching:
         if (unit.contains("4850")) {
-            m_host->KillTimer(TimerNextPort);
+            KillTimer(TimerNextPort);
             m_linkState = LinkNotFramed;
             setConnectTexts(QStringLiteral("Disconnetti"));
             if (m_portIndex >= 0 && m_portIndex < m_ports.size())
@@ -77,7 +83,7 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
         return;
     case LinkConnecting:
         if (unit.contains("4850")) {
-            m_host->KillTimer(TimerIdentify);
+            KillTimer(TimerIdentify);
             if (m_link->IsOpen()) {
                 m_linkState = LinkNotFramed;
                 m_identifyRetries = 0;
@@ -109,11 +115,13 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
 
 void CServerCore::OnModemLine(int line, int state)
 {
-    // CTS back on while framed: the exchange restarted and waits for the switch again.
-    if (line == 0 && state == 1 && m_linkState == LinkFramed) {
-        m_host->Pause(100);
-        EnterFramedMode();
+    if (m_waiting) {
+        defer(0, 0, [this, line, state] { OnModemLine(line, state); });
+        return;
     }
+    // CTS back on while framed: the exchange restarted and waits for the switch again.
+    if (line == 0 && state == 1 && m_linkState == LinkFramed)
+        WaitThen(100, [this] { EnterFramedMode(); });
 }
 
 bool CServerCore::tryNextPort()
@@ -123,9 +131,10 @@ bool CServerCore::tryNextPort()
                           ServerSerialSettings::kDataBits, ServerSerialSettings::kStopBits,
                           ServerSerialSettings::kLineControl);
         if (m_link->Start()) {
-            m_host->Pause(500);
-            sendRaw(kIdentify);
-            m_host->SetTimer(TimerNextPort, 1000);
+            WaitThen(500, [this] {
+                sendRaw(kIdentify);
+                SetTimer(TimerNextPort, 1000);
+            });
             return true;
         }
         ++m_portIndex;
@@ -163,19 +172,27 @@ void CServerCore::ReportNoPabx()
 
 void CServerCore::OnConnectCommand()
 {
+    // The user's command waits for a wait on the line, as a click waits for a busy window.
+    if (m_waiting) {
+        defer(0, 0, [this] { OnConnectCommand(); });
+        return;
+    }
     if (m_link->IsOpen()) {
         BroadcastType(255, MSG_PABX_DISCONNECT);
         m_link->Stop();
     } else if (m_link->Start()) {
         m_link->SetMode(IPabxLinkControl::ModeText);
         m_linkState = LinkConnecting;
-        m_host->Pause(100);
-        sendRaw(kIdentify);
         m_identifyRetries = 0;
-        m_host->SetTimer(TimerIdentify, 10000);
+        WaitThen(100, [this] {
+            sendRaw(kIdentify);
+            SetTimer(TimerIdentify, 10000);
+        });
     } else {
-        platform::MessageBox(CLocale::Tr(QStringLiteral("Errore nell'apertura della COM")),
-                             CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
+        QString text = CLocale::Tr(QStringLiteral("Errore nell'apertura della COM"));
+        if (m_link->WasPortBusy())
+            text += '\n' + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
+        platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
     }
     if (m_link->IsOpen()) {
         setConnectTexts(QStringLiteral("Disconnetti"));
@@ -190,7 +207,7 @@ void CServerCore::identifyTimeout()
     if (m_identifyRetries < 2) {
         ++m_identifyRetries;
         sendRaw(kIdentify);
-        m_host->SetTimer(TimerIdentify, 10000);
+        SetTimer(TimerIdentify, 10000);
         return;
     }
     m_identifyRetries = 0;

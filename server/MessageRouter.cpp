@@ -50,17 +50,56 @@ bool CServerCore::Release(CClientSocket *client)
     return true;
 }
 
-void CServerCore::reopenPort()
+bool CServerCore::needsExchange(int type) const
 {
-    m_link->Close();
-    m_host->Pause(300);
-    m_link->Open();
+    switch (type) {
+    case MSG_RESERV_SERVER:
+    case MSG_RELEASE_SERVER:
+    case MSG_PABX_RAW:
+    case MSG_MONITOR_HELLO:
+    case MSG_PABX_QUERY:
+        return true;
+    case MSG_GOODBYE:
+    case MSG_SERVER_COMMAND:
+    case MSG_MONITORED_COMMAND:
+    case MSG_FILE_TRANSFER:
+        return false;
+    default:
+        break;
+    }
+    if (m_linkState == LinkNotFramed)
+        return true; // the server enters framed mode
+    if (m_linkState == LinkFramed)
+        return type == MSG_PABX_TEXT || type == MSG_TRACKED_TEXT || type == MSG_MONITORED_TEXT
+               || type == MSG_PABX_KIND7 || type == MSG_BULK_DATA;
+    return false;
 }
 
 void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &record)
 {
     if (!client)
         return;
+    if (m_waiting) {
+        // While the line is being waited for only what the server answers by itself
+        // is handled at once, and never ahead of what the same client sent before.
+        const int type = record.type;
+        const int id = client->GetId();
+        const bool busy = m_reserved && id != m_reservingId;
+        const bool ownAnswer = busy || type == MSG_GOODBYE || type == MSG_SERVER_COMMAND
+                               || type == MSG_MONITORED_COMMAND || type == MSG_FILE_TRANSFER;
+        if (m_heldClients.contains(id) || !ownAnswer) {
+            defer(id, 0, [this, id, record] {
+                if (CClientSocket *c = FindClient(id))
+                    handleClientMessage(c, record);
+            });
+            return;
+        }
+    }
+    handleClientMessage(client, record);
+}
+
+void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record)
+{
     const int type = record.type;
     if (type == MSG_GOODBYE)
         return;
@@ -68,25 +107,40 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
         client->SendType(MSG_SERVER_BUSY);
         return;
     }
+    // The line has seconds of work queued: nothing more is taken for it until it drains.
+    if (needsExchange(type) && m_link->IsQueueFull()) {
+        client->SendType(MSG_SERVER_BUSY);
+        return;
+    }
 
     switch (type) {
     case MSG_RESERV_SERVER:
         if (Reserve(client)) {
-            reopenPort();
-            m_link->SetMode(IPabxLinkControl::ModeRaw);
-            m_linkState = LinkRaw;
-            client->SendText(MSG_RESERV_SERVER, "OK");
-            m_lamps.StopPoll();
+            const int id = client->GetId();
+            reopenPort(
+                [this, id] {
+                    m_link->SetMode(IPabxLinkControl::ModeRaw);
+                    m_linkState = LinkRaw;
+                    if (CClientSocket *c = FindClient(id))
+                        c->SendText(MSG_RESERV_SERVER, "OK");
+                    m_lamps.StopPoll();
+                },
+                client);
         } else {
             client->SendText(MSG_RESERV_SERVER, "KO");
         }
         return;
     case MSG_RELEASE_SERVER:
         if (Release(client)) {
+            const int id = client->GetId();
             m_linkState = LinkNotFramed;
-            reopenPort();
-            client->SendText(MSG_RELEASE_SERVER, "OK");
-            EnterFramedMode();
+            reopenPort(
+                [this, id] {
+                    if (CClientSocket *c = FindClient(id))
+                        c->SendText(MSG_RELEASE_SERVER, "OK");
+                    EnterFramedMode();
+                },
+                client);
         } else {
             client->SendText(MSG_RELEASE_SERVER, "KO");
         }
@@ -147,7 +201,7 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
             if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
                 m_link->SetMode(IPabxLinkControl::ModeFramed);
             if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
-                m_host->SetTimer(TimerReply, 1000);
+                SetTimer(TimerReply, 1000);
             return;
         }
         case MSG_SERVER_COMMAND:
@@ -160,7 +214,7 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
             return;
         case MSG_BULK_DATA:
             if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
-                m_host->SetTimer(TimerReply, 4000);
+                SetTimer(TimerReply, 4000);
             return;
         default:
             return;
@@ -264,7 +318,7 @@ void CServerCore::RelayRecordToMonitors(const ServerMessage &record)
 {
     for (const auto &client : m_clients) {
         if (client->GetMode() == CClientSocket::ModeMonitor)
-            client->SendRecord(record);
+            client->Send(record);
     }
 }
 

@@ -55,7 +55,7 @@ void CPabxLink::sleepFor(int ms)
 
 bool CPabxLink::Start()
 {
-    stopSendThread(false);
+    stopSendThread();
     ++m_generation;
     {
         std::lock_guard<std::mutex> lock(m_rxLock);
@@ -70,7 +70,6 @@ bool CPabxLink::Start()
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_stopSend = false;
-        m_drainOnStop = false;
     }
     m_sendThread = std::thread([this] { sendLoop(); });
     return true;
@@ -80,26 +79,27 @@ void CPabxLink::Stop()
 {
     m_stopping = true;
     m_sleepCv.notify_all();
-    SetWritesHurried(true);
-    stopSendThread(true);
+    stopSendThread();
     Close();
-    SetWritesHurried(false);
+    FlushQueue();
     ++m_generation;
     std::lock_guard<std::mutex> lock(m_rxLock);
     m_unread.clear();
     m_awaitingOwner = false;
 }
 
-void CPabxLink::stopSendThread(bool drain)
+void CPabxLink::stopSendThread()
 {
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_stopSend = true;
-        m_drainOnStop = drain;
     }
     m_queueEvent.notify_all();
-    if (m_sendThread.joinable())
-        m_sendThread.join();
+    if (!m_sendThread.joinable())
+        return;
+    // A write waiting for a line that takes nothing must not hold the stop up.
+    InterruptWrites();
+    m_sendThread.join();
 }
 
 void CPabxLink::sendLoop()
@@ -108,20 +108,72 @@ void CPabxLink::sendLoop()
         std::unique_ptr<CSerialPacket> packet;
         {
             std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueEvent.wait(lock, [this] { return m_stopSend || !m_queue.empty(); });
-            if (m_stopSend && (!m_drainOnStop || m_queue.empty()))
+            m_queueEvent.wait(lock, [this] { return m_stopSend || (!m_queue.empty() && !m_writing); });
+            if (m_stopSend)
                 return;
             packet = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queuedBytes -= packet->GetLength();
+            m_writing = true;
         }
         // Written outside the queue lock, so queuing never waits for the line.
-        const int written = Write(packet->GetData(), packet->GetLength());
-        if (written < packet->GetLength()) {
+        m_bytesWritten += Write(packet->GetData(), packet->GetLength());
+        {
             std::lock_guard<std::mutex> lock(m_queueLock);
-            if (m_stopSend)
-                m_queue.clear(); // the line takes nothing: do not hold the stop up
+            m_writing = false;
         }
     }
+}
+
+int CPabxLink::QueueLimitBytes() const
+{
+    // Ten bits a byte on the line; never less than one whole frame.
+    return qMax(CSerialPacket::kCapacity, kQueueSeconds * GetBaudRate() / 10);
+}
+
+int CPabxLink::QueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_queuedBytes;
+}
+
+bool CPabxLink::IsQueueFull() const
+{
+    return QueuedBytes() >= QueueLimitBytes();
+}
+
+bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
+{
+    const int limit = QueueLimitBytes();
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    if (m_queuedBytes >= limit)
+        return false;
+    bool queued = true;
+    if (m_queue.empty() && !m_writing && m_sendThread.joinable() && !m_stopSend) {
+        // The line is idle: what it takes at once goes now, without waking the send
+        // thread; it writes the rest, before anything queued after.
+        m_writing = true;
+        lock.unlock();
+        const int written = WriteNow(packet->GetData(), packet->GetLength());
+        m_bytesWritten += written;
+        lock.lock();
+        m_writing = false;
+        queued = written < packet->GetLength();
+        if (queued) {
+            auto rest = std::make_unique<CSerialPacket>();
+            rest->SetRaw(packet->GetData() + written, packet->GetLength() - written);
+            m_queuedBytes += rest->GetLength();
+            m_queue.push_front(std::move(rest));
+        }
+    } else {
+        m_queuedBytes += packet->GetLength();
+        m_queue.push_back(std::move(packet));
+    }
+    lock.unlock();
+    // The send thread is woken only for what it has to write.
+    if (queued)
+        m_queueEvent.notify_one();
+    return true;
 }
 
 int CPabxLink::SendFrame(const unsigned char *bytes, int count)
@@ -129,15 +181,10 @@ int CPabxLink::SendFrame(const unsigned char *bytes, int count)
     if (!IsOpen())
         return 0;
     auto packet = std::make_unique<CSerialPacket>();
-    if (!packet->BuildFrame(bytes, count))
+    if (!packet->BuildFrame(bytes, count) || !queue(std::move(packet)))
         return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        m_queue.push_back(std::move(packet));
-    }
     if (m_owner)
         m_owner->FlashPabxTxLamp();
-    m_queueEvent.notify_one();
     return count;
 }
 
@@ -148,21 +195,18 @@ int CPabxLink::SendFrame(const QByteArray &contents)
 
 int CPabxLink::SendRaw(const unsigned char *bytes, int count)
 {
-    if (!IsOpen() || !bytes || count <= 0)
+    if (!IsOpen() || !bytes || count <= 0 || IsQueueFull())
         return 0;
     if (m_owner)
         m_owner->FlashPabxTxLamp();
-    {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        for (int done = 0; done < count;) {
-            const int n = qMin(count - done, CSerialPacket::kCapacity);
-            auto packet = std::make_unique<CSerialPacket>();
-            packet->SetRaw(bytes + done, n);
-            m_queue.push_back(std::move(packet));
-            done += n;
-        }
+    for (int done = 0; done < count;) {
+        const int n = qMin(count - done, CSerialPacket::kCapacity);
+        auto packet = std::make_unique<CSerialPacket>();
+        packet->SetRaw(bytes + done, n);
+        if (!queue(std::move(packet)))
+            return done; // what did not fit is not sent
+        done += n;
     }
-    m_queueEvent.notify_one();
     return count;
 }
 
@@ -175,6 +219,7 @@ void CPabxLink::FlushQueue()
 {
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_queue.clear();
+    m_queuedBytes = 0;
 }
 
 int CPabxLink::QueuedPackets() const

@@ -43,19 +43,30 @@ public:
 
     // Opens the port; when open, empties the queue and runs the send thread.
     bool Start();
-    // Writes what is still queued (unless the line fails), then closes the port.
+    // Closes the port at once: a write in progress is cut short and what is still
+    // queued is dropped, never written.
     void Stop();
 
     // Frames contents (kind, identity, payload) and queues them; returns count, or 0
-    // when the port is closed or the contents are refused (under kind and identity,
-    // or 2048 bytes and more).
+    // when the port is closed, the queue is full or the contents are refused (under
+    // kind and identity, or 2048 bytes and more).
     int SendFrame(const unsigned char *bytes, int count);
     int SendFrame(const QByteArray &contents);
-    // Queues raw bytes unframed; returns count, or 0 when the port is closed.
+    // Queues raw bytes unframed; returns count, or 0 when the port is closed or the
+    // queue is full.
     int SendRaw(const unsigned char *bytes, int count);
     int SendRaw(const QByteArray &bytes);
     void FlushQueue();
     int QueuedPackets() const;
+
+    // The queue holds at most a few seconds of line time; while it holds that much,
+    // nothing more is queued.
+    static constexpr int kQueueSeconds = 3;
+    int QueueLimitBytes() const;
+    int QueuedBytes() const;
+    bool IsQueueFull() const;
+    // Bytes the send thread handed to the port since the link was built.
+    qint64 BytesWritten() const { return m_bytesWritten.load(); }
 
     // Test seam: how the receiver waits after a frame with "700" (default: a sleep
     // that a stop cuts short).
@@ -71,7 +82,8 @@ private:
     void deliver(const unsigned char *data, int count);
     void modemChanged(int line, int state);
     void sendLoop();
-    void stopSendThread(bool drain);
+    void stopSendThread();
+    bool queue(std::unique_ptr<CSerialPacket> packet);
     void sleepFor(int ms);
 
     CPabxLinkOwner *m_owner = nullptr;
@@ -87,9 +99,11 @@ private:
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueEvent;
     std::deque<std::unique_ptr<CSerialPacket>> m_queue;
+    int m_queuedBytes = 0;
+    bool m_writing = false; // a packet is being written (by the send thread or at once)
     bool m_stopSend = false;
-    bool m_drainOnStop = false;
     std::thread m_sendThread;
+    std::atomic<qint64> m_bytesWritten{0};
 
     std::mutex m_sleepLock;
     std::condition_variable m_sleepCv;

@@ -1,20 +1,20 @@
 #include "server/SerialPacket.h"
 
-#include <cstring>
+#include <array>
 
 bool CSerialPacket::BuildFrame(const unsigned char *contents, int count)
 {
-    m_length = BuildPabxFrame(contents, count, m_buffer.data(), kCapacity);
-    return m_length > 0;
+    std::array<unsigned char, kCapacity> wire;
+    const int length = BuildPabxFrame(contents, count, wire.data(), kCapacity);
+    m_bytes = QByteArray(reinterpret_cast<const char *>(wire.data()), length);
+    return length > 0;
 }
 
 bool CSerialPacket::SetRaw(const unsigned char *bytes, int count)
 {
-    m_length = 0;
+    m_bytes.clear();
     if (count < 0 || count > kCapacity || (count > 0 && !bytes))
         return false;
-    if (count > 0)
-        std::memcpy(m_buffer.data(), bytes, std::size_t(count));
-    m_length = count;
+    m_bytes = QByteArray(reinterpret_cast<const char *>(bytes), count);
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
-// One queued transmission: a built frame or raw bytes.
+// One queued transmission: a built frame or raw bytes, holding only those bytes.
 #include "server/PabxFrame.h"
 
-#include <array>
+#include <QByteArray>
 
 class CSerialPacket
 {
 public:
-    // Large enough for the largest frame with every byte escaped.
+    // The largest packet: the largest frame with every byte escaped.
     static constexpr int kCapacity = kMaxWireFrame;
 
     // Builds the frame of contents (kind, identity, payload); false (packet empty) when
@@ -16,10 +16,9 @@ public:
     // Copies raw bytes; false (packet empty) for a count outside 0..kCapacity.
     bool SetRaw(const unsigned char *bytes, int count);
 
-    int GetLength() const { return m_length; }
-    const unsigned char *GetData() const { return m_buffer.data(); }
+    int GetLength() const { return int(m_bytes.size()); }
+    const unsigned char *GetData() const { return reinterpret_cast<const unsigned char *>(m_bytes.constData()); }
 
 private:
-    int m_length = 0;
-    std::array<unsigned char, kCapacity> m_buffer{};
+    QByteArray m_bytes;
 };

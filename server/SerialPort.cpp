@@ -81,6 +81,7 @@ bool CSerialPort::Open()
         std::lock_guard<std::mutex> lock(m_readLock);
         m_pending.clear();
     }
+    m_error.clear();
     m_open = true;
     m_stopEvents = false;
     m_eventThread = std::thread([this] { eventLoop(); });
@@ -102,6 +103,8 @@ void CSerialPort::stopEventThread()
 void CSerialPort::Close()
 {
     m_open = false;
+    // A writer waiting for a line that takes nothing lets go before the port closes.
+    m_port.interruptWrite();
     stopEventThread();
     std::lock_guard<std::mutex> w(m_writeLock);
     std::lock_guard<std::mutex> r(m_readLock);
@@ -141,13 +144,24 @@ int CSerialPort::Write(const unsigned char *bytes, int count)
         return 0;
     std::lock_guard<std::mutex> lock(m_writeLock);
     int done = 0;
-    const int attempts = m_hurried ? 1 : kWriteAttempts;
-    for (int attempt = 0; attempt < attempts && done < count && IsOpen(); ++attempt) {
+    for (int attempt = 0; attempt < kWriteAttempts && done < count && IsOpen(); ++attempt) {
         qsizetype n = 0;
         m_port.write(reinterpret_cast<const char *>(bytes) + done, count - done, kWriteAttemptMs, &n);
         done += int(n);
     }
     return done;
+}
+
+int CSerialPort::WriteNow(const unsigned char *bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    if (!IsOpen())
+        return 0;
+    qsizetype n = 0;
+    m_port.write(reinterpret_cast<const char *>(bytes), count, 0, &n);
+    return int(n);
 }
 
 void CSerialPort::SetModemLineReader(ModemLineReader reader)

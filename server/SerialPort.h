@@ -30,6 +30,8 @@ public:
     int Read(unsigned char *buffer, int size);
     // Up to six attempts for the bytes still unwritten; returns the bytes written.
     int Write(const unsigned char *bytes, int count);
+    // What the line takes at once, without waiting; returns the bytes written.
+    int WriteNow(const unsigned char *bytes, int count);
 
     int GetPortNumber() const { return m_portNumber; }
     int GetBaudRate() const { return m_baud; }
@@ -56,8 +58,8 @@ protected:
     bool ReadModemLines(unsigned *lines);
     // Makes the event thread call OnRxChar once more, even when nothing arrived.
     void WakeEventThread();
-    // While set, a write that stalls gives up after one attempt (a stop must not wait long).
-    void SetWritesHurried(bool hurried) { m_hurried = hurried; }
+    // Ends a write in progress at once, and every later one until the port is opened again.
+    void InterruptWrites() { m_port.interruptWrite(); }
     bool OnEventThread() const { return std::this_thread::get_id() == m_eventThreadId.load(); }
 
 private:
@@ -79,7 +81,6 @@ private:
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_stopEvents{false};
     std::atomic<bool> m_wakeRequested{false};
-    std::atomic<bool> m_hurried{false};
     std::atomic<std::thread::id> m_eventThreadId{};
     std::thread m_eventThread;
     std::mutex m_readLock;

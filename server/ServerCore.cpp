@@ -80,6 +80,8 @@ bool CServerCore::Shutdown()
         if (m_link->IsOpen())
             SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
     }
+    // What waited for the line is not sent any more: the server is closing.
+    cancelWait();
     m_host->Pause(1000);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify)})
@@ -143,6 +145,12 @@ CClientSocket *CServerCore::FindClient(int id) const
 
 void CServerCore::OnClientClosed()
 {
+    // Removing the client that reserved the line reopens the port: not in the middle
+    // of another wait.
+    if (m_waiting) {
+        defer(0, 0, [this] { OnClientClosed(); });
+        return;
+    }
     for (const auto &client : m_clients) {
         if (client->IsClosed()) {
             RemoveClient(client.get());
@@ -160,8 +168,7 @@ void CServerCore::endReservationToFramed()
     // As a release would: the link leaves raw pass-through, so others are served again.
     if (m_linkState == LinkRaw && m_link->IsOpen()) {
         m_linkState = LinkNotFramed;
-        reopenPort();
-        EnterFramedMode();
+        reopenPort([this] { EnterFramedMode(); });
     }
 }
 
@@ -228,6 +235,17 @@ void CServerCore::OnTimer(int id)
 {
     if (id != TimerSave)
         m_host->KillTimer(id);
+    if (id == TimerLinkWait) {
+        if (m_waiting)
+            endWait();
+        return;
+    }
+    // While the line is waited for, an expiry is handled after the wait, as a timer
+    // message would be that arrived meanwhile; killing or arming the timer first drops it.
+    if (m_waiting && id != TimerSave && id != CLampEngine::TimerDumpPause) {
+        defer(0, id, [this, id] { OnTimer(id); });
+        return;
+    }
     switch (id) {
     case TimerReply:
         replyWatchdog();
@@ -254,19 +272,48 @@ void CServerCore::SendStatusFrame(const QByteArray &payload)
 
 void CServerCore::SetTimer(int id, int ms)
 {
+    KillTimer(id);
     m_host->SetTimer(id, ms);
 }
 
 void CServerCore::KillTimer(int id)
 {
     m_host->KillTimer(id);
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        if (it->timerId == id)
+            it = m_deferred.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CServerCore::OpenDump()
+{
+    // The monitors connected now get the whole dump; what else goes to them waits
+    // behind it, so they see it in the order it was sent.
+    m_dumpRecipients.clear();
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor) {
+            m_dumpRecipients.append(client->GetId());
+            client->Hold();
+        }
+    }
 }
 
 void CServerCore::SendToMonitors(const ServerMessage &message)
 {
-    for (const auto &client : m_clients) {
-        if (client->GetMode() == CClientSocket::ModeMonitor)
+    for (int id : std::as_const(m_dumpRecipients)) {
+        if (CClientSocket *client = FindClient(id))
             client->SendRecord(message);
+    }
+}
+
+void CServerCore::CloseDump()
+{
+    const QList<int> recipients = std::exchange(m_dumpRecipients, {});
+    for (int id : recipients) {
+        if (CClientSocket *client = FindClient(id))
+            client->Release();
     }
 }
 
@@ -275,7 +322,3 @@ void CServerCore::BroadcastNoConnect()
     BroadcastText(CClientSocket::ModeMonitor, MSG_NO_CONNECT, QByteArrayLiteral("NO_CONNECT"));
 }
 
-void CServerCore::Pause(int ms)
-{
-    m_host->Pause(ms);
-}

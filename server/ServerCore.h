@@ -16,8 +16,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +45,8 @@ public:
         TimerSave = 7,
         TimerNextPort = 8,
         TimerIdentify = 16,
+        // The end of a wait on the line (TimerLinkWait), see WaitThen.
+        TimerLinkWait = 20,
     };
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
@@ -112,6 +117,19 @@ public:
     // Every timer of the server.
     void OnTimer(int id);
 
+    // ---- waits on the line ----
+    // Runs then after ms (closing and reopening the port, the exchange's settling
+    // time), without holding the server up: meanwhile it goes on answering what does
+    // not need the exchange; what does (and everything after it from the same client,
+    // and from the client whose record started the wait) waits for the end, in order,
+    // as do the timers, the link's input and the user's commands.
+    void WaitThen(int ms, std::function<void()> then, CClientSocket *initiator = nullptr);
+    bool IsWaiting() const { return m_waiting; }
+    // The client's records wait for the end of a wait: read no more from it until
+    // CClientSocket::ResumeReading.
+    bool HoldsRecordsOf(const CClientSocket *client) const;
+    int DeferredCount() const { return int(m_deferred.size()); }
+
     CDataServer &DataItems() { return m_data; }
     CLampEngine &LampEngine() { return m_lamps; }
     CFileService &FileService() { return m_files; }
@@ -124,9 +142,10 @@ public:
     void SendStatusFrame(const QByteArray &payload) override;
     void SetTimer(int id, int ms) override;
     void KillTimer(int id) override;
+    void OpenDump() override;
     void SendToMonitors(const ServerMessage &message) override;
+    void CloseDump() override;
     void BroadcastNoConnect() override;
-    void Pause(int ms) override;
 
 protected:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
@@ -134,7 +153,14 @@ protected:
 private:
     int allocateId();
     void refreshListBox();
-    void reopenPort();
+    void handleClientMessage(CClientSocket *client, const ServerMessage &record);
+    // The record's handling writes to the line (in the current link state).
+    bool needsExchange(int type) const;
+    // Closes the port, waits 300 ms, opens it again, then runs then.
+    void reopenPort(std::function<void()> then = {}, CClientSocket *initiator = nullptr);
+    void defer(int clientId, int timerId, std::function<void()> run);
+    void endWait();
+    void cancelWait();
     void endReservationToFramed();
     bool tryNextPort();
     void writeComPort(int port);
@@ -160,4 +186,19 @@ private:
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
+
+    // A wait on the line and what waits for its end.
+    struct Deferred
+    {
+        int clientId;  // 0: not a client's record
+        int timerId;   // 0: not a timer's expiry
+        std::function<void()> run;
+    };
+    bool m_waiting = false;
+    int m_waitInitiator = 0;
+    std::function<void()> m_afterWait;
+    std::deque<Deferred> m_deferred;
+    QSet<int> m_heldClients;
+    // The monitors the status dump being sent goes to.
+    QList<int> m_dumpRecipients;
 };

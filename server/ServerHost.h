@@ -13,7 +13,8 @@ public:
     // Arms (or re-arms) the timer; its expiry calls CServerCore::OnTimer(id).
     virtual void SetTimer(int id, int ms) = 0;
     virtual void KillTimer(int id) = 0;
-    // Waits on the spot, as the server does between closing and reopening the port.
+    // Waits on the spot: only the closing server does (waits on the line are timers,
+    // CServerCore::WaitThen).
     virtual void Pause(int ms) = 0;
     // COM numbers of the serial ports present, ascending.
     virtual QList<int> EnumerateComPorts() = 0;

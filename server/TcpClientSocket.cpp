@@ -10,7 +10,13 @@ CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core) : m_so
         return;
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setReadBufferSize(qint64(kInputRecords) * ServerMessage::kRecordSize);
     connect(m_socket, &QTcpSocket::readyRead, this, &CTcpClientSocket::onReadyRead);
+    // Answers drained: records held back for the backlog are taken again.
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket && m_socket->bytesToWrite() <= kOutputBacklog && m_socket->bytesAvailable() > 0)
+            onReadyRead();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &CTcpClientSocket::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
@@ -52,15 +58,34 @@ void CTcpClientSocket::ShutDown()
     m_socket->readAll();
 }
 
+void CTcpClientSocket::ResumeReading()
+{
+    // Later, on the event loop: the core may be in the middle of this client's record.
+    QMetaObject::invokeMethod(this, &CTcpClientSocket::onReadyRead, Qt::QueuedConnection);
+}
+
 void CTcpClientSocket::onReadyRead()
 {
-    if (!m_socket)
+    if (m_reading)
         return;
-    const QByteArray bytes = m_socket->readAll();
-    m_reader.Append(bytes.constData(), bytes.size());
+    m_reading = true;
     ServerMessage record;
-    while (!IsClosed() && m_reader.Next(&record))
+    while (m_socket && !IsClosed()) {
+        if (m_core->HoldsRecordsOf(this) || m_socket->bytesToWrite() > kOutputBacklog)
+            break; // left in the socket until ResumeReading or the answers are drained
+        if (!m_reader.Next(&record)) {
+            const QByteArray bytes = m_socket->read(ServerMessage::kRecordSize - m_reader.Partial());
+            if (bytes.isEmpty())
+                break;
+            m_reader.Append(bytes.constData(), bytes.size());
+            continue;
+        }
+        QPointer<CTcpClientSocket> self(this);
         m_core->OnClientData(this, record);
+        if (!self)
+            return;
+    }
+    m_reading = false;
 }
 
 void CTcpClientSocket::onDisconnected()

@@ -2,7 +2,8 @@
 // program) -> substitute exchange on a pseudo-terminal -> back, over loopback; the
 // substitute alone on the same pseudo-terminal is measured too, so the server's share
 // is the difference. Counters: median and p99 in microseconds; paced runs also give
-// the total time over the wire-time limit of the bytes exchanged.
+// the time over the wire-time limit of the bytes exchanged (total and median), which
+// the substitute's honest pacing makes a floor no run can beat.
 #include "tests/common/PrivateXdg.h"
 #include "model/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
@@ -95,13 +96,14 @@ struct Rig
     pabxsim::SimRunner sim;
     QProcess server;
     BlockingClient client;
+    quint16 port = 0;
     bool ok = false;
 
     explicit Rig(const pabxsim::SimOptions &options) : sim(options)
     {
         if (!sim.Start())
             return;
-        const quint16 port = pabxsim::FreeLoopbackPort();
+        port = pabxsim::FreeLoopbackPort();
         if (!pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"),
                                          options.linkPath, port))
             return;
@@ -155,8 +157,10 @@ void BM_RelayRoundTrip(benchmark::State &state)
         wire += WireMicros(pabxsim::EncodeFrame(1, 2, kQuery).size() + pabxsim::EncodeFrame(1, 2, reply).size(), baud ? baud : 115200);
     }
     Percentiles(state, us);
-    if (baud > 0)
+    if (baud > 0) {
         state.counters["total_over_wire"] = total / wire;
+        state.counters["median_over_wire"] = state.counters["median_us"] / (wire / double(us.size()));
+    }
 }
 BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RelayRoundTrip)->Arg(115200)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -203,11 +207,117 @@ void BM_SubstituteRoundTrip(benchmark::State &state)
         wire += WireMicros(request.size() + reply.size(), baud ? baud : 115200);
     }
     Percentiles(state, us);
-    if (baud > 0)
+    if (baud > 0) {
         state.counters["total_over_wire"] = total / wire;
+        state.counters["median_over_wire"] = state.counters["median_us"] / (wire / double(us.size()));
+    }
 }
 BENCHMARK(BM_SubstituteRoundTrip)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SubstituteRoundTrip)->Arg(115200)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- the relay while monitors receive the dumps of a call in progress ----
+
+// A monitor that says hello and takes whatever the server sends it.
+struct Monitor
+{
+    BlockingClient client;
+    int dumps = 0;
+    void Drain()
+    {
+        client.socket.waitForReadyRead(0);
+        const QByteArray bytes = client.socket.readAll();
+        client.reader.Append(bytes.constData(), bytes.size());
+        ServerMessage m;
+        while (client.reader.Next(&m))
+            dumps += m.type == MSG_STATUS_END;
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Blocks of round trips without monitors and with ten, alternating, so that a change
+// in the machine's load touches both alike. A block lasts long enough for the monitors
+// to receive two or three dumps (a poll cycle is about 1.2 s).
+void BM_RelayWithMonitors(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    const int monitors = 10;
+    const qint64 blockMs = 3000;
+    pabxsim::SimOptions options = Options(baud);
+    options.calls = QStringList{"0:2:B3", "5:9:B1:B2", "9:7:FF:B5:1"};
+    Rig rig(options);
+    if (!rig.ok) {
+        state.SkipWithError("server or exchange did not come up");
+        return;
+    }
+    std::vector<double> without, with;
+    int dumps = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer blockTime;
+            blockTime.start();
+            while (blockTime.elapsed() < blockMs) {
+                const auto t0 = Clock::now();
+                if (rig.client.Ask(kQuery, 5000).isEmpty()) {
+                    state.SkipWithError("no reply");
+                    return;
+                }
+                without.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            }
+            std::vector<std::unique_ptr<Monitor>> lamps;
+            for (int m = 0; m < monitors; ++m) {
+                lamps.push_back(std::make_unique<Monitor>());
+                if (!lamps.back()->client.Connect(rig.port)) {
+                    state.SkipWithError("no monitor connection");
+                    return;
+                }
+                lamps.back()->client.Send(MSG_MONITOR_HELLO, {});
+            }
+            // The polls run: the first dump has reached every monitor.
+            QElapsedTimer wait;
+            wait.start();
+            auto everyOneHasADump = [&] {
+                for (auto &l : lamps) {
+                    l->Drain();
+                    if (l->dumps == 0)
+                        return false;
+                }
+                return true;
+            };
+            while (!everyOneHasADump() && wait.elapsed() < 10000)
+                QThread::msleep(5);
+            const int dumpsBefore = lamps.front()->dumps;
+            blockTime.restart();
+            for (int k = 0; blockTime.elapsed() < blockMs; ++k) {
+                const auto t0 = Clock::now();
+                if (rig.client.Ask(kQuery, 5000).isEmpty()) {
+                    state.SkipWithError("no reply");
+                    return;
+                }
+                with.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                if (k % 8 == 0)
+                    for (auto &l : lamps)
+                        l->Drain();
+            }
+            for (auto &l : lamps)
+                l->Drain();
+            dumps += lamps.front()->dumps - dumpsBefore;
+            for (auto &l : lamps)
+                l->client.socket.abort();
+            QThread::msleep(50); // the server sees them go
+        }
+    }
+    state.counters["median_us_without_monitors"] = Median(without);
+    state.counters["median_us_with_10_monitors"] = Median(with);
+    state.counters["with_over_without"] = Median(with) / Median(without);
+    state.counters["dumps_during_the_blocks"] = dumps;
+    state.counters["round_trips"] = double(without.size() + with.size());
+}
+BENCHMARK(BM_RelayWithMonitors)->Arg(0)->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- status dump fan-out, in process: the server's own time per poll ----
 
@@ -233,8 +343,8 @@ struct QueueLink : IPabxLinkControl
     int mode = ModeFramed;
 };
 
-// Timers and waits do nothing: the 10 ms the server waits after each status record is
-// left out, so what remains is the server's own work.
+// Timers do nothing by themselves: the benchmark ends the 10 ms pause after each status
+// record at once, so what remains is the server's own work.
 struct QuietHost : IServerHost
 {
     void SetTimer(int, int) override {}
@@ -283,7 +393,11 @@ void BM_StatusDumpFanOut(benchmark::State &state)
     }
     // Answers every status frame the server sent, until the dump went out.
     auto pump = [&](int endsBefore) {
-        while (mons.front()->ends == endsBefore && !link.frames.isEmpty()) {
+        while (mons.front()->ends == endsBefore && (!link.frames.isEmpty() || core.LampEngine().IsSendingDump())) {
+            if (link.frames.isEmpty()) {
+                core.OnTimer(CLampEngine::TimerDumpPause);
+                continue;
+            }
             const QByteArray f = link.frames.takeFirst();
             if (f.size() < 2 || f[0] != PABX_FRAME_STATUS)
                 continue;

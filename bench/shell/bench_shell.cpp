@@ -1,8 +1,9 @@
 // Receiving the whole programming: CTransferDlg -> CServerLink -> Veldmark2 (the real
 // program) -> substitute exchange on a pseudo-terminal, and back. Paced at 115200 baud
 // the time is set against the wire-time limit of every byte the serial line carried
-// during the transfer (bytes x 10 / baud; the substitute answers without delay of its
-// own); unpaced, the time is the suite's own overhead.
+// during the transfer (bytes x 10 / baud; the substitute makes no byte readable before
+// then and answers without delay of its own) plus the 100 ms the server waits after
+// the answer to code 700; unpaced, the time is the suite's own overhead.
 #include "tests/common/PrivateXdg.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/TransferDlg.h"
@@ -14,15 +15,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
+
+// The server's wait after a frame that carries "700" (the answer to code 700).
+constexpr double kPause700Ms = 100;
 
 // Runs the event loop as the program does, blocked until something happens; a 1 ms
 // tick looks at the condition.
@@ -94,6 +101,7 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
     }
     double totalMs = 0;
     double wireMs = 0;
+    std::vector<double> overLimit; // each run's time over wire time and the pause
     qint64 bytes = 0;
     int items = 0;
     int runs = 0;
@@ -102,10 +110,16 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
         CTransferDlg dlg;
         dlg.SetDirection(CTransferDlg::Receive);
         dlg.SetSectionMask(section::All);
+        // The event loop runs as the program's does, woken only by what happens.
+        QEventLoop loop;
+        QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
         dlg.Create();
-        if (!WaitUntil([&] { return dlg.Result() != 0; }, 600000) || dlg.Result() != platform::IDOK) {
+        if (dlg.Result() == 0)
+            loop.exec();
+        if (dlg.Result() != platform::IDOK) {
             state.SkipWithError("the transfer did not end well");
             return;
         }
@@ -116,7 +130,9 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
         const qint64 n = rig.sim.BytesIn() + rig.sim.BytesOut() - before;
         bytes += n;
         totalMs += ms;
-        wireMs += double(n) * 10.0 * 1000.0 / (baud > 0 ? baud : 115200);
+        const double wire = double(n) * 10.0 * 1000.0 / (baud > 0 ? baud : 115200);
+        wireMs += wire;
+        overLimit.push_back(ms / (wire + kPause700Ms));
         items = dlg.SelectedCount();
         ++runs;
     }
@@ -127,6 +143,9 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
     state.counters["total_ms"] = totalMs / runs;
     state.counters["wire_ms_at_115200"] = wireMs / runs;
     state.counters["total_over_wire"] = totalMs / wireMs;
+    std::sort(overLimit.begin(), overLimit.end());
+    if (baud > 0)
+        state.counters["median_over_wire_and_pause"] = overLimit[overLimit.size() / 2];
 }
 
 BENCHMARK(BM_ReceiveWholeProgramming)->ArgName("baud")->Arg(0)->Arg(115200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

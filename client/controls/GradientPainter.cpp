@@ -374,24 +374,38 @@ void CGradientProgressCtrl::SetTextFormat(const QString &format, unsigned mode)
     update();
 }
 
+QString CGradientProgressCtrl::look() const
+{
+    // What a paint would show of the position: whether the bar shows, its filled
+    // length in pixels and its text.
+    const bool shown = hasRange() && m_position >= m_lower && m_position <= m_upper;
+    if (!shown)
+        return {};
+    const int length = (GetStyle() & PBS_VERTICAL) ? height() : width();
+    const int head = int(double(m_position - m_lower) * length / double(m_upper - m_lower));
+    return QString::number(head) + u'|' + FormatText();
+}
+
 int CGradientProgressCtrl::SetPos(int pos)
 {
     const int previous = m_position;
+    const QString before = look();
     if (m_style & PBS_SNAKE)
         MoveSnake(pos, false);
     else
         setPosition(pos);
-    update();
+    // Many small steps move the bar by no pixel: only a change is painted.
+    if ((m_style & PBS_SNAKE) || look() != before)
+        update();
     return previous;
 }
 
 int CGradientProgressCtrl::OffsetPos(int delta)
 {
+    if (!(m_style & PBS_SNAKE))
+        return SetPos(int(std::clamp<qint64>(qint64(m_position) + delta, INT_MIN, INT_MAX)));
     const int previous = m_position;
-    if (m_style & PBS_SNAKE)
-        MoveSnake(delta, true);
-    else
-        setPosition(int(std::clamp<qint64>(qint64(m_position) + delta, INT_MIN, INT_MAX)));
+    MoveSnake(delta, true);
     update();
     return previous;
 }

@@ -174,5 +174,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString look() const;
+
     platform::WindowTimers m_timers{this, [this](int id) { OnTimer(id); }};
 };

@@ -4,6 +4,8 @@
 #include "model/Utility.h"
 #include "platform/core/Codec.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -42,6 +44,7 @@ CLogTxRxFile::CLogTxRxFile(const QString &path) : m_path(path) {}
 
 CLogTxRxFile::~CLogTxRxFile()
 {
+    *m_alive = false;
     CloseWrite();
     CloseRead();
     if (QFile::exists(m_path))
@@ -73,6 +76,7 @@ bool CLogTxRxFile::OpenAppend()
 
 bool CLogTxRxFile::OpenRead()
 {
+    Flush(); // the reader sees every line written so far
     if (!m_readOpen) {
         m_reader.setFileName(m_path);
         m_readOpen = m_reader.open(QIODevice::ReadOnly);
@@ -88,7 +92,35 @@ bool CLogTxRxFile::WriteLine(const QString &text)
     bytes.replace("\n", "\r\n");
     if (m_writer.write(bytes) != bytes.size())
         return false;
-    return m_writer.flush();
+    scheduleFlush();
+    return true;
+}
+
+void CLogTxRxFile::scheduleFlush()
+{
+    if (m_flushPending)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        Flush();
+        return;
+    }
+    // One write to the file for all the lines of this pass of the event loop.
+    m_flushPending = true;
+    QMetaObject::invokeMethod(
+        app,
+        [this, alive = m_alive] {
+            if (*alive)
+                Flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void CLogTxRxFile::Flush()
+{
+    m_flushPending = false;
+    if (m_writeOpen)
+        m_writer.flush();
 }
 
 bool CLogTxRxFile::ReadLine(QString &line)

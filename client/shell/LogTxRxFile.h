@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 struct ServerMessage;
 
@@ -27,8 +28,11 @@ public:
     bool OpenAppend(); // keeps what the file holds
     bool OpenRead();
     // Writes the text as it is (the caller supplies "\n"); a line end is stored as
-    // CR LF. False when the writer is not open or the write failed.
+    // CR LF. False when the writer is not open or the write failed. The lines of one
+    // pass of the event loop reach the file together, at its end (or at Flush, a
+    // read or the close).
     bool WriteLine(const QString &text);
+    void Flush();
     // The next line without its line end; false at the end or when not open.
     bool ReadLine(QString &line);
     void CloseWrite();
@@ -48,9 +52,13 @@ public:
     static QString MaskPasswords(const QString &text);
 
 private:
+    void scheduleFlush();
+
     QString m_path;
     bool m_readOpen = false;
     bool m_writeOpen = false;
+    bool m_flushPending = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QFile m_writer;
     QFile m_reader;
 };

@@ -1,5 +1,7 @@
 #include "pabxsim/ir/IrExchange.h"
 
+#include "pabxsim/line/LinePacer.h"
+
 #include <QDateTime>
 
 #include <cerrno>
@@ -537,25 +539,24 @@ void IrExchange::send(const QByteArray &payload, bool badSum)
 void IrExchange::writeAll(const QByteArray &wire)
 {
     std::lock_guard lock(m_writeMutex);
-    const int baud = m_options.pacedBaud;
-    // Ten bits a byte on the line (start, 8 data, stop).
-    const auto perByte = baud > 0 ? std::chrono::microseconds(10'000'000 / baud) : std::chrono::microseconds(0);
-    qsizetype done = 0;
-    while (done < wire.size() && !m_stop) {
-        const size_t chunk = baud > 0 ? 1 : size_t(wire.size() - done);
-        const ssize_t n = ::write(m_fd, wire.constData() + done, chunk);
-        if (n > 0) {
-            done += n;
-            if (baud > 0)
-                std::this_thread::sleep_for(perByte * n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+    // The line's timing: each slice goes once its last byte would have arrived.
+    LinePacer line(m_options.pacedBaud);
+    line.Queue(wire, NowMicros());
+    while (line.HasPending() && !m_stop) {
+        const qint64 wait = line.NextDue() - NowMicros();
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        const QByteArray slice = line.TakeDue(NowMicros());
+        if (slice.isEmpty())
+            continue; // woke a moment early
+        const ssize_t n = ::write(m_fd, slice.constData(), size_t(slice.size()));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return;
+        if (n < slice.size()) {
+            line.Unsent(slice.mid(qMax<ssize_t>(n, 0)));
             pollfd pfd{m_fd, POLLOUT, 0};
             ::poll(&pfd, 1, 100);
-            continue;
         }
-        return;
     }
 }
 

@@ -23,11 +23,24 @@ ProgramDefaults &defaults()
     return d;
 }
 
+} // namespace
+
+struct CLocale::SharedTable
+{
+    std::shared_ptr<platform::SqliteDb> db;
+    QStringList columns; // read once the table exists
+    // Per column, the values looked up so far, by Italian text; a text added is entered
+    // as it was added. A language is a column, so switching it reads another map.
+    QHash<QString, QHash<QString, QString>> found;
+};
+
+namespace {
+
 // Connections stay open for the life of the program: short-lived CLocale objects
 // share them, and the per-user copy is never replaced under an open connection.
-QHash<QString, std::shared_ptr<platform::SqliteDb>> &openDatabases()
+QHash<QString, std::shared_ptr<CLocale::SharedTable>> &openDatabases()
 {
-    static QHash<QString, std::shared_ptr<platform::SqliteDb>> dbs;
+    static QHash<QString, std::shared_ptr<CLocale::SharedTable>> dbs;
     return dbs;
 }
 
@@ -70,12 +83,12 @@ void takeShippedCopy(const QString &shipped, const QString &copy, const QByteArr
         source.commit();
 }
 
-std::shared_ptr<platform::SqliteDb> openCopy(const QString &fileName)
+std::shared_ptr<CLocale::SharedTable> openCopy(const QString &fileName)
 {
     const QString destination = platform::suiteDataFolder(QStringLiteral("Language")) + fileName;
     auto &dbs = openDatabases();
-    if (auto db = dbs.value(destination))
-        return db;
+    if (auto table = dbs.value(destination))
+        return table;
     // The copy holds the texts learnt at run time: it is kept while it is sound and
     // was taken from the shipped file as it is now.
     const QString shipped = platform::programFolder() + fileName;
@@ -83,29 +96,56 @@ std::shared_ptr<platform::SqliteDb> openCopy(const QString &fileName)
     if (!digest.isEmpty() && (recordedDigest(destination) != digest || !isSoundCopy(destination)))
         takeShippedCopy(shipped, destination, digest);
     auto db = platform::SqliteDb::shared(destination);
-    if (db)
-        dbs.insert(destination, db);
-    return db;
+    if (!db)
+        return {};
+    auto table = std::make_shared<CLocale::SharedTable>();
+    table->db = db;
+    dbs.insert(destination, table);
+    return table;
 }
 } // namespace
 
 CLocale::CLocale(const QString &language, const QString &fileName)
     : m_language(language.isEmpty() ? kKeyColumn : language)
 {
-    m_db = openCopy(fileName);
-    if (!m_db) {
+    m_table = openCopy(fileName);
+    if (!m_table) {
         m_open = false;
         return;
     }
-    if (!m_db->tableExists(kTable)) {
-        m_db->exec(QString("create table %1 (%2 char(%3));").arg(kTable, kKeyColumn).arg(255));
+    m_db = m_table->db;
+    if (m_table->columns.isEmpty()) {
         if (!m_db->tableExists(kTable)) {
-            m_open = false;
-            return;
+            m_db->exec(QString("create table %1 (%2 char(%3));").arg(kTable, kKeyColumn).arg(255));
+            if (!m_db->tableExists(kTable)) {
+                m_open = false;
+                return;
+            }
+            m_db->exec(QString("create index indice ON %1 (%2);").arg(kTable, kKeyColumn));
         }
-        m_db->exec(QString("create index indice ON %1 (%2);").arg(kTable, kKeyColumn));
+        m_table->columns = m_db->columns(kTable);
     }
-    m_columns = m_db->columns(kTable);
+    m_columns = m_table->columns;
+}
+
+bool CLocale::column(const QString &name, const QString &text, QString *value)
+{
+    QHash<QString, QString> &known = m_table->found[name];
+    const auto hit = known.constFind(text);
+    if (hit != known.constEnd()) {
+        *value = *hit;
+        return true;
+    }
+    // Column names come from the table itself; the text travels as a bound value.
+    const QList<QVariantList> rows = m_db->query(QString("select %1 from %2 where %3 = ?;")
+                                                     .arg(platform::SqliteDb::quoteIdentifier(name), kTable,
+                                                          platform::SqliteDb::quoteIdentifier(m_keyLanguage)),
+                                                 {text});
+    if (!m_db->lastError().isEmpty() || rows.isEmpty())
+        return false;
+    *value = rows.first().value(0).toString();
+    known.insert(text, *value);
+    return true;
 }
 
 CLocale::~CLocale() = default;
@@ -141,22 +181,34 @@ QString CLocale::Lookup(const QString &text, platform::SqliteDb *db)
         return {};
     if (!db || !m_open || !hasColumn(m_keyLanguage))
         return text;
-    // Column names come from the table itself; the text travels as a bound value.
-    const QString sql = QString("select %1 from %2 where %3 = ?;")
-                            .arg(platform::SqliteDb::quoteIdentifier(
-                                     hasColumn(m_language) ? m_language : m_keyLanguage),
-                                 kTable, platform::SqliteDb::quoteIdentifier(m_keyLanguage));
-    const QList<QVariantList> rows = db->query(sql, {text});
-    if (!db->lastError().isEmpty())
-        return text;
-    if (rows.isEmpty()) {
-        QStringList marks(m_columns.size(), QStringLiteral("''"));
-        marks[0] = QStringLiteral("?");
-        db->exec(QString("insert into %1 values (%2);").arg(kTable, marks.join(',')), {text});
-        return text;
+    const QString name = hasColumn(m_language) ? m_language : m_keyLanguage;
+    QString found;
+    if (db == m_db.get()) {
+        if (column(name, text, &found))
+            return found.isEmpty() ? text : found;
+        if (!m_db->lastError().isEmpty())
+            return text;
+    } else {
+        const QList<QVariantList> rows = db->query(QString("select %1 from %2 where %3 = ?;")
+                                                       .arg(platform::SqliteDb::quoteIdentifier(name), kTable,
+                                                            platform::SqliteDb::quoteIdentifier(m_keyLanguage)),
+                                                   {text});
+        if (!db->lastError().isEmpty())
+            return text;
+        if (!rows.isEmpty()) {
+            found = rows.first().value(0).toString();
+            return found.isEmpty() ? text : found;
+        }
     }
-    const QString found = rows.first().value(0).toString();
-    return found.isEmpty() ? text : found;
+    QStringList marks(m_columns.size(), QStringLiteral("''"));
+    marks[0] = QStringLiteral("?");
+    const bool added = db->exec(QString("insert into %1 values (%2);").arg(kTable, marks.join(',')), {text});
+    // The new row is known as it now stands: the text itself, no translation yet.
+    if (added && db == m_db.get()) {
+        for (auto it = m_table->found.begin(); it != m_table->found.end(); ++it)
+            it->insert(text, it.key() == m_keyLanguage ? text : QString());
+    }
+    return text;
 }
 
 void CLocale::Collect(const QString &text)
@@ -169,15 +221,11 @@ bool CLocale::FindTranslation(const QString &text, QString *translation)
 {
     if (!m_open || text.isEmpty() || !hasColumn(m_keyLanguage) || !hasColumn(m_language))
         return false;
-    const QList<QVariantList> rows = m_db->query(
-        QString("select %1 from %2 where %3 = ?;")
-            .arg(platform::SqliteDb::quoteIdentifier(m_language), kTable,
-                 platform::SqliteDb::quoteIdentifier(m_keyLanguage)),
-        {text});
-    if (rows.isEmpty() || rows.first().value(0).toString().isEmpty())
+    QString found;
+    if (!column(m_language, text, &found) || found.isEmpty())
         return false;
     if (translation)
-        *translation = rows.first().value(0).toString();
+        *translation = found;
     return true;
 }
 

@@ -39,11 +39,18 @@ public:
     // Closes the program's shared connections (before a test replaces the files).
     static void ReleaseSharedDatabases();
 
+    // One open translation database, shared by every object on it for the life of the
+    // program, with the table's columns and the texts looked up so far per column.
+    struct SharedTable;
+
 private:
     bool hasColumn(const QString &name);
+    // The value of column for the Italian text; false when the table has no such row.
+    bool column(const QString &column, const QString &text, QString *value);
 
     QString m_keyLanguage = QStringLiteral("Italiano");
     bool m_open = true;
+    std::shared_ptr<SharedTable> m_table;
     std::shared_ptr<platform::SqliteDb> m_db;
     QString m_language;
     QStringList m_columns;

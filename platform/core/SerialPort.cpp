@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,7 +77,14 @@ bool SerialPort::open(const QString &path, int baud)
     const QByteArray p = QFile::encodeName(path);
     m_fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = errno == EBUSY ? busyText() : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // One program on the line at a time: the advisory lock that careful openers ask
+    // for, and the terminal's exclusive mode, which refuses any further open.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        m_error = errno == EWOULDBLOCK ? busyText() : QString::fromLocal8Bit(std::strerror(errno));
+        close();
         return false;
     }
     termios tio{};
@@ -98,11 +106,13 @@ bool SerialPort::open(const QString &path, int baud)
         close();
         return false;
     }
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_writeWake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         close();
         return false;
     }
+    m_exclusive = ::ioctl(m_fd, TIOCEXCL) == 0;
+    m_writeStopped = false;
     m_path = path;
     m_baud = baud;
     m_error.clear();
@@ -111,14 +121,38 @@ bool SerialPort::open(const QString &path, int baud)
 
 void SerialPort::close()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        // The exclusive mode outlives this descriptor while others hold the terminal
+        // open (the far end of a pseudo-terminal does): give it up first.
+        if (m_exclusive)
+            ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
-    for (int &w : m_wake) {
-        if (w >= 0)
-            ::close(w);
-        w = -1;
+    }
+    for (int *pipe : {m_wake, m_writeWake}) {
+        for (int k = 0; k < 2; ++k) {
+            if (pipe[k] >= 0)
+                ::close(pipe[k]);
+            pipe[k] = -1;
+        }
     }
     m_fd = -1;
+    m_exclusive = false;
+}
+
+QString SerialPort::busyText()
+{
+    return QStringLiteral("port busy");
+}
+
+bool SerialPort::isHeldElsewhere(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 static bool setModemBit(int fd, int bit, bool on)
@@ -163,7 +197,8 @@ bool SerialPort::write(const char *bytes, qsizetype count, int timeoutMs, qsizet
     qsizetype done = 0;
     bool ok = true;
     while (done < count) {
-        if (m_fd < 0) {
+        if (m_fd < 0 || m_writeStopped) {
+            m_error = m_fd < 0 ? QStringLiteral("port closed") : QStringLiteral("write interrupted");
             ok = false;
             break;
         }
@@ -177,8 +212,8 @@ bool SerialPort::write(const char *bytes, qsizetype count, int timeoutMs, qsizet
         if (n < 0 && errno == EAGAIN) {
             // A line that takes nothing (a peer that stopped reading) must not hold
             // the writer for ever.
-            pollfd pfd{m_fd, POLLOUT, 0};
-            const int rc = ::poll(&pfd, 1, timeoutMs);
+            pollfd pfd[2] = {{m_fd, POLLOUT, 0}, {m_writeWake[0], POLLIN, 0}};
+            const int rc = ::poll(pfd, 2, timeoutMs);
             if (rc < 0 && errno == EINTR)
                 continue;
             if (rc <= 0) {
@@ -186,7 +221,9 @@ bool SerialPort::write(const char *bytes, qsizetype count, int timeoutMs, qsizet
                 ok = false;
                 break;
             }
-            if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            if (m_writeStopped)
+                continue; // reported at the top of the loop
+            if (pfd[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 ok = false;
                 break;
             }
@@ -249,6 +286,15 @@ void SerialPort::interrupt()
     if (m_wake[1] >= 0) {
         const char c = 1;
         [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+    }
+}
+
+void SerialPort::interruptWrite()
+{
+    m_writeStopped = true;
+    if (m_writeWake[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_writeWake[1], &c, 1);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A serial port over termios: raw 8N1 at a baud rate, DTR/RTS, modem lines, and
-// blocking reads with a time-out that another thread can interrupt.
+// blocking reads and writes with time-outs that another thread can interrupt. A port
+// is held exclusively while open: a second opener, in this program or another, is
+// refused with "port busy".
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,10 @@ public:
 
     bool open(const QString &path, int baud);
     void close();
+    // The text of the error a busy port gives (lastError()).
+    static QString busyText();
+    // Whether another opener holds the port at path (false when it is free or missing).
+    static bool isHeldElsewhere(const QString &path);
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     int baud() const { return m_baud; }
@@ -37,8 +43,8 @@ public:
     // The modem lines that are set; false when the device has none (a pseudo-terminal).
     bool modemLines(unsigned *lines) const;
 
-    // Writes all bytes (blocking); false on an error, a closed line, or a line that
-    // takes nothing for timeoutMs. *written gets the count that went out.
+    // Writes all bytes (blocking); false on an error, a closed line, a line that takes
+    // nothing for timeoutMs, or interruptWrite(). *written gets the count that went out.
     bool write(const QByteArray &bytes, int timeoutMs = 5000, qsizetype *written = nullptr);
     bool write(const char *bytes, qsizetype count, int timeoutMs, qsizetype *written);
     // Waits up to timeoutMs for bytes and returns what is there (up to maxBytes).
@@ -47,12 +53,17 @@ public:
     // Wakes a thread blocked in read(); safe from any thread. Close only after the
     // reading thread has left read(): close() is not safe against a concurrent read().
     void interrupt();
+    // Ends a write in progress, and every later one until the port is opened again.
+    void interruptWrite();
     // Discards what is queued in both directions.
     void purge();
 
 private:
     int m_fd = -1;
     int m_wake[2] = {-1, -1};
+    int m_writeWake[2] = {-1, -1};
+    std::atomic<bool> m_writeStopped{false};
+    bool m_exclusive = false;
     QString m_path;
     QString m_error;
     int m_baud = 0;

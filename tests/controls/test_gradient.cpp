@@ -275,3 +275,33 @@ TEST_F(Bar, StepTimerAdvancesTheBarOtherTimersDoNot)
     bar.KillTimer(CGradientProgressCtrl::kStepTimer);
     platform::WindowTimers::SetManual(false);
 }
+
+TEST(BarPaint, OnlyAStepThatChangesThePictureRepaintsIt)
+{
+    struct CountingBar : CGradientProgressCtrl
+    {
+        int paints = 0;
+        void paintEvent(QPaintEvent *e) override
+        {
+            ++paints;
+            CGradientProgressCtrl::paintEvent(e);
+        }
+    } bar;
+    bar.resize(100, 20);
+    bar.SetRange(0, 1000);
+    bar.SetStep(1);
+    bar.SetTextFormat("%d%%", PBS_TEXT_PERCENT);
+    bar.show();
+    QCoreApplication::processEvents();
+    bar.paints = 0;
+    // Ten positions per pixel and per percent: nine steps change nothing drawn.
+    for (int k = 0; k < 9; ++k) {
+        bar.StepIt();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bar.paints, 0);
+    bar.StepIt();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.paints, 1);
+    EXPECT_EQ(bar.GetPos(), 10);
+}

@@ -74,7 +74,8 @@ TEST_F(TrafficMonitor, ListsTheLogSoFarThenEachNewLine)
     EXPECT_EQ(lines[2], "<< INFO FROM SERVER   *INFO*CLIENTCONN*START#");
     EXPECT_TRUE(lines[3].startsWith(">> 0X4142255c 0X07      "));
     EXPECT_TRUE(lines[3].endsWith("AB%\\\\."));
-    // The file keeps the doubled '%'.
+    // The file keeps the doubled '%' (the lines of a pass reach it at the pass's end).
+    pump();
     EXPECT_TRUE(fileText(theLogTxRxFile().Path()).contains("AB%%\\\\."));
 
     frame->show();
@@ -163,5 +164,6 @@ TEST_F(TrafficMonitor, ClosingEmptiesTheLogAndReopeningShowsNothing)
     // Logging goes on into the file and the list.
     link.LogMessage(text(MSG_PABX_TEXT, "*920#"), true);
     EXPECT_EQ(listed(view), QStringList{">> *920#"});
+    pump();
     EXPECT_TRUE(fileText(theLogTxRxFile().Path()).contains(">> *920#"));
 }

@@ -1,5 +1,6 @@
 // The substitute exchange on its pseudo-terminal, driven through a plain serial port.
 #include "pabxsim/SimRunner.h"
+#include "pabxsim/line/LinePacer.h"
 #include "platform/core/SerialPort.h"
 #include "tests/common/TestSupport.h"
 
@@ -86,31 +87,68 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
     EXPECT_TRUE(sim.LineClosed());
 }
 
-TEST(SimLine, OutputIsPacedAtTheLineRate)
+// The substitute on a line paced at 9600 baud, and the server's end of it.
+class PacedLine : public ::testing::Test
 {
-    EXPECT_EQ(PacingMicros(1, 115200), 86);
-    EXPECT_EQ(PacingMicros(960, 9600), 1000000);
-    EXPECT_EQ(PacingMicros(960, 0), 0);
-
-    SimOptions o;
-    o.baud = 9600;
-    SimRunner sim(o);
-    std::atomic<qint64> slept{0};
-    sim.SetSleeper([&](qint64 us) { slept += us; });
-    ASSERT_TRUE(sim.Start());
+protected:
+    void Start(bool paceInput = false)
+    {
+        SimOptions o;
+        o.baud = 9600;
+        o.paceInput = paceInput;
+        sim = std::make_unique<SimRunner>(o);
+        ASSERT_TRUE(sim->Start());
+        ASSERT_TRUE(port.open(sim->SlavePath(), 9600));
+    }
+    std::unique_ptr<SimRunner> sim;
     platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+};
+
+TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
+{
+    Start();
     const QByteArray command("\rATI0\r");
-    ASSERT_TRUE(port.write(command));
-    // The answer comes in slices: read until its last byte.
     const QByteArray expected = command + "Ketra 4850 V02.31\r";
-    const QByteArray got = readUntil(port, expected);
-    ASSERT_TRUE(testsupport::waitFor([&] { return slept.load() >= PacingMicros(got.size(), 9600); }, 2000));
-    // Echo and answer took their line time: 10 bits a byte at 9600 baud (each slice
-    // rounds down by less than a microsecond).
+    const qint64 asked = NowMicros();
+    ASSERT_TRUE(port.write(command));
+    // Each byte is seen no earlier than the line could have carried it: the answer's
+    // burst begins after the question was written, so byte n is due n bit times later.
+    QByteArray got;
+    for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
+        const QByteArray part = port.read(4096, 50);
+        const qint64 seen = NowMicros();
+        got += part;
+        if (!part.isEmpty())
+            EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
+    }
     EXPECT_EQ(got, expected);
-    EXPECT_LE(slept.load(), PacingMicros(expected.size(), 9600));
-    EXPECT_GE(slept.load(), PacingMicros(expected.size(), 9600) - expected.size());
+    EXPECT_EQ(sim->BytesOut(), expected.size());
+}
+
+TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
+{
+    Start();
+    // Five seconds of line time going out...
+    sim->Inject(QByteArray(4800, 'x'));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() > 0; }));
+    // ... and meanwhile the exchange takes what the server sends.
+    ASSERT_TRUE(port.write(QByteArray("\rATI0\r")));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() == 6; }));
+    EXPECT_LT(sim->BytesOut(), 4800);
+    sim->Stop();
+}
+
+TEST_F(PacedLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
+{
+    Start(true);
+    const qint64 start = NowMicros();
+    ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 0; }));
+    testsupport::waitFor([] { return false; }, 100);
+    // A small receive buffer ahead of the line, never more.
+    const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
+    EXPECT_LE(sim->BytesIn(), 64 + carried);
+    sim->Stop();
 }
 
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)

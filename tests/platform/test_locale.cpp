@@ -168,6 +168,47 @@ TEST_F(LocaleTest, SharedConnectionSeesTextsAddedByAnotherObject)
     EXPECT_EQ(found, "Close");
 }
 
+TEST_F(LocaleTest, LookedUpTextsAreKeptPerLanguageForEveryObject)
+{
+    CLocale en("Inglese", "Test.loc");
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
+    EXPECT_EQ(en.Translate("Linee", "Test.loc"), "Linee");
+    // Changed behind the program's back, to see what it keeps: every object on the
+    // database shares what was looked up.
+    {
+        platform::SqliteDb other;
+        ASSERT_TRUE(other.open(copyPath()));
+        ASSERT_TRUE(other.exec("update Locale set Inglese = 'Shut' where Italiano = 'Chiudi'"));
+        ASSERT_TRUE(other.exec("update Locale set Inglese = 'Lines' where Italiano = 'Linee'"));
+    }
+    CLocale again("Inglese", "Test.loc");
+    EXPECT_EQ(again.Translate("Chiudi", "Test.loc"), "Close");
+    QString found;
+    EXPECT_TRUE(again.FindTranslation("Chiudi", &found));
+    EXPECT_EQ(found, "Close");
+    EXPECT_FALSE(again.FindTranslation("Linee", &found)) << "no English when it was looked up";
+
+    // Another language is another column, looked up on its own.
+    en.SetLanguage("Francese");
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Fermer");
+    en.SetLanguage("Inglese");
+    EXPECT_EQ(en.Translate("Chiudi", "Test.loc"), "Close");
+
+    // A text added is known at once, in every language, as it was added.
+    EXPECT_EQ(again.Translate("Nuovo testo", "Test.loc"), "Nuovo testo");
+    EXPECT_EQ(en.Translate("Nuovo testo", "Test.loc"), "Nuovo testo");
+    EXPECT_FALSE(en.FindTranslation("Nuovo testo", &found));
+    EXPECT_EQ(rowsFor("Nuovo testo"), 1);
+    // A text not looked up in a language before is read from the table as it is now.
+    CLocale fr("Francese", "Test.loc");
+    EXPECT_EQ(fr.Translate("Linee", "Test.loc"), "Lignes");
+    // A new program start reads the table afresh.
+    CLocale::ReleaseSharedDatabases();
+    CLocale restarted("Inglese", "Test.loc");
+    EXPECT_EQ(restarted.Translate("Chiudi", "Test.loc"), "Shut");
+    EXPECT_EQ(restarted.Translate("Linee", "Test.loc"), "Lines");
+}
+
 TEST(ShippedLocale, BuiltDatabasesHoldTheFourLanguages)
 {
     for (const char *file : {"LocaleCfg.loc", "LocaleServ.loc", "LocaleClp.loc", "LocaleLcr.loc"}) {

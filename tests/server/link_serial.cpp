@@ -206,13 +206,39 @@ TEST_F(PabxLinkTest, ClosedPortSendsNothingAndBadSettingsAreRefused)
     EXPECT_TRUE(link.Start());
 }
 
-TEST_F(PabxLinkTest, StopReturnsWhenTheLineTakesNothing)
+TEST_F(PabxLinkTest, QueueIsBoundedAndStopWritesNothingMore)
 {
-    // Nobody reads the master: the pseudo-terminal fills up and writes stall.
-    const QByteArray big(60000, 'x');
-    for (int i = 0; i < 4; ++i)
-        link.SendRaw(big);
+    // Nobody reads the master: the pseudo-terminal fills up, the writer stalls and the
+    // queue fills behind it.
+    const QByteArray contents = QByteArray("\x01\x05", 2) + QByteArray(1998, 'x');
+    const int wire = int(frame(contents).size());
+    qint64 accepted = 0;
+    int refusedAt = -1;
+    for (int i = 0; i < 10000 && refusedAt < 0; ++i) {
+        if (link.SendFrame(contents) == 0)
+            refusedAt = i;
+        else
+            accepted += wire;
+    }
+    ASSERT_GE(refusedAt, 0) << "a full queue refuses";
+    EXPECT_TRUE(link.IsQueueFull());
+    EXPECT_EQ(link.QueueLimitBytes(), 3 * 11520);
+    EXPECT_LE(link.QueuedBytes(), link.QueueLimitBytes() + wire) << "a packet holds its frame's bytes only";
+    EXPECT_EQ(link.SendRaw(QByteArray("\rATI0\r")), 0);
+
     link.Stop();
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(link.QueuedPackets(), 0);
+    EXPECT_EQ(link.QueuedBytes(), 0);
+    // The line carries what was written before the stop, and nothing of the queue.
+    QByteArray got;
+    for (;;) {
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got.size(), link.BytesWritten());
+    EXPECT_LT(link.BytesWritten(), accepted);
 }

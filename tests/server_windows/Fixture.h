@@ -61,6 +61,13 @@ protected:
         core.AddClient(std::move(client));
         return raw;
     }
+    // The core's wait on the line ends now rather than when its timer would fire.
+    void endLineWait()
+    {
+        ASSERT_TRUE(host.IsTimerActive(CServerCore::TimerLinkWait));
+        host.KillTimer(CServerCore::TimerLinkWait);
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
     // A dialog answered by the responder: fn runs on the dialog, which is then closed
     // by the responder's return.
     void answerNextDialogs(platform::Dialog::ModalResponder fn) { platform::Dialog::SetModalResponder(std::move(fn)); }

@@ -145,6 +145,7 @@ TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
 
     // Connected, so the button reads "Disconnetti" before the switch.
     dlg->SendCommand(CServerDlg::IDC_CONNECT);
+    endLineWait();
     choose("Inglese");
     EXPECT_EQ(shown, "Italiano");
     EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");

@@ -4,6 +4,7 @@
 #include "platform/ui/AboutDialog.h"
 #include "server/windows/ComDlg.h"
 #include "server/windows/ComPorts.h"
+#include "platform/core/SerialPort.h"
 #include "server/windows/OptionsDlg.h"
 #include "server/windows/StatusLamp.h"
 #include "server/windows/TrayAnimation.h"
@@ -77,10 +78,35 @@ TEST(ComPortProbe, ListsThePortsThatExistInComOrder)
     CServerUtility::EnumerateComPorts(ports);
     EXPECT_EQ(ports, (QList<int>{1, 3}));
 
-    // A port another program holds exclusively is listed as well (unless we may open it anyway).
-    qputenv("VELDMARK_SERIAL_PORTS", QString("%1:%2").arg(missing, third.path).toLocal8Bit());
-    CServerUtility::EnumerateComPorts(ports);
-    EXPECT_EQ(ports, QList<int>{2});
+    qunsetenv("VELDMARK_SERIAL_PORTS");
+}
+
+TEST(ComPortProbe, APortHeldByAnotherOpenerIsBusyAndListed)
+{
+    Pty held;
+    Pty free;
+    ASSERT_FALSE(held.path.isEmpty());
+    platform::SerialPort owner;
+    ASSERT_TRUE(owner.open(held.path, 115200)) << owner.lastError().toStdString();
+    // A second opener, here or in another program, is refused.
+    platform::SerialPort second;
+    EXPECT_FALSE(second.open(held.path, 115200));
+    EXPECT_EQ(second.lastError(), platform::SerialPort::busyText());
+    EXPECT_TRUE(platform::SerialPort::isHeldElsewhere(held.path));
+    EXPECT_FALSE(platform::SerialPort::isHeldElsewhere(free.path));
+
+    qputenv("VELDMARK_SERIAL_PORTS", QString("%1:%2").arg(free.path, held.path).toLocal8Bit());
+    QList<int> ports;
+    QList<int> busy{7};
+    CServerUtility::EnumerateComPorts(ports, &busy);
+    EXPECT_EQ(ports, (QList<int>{1, 2}));
+    EXPECT_EQ(busy, QList<int>{2});
+
+    // Let go, the port is free for the next opener.
+    owner.close();
+    CServerUtility::EnumerateComPorts(ports, &busy);
+    EXPECT_TRUE(busy.isEmpty());
+    EXPECT_TRUE(second.open(held.path, 115200)) << second.lastError().toStdString();
     qunsetenv("VELDMARK_SERIAL_PORTS");
 }
 

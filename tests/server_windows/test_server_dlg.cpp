@@ -77,6 +77,7 @@ TEST_F(ServerWindow, ConnectButtonOpensAndClosesTheLinkAndLocksTheComButton)
     restore();
     dlg->Item<QPushButton>(CServerDlg::IDC_CONNECT)->click();
     EXPECT_TRUE(link.open);
+    endLineWait(); // the exchange's settling time before the identify
     ASSERT_FALSE(link.raw.isEmpty());
     EXPECT_EQ(link.raw.last(), QByteArray("\rATI0\r"));
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);

@@ -70,7 +70,7 @@ public:
     int GetPort() const override { return m_port; }
     bool Start() override
     {
-        if (!openable.isEmpty() && !openable.contains(m_port))
+        if (busy || (!openable.isEmpty() && !openable.contains(m_port)))
             return false;
         open = true;
         ++starts;
@@ -103,23 +103,34 @@ public:
     int GetMode() const override { return mode; }
     int SendFrame(const unsigned char *bytes, int count) override
     {
-        if (!open)
+        if (!open || IsQueueFull())
             return 0;
+        queuedBytes += count + 4;
         frames.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
         log.append("frame");
         return count;
     }
     int SendRaw(const unsigned char *bytes, int count) override
     {
-        if (!open)
+        if (!open || IsQueueFull())
             return 0;
+        queuedBytes += count;
         raw.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
         log.append("raw");
         return count;
     }
-    void FlushQueue() override { log.append("flush"); }
+    void FlushQueue() override
+    {
+        log.append("flush");
+        queuedBytes = 0;
+    }
+    bool IsQueueFull() const override { return queueLimit > 0 && queuedBytes >= queueLimit; }
+    bool WasPortBusy() const override { return busy && !open; }
 
     bool open = false;
+    bool busy = false;     // Start fails as on a port another program holds
+    int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
+    int queuedBytes = 0;   // bytes queued and not yet on the line
     int mode = ModeFramed;
     int m_port = 1;
     int starts = 0;

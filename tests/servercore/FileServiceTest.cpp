@@ -178,6 +178,28 @@ TEST_F(FileServiceTest, WritesBlocksOnceAndClosesOnTheEmptyOne)
     EXPECT_EQ(ReadFile(folder + "/t.trf"), "abcdef");
 }
 
+TEST_F(FileServiceTest, AnUploadBeyondTheLimitIsRefusedAndTheOldFileKept)
+{
+    EXPECT_EQ(service.UploadLimit(), 8 * 1024 * 1024);
+    service.SetUploadLimit(2048);
+    WriteFile(folder + "/t.trf", "old");
+    service.ServeFile(&a, Block(0, 1, "t.trf", QByteArray(1024, 'a')));
+    service.ServeFile(&a, Block(0, 2, "t.trf", QByteArray(1024, 'b')));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 1)) << "up to the limit";
+    service.ServeFile(&a, Block(0, 3, "t.trf", QByteArray(1, 'c')));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 0)) << "the answer of a write error";
+    EXPECT_FALSE(service.IsWriting(1));
+    EXPECT_EQ(ReadFile(folder + "/t.trf"), "old");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"t.trf"}) << "no partial copy is left";
+
+    // A new upload starts from nothing; one of exactly the limit is taken.
+    service.ServeFile(&a, Block(0, 1, "t.trf", QByteArray(1024, 'a')));
+    service.ServeFile(&a, Block(0, 2, "t.trf", QByteArray(1024, 'b')));
+    service.ServeFile(&a, Block(0, 3, "t.trf", {}));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 1));
+    EXPECT_EQ(ReadFile(folder + "/t.trf"), QByteArray(1024, 'a') + QByteArray(1024, 'b'));
+}
+
 TEST_F(FileServiceTest, EmptyFileSentAsTwoEmptyBlocks)
 {
     WriteFile(folder + "/e.trf", "old");

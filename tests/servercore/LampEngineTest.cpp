@@ -12,16 +12,33 @@ public:
     void SendStatusFrame(const QByteArray &payload) override { frames.append(payload); }
     void SetTimer(int id, int ms) override { timers.insert(id, ms); }
     void KillTimer(int id) override { timers.remove(id); }
-    void SendToMonitors(const ServerMessage &m) override { sent.append(m); }
+    void OpenDump() override { log.append("open"); }
+    void SendToMonitors(const ServerMessage &m) override
+    {
+        sent.append(m);
+        log.append(QString::number(m.type));
+    }
+    void CloseDump() override { log.append("close"); }
     void BroadcastNoConnect() override { ++noConnect; }
-    void Pause(int ms) override { pauses.append(ms); }
 
     QList<QByteArray> frames;
     QMap<int, int> timers;
     QList<ServerMessage> sent;
-    QList<int> pauses;
+    QStringList log;
     int noConnect = 0;
 };
+
+// Lets the pauses between the records of a dump elapse; returns how many there were.
+int FinishDump(CLampEngine &engine, FakeLampHost &host)
+{
+    int pauses = 0;
+    while (host.timers.contains(CLampEngine::TimerDumpPause)) {
+        EXPECT_EQ(host.timers.value(CLampEngine::TimerDumpPause), 10);
+        EXPECT_TRUE(engine.OnTimer(CLampEngine::TimerDumpPause));
+        ++pauses;
+    }
+    return pauses;
+}
 
 // One connection as the exchange describes it in a connection answer.
 struct Conn
@@ -105,6 +122,7 @@ QList<Rec> Dump(const QList<Conn> &conns, FakeLampHost *host = nullptr)
         engine.SetActive(c.index, true);
     }
     engine.SendLampStates();
+    FinishDump(engine, *h);
     QList<Rec> recs;
     EXPECT_GE(h->sent.size(), 2);
     EXPECT_EQ(h->sent.first().type, MSG_STATUS_BEGIN);
@@ -219,7 +237,28 @@ TEST(LampDump, IdleDumpInTableOrderWithSequenceNumbers)
         EXPECT_EQ(seq, k);
         EXPECT_EQ(u[31] | u[32] | u[33] | u[34] | u[35], 0);
     }
-    EXPECT_EQ(host.pauses, QList<int>(20, 10));
+}
+
+TEST(LampDump, EachStatusRecordIsFollowedByItsPauseOnATimer)
+{
+    FakeLampHost host;
+    CLampEngine engine(&host);
+    engine.SendLampStates();
+    // The begin and the first record at once; then one record per 10 ms pause.
+    EXPECT_EQ(host.log, (QStringList{"open", "14", "15"}));
+    EXPECT_TRUE(engine.IsSendingDump());
+    for (int k = 2; k <= 20; ++k) {
+        ASSERT_EQ(host.timers.value(CLampEngine::TimerDumpPause), 10);
+        ASSERT_TRUE(engine.OnTimer(CLampEngine::TimerDumpPause));
+        EXPECT_EQ(host.sent.size(), 1 + k);
+    }
+    // The end follows the last record's pause.
+    EXPECT_EQ(host.sent.last().type, MSG_STATUS_DEVICE);
+    ASSERT_TRUE(engine.OnTimer(CLampEngine::TimerDumpPause));
+    EXPECT_EQ(host.log.mid(host.log.size() - 2), (QStringList{"16", "close"}));
+    EXPECT_FALSE(engine.IsSendingDump());
+    EXPECT_FALSE(host.timers.contains(CLampEngine::TimerDumpPause));
+    EXPECT_FALSE(host.timers.contains(CLampEngine::TimerNextCycle)) << "no poll is running";
 }
 
 TEST(LampDump, RecordsCarryTheBitmapAccumulatedSoFar)
@@ -294,21 +333,50 @@ TEST_F(LampPoll, OneCycleAsksEachActiveConnectionThenDumps)
     EXPECT_TRUE(host.sent.isEmpty());
 
     AnswerConn({9, 2, 0xB2});
+    EXPECT_FALSE(host.timers.contains(12));
+    EXPECT_FALSE(host.timers.contains(14)) << "the next cycle is armed once the dump is out";
+    EXPECT_EQ(FinishDump(engine, host), 20);
     ASSERT_EQ(host.sent.size(), 22);
     EXPECT_EQ(ToRec(host.sent[1]), (Rec{0xB1, 0, 1}));
     EXPECT_EQ(ToRec(host.sent[2]), (Rec{0xB2, 9, 1}));
-    EXPECT_FALSE(host.timers.contains(12));
     EXPECT_EQ(host.timers.value(14), 1000);
 }
 
-TEST_F(LampPoll, NoActiveConnectionWaitsForTheNextCycleWithoutDump)
+TEST_F(LampPoll, IdleExchangeGivesTheMonitorsAnIdleDumpEveryCycle)
+{
+    engine.StartPoll();
+    Answer(QByteArray("\x02\x02\x01", 3));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        host.sent.clear();
+        host.frames.clear();
+        // The bitmap reports no connection: nothing to ask, the dump goes out all the same.
+        Answer(QByteArray("\x03\x03\x00\x00", 4));
+        EXPECT_TRUE(host.frames.isEmpty()) << "no connection is asked";
+        EXPECT_FALSE(host.timers.contains(14));
+        FinishDump(engine, host);
+        ASSERT_EQ(host.sent.size(), 22) << "cycle " << cycle;
+        EXPECT_EQ(host.sent.first().type, MSG_STATUS_BEGIN);
+        EXPECT_EQ(host.sent.last().type, MSG_STATUS_END);
+        for (int k = 1; k <= 20; ++k)
+            EXPECT_EQ(ToRec(host.sent[k]), (Rec{CLampEngine::kDevices[size_t(k - 1)], 255, 0}));
+        EXPECT_EQ(host.timers.value(14), 1000);
+        EXPECT_EQ(engine.GetConnectionIndex(), 0);
+        ASSERT_TRUE(engine.OnTimer(14));
+        EXPECT_EQ(LastFrame(), kBitmapQuery);
+    }
+}
+
+TEST_F(LampPoll, APollStoppedDuringADumpIsNotStartedAgainByIt)
 {
     engine.StartPoll();
     Answer(QByteArray("\x02\x02\x01", 3));
     Answer(QByteArray("\x03\x03\x00\x00", 4));
-    EXPECT_TRUE(host.sent.isEmpty());
-    EXPECT_EQ(host.timers.value(14), 1000);
-    EXPECT_EQ(engine.GetConnectionIndex(), 0);
+    engine.StopPoll();
+    // The dump already begun reaches its end; the stopped poll stays stopped.
+    EXPECT_EQ(FinishDump(engine, host), 20);
+    EXPECT_EQ(host.sent.last().type, MSG_STATUS_END);
+    EXPECT_TRUE(host.timers.isEmpty());
+    EXPECT_TRUE(engine.IsIdle());
 }
 
 TEST_F(LampPoll, EndedConnectionIsAskedOnceMoreFromTheCachedBitmap)

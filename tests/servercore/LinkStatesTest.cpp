@@ -37,6 +37,13 @@ protected:
         copy.append('\0');
         core.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
     }
+    // The wait on the line that is running lasts ms; it ends now.
+    void Elapse(int ms)
+    {
+        ASSERT_TRUE(core.IsWaiting());
+        ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), ms);
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
 
     FakeLink link;
     FakeHost host;
@@ -54,14 +61,16 @@ TEST_F(LinkStatesTest, SearchTriesEachPortAndRemembersTheOneThatAnswers)
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkSearching);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
     EXPECT_EQ(link.configured, QList<int>{1});
+    EXPECT_TRUE(link.raw.isEmpty()) << "the port settles for 500 ms first";
+    Elapse(500);
     EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
-    EXPECT_EQ(host.pauses, QList<int>{500});
     EXPECT_EQ(host.timers.value(CServerCore::TimerNextPort), 1000);
 
     FromPabx("ERROR"); // the first port answers something else: ignored
     core.OnTimer(CServerCore::TimerNextPort);
     EXPECT_EQ(link.stops, 1);
     EXPECT_EQ(link.configured, (QList<int>{1, 2}));
+    Elapse(500);
     EXPECT_EQ(link.raw, (QList<QByteArray>{kIdentify, kIdentify}));
 
     FromPabx("Ketra 4850 V2.31");
@@ -81,6 +90,7 @@ TEST_F(LinkStatesTest, SearchSkipsPortsThatDoNotOpen)
     core.StartSearch();
     EXPECT_EQ(link.configured, (QList<int>{1, 3, 4}));
     EXPECT_EQ(core.PortIndex(), 2);
+    Elapse(500);
     EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
 }
 
@@ -101,6 +111,7 @@ TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
     testsupport::clearMessageBoxes();
     link.openable.clear();
     core.StartSearch();
+    Elapse(500);
     core.OnTimer(CServerCore::TimerNextPort); // the only port stays silent
     EXPECT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(host.comDialogs, 2);
@@ -131,8 +142,9 @@ TEST_F(LinkStatesTest, SilentExchangeResetsTheLink)
     core.OnTimer(CServerCore::TimerReply);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(link.log, (QStringList{"flush", "close"}));
+    Elapse(300);
     EXPECT_EQ(link.log, (QStringList{"flush", "close", "open"}));
-    EXPECT_EQ(host.pauses.last(), 300);
     EXPECT_TRUE(a->sent.isEmpty()) << "the waiting client relies on its own time-out";
 }
 
@@ -153,7 +165,8 @@ TEST_F(LinkStatesTest, CtsReturningWhileFramedSwitchesAgain)
     core.OnModemLine(1, 1);
     EXPECT_TRUE(link.raw.isEmpty());
     core.OnModemLine(0, 1);
-    EXPECT_EQ(host.pauses, QList<int>{100});
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(100);
     EXPECT_EQ(link.raw, QList<QByteArray>{kConfig});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     core.OnModemLine(0, 1); // not framed now: ignored
@@ -186,10 +199,11 @@ TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
     core.OnConnectCommand();
     EXPECT_TRUE(link.open);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
-    EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
-    EXPECT_EQ(host.pauses, QList<int>{100});
-    EXPECT_EQ(host.timers.value(CServerCore::TimerIdentify), 10000);
     EXPECT_EQ(host.connectText, "Disconnetti");
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
+    EXPECT_EQ(host.timers.value(CServerCore::TimerIdentify), 10000);
     FromPabx("4850");
     EXPECT_EQ(cfg->Types(), QList<int>{MSG_PABX_CONNECT});
     EXPECT_EQ(link.raw.last(), kConfig);
@@ -202,6 +216,7 @@ TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
 TEST_F(LinkStatesTest, ConnectGivesUpAfterThreeUnansweredIdentifies)
 {
     core.OnConnectCommand();
+    Elapse(100);
     core.OnTimer(CServerCore::TimerIdentify);
     core.OnTimer(CServerCore::TimerIdentify);
     EXPECT_EQ(link.raw, QList<QByteArray>(3, kIdentify));
@@ -223,6 +238,13 @@ TEST_F(LinkStatesTest, ConnectThatCannotOpenThePortSaysSo)
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Errore nell'apertura della COM");
     EXPECT_EQ(host.connectText, "Connetti");
+
+    // Held by another program: the message says so.
+    link.busy = true;
+    core.OnConnectCommand();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 2);
+    EXPECT_EQ(testsupport::messageBoxes()[1].text,
+              "Errore nell'apertura della COM\nLa porta è occupata da un altro programma.");
 }
 
 TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)

@@ -50,6 +50,27 @@ protected:
         core.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
     }
     void Send(CClientSocket *c, const ServerMessage &m) { core.OnClientMessage(c, m); }
+    // The wait on the line that is running lasts ms; it ends now.
+    void Elapse(int ms)
+    {
+        ASSERT_TRUE(core.IsWaiting());
+        ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), ms);
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
+    // A monitor said hello and the exchange answered the poll's status on.
+    FakeClient *PolledMonitor()
+    {
+        FakeClient *mon = Connect();
+        Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+        FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
+        return mon;
+    }
+    // The pauses of the status dump going out elapse.
+    void FinishDump()
+    {
+        for (int k = 0; k < 100 && host.timers.contains(CLampEngine::TimerDumpPause); ++k)
+            core.OnTimer(CLampEngine::TimerDumpPause);
+    }
     void Close(FakeClient *c)
     {
         c->SetClosed();
@@ -318,9 +339,11 @@ TEST_F(ServerCoreTest, ReservationPassesRawBytesAndKeepsOthersOut)
     FakeClient *b = Connect(CClientSocket::ModeConfig);
     link.log.clear();
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    EXPECT_EQ(link.log, QStringList{"close"});
+    EXPECT_TRUE(a->sent.isEmpty());
+    Elapse(300);
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
     EXPECT_EQ(link.log, (QStringList{"close", "open"}));
-    EXPECT_EQ(host.pauses, QList<int>{300});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeRaw);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 
@@ -362,9 +385,12 @@ TEST_F(ServerCoreTest, ReleaseReturnsToFramedMode)
 
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER)); // again while holding it
+    Elapse(300);
+    Elapse(300);
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"OK", "OK"}));
     link.raw.clear();
     Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
     EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER), (QList<QByteArray>{"KO", "OK"}));
     EXPECT_FALSE(core.IsReserved());
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
@@ -387,9 +413,11 @@ TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFrame
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeConfig);
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
     link.raw.clear();
     Close(a);
     EXPECT_FALSE(core.IsReserved());
+    Elapse(300);
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
     FromPabx("OK");
@@ -561,11 +589,10 @@ TEST_F(ServerCoreTest, MonitorHelloStartsThePollOnce)
 TEST_F(ServerCoreTest, StatusFramesDriveTheDumpToMonitors)
 {
     Framed();
-    FakeClient *mon = Connect();
+    FakeClient *mon = PolledMonitor();
     FakeClient *cfg = Connect(CClientSocket::ModeConfig);
-    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
-    FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
     FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    FinishDump(); // the idle dump of the first cycle
     core.OnTimer(14);
     FromPabx(Frame(2, 255, QByteArray("\x02\x03\x80", 3)));
     QByteArray conn(74, '\0');
@@ -575,6 +602,7 @@ TEST_F(ServerCoreTest, StatusFramesDriveTheDumpToMonitors)
     conn[5] = char(0xB3);
     mon->sent.clear();
     FromPabx(Frame(2, 255, conn));
+    FinishDump();
     ASSERT_EQ(mon->sent.size(), 22);
     EXPECT_EQ(mon->sent.first().type, MSG_STATUS_BEGIN);
     EXPECT_EQ(mon->sent.last().type, MSG_STATUS_END);
@@ -590,16 +618,19 @@ TEST_F(ServerCoreTest, ReservationStopsThePollAndFramedModeRestartsIt)
     FakeClient *cfg = Connect(CClientSocket::ModeConfig);
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
     EXPECT_TRUE(core.LampEngine().IsIdle());
     EXPECT_FALSE(host.timers.contains(13));
     link.frames.clear();
     Send(cfg, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
     FromPabx("OK");
     EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
     EXPECT_EQ(host.timers.value(13), 1000);
 
     // The monitor leaving during a download sends nothing into the raw stream.
     Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
     link.frames.clear();
     Close(mon);
     EXPECT_TRUE(link.frames.isEmpty());
@@ -613,6 +644,151 @@ TEST_F(ServerCoreTest, UnansweredPollSendsNoConnectToMonitors)
     for (int k = 0; k < 3; ++k)
         core.OnTimer(13);
     EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT), QList<QByteArray>{"NO_CONNECT"});
+}
+
+TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
+{
+    Framed();
+    FakeClient *mon = PolledMonitor();
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3))); // no connection in progress
+    FinishDump();
+    ASSERT_EQ(mon->sent.size(), 22);
+    EXPECT_EQ(mon->Types().first(), MSG_STATUS_BEGIN);
+    EXPECT_EQ(mon->Types().last(), MSG_STATUS_END);
+    EXPECT_EQ(mon->Types().count(MSG_STATUS_DEVICE), 20);
+    EXPECT_EQ(host.timers.value(CLampEngine::TimerNextCycle), 1000);
+}
+
+// ---- nothing holds the server up ----
+
+TEST_F(ServerCoreTest, OtherClientsAreServedDuringADump)
+{
+    Framed();
+    FakeClient *mon = PolledMonitor();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    ASSERT_TRUE(core.LampEngine().IsSendingDump());
+    ASSERT_EQ(mon->Types(), (QList<int>{MSG_STATUS_BEGIN, MSG_STATUS_DEVICE}));
+
+    // A relay goes to the line and its answer back while the dump is paced.
+    link.frames.clear();
+    Send(cfg, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(1, 2, "*340#")});
+    FromPabx(Frame(1, 2, "*340*5#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*5#"});
+    Send(cfg, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+
+    // What else goes to the monitor waits behind the dump, in order.
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*601#"));
+    EXPECT_EQ(mon->sent.size(), 2);
+    FinishDump();
+    const QList<int> types = mon->Types();
+    ASSERT_EQ(types.size(), 23);
+    EXPECT_EQ(types[21], MSG_STATUS_END);
+    EXPECT_EQ(types[22], MSG_MONITORED_TEXT);
+    EXPECT_EQ(mon->sent.last().text, "*601#");
+    // Sent again at once once the dump is out.
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*602#"));
+    EXPECT_EQ(mon->sent.last().text, "*602#");
+}
+
+TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrder)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // Twenty reservations in a row: each reopens the port for 300 ms.
+    for (int k = 0; k < 20; ++k)
+        Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    EXPECT_TRUE(core.IsWaiting());
+    EXPECT_TRUE(core.HoldsRecordsOf(a)) << "read no more from the client until its records are done";
+    EXPECT_FALSE(core.HoldsRecordsOf(b));
+    // The other client has its busy answer at once, not after six seconds.
+    Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_BUSY});
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).size(), k);
+        Elapse(300);
+    }
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>(20, "OK"));
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_FALSE(core.HoldsRecordsOf(a));
+
+    // A silent exchange: the reset reopens the port. A server command of another
+    // client is answered meanwhile; what needs the exchange follows the reopen.
+    Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
+    FromPabx("OK");
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply);
+    ASSERT_TRUE(core.IsWaiting());
+    b->sent.clear();
+    link.raw.clear();
+    Send(b, Text(MSG_PABX_TEXT, "*341#"));
+    Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_TRUE(b->sent.isEmpty()) << "behind its own record that needs the exchange";
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(300);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+}
+
+TEST_F(ServerCoreTest, TimersAndLineInputDuringAReopenComeAfterIt)
+{
+    Framed();
+    FakeClient *mon = Connect();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply); // the reset: the port is reopened
+    link.frames.clear();
+    core.OnTimer(13);                        // the poll's status-on watchdog
+    FromPabx("OK");
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(core.DeferredCount(), 2);
+    Elapse(300);
+    // In the order they came: the watchdog asks again, then the "OK" restarts the poll.
+    EXPECT_EQ(link.frames, QList<QByteArray>(2, Frame(2, 255, QByteArray("\x01\x01", 2))));
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+
+    // A timer armed again meanwhile drops the expiry that waited.
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply);
+    core.OnTimer(13);
+    core.KillTimer(13);
+    EXPECT_EQ(core.DeferredCount(), 0);
+}
+
+TEST_F(ServerCoreTest, AFloodIsAnsweredBusyOnceTheLineHasSecondsOfWork)
+{
+    Framed();
+    link.queueLimit = 3 * 11520;
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    const int flood = 40000;
+    for (int k = 0; k < flood; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    // Queued up to the bound, then the protocol's busy answer and nothing queued.
+    EXPECT_GE(link.queuedBytes, link.queueLimit);
+    EXPECT_LT(link.queuedBytes, link.queueLimit + 16);
+    const int queued = int(link.frames.size());
+    EXPECT_EQ(queued, (link.queueLimit + 10) / 11);
+    EXPECT_EQ(a->Types().count(MSG_SERVER_BUSY), flood - queued);
+    // The others too; what the server answers itself is still answered.
+    Send(b, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
+    Send(b, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_EQ(b->Types(), (QList<int>{MSG_SERVER_BUSY, MSG_SERVER_BUSY, MSG_SERVER_COMMAND}));
+    EXPECT_EQ(link.frames.size(), queued);
+    // Once the line has drained, the next record is taken.
+    link.queuedBytes = 0;
+    Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames.size(), queued + 1);
 }
 
 // ---- file service through the router ----

@@ -3,11 +3,15 @@
 #include "server/CoreHost.h"
 #include "server/LinkAdapter.h"
 #include "server/ServerCore.h"
+#include "server/TcpClientSocket.h"
 #include "tests/common/TestSupport.h"
 #include "tests/servercore/Fakes.h"
 
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -143,6 +147,62 @@ TEST(Wiring, CoreTalksToTheExchangeThroughTheRealLink)
 
     link.Stop();
     qunsetenv("VELDMARK_SERIAL_PORTS");
+}
+
+TEST(Wiring, AClientsRecordsWaitInItsSocketWhileTheServerHoldsThemAndNoneIsLost)
+{
+    FakeLink link;
+    link.open = true;
+    FakeHost host;
+    CServerCore core(&link, &host);
+    core.SetLinkState(CServerCore::LinkFramed);
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(listener.waitForNewConnection(5000));
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    auto *connection = new CTcpClientSocket(listener.nextPendingConnection(), &core);
+    ASSERT_TRUE(core.AddClient(std::unique_ptr<CClientSocket>(connection)));
+
+    // The exchange fell silent: the port is reopened for 300 ms.
+    core.OnTimer(CServerCore::TimerReply);
+    ASSERT_TRUE(core.IsWaiting());
+    // A text for the exchange waits for the reopen; the sets of 190 items behind it
+    // wait in the connection, not in the server.
+    ServerMessage text;
+    ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+    QByteArray stream = text.Encode();
+    const int sets = 190;
+    for (int k = 0; k < sets; ++k) {
+        ServerMessage m;
+        ServerMessage::MakeText(MSG_SERVER_COMMAND, QString::asprintf("*AGS%03d*%d#", k, k).toLatin1(), &m);
+        stream += m.Encode();
+    }
+    peer.write(stream);
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.HoldsRecordsOf(connection); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer.bytesToWrite() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(core.DeferredCount(), 1) << "only the text was taken";
+    EXPECT_EQ(peer.bytesAvailable(), 0);
+
+    // The wait ends: every record is taken and answered, in order.
+    core.OnTimer(CServerCore::TimerLinkWait);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    ServerMessageReader reader;
+    QList<QByteArray> answers;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        const QByteArray got = peer.readAll();
+        reader.Append(got.constData(), got.size());
+        ServerMessage m;
+        while (reader.Next(&m))
+            answers.append(m.Text());
+        return answers.size() >= sets;
+    }, 20000));
+    ASSERT_EQ(answers.size(), sets);
+    for (int k = 0; k < sets; ++k)
+        EXPECT_EQ(answers[k], QString::asprintf("*AGS%03d*%d#", k, k).toLatin1());
+    EXPECT_FALSE(core.HoldsRecordsOf(connection));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,26 @@ TEST(LogTxRxFile, WritesLinesWithCrLfAndReadsThemBack)
         EXPECT_EQ(readAll(path), QByteArray());
     }
     EXPECT_FALSE(QFile::exists(path)); // a scratch file: gone with its object
+}
+
+TEST(LogTxRxFile, AReaderSeesEveryLineWrittenSoFar)
+{
+    const QString path = testsupport::tempRoot() + "/live.txt";
+    CLogTxRxFile log(path);
+    ASSERT_TRUE(log.OpenWrite());
+    for (int k = 0; k < 50; ++k)
+        ASSERT_TRUE(log.WriteLine(QStringLiteral(">> *%1#\n").arg(k)));
+    // Still writing, and no pass of the event loop since: the reader sees them all.
+    ASSERT_TRUE(log.OpenRead());
+    QString line;
+    int lines = 0;
+    while (log.ReadLine(line))
+        EXPECT_EQ(line, QStringLiteral(">> *%1#").arg(lines++));
+    EXPECT_EQ(lines, 50);
+    log.CloseRead();
+    log.WriteLine("<< last\n");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readAll(path).endsWith("<< last\r\n")) << "on the file once the event loop has run";
 }
 
 TEST(LogTxRxFile, LivesInTheClientsLogFolder)

@@ -1,0 +1,48 @@
+#pragma once
+// The timing of a serial line, in one place for everything the substitute exchange
+// writes or takes: a byte handed over becomes readable no earlier than a real line
+// would deliver it. At b baud a byte takes 10 / b seconds (start, 8 data and stop
+// bit); byte n of a burst (n from 1) is due n x 10 / b seconds after the burst began,
+// and a burst goes on while bytes are waiting. Bytes go in slices of at most about
+// 1 ms of line time, each once its last byte is due. Times are microseconds of one
+// steady clock (NowMicros, or a test's own).
+#include <QByteArray>
+
+namespace pabxsim {
+
+qint64 NowMicros();
+
+class LinePacer
+{
+public:
+    // Line time of one slice at most.
+    static constexpr qint64 kSliceMicros = 1000;
+
+    // baud 0: no pacing, everything is due at once.
+    explicit LinePacer(int baud = 0);
+    int Baud() const { return m_baud; }
+    qsizetype SliceBytes() const { return m_slice; }
+    // Time the line needs for this many bytes, rounded up.
+    qint64 LineMicros(qint64 bytes) const;
+
+    // Bytes for the line, handed over at now.
+    void Queue(const QByteArray &bytes, qint64 now);
+    bool HasPending() const { return !m_pending.isEmpty(); }
+    qsizetype Pending() const { return m_pending.size(); }
+    // When the next slice is due (only while bytes are waiting).
+    qint64 NextDue() const;
+    // The next slice when it is due at now, else nothing.
+    QByteArray TakeDue(qint64 now);
+    // The line took only part of the slice: the rest goes first, as soon as it can.
+    void Unsent(const QByteArray &rest);
+    void Clear();
+
+private:
+    int m_baud;
+    qsizetype m_slice;
+    QByteArray m_pending;
+    qint64 m_burstStart = 0;
+    qint64 m_burstBytes = 0;
+};
+
+} // namespace pabxsim

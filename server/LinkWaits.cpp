@@ -1,0 +1,83 @@
+// Waits on the exchange's line (closing and reopening the port, the settling times
+// before a command) as timers: the server goes on with everything that does not need
+// the exchange, and what does waits for the end in the order it came.
+#include "server/ServerCore.h"
+
+void CServerCore::WaitThen(int ms, std::function<void()> then, CClientSocket *initiator)
+{
+    if (m_waiting) {
+        // One wait at a time: this one follows the current one.
+        const int id = initiator ? initiator->GetId() : 0;
+        defer(id, 0, [this, ms, then = std::move(then), id]() mutable { WaitThen(ms, std::move(then), FindClient(id)); });
+        return;
+    }
+    m_waiting = true;
+    m_waitInitiator = initiator ? initiator->GetId() : 0;
+    if (m_waitInitiator)
+        m_heldClients.insert(m_waitInitiator);
+    m_afterWait = std::move(then);
+    m_host->SetTimer(TimerLinkWait, ms);
+}
+
+bool CServerCore::HoldsRecordsOf(const CClientSocket *client) const
+{
+    return client && m_heldClients.contains(client->GetId());
+}
+
+void CServerCore::defer(int clientId, int timerId, std::function<void()> run)
+{
+    if (clientId)
+        m_heldClients.insert(clientId);
+    m_deferred.push_back({clientId, timerId, std::move(run)});
+}
+
+void CServerCore::endWait()
+{
+    m_waiting = false;
+    m_waitInitiator = 0;
+    if (std::function<void()> then = std::move(m_afterWait))
+        then();
+    // What waited runs in order, until something starts a wait again.
+    while (!m_waiting && !m_deferred.empty()) {
+        Deferred next = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        next.run();
+    }
+    if (m_waiting)
+        return;
+    const QSet<int> held = std::exchange(m_heldClients, {});
+    for (int id : held) {
+        if (CClientSocket *client = FindClient(id))
+            client->ResumeReading();
+    }
+}
+
+void CServerCore::cancelWait()
+{
+    if (!m_waiting && m_deferred.empty())
+        return;
+    m_host->KillTimer(TimerLinkWait);
+    m_waiting = false;
+    m_waitInitiator = 0;
+    m_afterWait = {};
+    m_deferred.clear();
+    m_heldClients.clear();
+}
+
+void CServerCore::reopenPort(std::function<void()> then, CClientSocket *initiator)
+{
+    if (m_waiting) {
+        const int id = initiator ? initiator->GetId() : 0;
+        defer(id, 0, [this, then = std::move(then), id]() mutable { reopenPort(std::move(then), FindClient(id)); });
+        return;
+    }
+    m_link->Close();
+    WaitThen(
+        300,
+        [this, then = std::move(then)] {
+            m_link->Open();
+            if (then)
+                then();
+        },
+        initiator);
+}

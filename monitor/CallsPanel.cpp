@@ -95,6 +95,8 @@ void CTimeLabel::Draw(bool advance)
     }
 
     QPainter painter(m_context->surface);
+    if (!m_clip.isEmpty())
+        painter.setClipRect(m_clip);
     const QFontMetrics metrics(labelFont(painter, m_pointSize));
     const int width = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
     // Whatever the label showed before goes, the party's picture above stays.
@@ -104,7 +106,7 @@ void CTimeLabel::Draw(bool advance)
         CCallTile::DrawLabel(painter, text, m_rect, m_pointSize, false, true, true);
     m_lastWidth = width;
     m_lastText = text;
-    notify(m_context, band);
+    notify(m_context, m_clip.isEmpty() ? band : band.intersected(m_clip));
 }
 
 // ---- tile ----
@@ -162,7 +164,8 @@ std::unique_ptr<CTimeLabel> CCallTile::newLabel(int party, CLampDevice *device)
     const QRect cell = PartyCell(party);
     const int size = int(kLabelFactor * m_thirdHeight);
     return std::make_unique<CTimeLabel>(m_context, device,
-                                        QRect(cell.left(), cell.top() + cell.height() + 3, cell.width(), 0), size);
+                                        QRect(cell.left(), cell.top() + cell.height() + 3, cell.width(), 0), size,
+                                        QRect(m_x, 0, m_width, 1 << 24));
 }
 
 bool CCallTile::AddParty(CLampDevice *device)

@@ -70,8 +70,10 @@ private:
 class CTimeLabel
 {
 public:
-    CTimeLabel(CallsPanelContext *context, CLampDevice *device, const QRect &rect, int pointSize)
-        : m_context(context), m_device(device), m_rect(rect), m_pointSize(pointSize) {}
+    // clip: the tile's columns, which a long name does not leave.
+    CTimeLabel(CallsPanelContext *context, CLampDevice *device, const QRect &rect, int pointSize,
+               const QRect &clip = {})
+        : m_context(context), m_device(device), m_rect(rect), m_clip(clip), m_pointSize(pointSize) {}
     // Shows the call time or the party's name, as the device's phase says; with
     // advance the phase moves on (once a second).
     void Draw(bool advance);
@@ -83,6 +85,7 @@ private:
     CallsPanelContext *m_context;
     CLampDevice *m_device;
     QRect m_rect;
+    QRect m_clip;
     int m_pointSize = 7;
     int m_lastWidth = 0;
     QString m_lastText;

@@ -288,19 +288,20 @@ void drawLogo(QPainter &p, const QRect &r)
     g.setColorAt(0, QColor(30, 60, 110));
     g.setColorAt(1, QColor(70, 120, 176));
     p.fillRect(r, g);
-    const int lamp = qMax(4, r.height() / 6);
+    // A row of four lamps, then the product's name.
+    const int lamp = qMax(4, r.height() / 8);
     const QColor lamps[] = {QColor(32, 168, 64), QColor(224, 32, 32), Qt::white, QColor(32, 168, 64)};
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 4; ++i) {
         p.setBrush(lamps[i]);
-        p.drawEllipse(QRect(r.left() + lamp + i * lamp * 2, r.top() + r.height() / 2 - lamp / 2, lamp, lamp));
+        p.drawEllipse(QRect(r.left() + lamp + i * lamp * 2, r.top() + (r.height() - lamp) / 2, lamp, lamp));
     }
     QFont font(QStringLiteral("Arial"));
     font.setBold(true);
-    font.setPixelSize(qMax(6, r.height() * 2 / 5));
+    font.setPixelSize(qMax(6, r.height() * 3 / 10));
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(r.adjusted(lamp * 9, 0, -lamp, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Veldmark2Lamp"));
+    p.drawText(r.adjusted(lamp * 10, 0, -lamp, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Veldmark2Lamp"));
 }
 
 } // namespace

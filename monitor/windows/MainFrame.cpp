@@ -14,6 +14,7 @@
 #include "platform/ui/LocaleUi.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QContextMenuEvent>
 #include <QShortcut>
 
@@ -291,6 +292,7 @@ void CMainFrame::ApplyLayout()
             m_normalRect = geometry();
         m_lampBar->SetCompact(1);
         m_callsBar->hide();
+        layout()->activate(); // the smaller bar's minimum, before the window shrinks to it
         setTopmost(s.alwaysOnTop != 0);
         if (s.horizontal)
             resize(m_normalRect.width(), s.smallHeight);

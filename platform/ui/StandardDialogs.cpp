@@ -1,5 +1,8 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/PrintDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -86,6 +89,8 @@ void InstallStandardDialogs()
 {
     SetMessageBoxHandler(showRealBox);
     SetFileDialogHandler(showRealFileDialog);
+    SetColourDialogHandler(ShowColourDialog);
+    SetPrintDialogHandler(ShowPrintDialog);
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)

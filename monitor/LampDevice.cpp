@@ -1,5 +1,11 @@
 #include "monitor/LampDevice.h"
 
+#include "monitor/LampPictures.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+
 const std::array<BitmapIds, kDeviceKinds> &LampIconTable()
 {
     static const std::array<BitmapIds, kDeviceKinds> table{{
@@ -171,4 +177,51 @@ LampDrawing CLampDevice::PrepareDraw()
     d.labelColour = LABEL_WHITE;
     d.labelRect = QRect(d.rect.left(), d.rect.top() + 20, kLabelWidth, kLabelHeight);
     return d;
+}
+
+void CLampDevice::Draw(QPainter &painter)
+{
+    const LampDrawing d = PrepareDraw();
+    if (!d.draw)
+        return;
+    DrawLabel(painter, d.label, d.labelRect, d.labelColour);
+    if (d.picture)
+        DrawBitmap(painter, d.bitmapId, d.rect.topLeft(), QSize(kPictureSize, kPictureSize));
+}
+
+QRect CLampDevice::DrawLabel(QPainter &painter, const QString &text, const QRect &rect, int colour, int pointSize,
+                             bool sizeToText)
+{
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(qMax(1, qRound(pointSize * dpi / 72.0)));
+    const QFontMetrics metrics(font);
+    const int width = sizeToText ? metrics.horizontalAdvance(text) : rect.width();
+    const QRect band(rect.left(), rect.top(), width, metrics.height());
+    painter.save();
+    switch (colour) {
+    case LABEL_WHITE: painter.fillRect(band, Qt::white); break;
+    case LABEL_RED: painter.fillRect(band, QColor(255, 0, 0)); break;
+    case LABEL_GREEN: painter.fillRect(band, QColor(0, 255, 0)); break;
+    default: break;
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(band, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.restore();
+    return band;
+}
+
+QSize CLampDevice::DrawBitmap(QPainter &painter, int bitmapId, const QPoint &at, QSize size)
+{
+    const QSize own = LampPictures::OwnSize(bitmapId);
+    if (own.isEmpty())
+        return {};
+    if (size.isEmpty())
+        size = own;
+    painter.fillRect(QRect(at, size), Qt::white);
+    painter.drawImage(at, LampPictures::Picture(bitmapId, size));
+    return size;
 }

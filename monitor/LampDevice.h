@@ -3,6 +3,7 @@
 // fixed identity, the settings read from the exchange, and the lamp state, call
 // slot, partner and call timer that the status dumps drive.
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTime>
 #include <array>
@@ -53,6 +54,8 @@ struct LampDrawing
     int labelColour = LABEL_WHITE;
     QString label;
 };
+
+class QPainter;
 
 class CLampDevice
 {
@@ -139,6 +142,8 @@ public:
     // Hours, minutes and seconds of the call (wraps after a day).
     QTime GetElapsed() const;
     int GetElapsedSeconds() const { return m_elapsed; }
+    // Two parties of one call show one time.
+    void SetElapsedSeconds(int seconds) { m_elapsed = ((seconds % 86400) + 86400) % 86400; }
     bool IsTimerRunning() const { return m_timerRunning != 0; }
     bool IsRestartArmed() const { return m_restartArmed != 0; }
 
@@ -151,11 +156,24 @@ public:
     int GetLabelOnly() const { return m_labelOnly; }
     void SetLayoutRect(int index, const QRect &r);
     QRect GetLayoutRect(int index) const;
+    // What the call tile's label under this device shows next (0-3 time, 4-6 name);
+    // kept here so it survives the rebuilding of the tiles.
+    int GetLabelPhase() const { return m_labelPhase; }
+    void SetLabelPhase(int v) { m_labelPhase = v; }
     int GetLastBitmapDrawn() const { return m_lastBitmap; }
     // 0 makes the next pass draw an idle device again.
     void SetLastBitmapDrawn(int id) { m_lastBitmap = id; }
     // One drawing pass: decides what to paint and remembers the picture.
     LampDrawing PrepareDraw();
+    // One drawing pass painted: number label and, unless label-only, the picture.
+    void Draw(QPainter &painter);
+    // The number in black on a band of a label colour (other values: no band), bold
+    // Arial of the point size, centred on one line; the band is the label's width,
+    // or the text's when sizeToText. Returns the band drawn.
+    static QRect DrawLabel(QPainter &painter, const QString &text, const QRect &rect, int colour,
+                           int pointSize = 7, bool sizeToText = false);
+    // The picture at a point, at its own size when size is empty; the size drawn.
+    static QSize DrawBitmap(QPainter &painter, int bitmapId, const QPoint &at, QSize size = {});
 
 private:
     int m_blinkPhase = 0;
@@ -192,4 +210,5 @@ private:
     unsigned char m_portIndex = 0;
     unsigned char m_lampState = LAMP_IDLE;
     unsigned char m_callSlot = kFree;
+    int m_labelPhase = 0;
 };

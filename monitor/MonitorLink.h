@@ -68,10 +68,10 @@ public:
     // Socket notifications.
     void OnReceive(CListeningSocket *socket) override;
     void OnSocketClose(int errorCode) override;
+    // Sorts one whole received record (2060 bytes) into its queue and tells its window.
+    void RouteRecord(const QByteArray &record);
 
 private:
-    // Sorts one whole received record into its queue.
-    void RouteRecord(const QByteArray &record);
     void ReadMessage();
     void DeleteSocket();
     static bool PopText(QList<QByteArray> *queue, QString *text);

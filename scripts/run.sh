@@ -71,6 +71,10 @@ port=$(free_port)
 profile="${XDG_CONFIG_HOME:-$HOME/.config}/Velto Lirna/Veldmark2.ini"
 set_profile "$profile" CHANNELAS "$port"
 set_profile "$profile" COMPORT 1
+# The lamp-field monitor finds the running server through its own profile.
+monitor_profile="${XDG_CONFIG_HOME:-$HOME/.config}/Velto Lirna/Veldmark2Lamp.ini"
+set_profile "$monitor_profile" CHANNELAS "$port"
+set_profile "$monitor_profile" SERVERNAME 127.0.0.1
 
 # The client connects to this server (its settings file keeps address and port).
 "$bin/cfgini" --server 127.0.0.1 --port "$port" >/dev/null

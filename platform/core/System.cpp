@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMap>
@@ -160,6 +161,16 @@ bool openDocument(const QString &pathOrUrl)
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool startSiblingProgram(const QString &name, const QStringList &arguments, qint64 *pid)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return false;
+    const QString path = programFolder() + name;
+    if (!QFileInfo(path).isExecutable())
+        return false;
+    return QProcess::startDetached(path, arguments, programFolder(), pid);
 }
 
 } // namespace platform

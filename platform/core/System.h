@@ -38,4 +38,8 @@ QList<HostEntry> lanComputers();
 // Opens a local file or a link in the desktop's viewer; false when it cannot.
 bool openDocument(const QString &pathOrUrl);
 
+// Starts a program of this program's folder as a process of its own, which goes on
+// when this one ends; false when it could not be started.
+bool startSiblingProgram(const QString &name, const QStringList &arguments = {}, qint64 *pid = nullptr);
+
 } // namespace platform

@@ -1,0 +1,107 @@
+#include "monitor/ClampIniFile.h"
+
+#include "model/CfgIniFile.h"
+#include "model/IniFile.h"
+
+#include <array>
+
+namespace {
+const QString kItalian = QStringLiteral("Italiano");
+
+IniFile::Header header()
+{
+    IniFile::Header h;
+    h.title = QString::fromLatin1(CClampIniFile::kTitle);
+    h.hasVersion = true;
+    h.titleSize = 52;
+    h.version = 0; // the monitor does not use the version field
+    return h;
+}
+
+struct IntField {
+    quint16 tag;
+    int CClampIniFile::*field;
+};
+
+const std::array<IntField, 10> &intFields()
+{
+    static const std::array<IntField, 10> fields{{
+        {CClampIniFile::TagHorizontal, &CClampIniFile::horizontal},
+        {CClampIniFile::TagSmallView, &CClampIniFile::smallView},
+        {CClampIniFile::TagSmallViewApplied, &CClampIniFile::smallViewApplied},
+        {CClampIniFile::TagAlwaysOnTop, &CClampIniFile::alwaysOnTop},
+        {CClampIniFile::TagCallerDisplayDetail, &CClampIniFile::callerDisplayDetail},
+        {CClampIniFile::TagCallsBarShown, &CClampIniFile::callsBarShown},
+        {CClampIniFile::TagLampBarShown, &CClampIniFile::lampBarShown},
+        {CClampIniFile::TagSmallWidth, &CClampIniFile::smallWidth},
+        {CClampIniFile::TagSmallHeight, &CClampIniFile::smallHeight},
+        {CClampIniFile::TagCallsPanelMode, &CClampIniFile::callsPanelMode},
+    }};
+    return fields;
+}
+} // namespace
+
+CClampIniFile::CClampIniFile()
+    : m_language(kItalian), m_previousLanguage(kItalian), m_workingLanguage(kItalian),
+      m_filePath(CCfgIniFile::GetConfigFolder() + QString::fromLatin1(kFileName))
+{
+}
+
+bool CClampIniFile::SetLanguage(const QString &language)
+{
+    if (language.isEmpty() || !IniFile::fitsText(language))
+        return false;
+    m_language = language;
+    return true;
+}
+
+bool CClampIniFile::SetPreviousLanguage(const QString &language)
+{
+    if (language.isEmpty() || !IniFile::fitsText(language))
+        return false;
+    m_previousLanguage = language;
+    return true;
+}
+
+int CClampIniFile::SyncRememberedLanguage()
+{
+    m_previousLanguage = m_language;
+    return 1;
+}
+
+int CClampIniFile::Load()
+{
+    QList<IniFile::Record> records;
+    if (IniFile::read(m_filePath, header(), &records) != IniFile::LoadStatus::Ok)
+        return 0;
+    // Everything is checked on a copy first: a damaged record changes nothing.
+    CClampIniFile read = *this;
+    for (const IniFile::Record &r : records) {
+        bool ok = true;
+        if (r.tag == TagLanguage || r.tag == TagPreviousLanguage) {
+            const QString text = IniFile::toText(r, &ok);
+            if (!ok || text.isEmpty())
+                return 0;
+            (r.tag == TagLanguage ? read.m_language : read.m_previousLanguage) = text;
+            continue;
+        }
+        for (const IntField &f : intFields()) {
+            if (f.tag == r.tag) {
+                read.*(f.field) = IniFile::toInt(r, &ok);
+                if (!ok)
+                    return 0;
+            }
+        }
+    }
+    *this = read;
+    return 1;
+}
+
+int CClampIniFile::Save() const
+{
+    QList<IniFile::Record> records{IniFile::textRecord(TagLanguage, m_language),
+                                   IniFile::textRecord(TagPreviousLanguage, m_previousLanguage)};
+    for (const IntField &f : intFields())
+        records.append(IniFile::intRecord(f.tag, this->*(f.field)));
+    return IniFile::write(m_filePath, header(), records) ? 1 : 0;
+}

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
 
@@ -51,10 +52,11 @@ bool recordsValid(const uint8_t *f)
         && run(kFileClasses, kClassSize, kClassCount, 'F', 0);
 }
 
-// A plain file name: no folder part, nothing that walks out of the folder.
+// A plain file name: no folder part, nothing that walks out of the folder, and no
+// hidden file (the list never shows one, nor does "delete all" remove it).
 bool safeName(const QString &name)
 {
-    if (name.isEmpty() || name == "." || name == "..")
+    if (name.isEmpty() || name.startsWith(u'.'))
         return false;
     for (QChar c : name) {
         if (c == '/' || c == '\\' || c.unicode() == 0)
@@ -66,6 +68,23 @@ bool safeName(const QString &name)
 QString inFolder(const QString &folder, const QString &name)
 {
     return QDir(folder).filePath(name);
+}
+
+// The path of a file of the folder to read or write, or empty when the name is
+// not a plain one or is a link that leads out of the folder or nowhere.
+QString usablePath(const QString &folder, const QString &name)
+{
+    if (!safeName(name))
+        return {};
+    const QString path = inFolder(folder, name);
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    if (root.isEmpty() || target.isEmpty() || !target.startsWith(root + u'/'))
+        return {};
+    return path;
 }
 
 } // namespace
@@ -115,8 +134,13 @@ bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }
+    const QString path = usablePath(folder, name);
+    if (path.isEmpty()) {
+        warn(QStringLiteral("Illegal File Name!"));
+        return false;
+    }
     // Written through a temporary file: a failed write keeps the former file whole.
-    QSaveFile file(inFolder(folder, name));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         warn(QStringLiteral("Cannot create file %1!").arg(name));
         return false;
@@ -136,11 +160,12 @@ bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image)
         warn(QStringLiteral("Please Select a File First!"));
         return false;
     }
-    if (!safeName(name)) {
+    const QString path = usablePath(folder, name);
+    if (path.isEmpty()) {
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }
-    QFile file(inFolder(folder, name));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         warn(QStringLiteral("Cannot open file %1!").arg(name));
         return false;

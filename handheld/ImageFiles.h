@@ -27,9 +27,11 @@ bool FileBytesToImage(const QByteArray &bytes, uint8_t *image);
 // "*.kpx" file names (no folder) in the folder, sorted.
 QStringList ListImageFiles(const QString &folder);
 // The name as it will be used ("test" -> "test.kpx"), or empty when the name would
-// leave the folder.
+// leave the folder or make a hidden file (a leading '.').
 QString ImageFileName(const QString &typed);
-// Each shows its message (caption AppTitle(), exclamation icon) and returns false on failure.
+// Each shows its message (caption AppTitle(), exclamation icon) and returns false on
+// failure. A link in the folder is written or read through only when it leads to a
+// file of the folder.
 bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image);
 bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image);
 // Asks "Delete ?" first; false when cancelled or not deleted.

@@ -8,11 +8,33 @@
 
 namespace LcrMessages {
 namespace {
+// Fills %1..%99 in one pass over the translated format, so that an argument that
+// holds a '%' (a provider named "Tele%3Net", a path) is shown as it is. A marker
+// without its argument stays.
 QString format(const QString &italianFormat, const QStringList &args)
 {
-    QString text = CLocale::Tr(italianFormat);
-    for (const QString &a : args)
-        text = text.arg(a);
+    const QString pattern = CLocale::Tr(italianFormat);
+    auto digit = [&pattern](qsizetype at) {
+        return at < pattern.size() && pattern[at] >= u'0' && pattern[at] <= u'9' ? int(pattern[at].unicode() - u'0') : -1;
+    };
+    QString text;
+    text.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c != u'%' || digit(i + 1) < 1) {
+            text += c;
+            continue;
+        }
+        int number = digit(i + 1);
+        qsizetype end = i + 2;
+        if (digit(end) >= 0)
+            number = number * 10 + digit(end++);
+        if (number > args.size())
+            text += QStringView(pattern).sliced(i, end - i);
+        else
+            text += args[number - 1];
+        i = end - 1;
+    }
     return text;
 }
 const QString kTitle = QStringLiteral("Messaggio per l'utente");

@@ -36,7 +36,7 @@ CCfgIniFile::CCfgIniFile()
     m_view.statusBar = 1;
     m_view.toolBar = 1;
     m_filePath = QString("%1%2").arg(GetConfigFolder(), QString::fromLatin1(kFileName));
-    // The desktop's sound player stands where the original looked for its recorder.
+    // The desktop's sound player is the default audio player.
     for (const char *player : {"aplay", "paplay"}) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(player));
         if (!path.isEmpty() && SetAudioPlayerPath(path))

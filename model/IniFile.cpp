@@ -87,6 +87,8 @@ LoadStatus read(const QString &path, const Header &expected, QList<Record> *reco
     if (platform::fromCp1252Field(data.constData() + titleAt, expected.titleSize) != expected.title)
         return LoadStatus::WrongTitle;
 
+    // Records are read while a whole record head (8 bytes) is left; fewer bytes
+    // after the last record end the file.
     QList<Record> out;
     qsizetype pos = headerSize;
     while (data.size() - pos >= 8) {
@@ -99,8 +101,6 @@ LoadStatus read(const QString &path, const Header &expected, QList<Record> *reco
             out.append({tag, data.mid(pos, len)});
         pos += len;
     }
-    if (pos != data.size())
-        return LoadStatus::Damaged; // a cut-off record head
     if (records)
         *records = out;
     if (version)

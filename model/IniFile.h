@@ -37,7 +37,8 @@ bool fitsText(const QString &text, int maxBytes = kMaxTextBytes);
 
 // Writes the whole file (through a temporary file, so a failed write leaves the old one).
 bool write(const QString &path, const Header &header, const QList<Record> &records);
-// Reads every record; nothing is returned unless the whole file is sound.
+// Reads every record; nothing is returned unless every record read is sound.
+// Fewer than 8 bytes after the last record are no record and are ignored.
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records,
                 qint32 *version = nullptr);
 

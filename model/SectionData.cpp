@@ -117,7 +117,7 @@ CProgParamValue CCitofonoData::GetRelayMode(quint8 selector) const
 
 bool CCitofonoData::SetRelayMode(const QString &value, quint8 selector)
 {
-    // Compared as text, as the original editor did: "1" <= value <= "3".
+    // Compared as text, as the settings are held: "1" <= value <= "3".
     if (value < QStringLiteral("1") || value > QStringLiteral("3"))
         return false;
     return StoreItemText(selector == 1 ? m_relay1Mode : m_relay4Mode, value);

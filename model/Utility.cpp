@@ -5,11 +5,13 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
 
 QString CUtility::GetVersionString(int index)
@@ -97,6 +99,21 @@ QString CUtility::HelpPath(const QString &page, const QString &language, const Q
     return {};
 }
 
+namespace {
+CUtility::HelpOpener &helpOpener()
+{
+    static CUtility::HelpOpener opener;
+    return opener;
+}
+} // namespace
+
+CUtility::HelpOpener CUtility::SetHelpOpener(HelpOpener opener)
+{
+    HelpOpener old = helpOpener();
+    helpOpener() = std::move(opener);
+    return old;
+}
+
 bool CUtility::ShowHelp(const QString &page)
 {
     return ShowHelp(page, theCfgIniFile().GetLanguage());
@@ -108,8 +125,14 @@ bool CUtility::ShowHelp(const QString &page, const QString &language, const QStr
     const QString path = HelpPath(page, language, helpName);
     if (path.isEmpty())
         return false;
-    if (platform::openDocument(path))
-        return true;
+    // The desktop is handed only a page that is there, as a file: URL: it cannot
+    // tell a missing one.
+    if (QFileInfo(path).isFile()) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        const HelpOpener &opener = helpOpener();
+        if (opener ? opener(url) : QDesktopServices::openUrl(url))
+            return true;
+    }
     CLocale locale(language, localeFile);
     platform::MessageBox(locale.Translate(QStringLiteral("Impossibile trovare il file di help"),
                                           localeFile),
@@ -201,7 +224,7 @@ int CUtility::SetTimePickerFormat(QObject *picker)
     if (mm >= 0 && mm + 2 < format.size() && !format.at(mm + 2).isLetter())
         separator = format.at(mm + 2);
     QString f = TimeFormatWithoutSeconds(format, separator);
-    // Qt adds zones and fractions the original format never had.
+    // A time-zone field of Qt's long format has no place in a picker.
     f.remove(QStringLiteral(" t")).remove(QStringLiteral("t"));
     if (picker)
         picker->setProperty("displayFormat", f.trimmed());

@@ -3,8 +3,10 @@
 // per-user folders, help, path parts, time fields and packed digits.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
+class QUrl;
 
 class CUtility
 {
@@ -26,12 +28,18 @@ public:
     static QString GetLogFolder() { return GetDataFolder(QStringLiteral("Log")); }
 
     // Help of the client's settings language; helpName is the program's help stem.
+    // A page that is not there, or that the desktop cannot show, gives the
+    // translated "Impossibile trovare il file di help" and false.
     static bool ShowHelp(const QString &page = {});
     static bool ShowHelp(const QString &page, const QString &language,
                          const QString &helpName = QStringLiteral("Veldmark2"),
                          const QString &localeFile = QStringLiteral("LocaleCfg.loc"));
     // Path of the help of a language ("" for a language without help).
     static QString HelpPath(const QString &page, const QString &language, const QString &helpName);
+    // What hands a help page (a file: URL) to the desktop's viewer; true when it is
+    // shown. Tests put their own in; the former one is returned. Null restores the desktop's.
+    using HelpOpener = std::function<bool(const QUrl &)>;
+    static HelpOpener SetHelpOpener(HelpOpener opener);
 
     static QString SplitPath(const QString &path, int part);
     static int ReadBigEndian32(const unsigned char *bytes);

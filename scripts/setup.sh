@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

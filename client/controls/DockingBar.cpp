@@ -4,6 +4,7 @@
 #include "platform/core/AppMessage.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -68,11 +69,16 @@ protected:
         p.drawLine(r.topRight(), r.bottomRight());
     }
 
+    // Presses on the frame itself, or on the client area or a child that lets them
+    // through: on the edge they resize the bar, elsewhere they pick the whole bar up.
     void mousePressEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && edge().contains(e->position().toPoint())
-            && m_bar->BeginEdgeDrag(mapTo(m_bar, e->position().toPoint())))
-            return;
+        const QPoint pos = e->position().toPoint();
+        if (e->button() == Qt::LeftButton) {
+            if (edge().contains(pos) ? m_bar->BeginEdgeDrag(mapTo(m_bar, pos))
+                                     : m_bar->BeginBarDrag(e->globalPosition().toPoint()))
+                return;
+        }
         QWidget::mousePressEvent(e);
     }
 
@@ -83,6 +89,8 @@ protected:
             m_bar->MoveEdgeDrag(mapTo(m_bar, pos));
             return;
         }
+        if (m_bar->MoveBarDrag(e->globalPosition().toPoint()))
+            return;
         if (edge().contains(pos))
             setCursor(m_bar->IsHorzDocked() ? Qt::SizeVerCursor : Qt::SizeHorCursor);
         else
@@ -96,13 +104,15 @@ protected:
             m_bar->EndEdgeDrag(true);
             return;
         }
+        if (e->button() == Qt::LeftButton && m_bar->EndBarDrag(e->globalPosition().toPoint()))
+            return;
         QWidget::mouseReleaseEvent(e);
     }
 
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
         // A double click outside the edge toggles docked and floating.
-        if (!edge().contains(e->position().toPoint()) && childAt(e->position().toPoint()) == nullptr) {
+        if (!edge().contains(e->position().toPoint())) {
             m_bar->setFloating(!m_bar->isFloating());
             return;
         }
@@ -141,11 +151,33 @@ bool CDockingBar::Create(QMainWindow *parent, QSize defaultSize, int id, unsigne
     return true;
 }
 
+QRect CDockingBar::dockRegion() const
+{
+    // What the main window gives its central widget and docked bars: its client
+    // area less the menu bar, tool bars and status bar.
+    QRect region;
+    if (!m_mainWindow)
+        return region;
+    if (QWidget *central = m_mainWindow->centralWidget(); central && central->isVisible())
+        region = central->geometry();
+    for (QDockWidget *dock : m_mainWindow->findChildren<QDockWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (dock->isVisible() && !dock->isFloating() && m_mainWindow->dockWidgetArea(dock) != Qt::NoDockWidgetArea)
+            region |= dock->geometry();
+    }
+    return region;
+}
+
 QSize CDockingBar::CalcFixedLayout(bool stretch, bool horizontal) const
 {
+    // The top dock bar spans the whole dock region; the left one lies beside the
+    // central widget, between the top and the bottom dock bars.
+    const QRect region = dockRegion();
     if (horizontal)
-        return QSize(stretch ? kStretched : (m_mainWindow ? m_mainWindow->width() : 0) + 4, m_horzDockSize.height());
-    return QSize(m_vertDockSize.width(), stretch ? kStretched : (m_mainWindow ? m_mainWindow->height() : 0) + 4);
+        return QSize(stretch ? kStretched : region.width() + 4, m_horzDockSize.height());
+    int leftHeight = region.height();
+    if (m_mainWindow && m_mainWindow->centralWidget() && m_mainWindow->centralWidget()->isVisible())
+        leftHeight = m_mainWindow->centralWidget()->height();
+    return QSize(m_vertDockSize.width(), stretch ? kStretched : leftHeight + 4);
 }
 
 QSize CDockingBar::CalcDynamicLayout(int length, unsigned mode)
@@ -192,6 +224,8 @@ void CDockingBar::onLocationChanged()
     }
     if (m_resizing)
         EndEdgeDrag(false);
+    // A bar picked up by its client area is the dock widget's own drag from here on.
+    m_barDragPending = false;
     m_dockSide = side;
     static_cast<DockingBarFrame *>(m_frame)->updateMargins();
     if (side == DOCKED_NOWHERE && isFloating())
@@ -240,6 +274,56 @@ bool CDockingBar::event(QEvent *e)
         }
     }
     return QDockWidget::event(e);
+}
+
+QPoint CDockingBar::titlePoint() const
+{
+    // The dock widget's own title bar lies above its widget.
+    const int titleHeight = widget() ? widget()->geometry().top() : 0;
+    return titleHeight > 0 ? QPoint(width() / 2, titleHeight / 2) : QPoint(-1, -1);
+}
+
+bool CDockingBar::sendTitleEvent(QEvent::Type type, const QPoint &globalPos)
+{
+    const QPoint local = m_barDragTitle + (globalPos - m_barDragStart);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(local), QPointF(globalPos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      held, Qt::NoModifier);
+    return QCoreApplication::sendEvent(this, &event);
+}
+
+bool CDockingBar::BeginBarDrag(const QPoint &globalPos)
+{
+    m_barDragPending = false;
+    // A floating bar is moved by its own window's title bar.
+    if (isFloating() || !m_mainWindow || m_resizing || !(features() & QDockWidget::DockWidgetMovable))
+        return false;
+    const QPoint title = titlePoint();
+    if (title.x() < 0)
+        return false;
+    // The press goes on as one on the title bar: the main window's own docking moves
+    // the bar, floats it or docks it elsewhere.
+    m_barDragTitle = title;
+    m_barDragStart = globalPos;
+    m_barDragPending = sendTitleEvent(QEvent::MouseButtonPress, globalPos);
+    return m_barDragPending;
+}
+
+bool CDockingBar::MoveBarDrag(const QPoint &globalPos)
+{
+    if (!m_barDragPending)
+        return false;
+    sendTitleEvent(QEvent::MouseMove, globalPos);
+    return true;
+}
+
+bool CDockingBar::EndBarDrag(const QPoint &globalPos)
+{
+    if (!m_barDragPending)
+        return false;
+    m_barDragPending = false;
+    sendTitleEvent(QEvent::MouseButtonRelease, globalPos);
+    return true;
 }
 
 bool CDockingBar::BeginEdgeDrag(const QPoint &pos)
@@ -415,7 +499,7 @@ void CTabbedDockingBar::ActivateTab(int index)
 void CTabbedDockingBar::TranslateTabs()
 {
     // From the language the labels are in now to the program's language, over the
-    // program's shared connection; a label the table lacks stays as it is.
+    // program's shared connection.
     CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
     locale.SetKeyLanguage(m_labelLanguage.isEmpty() ? QStringLiteral("Italiano") : m_labelLanguage);
     {
@@ -425,9 +509,8 @@ void CTabbedDockingBar::TranslateTabs()
         for (TabSlot &slot : m_tabs) {
             if (!slot.used)
                 continue;
-            QString translated;
-            if (locale.FindTranslation(slot.label, &translated))
-                slot.label = translated;
+            // A label the table lacks is added to it and stays as it is.
+            slot.label = locale.Translate(slot.label, CLocale::ProgramFileName());
             m_tabCtrl->insertTab(slot.tabIndex, tabImage(slot.viewIndex), slot.label);
         }
         m_tabCtrl->setCurrentIndex(m_currentTab);

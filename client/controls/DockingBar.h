@@ -3,6 +3,7 @@
 // and are resized by dragging a sizing edge on the side facing the window's
 // centre; and a tabbed bar that shows one of up to 64 views at a time.
 #include <QDockWidget>
+#include <QEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
@@ -56,6 +57,11 @@ public:
     bool BeginEdgeDrag(const QPoint &pos);
     void MoveEdgeDrag(const QPoint &pos);
     void EndEdgeDrag(bool accept);
+    // A press in the client area of a docked bar drags the whole bar, as its title
+    // bar would (screen coordinates). Each answers whether it took the event.
+    bool BeginBarDrag(const QPoint &globalPos);
+    bool MoveBarDrag(const QPoint &globalPos);
+    bool EndBarDrag(const QPoint &globalPos);
 
     QSize m_minimumSize{32, 32};
     QSize m_horzDockSize{200, 200};
@@ -77,6 +83,10 @@ protected:
 private:
     friend class DockingBarFrame;
     void onLocationChanged();
+    QRect dockRegion() const;
+    // A point of the bar's own title bar, (-1, -1) when it has none.
+    QPoint titlePoint() const;
+    bool sendTitleEvent(QEvent::Type type, const QPoint &globalPos);
 
     QWidget *m_frame = nullptr;
     QWidget *m_client = nullptr;
@@ -88,6 +98,9 @@ private:
     bool m_resizing = false;
     bool m_applying = false;
     QRubberBand *m_tracker = nullptr;
+    bool m_barDragPending = false;
+    QPoint m_barDragTitle;
+    QPoint m_barDragStart;
 };
 
 class CTabbedDockingBar : public CDockingBar

@@ -3,6 +3,7 @@
 #include "platform/core/Locale.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -415,7 +416,7 @@ void CXListCtrl::PaintCell(QPainter *p, const QRect &rect, int row, int column, 
         if (hasFocus() || (m_dropDown && m_comboItem == row)) {
             text = toQColor(m_highlightText);
             back = toQColor(m_highlight);
-        } else {
+        } else if (m_showSelectionAlways) {
             text = toQColor(m_windowText);
             back = toQColor(m_btnFace);
         }
@@ -496,9 +497,8 @@ void CXListCtrl::PaintCell(QPainter *p, const QRect &rect, int row, int column, 
     } else if (c && c->checkState >= 0) {
         p->fillRect(rect, back);
         const int size = rect.height() - 1;
-        QRect box = label.isEmpty() ? QRect(rect.left() + (rect.width() - size) / 2, rect.top(), size, size)
-                                    : QRect(rect.left() + 9, rect.top(), size, size);
-        box.adjust(2, 2, -2, -2);
+        const QRect box = label.isEmpty() ? QRect(rect.left() + (rect.width() - size) / 2, rect.top(), size, size)
+                                          : QRect(rect.left() + 9, rect.top(), size, size);
         p->fillRect(box, toQColor(m_window));
         // Sunken edge: dark at the top and left, light at the bottom and right.
         p->setPen(toQColor(m_btnShadow));
@@ -592,6 +592,8 @@ void CXListCtrl::mousePressEvent(QMouseEvent *event)
             m_comboItem = row;
             m_comboSubItem = column;
             m_comboPressed = true;
+            m_comboButtonRect = QRect(cellRect.right() - h + 1, cellRect.top(), h, h);
+            m_timers.SetTimer(kButtonTimer, kButtonTimerMs);
             QTreeWidget::mousePressEvent(event); // selects the row: the box shows
             UpdateSubItem(row, column);
             openDropDown(row, column);
@@ -624,6 +626,21 @@ void CXListCtrl::releaseButton()
     }
     m_comboPressed = false;
     m_releasing = false;
+}
+
+void CXListCtrl::onTimer(int id)
+{
+    if (id != kButtonTimer)
+        return;
+    // The open drop-down holds the mouse, so the list sees no moves: the cursor is asked.
+    if (m_comboPressed && !m_comboButtonRect.contains(viewport()->mapFromGlobal(QCursor::pos()))) {
+        releaseButton();
+    } else if (m_dropDown) {
+        if (!m_dropDown->hasFocus())
+            m_dropDown->setFocus(Qt::PopupFocusReason);
+    } else {
+        m_timers.KillTimer(kButtonTimer);
+    }
 }
 
 void CXListCtrl::openDropDown(int row, int column)

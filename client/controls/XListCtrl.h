@@ -2,6 +2,7 @@
 // The client's report list whose every cell can carry its own colours, an
 // image, a tooltip, a progress bar, a check box or a drop-down choice list.
 #include "client/controls/ColorRef.h"
+#include "platform/ui/WindowTimers.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -41,6 +42,9 @@ public:
     enum { HEADER_NO_CHECK = 0, HEADER_UNCHECKED = 1, HEADER_CHECKED = 2 };
     static constexpr int kImageSpacing = 6;
     static constexpr int kToolTipMax = 80;
+    // While a drop-down button is held: released once the mouse leaves it.
+    static constexpr int kButtonTimer = 1;
+    static constexpr int kButtonTimerMs = 100;
 
     explicit CXListCtrl(QWidget *parent = nullptr);
     ~CXListCtrl() override;
@@ -79,6 +83,10 @@ public:
     bool SetColumnCheck(int column, int state);
     int GetColumnCheck(int column) const;
     void SetImageList(const QVector<QPixmap> &images) { m_images = images; viewport()->update(); }
+    // Whether a selected row keeps a (button-face) selection look while the list has
+    // no focus; without it the row shows its own colours then.
+    void SetShowSelectionAlways(bool on) { m_showSelectionAlways = on; viewport()->update(); }
+    bool ShowSelectionAlways() const { return m_showSelectionAlways; }
 
     const XListCell *Cell(int row, int column) const;
     // The cell's rectangle (column 0 stops where column 1 begins), viewport coordinates.
@@ -94,6 +102,7 @@ public:
     QListWidget *DropDown() const { return m_dropDown; }
     bool IsComboPressed() const { return m_comboPressed; }
     void CloseDropDown(bool cancel);
+    platform::WindowTimers &Timers() { return m_timers; }
 
     // Paints one cell (the delegate's work).
     void PaintCell(QPainter *painter, const QRect &rect, int row, int column, bool selected) const;
@@ -119,6 +128,7 @@ private:
     void previewDropDown();
     void releaseButton();
     void onColumnClick(int column);
+    void onTimer(int id);
 
     QPoint m_lastClick;
     controls::COLORREF m_windowText = 0;
@@ -131,6 +141,7 @@ private:
     bool m_comboPressed = false;
     int m_comboItem = -1;
     int m_comboSubItem = -1;
+    QRect m_comboButtonRect; // the held button, viewport coordinates
     QRect m_dropDownRect;
     QPointer<QListWidget> m_dropDown;
     QString m_comboSavedText;
@@ -140,4 +151,6 @@ private:
     std::vector<int> m_headerChecks;
     mutable QString m_emptyText;
     mutable QString m_emptyTextLanguage;
+    bool m_showSelectionAlways = false;
+    platform::WindowTimers m_timers{this, [this](int id) { onTimer(id); }};
 };

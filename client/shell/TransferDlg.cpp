@@ -266,8 +266,13 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     }
     if (message != WM_SERVER_MESSAGE)
         return;
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
+        // Nothing to do, but the record is dropped with its notice: left at the head
+        // of the queue it would make every later answer be read one notice late.
+        char record[ServerMessage::kRecordSize];
+        link.PopReplyMessage(record);
         return;
+    }
     if (wparam == MSG_SERVER_BUSY) {
         char record[ServerMessage::kRecordSize];
         link.PopReplyMessage(record);

@@ -2,9 +2,11 @@
 
 #include "platform/core/Codec.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 // ---- spool record ----
@@ -21,12 +23,24 @@ int32_t getInt(const QByteArray &b, int offset)
     return qFromLittleEndian<int32_t>(b.constData() + offset);
 }
 
-// A NUL-terminated text cut to its field.
-void putText(QByteArray &b, int offset, int size, const QString &text)
+// NUL-terminated bytes cut to their field.
+void putBytes(QByteArray &b, int offset, int size, const QByteArray &value)
 {
-    const QByteArray bytes = platform::toCp1252(text).left(size - 1);
+    const QByteArray bytes = value.left(size - 1);
     const int end = bytes.indexOf('\0');
     std::memcpy(b.data() + offset, bytes.constData(), size_t(end < 0 ? bytes.size() : end));
+}
+
+void putText(QByteArray &b, int offset, int size, const QString &text)
+{
+    putBytes(b, offset, size, platform::toCp1252(text));
+}
+
+// A coordinate or size read from the spool, bounded so that no later arithmetic
+// on a damaged record can overflow.
+int32_t bounded(int32_t v, int32_t low, int32_t high)
+{
+    return std::clamp(v, low, high);
 }
 
 } // namespace
@@ -41,7 +55,11 @@ QByteArray PrintSpoolRecord::ToBytes() const
     putInt(b, 16, shading);
     putInt(b, 20, reserved);
     putText(b, 24, kFontNameSize, fontName);
-    putText(b, 280, kTextSize, text);
+    // A picture's path is the file system's own bytes, so that any name finds its file again.
+    if (kind == CPrintItem::kPicture)
+        putBytes(b, 280, kTextSize, PictureBytes(text));
+    else
+        putText(b, 280, kTextSize, text);
     putInt(b, 1304, left);
     putInt(b, 1308, top);
     putInt(b, 1312, right);
@@ -65,14 +83,26 @@ std::optional<PrintSpoolRecord> PrintSpoolRecord::FromBytes(const QByteArray &b)
     r.shading = getInt(b, 16);
     r.reserved = getInt(b, 20);
     r.fontName = platform::fromCp1252Field(b.constData() + 24, kFontNameSize);
-    r.text = platform::fromCp1252Field(b.constData() + 280, kTextSize);
-    r.left = getInt(b, 1304);
-    r.top = getInt(b, 1308);
-    r.right = getInt(b, 1312);
-    r.bottom = getInt(b, 1316);
+    if (r.kind == CPrintItem::kPicture) {
+        const QByteArray field = b.mid(280, kTextSize);
+        const qsizetype end = field.indexOf('\0');
+        r.text = QFile::decodeName(end < 0 ? field : field.left(end));
+    } else {
+        r.text = platform::fromCp1252Field(b.constData() + 280, kTextSize);
+    }
+    r.fontSize = bounded(r.fontSize, 0, kMaxFontSize);
+    r.left = bounded(getInt(b, 1304), -kMaxCoordinate, kMaxCoordinate);
+    r.top = bounded(getInt(b, 1308), -kMaxCoordinate, kMaxCoordinate);
+    r.right = bounded(getInt(b, 1312), -kMaxCoordinate, kMaxCoordinate);
+    r.bottom = bounded(getInt(b, 1316), -kMaxCoordinate, kMaxCoordinate);
     const quint64 bits = qFromLittleEndian<quint64>(b.constData() + 1320);
     std::memcpy(&r.scale, &bits, sizeof bits);
     return r;
+}
+
+QByteArray PrintSpoolRecord::PictureBytes(const QString &path)
+{
+    return QFile::encodeName(path);
 }
 
 bool AppendSpoolRecord(QIODevice &spool, const PrintSpoolRecord &record)

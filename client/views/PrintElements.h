@@ -68,6 +68,10 @@ struct PrintSpoolRecord {
     static constexpr int kSize = 1328;
     static constexpr int kFontNameSize = 256;
     static constexpr int kTextSize = 1024;
+    // Bounds of what a record read back may hold: a damaged spool must not make
+    // the print pass overflow. Far beyond any page of any printer.
+    static constexpr int32_t kMaxCoordinate = 1 << 20;
+    static constexpr int32_t kMaxFontSize = 1638;
 
     uint8_t kind = 0; // 0 text, 1 picture
     int32_t page = 0;
@@ -76,14 +80,17 @@ struct PrintSpoolRecord {
     int32_t shading = 0;
     int32_t reserved = 0;
     QString fontName;
-    QString text; // or the picture's file path
+    QString text; // or the picture's file path, kept as the file system's bytes
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     double scale = 0.0;
 
     // Strings too long for their field are cut, keeping the NUL.
     QByteArray ToBytes() const;
-    // Empty when data is not one whole record.
+    // Empty when data is not one whole record. Rectangle edges and the font size
+    // are bounded (kMaxCoordinate, kMaxFontSize).
     static std::optional<PrintSpoolRecord> FromBytes(const QByteArray &data);
+    // The bytes a picture record holds for a path.
+    static QByteArray PictureBytes(const QString &path);
     QRect Rect() const { return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)); }
 };
 
@@ -278,4 +285,6 @@ private:
     int m_left = 0, m_top = 0, m_right = 0;
     uint8_t m_columnCount = 0;
     uint8_t m_percentWidths = 0;
+    // The header was too tall for a page: printed once, clipped, and not repeated.
+    bool m_headerClipped = false;
 };

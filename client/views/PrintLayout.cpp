@@ -239,25 +239,15 @@ void CPrintText::Draw(PrintPageContext &ctx)
 
 // ---- picture ----
 
-float GetPrintScale(const PrintInfo *info, int deviceDpi)
-{
-    if (!info || !info->hasPrintDialog || info->preview)
-        return 1.0f;
-    int quality = info->printQuality;
-    if (quality <= 0) // a quality code, not a resolution
-        quality = deviceDpi;
-    if (quality <= 0)
-        return 1.0f;
-    return 300.0f / float(quality);
-}
-
 bool CPrintPicture::LayoutRecord(QIODevice &spool, PrintPageContext &ctx)
 {
-    if (!HasImage() || !ctx.dc)
+    // A path the record cannot hold whole would never find its picture again.
+    if (!HasImage() || !ctx.dc || PrintSpoolRecord::PictureBytes(m_path).size() >= PrintSpoolRecord::kTextSize)
         return false;
-    const double s = GetPrintScale(ctx.printInfo, ctx.resolutionX);
-    const int64_t W = int64_t(std::floor((ctx.pageRight - ctx.pageLeft - 2 * ctx.margin) * s));
-    const int64_t H = int64_t(std::floor((ctx.pageBottom - ctx.pageTop - 2 * ctx.margin) * s));
+    // Pictures are placed and drawn in the pixels of the job's own device, so a
+    // printout lays out as its preview does, whatever the printer's quality.
+    const int64_t W = ctx.pageRight - ctx.pageLeft - 2 * ctx.margin;
+    const int64_t H = ctx.pageBottom - ctx.pageTop - 2 * ctx.margin;
     const int64_t w = m_image.width(), h = m_image.height();
     const int64_t hres = std::max(1, ctx.resolutionX), vres = std::max(1, ctx.resolutionY);
 
@@ -481,14 +471,25 @@ int CPrintTable::LayoutHeader(PrintPageContext &ctx, QIODevice &spool, CPrintRep
                 m_columns[j].right = m_columns[j].left + unit * m_columns[j].right;
         }
     }
-    const int y = MeasureRow(ctx, m_columns);
-    // A header taller than an empty page stays on the page it moved to.
-    if (y >= ctx.usableBottom && !afterBreak) {
-        report.WriteFooters();
-        report.NewPage();
-        restoreRects(m_columns, savedHeader);
-        SetColumnsTop(ctx.currentY);
-        return LayoutHeader(ctx, spool, report, savedHeader, true);
+    int y = MeasureRow(ctx, m_columns);
+    if (y >= ctx.usableBottom) {
+        int top = y;
+        for (const auto &cell : m_columns)
+            top = std::min(top, cell.top);
+        // A header that a page could hold moves to the next page; so does one that
+        // no page can hold when something stands above it on this page.
+        const bool pageCouldHold = y - top < ctx.usableBottom - ctx.margin;
+        if (!afterBreak && (pageCouldHold || top > ctx.margin)) {
+            report.WriteFooters();
+            report.NewPage();
+            restoreRects(m_columns, savedHeader);
+            SetColumnsTop(ctx.currentY);
+            return LayoutHeader(ctx, spool, report, savedHeader, true);
+        }
+        // Too tall for any page: printed once, clipped to this one; the rows follow
+        // on the next pages without it.
+        y = ctx.usableBottom;
+        m_headerClipped = true;
     }
     for (auto &cell : m_columns) {
         cell.bottom = y;
@@ -502,6 +503,7 @@ bool CPrintTable::Write(QIODevice &spool, PrintPageContext &ctx, CPrintReport &r
     if (m_right == -1)
         m_right = ctx.pageRight;
     const std::vector<QRect> savedHeader = saveRects(m_columns);
+    m_headerClipped = false;
     int y = LayoutHeader(ctx, spool, report, savedHeader);
     if (m_columns.empty())
         return true;
@@ -528,9 +530,14 @@ bool CPrintTable::Write(QIODevice &spool, PrintPageContext &ctx, CPrintReport &r
         if (bottom >= ctx.usableBottom) {
             report.WriteFooters();
             report.NewPage();
-            restoreRects(m_columns, savedHeader);
-            SetColumnsTop(ctx.currentY);
-            y = LayoutHeader(ctx, spool, report, savedHeader);
+            if (m_headerClipped) {
+                y = ctx.currentY;
+            } else {
+                restoreRects(m_columns, savedHeader);
+                SetColumnsTop(ctx.currentY);
+                // On the page just begun a further break would gain nothing.
+                y = LayoutHeader(ctx, spool, report, savedHeader, true);
+            }
             restoreRects(row, savedRow);
             placeRow(y);
             bottom = MeasureRow(ctx, row);

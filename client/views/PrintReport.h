@@ -15,17 +15,13 @@ namespace platform {
 class DeviceContext;
 }
 
-// What the engine needs of a print job.
+// What the caller knows of a print job. The layout does not depend on it: a
+// printout is laid out in its device's pixels exactly as its preview.
 struct PrintInfo {
     bool preview = false;
     bool hasPrintDialog = false; // a printer was chosen through a print dialog
     int printQuality = 0;        // that printer's quality in dots per inch; 0 or less: a quality code
 };
-
-// The picture scale of a job: 1 without a dialog or in a preview, otherwise 300
-// over the print quality. A quality that is no resolution (0 or a negative code)
-// counts as the device's own resolution.
-float GetPrintScale(const PrintInfo *info, int deviceDpi);
 
 struct PrintPageContext {
     platform::DeviceContext *dc = nullptr;

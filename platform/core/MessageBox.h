@@ -6,7 +6,7 @@
 
 namespace platform {
 
-// Buttons and icons keep the original flag values.
+// Buttons and icons keep the flag values the suite's code passes.
 enum : unsigned {
     MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,

@@ -1,6 +1,6 @@
 #pragma once
 // The application profile: one INI file per program under the XDG config home,
-// "<config>/Velto Lirna/<program>.ini", with the original section and key names.
+// "<config>/Velto Lirna/<program>.ini", with the suite's section and key names.
 #include <QString>
 
 class QSettings;

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the shell, version and network calls of the original platform.
+// The shell, version and network services the programs use, over Qt and POSIX.
 #include <QList>
 #include <QString>
 #include <QStringList>

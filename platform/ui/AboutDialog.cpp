@@ -34,7 +34,7 @@ bool AboutDialog::OnInitDialog()
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_MessageBoxInformation);
     m_ui->icon->setPixmap(icon.pixmap(32, 32));
-    m_ui->version->setText(VersionText());
+    m_ui->version->setText(m_staticText.isEmpty() ? VersionText() : CLocale::Tr(m_staticText));
     return true;
 }
 

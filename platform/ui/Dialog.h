@@ -1,6 +1,6 @@
 #pragma once
 // Base of every dialog: built from a Qt Designer layout whose controls carry their
-// ids ("ctrlId"), with the life of a dialog of the original suite:
+// ids ("ctrlId"), with the life every dialog of the suite has:
 //   construction (setupUi) -> OnInitDialog (once, before the first show; the base
 //   fills the controls with DoDataExchange) -> buttons: id 1 OnOK, id 2 OnCancel
 //   (also Esc and the title bar's close), IDHELP OnHelp, any other id OnCommand
@@ -61,7 +61,7 @@ public:
     using ModalResponder = std::function<void(Dialog &)>;
     static ModalResponder SetModalResponder(ModalResponder responder);
 
-    // The slots of the original dialog classes.
+    // What each dialog class overrides.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange &dx);
     virtual void OnOK();

@@ -25,12 +25,6 @@ QPointer<QWidget> &mainWindow()
     return w;
 }
 
-PrintDialogHandler &printDialogHandler()
-{
-    static PrintDialogHandler h;
-    return h;
-}
-
 PrintPreviewHandler &printPreviewHandler()
 {
     static PrintPreviewHandler h;
@@ -48,23 +42,11 @@ QWidget *MainWindow()
     return mainWindow();
 }
 
-PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler)
-{
-    PrintDialogHandler old = std::move(printDialogHandler());
-    printDialogHandler() = std::move(handler);
-    return old;
-}
-
 PrintPreviewHandler SetPrintPreviewHandler(PrintPreviewHandler handler)
 {
     PrintPreviewHandler old = std::move(printPreviewHandler());
     printPreviewHandler() = std::move(handler);
     return old;
-}
-
-bool RunPrintDialog(QPrinter &printer, QWidget *parent)
-{
-    return printDialogHandler() && printDialogHandler()(printer, parent);
 }
 
 QPrinter &DefaultPrinter()

@@ -10,6 +10,7 @@
 //   doc->UpdateAllViews(nullptr, hint);                 // OnUpdate of every view
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QList>
 #include <QMdiSubWindow>
@@ -69,13 +70,9 @@ struct PrintJob {
 // Print dialogs and previews go through handlers, as message boxes do: the
 // program installs the real ones (InstallStandardDialogs); without one a print
 // dialog counts as cancelled and a preview shows nothing.
-using PrintDialogHandler = std::function<bool(QPrinter &printer, QWidget *parent)>;
 using PrintPreviewHandler =
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)>;
-PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler);
 PrintPreviewHandler SetPrintPreviewHandler(PrintPreviewHandler handler);
-// The print dialog for the printer; true when the user chose to print.
-bool RunPrintDialog(QPrinter &printer, QWidget *parent = nullptr);
 // The program's printer, as the printer set-up left it.
 QPrinter &DefaultPrinter();
 

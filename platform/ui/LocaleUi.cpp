@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -24,8 +25,8 @@ bool isTransparent(const QWidget *w)
     return w->property(kTransparentProperty).toBool();
 }
 
-// Group boxes and plain frames only arrange controls: in the original layouts the
-// controls were siblings of their group box, so the walk goes through them.
+// Group boxes and plain frames only arrange controls: the controls inside them
+// belong to the dialog as much as any other, so the walk goes through them.
 bool isContainer(const QWidget *w)
 {
     if (qobject_cast<const QGroupBox *>(w))
@@ -120,6 +121,21 @@ int LocaleUi::TranslateMenu(QWidget *menu)
 {
     CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
     return TranslateMenu(locale, menu);
+}
+
+void LocaleUi::FillLanguageBox(QComboBox *box, const QString &selected, bool sorted)
+{
+    if (!box)
+        return;
+    CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
+    QStringList languages;
+    locale.GetLanguages(&languages, CLocale::ProgramFileName());
+    languages.removeIf([](const QString &name) { return name.trimmed().isEmpty(); });
+    if (sorted)
+        languages.sort();
+    box->clear();
+    box->addItems(languages);
+    box->setCurrentIndex(box->findText(selected, Qt::MatchExactly));
 }
 
 } // namespace platform

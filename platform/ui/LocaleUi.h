@@ -5,6 +5,7 @@
 
 class CLocale;
 class QAction;
+class QComboBox;
 class QWidget;
 
 namespace platform {
@@ -35,6 +36,10 @@ public:
     static int TranslateMenu(QWidget *menu);
 
     static QString DefaultFileName();
+
+    // Fills a language box with the languages of the program's translation table
+    // (sorted when asked) and selects the given one (none when it is not there).
+    static void FillLanguageBox(QComboBox *box, const QString &selected, bool sorted = false);
 };
 
 } // namespace platform

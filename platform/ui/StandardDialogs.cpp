@@ -1,6 +1,8 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/ui/ColourButton.h"
 #include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -87,12 +89,6 @@ QStringList showRealFileDialog(const FileDialogRequest &r)
 }
 } // namespace
 
-static bool showRealPrintDialog(QPrinter &printer, QWidget *parent)
-{
-    QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
-}
-
 static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)
 {
     QPrintPreviewDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
@@ -104,7 +100,8 @@ void InstallStandardDialogs()
 {
     SetMessageBoxHandler(showRealBox);
     SetFileDialogHandler(showRealFileDialog);
-    SetPrintDialogHandler(showRealPrintDialog);
+    SetColourDialogHandler(ShowColourDialog);
+    SetPrintDialogHandler(ShowPrintDialog);
     SetPrintPreviewHandler(showRealPreview);
 }
 

@@ -3,7 +3,8 @@
 // start so that platform::MessageBox shows a real box and GetFileNames a real file
 // dialog. Without it (tests) no window opens: message boxes go to the responder of
 // platform/core/MessageBox.h, file dialogs to the handler set here, or are
-// cancelled when there is none.
+// cancelled when there is none. The colour and print dialogs follow the same rule
+// (ColourButton.h, PrintDialog.h).
 #include "platform/core/MessageBox.h"
 
 #include <QString>

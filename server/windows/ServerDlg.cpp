@@ -245,6 +245,7 @@ void CServerDlg::OnOptions()
 void CServerDlg::OnAbout()
 {
     platform::AboutDialog about(QStringLiteral("Informazioni su Veldmark2"), this);
+    about.SetStaticText(QStringLiteral("Veldmark2 Versione 1.0"));
     about.DoModal();
 }
 

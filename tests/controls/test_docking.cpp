@@ -1,8 +1,15 @@
 #include "client/controls/DockingBar.h"
+#include "platform/core/SqliteDb.h"
+#include "platform/core/System.h"
 #include "tests/controls/ControlsTestUtil.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
 #include <QRubberBand>
 #include <QTabBar>
 #include <QTextEdit>
@@ -59,6 +66,13 @@ TEST_F(Docking, EdgeFacesTheFramesCentreOnEverySideAndNoneWhileFloating)
         {Qt::LeftDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_LEFT},
         {Qt::RightDockWidgetArea, CDockingBar::AFX_IDW_DOCKBAR_RIGHT},
     };
+    // Colours offscreen styles share (button face and window) are told apart here.
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Button, QColor(30, 160, 90));
+    palette.setColor(QPalette::Window, QColor(240, 240, 240));
+    palette.setColor(QPalette::Light, QColor(250, 250, 120));
+    palette.setColor(QPalette::Dark, QColor(90, 20, 20));
+    bar->setPalette(palette);
     for (const Case &c : cases) {
         dock(c.area);
         ASSERT_EQ(bar->DockSide(), c.side);
@@ -77,9 +91,20 @@ TEST_F(Docking, EdgeFacesTheFramesCentreOnEverySideAndNoneWhileFloating)
         default:
             EXPECT_EQ(edge, QRect(inner.left(), inner.top(), 6, inner.height()));
         }
+        // A raised frame: light at the top and left, dark at the bottom and right.
         const QImage img = bar->widget()->grab().toImage();
-        const QPoint mid = edge.center() - inner.topLeft();
-        EXPECT_EQ(img.pixelColor(mid), bar->palette().color(QPalette::Button)) << c.side;
+        const QRect e = edge.translated(-inner.topLeft());
+        EXPECT_EQ(img.pixelColor(e.center()), QColor(30, 160, 90)) << c.side;
+        EXPECT_EQ(img.pixelColor(e.left() + 2, e.top()), QColor(250, 250, 120)) << c.side;
+        EXPECT_EQ(img.pixelColor(e.left(), e.top() + 2), QColor(250, 250, 120)) << c.side;
+        EXPECT_EQ(img.pixelColor(e.right() - 2, e.bottom()), QColor(90, 20, 20)) << c.side;
+        EXPECT_EQ(img.pixelColor(e.right(), e.bottom() - 2), QColor(90, 20, 20)) << c.side;
+        // Beside the edge lies the client area, not the edge's colour.
+        const QPoint inside = c.area == Qt::TopDockWidgetArea      ? QPoint(e.center().x(), e.top() - 3)
+                              : c.area == Qt::BottomDockWidgetArea ? QPoint(e.center().x(), e.bottom() + 3)
+                              : c.area == Qt::LeftDockWidgetArea   ? QPoint(e.left() - 3, e.center().y())
+                                                                   : QPoint(e.right() + 3, e.center().y());
+        EXPECT_NE(img.pixelColor(inside), QColor(30, 160, 90)) << c.side;
     }
     bar->setFloating(true);
     QCoreApplication::processEvents();
@@ -135,7 +160,50 @@ TEST_F(Docking, LayoutAnswers)
     EXPECT_EQ(bar->CalcDynamicLayout(0, CDockingBar::LM_HORZDOCK | CDockingBar::LM_STRETCH | CDockingBar::LM_HORZ),
               QSize(32767, 150));
     EXPECT_EQ(bar->CalcFixedLayout(true, false), QSize(200, 32767));
-    EXPECT_EQ(bar->CalcFixedLayout(false, true).width(), frame.width() + 4);
+}
+
+TEST_F(Docking, FixedLayoutFollowsTheTopAndLeftDockBars)
+{
+    // Menu, tool and status bars take room the dock bars do not have.
+    frame.menuBar()->addMenu("&File");
+    frame.statusBar()->showMessage("Pronto");
+    auto *tools = new QToolBar(&frame);
+    tools->addAction("A");
+    frame.addToolBar(Qt::LeftToolBarArea, tools);
+    // Docked at the bottom, the bar spans the width of the top dock bar.
+    dock(Qt::BottomDockWidgetArea);
+    ASSERT_LT(bar->width(), frame.width() - 10);
+    EXPECT_EQ(bar->CalcFixedLayout(false, true), QSize(bar->width() + 4, bar->m_horzDockSize.height()));
+    // Docked at the left, it spans the height of the left dock bar.
+    dock(Qt::LeftDockWidgetArea);
+    ASSERT_LT(bar->height(), frame.height() - 30);
+    EXPECT_EQ(bar->CalcFixedLayout(false, false), QSize(bar->m_vertDockSize.width(), bar->height() + 4));
+}
+
+TEST_F(Docking, APressInTheClientAreaDragsTheWholeBar)
+{
+    auto *label = new QLabel("Clienti", bar->ClientArea());
+    label->move(20, 20);
+    dock(Qt::BottomDockWidgetArea);
+    ASSERT_FALSE(bar->isFloating());
+    // A label lets the press through to the bar, as the client area itself does.
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    QTest::mouseMove(label, label->rect().center() + QPoint(0, -80));
+    EXPECT_TRUE(bar->isFloating()) << "picked up out of its dock";
+    // The release ends the drag wherever it lets the bar go.
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->rect().center());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+
+    // A press on the edge still resizes and never drags.
+    bar->setFloating(false);
+    dock(Qt::BottomDockWidgetArea);
+    const QPoint edge = centre(bar->EdgeRect());
+    QTest::mousePress(bar->widget(), Qt::LeftButton, {}, bar->widget()->mapFrom(bar, edge));
+    EXPECT_TRUE(bar->IsResizing());
+    QTest::mouseMove(bar->widget(), bar->widget()->mapFrom(bar, edge) + QPoint(0, -80));
+    EXPECT_FALSE(bar->isFloating());
+    QTest::mouseRelease(bar->widget(), Qt::LeftButton, {}, bar->widget()->mapFrom(bar, edge) + QPoint(0, -80));
+    EXPECT_FALSE(bar->IsResizing());
 }
 
 namespace {
@@ -145,6 +213,8 @@ public:
     using RecordingWindow::RecordingWindow;
 };
 
+const QColor kImageColours[3] = {QColor(200, 0, 0), QColor(0, 150, 0), QColor(0, 0, 220)};
+
 class Tabbed : public controlstest::LocaleFixture
 {
 protected:
@@ -153,9 +223,16 @@ protected:
         frame.setCentralWidget(new QTextEdit);
         frame.resize(600, 400);
         bar = new CTabbedDockingBar;
-        QPixmap strip(32, 15);
-        strip.fill(Qt::magenta);
-        bar->m_imageStrip = strip;
+        // Three images of their own colours, each with a magenta (transparent) corner.
+        QImage strip(48, 15, QImage::Format_RGB32);
+        {
+            QPainter p(&strip);
+            for (int i = 0; i < 3; ++i) {
+                p.fillRect(QRect(16 * i, 0, 16, 15), kImageColours[i]);
+                p.fillRect(QRect(16 * i, 0, 4, 4), Qt::magenta);
+            }
+        }
+        bar->m_imageStrip = QPixmap::fromImage(strip);
         ASSERT_TRUE(bar->Create(&frame, QSize(200, 150), 101, 0));
         frame.addDockWidget(Qt::BottomDockWidgetArea, bar);
     }
@@ -221,14 +298,25 @@ TEST_F(Tabbed, TranslationKeepsOrderImagesAndSelectionAndAsksEveryView)
     bar->AddView("Proprietà", recorder(&views));
     bar->AddView("Senza traduzione", recorder(&views));
     bar->TabCtrl()->setCurrentIndex(1);
-    const QPixmap before = bar->TabCtrl()->tabIcon(1).pixmap(16, 15);
     CLocale::SetProgramDefaults("Inglese", "LocaleCfg.loc");
     bar->TranslateTabs();
     EXPECT_EQ(bar->TabCtrl()->tabText(0), "Continuous print");
     EXPECT_EQ(bar->TabCtrl()->tabText(1), "Properties");
     EXPECT_EQ(bar->TabCtrl()->tabText(2), "Senza traduzione");
     EXPECT_EQ(bar->TabCtrl()->currentIndex(), 1);
-    EXPECT_EQ(bar->TabCtrl()->tabIcon(1).pixmap(16, 15).toImage(), before.toImage());
+    // Each tab keeps its own image, magenta shown as transparent.
+    for (int i = 0; i < 3; ++i) {
+        const QImage icon = bar->TabCtrl()->tabIcon(i).pixmap(16, 15).toImage();
+        EXPECT_EQ(icon.pixelColor(10, 10), kImageColours[i]) << i;
+        EXPECT_EQ(icon.pixelColor(1, 1).alpha(), 0) << i;
+    }
+    // A label the table lacks is added to it, keyed by the language it is written in.
+    CLocale::ReleaseSharedDatabases();
+    {
+        platform::SqliteDb db;
+        ASSERT_TRUE(db.open(platform::suiteDataFolder("Language") + "LocaleCfg.loc"));
+        EXPECT_EQ(db.query("select Italiano from Locale where Italiano = ?", {"Senza traduzione"}).size(), 1);
+    }
     EXPECT_EQ(bar->ShownView(), views[1]);
     controlstest::drain();
     for (ViewRecorder *v : views)

@@ -138,15 +138,26 @@ TEST(IconButton, ColourChangeOfTheSystemUndoesOffsets)
 
 TEST(IconButton, HoverStartsOnEnterEndsOnLeaveAndNotWhileDragging)
 {
-    CIconButton b("x");
-    b.resize(50, 20);
-    b.show();
+    QWidget window;
+    window.resize(200, 60);
+    auto *b = new CIconButton("x", &window);
+    b->setGeometry(100, 10, 50, 20);
+    window.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(&b, &enter);
-    EXPECT_TRUE(b.IsMouseOver());
+    QApplication::sendEvent(b, &enter);
+    EXPECT_TRUE(b->IsMouseOver());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&b, &leave);
-    EXPECT_FALSE(b.IsMouseOver());
+    QApplication::sendEvent(b, &leave);
+    EXPECT_FALSE(b->IsMouseOver());
+
+    // A drag that began elsewhere comes over the button: no hover look.
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_TRUE(QApplication::mouseButtons() & Qt::LeftButton);
+    QApplication::sendEvent(b, &enter);
+    EXPECT_FALSE(b->IsMouseOver());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_TRUE(b->IsMouseOver());
 }
 
 TEST(IconButton, DisablingMovesTheFocusOnlyWhenTheButtonHadIt)

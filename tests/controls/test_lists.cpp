@@ -3,10 +3,12 @@
 #include "client/controls/ListCtrls.h"
 #include "client/controls/SortListCtrl.h"
 #include "client/controls/XListCtrl.h"
+#include "platform/ui/WindowTimers.h"
 #include "tests/controls/ControlsTestUtil.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -379,6 +381,86 @@ TEST_F(XList, ComboCommitColoursCancelRestoresAndArrowsPreview)
     EXPECT_EQ(list->GetComboText(0, 1), " Assente");
     EXPECT_EQ(list->Cell(0, 1)->textColour, RGB(255, 255, 255)) << "the first choice: white on red";
     EXPECT_EQ(list->Cell(0, 1)->backColour, RGB(255, 0, 0));
+}
+
+TEST_F(XList, AHeldComboButtonIsReleasedWhenTheMouseLeavesIt)
+{
+    platform::WindowTimers::SetManual(true);
+    list->InsertItemText(0, "Scheda 1");
+    ASSERT_TRUE(list->SetComboBox(0, 1, true, &choices, 2, 0));
+    parent.show();
+    const QRect cell = list->CellRect(0, 1);
+    const QPoint button(cell.right() - 2, cell.center().y());
+    QCursor::setPos(list->viewport()->mapToGlobal(button));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_NE(list->DropDown(), nullptr);
+    EXPECT_EQ(list->Timers().Interval(CXListCtrl::kButtonTimer), 100);
+    // Still on the button: it stays held and the drop-down stays open.
+    ASSERT_TRUE(list->Timers().Fire(CXListCtrl::kButtonTimer));
+    EXPECT_TRUE(list->Cell(0, 1)->comboPressed);
+    EXPECT_TRUE(list->IsComboPressed());
+    // Off the button: released at the next tick; the drop-down is still there.
+    QCursor::setPos(list->viewport()->mapToGlobal(QPoint(cell.left() + 3, cell.center().y())));
+    ASSERT_TRUE(list->Timers().Fire(CXListCtrl::kButtonTimer));
+    EXPECT_FALSE(list->Cell(0, 1)->comboPressed);
+    EXPECT_FALSE(list->IsComboPressed());
+    EXPECT_NE(list->DropDown(), nullptr);
+    EXPECT_TRUE(list->Timers().IsSet(CXListCtrl::kButtonTimer)) << "it keeps the drop-down active";
+    // Once the drop-down is gone, the timer stops.
+    list->CloseDropDown(true);
+    ASSERT_TRUE(list->Timers().Fire(CXListCtrl::kButtonTimer));
+    EXPECT_FALSE(list->Timers().IsSet(CXListCtrl::kButtonTimer));
+    platform::WindowTimers::SetManual(false);
+}
+
+TEST_F(XList, CheckBoxIsTheCellHeightLessOne)
+{
+    list->InsertItemText(0, "a");
+    list->SetItemText(0, 2, "", RGB(0, 0, 0), RGB(200, 30, 30));
+    list->SetCheckbox(0, 2, 1);
+    parent.show();
+    const QRect cell = list->CellRect(0, 2);
+    const QImage img = list->viewport()->grab().toImage();
+    const QColor back(200, 30, 30);
+    QRect box;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (img.pixelColor(x, y) != back)
+                box |= QRect(x, y, 1, 1);
+    EXPECT_EQ(box.width(), cell.height() - 1);
+    EXPECT_EQ(box.height(), cell.height() - 1);
+    EXPECT_EQ(box.center().x(), cell.center().x()) << "centred in a cell without text";
+}
+
+TEST_F(XList, WithoutTheFocusOnlyAShowSelectionAlwaysListShowsTheSelection)
+{
+    auto *always = new CXListCtrl(&parent);
+    always->setColumnCount(2);
+    always->setGeometry(0, 0, 400, 100);
+    always->SetShowSelectionAlways(true);
+    list->setGeometry(0, 100, 400, 100);
+    auto *elsewhere = new QLineEdit(&parent);
+    elsewhere->setGeometry(0, 200, 100, 20);
+    parent.resize(400, 230);
+    const QColor back(10, 120, 200);
+    for (CXListCtrl *l : {always, list}) {
+        l->InsertItemText(0, "");
+        l->SetItemText(0, 1, "", RGB(0, 0, 0), RGB(10, 120, 200));
+        l->topLevelItem(0)->setSelected(true);
+    }
+    EXPECT_FALSE(list->ShowSelectionAlways());
+    parent.show();
+    QApplication::setActiveWindow(&parent);
+    elsewhere->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return elsewhere->hasFocus(); }, 2000));
+    auto shown = [](CXListCtrl *l) {
+        return l->viewport()->grab().toImage().pixelColor(l->CellRect(0, 1).center());
+    };
+    EXPECT_EQ(shown(always), toQColor(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(shown(list), back);
+    list->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return list->hasFocus(); }, 2000));
+    EXPECT_EQ(shown(list), toQColor(GetSysColor(COLOR_HIGHLIGHT)));
 }
 
 TEST_F(XList, ToolTipIdsAndTexts)

@@ -235,6 +235,52 @@ TEST_F(HandheldImageFile, NamesStayInTheFolder)
     EXPECT_EQ(QDir(folder()).entryList({"*.kpx"}), QStringList{"Site.KpX"});
 }
 
+TEST_F(HandheldImageFile, HiddenNamesAndLinksOutOfTheFolderAreRefused)
+{
+    PabxImage a;
+    a.image[732 + 2] = 33;
+    // A name the list would never show, nor "delete all" remove.
+    for (const char *name : {".hidden", ".kpx", ".x.kpx"}) {
+        SCOPED_TRACE(name);
+        testsupport::clearMessageBoxes();
+        EXPECT_EQ(img::ImageFileName(QString::fromLatin1(name)), QString());
+        EXPECT_FALSE(img::SaveImageFile(folder(), QString::fromLatin1(name), a.image));
+        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+    }
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Links in the folder that lead out of it, or nowhere, are not written or read through.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("target.kpx");
+    PabxImage foreign;
+    foreign.image[732 + 2] = 55;
+    ASSERT_TRUE(img::SaveImageFile(outside.path(), QStringLiteral("target"), foreign.image));
+    const QByteArray before = img::ImageToFileBytes(foreign.image);
+    ASSERT_TRUE(QFile::link(target, folder() + "/out.kpx"));
+    ASSERT_TRUE(QFile::link(outside.filePath("none.kpx"), folder() + "/dangling.kpx"));
+    for (const char *name : {"out", "dangling"}) {
+        SCOPED_TRACE(name);
+        testsupport::clearMessageBoxes();
+        EXPECT_FALSE(img::SaveImageFile(folder(), QString::fromLatin1(name), a.image));
+        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+        PabxImage opened;
+        EXPECT_FALSE(img::OpenImageFile(folder(), QString::fromLatin1(name) + ".kpx", opened.image));
+        EXPECT_EQ(opened.image[732 + 2], PabxImage().image[732 + 2]);
+    }
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), before);
+    EXPECT_FALSE(QFile::exists(outside.filePath("none.kpx")));
+
+    // A link to a file of the folder itself stays usable.
+    ASSERT_TRUE(img::SaveImageFile(folder(), QStringLiteral("own"), a.image));
+    ASSERT_TRUE(QFile::link(folder() + "/own.kpx", folder() + "/alias.kpx"));
+    PabxImage viaAlias;
+    EXPECT_TRUE(img::OpenImageFile(folder(), QStringLiteral("alias.kpx"), viaAlias.image));
+    EXPECT_EQ(viaAlias.image[732 + 2], 33);
+}
+
 TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
 {
     PabxImage good;

@@ -145,7 +145,6 @@ TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
         {"length past the end", header(CCfgIniFile::kTitle) + good + record(13, "abc").left(10)},
         {"length beyond the buffer", header(CCfgIniFile::kTitle) + good + record(13, QByteArray(600, 'x'))},
         {"negative length", header(CCfgIniFile::kTitle) + good + record(13, {}).replace(4, 4, intValue(-5))},
-        {"cut-off record head", header(CCfgIniFile::kTitle) + good + QByteArray("\x0d\x00", 2)},
         {"text without its NUL", header(CCfgIniFile::kTitle) + good + record(10, "Inglese")},
         {"integer of 2 bytes", header(CCfgIniFile::kTitle) + good + record(22, "ab")},
         {"short view block", header(CCfgIniFile::kTitle) + good + record(11, QByteArray(20, '\0'))},
@@ -157,6 +156,19 @@ TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
         EXPECT_EQ(cfg.serverPort, 1000) << c.what;
         EXPECT_EQ(cfg.GetLanguage(), "Italiano") << c.what;
         EXPECT_FALSE(cfg.LastLoadError().isEmpty()) << c.what;
+    }
+}
+
+TEST(SettingsFile, BytesTooFewForARecordHeadAfterTheLastRecordAreIgnored)
+{
+    // Records are read while eight more bytes can be: one to seven left over end the file.
+    for (int extra = 1; extra <= 7; ++extra) {
+        CCfgIniFile cfg;
+        writeAll(cfg.GetFilePath(), header(CCfgIniFile::kTitle) + record(24, intValue(4242))
+                                        + record(10, QByteArray("Inglese", 8)) + QByteArray(extra, '\x0d'));
+        EXPECT_EQ(cfg.Load(), 1) << extra;
+        EXPECT_EQ(cfg.serverPort, 4242) << extra;
+        EXPECT_EQ(cfg.GetLanguage(), "Inglese") << extra;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "model/Utility.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 TEST(Utility, TimeFieldsOfSecondsSince2000)
@@ -75,19 +77,91 @@ TEST(Utility, PaddedAddressConnectsAsDecimal)
         << address.toStdString();
 }
 
-TEST(Utility, HelpOnlyForTheFourLanguagesAndReportsMissingFiles)
+namespace {
+// Records what the help would hand to the desktop instead of opening it.
+struct HelpOpenerGuard {
+    explicit HelpOpenerGuard(bool answer)
+        : old(CUtility::SetHelpOpener([this, answer](const QUrl &url) {
+              opened.append(url);
+              return answer;
+          }))
+    {
+    }
+    ~HelpOpenerGuard() { CUtility::SetHelpOpener(old); }
+    QList<QUrl> opened;
+    CUtility::HelpOpener old;
+};
+
+// A program folder whose Italian help holds the index and one page.
+QString makeHelpBook()
 {
+    const QString program = testsupport::tempRoot() + "/helpprogram/";
+    const QString book = program + "help/Veldmark2_ita/";
+    EXPECT_TRUE(QDir().mkpath(book));
+    for (const char *page : {"index.html", "Pagina.html"}) {
+        QFile f(book + page);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("VELDMARK_PROGRAM_DIR", QFile::encodeName(program));
+    return book;
+}
+} // namespace
+
+TEST(Utility, HelpOnlyForTheFourLanguages)
+{
+    HelpOpenerGuard opener(true);
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(CUtility::ShowHelp("Pagina.html", "Tedesco"));
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(CUtility::HelpPath("Pagina.html", "Spagnolo", "Veldmark2Lamp")
                     .endsWith("help/Veldmark2Lamp_spa/Pagina.html"));
     EXPECT_TRUE(CUtility::HelpPath({}, "Francese", "Veldmark2").endsWith("help/Veldmark2_fre/index.html"));
+}
 
+TEST(Utility, HelpOpensAnExistingPageAsAFileUrl)
+{
+    const QString book = makeHelpBook();
+    HelpOpenerGuard opener(true);
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(CUtility::ShowHelp("Pagina.html", "Italiano"));
+    EXPECT_TRUE(CUtility::ShowHelp({}, "Italiano"));
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(opener.opened[0].scheme(), "file");
+    EXPECT_EQ(opener.opened[0].toLocalFile(), book + "Pagina.html");
+    EXPECT_EQ(opener.opened[1].toLocalFile(), book + "index.html");
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+TEST(Utility, HelpSaysItIsMissingWhenThePageIsNotThereOrCannotBeShown)
+{
+    const struct {
+        const char *what;
+        const char *page;
+        bool opens;
+        int handedOver;
+    } cases[] = {
+        {"a page the book lacks", "Manca.html", true, 0},
+        {"a folder, not a page", "..", true, 0},
+        {"the desktop cannot show it", "Pagina.html", false, 1},
+    };
+    makeHelpBook();
+    for (const auto &c : cases) {
+        HelpOpenerGuard opener(c.opens);
+        testsupport::clearMessageBoxes();
+        EXPECT_FALSE(CUtility::ShowHelp(QString::fromLatin1(c.page), "Italiano")) << c.what;
+        EXPECT_EQ(opener.opened.size(), c.handedOver) << c.what;
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1) << c.what;
+        EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile trovare il file di help") << c.what;
+        EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_ICONHAND) << c.what;
+    }
+    // No book at all for the language.
     qputenv("VELDMARK_PROGRAM_DIR", QFile::encodeName(testsupport::tempRoot() + "/nohelp"));
-    EXPECT_FALSE(CUtility::ShowHelp("Pagina.html", "Italiano"));
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile trovare il file di help");
+    HelpOpenerGuard opener(true);
+    testsupport::clearMessageBoxes();
+    EXPECT_FALSE(CUtility::ShowHelp({}, "Italiano"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(testsupport::messageBoxes().size(), 1);
 }
 
 TEST(Utility, TimeFormatLosesItsSeconds)

@@ -113,6 +113,7 @@ TEST_F(ServerWindow, PicturesOfTheSecondaryWindows)
 
     QCoreApplication::setApplicationName("Veldmark2");
     AboutDialog about("Informazioni su Veldmark2", dlg.get());
+    about.SetStaticText("Veldmark2 Versione 1.0");
     about.Create();
     snapshot(about, "CAboutDlg");
 

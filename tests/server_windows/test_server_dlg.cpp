@@ -309,5 +309,11 @@ TEST_F(ServerWindow, AboutFromTheSystemMenu)
     });
     FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger();
     EXPECT_EQ(title, "Informazioni su Veldmark2");
-    EXPECT_TRUE(version.contains("Versione")) << version.toStdString();
+    EXPECT_EQ(version, "Veldmark2 Versione 1.0");
+    // The static text follows the server's language like every other text.
+    CLocale::SetProgramDefaults("Inglese", "LocaleServ.loc");
+    FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger();
+    CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+    EXPECT_EQ(title, "About Veldmark2");
+    EXPECT_EQ(version, "Veldmark2 Version 1.0");
 }

@@ -107,6 +107,10 @@ void FakeServer::handle(const ServerMessage &m)
         answer(QStringLiteral("*NO PASSWORD#"));
         return;
     }
+    if (lineBlink.contains(key)) {
+        SendRecord(MSG_PABX_DISCONNECT, QByteArray());
+        SendRecord(MSG_PABX_CONNECT, QByteArray());
+    }
     QString reply;
     if (refuse.contains(key)) {
         reply = QStringLiteral("*ER*01#");

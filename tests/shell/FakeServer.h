@@ -45,6 +45,9 @@ public:
     QSet<QString> busy;
     // Reads are echoed before their answer, as a line echo would.
     bool echoReads = false;
+    // Read commands before whose answer the server reports the exchange's line
+    // going down and up again (records of types 18 and 19).
+    QSet<QString> lineBlink;
 
     QList<Received> received;
     // How often a command (read or write) arrived.

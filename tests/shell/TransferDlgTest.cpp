@@ -195,21 +195,28 @@ TEST_F(TransferTest, SendsTheModelsValuesIntoTheExchange)
     EXPECT_EQ(server.store.value("*340#"), "0");
     EXPECT_EQ(server.store.value("*610#"), "45");
     EXPECT_EQ(server.store.value(readKey(indexed)), "4321");
-    // Every written item left its value in the exchange.
+    // Every item a main-password login may write went out once and left its value
+    // in the exchange.
+    ProgParamList writable;
+    model.SelectItems(writable, 2, 0, QString(), section::All);
+    ASSERT_EQ(dlg.SelectedCount(), int(writable.size()));
     int written = 0;
-    for (CProgParam *item : before) {
+    for (CProgParam *item : writable) {
         QString command;
         item->BuildWriteCommand(command);
-        if (command.isEmpty() || server.Count(command) == 0)
+        if (command.isEmpty())
             continue;
         ++written;
-        EXPECT_EQ(server.store.value(readKey(item)), command.mid(command.lastIndexOf('*') + 1).chopped(1));
+        EXPECT_EQ(server.Count(command), 1) << command.toStdString();
+        EXPECT_EQ(server.store.value(readKey(item)), command.mid(command.lastIndexOf('*') + 1).chopped(1))
+            << command.toStdString();
     }
-    EXPECT_GT(written, 500);
     ASSERT_TRUE(waitCount("*CMDSERV*ENDTX#", 1));
     const QStringList texts = server.Texts();
     EXPECT_EQ(texts.first(), "*CMDSERV*STARTTX#");
     EXPECT_EQ(texts.last(), "*CMDSERV*ENDTX#");
+    // Nothing else went out: the start notice, the login, the writes, "*EXIT#", the end notice.
+    EXPECT_EQ(texts.size(), written + 4);
 }
 
 TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
@@ -309,6 +316,25 @@ TEST_F(TransferTest, EchoedReadsNeitherAdvanceNorCount)
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     for (CProgParam *item : selection(section::Classes | section::Intercom))
         EXPECT_EQ(server.Count(readKey(item)), 1);
+}
+
+TEST_F(TransferTest, LineDownAndUpNoticesDoNotHoldUpTheAnswers)
+{
+    const ProgParamList items = selection(section::Classes);
+    ASSERT_GT(items.size(), 4u);
+    for (size_t i : {size_t(0), size_t(2), items.size() - 1})
+        server.lineBlink.insert(readKey(items[i]));
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::Classes);
+    // The watchdog never fires here: every answer must be taken by its own notice.
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 10000));
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    for (CProgParam *item : items) {
+        EXPECT_EQ(server.Count(readKey(item)), 1) << readKey(item).toStdString();
+        EXPECT_EQ(valueText(item), server.store.value(readKey(item))) << readKey(item).toStdString();
+    }
+    settle();
+    EXPECT_EQ(theServerLink().ReplyCount(), 0);
 }
 
 TEST_F(TransferTest, ABusyServerEndsTheTransferAsNotDone)

@@ -10,7 +10,9 @@
 #include "model/ProgParam.h"
 #include "model/SectionData.h"
 #include "pabxsim/SimProgramming.h"
+#include "platform/core/Codec.h"
 #include "platform/ui/WindowTimers.h"
+#include "server/DataItems.h"
 #include "tests/server_e2e/ServerE2E.h"
 
 #include <QSet>
@@ -34,10 +36,27 @@ QString valueText(CProgParam *item)
     return item->GetValueText();
 }
 
-bool goesToExchange(const CProgParam *item)
+// The items the server answers itself, by the name of its data item ("*HEAD1#" -> HEAD1).
+QMap<QString, CProgParam *> serverKeptItems()
 {
-    const int type = item->GetMessageType();
-    return type == MSG_PABX_TEXT || type == MSG_TRACKED_TEXT || type == MSG_MONITORED_TEXT;
+    QMap<QString, CProgParam *> out;
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        const int type = item->GetMessageType();
+        if (type != MSG_SERVER_COMMAND && type != MSG_MONITORED_COMMAND)
+            continue;
+        QString read;
+        item->BuildReadCommand(read);
+        out.insert(read.mid(1, read.size() - 2), item);
+    }
+    return out;
+}
+
+// A value of the server's own for an item it keeps, unlike the factory one.
+QString serverValue(const QString &name, int n)
+{
+    if (name == "PARCL")
+        return "11";
+    return QString::fromUtf8("Nota %1 città").arg(n);
 }
 
 // The first item of the model for a code and index, as the reply dispatch finds it.
@@ -162,6 +181,21 @@ QString changedValue(const QString &code, const QString &index, int n)
 
 TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
 {
+    // The server keeps values of its own in every item it answers itself.
+    const QMap<QString, CProgParam *> kept = serverKeptItems();
+    QMap<QString, QString> keptValues;
+    {
+        CDataServer data;
+        int n = 0;
+        for (const QString &name : kept.keys()) {
+            ServerDataItem *item = data.Find(name.toLatin1());
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            keptValues.insert(name, serverValue(name, n++));
+            item->SetValue(platform::toCp1252(keptValues.value(name)));
+        }
+        ASSERT_TRUE(data.Save());
+    }
+    ASSERT_GT(kept.size(), 100);
     ASSERT_NO_FATAL_FAILURE(StartAll());
     // The exchange holds values of its own in nearly every setting.
     QMap<QString, QString> expected; // "code/index" -> value
@@ -196,6 +230,9 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
         EXPECT_EQ(valueText(item), asModelHolds(code, it.value())) << it.key().toStdString();
     }
     EXPECT_GT(expected.size(), 600);
+    // And every value the server keeps.
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(valueText(it.value()), keptValues.value(it.key())) << it.key().toStdString();
 
     // A few changes in the model go back into the exchange.
     CConfigModel &model = theConfigModel();
@@ -209,6 +246,8 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
     CClassiData classes = model.GetClassi();
     ASSERT_TRUE(classes.SetClassFlags("101010101010", 4));
     model.SetClassi(classes);
+    kept.value("HEAD1")->UpdateString(QString::fromUtf8("Ditta Rossi & figli, Forlì"));
+    kept.value("PARCL")->UpdateString("01");
     {
         CTransferDlg dlg;
         EXPECT_EQ(Transfer(CTransferDlg::Send, section::All, dlg), platform::IDOK) << boxes().join("\n").toStdString();
@@ -223,6 +262,16 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
     // What was not changed is as it was.
     EXPECT_EQ(StoreValue("400", "012"), expected.value("400/012"));
     EXPECT_EQ(StoreValue("910"), "0231") << "the firmware version is never written";
+
+    // The server holds what the model sent it: its file, written as it ends, says so.
+    ASSERT_TRUE(StopServer());
+    CDataServer saved;
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(platform::fromCp1252(saved.Find("HEAD1")->Value()), QString::fromUtf8("Ditta Rossi & figli, Forlì"));
+    EXPECT_EQ(saved.Find("PARCL")->Value(), "01");
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(platform::fromCp1252(saved.Find(it.key().toLatin1())->Value()), valueText(it.value()))
+            << it.key().toStdString();
 }
 
 TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
@@ -232,6 +281,9 @@ TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
     ASSERT_NO_FATAL_FAILURE(StartAll(options));
     ASSERT_EQ(Login("7482"), "*PRIMARY#");
     ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    // An item written after the refused one, with a value the exchange does not hold yet.
+    ASSERT_EQ(StoreValue("620"), "25");
+    ASSERT_TRUE(theConfigModel().SetParam(19, "33"));
 
     CTransferDlg dlg;
     const int result = Transfer(CTransferDlg::Send, section::General, dlg);
@@ -242,7 +294,7 @@ TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
     ASSERT_EQ(boxes().size(), 1) << boxes().join("\n").toStdString();
     EXPECT_TRUE(boxes().first().contains("*610#")) << boxes().first().toStdString();
     EXPECT_EQ(StoreValue("610"), "90") << "the refused value did not reach the exchange";
-    EXPECT_EQ(StoreValue("340"), valueText(findItem("340", {}))) << "the items after it went on";
+    EXPECT_EQ(StoreValue("620"), "33") << "the items after it went on";
 }
 
 TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)

@@ -3,8 +3,12 @@
 #include "client/views/PrintReport.h"
 #include "platform/ui/DeviceContext.h"
 #include "tests/common/TestSupport.h"
+#include "tests/views/PrintTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -215,6 +219,78 @@ TEST_F(PrintDrawingTest, PagesReplayTheSameInAnyOrder)
     EXPECT_TRUE(hasColour(second, second.rect(), Qt::black));
     const QImage none = print(99);
     EXPECT_FALSE(hasColour(none, none.rect(), Qt::black));
+}
+
+TEST_F(PrintDrawingTest, APicturePathIsKeptExactWhateverItsCharacters)
+{
+    // Greek and Cyrillic folders, as UTF-8 home folders have them, and a name with
+    // a character Windows-1252 does have.
+    const QString folder = testsupport::tempRoot() + QString::fromUtf8("/Φωτογραφίες/Картинки");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QString::fromUtf8("/logo città.png");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkCyan);
+    ASSERT_TRUE(logo.save(path));
+    CPrintPicture picture;
+    ASSERT_TRUE(picture.SetImageFile(path));
+    picture.SetRect(100, 0, 300, 200);
+    CPrintBlock block;
+    block.AddPicture(picture);
+    ASSERT_TRUE(report.AddHeader(&block));
+    const QImage img = print(1);
+    const auto records = printtest::readSpool(spool);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, path);
+    EXPECT_EQ(img.pixelColor(120, 10), QColor(Qt::darkCyan));
+}
+
+TEST_F(PrintDrawingTest, DamagedSpoolRecordsAreBoundedWhenRead)
+{
+    // Extreme rectangles, font sizes and scales of a damaged spool draw nothing
+    // harmful: every page is printed without an arithmetic overflow.
+    const int32_t big = std::numeric_limits<int32_t>::max(), small = std::numeric_limits<int32_t>::min();
+    const QString picturePath = testsupport::tempRoot() + "/damaged.png";
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::darkCyan);
+    ASSERT_TRUE(tile.save(picturePath));
+    QFile file(spool);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const int32_t edges[][4] = {{small, small, big, big}, {big, big, small, small}, {0, small, big, 10},
+                                {small, 0, 10, big},     {big, 0, big, 10},         {0, big - 5, 600, big}};
+    for (const auto &e : edges) {
+        for (uint8_t kind : {CPrintItem::kText, CPrintItem::kPicture}) {
+            for (int32_t size : {10, big, small}) {
+                PrintSpoolRecord r;
+                r.kind = kind;
+                r.page = 1;
+                r.fontSize = kind == CPrintItem::kText ? size : 0;
+                r.format = PrintFormat::Box;
+                r.shading = PrintShading::Black;
+                r.fontName = "Arial";
+                r.text = kind == CPrintItem::kText ? QStringLiteral("danneggiato") : picturePath;
+                r.left = e[0];
+                r.top = e[1];
+                r.right = e[2];
+                r.bottom = e[3];
+                r.scale = std::numeric_limits<double>::quiet_NaN();
+                ASSERT_TRUE(AppendSpoolRecord(file, r));
+            }
+        }
+    }
+    file.close();
+    for (const QSize &size : {QSize(612, 792), QSize(1000, 1000)}) {
+        QImage img = page(size);
+        DeviceContext dc(&img);
+        report.PrintPage(1, &dc);
+    }
+    // Read back, every coordinate lies within what a page can use.
+    QFile in(spool);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const auto first = PrintSpoolRecord::FromBytes(in.read(PrintSpoolRecord::kSize));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GT(first->left, small);
+    EXPECT_LT(first->right, big);
+    EXPECT_LT(int64_t(first->right) - first->left, int64_t(big));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(PrintSpoolRecord, TextRecordGoldenBytes)
     r.left = 100;
     r.top = -5;
     r.right = 2000;
-    r.bottom = 0x01020304;
+    r.bottom = 0x000E0304; // within what a record read back may hold
     r.scale = 1.0;
 
     QByteArray golden(1328, '\0');
@@ -148,7 +148,7 @@ TEST(PrintSpoolRecord, TextRecordGoldenBytes)
     golden.replace(20, 4, le32(7));
     golden.replace(24, 5, "Arial");
     golden.replace(280, 10, QByteArray("Pagina 3 \xe8")); // Windows-1252
-    golden.replace(1304, 16, QByteArray::fromHex("64000000" "fbffffff" "d0070000" "04030201"));
+    golden.replace(1304, 16, QByteArray::fromHex("64000000" "fbffffff" "d0070000" "04030e00"));
     golden.replace(1320, 8, QByteArray::fromHex("000000000000f03f"));
     const QByteArray bytes = r.ToBytes();
     ASSERT_EQ(bytes.size(), 1328);

@@ -433,19 +433,55 @@ TEST_F(PrintTableTest, RowThatDoesNotFitMovesWithARepeatedHeader)
     EXPECT_LT(footerAt, headerAt);
 }
 
-TEST_F(PrintTableTest, HeaderTallerThanAPageDoesNotLoop)
+TEST_F(PrintTableTest, HeaderTallerThanAPageIsPrintedOnceClippedAndTheRowsFollow)
 {
-    CPrintTable t = table(2, 3);
+    auto tallHeader = [this](int rows) {
+        CPrintTable t = table(2, rows);
+        for (int j = 0; j < 2; ++j) {
+            PrintTableCell c = t.GetColumn(j);
+            c.fontSize = 1000; // 1000 units high on a 792-unit page
+            t.SetColumn(c, j);
+        }
+        return t;
+    };
+    const CPrintBlock footer = blockOf("piede");
+    report.AddFooter(&footer); // usable bottom 782
+
+    // At the top of the first page: clipped there, the rows on the next page.
+    ASSERT_TRUE(report.AddTable(tallHeader(5), 1));
+    EXPECT_EQ(report.GetPageCount(), 2);
+    auto r = records();
+    auto page1 = onPage(r, 1);
+    ASSERT_EQ(page1.size(), 3u);
     for (int j = 0; j < 2; ++j) {
-        PrintTableCell c = t.GetColumn(j);
-        c.fontSize = 1000; // 1000 units high on a 792-unit page
-        t.SetColumn(c, j);
+        EXPECT_EQ(page1[size_t(j)].text, QStringLiteral("H%1").arg(j));
+        EXPECT_EQ(page1[size_t(j)].top, 0);
+        EXPECT_EQ(page1[size_t(j)].bottom, 782);
     }
-    ASSERT_TRUE(report.AddTable(t, 1));
-    EXPECT_LE(report.GetPageCount(), 8);
-    const auto r = records();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(withText(r, QStringLiteral("r%1c0").arg(i)).size(), 1u);
+    EXPECT_EQ(page1[2].text, QStringLiteral("piede"));
+    auto page2 = onPage(r, 2);
+    ASSERT_EQ(page2.size(), 10u) << "the rows alone, the header is not repeated";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(page2[size_t(2 * i)].text, QStringLiteral("r%1c0").arg(i));
+        EXPECT_EQ(page2[size_t(2 * i)].top, 10 * i);
+    }
+
+    // Below other content: on a page of its own, then the rows.
+    CPrintText before = text("prima");
+    ASSERT_TRUE(report.AddText(before, 1));
+    ASSERT_EQ(report.GetContext().pageNumber, 2);
+    ASSERT_TRUE(report.AddTable(tallHeader(3), 1));
+    EXPECT_EQ(report.GetPageCount(), 4);
+    r = records();
+    EXPECT_EQ(withText(onPage(r, 2), "H0").size(), 0u);
+    const auto page3 = onPage(r, 3);
+    ASSERT_EQ(page3.size(), 3u);
+    EXPECT_EQ(page3[0].text, QStringLiteral("H0"));
+    EXPECT_EQ(page3[0].bottom, 782);
+    const auto page4 = onPage(r, 4);
+    ASSERT_EQ(page4.size(), 6u);
+    EXPECT_EQ(page4[0].text, QStringLiteral("r0c0"));
+    EXPECT_EQ(page4[0].top, 0);
 }
 
 TEST_F(PrintTableTest, ColumnCountChangedAfterRowsWereAdded)
@@ -558,29 +594,7 @@ TEST_F(PrintPictureTest, UnreadablePictureWritesNothing)
     EXPECT_EQ(r[0].top, 0);
 }
 
-TEST(PrintScale, QualityCodesFallBackToTheDeviceResolution)
-{
-    struct Case {
-        bool hasInfo, dialog, preview;
-        int quality, dpi;
-        float scale;
-    } cases[] = {
-        {false, false, false, 0, 600, 1.0f},  {true, false, false, 600, 600, 1.0f},
-        {true, true, true, 600, 600, 1.0f},   {true, true, false, 300, 600, 1.0f},
-        {true, true, false, 600, 300, 0.5f},  {true, true, false, 0, 600, 0.5f},
-        {true, true, false, -4, 300, 1.0f},   {true, true, false, -1, 1200, 0.25f},
-        {true, true, false, -3, 0, 1.0f},
-    };
-    for (const Case &c : cases) {
-        PrintInfo info;
-        info.hasPrintDialog = c.dialog;
-        info.preview = c.preview;
-        info.printQuality = c.quality;
-        EXPECT_FLOAT_EQ(GetPrintScale(c.hasInfo ? &info : nullptr, c.dpi), c.scale) << c.quality << " " << c.dpi;
-    }
-}
-
-TEST(PrintPictureScale, PrintScaleNarrowsTheAvailableWidth)
+TEST(PrintPictureScale, PrintAndPreviewLayOutPicturesAlike)
 {
     // A 600-dpi Letter page; the picture is proportional (mode 4), 2:1.
     const QString image = makeImage("wide.png", {100, 50});
@@ -599,15 +613,17 @@ TEST(PrintPictureScale, PrintScaleNarrowsTheAvailableWidth)
         const auto r = readSpool(path);
         return r.empty() ? QRect() : QRect(QPoint(r[0].left, r[0].top), QPoint(r[0].right, r[0].bottom));
     };
-    EXPECT_EQ(layout(nullptr), QRect(QPoint(0, 0), QPoint(5100, 2550)));
+    const QRect preview(QPoint(0, 0), QPoint(5100, 2550));
+    EXPECT_EQ(layout(nullptr), preview);
     PrintInfo info;
-    info.hasPrintDialog = true;
-    for (int quality : {600, 0, -4}) { // a quality code counts as the device's 600 dpi
-        info.printQuality = quality;
-        EXPECT_EQ(layout(&info), QRect(QPoint(0, 0), QPoint(2550, 1275))) << quality;
-    }
     info.preview = true;
-    EXPECT_EQ(layout(&info), QRect(QPoint(0, 0), QPoint(5100, 2550)));
+    EXPECT_EQ(layout(&info), preview);
+    info.preview = false;
+    info.hasPrintDialog = true;
+    for (int quality : {600, 300, 1200, 0, -4}) { // resolutions and quality codes alike
+        info.printQuality = quality;
+        EXPECT_EQ(layout(&info), preview) << quality;
+    }
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+#include "lcr/LcrHelp.h"
+
+#include "lcr/LcrIniFile.h"
+#include "model/Utility.h"
+
+namespace LcrHelp {
+
+bool ShowHelp(const QString &page)
+{
+    return CUtility::ShowHelp(page, LcrIniFile().language, QString::fromLatin1(kBook),
+                              QStringLiteral("LocaleLcr.loc"));
+}
+
+} // namespace LcrHelp

@@ -1,0 +1,170 @@
+#include "lcr/ProviderRules.h"
+
+namespace LcrRules {
+namespace {
+
+int minutes(const HalfHour &t)
+{
+    return t.hour * 60 + t.minute;
+}
+
+// A start that rounds past midnight lies at the end of the day, not at its beginning:
+// taken as 00:00 it would make a late band cover the whole day.
+int startMinutes(qint32 start)
+{
+    const HalfHour s = RoundToHalfHour(start);
+    return s.nextDay ? kEndOfDay : minutes(s);
+}
+
+int endMinutes(qint32 end)
+{
+    const int e = minutes(RoundToHalfHour(end));
+    return e == 0 ? kEndOfDay : e;
+}
+
+// Stored bands are already rounded.
+int storedEnd(const LcrBand &b)
+{
+    const int e = LcrTime::MinuteOfDay(b.end);
+    return e == 0 ? kEndOfDay : e;
+}
+
+} // namespace
+
+HalfHour RoundToHalfHour(qint32 time)
+{
+    int hour = 0, minute = 0;
+    LcrTime::Split(time, &hour, &minute);
+    if (minute <= 15)
+        return {hour, 0, false};
+    if (minute <= 45)
+        return {hour, 30, false};
+    int nextHour = 0;
+    LcrTime::Split(time + 3600, &nextHour, nullptr);
+    return {nextHour, 0, nextHour < hour};
+}
+
+BandCheck CheckNewBand(qint32 start, qint32 end, const LcrBandList &list)
+{
+    const int s = startMinutes(start);
+    const int e = endMinutes(end);
+    if (s > e)
+        return BandCheck::StartAfterEnd;
+    if (s == kEndOfDay)
+        return BandCheck::SameTimes; // start and end both at midnight
+    for (const LcrBand &b : list) {
+        const int bs = LcrTime::MinuteOfDay(b.start);
+        if (s < storedEnd(b) && bs < e)
+            return BandCheck::Overlap;
+    }
+    return BandCheck::Accepted;
+}
+
+BandCheck ValidateBandTimes(qint32 *start, qint32 *end)
+{
+    const HalfHour s = RoundToHalfHour(*start);
+    const HalfHour e = RoundToHalfHour(*end);
+    *start = LcrTime::Make(s.hour, s.minute);
+    *end = LcrTime::Make(e.hour, e.minute);
+    const bool endAtMidnight = e.hour == 0 && e.minute == 0;
+    if (s.nextDay)
+        return endAtMidnight ? BandCheck::SameTimes : BandCheck::StartAfterEnd;
+    if (s.hour == 0 && s.minute == 0) {
+        if (e.hour == 0)
+            return BandCheck::Accepted; // 00:00-00:00 the whole day, 00:00-00:30 its first half-hour
+    } else {
+        if (s.hour == e.hour && s.minute == e.minute)
+            return BandCheck::SameTimes;
+        if (e.hour == 0 && e.minute == 30)
+            return BandCheck::BadBand;
+        if (endAtMidnight)
+            return BandCheck::Accepted;
+    }
+    if (s.hour > e.hour || (s.hour == e.hour && s.minute > e.minute))
+        return BandCheck::StartAfterEnd;
+    return BandCheck::Accepted;
+}
+
+QString BandCheckText(BandCheck check)
+{
+    switch (check) {
+    case BandCheck::Accepted: return {};
+    case BandCheck::StartAfterEnd:
+        return QStringLiteral("L'orario di inizio non deve essere maggiore dell'orario di fine!");
+    case BandCheck::Overlap: return QStringLiteral("La nuova fascia si sovrappone ad una fascia esistente!");
+    case BandCheck::SameTimes:
+        return QStringLiteral("L'orario di inizio e quello di fine non possono essere uguali!");
+    case BandCheck::BadBand: return QStringLiteral("La fascia oraria non è corretta!");
+    }
+    return {};
+}
+
+void InsertBandSorted(LcrBandList &list, const LcrBand &band)
+{
+    const int key = LcrTime::MinuteOfDay(band.end);
+    if (key != 0) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (LcrTime::MinuteOfDay(list.at(i).start) >= key) {
+                list.insert(i, band);
+                return;
+            }
+        }
+    }
+    list.append(band);
+}
+
+ProviderCheck CheckNewProvider(const CLcrDocument &doc, const QString &name, const QString &prefix,
+                               int *slot)
+{
+    if (prefix.isEmpty())
+        return ProviderCheck::NoPrefix;
+    for (const LcrProvider &p : doc.providers) {
+        if (name == p.name)
+            return ProviderCheck::SameName;
+        if (prefix == p.prefix)
+            return ProviderCheck::SamePrefix;
+    }
+    for (int i = 0; i < kLcrProviders; ++i) {
+        if (!doc.providers[i].InUse()) {
+            if (slot)
+                *slot = i;
+            return ProviderCheck::Accepted;
+        }
+    }
+    return ProviderCheck::NoFreeSlot;
+}
+
+ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return ProviderCheck::NoPrefix;
+    for (int i = 0; i < kLcrProviders; ++i)
+        if (i != slot && doc.providers[i].prefix == prefix)
+            return ProviderCheck::SamePrefix;
+    return ProviderCheck::Accepted;
+}
+
+QString ProviderCheckText(ProviderCheck check)
+{
+    switch (check) {
+    case ProviderCheck::Accepted: return {};
+    case ProviderCheck::NoPrefix: return QStringLiteral("Non è possibile inserire un provider senza prefisso!");
+    case ProviderCheck::SameName:
+        return QStringLiteral("Non è possibile inserire due provider con lo stesso nome!");
+    case ProviderCheck::SamePrefix:
+        return QStringLiteral("Non è possibile inserire due provider con lo stesso prefisso!");
+    case ProviderCheck::NoFreeSlot:
+        return QStringLiteral("E' stato raggiunto il numero massimo di provider gestiti!");
+    }
+    return {};
+}
+
+float CostFromDigits(const QString &digits)
+{
+    qint64 n = 0;
+    for (const QChar c : digits)
+        n = n * 10 + (c.isDigit() ? c.digitValue() : 0);
+    return float(double(n) * 0.0001);
+}
+
+} // namespace LcrRules

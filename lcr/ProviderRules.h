@@ -1,0 +1,46 @@
+#pragma once
+// What the provider page checks before it changes the tariff record: new and
+// updated providers, new bands rounded to the half hour and kept in time order.
+#include "lcr/LcrDocument.h"
+
+#include <QString>
+
+namespace LcrRules {
+
+// Minutes of a day; an end of 00:00 stands for this value (the end of the day).
+constexpr int kEndOfDay = 24 * 60;
+
+struct HalfHour {
+    int hour = 0;
+    int minute = 0;
+    // Rounding went past midnight (23:46 and later give 00:00 of the next day).
+    bool nextDay = false;
+};
+// Minutes 0-15 round down to the hour, 16-45 to the half hour, 46-59 up to the next hour.
+HalfHour RoundToHalfHour(qint32 time);
+
+enum class BandCheck { Accepted, StartAfterEnd, Overlap, SameTimes, BadBand };
+// Order and overlap of a new band against the bands of its list (times as entered).
+BandCheck CheckNewBand(qint32 start, qint32 end, const LcrBandList &list);
+// Rounds both times to the half hour (written back) and checks the band they make.
+BandCheck ValidateBandTimes(qint32 *start, qint32 *end);
+// The Italian message of a refusal; empty for Accepted.
+QString BandCheckText(BandCheck check);
+
+// Before the first band that starts at or after the new band's end; a band ending
+// at midnight goes last.
+void InsertBandSorted(LcrBandList &list, const LcrBand &band);
+
+enum class ProviderCheck { Accepted, NoPrefix, SameName, SamePrefix, NoFreeSlot };
+// A new provider: prefix given, name and prefix not used by any slot (free slots
+// take part with their empty name), a free slot left; *slot receives it.
+ProviderCheck CheckNewProvider(const CLcrDocument &doc, const QString &name, const QString &prefix,
+                               int *slot);
+// New texts for the provider of a slot: its prefix must not be another slot's.
+ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &prefix);
+QString ProviderCheckText(ProviderCheck check);
+
+// The cost of the masked entry's digits: n x 0.0001 per minute.
+float CostFromDigits(const QString &digits);
+
+} // namespace LcrRules

@@ -1,0 +1,42 @@
+#include "lcr/windows/Veldmark2LCRApp.h"
+
+#include "lcr/LcrDocument.h"
+#include "lcr/LcrIniFile.h"
+#include "lcr/windows/Veldmark2LCRDlg.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/LocaleUi.h"
+
+#include <QMenuBar>
+
+CVeldmark2LCRApp::CVeldmark2LCRApp()
+{
+    LcrDocument().Reset();
+    CLcrIniFile &settings = LcrIniFile();
+    settings.Read();
+    settings.languageCopy = settings.language;
+    CLocale::SetProgramDefaults(settings.language, QString::fromLatin1(kLocaleFile));
+}
+
+CVeldmark2LCRApp::~CVeldmark2LCRApp() = default;
+
+bool CVeldmark2LCRApp::InitInstance()
+{
+    // Every menu text the table lacks is added to it once.
+    {
+        CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
+        QMenuBar menu;
+        BuildLcrMenu(&menu);
+        platform::LocaleUi::CollectMenuTexts(locale, &menu);
+    }
+    m_dialog = std::make_unique<CVeldmark2LCRDlg>();
+    m_dialog->AddStandardPages();
+    m_dialog->DoModal();
+    m_dialog.reset();
+    return false;
+}
+
+int CVeldmark2LCRApp::ExitInstance()
+{
+    LcrIniFile().Write();
+    return 0;
+}

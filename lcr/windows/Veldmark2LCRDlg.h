@@ -1,0 +1,126 @@
+#pragma once
+// The LCR editor's main window: a tree of pages on the left, the caption strip
+// above the page area, the menu and the tool bar. Its commands work the tariff
+// record and the best-provider table; the pages hear of them through three posted
+// messages (the data were replaced, compute the table, the language changed).
+#include "platform/core/AppMessage.h"
+#include "platform/ui/Dialog.h"
+
+#include <QMenu>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class CVeldmark2LCRDlg;
+}
+class CCaptionStrip;
+class CHtmlPrint;
+class CLcrDocument;
+class CategoryChartSet;
+class QMenuBar;
+class QStackedLayout;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class CVeldmark2LCRDlg : public platform::Dialog
+{
+public:
+    enum : int { IDC_TREE = 1000, IDC_PAGE_FRAME = 1001, IDC_CAPTION = 1002 };
+    // Menu and tool-bar commands.
+    enum : int {
+        ID_FILE_NEW = 32771,
+        ID_FILE_OPEN = 32772,
+        ID_FILE_SAVE = 32773,
+        ID_COMPUTE = 32775,
+        ID_EXPORT = 32776,
+        ID_PRINT = 32777,
+        ID_OPTIONS = 32778,
+        ID_APP_ABOUT = 57664,
+        ID_HELP_FINDER = 57667,
+        ID_HELP = 57670,
+        IDM_ABOUTBOX = 0x10, // the window menu's About
+    };
+    // Messages posted to every page, without parameters.
+    static constexpr int WM_DOCUMENT_CHANGED = platform::WM_APP + 30;
+    static constexpr int WM_COMPUTE_TABLE = platform::WM_APP + 31;
+    static constexpr int WM_LANGUAGE_CHANGED = platform::WM_APP + 32;
+
+    struct PageRecord {
+        bool isDialog = false;
+        int dialogId = 0;
+        std::unique_ptr<QWidget> page;
+        PageRecord *parent = nullptr;
+        QString caption;
+        QString parentCaption; // empty for a top-level page
+        QTreeWidgetItem *item = nullptr;
+        bool created = false;
+    };
+
+    explicit CVeldmark2LCRDlg(QWidget *parent = nullptr);
+    ~CVeldmark2LCRDlg() override;
+
+    // Adds a page before the window is set up (refused afterwards, and for a null page).
+    bool AddPage(std::unique_ptr<QWidget> page, const QString &caption, int dialogId,
+                 const QString &parentCaption = {});
+    // The band grid and the provider page, with translated captions.
+    void AddStandardPages();
+
+    void ShowPage(PageRecord *record, bool show);
+    // Posts the message to the window of every page that has one.
+    void NotifyPages(int message);
+
+    // ---- commands ----
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnExport();
+    void OnPrint();
+    void OnOptions();
+    void OnAbout();
+
+    bool OnInitDialog() override;
+    void OnOK() override {} // Enter never closes the editor
+    bool OnCommand(int id) override;
+    bool PreTranslateMessage(QKeyEvent *event) override;
+
+    // ---- what tests and the pages look at ----
+    int PageCount() const { return int(m_pages.size()); }
+    PageRecord *Page(int index) const;
+    PageRecord *CurrentPage() const { return m_current; }
+    QMenuBar *MenuBar() const { return m_menuBar; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    QMenu &SystemMenu() { return m_sysMenu; }
+    QTreeWidget *Tree() const;
+    CCaptionStrip *CaptionBar() const;
+    CHtmlPrint *ReportView() const { return m_reportView.get(); }
+    // The best-provider table the band grid published; null before it did.
+    static CategoryChartSet *ChartSet();
+
+private:
+    using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);
+    // Asks for a file with that extension and writes it with save.
+    void saveAs(const char *extension, SaveFunction save);
+    void buildMenu();
+    void buildToolBar();
+    void buildTree();
+    void translateToolTips();
+    void refreshTreeTexts();
+    void onTreeSelection();
+
+    std::unique_ptr<Ui::CVeldmark2LCRDlg> m_ui;
+    std::unique_ptr<CHtmlPrint> m_reportView;
+    QMenuBar *m_menuBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QMenu m_sysMenu;
+    std::vector<std::unique_ptr<PageRecord>> m_pages;
+    PageRecord *m_current = nullptr;
+    QString m_captionTitle;
+    bool m_selecting = false;
+};
+
+// Builds menu 131 of the editor into a menu bar: File, "Tabella Provider", Options
+// and "?", each command carrying its id.
+void BuildLcrMenu(QMenuBar *bar);

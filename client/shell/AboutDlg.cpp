@@ -1,0 +1,188 @@
+#include "client/shell/AboutDlg.h"
+
+#include "client/controls/LinkLabel.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/MDIFrame.h"
+#include "ui_CAboutDlg.h"
+
+#include <QLabel>
+
+namespace {
+// General parameters holding the exchange's firmware version ("910") and creation date ("920").
+constexpr int kFirmwareParam = 115;
+constexpr int kCreationDateParam = 117;
+const QString kUnknown = QStringLiteral("xxxx");
+constexpr int kAboutPicture = 166;
+
+// The maker's and the developer's names and sites.
+const QString kMakerName = QStringLiteral("Velto Lirna");
+const QString kMakerSite = QStringLiteral("https://www.veltolirna.example/");
+const QString kDeveloperName = QStringLiteral("Arvel Soft");
+const QString kDeveloperSite = QStringLiteral("https://www.arvelsoft.example/");
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CAboutDlg>())
+{
+    m_ui->setupUi(this);
+    m_ui->picture->setPixmap(platform::LoadBitmapResource(kAboutPicture));
+}
+
+CAboutDlg::~CAboutDlg()
+{
+    // Closing the box ends its queries.
+    KillTimer(kTimer);
+}
+
+bool CAboutDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    for (auto [label, name, site] : {std::tuple{m_ui->maker, kMakerName, kMakerSite},
+                                     std::tuple{m_ui->developer, kDeveloperName, kDeveloperSite}}) {
+        label->setText(name);
+        label->SetURL(site);
+        label->SetColours(controls::RGB(0, 0, 255), controls::RGB(0, 0, 255), controls::RGB(0, 0, 255));
+        label->SetUnderline(-1);
+    }
+    const QString product = CUtility::GetVersionString(9);
+    setWindowTitle(QStringLiteral("%1 %2").arg(CLocale::Tr("Informazioni su"), product));
+    SetDlgItemText(IDC_PRODUCT, product);
+    SetDlgItemText(IDC_VERSION, QStringLiteral("%1: %2").arg(CLocale::Tr("Versione"), CUtility::GetVersionString(3)));
+
+    m_attempts = 0;
+    CServerLink &link = theServerLink();
+    link.SetReceiver(this);
+    m_queries.clear();
+    if (link.IsLoggedIn()) {
+        link.ClearReplyQueue();
+        m_queries = {QStringLiteral("*910#"), QStringLiteral("*920#"), QStringLiteral("*EXIT#")};
+        m_query = theConfigModel().GetLoginCommand();
+        m_next = 0;
+        send();
+    } else {
+        showModelValues();
+    }
+    return true;
+}
+
+QString CAboutDlg::versionText(const QString &value) const
+{
+    return QStringLiteral("%1: %2").arg(CLocale::Tr("Versione"), value);
+}
+
+void CAboutDlg::showModelValues()
+{
+    const QString firmware = theConfigModel().GetParam(kFirmwareParam).GetValue();
+    SetDlgItemText(IDC_FIRMWARE, firmware == kUnknown
+                                     ? QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile"))
+                                     : firmware);
+    const QString date = theConfigModel().GetParam(kCreationDateParam).GetValue();
+    SetDlgItemText(IDC_DATE, date == kUnknown ? QString() : date);
+}
+
+void CAboutDlg::send()
+{
+    theServerLink().SendText(m_query, MSG_PABX_TEXT);
+    SetTimer(kTimer, kTimeoutMs);
+}
+
+void CAboutDlg::sendNext()
+{
+    if (m_next >= m_queries.size())
+        return;
+    m_query = m_queries.at(m_next++);
+    m_attempts = 0;
+    send();
+}
+
+void CAboutDlg::onReply(const QString &text)
+{
+    if (text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
+        || text == QLatin1String("*NO PASSWORD#")) {
+        sendNext();
+        return;
+    }
+    const bool hasValue = text.size() >= 7 && text.at(5) != u'#';
+    if (text.startsWith(QLatin1String("*910"))) {
+        if (!hasValue)
+            SetDlgItemText(IDC_FIRMWARE, QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile")));
+        else if (text.size() > 7 && text.at(7) == u'.')
+            SetDlgItemText(IDC_FIRMWARE, versionText(text.mid(5, 5)));
+        else
+            SetDlgItemText(IDC_FIRMWARE, versionText(QStringLiteral("%1.%2").arg(text.mid(5, 2), text.mid(7, 2))));
+        theConfigModel().ParseReply(text);
+        sendNext();
+    } else if (text.startsWith(QLatin1String("*920"))) {
+        if (hasValue) {
+            SetDlgItemText(IDC_DATE_LABEL, QStringLiteral("%1:").arg(CLocale::Tr("creata il")));
+            SetDlgItemText(IDC_DATE, QStringLiteral("%1/%2/%3 %4:%5")
+                                         .arg(text.mid(5, 2), text.mid(7, 2), text.mid(9, 2), text.mid(11, 2),
+                                              text.mid(13, 2)));
+        } else {
+            SetDlgItemText(IDC_DATE_LABEL, CLocale::Tr("Data creazione"));
+            SetDlgItemText(IDC_DATE, CLocale::Tr("Non disponibile"));
+        }
+        theConfigModel().ParseReply(text);
+        sendNext();
+    }
+    // Any other answer ends the sequence.
+}
+
+void CAboutDlg::OnAppMessage(int message, qintptr wparam, qintptr)
+{
+    CServerLink &link = theServerLink();
+    if (message == WM_SERVER_CLOSED) {
+        KillTimer(kTimer);
+        if (CSessionControl *session = GetSessionControl())
+            session->DisconnectFromServer(false);
+        else
+            link.Close();
+        platform::MessageBox(CLocale::Tr("ATTENZIONE: Il server è stato chiuso!"), CLocale::Tr("Messaggio per l'utente"),
+                             platform::MB_ICONEXCLAMATION);
+        EndDialog(platform::IDCANCEL);
+        return;
+    }
+    if (message != WM_SERVER_MESSAGE)
+        return;
+    if (wparam == MSG_SERVER_BUSY) {
+        KillTimer(kTimer);
+        QByteArray record(ServerMessage::kRecordSize, '\0');
+        link.PopReplyMessage(record.data());
+        platform::MessageBox(CLocale::Tr("Il server è stato momentaneamente riservato in modo esclusivo da un altro "
+                                "utente, riprovare più tardi."),
+                             CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
+        return;
+    QString text;
+    if (!link.PopReplyText(text))
+        return;
+    KillTimer(kTimer);
+    onReply(text);
+}
+
+void CAboutDlg::OnTimer(int id)
+{
+    if (id != kTimer)
+        return;
+    KillTimer(kTimer);
+    if (m_attempts < 2) {
+        if (m_query != QLatin1String("*EXIT#")) {
+            send();
+            ++m_attempts;
+        }
+        return;
+    }
+    if (m_query == QLatin1String("*910#"))
+        SetDlgItemText(IDC_FIRMWARE, QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile")));
+    else if (m_query == QLatin1String("*920#"))
+        SetDlgItemText(IDC_DATE, QStringLiteral("%1 %2").arg(CLocale::Tr("Data di creazione"), CLocale::Tr("Non disponibile")));
+    sendNext();
+}

@@ -1,0 +1,20 @@
+#include "client/shell/CaptionBar.h"
+
+#include "platform/ui/DocView.h"
+
+#include <QEvent>
+
+CCaptionBar::CCaptionBar(QWidget *parent) : QToolBar(parent)
+{
+    connect(this, &QToolBar::orientationChanged, this,
+            [] { platform::PostAppMessage(platform::MainWindow(), WM_TOOLBAR_LAYOUT); });
+    connect(this, &QToolBar::topLevelChanged, this,
+            [] { platform::PostAppMessage(platform::MainWindow(), WM_TOOLBAR_LAYOUT); });
+}
+
+bool CCaptionBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        platform::PostAppMessage(platform::MainWindow(), WM_TOOLBAR_LAYOUT);
+    return QToolBar::event(event);
+}

@@ -1,0 +1,130 @@
+#include "client/shell/LogTxRxView.h"
+
+#include "client/shell/LogTxRxFile.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "model/ModelLocale.h"
+#include "model/Utility.h"
+#include "platform/ui/DeviceContext.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+void CLogTxRxDoc::Serialize(platform::Archive &archive)
+{
+    if (!archive.IsStoring() || !m_list)
+        return;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        archive.WriteString(m_list->topLevelItem(i)->text(0) + u'\n');
+}
+
+CLogTxRxView::CLogTxRxView(CLogTxRxFile *log) : m_log(log ? log : &theLogTxRxFile())
+{
+    m_spoolPath = CUtility::GetTmpFileFolder() + QStringLiteral("TxRxLog.pag");
+}
+
+QString CLogTxRxView::DisplayText(const QString &line)
+{
+    QString shown = line;
+    shown.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return shown;
+}
+
+void CLogTxRxView::insertColumn()
+{
+    setColumnCount(1);
+    setHeaderLabels({model::Translate(QStringLiteral("Codice"))});
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setStretchLastSection(false);
+    setColumnWidth(0, 600);
+}
+
+void CLogTxRxView::OnInitialUpdate()
+{
+    CFatherClassView::OnInitialUpdate();
+    GetDocument()->SetTitle(model::Translate(QStringLiteral("Monitor traffico Dati")));
+    m_viewKind = KindLogTxRx;
+    insertColumn();
+    m_font = QFont(QStringLiteral("Courier"));
+    m_font.setPixelSize(15);
+    m_font.setWeight(QFont::Normal);
+    m_font.setStyleHint(QFont::Monospace);
+    m_font.setFixedPitch(true);
+    m_font.setStyleStrategy(QFont::PreferQuality);
+    setFont(m_font);
+    if (auto *doc = dynamic_cast<CLogTxRxDoc *>(GetDocument()))
+        doc->SetListCtrl(this);
+    ReloadFromLogFile();
+    if (CVeldmark2NetApp *app = theApp())
+        app->ReloadMainMenu();
+}
+
+void CLogTxRxView::insertLine(const QString &line)
+{
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, DisplayText(line));
+    insertTopLevelItem(m_lineCount, item);
+    ++m_lineCount;
+}
+
+void CLogTxRxView::scrollToNewest()
+{
+    if (QTreeWidgetItem *last = topLevelItem(topLevelItemCount() - 1))
+        scrollToItem(last, QAbstractItemView::PositionAtBottom);
+}
+
+void CLogTxRxView::ReloadFromLogFile()
+{
+    m_log->CloseWrite();
+    if (!m_log->OpenRead())
+        return; // the list keeps what it has, and logging to the file waits for the close
+    m_lineCount = 0;
+    QString line;
+    while (m_log->ReadLine(line))
+        insertLine(line);
+    m_log->CloseRead();
+    m_log->OpenAppend();
+    scrollToNewest();
+}
+
+void CLogTxRxView::AddLine(QString text)
+{
+    insertLine(text);
+    if (m_lineCount > kMaxLines) {
+        delete takeTopLevelItem(0);
+        --m_lineCount;
+    }
+    scrollToNewest();
+}
+
+void CLogTxRxView::RetranslateView()
+{
+    GetDocument()->SetTitle(model::Translate(QStringLiteral("Monitor traffico Dati")));
+    clear();
+    m_lineCount = 0;
+    insertColumn();
+    ReloadFromLogFile();
+}
+
+int CLogTxRxView::BuildReport()
+{
+    CPrintText text;
+    text.SetFontName(QStringLiteral("Arial"));
+    text.SetFontSize(10);
+    text.SetFormat(PrintFormat::Left);
+    text.SetRect(0, 0, m_report.GetPageRight(), 0);
+    text.SetText(QStringLiteral(" "));
+    m_report.AddText(text, PrintPlacement::NextLine);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        text.SetText(topLevelItem(i)->text(0));
+        m_report.AddText(text, PrintPlacement::NextLine);
+    }
+    return 1;
+}
+
+void CLogTxRxView::OnDestroy()
+{
+    // Closing the monitor empties the log: it holds the traffic since then.
+    m_log->CloseWrite();
+    m_log->OpenWrite();
+    CFatherClassView::OnDestroy();
+}

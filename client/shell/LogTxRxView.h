@@ -1,0 +1,52 @@
+#pragma once
+// The data-traffic monitor: a report window that lists, in a fixed-pitch font,
+// the traffic-log lines of the messages exchanged with the server (what the log
+// file holds so far, then each new line), prints them and saves them as text.
+// Closing it empties the log file.
+#include "client/views/FatherClassView.h"
+
+#include <QFont>
+
+class CLogTxRxFile;
+
+class CLogTxRxDoc : public platform::Document
+{
+public:
+    // Storing writes every list line followed by "\n"; loading reads nothing.
+    void Serialize(platform::Archive &archive) override;
+    void SetListCtrl(QTreeWidget *list) { m_list = list; }
+    QTreeWidget *GetListCtrl() const { return m_list; }
+
+private:
+    QTreeWidget *m_list = nullptr;
+};
+
+class CLogTxRxView : public CFatherClassView
+{
+public:
+    // Lines the list keeps: each new one beyond pushes the first out.
+    static constexpr int kMaxLines = 3700;
+
+    // log: the traffic log it shows (the program's own when null).
+    explicit CLogTxRxView(CLogTxRxFile *log = nullptr);
+
+    void OnInitialUpdate() override;
+    void RetranslateView() override;
+    void AddLine(QString text) override;
+    int BuildReport() override;
+    void OnDestroy() override;
+
+    void ReloadFromLogFile();
+    int LineCount() const { return m_lineCount; }
+    // The text a list row shows for a log line: "%%" becomes one '%'.
+    static QString DisplayText(const QString &line);
+
+private:
+    void insertColumn();
+    void insertLine(const QString &line);
+    void scrollToNewest();
+
+    CLogTxRxFile *m_log;
+    QFont m_font;
+    int m_lineCount = 0;
+};

@@ -1,0 +1,28 @@
+// Main-window operations whose windows come with later pieces: the connection
+// flow and the login, the saved configuration files, the tariff file. Until a
+// piece lands its operation here does nothing and reports that nothing happened;
+// that piece replaces it with its own (and takes it out of this file).
+#include "client/shell/MainFrame.h"
+
+// The connection flow and its dialogs (connection mode, login, configuration mode).
+int CMainFrame::ConnectionFlow()
+{
+    return 0;
+}
+
+int CMainFrame::ReLogin()
+{
+    return 4; // as a cancelled login
+}
+
+// Saved configuration files: no file was written.
+bool CMainFrame::SaveConfiguration()
+{
+    return false;
+}
+
+// The tariff file: no file was written.
+bool CMainFrame::SaveTariffFile()
+{
+    return false;
+}

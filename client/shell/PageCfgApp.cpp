@@ -1,0 +1,69 @@
+#include "client/shell/PageCfgApp.h"
+
+#include "model/Utility.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/StandardDialogs.h"
+#include "ui_CPageCfgApp.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+CPageCfgApp::CPageCfgApp() : m_ui(std::make_unique<Ui::CPageCfgApp>())
+{
+    m_ui->setupUi(this);
+    SetHasHelp(true);
+}
+
+CPageCfgApp::~CPageCfgApp() = default;
+
+bool CPageCfgApp::OnInitDialog()
+{
+    PropertyPage::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    QStringList languages;
+    CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
+    locale.GetLanguages(&languages, CLocale::ProgramFileName());
+    languages.removeAll(QString());
+    languages.sort(Qt::CaseInsensitive); // a sorted list
+    m_ui->language->clear();
+    m_ui->language->addItems(languages);
+    for (int i = 0; i < languages.size(); ++i) {
+        if (languages[i].startsWith(m_language, Qt::CaseInsensitive) && !m_language.isEmpty()) {
+            m_ui->language->setCurrentIndex(i);
+            break;
+        }
+    }
+    m_ui->playerPath->setText(m_audioPlayerPath);
+    return true;
+}
+
+bool CPageCfgApp::OnCommand(int id)
+{
+    if (id != IDC_BROWSE)
+        return false;
+    platform::FileDialogRequest request;
+    // Programs here have no extension of their own: every file may be one.
+    request.filter = QStringLiteral("Program (*)|*||");
+    request.fileName = m_ui->playerPath->text();
+    request.overwritePrompt = true;
+    request.parent = this;
+    const QString chosen = platform::GetFileName(request);
+    if (!chosen.isEmpty()) {
+        m_audioPlayerPath = chosen;
+        m_ui->playerPath->setText(chosen);
+    }
+    return true;
+}
+
+void CPageCfgApp::OnOK()
+{
+    if (m_ui->language->currentIndex() >= 0)
+        m_language = m_ui->language->currentText();
+    m_audioPlayerPath = m_ui->playerPath->text();
+}
+
+void CPageCfgApp::OnHelp()
+{
+    CUtility::ShowHelp(QStringLiteral("ConfigurazioneApplicativo.html"));
+}

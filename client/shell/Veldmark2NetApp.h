@@ -1,0 +1,70 @@
+#pragma once
+// The application object of Veldmark2Net: registers the document templates of
+// the report windows, creates and shows the main window, owns the recent-file
+// list, the About box and the reload of the translated main menu.
+#include "platform/ui/DocView.h"
+#include "platform/ui/RecentFileList.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+
+class CVeldmark2NetApp
+{
+public:
+    CVeldmark2NetApp();
+    ~CVeldmark2NetApp();
+    CVeldmark2NetApp(const CVeldmark2NetApp &) = delete;
+    CVeldmark2NetApp &operator=(const CVeldmark2NetApp &) = delete;
+
+    // Templates, main window (hidden when show is false), menu, command line.
+    // False when the program is to end at once.
+    bool InitInstance(const QStringList &arguments = {}, bool show = true);
+    int ExitInstance();
+
+    // A freshly built main menu, translated into the current language, on the main window.
+    void ReloadMainMenu();
+    void OnAppAbout();
+    void OnFilePrintSetup();
+    // Opens a file with the first template that opens files (command line, recent files).
+    platform::Document *OpenDocumentFile(const QString &path);
+    void OnOpenRecentFile(int id);
+
+    CMainFrame *GetMainFrame() const { return m_frame.get(); }
+    // The template of a report kind (0 to 9); null when that report is not there.
+    platform::DocTemplate *TemplateOfKind(int kind) const;
+    QList<platform::DocTemplate *> Templates() const;
+    platform::RecentFileList &RecentFiles() { return m_recentFiles; }
+    // Whether some template opens files.
+    bool CanOpenFiles() const;
+
+    // The templates, in their order of registration.
+    platform::DocTemplate *m_pTextFileTemplate = nullptr;
+    platform::DocTemplate *m_pSysRubTemplate = nullptr;
+    platform::DocTemplate *m_pConfigTemplate = nullptr;
+    platform::DocTemplate *m_pPrefGestoriTemplate = nullptr;
+    platform::DocTemplate *m_pEmergencyNumTemplate = nullptr;
+    platform::DocTemplate *m_pConfigIntTemplate = nullptr;
+    platform::DocTemplate *m_pConfigLineeTemplate = nullptr;
+    platform::DocTemplate *m_pConfigCitofonoTemplate = nullptr;
+    platform::DocTemplate *m_pConfigNumerazioneTemplate = nullptr;
+    platform::DocTemplate *m_pLogTxRxTemplate = nullptr;
+
+    static constexpr int kResourceId = 128;
+
+private:
+    // The parts of the program that other pieces add: report templates, pages of
+    // the application-settings sheet, the continuous-print tabs. One place, one line each.
+    void RegisterParts();
+    platform::DocTemplate *addTemplate(platform::DocTemplate::DocumentFactory document,
+                                       platform::DocTemplate::ViewFactory view);
+
+    std::vector<std::unique_ptr<platform::DocTemplate>> m_templates;
+    std::unique_ptr<CMainFrame> m_frame;
+    platform::RecentFileList m_recentFiles;
+};
+
+// The running application object; null when there is none.
+CVeldmark2NetApp *theApp();

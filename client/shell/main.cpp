@@ -1,0 +1,26 @@
+// Veldmark2Net: the configuration client of the Ketra 4850 exchange, an MDI window
+// over its session with the server Veldmark2.
+#include "client/shell/Veldmark2NetApp.h"
+#include "model/CfgIniFile.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
+    CLocale::SetProgramDefaults(theCfgIniFile().GetLanguage(), QStringLiteral("LocaleCfg.loc"));
+    // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        platform::InstallStandardDialogs();
+    CVeldmark2NetApp netApp;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    if (!netApp.InitInstance(arguments))
+        return 0;
+    const int rc = app.exec();
+    netApp.ExitInstance();
+    return rc;
+}

@@ -1,0 +1,99 @@
+#include "client/views/FatherClassView.h"
+
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/ModelLocale.h"
+#include "platform/core/AppMessage.h"
+#include "platform/ui/DeviceContext.h"
+
+#include <QFile>
+#include <QPrinter>
+
+CFatherClassView::CFatherClassView(QWidget *parent) : platform::ListView(parent) {}
+
+CFatherClassView::~CFatherClassView() = default;
+
+bool CFatherClassView::OnPreparePrinting(platform::PrintJob &job)
+{
+    return DoPreparePrinting(job);
+}
+
+namespace {
+// The header lines of the printouts: general parameters 118 to 120.
+constexpr int kHeaderLineParams[] = {118, 119, 120};
+} // namespace
+
+void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)
+{
+    m_printInfo.preview = job.preview;
+    m_printInfo.hasPrintDialog = job.dialogShown;
+    m_printInfo.printQuality = job.printer ? job.printer->resolution() : 0;
+    m_report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
+                         platform::MM_TEXT, m_spoolPath, &m_printInfo);
+    const CCfgIniFile &cfg = theCfgIniFile();
+
+    if (!cfg.GetHeaderImagePath().isEmpty()) {
+        CPrintBlock block;
+        block.repeatMode = cfg.imageFirstPageOnly ? 1 : 2;
+        CPrintPicture picture;
+        picture.SetImageFile(cfg.GetHeaderImagePath());
+        picture.SetSizeMode(cfg.fitImageToWidth ? (cfg.keepImageProportions ? 4 : 3) : 0);
+        // "Destra", "Sinistra", "Centrato".
+        static const uint8_t alignments[] = {2, 0, 1};
+        if (cfg.headerImageAlignment >= 0 && cfg.headerImageAlignment <= 2)
+            picture.SetAlignment(alignments[cfg.headerImageAlignment]);
+        block.AddPicture(picture);
+        m_report.AddHeader(&block);
+    }
+
+    if (cfg.headerPages == 1 || cfg.headerPages == 2) {
+        CPrintBlock block;
+        block.repeatMode = uint8_t(cfg.headerPages);
+        bool any = false;
+        for (int n : kHeaderLineParams) {
+            const QString line = theConfigModel().GetParam(n).GetValue();
+            if (line.isEmpty())
+                continue;
+            CPrintText text;
+            text.SetText(line);
+            text.SetFormat(PrintFormat::Bold);
+            text.SetFontSize(10);
+            text.SetFontName(kDefaultPrintFont);
+            text.SetRect(0, 0, -1, 0);
+            block.AddText(text, PrintPlacement::NextLine);
+            any = true;
+        }
+        if (any)
+            m_report.AddHeader(&block);
+    }
+
+    if (cfg.showPageNumber) {
+        CPrintBlock block;
+        CPrintText text;
+        text.SetText(model::Translate(QStringLiteral("Pagina")));
+        text.SetFormat(PrintFormat::Bold);
+        text.pageNumberFlag = 1;
+        text.SetOddPageFormat(PrintFormat::Left);
+        text.SetEvenPageFormat(PrintFormat::Left);
+        text.SetRect(0, 0, -1, 0);
+        block.AddText(text, PrintPlacement::NextLine);
+        m_report.AddFooter(&block);
+    }
+
+    BuildReport();
+    if (cfg.showPageNumber)
+        m_report.WriteFooters();
+    job.SetMaxPage(m_report.GetPageCount());
+}
+
+void CFatherClassView::OnPrint(platform::DeviceContext &dc, platform::PrintJob &job)
+{
+    m_report.PrintPage(job.currentPage, &dc);
+}
+
+void CFatherClassView::OnDestroy()
+{
+    if (!m_spoolPath.isEmpty())
+        QFile::remove(m_spoolPath);
+    platform::PostAppMessage(platform::MainWindow(), WM_VIEW_CLOSED);
+}

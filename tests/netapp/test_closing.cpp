@@ -1,0 +1,113 @@
+// Closing the main window with work not yet saved or sent, and what a reception
+// leaves of it.
+#include "Fixture.h"
+
+#include "model/CfgIniFile.h"
+#include "client/shell/MainMenu.h"
+#include "model/ProgParam.h"
+
+#include <QFileInfo>
+
+using namespace platform;
+
+namespace {
+const QString kConfigQuestion = "Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?";
+const QString kTariffQuestion = "Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?";
+} // namespace
+
+TEST_F(NetApp, ClosingWithoutChangesAsksNothingAndWritesTheSettings)
+{
+    const QString settings = theCfgIniFile().GetFilePath();
+    QFile::remove(settings);
+    ASSERT_EQ(g_configModified, 0);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(settings));
+}
+
+TEST_F(NetApp, ClosingWithUnsavedChangesAsksAndOnlyNoOrASaveLetItClose)
+{
+    theConfigModel().SetParam(118, "Ditta Rossi");
+    ASSERT_EQ(g_configModified, 1);
+    startServer();
+    session(2, true);
+
+    // Cancel: the window stays, nothing else happens.
+    testsupport::answerMessageBoxes({IDCANCEL});
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(boxes(), QStringList{kConfigQuestion});
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
+    EXPECT_TRUE(theServerLink().IsConnected());
+
+    // Yes, and the save does not happen (cancelled, failed): the window stays too.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDYES});
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(theServerLink().IsConnected());
+
+    // Unsaved tariffs are asked about next; Cancel there keeps the window as well.
+    theConfigModel().tariffSaved = 0;
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDNO, IDCANCEL});
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(boxes(), (QStringList{kConfigQuestion, kTariffQuestion}));
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDNO, IDYES}); // a tariff file that was not written
+    EXPECT_FALSE(frame->close());
+
+    // No to both: settings written, goodbye sent, session closed.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDNO, IDNO});
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return !server->received.isEmpty() && server->received.last().type == MSG_GOODBYE;
+    }));
+}
+
+TEST_F(NetApp, AReceptionKeepsChangesThatWereNotSentUnsaved)
+{
+    CConfigModel &model = theConfigModel();
+    // An edit, then a reception of other settings: the edit still waits to be sent.
+    model.SetParam(118, "Ditta Rossi");
+    EXPECT_EQ(model.ParseReply("*HEAD2*Via Roma 1#"), 1);
+    EXPECT_EQ(model.GetParam(119).GetValue(), "Via Roma 1");
+    frame->AfterReception();
+    EXPECT_EQ(g_configModified, 1);
+    testsupport::answerMessageBoxes({IDCANCEL});
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(boxes(), QStringList{kConfigQuestion});
+
+    // Once every changed item was answered by the exchange, nothing is left unsaved.
+    for (CProgParam *item : model.GetParamVector())
+        item->SetModified(false);
+    frame->AfterReception();
+    EXPECT_EQ(g_configModified, 0);
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
+{
+    startServer();
+    session(2, true);
+    // "Connetti al centralino" while connected, answered with Cancel: the session stays.
+    testsupport::answerMessageBoxes({IDCANCEL});
+    ASSERT_TRUE(frame->RouteCommand(ID_CONNECT));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].startsWith("Connessione in corso con il server 127.0.0.1.\nPremere OK"));
+    EXPECT_TRUE(theServerLink().IsConnected());
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+    // OK: the old session goes with a goodbye.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDOK});
+    frame->RouteCommand(ID_CONNECT);
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+
+    // "Esci" closes the window like its close button.
+    frame->show();
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_EXIT));
+    EXPECT_FALSE(frame->isVisible());
+}

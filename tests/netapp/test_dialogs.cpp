@@ -1,0 +1,327 @@
+// The application-settings sheet with its first page and the pages other pieces
+// register, a change of language, the About box and the send-command console.
+#include "Fixture.h"
+
+#include "client/controls/DockingBar.h"
+#include "client/shell/AboutDlg.h"
+#include "client/shell/AppSettingsPages.h"
+#include "client/controls/ListCtrls.h"
+#include "client/shell/CaptionBar.h"
+#include "client/shell/ClientsBar.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/PageCfgApp.h"
+#include "client/shell/SendCommandDlg.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/OutlookBar.h"
+#include "platform/ui/TreePropertySheet.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace platform;
+
+namespace {
+
+// A page another piece registers: it shows one value of the settings.
+class PrintLink : public CAppSettingsPage
+{
+public:
+    explicit PrintLink(QStringList *log) : log(log)
+    {
+        auto *layout = new QVBoxLayout(&page);
+        auto *edit = new QLineEdit(&page);
+        SetControlId(edit, 5000);
+        layout->addWidget(edit);
+    }
+    PropertyPage &Page() override { return page; }
+    void Load() override { *log << "load"; }
+    void Store() override { *log << "store"; }
+    PropertyPage page;
+    QStringList *log;
+};
+
+template <class T>
+T *findDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<T *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
+{
+    QStringList log;
+    ClearAppSettingsPages();
+    RegisterAppSettingsPage({40, "Stampe::Dati di programmazione", 3, [&] { return std::make_unique<PrintLink>(&log); }});
+    RegisterAppSettingsPage({30, "Stampe::Generale", 2, [&] { return std::make_unique<PrintLink>(&log); }});
+    theCfgIniFile().SetAudioPlayerPath("/usr/bin/lettore");
+    const QString chosen = testsupport::tempRoot() + "/altro-lettore";
+
+    QStringList languages, tree;
+    QString emptyText;
+    Dialog::SetModalResponder([&](Dialog &dlg) {
+        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+        EXPECT_EQ(sheet.windowTitle(), "Configurazione applicativo");
+        for (QTreeWidgetItemIterator it(sheet.Tree()); *it; ++it)
+            tree << (*it)->text(0);
+        auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
+        ASSERT_NE(page, nullptr);
+        auto *combo = page->Item<QComboBox>(CPageCfgApp::IDC_LANGUAGE);
+        for (int i = 0; i < combo->count(); ++i)
+            languages << combo->itemText(i);
+        EXPECT_EQ(combo->currentText(), "Italiano");
+        EXPECT_EQ(page->GetDlgItemText(CPageCfgApp::IDC_PATH), "/usr/bin/lettore");
+        sheet.resize(620, 380);
+        snapshot(sheet, "ConfigurazioneApplicativo");
+
+        // "Sfoglia": cancelled, then a program chosen.
+        SetFileDialogHandler([](const FileDialogRequest &) { return QStringList{}; });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        EXPECT_EQ(page->GetDlgItemText(CPageCfgApp::IDC_PATH), "/usr/bin/lettore");
+        SetFileDialogHandler([&](const FileDialogRequest &r) {
+            EXPECT_EQ(r.filter, "Program (*)|*||");
+            return QStringList{chosen};
+        });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        EXPECT_EQ(page->GetDlgItemText(CPageCfgApp::IDC_PATH), chosen);
+
+        sheet.SelectItem(sheet.FindItem("Stampe"));
+        emptyText = sheet.ShownEmptyText();
+        snapshot(sheet, "ConfigurazioneApplicativo_Stampe");
+        sheet.SendCommand(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+    EXPECT_EQ(languages, (QStringList{"Francese", "Inglese", "Italiano", "Spagnolo"}));
+    EXPECT_EQ(tree, (QStringList{"Applicativo", "Stampe", "Generale", "Dati di programmazione"}));
+    EXPECT_EQ(emptyText, "Selezionare la voce desiderata di Stampe");
+    EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), chosen);
+    EXPECT_EQ(theCfgIniFile().GetLanguage(), "Italiano");
+    // Each page was loaded before the sheet and stored after OK.
+    EXPECT_EQ(log, (QStringList{"load", "load", "store", "store"}));
+
+    // Cancel takes nothing back.
+    log.clear();
+    Dialog::SetModalResponder([](Dialog &dlg) { dlg.SendCommand(IDCANCEL); });
+    frame->RouteCommand(ID_APP_SETTINGS);
+    EXPECT_EQ(log, (QStringList{"load", "load"}));
+    ClearAppSettingsPages();
+}
+
+TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)
+{
+    frame->RouteCommand(ID_TRAFFIC_MONITOR);
+    ASSERT_EQ(frame->MDIChildren().size(), 1);
+    platform::ChildFrame *monitor = frame->MDIChildren().first();
+    EXPECT_EQ(monitor->windowTitle(), "Monitor traffico Dati");
+
+    Dialog::SetModalResponder([](Dialog &dlg) {
+        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+        auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
+        page->Item<QComboBox>(CPageCfgApp::IDC_LANGUAGE)->setCurrentText("Inglese");
+        sheet.SendCommand(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+    EXPECT_EQ(theCfgIniFile().GetLanguage(), "Inglese");
+    EXPECT_EQ(theCfgIniFile().GetRememberedLanguage(), "Inglese");
+    EXPECT_EQ(menuItem(ID_APP_SETTINGS)->text(), "&Application Settings");
+    EXPECT_EQ(frame->GetMenu()->actions().at(2)->text(), "&Reports");
+    EXPECT_EQ(FindAction(frame->ToolBar(), ID_CONNECT)->toolTip(), "Connect to the PABX");
+    EXPECT_EQ(frame->PrintBar()->TabCtrl()->tabText(0), "Continuous printing");
+    EXPECT_EQ(frame->PrintBar()->TabCtrl()->tabText(1), "Properties");
+    EXPECT_EQ(frame->ClientsBar()->List()->headerItem()->text(3), "Extension");
+    EXPECT_EQ(frame->Navigator()->FolderCount(), 7);
+    // The open monitor is the same window, in the new language.
+    ASSERT_EQ(frame->MDIChildren().size(), 1);
+    EXPECT_EQ(frame->MDIChildren().first(), monitor);
+    EXPECT_EQ(monitor->windowTitle(), "Data traffic monitor");
+    auto *list = dynamic_cast<QTreeWidget *>(monitor->widget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem()->text(0), "Code");
+}
+
+TEST_F(NetApp, AboutOfflineShowsTheProgramAndNoExchangeData)
+{
+    Dialog::SetModalResponder([&](Dialog &dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Informazioni su " + QApplication::applicationName());
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_PRODUCT), QApplication::applicationName());
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_VERSION), "Versione: 02.31");
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE), "Versione Non disponibile");
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE), "");
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_MAKER), "Velto Lirna");
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DEVELOPER_LABEL), "Sviluppato");
+        EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());
+        snapshot(dlg, "CAboutDlg_offline");
+        dlg.SendCommand(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_ABOUT));
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+}
+
+TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
+{
+    startServer();
+    server->store["*910#"] = "0123";
+    server->store["*920#"] = "2103241530";
+    theConfigModel().SetLoginCommand("*PWDP*1234#");
+    session(2, true);
+
+    CAboutDlg dlg(frame);
+    dlg.Create();
+    auto sent = [&] { return server->Texts(); };
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg.CurrentQuery() == "*EXIT#"; }));
+    EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE), "Versione: 01.23");
+    EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE_LABEL), "creata il:");
+    EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE), "21/03/24 15:30");
+    EXPECT_EQ(theConfigModel().GetParam(115).GetValue(), "0123");
+    ASSERT_TRUE(testsupport::waitFor([&] { return sent().size() >= 4; }));
+    EXPECT_EQ(sent().mid(0, 4), (QStringList{"*PWDP*1234#", "*910#", "*920#", "*EXIT#"}));
+    dlg.resize(dlg.sizeHint());
+    snapshot(dlg, "CAboutDlg_connected");
+
+    // An unanswered "*EXIT#" is not sent again.
+    EXPECT_TRUE(dlg.Timers().Fire(CAboutDlg::kTimer));
+    EXPECT_EQ(dlg.Attempts(), 0);
+}
+
+TEST_F(NetApp, AboutShowsFirmwareAndDateInTheirTwoShapes)
+{
+    startServer();
+    theConfigModel().SetLoginCommand("*PWDP*1234#");
+    session(2, true);
+    struct Case {
+        QString firmwareReply, firmware, dateReply, dateLabel, date;
+    };
+    const Case cases[] = {
+        {"*910*01.23#", "Versione: 01.23", "*920*3112991259#", "creata il:", "31/12/99 12:59"},
+        {"*910#", "Versione Non disponibile", "*920*#", "Data creazione", "Non disponibile"},
+    };
+    // The test answers the exchange's queries itself.
+    server->loginAnswer.clear();
+    server->store["*910#"] = server->store["*920#"] = "0000";
+    server->silent = {"*910#", "*920#"};
+    for (const Case &c : cases) {
+        CAboutDlg dlg(frame);
+        dlg.Create();
+        ASSERT_EQ(dlg.CurrentQuery(), "*PWDP*1234#");
+        // The login goes unanswered three times: "*910#" follows.
+        dlg.Timers().Fire(CAboutDlg::kTimer);
+        dlg.Timers().Fire(CAboutDlg::kTimer);
+        EXPECT_EQ(dlg.Attempts(), 2);
+        dlg.Timers().Fire(CAboutDlg::kTimer);
+        EXPECT_EQ(dlg.CurrentQuery(), "*910#");
+        server->SendRecord(MSG_PABX_TEXT, c.firmwareReply.toLatin1());
+        ASSERT_TRUE(testsupport::waitFor([&] { return dlg.CurrentQuery() == "*920#"; }));
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE), c.firmware);
+        server->SendRecord(MSG_PABX_TEXT, c.dateReply.toLatin1());
+        ASSERT_TRUE(testsupport::waitFor([&] { return dlg.CurrentQuery() == "*EXIT#"; }));
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE_LABEL), c.dateLabel);
+        EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE), c.date);
+    }
+    // A creation date that never comes: three attempts, then the not-available text.
+    CAboutDlg dlg(frame);
+    dlg.Create();
+    for (int i = 0; i < 3; ++i)
+        dlg.Timers().Fire(CAboutDlg::kTimer);
+    server->SendRecord(MSG_PABX_TEXT, "*910*0203#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg.CurrentQuery() == "*920#"; }));
+    for (int i = 0; i < 3; ++i)
+        dlg.Timers().Fire(CAboutDlg::kTimer);
+    EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE), "Data di creazione Non disponibile");
+    EXPECT_EQ(dlg.CurrentQuery(), "*EXIT#");
+}
+
+TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
+{
+    startServer();
+    server->store["*910#"] = "0123";
+    auto *dlg = new CSendCommandDlg(frame);
+    std::unique_ptr<CSendCommandDlg> owner(dlg);
+    dlg->Create();
+    auto *edit = dlg->Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND);
+
+    // Without a login nothing is sent.
+    edit->setText("*910#");
+    dlg->Item<QPushButton>(IDOK)->click();
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+
+    session(2, true);
+    theServerLink().SetReceiver(dlg);
+    edit->clear();
+    dlg->Item<QPushButton>(IDOK)->click(); // an empty command: nothing
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+    edit->setText("*910#");
+    dlg->Item<QPushButton>(IDOK)->click();
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Waiting);
+    EXPECT_EQ(dlg->Timers().Interval(CSendCommandDlg::kTimer), 5000);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Answers().size() == 1; }));
+    EXPECT_EQ(dlg->Answers(), QStringList{"*910*0123#"});
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+    EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
+    EXPECT_TRUE(dlg->isVisible()); // the console stays open
+
+    // Sent as typed: no '*' or '#' added, nothing changed.
+    edit->setText("a*b 9");
+    dlg->Item<QPushButton>(IDOK)->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Answers().size() == 2; }));
+    EXPECT_TRUE(server->Texts().contains("a*b 9"));
+    EXPECT_EQ(dlg->Answers().last(), "*ER*01#");
+
+    // A second answer to the same command is taken and not shown.
+    QStringList logged;
+    theServerLink().SetLogViewSink([&](const QString &line) { logged << line; });
+    server->SendRecord(MSG_PABX_TEXT, "*910*0123#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return logged.contains("<< *910*0123#"); }));
+    pump();
+    EXPECT_EQ(theServerLink().ReplyCount(), 0);
+    EXPECT_EQ(dlg->Answers().size(), 2);
+
+    // Silence: the message, and the command is not repeated.
+    server->silent.insert("*910#");
+    const int before = server->Count("*910#");
+    edit->setText("*910#");
+    dlg->Item<QPushButton>(IDOK)->click();
+    ASSERT_TRUE(dlg->Timers().Fire(CSendCommandDlg::kTimer));
+    EXPECT_EQ(boxes(), QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."});
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+    EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->Count("*910#") == before + 1; }));
+
+    // Busy: the text in the list.
+    server->busy.insert("*920#");
+    server->store["*920#"] = "x";
+    edit->setText("*920#");
+    dlg->Item<QPushButton>(IDOK)->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Answers().size() == 3; }));
+    EXPECT_TRUE(dlg->Answers().last().startsWith("Il server è stato momentaneamente riservato"));
+    EXPECT_EQ(theServerLink().ReplyCount(), 0);
+    dlg->resize(460, 300);
+    snapshot(*dlg, "CSendCommandDlg");
+
+    // The server closes: the session ends and the console closes.
+    testsupport::clearMessageBoxes();
+    server->CloseClient();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Result() == IDCANCEL; }));
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+}
+
+TEST_F(NetApp, TheConsoleCommandGivesTheReceiverBackToTheMainWindow)
+{
+    session(2, true);
+    Dialog::SetModalResponder([&](Dialog &dlg) {
+        EXPECT_NE(dynamic_cast<CSendCommandDlg *>(&dlg), nullptr);
+        EXPECT_EQ(theServerLink().GetReceiver(), &dlg);
+        dlg.SendCommand(IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_COMMAND));
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+}

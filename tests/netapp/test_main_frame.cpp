@@ -1,0 +1,460 @@
+// The main window: what it shows at start, which commands each session state
+// enables, the status panes, the server's INFO texts in the clients bar, the
+// report windows it finds, and the bars it shows and hides.
+#include "Fixture.h"
+
+#include "client/controls/BitmapComboBox.h"
+#include "client/controls/ListCtrls.h"
+#include "client/shell/CaptionBar.h"
+#include "client/shell/ClientsBar.h"
+#include "client/shell/LogTxRxView.h"
+#include "client/shell/MainMenu.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/OutlookBar.h"
+
+#include <QDockWidget>
+#include <QMdiArea>
+
+using namespace platform;
+
+namespace {
+
+// A report view of some kind, as the report pieces will register them.
+class KindView : public CFatherClassView
+{
+public:
+    explicit KindView(int kind) : kind(kind) {}
+    void OnInitialUpdate() override
+    {
+        CFatherClassView::OnInitialUpdate();
+        m_viewKind = kind;
+        GetDocument()->SetTitle(QString("Report %1").arg(kind));
+    }
+    void AddLine(QString text) override { lines << text; }
+    void RetranslateView() override { ++retranslated; }
+    int kind;
+    QStringList lines;
+    int retranslated = 0;
+};
+
+QString states(const QList<bool> &enabled)
+{
+    QString s;
+    for (bool e : enabled)
+        s += e ? '1' : '0';
+    return s;
+}
+
+} // namespace
+
+TEST_F(NetApp, StartsWithMenuToolBarPanesAndBars)
+{
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net");
+    QStringList menus;
+    for (QAction *a : frame->GetMenu()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Visualizza", "&Stampe", "&Comunicazione", "C&onfigurazione",
+                                  "Fi&nestra", "&?"}));
+    EXPECT_EQ(menuItem(ID_APP_ABOUT)->text(), "Infor&mazioni su Veldmark2Net...");
+
+    // The tool bar's buttons, in order, each with its picture and its tooltip.
+    QList<int> buttons;
+    for (QAction *a : frame->ToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        buttons << ControlId(a);
+        EXPECT_FALSE(a->icon().isNull()) << ControlId(a);
+    }
+    EXPECT_EQ(buttons, (QList<int>{32780, 57603, 57607, 57609, 32776, 32778, 32791, 32800, 32788, 32772, 57667, 57664}));
+    EXPECT_EQ(FindAction(frame->ToolBar(), 32788)->toolTip(), "Connetti al centralino");
+    EXPECT_EQ(FindAction(frame->ToolBar(), 57664)->toolTip(), "Informazioni sull'applicativo");
+
+    // Panes: night service unknown, not logged in, text, no transfers of others.
+    StatusBar *panes = frame->StatusPanes();
+    ASSERT_EQ(panes->PaneCount(), 5);
+    const QList<int> icons = {panes->PaneIconId(0), panes->PaneIconId(1), panes->PaneIconId(2),
+                              panes->PaneIconId(3), panes->PaneIconId(4)};
+    EXPECT_EQ(icons, (QList<int>{296, 286, 0, 321, 324}));
+    EXPECT_EQ(panes->CommandToIndex(2004), 4);
+    EXPECT_GE(panes->minimumHeight(), 37);
+
+    // Bars: navigator with its folders, the continuous-print tabs; clients and
+    // print bars hidden by the first start's settings.
+    EXPECT_EQ(ControlId(frame->Navigator()), 100);
+    EXPECT_EQ(frame->Navigator()->FolderCount(), 7);
+    EXPECT_EQ(frame->Navigator()->FolderCaption(2), "Rubriche, gestori e prefissi");
+    ASSERT_EQ(frame->PrintBar()->ViewCount(), 2);
+    EXPECT_EQ(frame->PrintBar()->TabCtrl()->tabText(0), "Stampa continua");
+    EXPECT_EQ(frame->PrintBar()->TabCtrl()->tabText(1), "Proprietà");
+    EXPECT_FALSE(MDIFrame::IsBarVisible(frame->ClientsBar()));
+    EXPECT_FALSE(MDIFrame::IsBarVisible(frame->PrintBar()));
+    EXPECT_TRUE(MDIFrame::IsBarVisible(frame->StatusPanes()));
+    EXPECT_TRUE(MDIFrame::IsBarVisible(frame->NavigatorBar()));
+    EXPECT_EQ(g_pMainFrame, frame);
+    EXPECT_EQ(theServerLink().GetMainWindow(), frame);
+    EXPECT_EQ(g_fileFormatVersion, 1);
+    EXPECT_EQ(g_phoneBookFileHeader, "Velto lirna 358 Rubrica di sistema");
+
+    frame->ShowControlBar(frame->ClientsBar(), true);
+    frame->show();
+    pump();
+    snapshot(*frame, "CMainFrame_empty");
+}
+
+TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
+{
+    // The commands whose windows come later are plugged in as their pieces will.
+    int ran = 0;
+    for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA), int(ID_DOWNLOAD),
+                   int(ID_SAVE_CONFIGURATION), int(ID_LOAD_CONFIGURATION)})
+        frame->Commands().SetHandler(id, [&](int) { ++ran; });
+    // A report template, as the report pieces register theirs.
+    DocTemplate reports(128, [] { return new Document; }, [] { return new KindView(1); });
+    reports.SetFrameWindow(frame);
+    app->m_pConfigTemplate = &reports;
+
+    struct State {
+        int level;
+        bool loggedIn;
+    };
+    // offline, refused, no password (in, out), main password (in, out), extension password (in, out)
+    const State sessionStates[] = {{4, false}, {0, false}, {1, true}, {1, false},
+                                   {2, true},  {2, false}, {3, true}, {3, false}};
+    const QList<std::pair<int, QString>> expected = {
+        {ID_RECEIVE_PROGRAM_DATA, "00101010"},
+        {ID_DOWNLOAD, "00001000"},
+        {ID_PRINT_CONTINUOUS, "00001010"},
+        {ID_SEND_COMMAND, "00001010"},
+        {ID_TRAFFIC_MONITOR, "11001010"},
+        {ID_SEND_PROGRAM_DATA, "00001010"},
+        {ID_SHOW_ALL_DEVICES, "11001111"},
+        {ID_REPORT_GENERALE, "11001111"},
+        {ID_NAV_REPORT_GENERALE, "11001111"},
+        {ID_SAVE_CONFIGURATION, "11001111"},
+        {ID_LOAD_CONFIGURATION, "11001111"},
+        // Reports not registered yet stay disabled everywhere.
+        {ID_REPORT_INTERNI, "00000000"},
+        {ID_CONNECT, "11111111"},
+        {ID_AUDIO_PLAYER, "11111111"},
+        {ID_APP_SETTINGS, "11111111"},
+        {ID_CLIENTS_BAR, "11111111"},
+        {ID_VIEW_TOOLBAR, "11111111"},
+        {ID_VIEW_STATUS_BAR, "11111111"},
+        {ID_NAVIGATOR_BAR, "11111111"},
+        {ID_APP_ABOUT, "11111111"},
+        {ID_HELP_FINDER, "11111111"},
+        // No report window open: nothing to save or print; no mail here.
+        {ID_FILE_SAVE, "00000000"},
+        {ID_FILE_PRINT, "00000000"},
+        {ID_FILE_SEND_MAIL, "00000000"},
+        // The navigator's editors come with the editors.
+        {ID_NAV_GENERALE, "00000000"},
+        {ID_NAV_PASTE, "00000000"},
+    };
+    QMap<int, QList<bool>> seen;
+    for (const State &s : sessionStates) {
+        session(s.level, s.loggedIn);
+        for (const auto &[id, _] : expected) {
+            // Menu items and tool-bar buttons agree with the route's answer.
+            const bool enabled = frame->QueryCommand(id).IsEnabled();
+            if (QAction *item = menuItem(id)) {
+                EXPECT_EQ(item->isEnabled(), enabled) << id;
+            }
+            if (QAction *button = FindAction(frame->ToolBar(), id)) {
+                EXPECT_EQ(button->isEnabled(), enabled) << id;
+            }
+            seen[id] << enabled;
+        }
+    }
+    for (const auto &[id, want] : expected)
+        EXPECT_EQ(states(seen[id]), want) << "command " << id;
+
+    // A disabled command never runs, whatever sends it.
+    session(1, true);
+    EXPECT_FALSE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
+    EXPECT_EQ(ran, 1);
+    app->m_pConfigTemplate = nullptr;
+}
+
+TEST_F(NetApp, CommandsWithoutTheirWindowStayDisabledAndDoNothing)
+{
+    session(2, true);
+    for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA), int(ID_DOWNLOAD),
+                   int(ID_SAVE_CONFIGURATION), int(ID_LOAD_CONFIGURATION), int(ID_FILE_SEND_MAIL), 1001, 1013, 1025,
+                   1039, int(ID_NAV_PROPERTIES)}) {
+        EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
+        EXPECT_FALSE(frame->RouteCommand(id)) << id;
+    }
+    // The navigator's report items are the report commands.
+    EXPECT_FALSE(frame->RouteCommand(ID_NAV_REPORT_LINEE));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(NetApp, StatusPanesFollowTheLoginTheNightServiceAndOthersTransfers)
+{
+    struct Case {
+        bool loggedIn;
+        QString night;
+        int pane0, pane1;
+    };
+    const Case cases[] = {{true, "1", 284, 176}, {true, "0", 285, 176}, {false, "1", 296, 286}};
+    for (const Case &c : cases) {
+        theConfigModel().SetParam(35, c.night);
+        theServerLink().SetLoggedIn(c.loggedIn);
+        frame->UpdateStatusIcons();
+        EXPECT_EQ(frame->StatusPanes()->PaneIconId(0), c.pane0) << c.night.toStdString();
+        EXPECT_EQ(frame->StatusPanes()->PaneIconId(1), c.pane1);
+    }
+}
+
+TEST_F(NetApp, InfoTextsFillTheClientsBarAndCountOthersTransfers)
+{
+    CClientsBar *bar = frame->ClientsBar();
+    auto rows = [&] {
+        QStringList out;
+        for (int i = 0; i < bar->List()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *r = bar->List()->topLevelItem(i);
+            out << QStringList{r->text(0), r->text(1), r->text(2), r->text(3)}.join('|');
+        }
+        return out;
+    };
+    auto colour = [&](int row) { return bar->List()->topLevelItem(row)->foreground(0).color(); };
+    auto info = [&](const QString &text) { return frame->ParseInfo(text); };
+
+    bar->AddClient("vecchio", "1", "x", "y");
+    EXPECT_EQ(info("*INFO*CLIENTCONN*START#"), 1);
+    EXPECT_TRUE(rows().isEmpty());
+    info("*CFG*UFFICIO*192.168.001.010*ADMIN#");
+    info("*CFG*PORTINERIA*192.168.001.011*#"); // no identity: the administrator
+    info("*LMP*SALA*192.168.001.012*12#");     // a monitor never shows one
+    info("*LCR*TARIFFE*192.168.001.013#");
+    info("*CFG*100%*192.168.001.014*011*oltre*il*quinto#");
+    info("*INFO*CLIENTCONN*END#");
+    EXPECT_EQ(rows(), (QStringList{"UFFICIO|192.168.001.010|Configuratore|ADMIN",
+                                   "PORTINERIA|192.168.001.011|Configuratore|ADMINISTRATOR",
+                                   "SALA|192.168.001.012|Campo lampade|", "TARIFFE|192.168.001.013|LCR|",
+                                   "100%|192.168.001.014|Configuratore|011"}));
+    EXPECT_EQ(info("INFO*CLIENTCONN*START#"), 0); // without '*' nothing happens
+    EXPECT_EQ(rows().size(), 5);
+
+    // Another client sends: its row turns red, the tx pane shows activity.
+    info("*CLIENTTX*START*192.168.001.010*CFG*ADMIN#");
+    EXPECT_EQ(colour(0), QColor(255, 0, 0));
+    EXPECT_EQ(frame->TxCount(), 1);
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(3), 322);
+    info("*CLIENTTX*END*192.168.001.010*CFG*ADMIN#");
+    EXPECT_EQ(colour(0), QColor(0, 0, 0));
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(3), 321);
+    info("*CLIENTTX*END*192.168.001.010*CFG*ADMIN#"); // never below 0
+    EXPECT_EQ(frame->TxCount(), 0);
+
+    // An unlisted client's reception still counts; an empty identity is the administrator.
+    info("*CLIENTRX*START*10.0.0.9*CFG*ADMIN#");
+    EXPECT_EQ(frame->RxCount(), 1);
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(4), 323);
+    info("*CLIENTRX*START*192.168.001.011*CFG*#");
+    EXPECT_EQ(colour(1), QColor(0, 255, 0));
+    info("*CLIENTRX*BOH*192.168.001.011*CFG*#");
+    EXPECT_EQ(frame->RxCount(), 2);
+
+    // Two rows alike: only the first changes.
+    bar->AddClient("copia", "192.168.001.010", "Configuratore", "ADMIN");
+    info("*CLIENTTX*START*192.168.001.010*CFG*ADMIN#");
+    EXPECT_EQ(colour(0), QColor(255, 0, 0));
+    EXPECT_EQ(colour(5), QColor(0, 0, 0));
+
+    frame->ShowControlBar(bar, true);
+    bar->resize(430, 200);
+    snapshot(*bar, "CClientsBar");
+
+    // The session ends: the bar is emptied, the counters and panes reset.
+    startServer();
+    session(2, true);
+    ASSERT_TRUE(theServerLink().IsConnected());
+    EXPECT_EQ(frame->DisconnectFromServer(theServerLink(), true), 1);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(frame->RxCount(), 0);
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(4), 324);
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(1), 286);
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+    EXPECT_FALSE(theServerLink().IsLoggedIn());
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return !server->received.isEmpty() && server->received.last().type == MSG_GOODBYE;
+    }));
+}
+
+TEST_F(NetApp, DisconnectingWhileNotConnectedChangesNothing)
+{
+    theConfigModel().SetAccessLevel(2);
+    theServerLink().SetLoggedIn(true);
+    frame->UpdateStatusIcons();
+    frame->ClientsBar()->AddClient("a", "b", "c", "d");
+    EXPECT_EQ(frame->DisconnectFromServer(theServerLink(), true), 1);
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(1), 176);
+    EXPECT_EQ(frame->ClientsBar()->Records().size(), 1);
+}
+
+TEST_F(NetApp, InfoRecordsAreReadAndQueryAnswersDroppedButRepliesWait)
+{
+    startServer();
+    session(2, true);
+    CServerLink &link = theServerLink();
+    server->SendRecord(MSG_INFO_FROM_SERVER, "*CFG*UFFICIO*192.168.001.010*ADMIN#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame->ClientsBar()->Records().size() == 1; }));
+    EXPECT_EQ(link.InfoCount(), 0);
+    QByteArray query(4, '\0');
+    query[1] = 2;
+    server->SendRecord(MSG_PABX_QUERY, query);
+    server->SendRecord(MSG_PABX_TEXT, "*910*0123#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return link.ReplyCount() == 1 && theServerLink().Socket(); }));
+    pump();
+    QString text;
+    ASSERT_TRUE(link.PopReplyText(text));
+    EXPECT_EQ(text, "*910*0123#");
+}
+
+TEST_F(NetApp, TheServerClosingEndsTheSession)
+{
+    startServer();
+    session(2, true);
+    server->CloseClient();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !boxes().isEmpty(); }));
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+    EXPECT_FALSE(theServerLink().IsLoggedIn());
+    // No goodbye to a server that has gone.
+    for (const auto &r : server->received)
+        EXPECT_NE(r.type, MSG_GOODBYE);
+}
+
+TEST_F(NetApp, ReportWindowsAreFoundByKindAndOpenedOnce)
+{
+    DocTemplate reports(128, [] { return new Document; }, [] { return new KindView(1); });
+    reports.SetFrameWindow(frame);
+    app->m_pConfigTemplate = &reports;
+    EXPECT_FALSE(frame->ActivateViewOfKind(9)); // no child at all
+
+    // The monitor twice: one window, then activated.
+    frame->RouteCommand(ID_TRAFFIC_MONITOR);
+    frame->RouteCommand(ID_REPORT_GENERALE);
+    ASSERT_EQ(frame->MDIChildren().size(), 2);
+    platform::ChildFrame *monitor = frame->MDIChildren()[0];
+    platform::ChildFrame *general = frame->MDIChildren()[1];
+    EXPECT_EQ(frame->MDIGetActive(), general);
+    frame->RouteCommand(ID_TRAFFIC_MONITOR);
+    EXPECT_EQ(frame->MDIChildren().size(), 2);
+    EXPECT_EQ(frame->MDIGetActive(), monitor);
+
+    // A line for the monitor while another report is in front makes the monitor the active one.
+    frame->MDIActivate(general);
+    frame->AddLineToView(1, "to the general report");
+    EXPECT_EQ(frame->MDIGetActive(), general);
+    frame->AddLineToView(9, ">> *910#");
+    EXPECT_EQ(frame->MDIGetActive(), monitor);
+    auto *monitorView = dynamic_cast<CLogTxRxView *>(monitor->GetActiveView());
+    ASSERT_NE(monitorView, nullptr);
+    EXPECT_EQ(monitorView->LineCount(), 1);
+    auto *generalView = dynamic_cast<KindView *>(general->GetActiveView());
+    EXPECT_EQ(generalView->lines, QStringList{"to the general report"});
+
+    frame->RetranslateAllViews();
+    EXPECT_EQ(generalView->retranslated, 1);
+    EXPECT_FALSE(frame->ActivateViewOfKind(4));
+
+    // Closing a report window reloads the menu (WM_APP+7).
+    QMenuBar *before = frame->GetMenu();
+    general->close();
+    pump();
+    EXPECT_NE(frame->GetMenu(), before);
+    EXPECT_EQ(frame->MDIChildren().size(), 1);
+    app->m_pConfigTemplate = nullptr;
+}
+
+TEST_F(NetApp, BarTogglesStoreTheirFlagsForTheNextStart)
+{
+    ViewOptions *view = theCfgIniFile().GetViewOptions();
+    session(2, true);
+    ASSERT_TRUE(frame->RouteCommand(ID_VIEW_STATUS_BAR));
+    EXPECT_FALSE(MDIFrame::IsBarVisible(frame->StatusPanes()));
+    EXPECT_EQ(view->statusBar, 0);
+    EXPECT_FALSE(menuItem(ID_VIEW_STATUS_BAR)->isChecked());
+    ASSERT_TRUE(frame->RouteCommand(ID_CLIENTS_BAR));
+    EXPECT_EQ(view->clientsBar, 1);
+    EXPECT_TRUE(menuItem(ID_CLIENTS_BAR)->isChecked());
+    ASSERT_TRUE(frame->RouteCommand(ID_PRINT_CONTINUOUS));
+    EXPECT_EQ(view->continuousPrintBar, 1);
+    ASSERT_TRUE(frame->RouteCommand(ID_NAVIGATOR_BAR));
+    EXPECT_EQ(view->navigatorBar, 0);
+    EXPECT_FALSE(MDIFrame::IsBarVisible(frame->NavigatorBar()));
+    ASSERT_TRUE(frame->RouteCommand(ID_VIEW_TOOLBAR));
+    EXPECT_EQ(view->toolBar, 0);
+
+    // Show all devices: the model's option and the check mark.
+    ASSERT_TRUE(frame->RouteCommand(ID_SHOW_ALL_DEVICES));
+    EXPECT_EQ(theConfigModel().GetShowAllDevices(), 1);
+    EXPECT_TRUE(FindAction(frame->ToolBar(), ID_SHOW_ALL_DEVICES)->isChecked());
+
+    // A normal close writes the settings; the next start keeps the status bar hidden.
+    session(4, false);
+    ASSERT_TRUE(frame->close());
+    app.reset();
+    theCfgIniFile().GetViewOptions()->statusBar = 1;
+    app = std::make_unique<CVeldmark2NetApp>();
+    ASSERT_TRUE(app->InitInstance({}, false));
+    frame = app->GetMainFrame();
+    EXPECT_FALSE(MDIFrame::IsBarVisible(frame->StatusPanes()));
+    EXPECT_TRUE(MDIFrame::IsBarVisible(frame->ClientsBar()));
+    EXPECT_TRUE(MDIFrame::IsBarVisible(frame->PrintBar()));
+}
+
+TEST_F(NetApp, DeviceChoicesFollowTheLineParameters)
+{
+    struct Case {
+        QString value;
+        int state1, state2;
+    };
+    const Case cases[] = {{"00010010", 0, 0}, {"00011010", 1, 0}, {"00012010", 0, 1}, {"0001", 0, 0}};
+    for (const Case &c : cases) {
+        theConfigModel().SetParam(238, c.value);
+        DeviceChoiceEntry table[5];
+        EXPECT_EQ(CMainFrame::InitDeviceChoiceTable(table), 1);
+        EXPECT_EQ(table[2].state1, c.state1) << c.value.toStdString();
+        EXPECT_EQ(table[2].state2, c.state2) << c.value.toStdString();
+        EXPECT_EQ(table[2].number, "1");
+        EXPECT_EQ(table[2].numberingPlanNumber, theConfigModel().GetPncNumberText(33));
+        EXPECT_EQ(table[2].kind, DeviceChoiceEntry::Line);
+        EXPECT_EQ(table[0].listIndex, DeviceChoiceEntry::kNotListed);
+        EXPECT_EQ(table[1].kind, DeviceChoiceEntry::FirstFreeLine);
+        EXPECT_EQ(table[4].number, "3");
+    }
+}
+
+TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramOrNothing)
+{
+    QStringList started;
+    CMainFrame::ProgramStarter previous = CMainFrame::SetProgramStarter([&](const QString &p) {
+        started << p;
+        return true;
+    });
+    const QString player = testsupport::tempRoot() + "/player";
+    QFile f(player);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    theCfgIniFile().SetAudioPlayerPath(player);
+    ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
+    EXPECT_EQ(started, QStringList{player});
+
+    // A player that is gone: the desktop's players, or nothing at all.
+    started.clear();
+    theCfgIniFile().SetAudioPlayerPath(testsupport::tempRoot() + "/gone");
+    frame->RouteCommand(ID_AUDIO_PLAYER);
+    const QString fallback = QStandardPaths::findExecutable("aplay").isEmpty()
+                                 ? QStandardPaths::findExecutable("paplay")
+                                 : QStandardPaths::findExecutable("aplay");
+    EXPECT_EQ(started, fallback.isEmpty() ? QStringList{} : QStringList{fallback});
+    EXPECT_TRUE(boxes().isEmpty());
+    CMainFrame::SetProgramStarter(previous);
+}

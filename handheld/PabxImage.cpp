@@ -302,6 +302,7 @@ void PabxImage::buildRequest(uint32_t bits)
         return;
     }
     txLength = length;
+    m_answerSeen = false;
     ++framesBuilt;
     m_link->signalTransmit();
 }
@@ -312,6 +313,7 @@ void PabxImage::OnFrameReceived()
 {
     std::lock_guard lock(m_step);
     waitTicks = 0;
+    m_answerSeen = true;
     lastRxType = rxCount > 2 ? rxBuffer[2] : -1;
     lastRxReason = rxCount > 3 ? rxBuffer[3] : -1;
     const int index = bitIndex(currentRequest & ReqAll);
@@ -486,7 +488,8 @@ void PabxImage::OnFrameWritten()
     std::lock_guard lock(m_step);
     waitTicks = 0;
     ++framesWritten;
-    notifySession(WM_PP_ACTIVITY, 1, 0);
+    if (!m_answerSeen)
+        notifySession(WM_PP_ACTIVITY, 1, 0);
     if (linkState == LinkDisconnectSent)
         linkState = LinkIdle;
 }

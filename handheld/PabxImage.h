@@ -124,6 +124,12 @@ public:
     // What the windows start (UI thread). Each returns false and changes nothing when
     // a request other than a keep-alive is pending, or when there is nothing to do.
     bool isBusy() const { return (requestBits.load() & pp::ReqBusyMask) != 0; }
+    // A read is bringing blocks or the clock into the image.
+    bool readPending() const
+    {
+        const uint32_t bits = requestBits.load();
+        return (bits & pp::ReqRead) != 0 && (bits & (pp::ReqBlocks | pp::ReqDateTime)) != 0;
+    }
     bool StartRead(uint32_t blocks);
     bool StartWrite(uint32_t blocks);
     bool StartReset(int kind);       // kind 0..5; anything else sends nothing
@@ -152,6 +158,10 @@ private:
     void startBatch(uint32_t blocks);
 
     std::mutex m_step; // one engine step at a time (tick, answer, write notice)
+    // The answer to the frame last built came in (guarded by m_step). The exchange may
+    // answer before the transmit thread reports the write; the session page must
+    // then not be told "waiting" after it was told "answered".
+    bool m_answerSeen = false;
     IrLink *m_link = nullptr;
     std::atomic<QObject *> m_login{nullptr};
     std::atomic<QObject *> m_session{nullptr};

@@ -305,6 +305,30 @@ TEST_F(HandheldEngine, RetrySucceedsAndBatchGoesOn)
         EXPECT_LT(m.w, 0x100) << "no error reported";
 }
 
+// The activity pictures follow the frame: built, written, answered. An answer that
+// overtakes the transmit thread's write notice leaves no "waiting" behind it.
+TEST_F(HandheldEngine, ActivityNoticesStayInOrder)
+{
+    engine.sessionPageCurrent = true;
+    auto activity = [&] {
+        std::vector<qintptr> out;
+        for (const auto &m : session.take()) {
+            if (m.message == WM_PP_ACTIVITY)
+                out.push_back(m.w);
+        }
+        return out;
+    };
+    ASSERT_TRUE(engine.StartRead(ReqLines));
+    tickSent();
+    engine.OnFrameWritten();
+    answer({0x83, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(activity(), (std::vector<qintptr>{0, 1, 2}));
+    tickSent();
+    answer({0x83, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+    engine.OnFrameWritten(); // late
+    EXPECT_EQ(activity(), (std::vector<qintptr>{0, 2}));
+}
+
 TEST_F(HandheldEngine, AnswerForAnotherRecordEndsAsTimeOut)
 {
     ASSERT_TRUE(engine.StartRead(ReqClasses));

@@ -7,6 +7,7 @@
 #include "handheld/PabxImage.h"
 #include "pabxsim/ir/IrExchange.h"
 #include "platform/core/AppMessage.h"
+#include "tests/handheld/IrLine.h"
 #include "tests/handheld/MessageRecorder.h"
 #include "tests/common/TestSupport.h"
 
@@ -14,10 +15,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 #include <cstring>
 #include <vector>
 
@@ -44,20 +41,8 @@ protected:
 
     void startExchange(const IrOptions &options)
     {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(m_master, 0);
-        ASSERT_EQ(::grantpt(m_master), 0);
-        ASSERT_EQ(::unlockpt(m_master), 0);
-        const QString slave = QString::fromLocal8Bit(::ptsname(m_master));
-        // Raw from the start, so nothing is echoed before the handheld opens its side.
-        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(m_slave, 0);
-        termios tio{};
-        ::tcgetattr(m_slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_slave, TCSANOW, &tio);
-        qputenv("VELDMARK_SERIAL_PORTS", QFile::encodeName("/dev/null:/dev/null:" + slave));
-        sim = std::make_unique<IrExchange>(m_master, options);
+        ASSERT_TRUE(pty.open());
+        sim = std::make_unique<IrExchange>(pty.master, options);
         sim->start();
         engine.setTargets(&login, &session, &clock);
         engine.sessionPageCurrent = true;
@@ -69,10 +54,7 @@ protected:
     {
         port.reset();
         sim.reset();
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_master >= 0)
-            ::close(m_master);
+        pty.close();
     }
 
     // CONNECT: open COM3, pack the password, start the threads, ask for the login.
@@ -85,34 +67,10 @@ protected:
         return true;
     }
 
-    bool quiet() const
-    {
-        if (!port->isOpen()) // nothing more is read from a closed port
-            return port->runningThreads() == 0 && sim->requestsHandled() == engine.framesWritten;
-        return port->txReady() && sim->requestsHandled() == engine.framesWritten
-            && engine.framesReceived == sim->framesSent();
-    }
-
-    void step()
-    {
-        engine.OnLinkTimer();
-        ASSERT_TRUE(testsupport::waitFor([this] { return quiet(); }, 10000))
-            << "open " << port->isOpen() << " ready " << port->txReady() << " handled " << sim->requestsHandled()
-            << " written " << engine.framesWritten << " received " << engine.framesReceived << " sent "
-            << sim->framesSent();
-        QCoreApplication::processEvents();
-    }
-
-    bool runUntil(const std::function<bool()> &pred, int maxTicks = 2000)
-    {
-        for (int i = 0; i < maxTicks; ++i) {
-            QCoreApplication::processEvents();
-            if (pred())
-                return true;
-            step();
-        }
-        return pred();
-    }
+    LinkTicker ticker() { return {engine, *port, *sim}; }
+    bool quiet() { return ticker().quiet(); }
+    void step() { ticker().step(); }
+    bool runUntil(const std::function<bool()> &pred, int maxTicks = 2000) { return ticker().runUntil(pred, maxTicks); }
 
     bool loggedIn() const { return login.count({WM_PP_LOGIN, 1, 0}) > 0; }
     bool connectAndLogin(const QString &password = QStringLiteral("1234"))
@@ -143,8 +101,7 @@ protected:
         return out;
     }
 
-    int m_master = -1;
-    int m_slave = -1;
+    IrPty pty;
     PabxImage engine;
     Recorder login, session, clock;
     std::unique_ptr<IrExchange> sim;
@@ -346,8 +303,7 @@ TEST_F(HandheldLink, LineLostIsConnectionError)
 {
     ASSERT_TRUE(connectAndLogin());
     sim->stop();
-    ::close(m_master);
-    m_master = -1;
+    pty.closeMaster();
     ASSERT_TRUE(testsupport::waitFor([&] { return closedWithBox(); }));
     EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Connection Error"));
     EXPECT_EQ(testsupport::messageBoxes()[0].title, QStringLiteral("PABX Error"));

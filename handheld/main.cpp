@@ -1,0 +1,23 @@
+// Pocketprog: the handheld programmer, which programs the exchange directly over the
+// infrared port (COM3 of the platform's port list).
+#include "handheld/windows/PocketprogApp.h"
+#include "platform/core/System.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        platform::InstallStandardDialogs();
+    // Data images are kept per user: the program's own folder may not be writable.
+    const QString folder = platform::localAppDataFolder() + QStringLiteral("/Velto Lirna/Pocketprog/");
+    platform::makePath(folder);
+    CPocketprogApp pocketprog(folder);
+    QObject::connect(&pocketprog, &CPocketprogApp::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    pocketprog.Start();
+    return app.exec();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The pages that do more than edit fields: File (data-image files), Date/Hour (the
+// exchange's clock) and Relay (a relay test).
+#include "handheld/windows/PageDialog.h"
+
+#include <memory>
+
+namespace Ui {
+class CPocketprogDlg2;
+class CPocketprogDlg12;
+class CPocketprogDlg8;
+}
+
+class CPocketprogDlg2 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg2(CPocketprogApp &app);
+    ~CPocketprogDlg2() override;
+    bool OnInitDialog() override;
+    void LoadFromImage(int reason) override;
+    bool OnCommand(int id) override;
+    // "Open", "Save" or "Delete", by the menu command that opened the page.
+    void SetActionText(const QString &text);
+
+private:
+    void refreshList();
+
+    std::unique_ptr<Ui::CPocketprogDlg2> m_ui;
+};
+
+class CPocketprogDlg12 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg12(CPocketprogApp &app);
+    ~CPocketprogDlg12() override;
+    bool OnInitDialog() override;
+    void LoadFromImage(int reason) override;
+    void StoreToImage(int reason) override;
+    bool OnCommand(int id) override;
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+
+private:
+    bool refused();
+
+    std::unique_ptr<Ui::CPocketprogDlg12> m_ui;
+};
+
+class CPocketprogDlg8 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg8(CPocketprogApp &app);
+    ~CPocketprogDlg8() override;
+    bool OnCommand(int id) override;
+
+private:
+    std::unique_ptr<Ui::CPocketprogDlg8> m_ui;
+};

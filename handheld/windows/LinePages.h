@@ -1,0 +1,76 @@
+#pragma once
+// The line pages (Lines chooses the line; Lines-Disa and Lines-Black edit more of it)
+// and the Number Lists page.
+#include "handheld/windows/PageDialog.h"
+
+#include <memory>
+
+namespace Ui {
+class CPocketprogDlg91;
+class CPocketprogDlg92;
+class CPocketprogDlg93;
+class CPocketprogDlg7;
+}
+
+class CPocketprogDlg91 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg91(CPocketprogApp &app);
+    ~CPocketprogDlg91() override;
+    void LoadFromImage(int reason) override;
+    int Record() const { return m_line; } // 1..3
+
+protected:
+    uint8_t *FieldRecord() const override;
+    void OnValueScrolled(int labelId, int value) override;
+
+private:
+    std::unique_ptr<Ui::CPocketprogDlg91> m_ui;
+    int m_line = 1;
+};
+
+class CPocketprogDlg92 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg92(CPocketprogApp &app);
+    ~CPocketprogDlg92() override;
+    void LoadFromImage(int reason) override;
+
+protected:
+    uint8_t *FieldRecord() const override;
+
+private:
+    std::unique_ptr<Ui::CPocketprogDlg92> m_ui;
+};
+
+// The blacklist of the line chosen on the Lines page: list record 8 + line.
+class CPocketprogDlg93 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg93(CPocketprogApp &app);
+    ~CPocketprogDlg93() override;
+    bool OnInitDialog() override;
+    void LoadFromImage(int reason) override;
+    void StoreToImage(int reason) override;
+
+private:
+    std::unique_ptr<Ui::CPocketprogDlg93> m_ui;
+};
+
+class CPocketprogDlg7 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg7(CPocketprogApp &app);
+    ~CPocketprogDlg7() override;
+    bool OnInitDialog() override;
+    void LoadFromImage(int reason) override;
+    void StoreToImage(int reason) override;
+    bool OnCommand(int id) override;
+    int List() const { return m_list; } // 1..8
+
+private:
+    void showList(int list);
+
+    std::unique_ptr<Ui::CPocketprogDlg7> m_ui;
+    int m_list = 1;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// Base of the handheld's pages: one screen each, shown by the page manager, which
+// loads the page from the data image when it is shown and stores it when it is left.
+// The base gives the pages their colours and font, their fields (PageFields), value
+// labels edited with the page's one scroll bar, tab labels and the arrow buttons.
+#include "handheld/PageFields.h"
+#include "platform/ui/Dialog.h"
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+class CPocketprogApp;
+class QLabel;
+class QScrollBar;
+
+class CPageDialog : public platform::Dialog
+{
+public:
+    static QColor BackgroundColour() { return QColor(188, 199, 230); }
+    static QColor HighlightColour() { return QColor(224, 230, 115); }
+    static QColor TextColour() { return QColor(13, 124, 188); }
+
+    CPageDialog(CPocketprogApp &app, int slot);
+    int Slot() const { return m_slot; }
+
+    // reason 0: the page manager; 1: the page itself, switching records. By default
+    // the page's fields are loaded from and stored to its FieldRecord.
+    virtual void LoadFromImage(int reason);
+    virtual void StoreToImage(int reason);
+    // StoreToImage, unless a read is bringing the page's blocks in: the values the
+    // page was loaded with must not overwrite records that arrived after.
+    void Store(int reason);
+
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    // Pages have no OK; the cancel key ends the program.
+    void OnOK() override {}
+    void OnCancel() override;
+
+    // What the page shows of its value labels and tabs.
+    int SelectedValueLabel() const { return m_selected; }
+    bool IsHighlighted(int id) const;
+    int LabelValue(int id) const;
+
+protected:
+    CPocketprogApp &App() const { return m_app; }
+    uint8_t *Image() const;
+    // The record (or block) the page's fields belong to; null for pages without fields.
+    virtual uint8_t *FieldRecord() const { return nullptr; }
+    int ShowSlot(int slot);
+
+    void SetNavigation(int backSlot, int nextSlot);
+    // Tab labels Tab1.. lead to these pages; the page's own tab is highlighted.
+    void SetTabs(std::initializer_list<int> targets);
+
+    void LoadFields(const uint8_t *record, std::span<const pages::Field> fields);
+    void StoreFields(uint8_t *record, std::span<const pages::Field> fields);
+    // Edit boxes that take digits only, up to maxDigits.
+    void LimitToDigits(int id, int maxDigits);
+
+    // Value labels: tapping one selects it, and the scroll bar then edits it.
+    void SetScrollBar(int id) { m_scrollId = id; }
+    void AddValueLabel(int id, int minValue, int maxValue);
+    void SelectValueLabel(int id);
+    void EndValueSelection();
+    void SetLabelValue(int id, int value);
+    // A scroll moved the selected label's value; by default the label shows it.
+    virtual void OnValueScrolled(int labelId, int value);
+
+    // Labels that react to a tap (value labels, tabs, choices).
+    void MakeTappable(int id);
+    virtual void OnTap(int id);
+    void SetHighlighted(int id, bool on);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Range {
+        int minValue, maxValue;
+    };
+    void syncScrollBar();
+    QScrollBar *scrollBar() const;
+
+    CPocketprogApp &m_app;
+    const int m_slot;
+    int m_backSlot = -1;
+    int m_nextSlot = -1;
+    QMap<int, int> m_tabs; // tab label id -> slot
+    int m_scrollId = 0;
+    int m_selected = 0;
+    QMap<int, Range> m_values;
+    QList<int> m_tappable;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The handheld program: the engine with its data image, the infrared port, the
+// screen and the page manager through which every navigation goes.
+#include "handheld/IrdaPort.h"
+#include "handheld/PabxImage.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+
+class CHandheldScreen;
+class CPageDialog;
+class QMenuBar;
+
+class CPocketprogApp : public QObject
+{
+    Q_OBJECT
+public:
+    // dataFolder: where the data-image files (*.kpx) live.
+    explicit CPocketprogApp(const QString &dataFolder);
+    ~CPocketprogApp() override;
+
+    // Shows the screen with the login dialog. The engine's 40 ms tick runs from a
+    // timer unless tests drive it themselves (Engine().OnLinkTimer()).
+    void Start(bool runLinkTimer = true);
+    // Closes the link and the screen; the program ends (quitRequested).
+    void Quit();
+    bool IsQuitting() const { return m_quitting; }
+
+    PabxImage &Engine() { return m_engine; }
+    CIrdaPort &Port() { return m_port; }
+    CHandheldScreen &Screen() const { return *m_screen; }
+    QMenuBar *MenuBar() const;
+
+    // Shows the page of the slot (dialog as in the page table), storing the page
+    // being left; slots 0 and 1 both show the login dialog while the port is
+    // closed and the session page while it is open. Returns the slot shown.
+    int ShowPage(int slot, int dialogId, CPageDialog *leaving);
+    int ShowPage(int slot, CPageDialog *leaving);
+    CPageDialog *Page(int slot) const;
+    CPageDialog *CurrentPage() const { return m_current; }
+    template <class T>
+    T *PageAs(int slot) const
+    {
+        return dynamic_cast<T *>(Page(slot));
+    }
+
+    QString ProgramFolder() const { return m_programFolder; }
+    int fileMode = 1; // pages::FileMode of the File page's action button
+    QFont AppFont() const { return m_appFont; }
+    QFont EditFont() const { return m_editFont; }
+    // The extension chosen on the Extensions page, and the line on the Lines page.
+    int CurrentExtension() const;
+    int CurrentLine() const;
+
+signals:
+    void quitRequested();
+
+private:
+    CPageDialog *createPage(int slot);
+
+    PabxImage m_engine;
+    CIrdaPort m_port{m_engine};
+    QString m_programFolder;
+    QFont m_appFont;
+    QFont m_editFont;
+    std::unique_ptr<CHandheldScreen> m_screen;
+    std::array<CPageDialog *, 32> m_pages{};
+    CPageDialog *m_current = nullptr;
+    bool m_quitting = false;
+};

@@ -1,0 +1,149 @@
+#include "handheld/windows/SessionPage.h"
+
+#include "handheld/AppTitle.h"
+#include "handheld/PageIds.h"
+#include "handheld/PageTable.h"
+#include "handheld/SessionStatus.h"
+#include "handheld/windows/Pictures.h"
+#include "handheld/windows/PocketprogApp.h"
+#include "platform/core/MessageBox.h"
+#include "ui_CPocketprogDlg1.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+using namespace ids::session;
+
+namespace {
+
+const struct {
+    int id;
+    uint32_t bit;
+} kBlocks[] = {
+    {System, pp::ReqSystem}, {Lines, pp::ReqLines}, {Extensions, pp::ReqExtensions},
+    {Doorphone, pp::ReqDoorphone}, {Classes, pp::ReqClasses}, {Lists, pp::ReqLists},
+};
+
+int warn(const QString &text, unsigned buttons = platform::MB_OK)
+{
+    return platform::MessageBox(text, AppTitle(), buttons | platform::MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+CPocketprogDlg1::CPocketprogDlg1(CPocketprogApp &app)
+    : CPageDialog(app, pages::SlotSession), m_ui(std::make_unique<Ui::CPocketprogDlg1>())
+{
+    m_ui->setupUi(this);
+}
+
+CPocketprogDlg1::~CPocketprogDlg1() = default;
+
+bool CPocketprogDlg1::OnInitDialog()
+{
+    CPageDialog::OnInitDialog();
+    Item<QLabel>(Sending)->setPixmap(SendingPicture(24));
+    Item<QLabel>(Waiting)->setPixmap(WaitingPicture(24));
+    for (int id : {Sending, Waiting}) {
+        QWidget *w = GetDlgItem(id);
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+        w->hide();
+    }
+    // No reset is chosen until the user picks one.
+    Item<QComboBox>(ResetKind)->setCurrentIndex(-1);
+    return true;
+}
+
+void CPocketprogDlg1::LoadFromImage(int)
+{
+    SetDlgItemText(Release, pages::ReleaseText(Image()));
+}
+
+void CPocketprogDlg1::StoreToImage(int)
+{
+    SetDlgItemText(Status, QString());
+}
+
+uint32_t CPocketprogDlg1::selectedBlocks() const
+{
+    uint32_t blocks = 0;
+    for (const auto &b : kBlocks) {
+        if (Item<QCheckBox>(b.id)->isChecked())
+            blocks |= b.bit;
+    }
+    return blocks;
+}
+
+bool CPocketprogDlg1::refusedWhileBusy()
+{
+    if (!App().Engine().isBusy())
+        return false;
+    warn(QStringLiteral("IrDA Port is busy!"));
+    return true;
+}
+
+void CPocketprogDlg1::OnReset()
+{
+    if (refusedWhileBusy())
+        return;
+    const auto *list = Item<QComboBox>(ResetKind);
+    const int kind = list->currentIndex();
+    // Nothing chosen is refused rather than sent as an unknown reset.
+    if (kind < 0) {
+        warn(QStringLiteral("Please Select a Reset First!"));
+        return;
+    }
+    if (warn(QStringLiteral("Reset %1 ?").arg(list->itemText(kind)), platform::MB_OKCANCEL) != platform::IDOK)
+        return;
+    App().Engine().StartReset(kind);
+}
+
+bool CPocketprogDlg1::OnCommand(int id)
+{
+    PabxImage &engine = App().Engine();
+    switch (id) {
+    case All: {
+        const bool on = Item<QCheckBox>(All)->isChecked();
+        for (const auto &b : kBlocks)
+            Item<QCheckBox>(b.id)->setChecked(on);
+        return true;
+    }
+    case Read:
+        if (!refusedWhileBusy())
+            engine.StartRead(selectedBlocks());
+        return true;
+    case Write:
+        if (!refusedWhileBusy())
+            engine.StartWrite(selectedBlocks());
+        return true;
+    case Reset:
+        OnReset();
+        return true;
+    case Disconnect:
+        engine.Disconnect();
+        return true;
+    case Exit:
+        App().Quit();
+        return true;
+    default:
+        // The menu bar's commands belong to the login dialog.
+        if (auto *login = App().Page(pages::SlotLogin))
+            return login->OnCommand(id);
+        return false;
+    }
+}
+
+void CPocketprogDlg1::OnAppMessage(int message, qintptr wparam, qintptr lparam)
+{
+    if (message == pp::WM_PP_ACTIVITY) {
+        if (wparam < 0 || wparam > 2)
+            return;
+        GetDlgItem(Sending)->setVisible(wparam == 0);
+        GetDlgItem(Waiting)->setVisible(wparam == 1);
+    } else if (message == pp::WM_PP_STATUS) {
+        SetDlgItemText(Status, pages::SessionStatusText(wparam, lparam, GetDlgItemText(Status)));
+    }
+}

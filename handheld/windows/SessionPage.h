@@ -1,0 +1,30 @@
+#pragma once
+// The session page (slot 1): which blocks to read or write, resets, disconnect, and
+// what the engine is doing.
+#include "handheld/windows/PageDialog.h"
+
+#include <memory>
+
+namespace Ui {
+class CPocketprogDlg1;
+}
+
+class CPocketprogDlg1 : public CPageDialog
+{
+public:
+    explicit CPocketprogDlg1(CPocketprogApp &app);
+    ~CPocketprogDlg1() override;
+
+    bool OnInitDialog() override;
+    void LoadFromImage(int reason) override;
+    void StoreToImage(int reason) override;
+    bool OnCommand(int id) override;
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+
+private:
+    uint32_t selectedBlocks() const;
+    bool refusedWhileBusy();
+    void OnReset();
+
+    std::unique_ptr<Ui::CPocketprogDlg1> m_ui;
+};

@@ -1,0 +1,67 @@
+#include "client/editors/ConfigEditors.h"
+
+#include "client/editors/Navigator.h"
+#include "client/shell/ServerLink.h"
+#include "platform/ui/Commands.h"
+
+CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
+    : m_mainWindow(mainWindow), m_navigator(navigator)
+{
+}
+
+void CConfigEditors::Register(platform::CommandTable &table)
+{
+    table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
+    table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });
+    table.SetHandler(CNavigator::ID_LOG_TARIFF, [this](int) { OnLogTariffSheet(); });
+    table.SetHandler(CNavigator::ID_RELAY_PANEL, [this](int) { OnRelayPanel(); });
+    if (!m_navigator)
+        return;
+    CNavigator *nav = m_navigator;
+    table.SetHandler(CNavigator::ID_PROPERTIES, [nav](int) { nav->OnNavProperties(); });
+    table.SetHandler(CNavigator::ID_SEND, [nav](int) { nav->OnNavSend(); });
+    table.SetHandler(CNavigator::ID_RECEIVE, [nav](int) { nav->OnNavReceive(); });
+    table.SetHandler(CNavigator::ID_VIEW, [nav](int) { nav->OnNavView(); });
+    table.SetHandler(CNavigator::ID_COPY, [nav](int) { nav->OnNavCopy(); });
+    table.SetHandler(CNavigator::ID_PASTE, [nav](int) { nav->OnNavPaste(); });
+}
+
+void CConfigEditors::OnResetDialog()
+{
+    if (!m_runReset)
+        return;
+    m_runReset(m_mainWindow);
+    refreshExtensions();
+}
+
+void CConfigEditors::OnLogTariffSheet()
+{
+    if (!m_runLogTariff)
+        return;
+    m_runLogTariff(m_mainWindow);
+    // The call-log page took the call records and the replies while it was open.
+    CServerLink &link = theServerLink();
+    link.SetCallLogReceiver(nullptr);
+    link.SetReceiver(nullptr);
+}
+
+void CConfigEditors::OnRelayPanel()
+{
+    if (!m_runRelayPanel)
+        return;
+    m_runRelayPanel(m_mainWindow);
+    takeBackReceiver();
+}
+
+void CConfigEditors::refreshExtensions()
+{
+    if (!m_navigator)
+        return;
+    m_navigator->FillNavInterni();
+    m_navigator->Repaint();
+}
+
+void CConfigEditors::takeBackReceiver()
+{
+    theServerLink().SetReceiver(m_mainWindow);
+}

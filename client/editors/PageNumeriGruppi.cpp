@@ -98,6 +98,7 @@ bool CPageNumeriGruppi::OnInitDialog()
             at = i;
     seizure->setCurrentIndex(at);
     seizure->blockSignals(false);
+    m_shownSeizure = at;
     SetDlgItemText(IDC_FIRST_LINE, m_seizure);
 
     FillList(IDC_FLASH, {"100 ms.", "270 ms.", "600 ms.", "900 ms."});
@@ -124,8 +125,9 @@ void CPageNumeriGruppi::DoDataExchange(platform::DataExchange &dx)
         SetDlgItemText(IDC_PRIVATE_LINE, m_privateLine);
         return;
     }
-    // A list left without a choice keeps the value it was given.
-    if (m_ui->seizureCode->currentIndex() >= 0)
+    // A list left without a choice keeps the value it was given; so does the
+    // seizure code the user did not choose again (an empty code shows as "0").
+    if (m_ui->seizureCode->currentIndex() >= 0 && m_ui->seizureCode->currentIndex() != m_shownSeizure)
         m_seizure = m_ui->seizureCode->currentText();
     if (m_ui->flashDuration->currentIndex() >= 0)
         m_flash = quint8(m_ui->flashDuration->currentIndex() + 1);

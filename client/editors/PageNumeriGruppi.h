@@ -54,6 +54,7 @@ private:
     QString m_privateLine;
     std::array<QString, kGroups> m_names;
     QString m_seizure = QStringLiteral("0");
+    int m_shownSeizure = -1;
     quint8 m_flash = 1;
     std::array<bool, kGroups> m_hasMembers{};
 };

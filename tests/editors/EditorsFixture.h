@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
@@ -57,6 +58,12 @@ protected:
     {
         EXPECT_TRUE(sheet.SetActivePage(index));
         return dynamic_cast<Page *>(sheet.GetPage(index));
+    }
+    // A picture of the window once its layout has settled.
+    static void picture(QWidget &w, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        snapshot(w, name);
     }
     static void confirm(CCustomPropertysheet &sheet) { sheet.SendCommand(platform::IDOK); }
     static void cancel(CCustomPropertysheet &sheet) { sheet.SendCommand(platform::IDCANCEL); }

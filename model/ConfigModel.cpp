@@ -406,8 +406,9 @@ QString CConfigModel::FormatDestination(const QString &destination) const
 {
     if (destination.isEmpty())
         return {};
+    // The general call shows the number the plan gives it.
     if (destination == QStringLiteral("0%1").arg(kEntryGeneralCall))
-        return QStringLiteral("%1(40)").arg(model::Translate(QStringLiteral("Tutti")));
+        return QStringLiteral("%1(%2)").arg(model::Translate(QStringLiteral("Tutti")), GetPncNumberText(kEntryGeneralCall));
     if (destination == QStringLiteral("99"))
         return QStringLiteral("%1(%2)").arg(model::Translate(QStringLiteral("Termina conversazione")), destination);
     if (destination.startsWith(u'0'))

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up and builds the suite, then starts the substitute exchange on a
-# pseudo-terminal and the server Veldmark2 connected to it, listening on a free
-# high TCP port (set in the server's profile). Ctrl+C, or closing the server,
-# stops both.
+# Sets up and builds what it runs (not the tests), then starts the substitute
+# exchange on a pseudo-terminal, the server Veldmark2 connected to it, listening on
+# a free high TCP port (set in the server's profile), and the configuration client
+# Veldmark2Net pointed at that server (set in the client's settings). Ctrl+C, or
+# closing the client, stops all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
+VELDMARK_BUILD_TARGETS="pabxsim_program Veldmark2 Veldmark2Net cfgini locale_dbs" \
+  scripts/setup.sh build -DVELDMARK_TESTS=OFF
 bin=build/bin
 
 # A TCP port nothing on this machine uses.
@@ -38,9 +40,11 @@ set_profile() {
 
 sim_pid=
 server_pid=
+client_pid=
 sim_out=$(mktemp)
 stop() {
   trap - EXIT INT TERM
+  [ -n "$client_pid" ] && kill -TERM "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   rm -f "$sim_out"
@@ -68,10 +72,16 @@ profile="${XDG_CONFIG_HOME:-$HOME/.config}/Velto Lirna/Veldmark2.ini"
 set_profile "$profile" CHANNELAS "$port"
 set_profile "$profile" COMPORT 1
 
+# The client connects to this server (its settings file keeps address and port).
+"$bin/cfgini" --server 127.0.0.1 --port "$port" >/dev/null
+
 echo "Substitute exchange on $pty (COM1)"
 echo "Veldmark2 listening on TCP port $port; its window is in the notification area."
-echo "Ctrl+C or closing Veldmark2 stops both."
+echo "Veldmark2Net set to connect to 127.0.0.1, port $port (the exchange's password is 7482)."
+echo "Ctrl+C or closing Veldmark2Net stops all three."
 VELDMARK_SERIAL_PORTS="$pty" "$bin/Veldmark2" &
 server_pid=$!
-wait "$server_pid" || true
-server_pid=
+"$bin/Veldmark2Net" &
+client_pid=$!
+wait "$client_pid" || true
+client_pid=

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs (only the missing ones), then
 # configures and builds. Usage: scripts/setup.sh [BUILD_DIR] [extra cmake options...]
+# VELDMARK_BUILD_TARGETS (space separated) builds only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +27,8 @@ fi
 build_dir=${1:-build}
 shift || true
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+for t in ${VELDMARK_BUILD_TARGETS:-}; do
+  targets+=(--target "$t")
+done
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

@@ -21,7 +21,6 @@ void CConfigEditors::Register(platform::CommandTable &table)
     table.SetHandler(CNavigator::ID_PROPERTIES, [nav](int) { nav->OnNavProperties(); });
     table.SetHandler(CNavigator::ID_SEND, [nav](int) { nav->OnNavSend(); });
     table.SetHandler(CNavigator::ID_RECEIVE, [nav](int) { nav->OnNavReceive(); });
-    table.SetHandler(CNavigator::ID_VIEW, [nav](int) { nav->OnNavView(); });
     table.SetHandler(CNavigator::ID_COPY, [nav](int) { nav->OnNavCopy(); });
     table.SetHandler(CNavigator::ID_PASTE, [nav](int) { nav->OnNavPaste(); });
 }

@@ -18,7 +18,8 @@ public:
     // mainWindow: the parent of every sheet, and the server link's receiver between them.
     explicit CConfigEditors(QWidget *mainWindow, CNavigator *navigator = nullptr);
 
-    // Handlers of the launchers built so far and of the item menu (10 to 15). Items
+    // Handlers of the launchers built so far and of the item menu (10 to 15 but 13,
+    // "Visualizza", which the report windows handle). Items
     // whose editor is not built yet stay without a handler: they do nothing.
     void Register(platform::CommandTable &table);
 

@@ -41,14 +41,6 @@ constexpr FixedItem kFixed[] = {
     {CNavigator::Rubriche, "Gestori e prefissi", 469, 1011},
     {CNavigator::Rubriche, "Prefissi abilitati", 470, 1012},
     {CNavigator::Rubriche, "Numeri telefonici", 471, 1013},
-    {CNavigator::Report, "Piano di numerazione", 415, 1004},
-    {CNavigator::Report, "Configurazione generale", 415, 1014},
-    {CNavigator::Report, "Configurazione interni", 415, 1015},
-    {CNavigator::Report, "Configurazione linee", 415, 1016},
-    {CNavigator::Report, "Configurazione citofono", 415, 1017},
-    {CNavigator::Report, "Rubrica di sistema", 415, 1018},
-    {CNavigator::Report, "Numeri telefonici", 415, 1019},
-    {CNavigator::Report, "Gestori", 415, 1020},
     {CNavigator::Risponditore, "Abilitazioni", 514, 1021},
     {CNavigator::Risponditore, "Fasce orarie giorno/aperto", 516, 1022},
     {CNavigator::Risponditore, "Messaggi risponditore", 518, 1023},
@@ -132,11 +124,17 @@ bool maySend()
 CNavigator::CNavigator(platform::OutlookBar *bar, CNavigatorHost *host) : m_bar(bar), m_host(host)
 {
     Q_INIT_RESOURCE(Editors);
+    Q_INIT_RESOURCE(Veldmark2Net); // the read and view pictures are the main window's
 }
 
 QString CNavigator::FolderCaption(Folder folder)
 {
     return folder >= 0 && folder < kFolders ? tr(kFolderDefs[folder].caption) : QString();
+}
+
+int CNavigator::FolderIcon(Folder folder)
+{
+    return folder >= 0 && folder < kFolders ? kFolderDefs[folder].icon : 0;
 }
 
 int CNavigator::BuildNavigator()
@@ -145,31 +143,30 @@ int CNavigator::BuildNavigator()
         return 0;
     for (int f = 0; f < kFolders; ++f) {
         const QString caption = FolderCaption(Folder(f));
-        m_bar->AddFolder(caption, platform::LoadIconResource(kFolderDefs[f].icon));
+        m_bar->AddFolder(caption, platform::LoadIconResource(FolderIcon(Folder(f))));
         m_bar->AddSection(caption);
-        switch (f) {
-        case Centralino: FillNavCentralino(); break;
-        case Citofono: FillNavCitofono(); break;
-        case Rubriche: FillNavRubriche(); break;
-        case Linee: FillNavLinee(); break;
-        case Interni: FillNavInterni(); break;
-        case Report: FillNavReport(); break;
-        case Risponditore: FillNavRisponditore(); break;
-        default: break;
-        }
+        FillFolder(Folder(f));
     }
     return 1;
 }
 
+bool CNavigator::FillFolder(Folder folder)
+{
+    switch (folder) {
+    case Centralino: FillNavCentralino(); return true;
+    case Citofono: FillNavCitofono(); return true;
+    case Rubriche: FillNavRubriche(); return true;
+    case Linee: FillNavLinee(); return true;
+    case Interni: FillNavInterni(); return true;
+    case Risponditore: FillNavRisponditore(); return true;
+    default: return false; // "Report" belongs to the report windows
+    }
+}
+
 void CNavigator::FillAll()
 {
-    FillNavCentralino();
-    FillNavCitofono();
-    FillNavRubriche();
-    FillNavLinee();
-    FillNavInterni();
-    FillNavReport();
-    FillNavRisponditore();
+    for (int f = 0; f < kFolders; ++f)
+        FillFolder(Folder(f));
 }
 
 void CNavigator::Repaint()
@@ -190,8 +187,6 @@ int CNavigator::folderIndex(Folder folder) const
 
 int CNavigator::fixedMask(int command) const
 {
-    if (isReport(command))
-        return MENU_VIEW;
     switch (command) {
     case ID_RESET:
     case ID_LOG_TARIFF:
@@ -282,11 +277,6 @@ void CNavigator::FillNavRubriche()
     fillFixed(Rubriche);
 }
 
-void CNavigator::FillNavReport()
-{
-    fillFixed(Report);
-}
-
 void CNavigator::FillNavRisponditore()
 {
     fillFixed(Risponditore);
@@ -360,13 +350,6 @@ void CNavigator::OnNavProperties()
     if (command == 0 || isReport(command))
         return;
     m_host->RunCommand(command);
-}
-
-void CNavigator::OnNavView()
-{
-    const int command = m_bar ? m_bar->CurrentItemCommand() : 0;
-    if (isReport(command))
-        m_host->RunCommand(command);
 }
 
 quint32 CNavigator::SectionMask(int command, bool receiving)

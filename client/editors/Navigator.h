@@ -4,7 +4,8 @@
 // menu offers the commands 10 to 15: "Proprietà", "Invio dati di programmazione",
 // "Lettura dati di programmazione", "Visualizza", "Copia", "Incolla". The items
 // follow the model: which devices exist, the extensions' names, numbers,
-// telephones and special roles, the login.
+// telephones and special roles, the login. The "Report" folder and "Visualizza"
+// belong to the report windows (the main window fills that folder itself).
 #include "model/InternoData.h"
 
 #include <QHash>
@@ -53,23 +54,25 @@ public:
 
     CNavigator(platform::OutlookBar *bar, CNavigatorHost *host);
 
-    // Adds the seven folders, each filled at once.
+    // Adds the seven folders, each filled at once (but "Report").
     int BuildNavigator();
     void FillNavCentralino();
     void FillNavCitofono();
     void FillNavRubriche();
     void FillNavLinee();
     void FillNavInterni();
-    void FillNavReport();
     void FillNavRisponditore();
+    // The six folders of the editors again.
     void FillAll();
+    // Fills folder f; false for the "Report" folder, which is not the navigator's.
+    bool FillFolder(Folder folder);
+    static int FolderIcon(Folder folder);
     void Repaint();
 
     // The item menu of the current item.
     void OnNavProperties();
     void OnNavSend();
     void OnNavReceive();
-    void OnNavView();
     void OnNavCopy();
     void OnNavPaste();
 

@@ -1,8 +1,8 @@
 #include "client/shell/AboutDlg.h"
 
 #include "client/controls/LinkLabel.h"
+#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
@@ -136,33 +136,22 @@ void CAboutDlg::onReply(const QString &text)
 
 void CAboutDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    CServerLink &link = theServerLink();
     if (message == WM_SERVER_CLOSED) {
-        KillTimer(kTimer);
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        platform::MessageBox(CLocale::Tr("ATTENZIONE: Il server è stato chiuso!"), CLocale::Tr("Messaggio per l'utente"),
-                             platform::MB_ICONEXCLAMATION);
-        EndDialog(platform::IDCANCEL);
+        EndOnServerClosed(*this, kTimer);
         return;
     }
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
         KillTimer(kTimer);
-        QByteArray record(ServerMessage::kRecordSize, '\0');
-        link.PopReplyMessage(record.data());
-        platform::MessageBox(CLocale::Tr("Il server è stato momentaneamente riservato in modo esclusivo da un altro "
-                                "utente, riprovare più tardi."),
-                             CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        TakeBusyRecord();
+        platform::MessageBox(ServerBusyText(), CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
         return;
     }
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
         return;
     QString text;
-    if (!link.PopReplyText(text))
+    if (!theServerLink().PopReplyText(text))
         return;
     KillTimer(kTimer);
     onReply(text);

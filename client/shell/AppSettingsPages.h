@@ -1,6 +1,6 @@
 #pragma once
 // The pages of the application-settings sheet "Configurazione applicativo" that
-// other pieces add after its first page ("Applicativo"): each is registered once
+// other areas of the program add after its first page ("Applicativo"): each is registered once
 // with its place in the sheet, its title path and its picture, and made anew for
 // every sheet. Load fills the page from the settings and the model before the
 // sheet opens; Store takes it back after OK.

@@ -371,13 +371,7 @@ int CMainFrame::OnModelChanged()
     intercom.SetPresent(g_intercomInterface != 0);
     model.SetCitofono(intercom);
 
-    FillNavCentralino();
-    FillNavCitofono();
-    FillNavRubriche();
-    FillNavLinee();
-    FillNavInterni();
-    FillNavReport();
-    FillNavRisponditore();
+    FillNavigatorFolders();
     if (m_navigator)
         m_navigator->Repaint();
     return 1;

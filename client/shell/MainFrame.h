@@ -25,7 +25,7 @@ class StatusBar;
 } // namespace platform
 
 // The two views of the continuous-print bar ("Stampa continua", "Proprietà"),
-// given by the call-log piece before the main window is created; without them
+// given by the call log before the main window is created; without them
 // the tabs are empty.
 struct ContinuousPrintViews {
     std::function<QWidget *(QWidget *parent)> page;
@@ -140,6 +140,8 @@ public:
 
     // --- navigator (MainFrameNavigator.cpp)
     int BuildNavigator();
+    // The seven fills below, in this order.
+    void FillNavigatorFolders();
     void FillNavCentralino();
     void FillNavCitofono();
     void FillNavRubriche();
@@ -147,6 +149,8 @@ public:
     void FillNavInterni();
     void FillNavReport();
     void FillNavRisponditore();
+    // "Visualizza" of an item's menu: a report item opens its report (ReportParts.cpp).
+    void OnNavView();
 
     // --- state
     struct CommandFlags {
@@ -181,6 +185,9 @@ protected:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     // WM_CLOSE: the questions about unsaved work, the settings file, the goodbye.
     bool OnClose() override;
+    // Files dropped on the window open as the command line's would.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildCommandTable();
@@ -207,7 +214,6 @@ private:
     CommandFlags m_flags;
     int m_rxCount = 0;
     int m_txCount = 0;
-    bool m_closing = false;
 };
 
 // The program's main window, set right after it was created.

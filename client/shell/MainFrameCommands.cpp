@@ -2,9 +2,9 @@
 // accelerators and the navigator, with its handler and its enabling rule; then
 // the handlers of the commands the frame runs itself, and the closing.
 //
-// A command whose window comes with a later piece is listed with a null handler:
-// it stays disabled. That piece defines the CMainFrame member declared for it and
-// puts it into its line here.
+// A command whose window is not there yet is listed with a null handler: it
+// stays disabled. The code that brings the window defines the CMainFrame member
+// declared for it and puts it into its line here.
 #include "client/shell/MainFrame.h"
 
 #include "client/controls/DockingBar.h"
@@ -27,6 +27,9 @@
 #include "platform/ui/TreePropertySheet.h"
 
 #include <QBitmap>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -164,6 +167,7 @@ void CMainFrame::buildCommandTable()
     table.OnRange(ID_NAV_LINE_FIRST, ID_NAV_LINE_LAST, {});
     table.OnRange(ID_NAV_EXTENSION_FIRST, ID_NAV_EXTENSION_LAST, {});
     table.OnRange(ID_NAV_PROPERTIES, ID_NAV_PASTE, {});
+    on(ID_NAV_VIEW, &CMainFrame::OnNavView);
 }
 
 bool CMainFrame::canOpenReport(int kind) const
@@ -381,6 +385,20 @@ bool CMainFrame::StoreAndSendParam(int n, const QString &value)
     if (!command.isEmpty())
         theServerLink().SendText(command, param.GetMessageType());
     return true;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && m_app && m_app->CanOpenFiles())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile() && m_app)
+            m_app->OpenDocumentFile(url.toLocalFile());
+    event->acceptProposedAction();
 }
 
 // ---------------------------------------------------------------- closing

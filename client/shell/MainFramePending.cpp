@@ -1,7 +1,7 @@
-// Main-window operations whose windows come with later pieces: the connection
-// flow and the login, the saved configuration files, the tariff file. Until a
-// piece lands its operation here does nothing and reports that nothing happened;
-// that piece replaces it with its own (and takes it out of this file).
+// Main-window operations whose windows are not there yet: the connection
+// flow and the login, the saved configuration files, the tariff file. Until its
+// window lands, each operation here does nothing and reports that nothing
+// happened; the code of that window replaces it (and takes it out of this file).
 #include "client/shell/MainFrame.h"
 
 // The connection flow and its dialogs (connection mode, login, configuration mode).

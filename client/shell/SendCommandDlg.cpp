@@ -1,7 +1,7 @@
 #include "client/shell/SendCommandDlg.h"
 
+#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -70,27 +70,17 @@ void CSendCommandDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
     CServerLink &link = theServerLink();
     if (message == WM_SERVER_CLOSED) {
-        KillTimer(kTimer);
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        platform::MessageBox(CLocale::Tr("ATTENZIONE: Il server è stato chiuso!"), CLocale::Tr("Messaggio per l'utente"),
-                             platform::MB_ICONEXCLAMATION);
-        EndDialog(platform::IDCANCEL);
+        EndOnServerClosed(*this, kTimer);
         return;
     }
     if (message != WM_SERVER_MESSAGE)
         return;
     switch (wparam) {
-    case MSG_SERVER_BUSY: {
+    case MSG_SERVER_BUSY:
         KillTimer(kTimer);
-        QByteArray record(ServerMessage::kRecordSize, '\0');
-        link.PopReplyMessage(record.data());
-        append(CLocale::Tr("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare "
-                  "più tardi."));
+        TakeBusyRecord();
+        append(ServerBusyText());
         return;
-    }
     case MSG_PABX_DISCONNECT:
     case MSG_PABX_CONNECT:
         return;

@@ -5,7 +5,11 @@
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/ServerLink.h"
+#include "client/shell/ReportParts.h"
+#include "client/views/ConfigView.h"
 #include "client/views/FatherClassView.h"
+#include "client/views/TextFileView.h"
+#include "platform/core/Locale.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
@@ -61,11 +65,21 @@ void CVeldmark2NetApp::RegisterParts()
 {
     // Report windows, in the order of registration: text file, system phone book,
     // general configuration, providers, telephone numbers, extensions, lines,
-    // intercom, numbering plan, data-traffic monitor. The report pieces add theirs
+    // intercom, numbering plan, data-traffic monitor. The reports add theirs
     // in their place, e.g. m_pConfigTemplate = addTemplate(...).
+    m_pTextFileTemplate = addTemplate([] { return new CTextFileDoc; }, [] { return new CTextFileView; });
+    m_pTextFileTemplate->opensFiles = true;
+    m_pTextFileTemplate->filter = CLocale::Tr(QStringLiteral("File di testo (*.txt)")) + QStringLiteral("|*.txt||");
+    m_pTextFileTemplate->defaultExtension = QStringLiteral("txt");
+    m_pConfigTemplate = addTemplate([] { return new CConfigDoc; }, [] { return new CConfigView; });
     m_pLogTxRxTemplate = addTemplate([] { return new CLogTxRxDoc; }, [] { return new CLogTxRxView; });
+    CFatherClassView::SetMenuReloader([] {
+        if (CVeldmark2NetApp *app = theApp())
+            app->ReloadMainMenu();
+    });
 
     // Pages of the application-settings sheet: RegisterAppSettingsPage (AppSettingsPages.h).
+    RegisterPrintSetupPages();
     // The continuous-print tabs: SetContinuousPrintViews (MainFrame.h).
 }
 

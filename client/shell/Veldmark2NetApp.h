@@ -55,7 +55,7 @@ public:
     static constexpr int kResourceId = 128;
 
 private:
-    // The parts of the program that other pieces add: report templates, pages of
+    // The parts of the program that other areas add: report templates, pages of
     // the application-settings sheet, the continuous-print tabs. One place, one line each.
     void RegisterParts();
     platform::DocTemplate *addTemplate(platform::DocTemplate::DocumentFactory document,

@@ -3,35 +3,53 @@
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ModelLocale.h"
+#include "model/Utility.h"
 #include "platform/core/AppMessage.h"
 #include "platform/ui/DeviceContext.h"
 
 #include <QFile>
 #include <QPrinter>
 
+namespace {
+
+// The header lines of the printouts: general parameters 118 to 120.
+constexpr int kHeaderLineParams[] = {118, 119, 120};
+
+std::function<void()> &menuReloader()
+{
+    static std::function<void()> reloader;
+    return reloader;
+}
+
+} // namespace
+
 CFatherClassView::CFatherClassView(QWidget *parent) : platform::ListView(parent) {}
 
 CFatherClassView::~CFatherClassView() = default;
+
+void CFatherClassView::SetMenuReloader(std::function<void()> reloader)
+{
+    menuReloader() = std::move(reloader);
+}
+
+void CFatherClassView::ReloadMainMenu()
+{
+    if (menuReloader())
+        menuReloader()();
+}
+
+void CFatherClassView::SetSpoolFileName(const QString &name)
+{
+    m_spoolPath = CUtility::GetTmpFileFolder() + name;
+}
 
 bool CFatherClassView::OnPreparePrinting(platform::PrintJob &job)
 {
     return DoPreparePrinting(job);
 }
 
-namespace {
-// The header lines of the printouts: general parameters 118 to 120.
-constexpr int kHeaderLineParams[] = {118, 119, 120};
-} // namespace
-
-void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)
+void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFile &cfg)
 {
-    m_printInfo.preview = job.preview;
-    m_printInfo.hasPrintDialog = job.dialogShown;
-    m_printInfo.printQuality = job.printer ? job.printer->resolution() : 0;
-    m_report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
-                         platform::MM_TEXT, m_spoolPath, &m_printInfo);
-    const CCfgIniFile &cfg = theCfgIniFile();
-
     if (!cfg.GetHeaderImagePath().isEmpty()) {
         CPrintBlock block;
         block.repeatMode = cfg.imageFirstPageOnly ? 1 : 2;
@@ -43,7 +61,7 @@ void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::Pr
         if (cfg.headerImageAlignment >= 0 && cfg.headerImageAlignment <= 2)
             picture.SetAlignment(alignments[cfg.headerImageAlignment]);
         block.AddPicture(picture);
-        m_report.AddHeader(&block);
+        report.AddHeader(&block);
     }
 
     if (cfg.headerPages == 1 || cfg.headerPages == 2) {
@@ -64,7 +82,7 @@ void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::Pr
             any = true;
         }
         if (any)
-            m_report.AddHeader(&block);
+            report.AddHeader(&block);
     }
 
     if (cfg.showPageNumber) {
@@ -77,9 +95,19 @@ void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::Pr
         text.SetEvenPageFormat(PrintFormat::Left);
         text.SetRect(0, 0, -1, 0);
         block.AddText(text, PrintPlacement::NextLine);
-        m_report.AddFooter(&block);
+        report.AddFooter(&block);
     }
+}
 
+void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)
+{
+    m_printInfo.preview = job.preview;
+    m_printInfo.hasPrintDialog = job.dialogShown;
+    m_printInfo.printQuality = job.printer ? job.printer->resolution() : 0;
+    m_report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
+                         platform::MM_TEXT, m_spoolPath, &m_printInfo);
+    const CCfgIniFile &cfg = theCfgIniFile();
+    AddPageDecorations(m_report, cfg);
     BuildReport();
     if (cfg.showPageNumber)
         m_report.WriteFooters();
@@ -94,6 +122,6 @@ void CFatherClassView::OnPrint(platform::DeviceContext &dc, platform::PrintJob &
 void CFatherClassView::OnDestroy()
 {
     if (!m_spoolPath.isEmpty())
-        QFile::remove(m_spoolPath);
+        QFile::remove(m_spoolPath); // a missing file is no matter
     platform::PostAppMessage(platform::MainWindow(), WM_VIEW_CLOSED);
 }

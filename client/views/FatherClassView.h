@@ -7,6 +7,9 @@
 #include "platform/ui/DocView.h"
 
 #include <QString>
+#include <functional>
+
+class CCfgIniFile;
 
 class CFatherClassView : public platform::ListView
 {
@@ -41,7 +44,19 @@ public:
     // Deletes the spool file and tells the main window.
     void OnDestroy() override;
 
+    // Adds to the report the page header (picture, header lines) and the page-number
+    // footer that the settings ask for. The header lines are general parameters 118 to 120.
+    static void AddPageDecorations(CPrintReport &report, const CCfgIniFile &settings);
+
+    // What reloads the main window's translated menu; the application sets it.
+    static void SetMenuReloader(std::function<void()> reloader);
+    static void ReloadMainMenu();
+
 protected:
+    // The spool file: a name in the per-user TmpFile folder (e.g. "ConfigLog.pag").
+    void SetSpoolFileName(const QString &name);
+    void SetViewKind(int kind) { m_viewKind = kind; }
+
     int m_viewKind = KindNone;
     QString m_spoolPath;
     CPrintReport m_report;

@@ -9,7 +9,7 @@ void CommandTable::OnRange(int first, int last, Handler handler, Rule rule)
 
 const CommandTable::Entry *CommandTable::find(int id) const
 {
-    // The latest listing wins, so a piece may list a command again over a range.
+    // The latest listing wins, so a command may be listed again over a range.
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
         if (id >= it->first && id <= it->last)
             return &*it;

@@ -9,7 +9,7 @@
 //   table.On(32805, [this](int) { OnToggleClientsBar(); },
 //            [this](platform::CmdUI &ui) { ui.SetCheck(IsBarVisible(m_clientsBar)); });
 //   table.On(32776, {}, ...);           // listed, disabled until a handler is set
-//   table.SetHandler(32776, ...);        // a later piece plugs its handler in
+//   table.SetHandler(32776, ...);        // plugged in later
 #include <QList>
 #include <functional>
 #include <vector>

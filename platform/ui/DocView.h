@@ -67,9 +67,9 @@ struct PrintJob {
     void SetMaxPage(int page) { maxPage = page; }
 };
 
-// Print dialogs and previews go through handlers, as message boxes do: the
-// program installs the real ones (InstallStandardDialogs); without one a print
-// dialog counts as cancelled and a preview shows nothing.
+// Print previews go through a handler, as print dialogs do (PrintDialog.h): the
+// program installs the real one (InstallStandardDialogs); without one a preview
+// shows nothing.
 using PrintPreviewHandler =
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)>;
 PrintPreviewHandler SetPrintPreviewHandler(PrintPreviewHandler handler);

@@ -29,7 +29,7 @@ protected:
         testsupport::clearMessageBoxes();
         CConfigModel &model = theConfigModel();
         model.RestoreSavedValues(section::All);
-        model.SetParam(125, QStringLiteral("1110111111111111100")); // every board, no answering machine
+        hardware("1110111111111111100"); // every board, no answering machine
         model.SetAccessLevel(2);
         model.SetAllModified(false);
         g_configModified = 0;
@@ -43,6 +43,19 @@ protected:
         platform::WindowTimers::SetManual(false);
     }
 
+    // The hardware string and the device flags it gives, as the main window applies them.
+    static void hardware(const char *value)
+    {
+        CConfigModel &model = theConfigModel();
+        model.SetParam(125, QString::fromLatin1(value));
+        for (int i = 0; i < model.GetExtensionCount(); ++i) {
+            CInternoData e = model.GetInterno(i);
+            e.SetPresent(g_extensionPresent[i]);
+            model.SetInterno(e, i);
+        }
+        for (int j = 0; j < 3; ++j)
+            model.SetLinePresent(j, g_lineBoardPresent[j] != 0);
+    }
     // Runs the general sheet; fn works on it while it is open (and presses its buttons).
     int runGeneralSheet(const std::function<void(CCustomPropertysheet &)> &fn)
     {

@@ -1,4 +1,4 @@
-// The application-settings sheet with its first page and the pages other pieces
+// The application-settings sheet with its first page and the pages other areas
 // register, a change of language, the About box and the send-command console.
 #include "Fixture.h"
 
@@ -29,7 +29,7 @@ using namespace platform;
 
 namespace {
 
-// A page another piece registers: it shows one value of the settings.
+// A page another area registers: it shows one value of the settings.
 class PrintLink : public CAppSettingsPage
 {
 public:

@@ -19,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-// A report view of some kind, as the report pieces will register them.
+// A report view of some kind, as the reports will register them.
 class KindView : public CFatherClassView
 {
 public:
@@ -103,12 +103,12 @@ TEST_F(NetApp, StartsWithMenuToolBarPanesAndBars)
 
 TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
 {
-    // The commands whose windows come later are plugged in as their pieces will.
+    // The commands whose windows come later are plugged in as their windows will.
     int ran = 0;
     for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA), int(ID_DOWNLOAD),
                    int(ID_SAVE_CONFIGURATION), int(ID_LOAD_CONFIGURATION)})
         frame->Commands().SetHandler(id, [&](int) { ++ran; });
-    // A report template, as the report pieces register theirs.
+    // A report template, as the reports register theirs.
     DocTemplate reports(128, [] { return new Document; }, [] { return new KindView(1); });
     reports.SetFrameWindow(frame);
     app->m_pConfigTemplate = &reports;
@@ -168,6 +168,11 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
     }
     for (const auto &[id, want] : expected)
         EXPECT_EQ(states(seen[id]), want) << "command " << id;
+
+    // A level above 4 changes nothing.
+    const CMainFrame::CommandFlags before = frame->Flags();
+    frame->ApplyAccessLevel(7);
+    EXPECT_TRUE(frame->Flags() == before);
 
     // A disabled command never runs, whatever sends it.
     session(1, true);
@@ -266,8 +271,11 @@ TEST_F(NetApp, InfoTextsFillTheClientsBarAndCountOthersTransfers)
     EXPECT_EQ(colour(5), QColor(0, 0, 0));
 
     frame->ShowControlBar(bar, true);
-    bar->resize(430, 200);
+    bar->setFloating(true);
+    bar->resize(450, 220);
+    pump();
     snapshot(*bar, "CClientsBar");
+    bar->setFloating(false);
 
     // The session ends: the bar is emptied, the counters and panes reset.
     startServer();

@@ -321,6 +321,28 @@ TEST_F(DocViewTest, PrintingRunsThePagesTheViewAsksFor)
     EXPECT_EQ(view->printed, QList<int>{1});
 }
 
+TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)
+{
+    LinesDoc *doc = open();
+    PagesView *view = viewOf(doc);
+    frame.RouteCommand(ID_FILE_PRINT_PREVIEW); // no preview installed: nothing is painted
+    EXPECT_TRUE(view->printed.isEmpty());
+    int previews = 0;
+    const QString pdf = testsupport::tempRoot() + "/preview.pdf";
+    PrintPreviewHandler previous = SetPrintPreviewHandler(
+        [&](QPrinter &, const std::function<void(QPrinter *)> &paint, QWidget *) {
+            ++previews;
+            QPrinter page;
+            page.setOutputFormat(QPrinter::PdfFormat);
+            page.setOutputFileName(pdf);
+            paint(&page); // as the preview asks for its pages
+        });
+    EXPECT_TRUE(frame.RouteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(view->printed, (QList<int>{1, 2, 3}));
+    SetPrintPreviewHandler(previous);
+}
+
 TEST(RecentFileListTest, KeepsTheNewestFirstWithoutDuplicatesAndShowsThemInTheMenu)
 {
     const QString root = testsupport::tempRoot();
@@ -400,7 +422,7 @@ TEST(CommandTableTest, HandlersRulesAndLaterPlugging)
     EXPECT_TRUE(t.Dispatch(32772));
     EXPECT_EQ(ran, 32772);
 
-    // A later piece plugs its handler into one id of a listed range.
+    // Later code plugs its handler into one id of a listed range.
     t.SetHandler(1005, [&](int id) { ran = id; });
     CmdUI ui(1005, false);
     t.Update(ui);

@@ -4,7 +4,9 @@
 //
 // The files stay in <build>/print-demo/ for a look:
 //   ctest -R PrintDemo   (or views_tests --gtest_filter='PrintDemo.*')
+#include "client/views/FatherClassView.h"
 #include "client/views/PrintReport.h"
+#include "model/ConfigModel.h"
 #include "model/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
 #include "tests/common/TestSupport.h"
@@ -50,53 +52,13 @@ QString makeLogo()
     return path;
 }
 
-// Page header and footer from the print settings, as every report view adds them.
-void addPageDecorations(CPrintReport &report, const CCfgIniFile &cfg, const QStringList &headerLines)
-{
-    if (!cfg.GetHeaderImagePath().isEmpty()) {
-        CPrintBlock block;
-        block.repeatMode = cfg.imageFirstPageOnly ? 1 : 2;
-        CPrintPicture picture;
-        picture.SetImageFile(cfg.GetHeaderImagePath());
-        picture.SetSizeMode(cfg.fitImageToWidth ? (cfg.keepImageProportions ? 4 : 3) : 0);
-        const uint8_t align[] = {2, 0, 1};
-        if (cfg.headerImageAlignment >= 0 && cfg.headerImageAlignment <= 2)
-            picture.SetAlignment(align[cfg.headerImageAlignment]);
-        block.AddPicture(picture);
-        report.AddHeader(&block);
-    }
-    if (cfg.headerPages == 1 || cfg.headerPages == 2) {
-        CPrintBlock block;
-        block.repeatMode = uint8_t(cfg.headerPages);
-        int added = 0;
-        for (const QString &line : headerLines) {
-            if (line.isEmpty())
-                continue;
-            CPrintText t;
-            t.SetText(line);
-            t.SetFormat(0x01);
-            t.SetRect(0, 0, -1, 0);
-            block.AddText(t, 1);
-            ++added;
-        }
-        if (added)
-            report.AddHeader(&block);
-    }
-    if (cfg.showPageNumber) {
-        CPrintBlock block;
-        CPrintText t;
-        t.SetText("Pagina");
-        t.SetFormat(0x01);
-        t.pageNumberFlag = 1;
-        t.SetRect(0, 0, -1, 0);
-        block.AddText(t, 1);
-        report.AddFooter(&block);
-    }
-}
-
 void buildDemo(CPrintReport &report, const CCfgIniFile &cfg)
 {
-    addPageDecorations(report, cfg, {"Ketra 4850 - Impianto di prova", "", "Via dei Telefoni 12, Reggio Emilia"});
+    // Page header and footer from the print settings, as every report view adds them.
+    const char *const headerLines[3] = {"Ketra 4850 - Impianto di prova", "", "Via dei Telefoni 12, Reggio Emilia"};
+    for (int i = 0; i < 3; ++i)
+        theConfigModel().SetParam(118 + i, QString::fromUtf8(headerLines[i]));
+    CFatherClassView::AddPageDecorations(report, cfg);
     const int right = report.GetPageRight();
 
     CPrintText blank;

@@ -1,0 +1,66 @@
+// Start of Veldmark2Net to its main window shown, offscreen: the application
+// object, the settings, the translated menu, bars, panes and navigator, the
+// window shown and exposed. The first start of a process also builds the
+// program-wide objects and copies the translation table into the user's folder.
+#include "client/shell/MainFrame.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "tests/common/PrivateXdg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+// One start: true when the window came up.
+bool startOnce(std::unique_ptr<CVeldmark2NetApp> &app)
+{
+    app = std::make_unique<CVeldmark2NetApp>();
+    if (!app->InitInstance({}, true))
+        return false;
+    CMainFrame *frame = app->GetMainFrame();
+    while (!(frame->isVisible() && frame->windowHandle() && frame->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(); // the posted start of the connection flow
+    return true;
+}
+
+void BM_StartToMainWindowShown(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<CVeldmark2NetApp> app;
+        if (!startOnce(app)) {
+            state.SkipWithError("the main window was not created");
+            break;
+        }
+        state.PauseTiming();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+// The first start of the process, then the later ones.
+BENCHMARK(BM_StartToMainWindowShown)->Name("BM_StartToMainWindowShown/first")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Per-user folders in a scratch place, never the user's own; offscreen.
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
+    testsupport::UsePrivateXdgFolders(root.path());
+    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
+        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

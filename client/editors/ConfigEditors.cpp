@@ -12,9 +12,13 @@ CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
 void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
-    table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });
-    table.SetHandler(CNavigator::ID_LOG_TARIFF, [this](int) { OnLogTariffSheet(); });
-    table.SetHandler(CNavigator::ID_RELAY_PANEL, [this](int) { OnRelayPanel(); });
+    // The small launchers only once their dialog is there.
+    if (m_runReset)
+        table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });
+    if (m_runLogTariff)
+        table.SetHandler(CNavigator::ID_LOG_TARIFF, [this](int) { OnLogTariffSheet(); });
+    if (m_runRelayPanel)
+        table.SetHandler(CNavigator::ID_RELAY_PANEL, [this](int) { OnRelayPanel(); });
     if (!m_navigator)
         return;
     CNavigator *nav = m_navigator;

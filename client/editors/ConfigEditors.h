@@ -33,8 +33,8 @@ public:
     void OnRelayPanel();
 
     // The dialogs of commands 1005, 1007 and 1009 come with the shell and the
-    // tariffs: each is plugged in as a function that runs it modally and returns its
-    // result. Until then the command does nothing.
+    // tariffs: each is plugged in (before Register) as a function that runs it
+    // modally and returns its result. Until then the command stays disabled.
     using DialogRunner = std::function<int(QWidget *parent)>;
     void SetResetDialog(DialogRunner run) { m_runReset = std::move(run); }
     void SetLogTariffSheet(DialogRunner run) { m_runLogTariff = std::move(run); }

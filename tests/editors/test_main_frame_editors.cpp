@@ -108,7 +108,7 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     EXPECT_EQ(theServerLink().GetReceiver(), frame) << "the clock page gave the replies back";
 
     // Editors of later pieces: listed, disabled, nothing opens.
-    for (int id : {1002, 1003, 1006, 1008, 1010, 1013, 1021, 1028}) {
+    for (int id : {1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1013, 1021, 1028}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
     }

@@ -1,5 +1,6 @@
 #include "client/editors/PageDataOra.h"
 
+#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
@@ -199,13 +200,10 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
+        TakeBusyRecord();
         KillTimer(kWatchdogTimer);
         m_pending = None;
-        UserMessage(QStringLiteral("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
-                                   "riprovare più tardi."),
-                    platform::MB_ICONEXCLAMATION);
+        UserMessageText(ServerBusyText(), platform::MB_ICONEXCLAMATION);
         return;
     }
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {

@@ -108,7 +108,9 @@ public:
     int LoadKnownPrefixes();
     void ClearKnownPrefixes();
     void ClearProviders();
-    int ExpandPrefixTables();
+    int ExpandPrefixTables() { return ExpandPrefixTables(m_providers); }
+    // The same over any provider list (an editor's copy), with the model's known places.
+    int ExpandPrefixTables(const QList<ProviderRecord *> &providers);
     int ExpandPrefixTable(ProviderRecord *provider, PrefixTable *table, QStringList &included,
                           QStringList &excluded);
     // Cost in euro cents (0 when not costed); writes the entry's band text.

@@ -108,9 +108,9 @@ void CConfigModel::ClearProviders()
         delete m_providers.takeFirst();
 }
 
-int CConfigModel::ExpandPrefixTables()
+int CConfigModel::ExpandPrefixTables(const QList<ProviderRecord *> &providers)
 {
-    for (ProviderRecord *provider : m_providers) {
+    for (ProviderRecord *provider : providers) {
         if (!provider)
             continue;
         for (PrefixTable *table : provider->tables)

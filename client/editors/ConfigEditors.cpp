@@ -15,8 +15,6 @@ void CConfigEditors::Register(platform::CommandTable &table)
     // The small launchers only once their dialog is there.
     if (m_runReset)
         table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });
-    if (m_runLogTariff)
-        table.SetHandler(CNavigator::ID_LOG_TARIFF, [this](int) { OnLogTariffSheet(); });
     if (m_runRelayPanel)
         table.SetHandler(CNavigator::ID_RELAY_PANEL, [this](int) { OnRelayPanel(); });
     if (!m_navigator)
@@ -35,17 +33,6 @@ void CConfigEditors::OnResetDialog()
         return;
     m_runReset(m_mainWindow);
     refreshExtensions();
-}
-
-void CConfigEditors::OnLogTariffSheet()
-{
-    if (!m_runLogTariff)
-        return;
-    m_runLogTariff(m_mainWindow);
-    // The call-log page took the call records and the replies while it was open.
-    CServerLink &link = theServerLink();
-    link.SetCallLogReceiver(nullptr);
-    link.SetReceiver(nullptr);
 }
 
 void CConfigEditors::OnRelayPanel()

@@ -27,17 +27,15 @@ public:
     int OnGeneralSheet();
     // Command 1005: the PABX reset dialog; then the extensions folder again.
     void OnResetDialog();
-    // Command 1007: "Gestione Log e Calcolo Tariffe".
-    void OnLogTariffSheet();
     // Command 1009: the relay and power panel; then the main window is the receiver again.
     void OnRelayPanel();
 
-    // The dialogs of commands 1005, 1007 and 1009 come with the shell and the
-    // tariffs: each is plugged in (before Register) as a function that runs it
-    // modally and returns its result. Until then the command stays disabled.
+    // The dialogs of commands 1005 and 1009 come with the shell: each is plugged in
+    // (before Register) as a function that runs it modally and returns its result.
+    // Until then the command stays disabled. (Command 1007, the log and tariff
+    // sheet, is the main window's own.)
     using DialogRunner = std::function<int(QWidget *parent)>;
     void SetResetDialog(DialogRunner run) { m_runReset = std::move(run); }
-    void SetLogTariffSheet(DialogRunner run) { m_runLogTariff = std::move(run); }
     void SetRelayPanel(DialogRunner run) { m_runRelayPanel = std::move(run); }
 
     QWidget *MainWindow() const { return m_mainWindow; }
@@ -52,6 +50,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     CNavigator *m_navigator;
     DialogRunner m_runReset;
-    DialogRunner m_runLogTariff;
     DialogRunner m_runRelayPanel;
 };

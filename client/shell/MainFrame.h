@@ -98,6 +98,8 @@ public:
     void OnReportGestori();
     void OnTrafficMonitor();
     void OnSendCommand();
+    // "Gestione Log e Calcolo Tariffe" (1007): the call-log and tariff sheet.
+    void OnLogTariffSheet();
     void OnSendProgramData();
     void OnReceiveProgramData();
     // What follows a reception: device flags decoded again, navigator, status icons;

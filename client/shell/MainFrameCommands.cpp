@@ -163,6 +163,7 @@ void CMainFrame::buildCommandTable()
     // The navigator's editors, launchers and item menu (the configuration editors).
     table.OnRange(1001, 1003, {});
     table.OnRange(ID_NAV_RESET, 1013, {});
+    on(ID_NAV_LOG_TARIFF, &CMainFrame::OnLogTariffSheet);
     table.OnRange(ID_NAV_RISPONDITORE_FIRST, ID_NAV_RISPONDITORE_LAST, {});
     table.OnRange(ID_NAV_LINE_FIRST, ID_NAV_LINE_LAST, {});
     table.OnRange(ID_NAV_EXTENSION_FIRST, ID_NAV_EXTENSION_LAST, {});

@@ -49,11 +49,6 @@ void fill(CMainFrame &frame, int folder)
 }
 } // namespace
 
-void CMainFrame::FillNavCentralino()
-{
-    fill(*this, 0);
-}
-
 void CMainFrame::FillNavCitofono()
 {
     fill(*this, 1);

@@ -1,5 +1,5 @@
 // Main-window operations whose windows are not there yet: the connection
-// flow and the login, the saved configuration files, the tariff file. Until its
+// flow and the login, the saved configuration files. Until its
 // window lands, each operation here does nothing and reports that nothing
 // happened; the code of that window replaces it (and takes it out of this file).
 #include "client/shell/MainFrame.h"
@@ -17,12 +17,6 @@ int CMainFrame::ReLogin()
 
 // Saved configuration files: no file was written.
 bool CMainFrame::SaveConfiguration()
-{
-    return false;
-}
-
-// The tariff file: no file was written.
-bool CMainFrame::SaveTariffFile()
 {
     return false;
 }

@@ -108,13 +108,19 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     EXPECT_EQ(theServerLink().GetReceiver(), frame) << "the clock page gave the replies back";
 
     // Editors of later pieces: listed, disabled, nothing opens.
-    for (int id : {1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1013, 1021, 1028}) {
+    // The log and tariff sheet is the main window's own command (it wants the
+    // district's prefix).
+    theConfigModel().SetParam(1, "02");
+    EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1007); }), QStringList{"Gestione Log e Calcolo Tariffe"});
+    EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
+    for (int id : {1002, 1003, 1005, 1006, 1008, 1009, 1010, 1013, 1021, 1028}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
     }
     for (int id : {1001, 10, 11, 12, 14, 15})
         EXPECT_TRUE(frame->QueryCommand(id).IsEnabled()) << id;
-    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    for (const auto &box : testsupport::messageBoxes())
+        ADD_FAILURE() << box.text.toStdString();
 }
 
 TEST_F(FrameEditors, AChangeOfLanguageTranslatesTheNavigator)

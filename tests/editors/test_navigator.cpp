@@ -362,7 +362,6 @@ TEST_F(NavigatorTest, SmallLaunchersRunTheirDialogAndRefreshWhatDependsOnThem)
     // Until their dialogs are plugged in, the commands do nothing.
     editors->OnResetDialog();
     editors->OnRelayPanel();
-    editors->OnLogTariffSheet();
 
     editors->SetResetDialog([](QWidget *) {
         setExtension(0, "Dopo il reset", "0", 1);
@@ -378,14 +377,6 @@ TEST_F(NavigatorTest, SmallLaunchersRunTheirDialogAndRefreshWhatDependsOnThem)
     });
     editors->OnRelayPanel();
     EXPECT_EQ(theServerLink().GetReceiver(), &mainWindow);
-
-    editors->SetLogTariffSheet([&](QWidget *) {
-        theServerLink().SetReceiver(&dialog);
-        theServerLink().SetCallLogReceiver(&dialog);
-        return platform::IDCANCEL;
-    });
-    editors->OnLogTariffSheet();
-    EXPECT_EQ(theServerLink().GetReceiver(), nullptr);
 }
 
 TEST_F(NavigatorTest, GeneralSheetConfirmedRefreshesTheExtensionRoles)

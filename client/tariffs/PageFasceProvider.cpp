@@ -1,0 +1,1036 @@
+#include "client/tariffs/PageFasceProvider.h"
+
+#include "client/controls/CharFilterEdit.h"
+#include "client/controls/ColourListBox.h"
+#include "client/controls/IconButton.h"
+#include "client/controls/VirtualKey.h"
+#include "client/controls/XListCtrl.h"
+#include "client/tariffs/PrefissiDlg.h"
+#include "client/tariffs/ProviderCsv.h"
+#include "client/tariffs/TariffFile.h"
+#include "client/tariffs/TariffIcons.h"
+#include "client/tariffs/TariffMessages.h"
+#include "client/tariffs/TariffPrint.h"
+#include "client/tariffs/TariffTransfer.h"
+#include "model/Utility.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/StandardDialogs.h"
+#include "ui_CPageFasceProvider.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTabBar>
+#include <QTimeEdit>
+
+using TariffMessages::Tr;
+
+namespace {
+
+constexpr int kDeleteKey = 46; // VK_DELETE
+const controls::COLORREF kRed = controls::RGB(255, 0, 0);
+
+CPageFasceProvider::MenuRunner &menuRunner()
+{
+    static CPageFasceProvider::MenuRunner runner;
+    return runner;
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+QAction *addItem(QMenu &menu, int id, const char *text, int icon)
+{
+    QAction *action = menu.addAction(QIcon(TariffIcons::Icon(icon)), Tr(text));
+    platform::SetControlId(action, id);
+    return action;
+}
+
+bool isRedLine(const ColourListItem *r)
+{
+    return r && r->textColour == kRed;
+}
+
+} // namespace
+
+CPageFasceProvider::CPageFasceProvider(QWidget *parent)
+    : PropertyPage(parent), m_ui(std::make_unique<Ui::CPageFasceProvider>())
+{
+    m_ui->setupUi(this);
+    SetHasHelp(true);
+    for (const char *day : {"Lun.", "Mar.", "Mer.", "Gio.", "Ven.", "Sab.", "Dom."})
+        m_dayNames << Tr(day);
+}
+
+CPageFasceProvider::~CPageFasceProvider()
+{
+    tariffs::FreeProviders(m_providers);
+    for (auto &day : m_clipBands)
+        qDeleteAll(day);
+}
+
+int CPageFasceProvider::CopyProviders(const tariffs::ProviderList &src, tariffs::ProviderList &dst)
+{
+    return tariffs::CopyProviders(src, dst);
+}
+
+int CPageFasceProvider::SetLocalPrefix(const QString &prefix)
+{
+    m_districtPrefix = prefix;
+    return 1;
+}
+
+CPageFasceProvider::MenuRunner CPageFasceProvider::SetMenuRunner(MenuRunner runner)
+{
+    MenuRunner old = std::move(menuRunner());
+    menuRunner() = std::move(runner);
+    return old;
+}
+
+int CPageFasceProvider::SelectedDay() const
+{
+    return m_ui->dayTabs->currentIndex();
+}
+
+CColourListBox *CPageFasceProvider::list(int id) const
+{
+    switch (id) {
+    case ListProviders: return m_ui->providerList;
+    case ListTables: return m_ui->tableList;
+    case ListPrefixes: return m_ui->prefixList;
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- set-up
+
+bool CPageFasceProvider::OnInitDialog()
+{
+    PropertyPage::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    setDistrictLabel();
+    setupControls();
+    if (!m_current && !m_providers.isEmpty())
+        m_current = m_providers.first();
+    fillProviderList();
+    refresh();
+    return true;
+}
+
+void CPageFasceProvider::setDistrictLabel()
+{
+    QLabel *label = m_ui->districtLabel;
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    if (!m_districtPrefix.isEmpty()) {
+        label->setText(QStringLiteral("%1: %2").arg(Tr("Prefisso Locale"), m_districtPrefix));
+        return;
+    }
+    TariffMessages::Warn("Prima di configurare i parametri del Calcolo Tariffe è necessario impostare il prefisso "
+                         "del proprio distretto in: Centralino-Generale-Abilitazioni-Prefisso proprio distretto");
+    label->setText(Tr("Nessun prefisso configurato"));
+}
+
+void CPageFasceProvider::setupControls()
+{
+    struct FileButton {
+        CIconButton *button;
+        int icon;
+        const char *tip;
+    } buttons[] = {
+        {m_ui->openButton, TariffIcons::Open, "Apri configurazione salvata"},
+        {m_ui->saveButton, TariffIcons::Save, "Salva configurazione"},
+        {m_ui->newButton, TariffIcons::New, "Nuova configurazione"},
+        {m_ui->printButton, TariffIcons::Print, "Stampa"},
+    };
+    for (const FileButton &b : buttons) {
+        b.button->SetIcon(TariffIcons::Icon(b.icon));
+        b.button->EnableBalloonTooltip();
+        b.button->SetTooltipText(Tr(b.tip));
+    }
+    CIconButton *exclude = m_ui->excludeButton;
+    exclude->SetCheckMode(true);
+    exclude->SetIcon(TariffIcons::Icon(TariffIcons::ExcludeOn), TariffIcons::Icon(TariffIcons::ExcludeOff));
+    exclude->OffsetColor(CIconButton::BTNST_COLOR_BK_IN, 30);
+
+    // Group titles: bold, twice as high as the "Provider" label's own font.
+    QFont title = m_ui->providerTitle->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 2);
+    for (QLabel *l : {m_ui->providerTitle, m_ui->tablesTitle, m_ui->prefixesTitle, m_ui->bandsTitle})
+        l->setFont(title);
+
+    m_ui->providerList->SetOwnerPage(this, ListProviders);
+    m_ui->tableList->SetOwnerPage(this, ListTables);
+    m_ui->prefixList->SetOwnerPage(this, ListPrefixes);
+    m_ui->prefixList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    CUtility::SetTimePickerFormat(m_ui->startTime);
+    CUtility::SetTimePickerFormat(m_ui->endTime);
+
+    QTabBar *tabs = m_ui->dayTabs;
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    for (const QString &day : m_dayNames)
+        tabs->addTab(day);
+    tabs->setCurrentIndex(0);
+    connect(tabs, &QTabBar::currentChanged, this, [this] { refresh(); });
+
+    CXListCtrl *bands = m_ui->bandList;
+    bands->setColumnCount(4);
+    bands->setHeaderLabels({Tr("Dalle ore"), Tr("Alle"), Tr("Alla risposta"), Tr("Al minuto")});
+    bands->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    bands->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bands, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { onBandsRightClick(pos); });
+    // Each column a quarter of the list's width.
+    bands->header()->setSectionResizeMode(QHeaderView::Stretch);
+    bands->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // "Eurocent ####,##": six digits, unfilled ones read as 0.
+    m_costPrefix = Tr("Eurocent") + u' ';
+    QString mask;
+    for (const QChar c : m_costPrefix)
+        mask += u'\\' + QString(c);
+    mask += QStringLiteral("0000,00;0");
+    for (QLineEdit *cost : {m_ui->costAtAnswer, m_ui->costPerMinute}) {
+        cost->setInputMask(mask);
+        cost->setText(QString());
+    }
+
+    m_ui->providerPrefix->SetAllowedChars(QStringLiteral("0123456789"));
+    m_ui->providerPrefix->setMaxLength(10);
+    m_ui->numbers->SetAllowedChars(QStringLiteral("0123456789 ,;:"));
+}
+
+double CPageFasceProvider::costOf(int id) const
+{
+    const auto *edit = Item<QLineEdit>(id);
+    if (!edit)
+        return 0.0;
+    QString digits;
+    for (const QChar c : edit->displayText().mid(m_costPrefix.size()))
+        if (c != u',')
+            digits += c.isDigit() ? c : u'0';
+    return digits.toInt() * 0.01;
+}
+
+// ---------------------------------------------------------------- lists
+
+void CPageFasceProvider::fillProviderList()
+{
+    CColourListBox *providers = m_ui->providerList;
+    const QSignalBlocker block(providers);
+    providers->clear();
+    for (const ProviderRecord *p : m_providers) {
+        ColourListItem item;
+        item.text = p->name;
+        item.object = quintptr(p->number);
+        item.editable = 1;
+        providers->AddItem(item);
+    }
+}
+
+int CPageFasceProvider::selectedLine(int id) const
+{
+    CColourListBox *l = list(id);
+    if (!l)
+        return -1;
+    const QList<QListWidgetItem *> selected = l->selectedItems();
+    return selected.isEmpty() ? -1 : l->row(selected.first());
+}
+
+QList<int> CPageFasceProvider::selectedLines(int id) const
+{
+    QList<int> rows;
+    CColourListBox *l = list(id);
+    for (int i = 0; l && i < l->count(); ++i)
+        if (l->item(i)->isSelected())
+            rows << i;
+    return rows;
+}
+
+bool CPageFasceProvider::providerLineSelected() const
+{
+    return selectedLine(ListProviders) >= 0;
+}
+
+QString CPageFasceProvider::lineEntry(int id, int line) const
+{
+    const ColourListItem *r = list(id) ? list(id)->Record(line) : nullptr;
+    if (!r)
+        return {};
+    return isRedLine(r) ? QStringLiteral("-") + r->text : r->text;
+}
+
+void CPageFasceProvider::addPrefixLine(const QString &entry, int number)
+{
+    ColourListItem item;
+    const bool excluded = entry.startsWith(u'-');
+    item.text = excluded ? entry.mid(1) : entry;
+    item.textColour = excluded ? kRed : 0;
+    item.object = quintptr(number);
+    item.editable = 1;
+    m_ui->prefixList->AddItem(item);
+}
+
+void CPageFasceProvider::clearLowerLists()
+{
+    for (CColourListBox *l : {m_ui->tableList, m_ui->prefixList}) {
+        const QSignalBlocker block(l);
+        l->clear();
+    }
+    m_ui->bandList->DeleteAllItems();
+    m_ui->tableName->clear();
+    m_ui->numbers->clear();
+}
+
+void CPageFasceProvider::enableGroups(bool lower, bool prefixes)
+{
+    const bool any = !m_districtPrefix.isEmpty();
+    for (int id : {IDC_OPEN, IDC_SAVE, IDC_NEW, IDC_PRINT, IDC_PROVIDERS, IDC_PROVIDER_NAME, IDC_PROVIDER_PREFIX,
+                   IDC_ADD_PROVIDER, IDC_UPDATE_PROVIDER})
+        GetDlgItem(id)->setEnabled(any);
+    for (int id : {IDC_TABLE_NAME, IDC_TABLES, IDC_ADD_TABLE, IDC_BANDS, IDC_START, IDC_END, IDC_PER_MINUTE,
+                   IDC_AT_ANSWER, IDC_DAYS, IDC_ADD_BAND})
+        GetDlgItem(id)->setEnabled(any && lower);
+    for (int id : {IDC_NUMBERS, IDC_PREFIXES, IDC_ADD_PREFIXES, IDC_EXCLUDE, IDC_KNOWN})
+        GetDlgItem(id)->setEnabled(any && lower && prefixes);
+}
+
+void CPageFasceProvider::refresh()
+{
+    if (m_current) {
+        clearLowerLists();
+        CColourListBox *tables = m_ui->tableList;
+        int number = 1;
+        for (PrefixTable *t : m_current->tables) {
+            t->tableId = number++;
+            ColourListItem item;
+            item.text = t->name;
+            item.object = quintptr(t->tableId);
+            const bool standard = tariffs::IsStandardTable(t);
+            item.disabled = standard ? 1 : 0;
+            item.editable = standard ? 0 : 1;
+            tables->AddItem(item);
+        }
+        m_current->nextTableId = number;
+        if (!m_current->currentTable && !m_current->tables.isEmpty())
+            m_current->currentTable = m_current->tables.first();
+        if (PrefixTable *t = m_current->currentTable) {
+            const int row = int(m_current->tables.indexOf(t));
+            const QSignalBlocker block(tables);
+            tables->setCurrentRow(row);
+            m_ui->tableName->setText(t->name);
+            int n = 1;
+            for (const QString &entry : t->entries) {
+                if (!entry.isEmpty())
+                    addPrefixLine(entry, n);
+                ++n;
+            }
+            fillBandList();
+        }
+    }
+    const PrefixTable *table = CurrentTable();
+    const bool lower = m_current && providerLineSelected() && table;
+    if (!lower) {
+        clearLowerLists();
+        enableGroups(false, false);
+        return;
+    }
+    const int tableLine = selectedLine(ListTables);
+    const ColourListItem *line = m_ui->tableList->Record(tableLine);
+    enableGroups(true, !(line && line->disabled));
+}
+
+void CPageFasceProvider::fillBandList()
+{
+    CXListCtrl *bands = m_ui->bandList;
+    bands->DeleteAllItems();
+    PrefixTable *t = CurrentTable();
+    const int day = SelectedDay();
+    if (!t || day < 0 || day >= tariffs::kDays)
+        return;
+    tariffs::BandList &list = t->bands[size_t(day)];
+    tariffs::RenumberBands(list);
+    int row = 0;
+    for (const TimeBand *b : list) {
+        bands->InsertItem(row, QString::asprintf("%02d:%02d", b->start.hour(), b->start.minute()));
+        bands->SetItemText(row, 1, QString::asprintf("%02d:%02d", b->end.hour(), b->end.minute()));
+        bands->SetItemText(row, 2, QString::asprintf("%.2f", b->costAtAnswer));
+        bands->SetItemText(row, 3, QString::asprintf("%.2f", b->costPerMinute));
+        bands->SetItemData(row, quint32(b->bandId));
+        ++row;
+    }
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CPageFasceProvider::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_ADD_PROVIDER: addProvider(); return true;
+    case IDC_UPDATE_PROVIDER: updateProvider(); return true;
+    case IDC_ADD_TABLE: addTable(); return true;
+    case IDC_ADD_PREFIXES: addPrefixes(); return true;
+    case IDC_EXCLUDE: toggleExclusion(); return true;
+    case IDC_KNOWN: addKnownPrefixes(); return true;
+    case IDC_ADD_BAND: addBand(); return true;
+    case IDC_NEW: newConfiguration(); return true;
+    case IDC_OPEN: openConfiguration(); return true;
+    case IDC_SAVE: saveConfiguration(); return true;
+    case IDC_PRINT: print(); return true;
+    case ID_COPY: copy(); return true;
+    case ID_COPY_DAY: copyBands(false); return true;
+    case ID_COPY_WEEK: copyBands(true); return true;
+    case ID_PASTE: paste(); return true;
+    case ID_APPLY_WORKDAYS: applyDay(0, 4); return true;
+    case ID_APPLY_HOLIDAYS: applyDay(5, 6); return true;
+    case ID_APPLY_WEEK: applyDay(0, 6); return true;
+    case ID_EXPORT: exportProvider(); return true;
+    case ID_IMPORT: importProvider(); return true;
+    default: return false;
+    }
+}
+
+void CPageFasceProvider::OnHelp()
+{
+    CUtility::ShowHelp(QStringLiteral("CalcoloTariffe.html"));
+}
+
+QString CPageFasceProvider::uniqueProviderName(const QString &name) const
+{
+    return tariffs::UniqueName(name, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
+}
+
+void CPageFasceProvider::addProvider()
+{
+    const QString name = m_ui->providerName->text();
+    if (name.isEmpty())
+        return;
+    if (tariffs::FindProvider(m_providers, name)) {
+        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Tr("già presente in lista!")));
+        return;
+    }
+    ProviderRecord *p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
+    m_providers.append(p);
+    m_current = p;
+    ColourListItem item;
+    item.text = p->name;
+    item.object = quintptr(p->number);
+    item.editable = 1;
+    const int line = m_ui->providerList->AddItem(item);
+    {
+        const QSignalBlocker block(m_ui->providerList);
+        m_ui->providerList->setCurrentRow(line);
+    }
+    setSaved(0);
+    refresh();
+}
+
+void CPageFasceProvider::updateProvider()
+{
+    const int line = selectedLine(ListProviders);
+    ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
+    if (line < 0 || !p)
+        return;
+    p->name = m_ui->providerName->text();
+    p->accessPrefix = m_ui->providerPrefix->text();
+    fillProviderList();
+    m_current = p;
+    {
+        const QSignalBlocker block(m_ui->providerList);
+        m_ui->providerList->setCurrentRow(line);
+    }
+    refresh();
+    setSaved(0);
+}
+
+void CPageFasceProvider::addTable()
+{
+    if (!m_current)
+        return;
+    const QString name = m_ui->tableName->text();
+    if (name.isEmpty())
+        return;
+    if (tariffs::FindTable(m_current, name)) {
+        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Tr("già presente in lista!")));
+        return;
+    }
+    m_current->currentTable = tariffs::AddTable(m_current, name);
+    setSaved(0);
+    refresh();
+}
+
+void CPageFasceProvider::addPrefixes()
+{
+    const QString text = m_ui->numbers->text();
+    PrefixTable *t = CurrentTable();
+    if (text.isEmpty() || !t)
+        return;
+    const QString kept = text;
+    for (const QString &entry : tariffs::AddTextToTable(t, text, m_ui->excludeButton->GetCheck()))
+        addPrefixLine(entry, int(t->entries.size()));
+    m_ui->numbers->setText(kept);
+    setSaved(0);
+}
+
+void CPageFasceProvider::toggleExclusion()
+{
+    PrefixTable *t = CurrentTable();
+    if (!t)
+        return;
+    const bool exclude = m_ui->excludeButton->GetCheck();
+    QStringList chosen;
+    for (int line : selectedLines(ListPrefixes))
+        chosen << lineEntry(ListPrefixes, line);
+    for (const QString &entry : chosen) {
+        const qsizetype at = t->entries.indexOf(entry);
+        if (at < 0)
+            continue;
+        if (exclude && !entry.startsWith(u'-'))
+            t->entries[at] = QStringLiteral("-") + entry;
+        else if (!exclude && entry.startsWith(u'-'))
+            t->entries[at] = entry.mid(1);
+        setSaved(0);
+        refresh();
+    }
+}
+
+void CPageFasceProvider::addKnownPrefixes()
+{
+    PrefixTable *t = CurrentTable();
+    if (!t)
+        return;
+    CPrefissiDlg dlg(this);
+    dlg.SetEntries(&t->entries);
+    if (dlg.DoModal() != platform::IDOK || dlg.Result().isEmpty())
+        return;
+    const bool exclude = m_ui->excludeButton->GetCheck();
+    for (const QString &name : dlg.Result()) {
+        t->entries.append(exclude ? QStringLiteral("-") + name : name);
+        ++t->nextEntryId;
+    }
+    setSaved(0);
+    refresh();
+}
+
+void CPageFasceProvider::addBand()
+{
+    PrefixTable *t = CurrentTable();
+    const int day = SelectedDay();
+    if (!m_current || !t || day < 0 || day >= tariffs::kDays)
+        return;
+    const QTime start(m_ui->startTime->time().hour(), m_ui->startTime->time().minute());
+    const QTime end(m_ui->endTime->time().hour(), m_ui->endTime->time().minute());
+    switch (tariffs::CheckBand(t->bands[size_t(day)], start, end)) {
+    case tariffs::BandCheck::EndBeforeStart:
+        TariffMessages::Warn("ATTENZIONE: L'orario di fine fascia non può essere minore dell'orario di inizio fascia");
+        return;
+    case tariffs::BandCheck::Overlap:
+        TariffMessages::Warn("La fascia oraria inserita si sovrappone a quelle esistenti!");
+        return;
+    case tariffs::BandCheck::Ok:
+        break;
+    }
+    auto *band = new TimeBand;
+    band->start = start;
+    band->end = end;
+    band->costPerMinute = costOf(IDC_PER_MINUTE);
+    band->costAtAnswer = costOf(IDC_AT_ANSWER);
+    tariffs::InsertBand(t, day, band);
+    refresh();
+    setSaved(0);
+}
+
+void CPageFasceProvider::deleteBands()
+{
+    PrefixTable *t = CurrentTable();
+    const int day = SelectedDay();
+    if (!t || day < 0 || day >= tariffs::kDays)
+        return;
+    CXListCtrl *bands = m_ui->bandList;
+    QList<quint32> numbers;
+    for (int row = 0; row < bands->topLevelItemCount(); ++row)
+        if (bands->topLevelItem(row)->isSelected())
+            numbers << bands->GetItemData(row);
+    if (numbers.isEmpty())
+        return;
+    if (TariffMessages::Ask(Tr("Cancello le fasce selezionate"), platform::MB_YESNO) != platform::IDYES)
+        return;
+    tariffs::BandList &list = t->bands[size_t(day)];
+    for (quint32 number : numbers) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (quint32(list[i]->bandId) == number) {
+                delete list.takeAt(i);
+                break;
+            }
+        }
+        setSaved(0);
+    }
+    refresh();
+}
+
+bool CPageFasceProvider::newConfiguration()
+{
+    if (saved == 0 && !m_providers.isEmpty()) {
+        const int answer = TariffMessages::Ask(Tr("Vuoi salvare le modifiche alla configurazione?"),
+                                               platform::MB_YESNOCANCEL);
+        if (answer == platform::IDCANCEL)
+            return false;
+        // A save that did not happen keeps the data too.
+        if (answer == platform::IDYES && !saveConfiguration())
+            return false;
+    }
+    clearLowerLists();
+    {
+        const QSignalBlocker block(m_ui->providerList);
+        m_ui->providerList->clear();
+    }
+    tariffs::FreeProviders(m_providers);
+    m_current = nullptr;
+    enableGroups(false, false);
+    setSaved(1);
+    return true;
+}
+
+void CPageFasceProvider::openConfiguration()
+{
+    const QString path = tariffs::ChooseTariffFile(false, this);
+    if (path.isEmpty())
+        return;
+    // Read first: a file that cannot be used leaves the page as it was.
+    tariffs::ProviderList read;
+    QString prefix;
+    int flag = 0;
+    const int next = ReadTariffFile(this, path, &prefix, &flag, &read);
+    if (next == -1)
+        return;
+    if (!newConfiguration()) {
+        tariffs::FreeProviders(read);
+        return;
+    }
+    m_providers = read;
+    nextProvider = next;
+    m_current = m_providers.isEmpty() ? nullptr : m_providers.first();
+    fillProviderList();
+    refresh();
+}
+
+bool CPageFasceProvider::saveConfiguration()
+{
+    const QString path = tariffs::ChooseTariffFile(true, this);
+    if (path.isEmpty())
+        return false;
+    if (WriteTariffFile(path, m_districtPrefix, 1, m_providers) != 1)
+        return false;
+    setSaved(1);
+    return true;
+}
+
+void CPageFasceProvider::print()
+{
+    if (m_providers.isEmpty())
+        return;
+    std::unique_ptr<QPrinter> printer = TariffPrint::DefaultPrinter();
+    if (!printer) {
+        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), QString(), platform::MB_OK);
+        return;
+    }
+    TariffPrint::Print(m_providers, m_dayNames, *printer);
+}
+
+void CPageFasceProvider::exportProvider()
+{
+    const int line = selectedLine(ListProviders);
+    const ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
+    if (line < 0 || !p)
+        return;
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.fileName = m_ui->providerList->Record(line)->text;
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Tr("Comma Separated Values"));
+    request.defaultExtension = QStringLiteral("csv");
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    if (path.isEmpty())
+        return;
+    const QByteArray data = ProviderCsv::Export(*p);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        TariffMessages::CannotWrite(path);
+}
+
+void CPageFasceProvider::importProvider()
+{
+    platform::FileDialogRequest request;
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Tr("Comma Separated Values"));
+    request.defaultExtension = QStringLiteral("csv");
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TariffMessages::CannotOpen(path);
+        return;
+    }
+    constexpr qint64 kMaxCsv = 16 * 1024 * 1024;
+    const QByteArray data = file.read(kMaxCsv + 1);
+    if (data.size() > kMaxCsv)
+        return; // no provider file a person writes
+    const ProviderCsv::ImportResult r = ProviderCsv::Import(
+        data, nextProvider, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
+    if (r.status == ProviderCsv::ImportStatus::Invalid)
+        TariffMessages::WarnText(r.error);
+    if (r.status != ProviderCsv::ImportStatus::Imported)
+        return;
+    if (r.provider) {
+        m_providers.append(r.provider);
+        ++nextProvider;
+    }
+    setSaved(0);
+    fillProviderList();
+    refresh();
+}
+
+// ---------------------------------------------------------------- notices
+
+void CPageFasceProvider::OnAppMessage(int message, qintptr wparam, qintptr lparam)
+{
+    const int source = int(lparam);
+    switch (message) {
+    case CColourListBox::WM_CLB_KEYDOWN: onKeyDown(source, int(wparam)); break;
+    case CColourListBox::WM_CLB_SELCHANGE: onSelection(source, int(wparam)); break;
+    case CColourListBox::WM_CLB_RBUTTONDOWN: onRightClick(source); break;
+    case CColourListBox::WM_CLB_CLICKOUTSIDE: onClickOutside(source); break;
+    case CColourListBox::WM_CLB_EDITEND: onRename(source); break;
+    default: PropertyPage::OnAppMessage(message, wparam, lparam); break;
+    }
+}
+
+bool CPageFasceProvider::PreTranslateMessage(QKeyEvent *event)
+{
+    // The band list's key-down notice: Delete removes the selected bands.
+    if (event->key() == Qt::Key_Delete && m_ui->bandList->hasFocus()) {
+        deleteBands();
+        return true;
+    }
+    return PropertyPage::PreTranslateMessage(event);
+}
+
+void CPageFasceProvider::onSelection(int source, int line)
+{
+    if (source == ListProviders) {
+        ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
+        if (!p)
+            return;
+        m_current = p;
+        m_ui->providerName->setText(p->name);
+        m_ui->providerPrefix->setText(p->accessPrefix);
+        refresh();
+        setSaved(0);
+    } else if (source == ListTables && m_current) {
+        PrefixTable *clicked = tariffs::TableByNumber(m_current, int(m_ui->tableList->GetItemObject(line)));
+        PrefixTable *current = m_current->currentTable;
+        if (!clicked)
+            return;
+        // Excluding a table adds it to the current one (a standard table's entries stay as they are).
+        if (m_ui->excludeButton->GetCheck() && current && !tariffs::IsStandardTable(current)) {
+            const QString entry = QStringLiteral("-") + m_ui->tableList->Record(line)->text;
+            if (!current->entries.contains(entry)) {
+                current->entries.append(entry);
+                ++current->nextEntryId;
+                addPrefixLine(entry, int(current->entries.size()));
+            }
+            setSaved(0);
+            const QSignalBlocker block(m_ui->tableList);
+            m_ui->tableList->setCurrentRow(int(m_current->tables.indexOf(current)));
+            return;
+        }
+        m_current->currentTable = clicked;
+        m_ui->tableName->setText(clicked->name);
+        setSaved(0);
+        refresh();
+    }
+}
+
+void CPageFasceProvider::onClickOutside(int source)
+{
+    if (source != ListProviders)
+        return;
+    m_ui->providerList->clearSelection();
+    clearLowerLists();
+    enableGroups(false, false);
+}
+
+void CPageFasceProvider::onKeyDown(int source, int key)
+{
+    if (key != kDeleteKey)
+        return;
+    if (source == ListProviders) {
+        const int line = selectedLine(ListProviders);
+        ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
+        if (line < 0 || !p)
+            return;
+        const QString text = QStringLiteral("%1 %2 %3").arg(Tr("Cancello il provider"), quoted(p->name),
+                                                            Tr("con tutti i suoi dati"));
+        if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
+            return;
+        m_providers.removeOne(p);
+        delete p;
+        m_current = m_providers.isEmpty() ? nullptr : m_providers.first();
+        m_ui->providerList->DeleteItem(line);
+        setSaved(0);
+        refresh();
+    } else if (source == ListTables && m_current) {
+        const int line = selectedLine(ListTables);
+        PrefixTable *t = tariffs::TableByNumber(m_current, int(m_ui->tableList->GetItemObject(line)));
+        if (line < 0 || !t)
+            return;
+        if (tariffs::IsStandardTable(t)) {
+            TariffMessages::WarnText(QStringLiteral("%1 %2").arg(Tr("Non è possibile cancellare"), quoted(t->name)));
+            return;
+        }
+        const QString text = QStringLiteral("%1 %2 %3").arg(Tr("Cancello la tabella prefissi"), quoted(t->name),
+                                                            Tr("con tutti i suoi dati"));
+        if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
+            return;
+        m_current->tables.removeOne(t);
+        if (m_current->currentTable == t)
+            m_current->currentTable = nullptr;
+        delete t;
+        m_ui->tableList->DeleteItem(line);
+        m_current->currentTable = m_current->tables.isEmpty() ? nullptr : m_current->tables.first();
+        refresh();
+        setSaved(0);
+    } else if (source == ListPrefixes) {
+        PrefixTable *t = CurrentTable();
+        const QList<int> lines = selectedLines(ListPrefixes);
+        if (!t || t->entries.isEmpty() || lines.isEmpty())
+            return;
+        if (TariffMessages::Ask(Tr("Cancello i prefissi selezionati"), platform::MB_YESNO) != platform::IDYES)
+            return;
+        for (int line : lines)
+            t->entries.removeOne(lineEntry(ListPrefixes, line));
+        setSaved(0);
+        refresh();
+    }
+}
+
+void CPageFasceProvider::onRename(int source)
+{
+    CColourListBox *l = list(source);
+    if (!l)
+        return;
+    const int line = l->EditedIndex();
+    const ColourListItem *r = l->Record(line);
+    if (!r || r->text == l->EditStartText())
+        return;
+    if (source == ListProviders) {
+        ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(r->object));
+        if (!p)
+            return;
+        p->name = r->text;
+        m_ui->providerName->setText(p->name);
+        m_ui->providerPrefix->setText(p->accessPrefix);
+        m_current = p;
+    } else if (source == ListTables && m_current) {
+        PrefixTable *t = tariffs::TableByNumber(m_current, int(r->object));
+        if (!t)
+            return;
+        tariffs::RenameTable(m_current, t, r->text);
+        m_ui->tableName->setText(t->name);
+        m_current->currentTable = t;
+        refresh();
+    } else if (source == ListPrefixes) {
+        PrefixTable *t = CurrentTable();
+        if (!t)
+            return;
+        const QString lead = isRedLine(r) ? QStringLiteral("-") : QString();
+        const qsizetype at = t->entries.indexOf(lead + l->EditStartText());
+        if (at < 0)
+            return;
+        t->entries[at] = lead + r->text;
+    }
+    setSaved(0);
+}
+
+// ---------------------------------------------------------------- menus and clipboard
+
+void CPageFasceProvider::runMenu(QMenu &menu, const QPoint &globalPos)
+{
+    QAction *chosen = menuRunner() ? menuRunner()(&menu, globalPos) : menu.exec(globalPos);
+    if (chosen && platform::ControlId(chosen))
+        SendCommand(platform::ControlId(chosen));
+}
+
+void CPageFasceProvider::onRightClick(int source)
+{
+    CColourListBox *l = list(source);
+    if (!l)
+        return;
+    m_menuSource = source;
+    const bool lineSelected = selectedLine(source) >= 0;
+    QMenu menu(this);
+    if (lineSelected)
+        menu.setDefaultAction(addItem(menu, ID_COPY, "Copia", TariffIcons::Copy));
+    const bool canPaste = (source == ListProviders && m_clipProvider) || (source == ListTables && m_clipTable)
+                          || (source == ListPrefixes && !m_clipPrefixes.isEmpty());
+    if (canPaste)
+        addItem(menu, ID_PASTE, "Incolla", TariffIcons::Paste);
+    if (source == ListProviders) {
+        if (lineSelected) {
+            QAction *exp = menu.addAction(QIcon(TariffIcons::Icon(TariffIcons::Export)),
+                                          QStringLiteral("%1 %2").arg(Tr("Esporta"), l->Record(selectedLine(source))->text));
+            platform::SetControlId(exp, ID_EXPORT);
+        }
+        addItem(menu, ID_IMPORT, "Importa", TariffIcons::Import);
+    }
+    if (menu.actions().isEmpty())
+        return;
+    runMenu(menu, l->viewport()->mapToGlobal(l->RightClickPoint()));
+}
+
+void CPageFasceProvider::onBandsRightClick(const QPoint &pos)
+{
+    m_menuSource = FromBands;
+    QMenu menu(this);
+    QMenu *copyMenu = menu.addMenu(QIcon(TariffIcons::Icon(TariffIcons::Copy)), Tr("Copia"));
+    addItem(*copyMenu, ID_COPY_DAY, "Giornata", TariffIcons::Day);
+    addItem(*copyMenu, ID_COPY_WEEK, "Settimana", TariffIcons::Week);
+    menu.setDefaultAction(copyMenu->menuAction());
+    if (m_bandKind == 1 || m_bandKind == 2)
+        addItem(menu, ID_PASTE, "Incolla", TariffIcons::Paste);
+    addItem(menu, ID_APPLY_WORKDAYS, "Applica su tutti i feriali", TariffIcons::Apply);
+    addItem(menu, ID_APPLY_HOLIDAYS, "Applica su tutti i festivi", TariffIcons::Apply);
+    addItem(menu, ID_APPLY_WEEK, "Applica a tutta la settimana", TariffIcons::Apply);
+    runMenu(menu, m_ui->bandList->viewport()->mapToGlobal(pos));
+}
+
+void CPageFasceProvider::copy()
+{
+    if (m_menuSource == FromProviders && m_current) {
+        m_clipProvider.reset(tariffs::CloneProvider(*m_current));
+    } else if (m_menuSource == FromTables && CurrentTable()) {
+        m_clipTable.reset(tariffs::CloneTable(*CurrentTable()));
+    } else if (m_menuSource == FromPrefixes) {
+        // Excluded lines keep their '-', so a paste gives exclusions back.
+        QString text;
+        for (int line : selectedLines(ListPrefixes))
+            text += lineEntry(ListPrefixes, line) + u',';
+        m_clipPrefixes = text;
+    }
+}
+
+void CPageFasceProvider::copyBands(bool week)
+{
+    PrefixTable *t = CurrentTable();
+    const int day = SelectedDay();
+    if (!t || (!week && (day < 0 || day >= tariffs::kDays)))
+        return;
+    for (auto &list : m_clipBands) {
+        qDeleteAll(list);
+        list.clear();
+    }
+    if (week) {
+        m_bandKind = 2;
+        for (int d = 0; d < tariffs::kDays; ++d)
+            tariffs::CopyBands(t->bands[size_t(d)], m_clipBands[size_t(d)]);
+    } else {
+        m_bandKind = 1;
+        tariffs::CopyBands(t->bands[size_t(day)], m_clipBands[0]);
+    }
+}
+
+void CPageFasceProvider::paste()
+{
+    switch (m_menuSource) {
+    case FromProviders: {
+        if (!m_clipProvider)
+            return;
+        const int line = selectedLine(ListProviders);
+        if (line < 0) {
+            ProviderRecord *copy = tariffs::CloneProvider(*m_clipProvider);
+            copy->number = nextProvider++;
+            copy->name = uniqueProviderName(m_clipProvider->name);
+            m_providers.append(copy);
+            fillProviderList();
+        } else if (m_current) {
+            ProviderRecord *copy = tariffs::CloneProvider(*m_clipProvider);
+            qDeleteAll(m_current->tables);
+            m_current->tables = copy->tables;
+            copy->tables.clear();
+            m_current->accessPrefix = copy->accessPrefix;
+            m_current->nextTableId = copy->nextTableId;
+            m_current->currentTable = nullptr;
+            delete copy;
+        }
+        setSaved(0);
+        refresh();
+        break;
+    }
+    case FromTables: {
+        if (!m_clipTable || !m_current)
+            return;
+        const int line = selectedLine(ListTables);
+        if (line < 0) {
+            PrefixTable *copy = tariffs::CloneTable(*m_clipTable);
+            copy->tableId = m_current->nextTableId++;
+            copy->name = tariffs::UniqueName(
+                m_clipTable->name, [this](const QString &n) { return tariffs::FindTable(m_current, n) != nullptr; });
+            m_current->tables.append(copy);
+        } else if (PrefixTable *t = CurrentTable()) {
+            t->entries = m_clipTable->entries;
+            for (int d = 0; d < tariffs::kDays; ++d)
+                tariffs::CopyBands(m_clipTable->bands[size_t(d)], t->bands[size_t(d)]);
+        }
+        setSaved(0);
+        refresh();
+        break;
+    }
+    case FromPrefixes:
+        if (m_clipPrefixes.isEmpty() || !CurrentTable())
+            return;
+        tariffs::AddTextToTable(CurrentTable(), m_clipPrefixes, false);
+        setSaved(0);
+        refresh();
+        break;
+    case FromBands: {
+        PrefixTable *t = CurrentTable();
+        const int day = SelectedDay();
+        if (!t)
+            return;
+        if (m_bandKind == 2) {
+            for (int d = 0; d < tariffs::kDays; ++d)
+                tariffs::CopyBands(m_clipBands[size_t(d)], t->bands[size_t(d)]);
+        } else if (m_bandKind == 1 && day >= 0 && day < tariffs::kDays) {
+            tariffs::CopyBands(m_clipBands[0], t->bands[size_t(day)]);
+        } else {
+            return;
+        }
+        setSaved(0);
+        refresh();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPageFasceProvider::applyDay(int first, int last)
+{
+    PrefixTable *t = CurrentTable();
+    const int day = SelectedDay();
+    if (!t || day < 0 || day >= tariffs::kDays)
+        return;
+    tariffs::ApplyDay(t, day, first, last);
+    refresh();
+    setSaved(0);
+}

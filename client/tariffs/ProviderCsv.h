@@ -1,0 +1,46 @@
+#pragma once
+// One provider as a semicolon-separated text file a spreadsheet opens: two fixed
+// header lines, then one line per row of each table (its entries and, per weekday,
+// its bands side by side), 32 fields a line, Windows-1252, CR LF line ends.
+// Texts are quoted when they hold the separator or a quote, and a text that a
+// spreadsheet would run as a formula is written behind an apostrophe.
+#include "client/tariffs/TariffData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace ProviderCsv {
+
+constexpr int kFields = 32;
+extern const char kHeaderLine1[];
+extern const char kHeaderLine2[];
+
+// The file of one provider.
+QByteArray Export(const ProviderRecord &provider);
+
+enum class ImportStatus {
+    Imported,   // the provider (none when the file had only its header lines)
+    NotProvider, // not such a file: nothing happens, nothing is said
+    NoTable,     // an entry or band before any table: nothing happens, nothing is said
+    Invalid,     // a time, cost or band that cannot be: *error says where
+};
+struct ImportResult {
+    ImportStatus status = ImportStatus::NotProvider;
+    ProviderRecord *provider = nullptr; // owned by the caller when imported
+    QString error;                      // translated, for Invalid
+};
+// Reads one provider. Its name is made unique with taken(); it gets number.
+ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
+
+// The records of a text as the export writes them, one list of fields each
+// (quotes and guards undone; a quoted field may hold line ends).
+QList<QStringList> SplitRecords(const QString &text);
+// A text field as the export writes it.
+QString QuoteField(const QString &text);
+// "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.
+QTime ParseTime(const QString &text);
+// "12,50" or "12.50" as a cost; false when it is none.
+bool ParseCost(const QString &text, double *out);
+
+} // namespace ProviderCsv

@@ -1,0 +1,257 @@
+#include "client/tariffs/TariffData.h"
+
+#include "model/ModelLocale.h"
+
+#include <algorithm>
+
+namespace tariffs {
+
+void FreeProviders(ProviderList &list)
+{
+    while (!list.isEmpty())
+        delete list.takeFirst();
+}
+
+TimeBand *CloneBand(const TimeBand &band)
+{
+    return new TimeBand(band);
+}
+
+void CopyBands(const BandList &src, BandList &dst)
+{
+    qDeleteAll(dst);
+    dst.clear();
+    for (const TimeBand *band : src)
+        if (band)
+            dst.append(CloneBand(*band));
+}
+
+PrefixTable *CloneTable(const PrefixTable &table)
+{
+    auto *copy = new PrefixTable;
+    copy->tableId = table.tableId;
+    copy->nextEntryId = table.nextEntryId;
+    copy->nextBandId = table.nextBandId;
+    copy->name = table.name;
+    copy->entries = table.entries;
+    for (int d = 0; d < kDays; ++d)
+        CopyBands(table.bands[size_t(d)], copy->bands[size_t(d)]);
+    return copy;
+}
+
+ProviderRecord *CloneProvider(const ProviderRecord &provider)
+{
+    auto *copy = new ProviderRecord;
+    copy->number = provider.number;
+    copy->name = provider.name;
+    copy->accessPrefix = provider.accessPrefix;
+    copy->nextTableId = 1;
+    for (const PrefixTable *table : provider.tables) {
+        if (!table)
+            continue;
+        PrefixTable *t = CloneTable(*table);
+        t->tableId = copy->nextTableId++;
+        copy->tables.append(t);
+    }
+    return copy;
+}
+
+int CopyProviders(const ProviderList &src, ProviderList &dst)
+{
+    FreeProviders(dst);
+    int number = 1;
+    for (const ProviderRecord *provider : src) {
+        if (!provider)
+            continue;
+        ProviderRecord *copy = CloneProvider(*provider);
+        copy->number = number++;
+        dst.append(copy);
+    }
+    return number;
+}
+
+QString LocalTableName()
+{
+    return model::Translate(QStringLiteral("Locali"));
+}
+
+QString NationalTableName()
+{
+    return model::Translate(QStringLiteral("Nazionali"));
+}
+
+bool IsStandardTable(const PrefixTable *table)
+{
+    return table && (table->name == LocalTableName() || table->name == NationalTableName());
+}
+
+PrefixTable *AddTable(ProviderRecord *provider, const QString &name)
+{
+    auto *table = new PrefixTable;
+    table->tableId = provider->nextTableId++;
+    table->name = name;
+    provider->tables.append(table);
+    return table;
+}
+
+ProviderRecord *NewProvider(int number, const QString &name, const QString &accessPrefix,
+                            const QString &districtPrefix)
+{
+    auto *provider = new ProviderRecord;
+    provider->number = number;
+    provider->name = name;
+    provider->accessPrefix = accessPrefix;
+    const QString local = LocalTableName();
+    PrefixTable *locals = AddTable(provider, local);
+    locals->entries.append(districtPrefix);
+    PrefixTable *national = AddTable(provider, NationalTableName());
+    national->entries << QStringLiteral("0") << QStringLiteral("-00") << QStringLiteral("-") + local;
+    provider->currentTable = locals;
+    return provider;
+}
+
+QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken)
+{
+    if (!taken(name))
+        return name;
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+ProviderRecord *FindProvider(const ProviderList &list, const QString &name)
+{
+    for (ProviderRecord *p : list)
+        if (p && p->name == name)
+            return p;
+    return nullptr;
+}
+
+PrefixTable *FindTable(const ProviderRecord *provider, const QString &name)
+{
+    if (!provider)
+        return nullptr;
+    for (PrefixTable *t : provider->tables)
+        if (t && t->name == name)
+            return t;
+    return nullptr;
+}
+
+ProviderRecord *ProviderByNumber(const ProviderList &list, int number)
+{
+    for (ProviderRecord *p : list)
+        if (p && p->number == number)
+            return p;
+    return nullptr;
+}
+
+PrefixTable *TableByNumber(const ProviderRecord *provider, int number)
+{
+    if (!provider)
+        return nullptr;
+    for (PrefixTable *t : provider->tables)
+        if (t && t->tableId == number)
+            return t;
+    return nullptr;
+}
+
+QStringList AddTextToTable(PrefixTable *table, const QString &text, bool exclude)
+{
+    QStringList added;
+    if (!table)
+        return added;
+    const QString lead = exclude ? QStringLiteral("-") : QString();
+    QString token = lead;
+    auto flush = [&] {
+        if (!token.isEmpty() && token != lead && !table->entries.contains(token)) {
+            table->entries.append(token);
+            ++table->nextEntryId;
+            added.append(token);
+        }
+        token = lead;
+    };
+    for (const QChar c : text) {
+        if (c == u' ' || c == u',' || c == u';')
+            flush();
+        else
+            token.append(c);
+    }
+    flush();
+    return added;
+}
+
+void RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName)
+{
+    if (!provider || !table)
+        return;
+    const QString oldEntry = QStringLiteral("-") + table->name;
+    const QString newEntry = QStringLiteral("-") + newName;
+    table->name = newName;
+    for (PrefixTable *t : provider->tables) {
+        if (!t)
+            continue;
+        const qsizetype at = t->entries.indexOf(oldEntry);
+        if (at >= 0)
+            t->entries[at] = newEntry;
+    }
+}
+
+int MinuteSeconds(const QTime &time)
+{
+    return time.isValid() ? time.hour() * 3600 + time.minute() * 60 : 0;
+}
+
+BandCheck CheckBand(const BandList &day, const QTime &start, const QTime &end)
+{
+    const int s = MinuteSeconds(start);
+    const int e = MinuteSeconds(end);
+    if (e < s)
+        return BandCheck::EndBeforeStart;
+    for (const TimeBand *band : day) {
+        if (!band)
+            continue;
+        // Closed ranges share a minute unless one ends before the other starts.
+        if (s <= MinuteSeconds(band->end) && e >= MinuteSeconds(band->start))
+            return BandCheck::Overlap;
+    }
+    return BandCheck::Ok;
+}
+
+void InsertBand(PrefixTable *table, int day, TimeBand *band)
+{
+    if (!table || !band || day < 0 || day >= kDays) {
+        delete band;
+        return;
+    }
+    BandList &list = table->bands[size_t(day)];
+    band->bandId = table->nextBandId[size_t(day)]++;
+    const int end = MinuteSeconds(band->end);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] && MinuteSeconds(list[i]->start) > end) {
+            list.insert(i, band);
+            return;
+        }
+    }
+    list.append(band);
+}
+
+void RenumberBands(BandList &day)
+{
+    int n = 1;
+    for (TimeBand *band : day)
+        if (band)
+            band->bandId = n++;
+}
+
+void ApplyDay(PrefixTable *table, int from, int first, int last)
+{
+    if (!table || from < 0 || from >= kDays)
+        return;
+    for (int d = std::max(first, 0); d <= std::min(last, kDays - 1); ++d)
+        if (d != from)
+            CopyBands(table->bands[size_t(from)], table->bands[size_t(d)]);
+}
+
+} // namespace tariffs

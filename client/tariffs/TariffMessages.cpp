@@ -1,0 +1,60 @@
+#include "client/tariffs/TariffMessages.h"
+
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+
+#include <QDir>
+
+namespace TariffMessages {
+
+QString Tr(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+
+QString Format(const char *italian, const QStringList &args)
+{
+    const QString text = Tr(italian);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
+            const int n = text[i + 1].digitValue() - 1;
+            if (n < args.size()) {
+                out += args[n];
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+void Warn(const char *italian, const QStringList &args)
+{
+    WarnText(Format(italian, args));
+}
+
+void WarnText(const QString &text)
+{
+    platform::MessageBox(text, Tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+int Ask(const QString &text, unsigned buttons)
+{
+    return platform::MessageBox(text, Tr("Messaggio per l'utente"), buttons | platform::MB_ICONQUESTION);
+}
+
+void CannotWrite(const QString &path)
+{
+    Warn("Impossibile scrivere il file %1.", {QDir::toNativeSeparators(path)});
+}
+
+void CannotOpen(const QString &path)
+{
+    Warn("Impossibile aprire il file %1.", {QDir::toNativeSeparators(path)});
+}
+
+} // namespace TariffMessages

@@ -1,0 +1,22 @@
+#pragma once
+// The message boxes of the tariff windows: translated texts in boxes titled
+// "Messaggio per l'utente". Arguments fill %1, %2 ... in one pass, so a name that
+// itself holds "%2" is shown as it is.
+#include <QString>
+#include <QStringList>
+
+namespace TariffMessages {
+
+QString Tr(const char *italian);
+// The translated text with its arguments.
+QString Format(const char *italian, const QStringList &args = {});
+// Exclamation icon, OK.
+void Warn(const char *italian, const QStringList &args = {});
+// A text already made (translated parts and names), exclamation icon, OK.
+void WarnText(const QString &text);
+// Question icon with the given buttons (MB_YESNO, MB_YESNOCANCEL); the button pressed.
+int Ask(const QString &text, unsigned buttons);
+void CannotWrite(const QString &path);
+void CannotOpen(const QString &path);
+
+} // namespace TariffMessages

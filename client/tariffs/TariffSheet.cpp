@@ -1,0 +1,44 @@
+#include "client/tariffs/TariffSheet.h"
+
+#include "client/shell/ServerLink.h"
+#include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffMessages.h"
+#include "model/ConfigModel.h"
+#include "platform/ui/PropertySheet.h"
+
+#include <QPushButton>
+
+namespace tariffs {
+
+int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::PropertySheet &)> &addPagesBefore)
+{
+    CConfigModel &model = theConfigModel();
+    CServerLink &link = theServerLink();
+    QObject *receiver = link.GetReceiver();
+    CPageFasceProvider page;
+    page.SetTitle(TariffMessages::Tr("Calcolo Tariffe"));
+    page.nextProvider = CPageFasceProvider::CopyProviders(model.GetProviders(), page.Providers());
+    page.SetLocalPrefix(model.GetParam(1).GetValue());
+    page.saved = model.tariffSaved;
+
+    platform::PropertySheet sheet(TariffMessages::Tr("Gestione Log e Calcolo Tariffe"), parent);
+    if (auto *ok = sheet.Item<QPushButton>(platform::IDOK))
+        ok->setText(TariffMessages::Tr("Conferma"));
+    if (addPagesBefore)
+        addPagesBefore(sheet);
+    sheet.AddPage(&page);
+    const int result = sheet.DoModal();
+    if (result == platform::IDOK) {
+        CPageFasceProvider::CopyProviders(page.Providers(), model.GetProviders());
+        model.tariffSaved = page.saved;
+        model.tariffFlag = 1;
+        model.ExpandPrefixTables();
+    }
+    // The call-log page is gone; the window that received the session's notices
+    // before the sheet (the main window) gets them again, so a closed server is seen.
+    link.SetCallLogReceiver(nullptr);
+    link.SetReceiver(receiver);
+    return result;
+}
+
+} // namespace tariffs

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's command "Gestione Log e Calcolo Tariffe" (1007): the sheet with
+// the call-log page and the tariff page. The tariff page gets a copy of the model's
+// providers, the district prefix (general parameter 1) and the model's saved flag;
+// only OK copies the providers back, and the model's tables are expanded again.
+// Afterwards the call-log page no longer receives call records and the session's
+// notices go back to the window that had them before.
+#include <functional>
+
+class QWidget;
+namespace platform {
+class PropertySheet;
+}
+
+namespace tariffs {
+
+constexpr int ID_LOG_TARIFF_SHEET = 1007;
+
+// Runs the sheet modally and returns its result (IDOK, IDCANCEL). addPagesBefore
+// adds the pages that come before the tariff page (the call log's page).
+int RunLogTariffSheet(QWidget *parent,
+                      const std::function<void(platform::PropertySheet &)> &addPagesBefore = {});
+
+} // namespace tariffs

@@ -1,0 +1,31 @@
+// Any bytes as a provider CSV: the import never reads past them, and a provider it
+// accepts goes out and comes back the same.
+#include "FuzzTariffSupport.h"
+#include "client/tariffs/ProviderCsv.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    UseFuzzFolders();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    auto free = [](const QString &) { return false; };
+    const ProviderCsv::ImportResult r = ProviderCsv::Import(bytes, 1, free);
+    std::unique_ptr<ProviderRecord> provider(r.provider);
+    // A provider without tables goes out as the header lines alone.
+    if (!provider || provider->tables.isEmpty())
+        return 0;
+    const QByteArray out = ProviderCsv::Export(*provider);
+    const ProviderCsv::ImportResult back = ProviderCsv::Import(out, 1, free);
+    std::unique_ptr<ProviderRecord> again(back.provider);
+    if (back.status != ProviderCsv::ImportStatus::Imported || !again || ProviderCsv::Export(*again) != out)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The tariffs in Veldmark2Net's main window: the call-log and tariff sheet from its
+// command, and the tariff data saved to a file when the window closes.
+#include "Fixture.h"
+#include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffFile.h"
+#include "model/ProgParam.h"
+#include "platform/ui/OutlookBar.h"
+#include "platform/ui/PropertySheet.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace platform;
+
+TEST_F(NetApp, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack)
+{
+    CConfigModel &model = theConfigModel();
+    model.ClearProviders();
+    model.SetParam(1, "0522");
+    model.tariffSaved = 1;
+    startServer();
+    session(2, true);
+    ASSERT_EQ(theServerLink().GetReceiver(), frame);
+    // The navigator's folder "Centralino" leads to the sheet.
+    ASSERT_NE(frame->Navigator()->FindItem(1007), nullptr);
+    frame->show();
+    pump();
+    snapshot(*frame, "netapp-tariff-navigator");
+
+    QString caption;
+    Dialog::SetModalResponder([&](Dialog &d) {
+        auto &sheet = dynamic_cast<PropertySheet &>(d);
+        caption = sheet.windowTitle();
+        auto *page = dynamic_cast<CPageFasceProvider *>(sheet.GetPage(sheet.GetPageCount() - 1));
+        ASSERT_NE(page, nullptr);
+        sheet.SetActivePage(page);
+        page->Item<QLineEdit>(CPageFasceProvider::IDC_PROVIDER_NAME)->setText("Alfa");
+        page->SendCommand(CPageFasceProvider::IDC_ADD_PROVIDER);
+        sheet.SendCommand(IDOK);
+    });
+    EXPECT_TRUE(frame->RouteCommand(1007));
+    EXPECT_EQ(caption, "Gestione Log e Calcolo Tariffe");
+    ASSERT_EQ(model.GetProviders().size(), 1);
+    EXPECT_EQ(model.GetProviders()[0]->name, "Alfa");
+    EXPECT_EQ(model.tariffSaved, 0);
+    EXPECT_EQ(model.tariffFlag, 1);
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+
+    // Closing asks about the tariffs and writes them where the user says.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("tariffe.trf");
+    g_configModified = 0;
+    SetFileDialogHandler([&](const FileDialogRequest &r) {
+        EXPECT_TRUE(r.save);
+        EXPECT_EQ(r.defaultExtension, "trf");
+        return QStringList{file};
+    });
+    testsupport::answerMessageBoxes({IDYES});
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(boxes(), QStringList{"Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?"});
+    tariffs::ProviderList back;
+    EXPECT_EQ(ReadTariffFile(nullptr, file, nullptr, nullptr, &back), 2);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0]->tables.size(), 2); // with its standard tables
+    tariffs::FreeProviders(back);
+    model.ClearProviders();
+}

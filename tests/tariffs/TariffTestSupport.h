@@ -1,0 +1,67 @@
+#pragma once
+// Small tariff data built by hand for the tariff tests.
+#include "client/tariffs/TariffData.h"
+
+#include <QStringList>
+#include <QTime>
+#include <initializer_list>
+
+namespace tarifftest {
+
+inline TimeBand *band(int h1, int m1, int h2, int m2, double perMinute, double atAnswer)
+{
+    auto *b = new TimeBand;
+    b->start = QTime(h1, m1);
+    b->end = QTime(h2, m2);
+    b->costPerMinute = perMinute;
+    b->costAtAnswer = atAnswer;
+    return b;
+}
+
+inline PrefixTable *table(ProviderRecord *p, const QString &name, const QStringList &entries)
+{
+    PrefixTable *t = tariffs::AddTable(p, name);
+    t->entries = entries;
+    return t;
+}
+
+inline ProviderRecord *provider(int number, const QString &name, const QString &prefix)
+{
+    auto *p = new ProviderRecord;
+    p->number = number;
+    p->name = name;
+    p->accessPrefix = prefix;
+    return p;
+}
+
+// Alfa 1055: "Locali" (0522; Monday 08:00-12:30 at 12.5 per minute and 10 at answer,
+// 14:00-18:59 at 1.5 and 0) and "Nazionali" (0, -00, -Locali; no bands).
+inline ProviderRecord *alfa(int number = 1)
+{
+    ProviderRecord *p = provider(number, "Alfa", "1055");
+    PrefixTable *locali = table(p, "Locali", {"0522"});
+    locali->bands[0].append(band(8, 0, 12, 30, 12.5, 10.0));
+    locali->bands[0].append(band(14, 0, 18, 59, 1.5, 0.0));
+    table(p, "Nazionali", {"0", "-00", "-Locali"});
+    return p;
+}
+
+struct Providers {
+    tariffs::ProviderList list;
+    Providers() = default;
+    Providers(std::initializer_list<ProviderRecord *> ps) : list(ps) {}
+    ~Providers() { tariffs::FreeProviders(list); }
+    Providers(const Providers &) = delete;
+    Providers &operator=(const Providers &) = delete;
+};
+
+// Day d's bands as "hh:mm-hh:mm" texts.
+inline QStringList bandTexts(const PrefixTable *t, int d)
+{
+    QStringList out;
+    for (const TimeBand *b : t->bands[size_t(d)])
+        out << b->start.toString("hh:mm") + "-" + b->end.toString("hh:mm");
+    return out;
+}
+
+} // namespace tarifftest

@@ -1,0 +1,192 @@
+// The provider CSV: golden text of a known provider, quoting and formula guards,
+// the way back into a provider, and files that are refused with nothing made.
+#include "TariffTestSupport.h"
+#include "client/tariffs/ProviderCsv.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarifftest;
+
+namespace {
+
+QString empties(int n)
+{
+    return QString(n, u';');
+}
+
+// Alfa 1055 with "Locali" (0522, Monday 08:00-18:00 at 10 at answer and 1.5 a
+// minute) and "Nazionali" (0, -00, -Locali, no bands).
+ProviderRecord *alfaForCsv()
+{
+    ProviderRecord *p = provider(1, "Alfa", "1055");
+    table(p, "Locali", {"0522"})->bands[0].append(band(8, 0, 18, 0, 1.5, 10));
+    table(p, "Nazionali", {"0", "-00", "-Locali"});
+    return p;
+}
+
+auto nothingTaken = [](const QString &) { return false; };
+
+TEST(ProviderCsv, KnownProviderGivesTheGoldenText)
+{
+    Providers p{alfaForCsv()};
+    const QString expected = QString::fromLatin1(ProviderCsv::kHeaderLine1) + "\r\n"
+        + QString::fromLatin1(ProviderCsv::kHeaderLine2) + "\r\n"
+        + "Alfa;1055;Locali;0522;08:00;18:00;10,00;1,50" + empties(24) + "\r\n"
+        + ";;Nazionali;0" + empties(28) + "\r\n"
+        + ";;;'-00" + empties(28) + "\r\n"
+        + ";;;'-Locali" + empties(28) + "\r\n";
+    EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*p.list[0])), expected);
+    EXPECT_EQ(QString::fromLatin1(ProviderCsv::kHeaderLine2).count(';'), 31);
+    EXPECT_EQ(QString::fromLatin1(ProviderCsv::kHeaderLine1).count(';'), 31);
+}
+
+TEST(ProviderCsv, TablesWithoutRowsAndProvidersWithoutTables)
+{
+    Providers bare{provider(1, "Solo", "")};
+    const QByteArray headers = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    EXPECT_EQ(ProviderCsv::Export(*bare.list[0]), headers);
+    tariffs::AddTable(bare.list[0], "Vuota");
+    EXPECT_EQ(ProviderCsv::Export(*bare.list[0]), headers + "Solo;;Vuota" + QByteArray(29, ';') + "\r\n");
+    // Bands run beside the entries; the longest list sets the rows.
+    PrefixTable *t = tariffs::AddTable(bare.list[0], "Lunga");
+    t->entries << "06";
+    t->bands[6] << band(0, 0, 7, 59, 0.5, 0) << band(8, 0, 23, 59, 2, 5);
+    const QStringList lines = QString::fromLatin1(ProviderCsv::Export(*bare.list[0])).split("\r\n");
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[3], ";;Lunga;06" + empties(24) + ";00:00;07:59;0,00;0,50");
+    EXPECT_EQ(lines[4], ";;;" + empties(24) + ";08:00;23:59;5,00;2,00");
+}
+
+TEST(ProviderCsv, TextsThatWouldBreakTheFileOrRunInASpreadsheet)
+{
+    struct Case {
+        QString text, written;
+    } cases[] = {
+        {"Tele;Net", "\"Tele;Net\""},
+        {"Il \"Gestore\"", "\"Il \"\"Gestore\"\"\""},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+39", "'+39"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-00", "'-00"},
+        {"Rete, fissa", "Rete, fissa"}, // commas are no separator here
+        {"'quota", "'quota"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ProviderCsv::QuoteField(c.text), c.written);
+        const QList<QStringList> back = ProviderCsv::SplitRecords(c.written + ";x\r\n");
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back[0], (QStringList{c.text, "x"}));
+    }
+}
+
+TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)
+{
+    Providers src{alfaForCsv()};
+    PrefixTable *odd = tariffs::AddTable(src.list[0], "Tele;\"Net\"");
+    odd->entries << "=1+1" << "-Locali";
+    odd->bands[6] << band(20, 0, 23, 59, 0.75, 2.5); // Sunday, last field of its line
+    QByteArray data = ProviderCsv::Export(*src.list[0]);
+
+    auto taken = [](const QString &n) { return n == "Alfa"; };
+    ProviderCsv::ImportResult r = ProviderCsv::Import(data, 5, taken);
+    ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported);
+    Providers got{r.provider};
+    const ProviderRecord *p = r.provider;
+    EXPECT_EQ(p->name, "Alfa_1");
+    EXPECT_EQ(p->number, 5);
+    EXPECT_EQ(p->accessPrefix, "1055");
+    EXPECT_EQ(p->currentTable, nullptr);
+    ASSERT_EQ(p->tables.size(), 3);
+    EXPECT_EQ(p->tables[0]->entries, QStringList{"0522"});
+    EXPECT_EQ(bandTexts(p->tables[0], 0), QStringList{"08:00-18:00"});
+    EXPECT_EQ(p->tables[0]->bands[0][0]->costAtAnswer, 10.0);
+    EXPECT_EQ(p->tables[0]->bands[0][0]->costPerMinute, 1.5);
+    EXPECT_EQ(p->tables[1]->entries, (QStringList{"0", "-00", "-Locali"}));
+    EXPECT_EQ(p->tables[2]->name, "Tele;\"Net\"");
+    EXPECT_EQ(p->tables[2]->entries, (QStringList{"=1+1", "-Locali"}));
+    ASSERT_EQ(p->tables[2]->bands[6].size(), 1);
+    EXPECT_EQ(p->tables[2]->bands[6][0]->costPerMinute, 0.75);
+
+    // Without the final line end, and with LF alone, the last cost still counts.
+    data.chop(2);
+    ProviderCsv::ImportResult cut = ProviderCsv::Import(data.replace("\r\n", "\n"), 1, nothingTaken);
+    ASSERT_EQ(cut.status, ProviderCsv::ImportStatus::Imported);
+    Providers got2{cut.provider};
+    EXPECT_EQ(cut.provider->name, "Alfa");
+    EXPECT_EQ(cut.provider->tables[2]->bands[6][0]->costPerMinute, 0.75);
+}
+
+TEST(ProviderCsv, ForeignFilesAndMisplacedRowsMakeNothing)
+{
+    const QByteArray headers = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    struct Case {
+        const char *name;
+        QByteArray data;
+        ProviderCsv::ImportStatus status;
+    } cases[] = {
+        {"empty", QByteArray(), ProviderCsv::ImportStatus::NotProvider},
+        {"short first line", "PROVIDER;PREFISSO PROVIDER\r\n", ProviderCsv::ImportStatus::NotProvider},
+        {"other first line", "NOME;PREFISSO PROVIDER;TABELLE\r\n;;;;INIZIO;FINE\r\n", ProviderCsv::ImportStatus::NotProvider},
+        {"no second line", QByteArray(ProviderCsv::kHeaderLine1), ProviderCsv::ImportStatus::NotProvider},
+        {"short second line", QByteArray(ProviderCsv::kHeaderLine1) + "\r\n;;;;INIZIO\r\n", ProviderCsv::ImportStatus::NotProvider},
+        {"entry before a table", headers + "Alfa;1055;;0522\r\n", ProviderCsv::ImportStatus::NoTable},
+        {"band before a table", headers + "Alfa;;;;;;;;08:00;09:00;1;1\r\n", ProviderCsv::ImportStatus::NoTable},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(c.data, 1, nothingTaken);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.provider, nullptr);
+    }
+    // The header lines alone are a file with nothing in it.
+    const ProviderCsv::ImportResult none = ProviderCsv::Import(headers, 1, nothingTaken);
+    EXPECT_EQ(none.status, ProviderCsv::ImportStatus::Imported);
+    EXPECT_EQ(none.provider, nullptr);
+}
+
+TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
+{
+    const QByteArray head = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n"
+                            + "Alfa;1055;Locali;0522" + QByteArray(28, ';') + "\r\n;;;;";
+    struct Case {
+        QByteArray tuesday; // start;end;at answer;per minute of Tuesday, line 4
+        int field;          // the field the message names, 0 when accepted
+    } cases[] = {
+        {";;;;08:00;18:00;10,00;1,50", 0},
+        {";;;;8.5;9.05;1.25;0", 0},
+        {";;;;45;59;;", 0},
+        {";;;;24:00;18:00;1;1", 9},
+        {";;;;08:60;18:00;1;1", 9},
+        {";;;;ore 8;18:00;1;1", 9},
+        {";;;;08:00;18:0x;1;1", 10},
+        {";;;;08:00;;1;1", 10},
+        {";;;;18:00;08:00;1;1", 10},
+        {";;;;90;;1;1", 9},
+        {";;;;08:00;18:00;1,2,3;1", 11},
+        {";;;;08:00;18:00;1;-1", 12},
+        {";;;;08:00;18:00;1;1e3", 12},
+        {";;;;08:00;18:00;nan;1", 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tuesday.toStdString());
+        ProviderCsv::ImportResult r = ProviderCsv::Import(head + c.tuesday + "\r\n", 1, nothingTaken);
+        Providers hold{r.provider};
+        if (c.field == 0) {
+            ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported);
+            EXPECT_EQ(r.provider->tables[0]->bands[1].size(), 1u);
+        } else {
+            EXPECT_EQ(r.status, ProviderCsv::ImportStatus::Invalid);
+            EXPECT_EQ(r.provider, nullptr);
+            EXPECT_TRUE(r.error.startsWith(QStringLiteral("Riga 4, campo %1:").arg(c.field))) << r.error.toStdString();
+        }
+    }
+    ProviderCsv::ImportResult ok = ProviderCsv::Import(head + ";;;;8.5;9.05;1.25;0\r\n", 1, nothingTaken);
+    Providers hold{ok.provider};
+    const TimeBand *b = ok.provider->tables[0]->bands[1][0];
+    EXPECT_EQ(b->start, QTime(8, 5));
+    EXPECT_EQ(b->end, QTime(9, 5));
+    EXPECT_EQ(b->costAtAnswer, 1.25);
+}
+
+} // namespace

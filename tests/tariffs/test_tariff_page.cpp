@@ -1,0 +1,410 @@
+// The provider tariff page driven offscreen by control id over the real model:
+// providers and their standard tables, prefixes with exclusions, tables, renames
+// and deletions, the file commands with their save question, and pictures.
+#include "PageTestSupport.h"
+#include "client/tariffs/TariffFile.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include "model/CfgIniFile.h"
+#include "platform/core/Locale.h"
+
+using namespace tarifftest;
+using P = CPageFasceProvider;
+
+namespace {
+
+class TariffPage : public PageTest
+{
+};
+
+TEST_F(TariffPage, NewProvidersGetTheStandardTables)
+{
+    open();
+    EXPECT_EQ(item<QLabel>(P::IDC_DISTRICT)->text(), "Prefisso Locale: 0522");
+    EXPECT_TRUE(enabled(P::IDC_ADD_PROVIDER));
+    EXPECT_FALSE(enabled(P::IDC_TABLES));
+    snapshot(*page, "tariff-page-empty");
+
+    addProvider("Alfa", "1055");
+    EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), QStringList{"Alfa"});
+    EXPECT_EQ(list(P::IDC_PROVIDERS)->currentRow(), 0);
+    EXPECT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)"}));
+    EXPECT_EQ(lines(list(P::IDC_PREFIXES)), QStringList{"0522"});
+    EXPECT_EQ(item<QLineEdit>(P::IDC_TABLE_NAME)->text(), "Locali");
+    // Standard tables: their bands can change, their entries cannot.
+    EXPECT_TRUE(enabled(P::IDC_TABLES));
+    EXPECT_TRUE(enabled(P::IDC_ADD_BAND));
+    EXPECT_FALSE(enabled(P::IDC_NUMBERS));
+    EXPECT_FALSE(enabled(P::IDC_KNOWN));
+    EXPECT_EQ(page->saved, 0);
+    EXPECT_EQ(page->nextProvider, 2);
+
+    clickLine(P::IDC_TABLES, 1);
+    EXPECT_EQ(page->CurrentTable()->name, "Nazionali");
+    EXPECT_EQ(lines(list(P::IDC_PREFIXES)), (QStringList{"0", "-00", "-Locali"}));
+
+    // The same name again is refused; an empty one does nothing.
+    addProvider("Alfa", "1033");
+    addProvider("", "1033");
+    EXPECT_EQ(boxTexts(), QStringList{"\"Alfa\" già presente in lista!"});
+    EXPECT_EQ(page->Providers().size(), 1);
+
+    // A click outside the providers empties and disables the lower groups.
+    clickOutside(P::IDC_PROVIDERS);
+    EXPECT_TRUE(lines(list(P::IDC_TABLES)).isEmpty());
+    EXPECT_FALSE(enabled(P::IDC_ADD_BAND));
+    clickLine(P::IDC_PROVIDERS, 0);
+    EXPECT_EQ(item<QLineEdit>(P::IDC_PROVIDER_PREFIX)->text(), "1055");
+    EXPECT_TRUE(enabled(P::IDC_ADD_BAND));
+}
+
+TEST_F(TariffPage, WithoutADistrictPrefixNothingCanBeEdited)
+{
+    open("");
+    EXPECT_EQ(boxTexts(), QStringList{"Prima di configurare i parametri del Calcolo Tariffe è necessario impostare il "
+                                      "prefisso del proprio distretto in: Centralino-Generale-Abilitazioni-Prefisso "
+                                      "proprio distretto"});
+    EXPECT_EQ(item<QLabel>(P::IDC_DISTRICT)->text(), "Nessun prefisso configurato");
+    for (int id : {P::IDC_OPEN, P::IDC_PROVIDERS, P::IDC_ADD_PROVIDER, P::IDC_TABLES, P::IDC_NUMBERS, P::IDC_ADD_BAND})
+        EXPECT_FALSE(enabled(id)) << id;
+    snapshot(*page, "tariff-page-no-district-prefix");
+}
+
+TEST_F(TariffPage, PrefixesAreTypedIncludedOrExcluded)
+{
+    open();
+    addProvider("Alfa");
+    addTable("Estero");
+    EXPECT_EQ(page->CurrentTable()->name, "Estero");
+    EXPECT_TRUE(enabled(P::IDC_NUMBERS));
+    struct Step {
+        QString text;
+        bool exclude;
+        QStringList entries; // the table's entries afterwards
+    } steps[] = {
+        {"02,, 06;", true, {"-02", "-06"}},
+        {"02 06", false, {"-02", "-06", "02", "06"}},
+        {"02", false, {"-02", "-06", "02", "06"}},
+        {"02:30", false, {"-02", "-06", "02", "06", "02:30"}},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.text.toStdString());
+        if (item<CIconButton>(P::IDC_EXCLUDE)->GetCheck() != s.exclude)
+            click(P::IDC_EXCLUDE);
+        type(P::IDC_NUMBERS, s.text);
+        click(P::IDC_ADD_PREFIXES);
+        EXPECT_EQ(page->CurrentTable()->entries, s.entries);
+        EXPECT_EQ(item<QLineEdit>(P::IDC_NUMBERS)->text(), s.text);
+    }
+    EXPECT_EQ(lines(list(P::IDC_PREFIXES)), (QStringList{"-02", "-06", "02", "06", "02:30"}));
+
+    // The switch turns the selected lines into exclusions and back.
+    clickLine(P::IDC_PREFIXES, 2);
+    ctrlClickLine(P::IDC_PREFIXES, 3);
+    click(P::IDC_EXCLUDE); // now on
+    EXPECT_EQ(page->CurrentTable()->entries, (QStringList{"-02", "-06", "-02", "-06", "02:30"}));
+    clickLine(P::IDC_PREFIXES, 0);
+    click(P::IDC_EXCLUDE); // now off
+    EXPECT_EQ(page->CurrentTable()->entries, (QStringList{"02", "-06", "-02", "-06", "02:30"}));
+
+    // Deleting a red line removes the excluded entry, and only after Yes.
+    page->CurrentTable()->entries = QStringList{"0", "-00"};
+    clickLine(P::IDC_TABLES, 2);
+    clickLine(P::IDC_PREFIXES, 1);
+    testsupport::answerMessageBoxes({platform::IDNO});
+    pressDelete(list(P::IDC_PREFIXES));
+    EXPECT_EQ(page->CurrentTable()->entries, (QStringList{"0", "-00"}));
+    clickLine(P::IDC_PREFIXES, 1);
+    pressDelete(list(P::IDC_PREFIXES));
+    EXPECT_EQ(page->CurrentTable()->entries, QStringList{"0"});
+    EXPECT_EQ(testsupport::messageBoxes().last().text, "Cancello i prefissi selezionati");
+}
+
+TEST_F(TariffPage, TablesAreExcludedByClickRenamedAndDeleted)
+{
+    open();
+    addProvider("Alfa");
+    addTable("Estero");
+    addTable("Estero");
+    EXPECT_EQ(boxTexts(), QStringList{"\"Estero\" già presente in lista!"});
+    addTable("Altro");
+    page->CurrentTable()->entries = QStringList{"Estero", "-Estero"};
+    clickLine(P::IDC_TABLES, 2); // Estero
+
+    // With "Escludi" on, a click on Locali adds -Locali to Estero, once; Estero stays.
+    click(P::IDC_EXCLUDE);
+    clickLine(P::IDC_TABLES, 0);
+    clickLine(P::IDC_TABLES, 0);
+    EXPECT_EQ(page->CurrentTable()->name, "Estero");
+    EXPECT_EQ(page->CurrentTable()->entries, QStringList{"-Locali"});
+    EXPECT_EQ(list(P::IDC_TABLES)->currentRow(), 2);
+    EXPECT_EQ(lines(list(P::IDC_PREFIXES)), QStringList{"-Locali"});
+    click(P::IDC_EXCLUDE);
+
+    // Renamed in place: exclusions of it follow, plain mentions stay.
+    CColourListBox *tables = list(P::IDC_TABLES);
+    tables->StartEdit(2);
+    tables->Editor()->setText("Mondo");
+    tables->Editor()->End(true);
+    drain();
+    const ProviderRecord *alfa = page->CurrentProvider();
+    EXPECT_EQ(alfa->tables[2]->name, "Mondo");
+    EXPECT_EQ(alfa->tables[3]->entries, (QStringList{"Estero", "-Mondo"}));
+    EXPECT_EQ(item<QLineEdit>(P::IDC_TABLE_NAME)->text(), "Mondo");
+
+    // Standard tables stay; others go with their bands after Yes.
+    testsupport::clearMessageBoxes();
+    clickLine(P::IDC_TABLES, 1);
+    pressDelete(tables);
+    EXPECT_EQ(boxTexts(), QStringList{"Non è possibile cancellare \"Nazionali\""});
+    clickLine(P::IDC_TABLES, 2);
+    pressDelete(tables);
+    EXPECT_EQ(boxTexts().last(), "Cancello la tabella prefissi \"Mondo\" con tutti i suoi dati");
+    EXPECT_EQ(lines(tables), (QStringList{"(Locali)", "(Nazionali)", "Altro"}));
+    EXPECT_EQ(page->CurrentTable()->name, "Locali");
+}
+
+TEST_F(TariffPage, ProvidersAreUpdatedRenamedAndDeleted)
+{
+    open();
+    addProvider("Alfa", "1055");
+    addProvider("Beta");
+    type(P::IDC_PROVIDER_NAME, "Gamma");
+    type(P::IDC_PROVIDER_PREFIX, "1077");
+    click(P::IDC_UPDATE_PROVIDER);
+    EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), (QStringList{"Alfa", "Gamma"}));
+    EXPECT_EQ(page->CurrentProvider()->accessPrefix, "1077");
+    EXPECT_EQ(list(P::IDC_PROVIDERS)->currentRow(), 1);
+
+    CColourListBox *providers = list(P::IDC_PROVIDERS);
+    providers->StartEdit(0);
+    providers->Editor()->setText("Alfa Telecom");
+    providers->Editor()->End(true);
+    drain();
+    EXPECT_EQ(page->Providers()[0]->name, "Alfa Telecom");
+    EXPECT_EQ(page->CurrentProvider(), page->Providers()[0]);
+
+    clickLine(P::IDC_PROVIDERS, 1);
+    testsupport::clearMessageBoxes();
+    pressDelete(providers);
+    EXPECT_EQ(boxTexts(), QStringList{"Cancello il provider \"Gamma\" con tutti i suoi dati"});
+    EXPECT_EQ(lines(providers), QStringList{"Alfa Telecom"});
+    EXPECT_EQ(page->CurrentProvider()->name, "Alfa Telecom");
+}
+
+TEST_F(TariffPage, FileCommandsAskBeforeDroppingChanges)
+{
+    open();
+    addProvider("Alfa", "1055");
+    // Cancel, and Yes with the save dialog cancelled, both keep the providers.
+    for (int answer : {platform::IDCANCEL, platform::IDYES}) {
+        testsupport::answerMessageBoxes({answer});
+        click(P::IDC_NEW);
+        EXPECT_EQ(page->Providers().size(), 1) << answer;
+        EXPECT_EQ(page->saved, 0);
+    }
+    EXPECT_EQ(testsupport::messageBoxes().last().text, "Vuoi salvare le modifiche alla configurazione?");
+
+    // Save, then open that file over other work.
+    const QString file = dir.filePath("tariffe.trf");
+    nextFiles << file;
+    click(P::IDC_SAVE);
+    EXPECT_EQ(page->saved, 1);
+    EXPECT_EQ(lastFileRequest.filter, "Tariffazione (*.trf)|*.trf||");
+    EXPECT_EQ(lastFileRequest.defaultExtension, "trf");
+    ASSERT_TRUE(QFile::exists(file));
+    addProvider("Beta");
+    addProvider("Gamma");
+
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    nextFiles << file;
+    click(P::IDC_OPEN);
+    EXPECT_EQ(page->Providers().size(), 3); // Cancel to the question opens nothing
+
+    // A damaged file is refused before the question; the page keeps its work.
+    QFile bad(dir.filePath("rotto.trf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("Lirna 6 Tariffazione") + QByteArray(150, '\0'));
+    bad.close();
+    testsupport::clearMessageBoxes();
+    nextFiles << bad.fileName();
+    click(P::IDC_OPEN);
+    EXPECT_EQ(page->Providers().size(), 3);
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts()[0].contains("danneggiato"));
+
+    testsupport::answerMessageBoxes({platform::IDNO});
+    nextFiles << file;
+    click(P::IDC_OPEN);
+    ASSERT_EQ(page->Providers().size(), 1);
+    EXPECT_EQ(page->Providers()[0]->name, "Alfa");
+    EXPECT_EQ(page->saved, 1);
+    EXPECT_EQ(page->nextProvider, 2);
+    EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), QStringList{"Alfa"});
+
+    // "Nuova configurazione" with nothing to save asks nothing.
+    testsupport::clearMessageBoxes();
+    click(P::IDC_NEW);
+    EXPECT_TRUE(page->Providers().isEmpty());
+    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_EQ(page->nextProvider, 2);
+}
+
+} // namespace
+
+namespace {
+
+class TariffPageBands : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        open();
+        addProvider("Alfa", "1055");
+        addTable("Estero");
+    }
+    void selectDay(int day)
+    {
+        item<QTabBar>(P::IDC_DAYS)->setCurrentIndex(day);
+        drain();
+    }
+    QStringList day(int d) { return bandTexts(page->CurrentTable(), d); }
+};
+
+TEST_F(TariffPageBands, BandsAreCheckedAndPlacedInOrder)
+{
+    struct Step {
+        QTime start, end;
+        const char *message; // nullptr: accepted
+    } steps[] = {
+        {QTime(8, 0), QTime(12, 0), nullptr},
+        {QTime(12, 0), QTime(13, 0), "La fascia oraria inserita si sovrappone a quelle esistenti!"},
+        {QTime(7, 0), QTime(14, 0), "La fascia oraria inserita si sovrappone a quelle esistenti!"},
+        {QTime(18, 0), QTime(17, 0),
+         "ATTENZIONE: L'orario di fine fascia non può essere minore dell'orario di inizio fascia"},
+        {QTime(12, 1), QTime(13, 0), nullptr},
+        {QTime(6, 0), QTime(7, 59), nullptr},
+        {QTime(20, 0), QTime(20, 0), nullptr},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.start.toString().toStdString());
+        testsupport::clearMessageBoxes();
+        setBand(s.start, s.end, "001250", "000150");
+        click(P::IDC_ADD_BAND);
+        if (s.message)
+            EXPECT_EQ(boxTexts(), QStringList{s.message});
+        else
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    }
+    EXPECT_EQ(rows(bands()), (QStringList{"06:00 07:59 12.50 1.50", "08:00 12:00 12.50 1.50",
+                                          "12:01 13:00 12.50 1.50", "20:00 20:00 12.50 1.50"}));
+    EXPECT_EQ(page->CurrentTable()->bands[0][1]->costAtAnswer, 12.5);
+    EXPECT_EQ(page->CurrentTable()->bands[0][1]->costPerMinute, 1.5);
+    EXPECT_EQ(bands()->GetItemData(0), 1u);
+
+    // Other days have their own lists.
+    selectDay(6);
+    EXPECT_TRUE(rows(bands()).isEmpty());
+    setBand(QTime(8, 0), QTime(12, 0), "000000", "000090");
+    click(P::IDC_ADD_BAND);
+    EXPECT_EQ(rows(bands()), QStringList{"08:00 12:00 0.00 0.90"});
+    selectDay(0);
+    snapshot(*page, "tariff-page-bands");
+
+    // Delete removes the selected rows after Yes.
+    bands()->topLevelItem(1)->setSelected(true);
+    bands()->topLevelItem(3)->setSelected(true);
+    testsupport::clearMessageBoxes();
+    pressDelete(bands());
+    EXPECT_EQ(boxTexts(), QStringList{"Cancello le fasce selezionate"});
+    EXPECT_EQ(day(0), (QStringList{"06:00-07:59", "12:01-13:00"}));
+    EXPECT_EQ(page->saved, 0);
+}
+
+TEST_F(TariffPageBands, DaysAndWeeksAreCopiedPastedAndApplied)
+{
+    PrefixTable *t = page->CurrentTable();
+    t->bands[0] << band(8, 0, 18, 0, 1.5, 10);
+    t->bands[1] << band(9, 0, 10, 0, 1, 1);
+    t->bands[5] << band(0, 0, 23, 59, 0.5, 5);
+    selectDay(0);
+
+    // No paste before a copy.
+    bandPopup(0);
+    EXPECT_EQ(lastMenu, (QStringList{"Copia", "> Giornata", "> Settimana", "Applica su tutti i feriali",
+                                     "Applica su tutti i festivi", "Applica a tutta la settimana"}));
+
+    bandPopup(P::ID_APPLY_HOLIDAYS);
+    EXPECT_EQ(day(5), QStringList{"08:00-18:00"});
+    EXPECT_EQ(day(6), QStringList{"08:00-18:00"});
+    EXPECT_EQ(day(1), QStringList{"09:00-10:00"});
+
+    bandPopup(P::ID_COPY_WEEK);
+    EXPECT_EQ(page->BandClipboardKind(), 2);
+    addTable("Mobili");
+    page->CurrentTable()->bands[3] << band(1, 0, 2, 0, 1, 1);
+    bandPopup(P::ID_PASTE);
+    const PrefixTable *mobili = page->CurrentTable();
+    EXPECT_TRUE(lastMenu.contains("Incolla"));
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(bandTexts(mobili, d), bandTexts(t, d)) << d; // Thursday's own band is gone
+
+    selectDay(1);
+    bandPopup(P::ID_COPY_DAY);
+    EXPECT_EQ(page->BandClipboardKind(), 1);
+    selectDay(4);
+    bandPopup(P::ID_PASTE);
+    EXPECT_EQ(bandTexts(mobili, 4), QStringList{"09:00-10:00"});
+    bandPopup(P::ID_APPLY_WEEK);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(bandTexts(mobili, d), QStringList{"09:00-10:00"}) << d;
+}
+
+} // namespace
+
+namespace {
+
+class TariffPageLanguages : public PageTest
+{
+protected:
+    void setLanguage(const QString &language)
+    {
+        theCfgIniFile().SetLanguage(language);
+        CLocale::SetProgramDefaults(language, "LocaleCfg.loc");
+    }
+    void TearDown() override
+    {
+        PageTest::TearDown();
+        setLanguage("Italiano");
+    }
+};
+
+TEST_F(TariffPageLanguages, ThePageSpeaksEachLanguage)
+{
+    struct Case {
+        const char *language, *insert, *local, *monday, *legend;
+    } cases[] = {
+        {"Inglese", "Insert", "Local", "Mon.", "Excluded numbers or prefixes are shown in red"},
+        {"Spagnolo", "Insertar", "Locales", "Lun.", "En rojo los números o prefijos excluidos"},
+        {"Francese", "Insérer", "Locaux", "Lun.", "En rouge les numéros ou préfixes exclus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        setLanguage(c.language);
+        open();
+        addProvider("Alfa", "1055");
+        page->CurrentTable()->bands[0] << band(8, 0, 18, 0, 1.5, 10);
+        clickLine(P::IDC_PROVIDERS, 0);
+        EXPECT_EQ(item<QAbstractButton>(P::IDC_ADD_PROVIDER)->text(), QString::fromUtf8(c.insert));
+        EXPECT_EQ(page->CurrentProvider()->tables[0]->name, QString::fromUtf8(c.local));
+        EXPECT_EQ(item<QTabBar>(P::IDC_DAYS)->tabText(0), QString::fromUtf8(c.monday));
+        EXPECT_EQ(item<QLabel>(P::IDC_LEGEND)->text(), QString::fromUtf8(c.legend));
+        snapshot(*page, QStringLiteral("tariff-page-%1").arg(QString::fromLatin1(c.language).toLower()));
+        page.reset();
+    }
+}
+
+} // namespace

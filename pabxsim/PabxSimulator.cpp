@@ -253,6 +253,9 @@ QByteArray PabxSimulator::programming(unsigned char identity, const QByteArray &
     const int access = m_access.value(identity, AccessNone);
     if (access == AccessNone)
         return "*NO PASSWORD#"; // no login, or the login was dropped
+    QByteArray clock;
+    if (m_pabxClock.Answer(access, text, &clock))
+        return clock;
     const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
     const QString code = QString::fromLatin1(fields.at(0));
     const SimStore::Entry *entry = m_store.Find(code);

@@ -8,6 +8,7 @@
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimOptions.h"
 #include "pabxsim/SimStore.h"
+#include "pabxsim/SimClock.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -28,6 +29,12 @@ public:
     bool LineClosed() const;
     int GetAccess(unsigned char identity) const;
     void SetFaults(const SimFaults &faults);
+    // Runs f with the exchange's clock locked.
+    template <typename F> void WithClock(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        f(m_pabxClock);
+    }
     // Runs f with the store locked (tests and later modes look at or change values).
     template <typename F> void WithStore(F f)
     {
@@ -61,6 +68,7 @@ private:
     SimOptions m_options;
     SimStore m_store;
     SimCalls m_calls;
+    SimClock m_pabxClock;
     bool m_framed = false;
     QByteArray m_line;
     Deframer m_deframer;

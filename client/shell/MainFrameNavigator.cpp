@@ -1,9 +1,14 @@
-// The navigator's seven folders. The configuration editors fill them: each fill
-// empties its folder's section and adds the folder's items with their menus.
+// The navigator's seven folders. The configuration editors fill them (through the
+// part they register, NavigatorParts.h): each fill empties its folder's section and
+// adds the folder's items with their menus.
 #include "client/shell/MainFrame.h"
+#include "client/shell/NavigatorParts.h"
 
 #include "platform/core/Locale.h"
+#include "platform/ui/MDIFrame.h"
 #include "platform/ui/OutlookBar.h"
+
+#include <iterator>
 
 namespace {
 const char *const kFolders[] = {"Centralino",     "Interfaccia citofonica", "Rubriche, gestori e prefissi",
@@ -15,9 +20,10 @@ int CMainFrame::BuildNavigator()
 {
     if (!m_navigator)
         return 0;
-    for (const char *folder : kFolders) {
-        const QString caption = CLocale::Tr(QString::fromUtf8(folder));
-        m_navigator->AddFolder(caption);
+    CNavigatorParts *parts = NavigatorPartsOf(*this);
+    for (int f = 0; f < int(std::size(kFolders)); ++f) {
+        const QString caption = CLocale::Tr(QString::fromUtf8(kFolders[f]));
+        m_navigator->AddFolder(caption, parts ? platform::LoadIconResource(parts->FolderIcon(f)) : QIcon());
         m_navigator->AddSection(caption);
     }
     FillNavigatorFolders();
@@ -35,8 +41,35 @@ void CMainFrame::FillNavigatorFolders()
     FillNavRisponditore();
 }
 
-void CMainFrame::FillNavCitofono() {}
-void CMainFrame::FillNavRubriche() {}
-void CMainFrame::FillNavLinee() {}
-void CMainFrame::FillNavInterni() {}
-void CMainFrame::FillNavRisponditore() {}
+namespace {
+void fill(CMainFrame &frame, int folder)
+{
+    if (CNavigatorParts *parts = NavigatorPartsOf(frame))
+        parts->FillFolder(folder);
+}
+} // namespace
+
+void CMainFrame::FillNavCitofono()
+{
+    fill(*this, 1);
+}
+
+void CMainFrame::FillNavRubriche()
+{
+    fill(*this, 2);
+}
+
+void CMainFrame::FillNavLinee()
+{
+    fill(*this, 3);
+}
+
+void CMainFrame::FillNavInterni()
+{
+    fill(*this, 4);
+}
+
+void CMainFrame::FillNavRisponditore()
+{
+    fill(*this, 6);
+}

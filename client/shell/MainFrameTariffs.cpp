@@ -3,6 +3,7 @@
 // tariff data saved to a file at closing.
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
+#include "client/shell/NavigatorParts.h"
 
 #include "client/tariffs/TariffIcons.h"
 #include "client/tariffs/TariffSheet.h"
@@ -10,11 +11,13 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/OutlookBar.h"
 
-// The folder "Centralino" with the item of the call-log and tariff sheet; the
-// configuration editors put theirs before it.
+// The folder "Centralino": the configuration editors fill it with every item, the
+// call-log and tariff sheet's among them; without them it holds that item alone.
 void CMainFrame::FillNavCentralino()
 {
     if (!m_navigator)
+        return;
+    if (CNavigatorParts *parts = NavigatorPartsOf(*this); parts && parts->FillFolder(0))
         return;
     const QString caption = CLocale::Tr(QStringLiteral("Centralino"));
     m_navigator->RemoveSectionItems(caption, caption);

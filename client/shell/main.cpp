@@ -1,5 +1,6 @@
 // Veldmark2Net: the configuration client of the Ketra 4850 exchange, an MDI window
 // over its session with the server Veldmark2.
+#include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
+    RegisterConfigurationEditors();
     CVeldmark2NetApp netApp;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -1,0 +1,57 @@
+#include "client/editors/ConfigEditors.h"
+
+#include "client/editors/Navigator.h"
+#include "client/shell/ServerLink.h"
+#include "platform/ui/Commands.h"
+
+CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
+    : m_mainWindow(mainWindow), m_navigator(navigator)
+{
+}
+
+void CConfigEditors::Register(platform::CommandTable &table)
+{
+    table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
+    // The small launchers only once their dialog is there.
+    if (m_runReset)
+        table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });
+    if (m_runRelayPanel)
+        table.SetHandler(CNavigator::ID_RELAY_PANEL, [this](int) { OnRelayPanel(); });
+    if (!m_navigator)
+        return;
+    CNavigator *nav = m_navigator;
+    table.SetHandler(CNavigator::ID_PROPERTIES, [nav](int) { nav->OnNavProperties(); });
+    table.SetHandler(CNavigator::ID_SEND, [nav](int) { nav->OnNavSend(); });
+    table.SetHandler(CNavigator::ID_RECEIVE, [nav](int) { nav->OnNavReceive(); });
+    table.SetHandler(CNavigator::ID_COPY, [nav](int) { nav->OnNavCopy(); });
+    table.SetHandler(CNavigator::ID_PASTE, [nav](int) { nav->OnNavPaste(); });
+}
+
+void CConfigEditors::OnResetDialog()
+{
+    if (!m_runReset)
+        return;
+    m_runReset(m_mainWindow);
+    refreshExtensions();
+}
+
+void CConfigEditors::OnRelayPanel()
+{
+    if (!m_runRelayPanel)
+        return;
+    m_runRelayPanel(m_mainWindow);
+    takeBackReceiver();
+}
+
+void CConfigEditors::refreshExtensions()
+{
+    if (!m_navigator)
+        return;
+    m_navigator->FillNavInterni();
+    m_navigator->Repaint();
+}
+
+void CConfigEditors::takeBackReceiver()
+{
+    theServerLink().SetReceiver(m_mainWindow);
+}

@@ -1,0 +1,50 @@
+#include "client/editors/MainFrameEditors.h"
+
+#include "client/shell/MainFrame.h"
+
+CMainFrameEditors::CMainFrameEditors(CMainFrame &frame)
+    : CNavigatorParts(&frame), m_frame(frame), m_navigator(frame.Navigator(), this),
+      m_editors(&frame, &m_navigator)
+{
+    m_editors.Register(frame.Commands());
+}
+
+int CMainFrameEditors::FolderIcon(int folder) const
+{
+    return CNavigator::FolderIcon(CNavigator::Folder(folder));
+}
+
+bool CMainFrameEditors::FillFolder(int folder)
+{
+    return m_navigator.FillFolder(CNavigator::Folder(folder));
+}
+
+QWidget *CMainFrameEditors::Window()
+{
+    return &m_frame;
+}
+
+bool CMainFrameEditors::RunCommand(int id)
+{
+    return m_frame.RouteCommand(id);
+}
+
+void CMainFrameEditors::UpdateStatusIcons()
+{
+    m_frame.UpdateStatusIcons();
+}
+
+void CMainFrameEditors::ModelChanged()
+{
+    m_frame.OnModelChanged();
+}
+
+void RegisterConfigurationEditors()
+{
+    SetNavigatorPartsFactory([](CMainFrame &frame) { return new CMainFrameEditors(frame); });
+}
+
+CMainFrameEditors *EditorsOf(CMainFrame &frame)
+{
+    return dynamic_cast<CMainFrameEditors *>(NavigatorPartsOf(frame));
+}

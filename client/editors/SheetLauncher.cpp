@@ -1,0 +1,59 @@
+#include "client/editors/SheetLauncher.h"
+
+#include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+
+CSheetLauncher::CSheetLauncher(const QString &caption, QWidget *parent)
+    : m_sheet(CLocale::Tr(caption), parent)
+{
+}
+
+CSheetLauncher::CSheetLauncher(Translated caption, QWidget *parent) : m_sheet(caption.text, parent) {}
+
+void CSheetLauncher::AddPage(platform::PropertyPage &page, const QString &title)
+{
+    page.SetTitle(CLocale::Tr(title));
+    m_sheet.AddPage(&page);
+}
+
+void CSheetLauncher::Bind(const std::function<void()> &load, Getter read, Setter store)
+{
+    if (load)
+        load();
+    Binding b{std::move(read), std::move(store), {}};
+    b.before = b.read();
+    m_bindings.push_back(std::move(b));
+}
+
+void CSheetLauncher::BindParam(int n, const Setter &set, Getter get, const In &in, Out out)
+{
+    Bind(
+        [&] {
+            const QString value = theConfigModel().GetParam(n).GetValue();
+            set(in ? in(value) : value);
+        },
+        std::move(get),
+        [n, out = std::move(out)](const QString &value) {
+            if (!out) {
+                theConfigModel().SetParam(n, value);
+            } else if (const std::optional<QString> v = out(value)) {
+                theConfigModel().SetParam(n, *v);
+            }
+        });
+}
+
+int CSheetLauncher::Run()
+{
+    m_stored = 0;
+    const int result = m_sheet.DoModal();
+    if (result != platform::IDOK)
+        return result;
+    for (const Binding &b : m_bindings) {
+        const QString after = b.read();
+        if (after == b.before)
+            continue;
+        b.store(after);
+        ++m_stored;
+    }
+    return result;
+}

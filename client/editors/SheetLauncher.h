@@ -1,0 +1,68 @@
+#pragma once
+// The launcher's side of an editing sheet. Values go from the model into the pages
+// before the sheet opens; the sheet runs; only "Conferma" brings them back, and
+// only the values the user changed are written, so a sheet confirmed without a
+// change writes nothing and marks nothing modified.
+//
+//   CSheetLauncher launcher("Programmazioni generali del centralino", parent);
+//   CPageVarie timers;
+//   launcher.AddPage(timers, "Timer");
+//   launcher.BindParam(18, [&](const QString &v) { timers.SetParkingTimer(v); },
+//                      [&] { return timers.GetParkingTimer(); });
+//   if (launcher.Run() == platform::IDOK) { ... refresh what depends on it }
+//
+// A value is "changed" when the page gives back another text than it gave right
+// after it was handed the model's value: whatever a page does to a value on its
+// way in (a number read as 0, "5" shown as "05") is not a change of the user's.
+#include "client/editors/CustomPropertysheet.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CSheetLauncher
+{
+public:
+    using Setter = std::function<void(const QString &)>;
+    using Getter = std::function<QString()>;
+    // A conversion on the way in (model to page) or out (page to model); an
+    // outgoing one may refuse the value (nullopt: nothing is written).
+    using In = std::function<QString(const QString &)>;
+    using Out = std::function<std::optional<QString>(const QString &)>;
+
+    // caption: the Italian sheet title (translated here).
+    CSheetLauncher(const QString &caption, QWidget *parent);
+    // A caption already composed and translated.
+    struct Translated {
+        QString text;
+    };
+    CSheetLauncher(Translated caption, QWidget *parent);
+
+    // Adds a page in tab order with its tab title (Italian, translated here).
+    void AddPage(platform::PropertyPage &page, const QString &title);
+
+    // A value of any kind: load hands the page the model's value now; read is the
+    // page's value; store writes a changed value back. Values are stored in the
+    // order they were bound.
+    void Bind(const std::function<void()> &load, Getter read, Setter store);
+    // General parameter n: its value (through in) to set; after OK a changed get
+    // (through out) is stored with CConfigModel::SetParam.
+    void BindParam(int n, const Setter &set, Getter get, const In &in = {}, Out out = {});
+
+    CCustomPropertysheet &Sheet() { return m_sheet; }
+    // Runs the sheet; after IDOK stores the changed values. Returns the result.
+    int Run();
+    // How many values the last Run stored.
+    int StoredCount() const { return m_stored; }
+
+private:
+    struct Binding {
+        Getter read;
+        Setter store;
+        QString before;
+    };
+    CCustomPropertysheet m_sheet;
+    std::vector<Binding> m_bindings;
+    int m_stored = 0;
+};

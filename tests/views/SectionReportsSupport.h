@@ -37,8 +37,7 @@ inline void expectGolden(const QByteArray &text, const QString &file)
     EXPECT_EQ(platform::fromCp1252(text), platform::fromCp1252(golden.readAll()));
 }
 
-// Text and table cells of a printout in spool order: boxed cells (tables),
-// unboxed texts (titles that are not boxed, blank lines, notices).
+// Every text of a printout in spool order.
 struct Printed {
     QString text;
     int format;
@@ -63,7 +62,7 @@ struct Table {
 struct Block {
     QString banner;      // the dark title that opens the block; empty before the first
     QList<Table> tables;
-    QStringList notices; // unboxed texts other than blanks
+    QStringList notices; // unboxed "Arial" texts other than blanks
     int blankLines = 0;
 };
 // Reads blocks back: a dark boxed title opens a block; a header cell (bold and
@@ -83,7 +82,7 @@ inline QList<Block> blocksOf(const std::vector<PrintSpoolRecord> &records, int c
         if (!(r.format & 0x10)) {
             if (r.text.trimmed().isEmpty())
                 ++b.blankLines;
-            else if (r.format != 0x01 || r.fontName == QStringLiteral("Arial"))
+            else if (r.fontName == QStringLiteral("Arial")) // not the page header or footer
                 b.notices << r.text;
             continue;
         }

@@ -8,18 +8,11 @@
 #include "model/ConfigModel.h"
 
 using reportvalues::kBlank;
+using reportvalues::Words;
 
 namespace intercomreport {
 
 namespace {
-
-QString words(const char *format, std::initializer_list<const char *> list)
-{
-    QString text = QString::fromUtf8(format);
-    for (const char *w : list)
-        text = text.arg(ReportTr(w));
-    return text;
-}
 
 template <typename Item>
 Setting make(int number, Item item, QString value, QString listValues, QString printedValues = {})
@@ -50,7 +43,7 @@ QList<Setting> Settings()
     out << make(6, d.GetCallDuration(), text(d.GetCallDuration()), QStringLiteral("0 - 60 %1").arg(seconds));
     out << make(7, d.GetFollowMeEnable(), configreport::ValueText(text(d.GetFollowMeEnable()),
                                                                  configreport::Rule::OrNessunaLinea),
-                words("%1: 1 - 3", {"Attiva su Linea"}), words("%1: 1 - 3 ", {"Attiva su Linea"}));
+                Words("%1: 1 - 3", {"Attiva su Linea"}), Words("%1: 1 - 3 ", {"Attiva su Linea"}));
     out << make(8, d.GetFollowMeNumber(), reportvalues::OrVuoto(text(d.GetFollowMeNumber())),
                 ReportTr("Max. 26 cifre"));
     CProgParamValue ring = d.GetFollowMeRing();
@@ -58,9 +51,9 @@ QList<Setting> Settings()
     ringRow.listValue = QStringLiteral("%1 %2").arg(ReportTr("Campanello")).arg(ring.GetByteValue());
     out << ringRow;
     CGeneralParam message = theConfigModel().GetParam(16);
-    Setting messageRow = make(10, message, message.GetValue(), words("%1 ( 0 )", {"Disattiva"}),
-                              words(" %1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}));
-    messageRow.listChoice = words("%1 ( 1 )", {"Attiva"});
+    Setting messageRow = make(10, message, message.GetValue(), Words("%1 ( 0 )", {"Disattiva"}),
+                              Words(" %1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}));
+    messageRow.listChoice = Words("%1 ( 1 )", {"Attiva"});
     out << messageRow;
     out << make(11, d.GetFollowMeNote(), reportvalues::OrVuoto(text(d.GetFollowMeNote())),
                 ReportTr("Max. 30 caratteri"));

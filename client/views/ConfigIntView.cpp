@@ -8,6 +8,7 @@
 #include "model/ConfigModel.h"
 
 using reportvalues::kBlank;
+using reportvalues::Words;
 
 namespace extreport {
 
@@ -15,37 +16,26 @@ namespace {
 
 constexpr int kFirstEntry = 11; // numbering-plan entry of the first extension
 
-QString tr(const char *italian)
-{
-    return ReportTr(italian);
-}
 
-QString words(const char *format, std::initializer_list<const char *> list)
-{
-    QString text = QString::fromUtf8(format);
-    for (const char *w : list)
-        text = text.arg(tr(w));
-    return text;
-}
 
 // The eight positions of the supplementary parameters, as the detailed printout explains them.
 QString supplementaryLegend()
 {
     QString text = QStringLiteral("ABCDEFGH\n");
-    text += words("  A %1:\n    0 %2\n    1 %3\n", {"Impegno Immediato", "Disabilitato", "Abilitato"});
+    text += Words("  A %1:\n    0 %2\n    1 %3\n", {"Impegno Immediato", "Disabilitato", "Abilitato"});
     text += QStringLiteral("  B %1:\n    0 99ms\n    1 199ms\n    2 299ms\n    3 399ms\n    4 499ms\n    5 599ms\n"
                            "    6 699ms\n    7 799ms\n    8 899ms\n")
-                .arg(tr("Tempo di svincolo"));
+                .arg(ReportTr("Tempo di svincolo"));
     // The recall key lasts milliseconds in every step.
     text += QStringLiteral("  C %1:\n    0 80ms\n    1 180ms\n    2 280ms\n    3 380ms\n    4 480ms\n    5 580ms\n"
                            "    6 680ms\n    7 780ms\n    8 880ms\n")
-                .arg(tr("Durata tasto R"));
-    text += words("  D %1:\n    0 %2\n    1 %3\n  E %4:\n    0 %5\n    1 %6\n",
+                .arg(ReportTr("Durata tasto R"));
+    text += Words("  D %1:\n    0 %2\n    1 %3\n  E %4:\n    0 %5\n    1 %6\n",
                   {"Tono di avviso", "Disabilitato", "Abilitato", "Inclusione", "Disabilitato", "Abilitato"});
-    text += words("  F %1:\n    0 %2\n    1 %3\n  G %4:\n    0 %5\n    1 %6\n",
+    text += Words("  F %1:\n    0 %2\n    1 %3\n  G %4:\n    0 %5\n    1 %6\n",
                   {"Esclusione Soneria giorno", "Disabilitato", "Abilitato", "Esclusione Soneria notte",
                    "Disabilitato", "Abilitato"});
-    text += words("  H %1:\n    0 %2\n    1 %3\n    2 %4", {"Tipo telefono", "BCA", "Director", "KTS"});
+    text += Words("  H %1:\n    0 %2\n    1 %3\n    2 %4", {"Tipo telefono", "BCA", "Director", "KTS"});
     return text;
 }
 
@@ -74,9 +64,9 @@ QList<Setting> Settings(int p)
     CInternoData d = theConfigModel().GetInterno(p);
     const QString onOff = configreport::ChoiceText(configreport::kOnOff[0]);
     const QString onOffChoice = configreport::ChoiceText(configreport::kOnOff[1]);
-    const QString lines = words("%1 ( 0 ) %2 ( 1 )\nABC: 3LU", {"Disabilita", "Abilita"});
+    const QString lines = Words("%1 ( 0 ) %2 ( 1 )\nABC: 3LU", {"Disabilita", "Abilita"});
     const QString extensions = QStringLiteral("41-52");
-    const QString onLine = words("%1: 1 - 3", {"Attiva su Linea"});
+    const QString onLine = Words("%1: 1 - 3", {"Attiva su Linea"});
 
     CGeneralParam alarm = d.GetAlarmClock();
     Setting alarmRow;
@@ -89,11 +79,11 @@ QList<Setting> Settings(int p)
     alarmRow.listValues = alarmRow.printedValues = QStringLiteral("hhmm");
 
     QList<Setting> out;
-    out << make(1, d.GetName(), Rule::OrVuoto, tr("Max. 16 caratteri"),
-                words("%1:\n %2", {"Nome interno", "Max. 16 caratteri"}));
+    out << make(1, d.GetName(), Rule::OrVuoto, ReportTr("Max. 16 caratteri"),
+                Words("%1:\n %2", {"Nome interno", "Max. 16 caratteri"}));
     out << alarmRow;
     out << make(3, d.GetClass(), Rule::AsStored, QStringLiteral("1-8/1-8/1-8/1-8"),
-                words("ABCD ( 0 - 8 )\n  A = %1\n  B = %2\n  C = %3\n  D = %4",
+                Words("ABCD ( 0 - 8 )\n  A = %1\n  B = %2\n  C = %3\n  D = %4",
                       {"Classi di abilitazione Giorno", "Classi di abilitazione Notte",
                        "Classe Collegamento Citofonico giorno", "Classe Collegamento Citofonico notte"}));
     out << make(4, d.GetOutgoingLines(), Rule::AsStored, onOff, lines, onOffChoice);
@@ -102,22 +92,25 @@ QList<Setting> Settings(int p)
     out << make(7, d.GetSupplementaryParams(), Rule::AsStored, QStringLiteral("0-1/0-8/0-8/0-1/0-1/0-1/0-1/0-2"),
                 supplementaryLegend());
     out << make(8, d.GetDndSetting(), Rule::AsStored, onOff,
-                words("I C1 C2 C3 L1 L2 L3\n %1 ( 0 ) %2 ( 1 )\n", {"Disabilita", "Abilita"}) +
-                    words("  I %1\n", {"Chiamate interne"}) + words("  C1 C2 C3 %1\n", {"Campanelli"}) +
-                    words("  L1 L2 L3 %1", {"Linee"}),
+                Words("I C1 C2 C3 L1 L2 L3\n %1 ( 0 ) %2 ( 1 )\n", {"Disabilita", "Abilita"}) +
+                    Words("  I %1\n", {"Chiamate interne"}) + Words("  C1 C2 C3 %1\n", {"Campanelli"}) +
+                    Words("  L1 L2 L3 %1", {"Linee"}),
                 onOffChoice);
-    out << make(9, d.GetDndActive(), Rule::AsStored, words("%1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}),
-                words(" %1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}));
+    out << make(9, d.GetDndActive(), Rule::AsStored, Words("%1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}),
+                Words(" %1 ( 0 ) %2 ( 1 )", {"Disattiva", "Attiva"}));
     out << make(10, d.GetDivertImmediate(), Rule::DialOrNessuno, extensions, extensions);
     out << make(11, d.GetDivertTimed(), Rule::DialOrNessuno, extensions, extensions);
     out << make(12, d.GetDivertBusy(), Rule::DialOrNessuno, extensions, extensions);
-    out << make(13, d.GetExternalDivertNumber(), Rule::DialOrVuoto, tr("Max. 26 cifre"), tr("Max. 26 cifre"));
+    const QString digits26 = ReportTr("Max. 26 cifre");
+    out << make(13, d.GetExternalDivertNumber(), Rule::DialOrVuoto, digits26, digits26);
     out << make(14, d.GetExternalDivert(), Rule::OrNessunaLinea, onLine, onLine);
-    out << make(15, d.GetExternalDivertNote(), Rule::OrVuoto, tr("Max. 30 caratteri"), tr("Max. 30 caratteri"));
-    out << make(16, d.GetGroups(), Rule::AsStored, words("  ( 0 ) %1", {"Non appartenente al gruppo"}),
-                words("XXXXXXX\n ( 0 ) %1 ( 1 ) %2", {"Non appartenente al gruppo", "Appartenente al gruppo"}),
-                words("  ( 1 ) %1", {"Appartenente al gruppo"}));
-    Setting password = make(17, d.GetSecondaryPassword(), Rule::OrVuoto, tr("Max. 4 cifre"), tr("Max. 4 cifre"));
+    const QString characters30 = ReportTr("Max. 30 caratteri");
+    out << make(15, d.GetExternalDivertNote(), Rule::OrVuoto, characters30, characters30);
+    out << make(16, d.GetGroups(), Rule::AsStored, Words("  ( 0 ) %1", {"Non appartenente al gruppo"}),
+                Words("XXXXXXX\n ( 0 ) %1 ( 1 ) %2", {"Non appartenente al gruppo", "Appartenente al gruppo"}),
+                Words("  ( 1 ) %1", {"Appartenente al gruppo"}));
+    const QString digits4 = ReportTr("Max. 4 cifre");
+    Setting password = make(17, d.GetSecondaryPassword(), Rule::OrVuoto, digits4, digits4);
     password.secret = true;
     out << password;
     return out;
@@ -134,7 +127,7 @@ QString ValueText(const Setting &s)
         return reportvalues::OrVuoto(s.value);
     case Rule::DialOrNessuno:
         if (s.value.isEmpty())
-            return tr("Nessuno");
+            return ReportTr("Nessuno");
         // A diversion is kept as the target's numbering-plan reference: show its number.
         if (s.value.startsWith(u'0'))
             return reportvalues::Display(theConfigModel().GetPncNumberText(CProgParam::LeadingInt(s.value)));
@@ -142,7 +135,7 @@ QString ValueText(const Setting &s)
     case Rule::DialOrVuoto:
         return reportvalues::DisplayOrVuoto(s.value);
     case Rule::OrNessunaLinea:
-        return s.value.isEmpty() ? tr("Nessuna Linea") : s.value;
+        return s.value.isEmpty() ? ReportTr("Nessuna Linea") : s.value;
     }
     return s.value;
 }

@@ -8,6 +8,7 @@
 #include "model/ConfigModel.h"
 
 using reportvalues::kBlank;
+using reportvalues::Words;
 
 namespace linereport {
 
@@ -16,25 +17,17 @@ namespace {
 constexpr int kFirstLineEntry = 33; // numbering-plan entry of line 1's seizure code
 constexpr int kLastLineEntry = 35;
 
-QString tr(const char *italian)
-{
-    return ReportTr(italian);
-}
 
-QString words(const char *format, std::initializer_list<const char *> list)
-{
-    QString text = QString::fromUtf8(format);
-    for (const char *w : list)
-        text = text.arg(tr(w));
-    return text;
-}
+
+const char *const kRingLabels[5] = {"DISA dopo il 1° squillo", "DISA dopo il 2° squillo", "DISA dopo il 3° squillo",
+                                    "DISA dopo il 4° squillo", "DISA dopo il 5° squillo"};
 
 const char *const kMessageLabels[4] = {"Msg. Disa giorno lun/ven", "Msg. Disa notte lun/ven", "Msg. Disa sab/dom",
                                        "Msg. Disa jolly"};
 
 QString stepText(const Param &p)
 {
-    QString text = tr(p.night ? "Step [@] notte" : "Step [@] giorno");
+    QString text = ReportTr(p.night ? "Step [@] notte" : "Step [@] giorno");
     return text.replace(QStringLiteral("[@]"), QString::number(p.index));
 }
 
@@ -46,33 +39,33 @@ QString valueOrVuoto(const Param &p)
 // The digits of "Parametri linea urbana": eight or six positions.
 QString lineParamsLegend(bool eight)
 {
-    const QString abcd = words("  A/B/C:( 0-3 )\n    A = %1\n    B = %2\n    C = %3\n    0 = %4\n    1 = %5\n"
+    const QString abcd = Words("  A/B/C:( 0-3 )\n    A = %1\n    B = %2\n    C = %3\n    0 = %4\n    1 = %5\n"
                                "    2 = %6\n    3 = %7\n  D:( 0-1 )\n    0 = %8\n    1 = %9\n",
                                {"Disa/Fax giorno", "Disa/Fax notte", "Disa/Fax sab/Dom", "Esclusione Disa/Fax",
                                 "Abilitazione Fax", "Abilitazione Disa", "Abilitazione Disa / Fax",
                                 "Linea disabilitata", "Linea abilitata"});
     if (!eight)
         return QStringLiteral("ABCDEF\n") + abcd +
-               words("  E:( 0-1 )\n    0 = %1\n    1 = %2\n  F:( 0-1 )\n    0 = %3\n    1 = %4",
+               Words("  E:( 0-1 )\n    0 = %1\n    1 = %2\n  F:( 0-1 )\n    0 = %3\n    1 = %4",
                      {"Urbana", "Privata", "LCR Disabilitato", "LCR Abilitato"});
     return QStringLiteral("ABCDEFGH\n") + abcd +
-           words("  E:( 0-2 )\n    0 = %1\n    1 = %2\n    2 = %3\n  F:( 0-1 )\n    0 = %4\n    1 = %5\n",
+           Words("  E:( 0-2 )\n    0 = %1\n    1 = %2\n    2 = %3\n  F:( 0-1 )\n    0 = %4\n    1 = %5\n",
                  {"Urbana", "Privata", "Citofonica", "LCR Disabilitato", "LCR Abilitato"}) +
-           words("G:(0-2)\n    0 = %1\n    1 = %2\n    2 = %3\n", {"Nessun tono", "Tono", "Messaggio"}) +
+           Words("G:(0-2)\n    0 = %1\n    1 = %2\n    2 = %3\n", {"Nessun tono", "Tono", "Messaggio"}) +
            QStringLiteral("H:(0-1)\n    0 = %1 %2\n    1 = %1 %3")
-               .arg(tr("Attivazione relè su base CLI"), tr("Disattivo"), tr("Attivo"));
+               .arg(ReportTr("Attivazione relè su base CLI"), ReportTr("Disattivo"), ReportTr("Attivo"));
 }
 
 QString messageLegend()
 {
-    return words("AB:( 0-4 )\n    0 = %1", {"Nessuno"}) + words("\n    1 = %1 1", {"Messaggio registrato"}) +
-           words("\n    2 = %1 2", {"Messaggio registrato"}) + words("\n    3 = %1", {"Messaggio di fabbrica"}) +
-           words("\n    4 = %1", {"Disa da PC"});
+    return Words("AB:( 0-4 )\n    0 = %1", {"Nessuno"}) + Words("\n    1 = %1 1", {"Messaggio registrato"}) +
+           Words("\n    2 = %1 2", {"Messaggio registrato"}) + Words("\n    3 = %1", {"Messaggio di fabbrica"}) +
+           Words("\n    4 = %1", {"Disa da PC"});
 }
 
 QString routingLegend()
 {
-    return words("ABC\n  A/B/C:( 0-1 )\n    A = %1\n    B = %2\n    C = %3\n    0 = %4\n    1 = %5",
+    return Words("ABC\n  A/B/C:( 0-1 )\n    A = %1\n    B = %2\n    C = %3\n    0 = %4\n    1 = %5",
                  {"Attiva", "Ricaduta chiamate su Lirna Cell se LU occupata",
                   "Ricaduta chiamate su LU se Lirna Cell occupata", "Disabilita", "Abilita"});
 }
@@ -131,7 +124,7 @@ bool FilterSelectsNothing(const std::optional<QList<int>> &lines)
 
 QString LineTitle(int line)
 {
-    return QStringLiteral("%1 %2").arg(tr("Linea Urbana")).arg(line);
+    return QStringLiteral("%1 %2").arg(ReportTr("Linea Urbana")).arg(line);
 }
 
 } // namespace linereport
@@ -204,50 +197,48 @@ int CConfigLineeView::FillLineRows()
             QString values;
             switch (p.row) {
             case 1:
-                values = words("%1 ( 0 )", {"Disabilita"});
+                values = Words("%1 ( 0 )", {"Disabilita"});
                 break;
             case 2:
-                values = words("%1 ( 1 )", {"DISA dopo il 1° squillo"});
+                values = QStringLiteral("%1 ( 1 )").arg(ReportTr(kRingLabels[0]));
                 break;
             case 3:
                 values = p.value.size() > 6 ? QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1/0-2/0-1")
                                             : QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1");
                 break;
             case 4:
-                description = tr(kMessageLabels[p.index]);
-                values = tr("Indice di 2 messaggi:");
+                description = ReportTr(kMessageLabels[p.index]);
+                values = ReportTr("Indice di 2 messaggi:");
                 break;
             case 5:
-                values = tr("Max. 26 cifre");
+                values = ReportTr("Max. 26 cifre");
                 break;
             case 6:
-                values = tr("0-1/0-1/0-1");
+                values = ReportTr("0-1/0-1/0-1");
                 break;
             case 7:
-                values = tr("Max. 4 cifre");
+                values = ReportTr("Max. 4 cifre");
                 break;
             case 8:
-                values = QStringLiteral("%1 %2").arg(tr("Interni"), stepText(p));
+                values = QStringLiteral("%1 %2").arg(ReportTr("Interni"), stepText(p));
                 break;
             case 9:
-                values = QStringLiteral("%1 %2 (0-5)").arg(tr("Num. squilli"), stepText(p));
+                values = QStringLiteral("%1 %2 (0-5)").arg(ReportTr("Num. squilli"), stepText(p));
                 break;
             }
             const QString value = (p.row == 5 || p.row == 7) ? valueOrVuoto(p) : p.value;
             AddListRow(p.code, description, values, value, GetPasswordLevelText(p.level));
             if (p.row == 1)
-                choice(words("%1 ( 1 )", {"Abilita"}));
+                choice(Words("%1 ( 1 )", {"Abilita"}));
             if (p.row == 2)
                 for (int ring = 2; ring <= 5; ++ring)
-                    choice(QStringLiteral("%1 ( %2 )")
-                               .arg(tr(QStringLiteral("DISA dopo il %1° squillo").arg(ring).toUtf8().constData()))
-                               .arg(ring));
+                    choice(QStringLiteral("%1 ( %2 )").arg(ReportTr(kRingLabels[ring - 1])).arg(ring));
             if (p.row == 4) {
-                choice(words("%1 (0)", {"Nessuno"}));
-                choice(words("%1 1 (1)", {"Messaggio"}));
-                choice(words("%1 2 (2)", {"Messaggio"}));
-                choice(words("%1 (3)", {"Fabbrica"}));
-                choice(words("%1 (4)", {"Disa da PC"}));
+                choice(Words("%1 (0)", {"Nessuno"}));
+                choice(Words("%1 1 (1)", {"Messaggio"}));
+                choice(Words("%1 2 (2)", {"Messaggio"}));
+                choice(Words("%1 (3)", {"Fabbrica"}));
+                choice(Words("%1 (4)", {"Disa da PC"}));
             }
             const bool lastOfGroup = k + 1 == params.size() || params[k + 1].row != p.row;
             if (p.row == 4 || lastOfGroup)
@@ -298,11 +289,11 @@ void CConfigLineeView::printCompact(PrintSection &section, int line)
     for (const Param &p : LineParams(line)) {
         QString first;
         if (p.row == 4)
-            first = QStringLiteral("%1 ( %2 )").arg(p.code, tr(kMessageLabels[p.index]));
+            first = QStringLiteral("%1 ( %2 )").arg(p.code, ReportTr(kMessageLabels[p.index]));
         else if (p.row == 8)
-            first = QStringLiteral("(%1) %2 %3").arg(p.code, tr("Chiamata Sequenziale"), stepText(p));
+            first = QStringLiteral("(%1) %2 %3").arg(p.code, ReportTr("Chiamata Sequenziale"), stepText(p));
         else if (p.row == 9)
-            first = QStringLiteral("(%1) %2 %3").arg(p.code, tr("Num. squilli"), stepText(p));
+            first = QStringLiteral("(%1) %2 %3").arg(p.code, ReportTr("Num. squilli"), stepText(p));
         else
             first = QStringLiteral("%1 ( %2 )").arg(p.code, p.description);
         AddTableRow(&section.table, first, p.value, GetPasswordLevelText(p.level));
@@ -325,17 +316,16 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
         return out;
     };
     const Param disa = ofRow(1).first();
-    SetTableHeader(&section.table, disa.description, words("( 0 ) %1\n( 1 ) %2", {"Disabilita", "Abilita"}),
+    SetTableHeader(&section.table, disa.description, Words("( 0 ) %1\n( 1 ) %2", {"Disabilita", "Abilita"}),
                    password);
     row(disa, disa.value);
     addTable(section);
 
     const Param rings = ofRow(2).first();
-    SetTableHeader(&section.table, rings.description,
-                   words("( 1 ) %1\n( 2 ) %2\n( 3 ) %3\n( 4 ) %4\n( 5 ) %5",
-                         {"DISA dopo il 1° squillo", "DISA dopo il 2° squillo", "DISA dopo il 3° squillo",
-                          "DISA dopo il 4° squillo", "DISA dopo il 5° squillo"}),
-                   password);
+    QStringList ringLegend;
+    for (int ring = 1; ring <= 5; ++ring)
+        ringLegend << QStringLiteral("( %1 ) %2").arg(ring).arg(ReportTr(kRingLabels[ring - 1]));
+    SetTableHeader(&section.table, rings.description, ringLegend.join(u'\n'), password);
     row(rings, rings.value);
     addTable(section);
 
@@ -345,39 +335,41 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
     addTable(section);
 
     for (const Param &p : ofRow(4)) {
-        SetTableHeader(&section.table, tr(kMessageLabels[p.index]), messageLegend(), password);
+        SetTableHeader(&section.table, ReportTr(kMessageLabels[p.index]), messageLegend(), password);
         row(p, p.value);
         addTable(section);
     }
 
-    SetTableHeader(&section.table, tr("Black list di linea"), tr("Max. 26 cifre"), password);
+    SetTableHeader(&section.table, ReportTr("Black list di linea"), ReportTr("Max. 26 cifre"), password);
     for (const Param &p : ofRow(5))
         row(p, valueOrVuoto(p));
     addTable(section);
 
     const Param routing = ofRow(6).first();
-    SetTableHeader(&section.table, tr("Routing Lirna Cell"), routingLegend(), password);
+    SetTableHeader(&section.table, ReportTr("Routing Lirna Cell"), routingLegend(), password);
     row(routing, routing.value);
     addTable(section);
 
-    SetTableHeader(&section.table, tr("Prefisso per routing automatico Lirna Cell"), tr("Max. 4 cifre"), password);
+    SetTableHeader(&section.table, ReportTr("Prefisso per routing automatico Lirna Cell"), ReportTr("Max. 4 cifre"),
+                   password);
     for (const Param &p : ofRow(7))
         row(p, valueOrVuoto(p));
     addTable(section);
 
     for (const Param &p : ofRow(8)) {
-        SetTableHeader(&section.table, QStringLiteral("%1 %2").arg(tr("Chiamata Sequenziale"), stepText(p)),
+        SetTableHeader(&section.table, QStringLiteral("%1 %2").arg(ReportTr("Chiamata Sequenziale"), stepText(p)),
                        QStringLiteral("%1 ( 0 ) %2 ( 1 )\n ABCDEFGHILMN: 12 %3")
-                           .arg(tr("Disabilita"), tr("Abilita"), tr("Interni")),
+                           .arg(ReportTr("Disabilita"), ReportTr("Abilita"), ReportTr("Interni")),
                        password);
         row(p, p.value);
         addTable(section);
     }
     for (const Param &p : ofRow(9)) {
-        QString legend = QStringLiteral("(0-5)\n (0) %1").arg(tr("Disabilitato"));
+        QString legend = QStringLiteral("(0-5)\n (0) %1").arg(ReportTr("Disabilitato"));
         for (int n = 1; n <= 5; ++n)
-            legend += QStringLiteral("\n (%1) %1 %2").arg(n).arg(tr("squilli per step"));
-        SetTableHeader(&section.table, QStringLiteral("%1 %2").arg(tr("Num. squilli"), stepText(p)), legend, password);
+            legend += QStringLiteral("\n (%1) %1 %2").arg(n).arg(ReportTr("squilli per step"));
+        const QString title = QStringLiteral("%1 %2").arg(ReportTr("Num. squilli"), stepText(p));
+        SetTableHeader(&section.table, title, legend, password);
         row(p, p.value);
         addTable(section);
     }

@@ -68,15 +68,8 @@ int CConfigNumerazioneView::SetTableHeader(CPrintTable *table, const QString &te
     Q_UNUSED(text3);
     if (!table)
         return 0;
-    const QString texts[2] = {text1, text2};
-    const int widths[2] = {20, 50};
-    for (int i = 0; i < 2; ++i) {
-        PrintTableCell cell = table->GetColumn(i);
-        cell.text = texts[i];
-        cell.format = PrintFormat::Bold | PrintFormat::Box;
-        cell.right = widths[i];
-        table->SetColumn(cell, i);
-    }
+    reportvalues::SetHeaderCell(*table, 0, text1, 20, PrintFormat::Bold | PrintFormat::Box);
+    reportvalues::SetHeaderCell(*table, 1, text2, 50, PrintFormat::Bold | PrintFormat::Box);
     return 1;
 }
 

@@ -68,10 +68,7 @@ void CEmergencyNumDoc::WriteSections(platform::Archive &archive)
     if (!archive.IsStoring())
         return;
     CConfigModel &model = theConfigModel();
-    for (int n = 118; n <= 120; ++n)
-        if (const QString line = model.GetParam(n).GetValue(); !line.isEmpty())
-            archive.WriteString(line + u'\n');
-    archive.WriteString(QStringLiteral("\n"));
+    archive.WriteString(HeaderLinesText() + u'\n');
     const auto heading = [&](const char *title, const char *numberHeading) {
         archive.WriteString(ReportTr(title) + u'\n');
         archive.WriteString(u'\n' + textLine(ReportTr("Codice"), ReportTr(numberHeading), ReportTr("Password")));
@@ -170,16 +167,10 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
     table.SetPercentWidths(1);
     table.SetPosition(0, 0, -1);
     table.SetColumnCount(3);
-    const QString headings[3] = {ReportTr("Codice"), numberHeading, ReportTr("Password")};
-    const int widths[3] = {20, 50, 30};
-    for (int c = 0; c < 3; ++c) {
-        PrintTableCell cell = table.GetColumn(c);
-        cell.text = headings[c];
-        cell.right = widths[c];
-        if (c == 0)
-            cell.format = PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center;
-        table.SetColumn(cell, c);
-    }
+    // Only the code's heading is bold and centred; the others keep the table's own format.
+    SetHeaderCell(table, 0, ReportTr("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
+    SetHeaderCell(table, 1, numberHeading, 50);
+    SetHeaderCell(table, 2, ReportTr("Password"), 30);
     int rows = 0;
     for (int n : params) {
         CGeneralParam p = theConfigModel().GetParam(n);

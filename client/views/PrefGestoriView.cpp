@@ -79,10 +79,7 @@ void CPrefGestoriDoc::WriteSections(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    for (int n = 118; n <= 120; ++n)
-        if (const QString line = theConfigModel().GetParam(n).GetValue(); !line.isEmpty())
-            archive.WriteString(line + u'\n');
-    archive.WriteString(QStringLiteral("\n"));
+    archive.WriteString(HeaderLinesText() + u'\n');
     const QList<Part> all = parts();
     for (int p = 0; p < all.size(); ++p) {
         const Part &part = all[p];
@@ -156,7 +153,8 @@ int CPrefGestoriView::BuildReport()
             ++rows;
         }
         if (compact && rows == 0) {
-            const QString none = ReportTr(part.providers ? "Nessun gestore configurato" : "Nessun prefisso configurato");
+            const QString none =
+                ReportTr(part.providers ? "Nessun gestore configurato" : "Nessun prefisso configurato");
             for (const QString &text : {kBlank, none, kBlank}) {
                 CPrintText notice = NoticeText(text, 20, right);
                 m_report.AddText(notice, PrintPlacement::NextLine);

@@ -40,6 +40,33 @@ QString PasswordValue(const QString &value, int passwordLevel, bool vuotoWhenEmp
     return vuotoWhenEmpty ? OrVuoto(value) : value;
 }
 
+QString Words(const char *format, std::initializer_list<const char *> words)
+{
+    QString text = QString::fromUtf8(format);
+    for (const char *w : words)
+        text = text.arg(ReportTr(w));
+    return text;
+}
+
+QString HeaderLinesText()
+{
+    QString text;
+    for (int n = 118; n <= 120; ++n)
+        if (const QString line = theConfigModel().GetParam(n).GetValue(); !line.isEmpty())
+            text += line + u'\n';
+    return text;
+}
+
+void SetHeaderCell(CPrintTable &table, int column, const QString &text, int width, int format)
+{
+    PrintTableCell cell = table.GetColumn(column);
+    cell.text = text;
+    cell.right = width;
+    if (format >= 0)
+        cell.format = format;
+    table.SetColumn(cell, column);
+}
+
 CPrintText NoticeText(const QString &text, int points, int pageRight)
 {
     CPrintText notice;

@@ -6,6 +6,7 @@
 #include "client/views/PrintElements.h"
 
 #include <QString>
+#include <initializer_list>
 
 namespace reportvalues {
 
@@ -26,6 +27,18 @@ bool MayShowPassword(int passwordLevel);
 // when the login may see it, else a fixed mask that tells nothing of it.
 QString PasswordValue(const QString &value, int passwordLevel, bool vuotoWhenEmpty);
 inline const QString kHiddenPassword = QStringLiteral("****");
+
+// A format whose %1, %2 ... are filled with the translations of the words, in order.
+QString Words(const char *format, std::initializer_list<const char *> words);
+
+// The print header lines (general parameters 118 to 120) that are not empty,
+// each followed by a line feed: how the special numbers' and providers' text
+// reports begin.
+QString HeaderLinesText();
+
+// Header cell `column` of a table: its text, its width (percent of the table)
+// and, when not negative, its format flags.
+void SetHeaderCell(CPrintTable &table, int column, const QString &text, int width, int format = -1);
 
 // A text across the page, "Arial" bold and centred, of that size in points.
 CPrintText NoticeText(const QString &text, int points, int pageRight);

@@ -62,16 +62,10 @@ int CSysRubView::BuildReport()
     const bool compact = theCfgIniFile().compactPrint != 0;
     PrintSection section = MakePrintSection(QString());
     // Only the code's heading is bold and centred; the others keep the table's own heading format.
-    const QString headings[3] = {ReportTr("Codice"), ReportTr("Numero"), ReportTr("Note")};
-    const int widths[3] = {20, 50, 30};
-    for (int c = 0; c < 3; ++c) {
-        PrintTableCell cell = section.table.GetColumn(c);
-        cell.text = headings[c];
-        cell.right = widths[c];
-        if (c == 0)
-            cell.format = PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center;
-        section.table.SetColumn(cell, c);
-    }
+    using reportvalues::SetHeaderCell;
+    SetHeaderCell(section.table, 0, ReportTr("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
+    SetHeaderCell(section.table, 1, ReportTr("Numero"), 50);
+    SetHeaderCell(section.table, 2, ReportTr("Note"), 30);
     int rows = 0;
     for (const Entry &e : entries()) {
         if (compact && e.number.isEmpty() && e.note.isEmpty())

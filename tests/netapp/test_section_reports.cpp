@@ -73,11 +73,13 @@ protected:
     {
         ChildFrame *found = nullptr;
         int n = 0;
-        for (ChildFrame *child : frame->MDIChildren())
-            if (auto *view = dynamic_cast<CFatherClassView *>(child->GetActiveView()); view && view->GetViewKind() == kind) {
+        for (ChildFrame *child : frame->MDIChildren()) {
+            auto *view = dynamic_cast<CFatherClassView *>(child->GetActiveView());
+            if (view && view->GetViewKind() == kind) {
                 found = child;
                 ++n;
             }
+        }
         EXPECT_LE(n, 1);
         return found;
     }

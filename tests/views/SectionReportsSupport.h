@@ -156,6 +156,33 @@ protected:
         cfg.SetLanguage(QStringLiteral("Italiano"));
     }
 
+    // One known configuration and the golden file of its text report.
+    struct GoldenCase {
+        const char *file;
+        const char *language;
+        std::function<void()> setup;
+    };
+    // For each case: model, settings and login at factory state, the case's setup
+    // and language, then the document's saved text against the golden file;
+    // `check` looks at each text as well.
+    template <typename Doc>
+    void expectGoldenCases(const std::vector<GoldenCase> &cases,
+                           const std::function<void(const QByteArray &)> &check = {})
+    {
+        for (const GoldenCase &c : cases) {
+            SCOPED_TRACE(c.file);
+            resetModelAndSettings();
+            resetLogin();
+            c.setup();
+            theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
+            Doc doc;
+            const QByteArray text = savedText(doc);
+            if (check)
+                check(text);
+            expectGolden(text, QString::fromUtf8(c.file));
+        }
+    }
+
     template <typename Doc, typename View>
     View *open()
     {

@@ -46,28 +46,17 @@ protected:
 
 TEST_F(EmergencyReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
-        {"emergency-factory.txt", "Italiano", [] {}},
-        {"emergency-changed.txt", "Italiano", changeNumbers},
-        {"emergency-changed-english.txt", "Inglese", changeNumbers},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        c.setup();
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        CEmergencyNumDoc doc;
-        const QByteArray text = savedText(doc);
-        // Seven sections of a title, an empty line, a heading, ten lines and an empty line.
-        const int headerLines = theConfigModel().GetParam(118).GetValue().isEmpty() ? 0 : 2;
-        EXPECT_EQ(text.count('\n'), headerLines + 1 + 7 * 14);
-        expectGolden(text, QString::fromUtf8(c.file));
-    }
+    expectGoldenCases<CEmergencyNumDoc>(
+        {
+            {"emergency-factory.txt", "Italiano", [] {}},
+            {"emergency-changed.txt", "Italiano", changeNumbers},
+            {"emergency-changed-english.txt", "Inglese", changeNumbers},
+        },
+        [](const QByteArray &text) {
+            // Seven sections of a title, an empty line, a heading, ten lines and an empty line.
+            const int headerLines = theConfigModel().GetParam(118).GetValue().isEmpty() ? 0 : 2;
+            EXPECT_EQ(text.count('\n'), headerLines + 1 + 7 * 14);
+        });
 }
 
 TEST_F(EmergencyReport, TextReportSectionsAndValues)

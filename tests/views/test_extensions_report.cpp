@@ -55,36 +55,24 @@ protected:
 
 TEST_F(ExtensionsReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        int access;
-        const char *login;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
-        {"extensions-factory.txt", "Italiano", 2, "", [] {}},
-        {"extensions-changed.txt", "Italiano", 2, "", changeSecondExtension},
-        {"extensions-changed-english.txt", "Inglese", 2, "", changeSecondExtension},
-        // An extension login writes its own extension only, whatever the print filter says.
-        {"extensions-login-42.txt", "Italiano", 3, "42", [] {
-             changeSecondExtension();
-             theCfgIniFile().SetExtensionPrintFilter(QStringLiteral("45"));
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        resetLogin();
-        c.setup();
-        theConfigModel().SetAccessLevel(c.access);
-        theConfigModel().SetLoginExtension(QString::fromUtf8(c.login));
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        const QByteArray saved = text();
-        EXPECT_TRUE(saved.startsWith("\n\n"));
-        EXPECT_TRUE(saved.endsWith("\n"));
-        expectGolden(saved, QString::fromUtf8(c.file));
-    }
+    expectGoldenCases<CConfigIntDoc>(
+        {
+            {"extensions-factory.txt", "Italiano", [] {}},
+            {"extensions-changed.txt", "Italiano", changeSecondExtension},
+            {"extensions-changed-english.txt", "Inglese", changeSecondExtension},
+            // An extension login writes its own extension only, whatever the print filter says.
+            {"extensions-login-42.txt", "Italiano",
+             [] {
+                 changeSecondExtension();
+                 theCfgIniFile().SetExtensionPrintFilter(QStringLiteral("45"));
+                 theConfigModel().SetAccessLevel(3);
+                 theConfigModel().SetLoginExtension(QStringLiteral("42"));
+             }},
+        },
+        [](const QByteArray &text) {
+            EXPECT_TRUE(text.startsWith("\n\n"));
+            EXPECT_TRUE(text.endsWith("\n"));
+        });
 }
 
 TEST_F(ExtensionsReport, TextReportOrderAndSelection)

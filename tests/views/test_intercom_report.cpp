@@ -33,28 +33,17 @@ protected:
 
 TEST_F(IntercomReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
-        {"intercom-factory.txt", "Italiano", [] {}},
-        {"intercom-changed.txt", "Italiano", changeIntercom},
-        {"intercom-changed-french.txt", "Francese", changeIntercom},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        c.setup();
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        CConfigCitofonoDoc doc;
-        const QByteArray text = savedText(doc);
-        EXPECT_TRUE(text.startsWith("\n\n"));
-        EXPECT_FALSE(text.endsWith('\n'));
-        EXPECT_EQ(text.count('\n'), 2 + 1 + 2 + 11);
-        expectGolden(text, QString::fromUtf8(c.file));
-    }
+    expectGoldenCases<CConfigCitofonoDoc>(
+        {
+            {"intercom-factory.txt", "Italiano", [] {}},
+            {"intercom-changed.txt", "Italiano", changeIntercom},
+            {"intercom-changed-french.txt", "Francese", changeIntercom},
+        },
+        [](const QByteArray &text) {
+            EXPECT_TRUE(text.startsWith("\n\n"));
+            EXPECT_FALSE(text.endsWith('\n'));
+            EXPECT_EQ(text.count('\n'), 2 + 1 + 2 + 11);
+        });
 }
 
 TEST_F(IntercomReport, ListRows)

@@ -52,27 +52,17 @@ protected:
 
 TEST_F(LinesReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        const char *filter;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
-        {"lines-factory.txt", "Italiano", "", [] {}},
-        {"lines-changed-line2.txt", "Italiano", "82", changeSecondLine},
-        {"lines-changed-spanish.txt", "Spagnolo", "", changeSecondLine},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        c.setup();
-        theCfgIniFile().SetLinePrintFilter(QString::fromUtf8(c.filter));
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        const QByteArray saved = text();
-        EXPECT_TRUE(saved.startsWith("\n\n"));
-        expectGolden(saved, QString::fromUtf8(c.file));
-    }
+    expectGoldenCases<CConfigLineeDoc>(
+        {
+            {"lines-factory.txt", "Italiano", [] {}},
+            {"lines-changed-line2.txt", "Italiano",
+             [] {
+                 changeSecondLine();
+                 theCfgIniFile().SetLinePrintFilter(QStringLiteral("82"));
+             }},
+            {"lines-changed-spanish.txt", "Spagnolo", changeSecondLine},
+        },
+        [](const QByteArray &text) { EXPECT_TRUE(text.startsWith("\n\n")); });
 }
 
 TEST_F(LinesReport, TextReportLinesOfOneLine)

@@ -24,28 +24,18 @@ protected:
 
 TEST_F(NumberingPlanReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        const char *lineCode; // general parameter 17, which numbers plan entry 31
-    };
-    const Case cases[] = {
-        {"pnc-factory.txt", "Italiano", "0"},
-        {"pnc-factory-english.txt", "Inglese", "0"},
-        {"pnc-entry-emptied.txt", "Italiano", ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        theConfigModel().SetParam(17, QString::fromUtf8(c.lineCode));
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        CConfigNumerazioneDoc doc;
-        const QByteArray text = savedText(doc);
-        EXPECT_TRUE(text.startsWith("\n\n"));
-        EXPECT_FALSE(text.endsWith('\n'));
-        EXPECT_EQ(text.count('\n'), 2 + 1 + 2 + numbered());
-        expectGolden(text, QString::fromUtf8(c.file));
-    }
+    // General parameter 17 numbers plan entry 31: emptied, the entry has no number.
+    expectGoldenCases<CConfigNumerazioneDoc>(
+        {
+            {"pnc-factory.txt", "Italiano", [] {}},
+            {"pnc-factory-english.txt", "Inglese", [] {}},
+            {"pnc-entry-emptied.txt", "Italiano", [] { theConfigModel().SetParam(17, QString()); }},
+        },
+        [](const QByteArray &text) {
+            EXPECT_TRUE(text.startsWith("\n\n"));
+            EXPECT_FALSE(text.endsWith('\n'));
+            EXPECT_EQ(text.count('\n'), 2 + 1 + 2 + numbered());
+        });
 }
 
 TEST_F(NumberingPlanReport, ListRowsAreTheEntriesWithANumber)

@@ -52,26 +52,21 @@ protected:
 
 TEST_F(PhoneBookReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
-        {"phonebook-empty.txt", "Italiano", [] {}},
-        {"phonebook-filled.txt", "Italiano", fillSomeEntries},
-        {"phonebook-filled-french.txt", "Francese", fillSomeEntries},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        clearBook();
-        c.setup();
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        CSysRubDoc doc;
-        const QByteArray text = savedText(doc);
-        EXPECT_EQ(text.count('\n'), 101);
-        expectGolden(text, QString::fromUtf8(c.file));
-    }
+    expectGoldenCases<CSysRubDoc>(
+        {
+            {"phonebook-empty.txt", "Italiano", clearBook},
+            {"phonebook-filled.txt", "Italiano",
+             [] {
+                 clearBook();
+                 fillSomeEntries();
+             }},
+            {"phonebook-filled-french.txt", "Francese",
+             [] {
+                 clearBook();
+                 fillSomeEntries();
+             }},
+        },
+        [](const QByteArray &text) { EXPECT_EQ(text.count('\n'), 101); });
 }
 
 TEST_F(PhoneBookReport, ShortDialCodesInEveryRendering)
@@ -79,7 +74,8 @@ TEST_F(PhoneBookReport, ShortDialCodesInEveryRendering)
     fillSomeEntries();
     CSysRubDoc doc;
     const QString text = fromCp1252(savedText(doc));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Codice     Numero                         Note\n[ 000 ]    0522998877")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Codice     Numero                         Note\n[ 000 ]    0522998877")));
     EXPECT_TRUE(text.contains(QStringLiteral("\n[ 005 ]    *3355512345#                   Reperibile\n")));
 
     CSysRubView *view = openView();

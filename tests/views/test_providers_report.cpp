@@ -44,24 +44,11 @@ protected:
 
 TEST_F(ProvidersReport, TextReportMatchesItsGoldenFile)
 {
-    struct Case {
-        const char *file;
-        const char *language;
-        std::function<void()> setup;
-    };
-    const Case cases[] = {
+    expectGoldenCases<CPrefGestoriDoc>({
         {"providers-factory.txt", "Italiano", [] {}},
         {"providers-changed.txt", "Italiano", changeProviders},
         {"providers-changed-spanish.txt", "Spagnolo", changeProviders},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        resetModelAndSettings();
-        c.setup();
-        theCfgIniFile().SetLanguage(QString::fromUtf8(c.language));
-        CPrefGestoriDoc doc;
-        expectGolden(savedText(doc), QString::fromUtf8(c.file));
-    }
+    });
 }
 
 TEST_F(ProvidersReport, TextReportParts)

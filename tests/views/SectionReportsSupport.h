@@ -7,7 +7,6 @@
 
 #include "platform/core/Codec.h"
 
-#include <QPrinter>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,24 +110,6 @@ inline void snapshotWindow(CFatherClassView &view, const QString &name)
 }
 
 const QSize kTallPage(2000, 400000); // no page breaks: every table is whole
-
-// Prints the view to a PDF in the snapshot folder and turns its pages into PNGs;
-// the number of pages.
-inline int printToPngs(CFatherClassView &view, const QString &name)
-{
-    const QString pdf = snapshotDir() + '/' + name + ".pdf";
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setResolution(150);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    platform::PrintJob job;
-    job.direct = true;
-    const int pages = view.PrintPages(printer, job);
-    EXPECT_EQ(pages, view.GetPrintReport().GetPageCount());
-    EXPECT_EQ(pdfToPngs(pdf, snapshotDir() + '/' + name).size(), pages);
-    return pages;
-}
 
 // The frame with a template for every report kind under test.
 class SectionReports : public ReportFixture

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kFirstEntry = 11; // numbering-plan entry of the first extension
 
-
-
 // The eight positions of the supplementary parameters, as the detailed printout explains them.
 QString supplementaryLegend()
 {

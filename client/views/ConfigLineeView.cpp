@@ -2,7 +2,6 @@
 // printout in its two layouts and the text report.
 #include "client/views/ConfigLineeView.h"
 
-#include "client/views/ConfigReportRules.h"
 #include "client/views/ReportValues.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
@@ -16,8 +15,6 @@ namespace {
 
 constexpr int kFirstLineEntry = 33; // numbering-plan entry of line 1's seizure code
 constexpr int kLastLineEntry = 35;
-
-
 
 const char *const kRingLabels[5] = {"DISA dopo il 1° squillo", "DISA dopo il 2° squillo", "DISA dopo il 3° squillo",
                                     "DISA dopo il 4° squillo", "DISA dopo il 5° squillo"};

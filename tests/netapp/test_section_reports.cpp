@@ -139,6 +139,18 @@ TEST_F(SectionReportWindows, AllFollowTheLanguageOfTheSettings)
     extensions->showMaximized();
     pump();
     snapshot(*frame, "CMainFrame_extensions_report_english");
+
+    // The lines in the two other languages.
+    ChildFrame *lines = childOfKind(CFatherClassView::KindConfigLinee);
+    frame->MDIActivate(lines);
+    lines->showMaximized();
+    for (const char *language : {"Spagnolo", "Francese"}) {
+        theCfgIniFile().SetLanguage(QString::fromUtf8(language));
+        frame->RetranslateAllViews();
+        pump();
+        EXPECT_NE(lines->windowTitle(), QStringLiteral("Configurazione linee"));
+        snapshot(*frame, QStringLiteral("CMainFrame_lines_report_%1").arg(language));
+    }
 }
 
 } // namespace

@@ -6,7 +6,14 @@
 #include "client/shell/MainFrame.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/ReportParts.h"
+#include "client/views/ConfigCitofonoView.h"
+#include "client/views/ConfigIntView.h"
+#include "client/views/ConfigLineeView.h"
+#include "client/views/ConfigNumerazioneView.h"
 #include "client/views/ConfigView.h"
+#include "client/views/EmergencyNumView.h"
+#include "client/views/PrefGestoriView.h"
+#include "client/views/SysRubView.h"
 #include "client/views/FatherClassView.h"
 #include "client/views/TextFileView.h"
 #include "platform/core/Locale.h"
@@ -71,7 +78,16 @@ void CVeldmark2NetApp::RegisterParts()
     m_pTextFileTemplate->opensFiles = true;
     m_pTextFileTemplate->filter = CLocale::Tr(QStringLiteral("File di testo (*.txt)")) + QStringLiteral("|*.txt||");
     m_pTextFileTemplate->defaultExtension = QStringLiteral("txt");
+    m_pSysRubTemplate = addTemplate([] { return new CSysRubDoc; }, [] { return new CSysRubView; });
     m_pConfigTemplate = addTemplate([] { return new CConfigDoc; }, [] { return new CConfigView; });
+    m_pPrefGestoriTemplate = addTemplate([] { return new CPrefGestoriDoc; }, [] { return new CPrefGestoriView; });
+    m_pEmergencyNumTemplate = addTemplate([] { return new CEmergencyNumDoc; }, [] { return new CEmergencyNumView; });
+    m_pConfigIntTemplate = addTemplate([] { return new CConfigIntDoc; }, [] { return new CConfigIntView; });
+    m_pConfigLineeTemplate = addTemplate([] { return new CConfigLineeDoc; }, [] { return new CConfigLineeView; });
+    m_pConfigCitofonoTemplate =
+        addTemplate([] { return new CConfigCitofonoDoc; }, [] { return new CConfigCitofonoView; });
+    m_pConfigNumerazioneTemplate =
+        addTemplate([] { return new CConfigNumerazioneDoc; }, [] { return new CConfigNumerazioneView; });
     m_pLogTxRxTemplate = addTemplate([] { return new CLogTxRxDoc; }, [] { return new CLogTxRxView; });
     CFatherClassView::SetMenuReloader([] {
         if (CVeldmark2NetApp *app = theApp())

@@ -1,5 +1,7 @@
 #include "client/views/SectionReport.h"
 
+#include "client/views/ReportValues.h"
+
 #include "model/ModelLocale.h"
 
 #include <QHeaderView>
@@ -147,15 +149,10 @@ int CSectionReportView::SetTableHeader(CPrintTable *table, const QString &text1,
 {
     if (!table)
         return 0;
-    const QString texts[3] = {text1, text2, text3};
-    const int widths[3] = {20, 50, 30};
-    for (int i = 0; i < 3; ++i) {
-        PrintTableCell cell = table->GetColumn(i);
-        cell.text = texts[i];
-        cell.format = PrintFormat::Bold | PrintFormat::Box;
-        cell.right = widths[i];
-        table->SetColumn(cell, i);
-    }
+    const int format = PrintFormat::Bold | PrintFormat::Box;
+    reportvalues::SetHeaderCell(*table, 0, text1, 20, format);
+    reportvalues::SetHeaderCell(*table, 1, text2, 50, format);
+    reportvalues::SetHeaderCell(*table, 2, text3, 30, format);
     return 1;
 }
 

@@ -132,8 +132,8 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
         {ID_NAV_REPORT_GENERALE, "11001111"},
         {ID_SAVE_CONFIGURATION, "11001111"},
         {ID_LOAD_CONFIGURATION, "11001111"},
-        // Reports not registered yet stay disabled everywhere.
-        {ID_REPORT_INTERNI, "00000000"},
+        // Every report follows the same rule.
+        {ID_REPORT_INTERNI, "11001111"},
         {ID_CONNECT, "11111111"},
         {ID_AUDIO_PLAYER, "11111111"},
         {ID_APP_SETTINGS, "11111111"},
@@ -192,8 +192,9 @@ TEST_F(NetApp, CommandsWithoutTheirWindowStayDisabledAndDoNothing)
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_FALSE(frame->RouteCommand(id)) << id;
     }
-    // The navigator's report items are the report commands.
-    EXPECT_FALSE(frame->RouteCommand(ID_NAV_REPORT_LINEE));
+    // The navigator's report items are the report commands: they open their windows.
+    EXPECT_TRUE(frame->RouteCommand(ID_NAV_REPORT_LINEE));
+    EXPECT_EQ(frame->MDIChildren().size(), 1);
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -98,9 +98,12 @@ TEST_F(Reports, NavigatorReportFolderOffersOnlyVisualizza)
         ASSERT_EQ(menu->actions().size(), 1);
         EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Visualizza"));
     }
-    // A report whose window is not there yet: "Visualizza" does nothing.
+    // "Visualizza" opens the current item's report.
     EXPECT_TRUE(frame->RouteCommand(ID_NAV_VIEW));
-    EXPECT_TRUE(frame->MDIChildren().isEmpty());
+    ASSERT_EQ(frame->MDIChildren().size(), 1);
+    EXPECT_EQ(frame->MDIChildren().first()->windowTitle(), QStringLiteral("Configurazione interni"));
+    delete frame->MDIChildren().first();
+    pump();
 
     frame->show();
     frame->NavigatorBar()->show();

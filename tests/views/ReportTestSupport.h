@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTreeWidgetItem>
@@ -121,6 +122,24 @@ inline QStringList pdfToPngs(const QString &pdf, const QString &prefix, int dpi 
                                                       QDir::Name))
         pngs << f.filePath();
     return pngs;
+}
+
+// Prints the view to a PDF in the snapshot folder and turns its pages into PNGs;
+// the number of pages.
+inline int printToPngs(CFatherClassView &view, const QString &name)
+{
+    const QString pdf = snapshotDir() + '/' + name + ".pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setResolution(150);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    platform::PrintJob job;
+    job.direct = true;
+    const int pages = view.PrintPages(printer, job);
+    EXPECT_EQ(pages, view.GetPrintReport().GetPageCount());
+    EXPECT_EQ(pdfToPngs(pdf, snapshotDir() + '/' + name).size(), pages);
+    return pages;
 }
 
 // An MDI frame with the general configuration report's template.

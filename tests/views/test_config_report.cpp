@@ -466,17 +466,7 @@ TEST_F(ConfigReport, PrintedToPdfAndPngs)
         cfg.compactPrint = compact;
         CConfigView *view = openConfig();
         ASSERT_NE(view, nullptr);
-        const QString name = compact ? QStringLiteral("config-compact") : QStringLiteral("config-detailed");
-        const QString pdf = snapshotDir() + '/' + name + ".pdf";
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(150);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        platform::PrintJob job;
-        job.direct = true;
-        const int printed = view->PrintPages(printer, job);
-        EXPECT_EQ(printed, view->GetPrintReport().GetPageCount());
+        const int printed = printToPngs(*view, compact ? "config-compact" : "config-detailed");
         EXPECT_GT(printed, compact ? 1 : 4);
 
         const std::vector<PrintSpoolRecord> records = printtest::readSpool(view->GetSpoolPath());
@@ -491,8 +481,6 @@ TEST_F(ConfigReport, PrintedToPdfAndPngs)
             const auto pictures = std::count_if(onPage.begin(), onPage.end(), [](auto &r) { return r.kind == 1; });
             EXPECT_EQ(pictures, page == 1 ? 1 : 0);
         }
-        const QStringList pngs = pdfToPngs(pdf, snapshotDir() + '/' + name);
-        EXPECT_EQ(pngs.size(), printed);
         view->GetParentFrame()->close();
     }
 }

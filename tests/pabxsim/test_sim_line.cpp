@@ -122,6 +122,8 @@ TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
             EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
     }
     EXPECT_EQ(got, expected);
+    // The count follows the write that delivered the last byte.
+    EXPECT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() >= expected.size(); }));
     EXPECT_EQ(sim->BytesOut(), expected.size());
 }
 

@@ -61,7 +61,7 @@ TEST_F(CallRecordTest, PackedDigits)
     } cases[] = {
         {QByteArray::fromHex("123f"), "123"},
         {QByteArray::fromHex("abcf"), "*P#"},
-        {QByteArray::fromHex("dee0f"), "PP"},
+        {QByteArray::fromHex("deff"), "PP"},
         // No terminator in bytes 2-14: 26 digits, byte 15 never read.
         {QByteArray::fromHex("1234567890123456789012345612"), "12345678901234567890123456"},
     };

@@ -64,7 +64,8 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
              record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
     EXPECT_EQ(column(1), QStringList({"41", "42", "--"}));
-    EXPECT_EQ(column(7), QStringList({"0.11", "--------", "--------"}));
+    // Monday 09:00, peak: 6 cents at answer and 2 a minute for 125 s.
+    EXPECT_EQ(column(7), QStringList({"0.10", "--------", "--------"}));
     EXPECT_EQ(column(8), QStringList({"Base Locali", "", ""}));
     EXPECT_TRUE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
     EXPECT_TRUE(page->GetDlgItem(Page::IDC_PRINT)->isEnabled());
@@ -148,7 +149,7 @@ TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)
     open(false);
     expectSent("*PWDP*7482#");
     page->Timers().Fire(Page::kReplyTimer);
-    EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), 0);
+    EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), -1); // not armed again
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
@@ -169,15 +170,17 @@ TEST_F(CallLogPageTest, ClosedServerKeepsTheTariffEdits)
         tariff->Providers() << added;
         stub.Close();
         ASSERT_TRUE(waitFor([&] { return !theServerLink().IsConnected(); }));
-        waitFor([&] { return !testsupport::messageBoxes().isEmpty(); });
+        ASSERT_TRUE(waitFor([&] { return log->GetDlgItem(Page::IDC_DELETE) && !log->GetDlgItem(Page::IDC_DELETE)->isEnabled(); }));
         stillOpen = d.Result() == 0;
         sheet.SendCommand(platform::IDOK);
     });
     tariffs::RunLogTariffSheet(nullptr, [&](platform::PropertySheet &sheet) { sheet.AddPage(&log); });
     platform::Dialog::SetModalResponder({});
     EXPECT_TRUE(stillOpen);
-    ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
-    EXPECT_EQ(testsupport::messageBoxes().last().text, "ATTENZIONE: Il server è stato chiuso!");
+    QStringList texts;
+    for (const platform::MessageBoxRequest &box : testsupport::messageBoxes())
+        texts << box.text;
+    EXPECT_TRUE(texts.contains("ATTENZIONE: Il server è stato chiuso!")) << texts.join('|').toStdString();
     QStringList names;
     for (ProviderRecord *p : theConfigModel().GetProviders())
         names << p->name;

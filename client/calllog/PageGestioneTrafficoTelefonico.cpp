@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,9 +194,15 @@ bool CPageGestioneTrafficoTelefonico::OnInitDialog()
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setIconSize(QSize(17, 16));
     m_model.SetTitles(columnTitles());
+    // Shares of the list's width, never narrower than a column's widest value.
     const int a = std::max(list->viewport()->width(), 700) / 100;
-    for (int c = 0; c < 9; ++c)
-        list->header()->resizeSection(c, kColumnShares[c] * a);
+    const QFontMetrics fm(list->font());
+    const char *const widest[9] = {"0000", "000", "W", "", "00/00/0000", "00:00:00", "000:00:00", "0000.00", ""};
+    for (int c = 0; c < 9; ++c) {
+        const int content = fm.horizontalAdvance(QString::fromLatin1(widest[c])) + (c == 0 ? 40 : 16);
+        const int title = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+        list->header()->resizeSection(c, std::max({kColumnShares[c] * a, content, title}));
+    }
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
     connect(list->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });

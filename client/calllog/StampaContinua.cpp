@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QSaveFile>
@@ -43,8 +44,12 @@ CStampaContinuaPage::CStampaContinuaPage(QWidget *parent) : AppWindow<QTreeView>
     setIconSize(QSize(17, 16));
     setModel(&m_model);
     RetranslateColumns();
+    // The first column also holds the call's picture.
+    const QFontMetrics fm(font());
     for (int c = 0; c < 9; ++c)
-        header()->resizeSection(c, kWidths[c]);
+        header()->resizeSection(
+            c, std::max(kWidths[c], fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                                        + (c == 0 ? 30 : 16)));
     instance() = this;
     theServerLink().SetContinuousPrintPage(this);
 }

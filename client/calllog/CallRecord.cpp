@@ -4,8 +4,11 @@
 #include "model/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -421,6 +424,20 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv)
     }
     result.ok = true;
     return result;
+}
+
+bool WriteTextFile(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const QString &l : lines)
+            file.write(platform::toCp1252(l + u'\n'));
+        if (file.commit())
+            return true;
+    }
+    platform::MessageBox(tr("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+                         tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
 }
 
 ImportResult ReadCallFile(const QString &path, bool csv)

@@ -75,6 +75,10 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv);
 // line end; behind an apostrophe when it would run as a formula.
 QString CsvField(const QString &text);
 
+// Writes the lines (each ended by a line break, Windows-1252) through a temporary
+// file; a file that cannot be written is said to the user and false returned.
+bool WriteTextFile(const QString &path, const QStringList &lines);
+
 // Import. A file is accepted when one of its first three lines starts with the title
 // prefix; then every further non-empty line must be a sound call, or nothing is read.
 struct ImportResult {

@@ -8,7 +8,6 @@
 #include "model/ConfigModel.h"
 #include "model/ServerMessage.h"
 #include "model/Utility.h"
-#include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/LocaleUi.h"
@@ -20,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -30,7 +28,6 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimeEdit>
 #include <QTreeView>
 #include <algorithm>
@@ -767,16 +764,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
 bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
 {
     const bool csv = QFileInfo(path).suffix().toUpper() == QLatin1String("CSV");
-    const QStringList lines = calllog::ExportLines(m_model.Rows(), csv);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString &l : lines)
-            file.write(platform::toCp1252(l + u'\n'));
-        if (file.commit())
-            return true;
-    }
-    userMessage(Tx("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)), platform::MB_ICONEXCLAMATION);
-    return false;
+    return calllog::WriteTextFile(path, calllog::ExportLines(m_model.Rows(), csv));
 }
 
 void CPageGestioneTrafficoTelefonico::ReadFromFile()

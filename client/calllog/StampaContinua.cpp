@@ -16,7 +16,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace {
 QString Tx(const char *italian)
@@ -214,17 +213,7 @@ bool CStampaContinuaPageSetup::SaveAsText()
 bool CStampaContinuaPageSetup::SaveAsTextTo(const QString &path)
 {
     CStampaContinuaPage *page = CStampaContinuaPage::Instance();
-    const QStringList lines = page ? page->SavedListLines() : QStringList();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString &l : lines)
-            file.write(platform::toCp1252(l + u'\n'));
-        if (file.commit())
-            return true;
-    }
-    platform::MessageBox(Tx("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-                         Tx("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
-    return false;
+    return calllog::WriteTextFile(path, page ? page->SavedListLines() : QStringList());
 }
 
 void CStampaContinuaPageSetup::RetranslateItems()

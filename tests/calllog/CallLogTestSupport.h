@@ -3,21 +3,14 @@
 #include "model/ConfigModel.h"
 #include "model/TariffRecords.h"
 #include "pabxsim/SimCalls.h"
+#include "tests/tariffs/TariffTestSupport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 
 namespace calltest {
 
-inline TimeBand *band(int h1, int m1, int h2, int m2, double perMinute, double atAnswer)
-{
-    auto *b = new TimeBand;
-    b->start = QTime(h1, m1);
-    b->end = QTime(h2, m2);
-    b->costPerMinute = perMinute;
-    b->costAtAnswer = atAnswer;
-    return b;
-}
+using tarifftest::band;
 
 inline PrefixTable *addTable(ProviderRecord *p, const QString &name, const QStringList &entries, double peak,
                              double offPeak, double atAnswer)

@@ -25,7 +25,7 @@ QList<QByteArray> records()
         const int kind = k % 5 == 4 ? 5 : k % 3 == 0 ? 1 : 2;
         const QByteArray number = QByteArray(prefixes[k % 6]) + QByteArray::number(100000 + k);
         out << record(11 + k % 12, 33 + k % 3, number, kind, 20 + (k * 37) % 3600,
-                      stamp(2026, 1 + k % 12, 1 + k % 28, k % 24, k % 60));
+                      stamp(2025, 1 + k % 12, 1 + k % 28, k % 24, k % 60));
     }
     return out;
 }

@@ -87,21 +87,52 @@ void ParseCallRecord(const unsigned char *bytes, CallLogEntry &entry, CConfigMod
     entry.cost = c.kind == kUnanswered ? 0.0 : model.ComputeCallCost(&entry) * 0.01;
 }
 
+namespace {
+// Zero-padded decimal, at least `width` digits (lists format thousands of these).
+void appendNumber(QString &out, qint64 value, int width)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 20);
+    for (int k = n; k < width; ++k)
+        out += u'0';
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+} // namespace
+
 QString FormatDate(const QDate &date)
 {
-    return QString::asprintf("%02d/%02d/%04d", date.day(), date.month(), date.year());
+    QString out;
+    out.reserve(10);
+    appendNumber(out, date.day(), 2);
+    out += u'/';
+    appendNumber(out, date.month(), 2);
+    out += u'/';
+    appendNumber(out, std::max(date.year(), 0), 4);
+    return out;
 }
 
 QString FormatTime(const QTime &time)
 {
-    return QString::asprintf("%02d:%02d:%02d", time.hour(), time.minute(), time.second());
+    return FormatDuration(time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
 QString FormatDuration(qint64 seconds)
 {
     if (seconds < 0)
         seconds = 0;
-    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    QString out;
+    out.reserve(8);
+    appendNumber(out, seconds / 3600, 2);
+    out += u':';
+    appendNumber(out, (seconds / 60) % 60, 2);
+    out += u':';
+    appendNumber(out, seconds % 60, 2);
+    return out;
 }
 
 qint64 EntryDuration(const CallLogEntry &entry)
@@ -113,7 +144,7 @@ qint64 EntryDuration(const CallLogEntry &entry)
 
 QString CostText(double euro)
 {
-    return euro != 0.0 ? QString::asprintf("%.2f", euro) : QString::fromLatin1(kNoCost);
+    return euro != 0.0 ? QString::number(euro, 'f', 2) : QString::fromLatin1(kNoCost);
 }
 
 int RowImage(const QString &type, int transferred)

@@ -633,13 +633,13 @@ void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
 {
     const bool was = m_rebuilding;
     m_rebuilding = true;
-    const std::pair<int, QString> values[] = {{IDC_LINES, row.line}, {IDC_EXTENSIONS, row.extension},
-                                              {IDC_TYPES, row.type}};
-    for (const auto &[id, text] : values) {
-        auto *lw = Item<QListWidget>(id);
-        if (!lw->findItems(text, Qt::MatchExactly).isEmpty())
+    const int ids[3] = {IDC_LINES, IDC_EXTENSIONS, IDC_TYPES};
+    const QString *values[3] = {&row.line, &row.extension, &row.type};
+    for (int k = 0; k < 3; ++k) {
+        if (m_filterValues[k].contains(*values[k]))
             continue;
-        auto *item = new QListWidgetItem(text, lw);
+        m_filterValues[k].insert(*values[k]);
+        auto *item = new QListWidgetItem(*values[k], Item<QListWidget>(ids[k]));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Checked);
     }
@@ -652,37 +652,48 @@ void CPageGestioneTrafficoTelefonico::ResetFilters()
     m_rebuilding = true;
     for (int id : {int(IDC_LINES), int(IDC_EXTENSIONS), int(IDC_TYPES)})
         Item<QListWidget>(id)->clear();
+    for (QSet<QString> &values : m_filterValues)
+        values.clear();
     m_rebuilding = false;
 }
 
-bool CPageGestioneTrafficoTelefonico::passesFilters(const CallLogEntry &e) const
+CPageGestioneTrafficoTelefonico::Filters CPageGestioneTrafficoTelefonico::currentFilters() const
 {
-    auto unchecked = [this](int id, const QString &text) {
-        for (QListWidgetItem *item : Item<QListWidget>(id)->findItems(text, Qt::MatchExactly))
-            if (item->checkState() != Qt::Checked)
-                return true;
+    Filters f;
+    const int ids[3] = {IDC_LINES, IDC_EXTENSIONS, IDC_TYPES};
+    for (int k = 0; k < 3; ++k) {
+        const QListWidget *list = Item<QListWidget>(ids[k]);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() != Qt::Checked)
+                f.hidden[k].insert(list->item(i)->text());
+    }
+    f.prefix = GetDlgItemText(IDC_PREFIX);
+    f.from = Item<QDateEdit>(IDC_DATE_FROM)->date();
+    f.to = Item<QDateEdit>(IDC_DATE_TO)->date();
+    f.startFrom = Item<QTimeEdit>(IDC_START_FROM)->time();
+    f.startTo = Item<QTimeEdit>(IDC_START_TO)->time();
+    f.shortest = Item<QTimeEdit>(IDC_DUR_MIN)->time().msecsSinceStartOfDay() / 1000;
+    const QTime longest = Item<QTimeEdit>(IDC_DUR_MAX)->time();
+    // The picker's last value is "no limit": calls of a day or more stay listed.
+    f.longest = longest == QTime(23, 59, 59) ? -1 : longest.msecsSinceStartOfDay() / 1000;
+    return f;
+}
+
+bool CPageGestioneTrafficoTelefonico::passes(const Filters &f, const CallLogEntry &e)
+{
+    // A value the check list does not hold passes.
+    if (f.hidden[0].contains(e.line) || f.hidden[1].contains(e.extension) || f.hidden[2].contains(e.type))
         return false;
-    };
-    if (unchecked(IDC_LINES, e.line) || unchecked(IDC_EXTENSIONS, e.extension) || unchecked(IDC_TYPES, e.type))
+    if (!f.prefix.isEmpty() && !e.number.startsWith(f.prefix))
         return false;
-    const QString prefix = GetDlgItemText(IDC_PREFIX);
-    if (!prefix.isEmpty() && !e.number.startsWith(prefix))
-        return false;
-    if (e.date < Item<QDateEdit>(IDC_DATE_FROM)->date() || e.date > Item<QDateEdit>(IDC_DATE_TO)->date())
+    if (e.date < f.from || e.date > f.to)
         return false;
     // Seconds of the start are dropped before the comparison.
     const QTime start(e.start.hour(), e.start.minute());
-    if (start < Item<QTimeEdit>(IDC_START_FROM)->time() || start > Item<QTimeEdit>(IDC_START_TO)->time())
+    if (start < f.startFrom || start > f.startTo)
         return false;
     const qint64 s = calllog::EntryDuration(e);
-    const QTime shortest = Item<QTimeEdit>(IDC_DUR_MIN)->time();
-    const QTime longest = Item<QTimeEdit>(IDC_DUR_MAX)->time();
-    if (s < shortest.msecsSinceStartOfDay() / 1000)
-        return false;
-    // The picker's last value is "no limit": calls of a day or more stay listed.
-    if (longest != QTime(23, 59, 59) && s > longest.msecsSinceStartOfDay() / 1000)
-        return false;
-    return true;
+    return s >= f.shortest && (f.longest < 0 || s <= f.longest);
 }
 
 void CPageGestioneTrafficoTelefonico::RebuildList()
@@ -693,10 +704,11 @@ void CPageGestioneTrafficoTelefonico::RebuildList()
     QList<CallRow> rows;
     rows.reserve(m_entries.size());
     CConfigModel &model = theConfigModel();
+    const Filters filters = currentFilters();
     for (const CallLogEntry &e : m_entries) {
         if (m_access == 3 && e.extension != m_loginExtension)
             continue;
-        if (!passesFilters(e))
+        if (!passes(filters, e))
             continue;
         rows.append(calllog::PriceEntry(e, model));
         addFilterValues(rows.back());

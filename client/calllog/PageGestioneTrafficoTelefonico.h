@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <array>
 #include <functional>
 #include <memory>
@@ -111,7 +112,16 @@ private:
     void onQueryAnswer();
     void onCallRecord();
     void onTextReply();
-    bool passesFilters(const CallLogEntry &entry) const;
+    // The filters' values, read once per rebuild.
+    struct Filters {
+        QSet<QString> hidden[3]; // unchecked lines, extensions, types
+        QString prefix;
+        QDate from, to;
+        QTime startFrom, startTo;
+        qint64 shortest = 0, longest = -1; // -1: no upper limit
+    };
+    Filters currentFilters() const;
+    static bool passes(const Filters &filters, const CallLogEntry &entry);
     void addFilterValues(const calllog::CallRow &row);
     void enableOutput(bool on);
     void userMessage(const QString &text, unsigned flags);
@@ -130,6 +140,7 @@ private:
     QString m_lastCommand;
     QByteArray m_query;
     QString m_description;
+    QSet<QString> m_filterValues[3]; // what the three check lists hold
     bool m_ascending = true;
     bool m_rebuilding = false;
 };

@@ -67,8 +67,9 @@ TEST_F(ContinuousPrintTest, TheLinkHandsBroadcastsToThePage)
     CStampaContinuaPage page;
     EXPECT_EQ(CStampaContinuaPage::Instance(), &page);
     page.AddCallRecord(broadcast(record(11, 33, "0522123456", 2, 3725, stamp(2012, 5, 7, 9))));
-    // Another kind of data changes nothing.
+    // Another kind of data changes nothing, nor does a record cut short.
     page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 5, 0), 2));
+    page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 5, 0).left(25)));
     ASSERT_EQ(page.Rows().size(), 1);
     const calllog::CallRow &r = page.Rows()[0];
     EXPECT_EQ(r.line, "81");

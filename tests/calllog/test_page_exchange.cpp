@@ -63,6 +63,10 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
              record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
              record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
+    // A record cut short is no call.
+    stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
+    ASSERT_TRUE(waitFor([&] { return theServerLink().CallLogCount() == 0 && page->Timers().Interval(Page::kRebuildTimer) > 0; }));
+    EXPECT_EQ(page->Entries().size(), 3);
     EXPECT_EQ(column(1), QStringList({"41", "42", "--"}));
     // Monday 09:00, peak: 6 cents at answer and 2 a minute for 125 s.
     EXPECT_EQ(column(7), QStringList({"0.10", "--------", "--------"}));

@@ -233,6 +233,10 @@ bool CPageGestioneTrafficoTelefonico::OnInitDialog()
             if (!m_rebuilding)
                 RebuildList();
         });
+        // A click anywhere on a line turns its check over.
+        connect(lw, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
     }
     connect(Item<QLineEdit>(IDC_PREFIX), &QLineEdit::textChanged, this, [this] { RebuildList(); });
     for (int id : {int(IDC_DATE_FROM), int(IDC_DATE_TO)})
@@ -640,7 +644,7 @@ void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
             continue;
         m_filterValues[k].insert(*values[k]);
         auto *item = new QListWidgetItem(*values[k], Item<QListWidget>(ids[k]));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the click handler checks
         item->setCheckState(Qt::Checked);
     }
     m_rebuilding = was;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace calltest;
@@ -51,10 +52,15 @@ TEST_F(CallLogListTest, FiltersHideCalls)
     // Every value met is offered, checked.
     for (const char *t : {"U", "E", "N"})
         ASSERT_NE(filterItem(*page, Page::IDC_TYPES, t), nullptr) << t;
-    filterItem(*page, Page::IDC_TYPES, "E")->setCheckState(Qt::Unchecked);
+    // A click on a line of the list turns its check over.
+    auto *types = page->Item<QListWidget>(Page::IDC_TYPES);
+    const QPoint e = types->visualItemRect(filterItem(*page, Page::IDC_TYPES, "E")).center();
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(filterItem(*page, Page::IDC_TYPES, "E")->checkState(), Qt::Unchecked);
     EXPECT_FALSE(column(2).contains("E"));
     EXPECT_EQ(page->Rows().size(), 4);
-    filterItem(*page, Page::IDC_TYPES, "E")->setCheckState(Qt::Checked);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(page->Rows().size(), 5);
 
     // A prefix hides numbers that do not start with it and numbers that are shorter.
     page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("02");

@@ -1,5 +1,6 @@
 #include "client/calllog/SetupPages.h"
 
+#include "client/tariffs/TariffIcons.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
@@ -10,12 +11,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 CSetupLogStampa::CSetupLogStampa(QWidget *parent)
     : PropertyPage(parent), m_ui(std::make_unique<Ui::CSetupLogStampa>())
 {
     m_ui->setupUi(this);
     SetHasHelp(true);
+    if (auto *icon = Item<QLabel>(IDC_PRINTER_ICON))
+        icon->setPixmap(TariffIcons::Icon(TariffIcons::Print));
 }
 
 CSetupLogStampa::~CSetupLogStampa() = default;

@@ -18,7 +18,7 @@ class CSetupCampPage;
 class CSetupLogStampa : public platform::PropertyPage
 {
 public:
-    enum : int { IDC_CONTINUOUS = 1561, IDC_BUFFER_WARNING = 1560, IDC_LAST_DIGITS = 1005 };
+    enum : int { IDC_CONTINUOUS = 1561, IDC_BUFFER_WARNING = 1560, IDC_LAST_DIGITS = 1005, IDC_PRINTER_ICON = 140 };
     explicit CSetupLogStampa(QWidget *parent = nullptr);
     ~CSetupLogStampa() override;
 

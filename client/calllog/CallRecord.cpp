@@ -278,7 +278,7 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
 
 bool ParseDateText(const QString &text, QDate *date)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;
@@ -291,7 +291,7 @@ bool ParseDateText(const QString &text, QDate *date)
 
 bool ParseTimeText(const QString &text, bool duration, qint64 *seconds)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,5})[:.](\\d{1,2})[:.](\\d{1,2})$"));
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,5})[:.]([0-9]{1,2})[:.]([0-9]{1,2})$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;

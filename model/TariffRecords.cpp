@@ -236,7 +236,9 @@ double CConfigModel::ComputeBandCost(const PrefixTable *table, const CallLogEntr
         return 0.0;
     const int weekday = entry->date.dayOfWeek() - 1; // Monday 0 .. Sunday 6
     const int callStart = entry->start.msecsSinceStartOfDay() / 1000;
-    const int duration = entry->duration.isValid() ? entry->duration.msecsSinceStartOfDay() / 1000 : 0;
+    const int duration = entry->durationSeconds >= 0
+        ? int(std::min<qint64>(entry->durationSeconds, 0xFFFFFF))
+        : entry->duration.isValid() ? entry->duration.msecsSinceStartOfDay() / 1000 : 0;
     const int callEnd = callStart + duration; // may run into the next day
 
     // The answer cost is that of the first band holding the start; a call that

@@ -66,6 +66,12 @@ struct CallLogEntry {
     QTime start;    // time of day the call started
     QTime duration; // hours, minutes and seconds of conversation
     double cost = 0.0;
+    // The call log's fields. A call of a day or longer does not fit `duration`:
+    // durationSeconds, when not negative, is the whole length and the costing uses it.
+    QString line;      // external line number, "--" when none
+    QString extension; // extension number, "--" when none
+    int transferred = 0;
+    qint64 durationSeconds = -1;
 };
 
 // 1 when the number belongs to the expanded table.

@@ -256,6 +256,9 @@ QByteArray PabxSimulator::programming(unsigned char identity, const QByteArray &
     QByteArray clock;
     if (m_pabxClock.Answer(access, text, &clock))
         return clock;
+    QByteArray logAnswer;
+    if (m_calls.AnswerLogText(text, access == AccessPrimary, &logAnswer))
+        return logAnswer;
     const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
     const QString code = QString::fromLatin1(fields.at(0));
     const SimStore::Entry *entry = m_store.Find(code);

@@ -1,6 +1,8 @@
 #include "pabxsim/SimCalls.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 
 namespace pabxsim {
@@ -269,6 +271,34 @@ QList<QByteArray> SimCalls::AnswerData(unsigned char identity, const QByteArray 
         return out;
     }
     return {head + char(5)};
+}
+
+bool SimCalls::AnswerLogText(const QByteArray &text, bool mayDelete, QByteArray *answer)
+{
+    if (text == "*707#") {
+        *answer = "*707*" + QByteArray::number(m_log.size()) + "#";
+        return true;
+    }
+    static const QRegularExpression re(QStringLiteral("^\\*(70[3-6])\\*0(\\d{1,2})#$"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(text));
+    if (!m.hasMatch())
+        return false;
+    if (!mayDelete) {
+        *answer = "*ER*03#";
+        return true;
+    }
+    const int code = m.captured(1).toInt();
+    const int extension = m.captured(2).toInt();
+    const int kind = code == 704 ? 1 : code == 705 ? 2 : code == 703 ? 5 : 0;
+    m_log.erase(std::remove_if(m_log.begin(), m_log.end(),
+                               [&](const SimCallRecord &r) {
+                                   if (kind != 0 && r.kind != kind)
+                                       return false;
+                                   return extension == 23 || r.partyA == extension || r.partyB == extension;
+                               }),
+                m_log.end());
+    *answer = text;
+    return true;
 }
 
 QList<QByteArray> SimCalls::AnswerBulk(const QByteArray &request) const

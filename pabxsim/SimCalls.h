@@ -81,6 +81,13 @@ public:
     void Log(const SimCallRecord &record);
     QList<QByteArray> AnswerData(unsigned char identity, const QByteArray &payload);
     int Acknowledgements() const { return m_acks; }
+    int LogCount() const { return int(m_log.size()); }
+    // The call-log texts: "*707#" (count, answered "*707*N#") and the deletes
+    // "*706*0NN#" (all), "*704*0NN#" (incoming), "*705*0NN#" (outgoing), "*703*0NN#"
+    // (unanswered) of extension NN (plan index; 23 every extension), answered by their
+    // echo. mayDelete: the login has the main password (else "*ER*03#"). False when
+    // the text is none of these.
+    bool AnswerLogText(const QByteArray &text, bool mayDelete, QByteArray *answer);
     // Payload of a broadcast of one call record (identity 255).
     static QByteArray BroadcastPayload(const SimCallRecord &record);
 

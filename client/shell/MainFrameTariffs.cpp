@@ -10,6 +10,7 @@
 #include "client/tariffs/TariffTransfer.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/OutlookBar.h"
+#include "platform/ui/PropertySheet.h"
 
 // The folder "Centralino": the configuration editors fill it with every item, the
 // call-log and tariff sheet's among them; without them it holds that item alone.
@@ -29,7 +30,12 @@ void CMainFrame::FillNavCentralino()
 
 void CMainFrame::OnLogTariffSheet()
 {
-    tariffs::RunLogTariffSheet(this);
+    // The call log's page comes first; it lives as long as the sheet.
+    std::unique_ptr<platform::PropertyPage> logPage = tariffs::MakeLogPage();
+    tariffs::RunLogTariffSheet(this, [&](platform::PropertySheet &sheet) {
+        if (logPage)
+            sheet.AddPage(logPage.get());
+    });
 }
 
 void CMainFrame::FetchTariffFile()

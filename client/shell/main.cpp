@@ -1,5 +1,6 @@
 // Veldmark2Net: the configuration client of the Ketra 4850 exchange, an MDI window
 // over its session with the server Veldmark2.
+#include "client/calllog/CallLogParts.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/CfgIniFile.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     RegisterConfigurationEditors();
+    RegisterCallLog();
     CVeldmark2NetApp netApp;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

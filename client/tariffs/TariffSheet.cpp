@@ -42,3 +42,27 @@ int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::Proper
 }
 
 } // namespace tariffs
+
+namespace tariffs {
+
+namespace {
+LogPageFactory &logPageFactory()
+{
+    static LogPageFactory factory;
+    return factory;
+}
+} // namespace
+
+LogPageFactory SetLogPageFactory(LogPageFactory factory)
+{
+    LogPageFactory former = std::move(logPageFactory());
+    logPageFactory() = std::move(factory);
+    return former;
+}
+
+std::unique_ptr<platform::PropertyPage> MakeLogPage()
+{
+    return logPageFactory() ? logPageFactory()() : nullptr;
+}
+
+} // namespace tariffs

@@ -22,3 +22,15 @@ int RunLogTariffSheet(QWidget *parent,
                       const std::function<void(platform::PropertySheet &)> &addPagesBefore = {});
 
 } // namespace tariffs
+
+#include <memory>
+namespace platform {
+class PropertyPage;
+}
+namespace tariffs {
+// The call log's page, made anew for every opening of the sheet (the main window
+// puts it before the tariff page); without a factory the sheet has the tariff page alone.
+using LogPageFactory = std::function<std::unique_ptr<platform::PropertyPage>()>;
+LogPageFactory SetLogPageFactory(LogPageFactory factory);
+std::unique_ptr<platform::PropertyPage> MakeLogPage();
+} // namespace tariffs

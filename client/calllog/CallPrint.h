@@ -1,0 +1,37 @@
+#pragma once
+// The printouts of the call log: the call-log page's list with a partial total at the
+// foot of every page and a final total, and the continuous printing's batches of
+// print lines. Both draw straight on the printer, each page starting with the header
+// picture, the header lines and the page number the print settings ask for.
+#include "client/calllog/CallRecord.h"
+
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+namespace CallPrint {
+
+// Margins of every page, in device units.
+constexpr int kMargin = 100;
+
+// The call list; false when the printer cannot be drawn on (said to the user).
+bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows);
+// Print lines of the continuous printing, in a fixed-pitch font.
+bool PrintLines(QPrinter &printer, const QStringList &lines);
+
+// The header of a page: picture, header lines, page number, then the column titles
+// (titleLine empty: the nine cells of the call list). Returns y of the first row.
+int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine);
+// Height of the header picture as drawn (0 without a picture).
+int HeaderPicture(QPainter &p);
+
+// The printer the continuous printing uses without a dialog; tests set their own.
+using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
+PrinterFactory SetPrinterFactory(PrinterFactory factory);
+std::unique_ptr<QPrinter> DefaultPrinter();
+
+} // namespace CallPrint

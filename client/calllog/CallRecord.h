@@ -1,0 +1,100 @@
+#pragma once
+// The exchange's 26-byte call record and the texts the call log makes of it: the
+// entry the call-log page keeps, the row its list and the continuous-print list
+// show, the print line, and the CSV and LOG files of the export. No windows here.
+#include "model/TariffRecords.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CConfigModel;
+
+namespace calllog {
+
+constexpr int kRecordSize = 26;
+// Payload byte 1 of a query answer or a broadcast.
+enum : int { kQueryAccepted = 2, kCallData = 3 };
+// Call kinds of record byte 20.
+enum : int { kIncoming = 1, kOutgoing = 2, kUnanswered = 5 };
+// The cost text of a call that costs nothing.
+inline constexpr const char *kNoCost = "--------";
+
+// Record fields without the numbering plan.
+struct RawCall {
+    int partyA = 0;
+    int partyB = 0;
+    int kind = 0;
+    QString number;    // at most 26 characters
+    QDate date;        // PABX clock, taken as local time
+    QTime start;
+    qint64 duration = 0; // seconds, never wrapped at a day
+    int transferred = 0;
+};
+RawCall DecodeRecord(const unsigned char *bytes);
+
+// The entry the call-log page keeps: parties through the numbering plan ("--" when
+// none), texts, date, start and the whole duration, then priced with the model's
+// tariffs (band set, cost in euro). Unanswered calls cost nothing.
+void ParseCallRecord(const unsigned char *bytes, CallLogEntry &entry, CConfigModel &model);
+
+// "%02d/%02d/%04d", "%02d:%02d:%02d"; a duration keeps every hour (25:00:00).
+QString FormatDate(const QDate &date);
+QString FormatTime(const QTime &time);
+QString FormatDuration(qint64 seconds);
+qint64 EntryDuration(const CallLogEntry &entry);
+// "%.2lf" of an amount in euro, "--------" for 0.
+QString CostText(double euro);
+
+// One row of a list.
+struct CallRow {
+    QString line, extension, type, number, date, start, duration, cost, band;
+    int transferred = 0;
+    int image = 5;
+};
+// The list icon of a row: 0 unanswered, 1/3 incoming (transferred), 2/4 outgoing, 5 other.
+int RowImage(const QString &type, int transferred);
+// The row of an entry, priced anew with the model's tariffs (start seconds dropped,
+// as the list has always priced).
+CallRow PriceEntry(const CallLogEntry &entry, CConfigModel &model);
+
+// The continuous-print row of a broadcast record (parties at index 0 stay empty).
+CallRow BroadcastRow(const unsigned char *bytes, CConfigModel &model);
+// Print line of the printer queue and the daily file.
+QString PrintLine(const CallRow &row);
+// Column-title line of the continuous printout and the daily file (translated titles).
+QString PrintTitleLine();
+// "PrintLog_DD-MM-YYYY.txt" of the call's local date.
+QString DailyLogName(const QDate &date);
+
+// Export: the title line every file starts with, and the whole text in CSV or LOG.
+QString ExportTitle();
+QStringList ExportLines(const QList<CallRow> &rows, bool csv);
+// A CSV field a spreadsheet takes as text: quoted when it holds ';', a quote or a
+// line end; behind an apostrophe when it would run as a formula.
+QString CsvField(const QString &text);
+
+// Writes the lines (each ended by a line break, Windows-1252) through a temporary
+// file; a file that cannot be written is said to the user and false returned.
+bool WriteTextFile(const QString &path, const QStringList &lines);
+
+// Import. A file is accepted when one of its first three lines starts with the title
+// prefix; then every further non-empty line must be a sound call, or nothing is read.
+struct ImportResult {
+    bool accepted = false; // the title was found
+    bool ok = false;       // every line read
+    QString error;         // the first bad line and field (translated), when not ok
+    QList<CallLogEntry> entries;
+};
+ImportResult ReadCallFile(const QString &path, bool csv);
+ImportResult ReadCallText(const QByteArray &text, bool csv);
+// One data line; false with the field's name (Italian) when a field is malformed.
+bool ParseCsvLine(const QString &line, CallLogEntry &entry, QString *badField = nullptr);
+bool ParseLogLine(const QString &line, CallLogEntry &entry, QString *badField = nullptr);
+// "DD/MM/YYYY": false unless all three fields are numbers of a real date.
+bool ParseDateText(const QString &text, QDate *date);
+// "HH:MM:SS" (or with points): minutes and seconds below 60; a start below 24 hours.
+bool ParseTimeText(const QString &text, bool duration, qint64 *seconds);
+
+} // namespace calllog

@@ -1,0 +1,833 @@
+#include "client/calllog/PageGestioneTrafficoTelefonico.h"
+
+#include "client/calllog/CallIcons.h"
+#include "client/calllog/CallPrint.h"
+#include "client/shell/ExchangeNotices.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "model/ConfigModel.h"
+#include "model/ServerMessage.h"
+#include "model/Utility.h"
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include "ui_CPageGestioneTrafficoTelefonico.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTreeView>
+#include <algorithm>
+
+using calllog::CallRow;
+
+namespace {
+QString Tx(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+
+const QDate kFilterDay(2000, 1, 1);
+// Column widths in hundredths of the list's width.
+constexpr int kColumnShares[9] = {12, 7, 6, 30, 10, 8, 8, 12, 20};
+} // namespace
+
+// --- the list's model
+
+CCallListModel::CCallListModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    for (int k = 0; k < 6; ++k)
+        m_icons[size_t(k)] = QIcon(CallIcons::CallKind(k));
+}
+
+int CCallListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CCallListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 9;
+}
+
+QString CCallListModel::Cell(const CallRow &r, int column)
+{
+    switch (column) {
+    case 0: return r.line;
+    case 1: return r.extension;
+    case 2: return r.type;
+    case 3: return r.number;
+    case 4: return r.date;
+    case 5: return r.start;
+    case 6: return r.duration;
+    case 7: return r.cost;
+    case 8: return r.band;
+    default: return {};
+    }
+}
+
+QVariant CCallListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const CallRow &r = m_rows[index.row()];
+    if (role == Qt::DisplayRole)
+        return Cell(r, index.column());
+    if (role == Qt::DecorationRole && index.column() == 0 && r.image >= 0 && r.image < 6)
+        return m_icons[size_t(r.image)];
+    if (role == Qt::UserRole)
+        return r.image;
+    return {};
+}
+
+QVariant CCallListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
+        return m_titles[section];
+    return {};
+}
+
+void CCallListModel::SetTitles(const QStringList &titles)
+{
+    m_titles = titles;
+    emit headerDataChanged(Qt::Horizontal, 0, 8);
+}
+
+void CCallListModel::SetRows(QList<CallRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CCallListModel::Append(const CallRow &row)
+{
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void CCallListModel::Clear()
+{
+    SetRows({});
+}
+
+// --- the page
+
+CPageGestioneTrafficoTelefonico::CPageGestioneTrafficoTelefonico(QWidget *parent)
+    : PropertyPage(parent), m_ui(std::make_unique<Ui::CPageGestioneTrafficoTelefonico>())
+{
+    m_ui->setupUi(this);
+    SetHasHelp(true);
+    m_query = QByteArray(12, '\0');
+}
+
+CPageGestioneTrafficoTelefonico::~CPageGestioneTrafficoTelefonico()
+{
+    CServerLink &link = theServerLink();
+    link.SetCallLogReceiver(nullptr);
+    if (link.GetReceiver() == this)
+        link.SetReceiver(nullptr);
+}
+
+QStringList CPageGestioneTrafficoTelefonico::columnTitles() const
+{
+    return {Tx("Linea Urbana"), Tx("Interno"), Tx("Tipo"), Tx("Numero"), Tx("Data"),
+            Tx("Ora"), Tx("Durata"), Tx("Costo"), Tx("Fascia")};
+}
+
+QString CPageGestioneTrafficoTelefonico::loginExtensionNumber() const
+{
+    QString ext = theConfigModel().GetLoginExtension();
+    // "011" names numbering-plan entry 11.
+    if (ext.startsWith(u'0'))
+        ext = theConfigModel().GetPncNumberText(ext.toInt());
+    return ext;
+}
+
+bool CPageGestioneTrafficoTelefonico::OnInitDialog()
+{
+    PropertyPage::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    CConfigModel &model = theConfigModel();
+    m_access = model.GetAccessLevel();
+    Item<QCheckBox>(IDC_FROM_FILE)->setChecked(false);
+    Item<QCheckBox>(IDC_FROM_PABX)->setChecked(true);
+
+    // Only the main password deletes calls.
+    const bool mayDelete = m_access == 2;
+    for (int id : {int(IDC_DEL_IN), int(IDC_DEL_OUT), int(IDC_DEL_MISSED), int(IDC_DEL_EXT), int(IDC_DELETE)})
+        GetDlgItem(id)->setEnabled(mayDelete);
+
+    m_loginExtension = loginExtensionNumber();
+    for (int id : {int(IDC_REQ_EXT), int(IDC_DEL_EXT)}) {
+        auto *combo = Item<QComboBox>(id);
+        combo->clear();
+        if (m_access == 3) {
+            combo->addItem(m_loginExtension);
+        } else {
+            combo->addItem(Tx("Tutti"));
+            if (const QStringList *numbers = model.GetExtensionNumberList())
+                combo->addItems(*numbers);
+        }
+        combo->setCurrentIndex(0);
+    }
+
+    auto *list = Item<QTreeView>(IDC_LIST);
+    list->setModel(&m_model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setIconSize(QSize(17, 16));
+    m_model.SetTitles(columnTitles());
+    // Shares of the list's width, never narrower than a column's widest value.
+    const int a = std::max(list->viewport()->width(), 700) / 100;
+    const QFontMetrics fm(list->font());
+    const char *const widest[9] = {"0000", "000", "W", "", "00/00/0000", "00:00:00", "000:00:00", "0000.00", ""};
+    for (int c = 0; c < 9; ++c) {
+        const int content = fm.horizontalAdvance(QString::fromLatin1(widest[c])) + (c == 0 ? 40 : 16);
+        const int title = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+        list->header()->resizeSection(c, std::max({kColumnShares[c] * a, content, title}));
+    }
+    list->header()->setSectionsClickable(true);
+    list->header()->setSortIndicatorShown(false);
+    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
+
+    CServerLink &link = theServerLink();
+    link.SetCallLogReceiver(this);
+    link.SetReceiver(this);
+
+    m_query = QByteArray(12, '\0');
+    Item<QDateEdit>(IDC_DATE_FROM)->setDate(kFilterDay);
+    Item<QDateEdit>(IDC_DATE_TO)->setDate(QDate::currentDate());
+    Item<QTimeEdit>(IDC_START_FROM)->setTime(QTime(0, 0));
+    Item<QTimeEdit>(IDC_START_TO)->setTime(QTime(23, 59, 59));
+    Item<QTimeEdit>(IDC_DUR_MIN)->setTime(QTime(0, 0));
+    Item<QTimeEdit>(IDC_DUR_MAX)->setTime(QTime(23, 59, 59));
+    enableOutput(false);
+
+    if (link.IsLoggedIn()) {
+        link.ClearReplyQueue();
+        m_pending = WaitCount;
+        m_retry = 0;
+        sendLogin();
+        SetTimer(kReplyTimer, kReplyTimeout);
+    }
+    ResetFilters();
+
+    // Filters: a click on a check list toggles its item; every other change rebuilds.
+    for (int id : {int(IDC_LINES), int(IDC_EXTENSIONS), int(IDC_TYPES)}) {
+        auto *lw = Item<QListWidget>(id);
+        connect(lw, &QListWidget::itemChanged, this, [this] {
+            if (!m_rebuilding)
+                RebuildList();
+        });
+        // A click anywhere on a line turns its check over.
+        connect(lw, &QListWidget::itemClicked, this, [](QListWidgetItem *item) {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
+    }
+    connect(Item<QLineEdit>(IDC_PREFIX), &QLineEdit::textChanged, this, [this] { RebuildList(); });
+    for (int id : {int(IDC_DATE_FROM), int(IDC_DATE_TO)})
+        connect(Item<QDateEdit>(id), &QDateEdit::dateChanged, this, [this] { RebuildList(); });
+    for (int id : {int(IDC_START_FROM), int(IDC_START_TO), int(IDC_DUR_MIN), int(IDC_DUR_MAX)})
+        connect(Item<QTimeEdit>(id), &QTimeEdit::timeChanged, this, [this] { RebuildList(); });
+    return true;
+}
+
+void CPageGestioneTrafficoTelefonico::OnHelp()
+{
+    CUtility::ShowHelp(QStringLiteral("GestioneLog.html"));
+}
+
+bool CPageGestioneTrafficoTelefonico::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_READ: OnRead(); return true;
+    case IDC_FROM_FILE:
+        if (Item<QCheckBox>(IDC_FROM_FILE)->isChecked()) {
+            Item<QCheckBox>(IDC_FROM_PABX)->setChecked(false);
+            for (int c : {int(IDC_REQ_EXT), int(IDC_REQ_IN), int(IDC_REQ_OUT), int(IDC_REQ_MISSED)})
+                GetDlgItem(c)->setEnabled(false);
+            SetDlgItemText(IDC_READ, Tx("Sfoglia"));
+        }
+        return true;
+    case IDC_FROM_PABX:
+        if (Item<QCheckBox>(IDC_FROM_PABX)->isChecked()) {
+            Item<QCheckBox>(IDC_FROM_FILE)->setChecked(false);
+            for (int c : {int(IDC_REQ_EXT), int(IDC_REQ_IN), int(IDC_REQ_OUT), int(IDC_REQ_MISSED)})
+                GetDlgItem(c)->setEnabled(true);
+            SetDlgItemText(IDC_READ, Tx("Leggi"));
+        }
+        return true;
+    case IDC_DELETE: OnDelete(); return true;
+    case IDC_SAVE: ExportCalls(); return true;
+    case IDC_PRINT: PrintCalls(); return true;
+    default: return PropertyPage::OnCommand(id);
+    }
+}
+
+void CPageGestioneTrafficoTelefonico::userMessage(const QString &text, unsigned flags)
+{
+    platform::MessageBox(text, Tx("Messaggio per l'utente"), flags);
+}
+
+void CPageGestioneTrafficoTelefonico::enableOutput(bool on)
+{
+    GetDlgItem(IDC_SAVE)->setEnabled(on);
+    GetDlgItem(IDC_PRINT)->setEnabled(on);
+}
+
+// --- the exchange
+
+void CPageGestioneTrafficoTelefonico::sendText(const QString &text)
+{
+    m_lastCommand = text;
+    theServerLink().SendText(text, MSG_PABX_TEXT);
+}
+
+void CPageGestioneTrafficoTelefonico::sendLogin()
+{
+    if (!theServerLink().IsLoggedIn())
+        return;
+    m_description.clear();
+    m_state = WaitLogin;
+    sendText(theConfigModel().GetLoginPassword());
+}
+
+void CPageGestioneTrafficoTelefonico::sendLogCountRequest()
+{
+    m_state = WaitCount;
+    m_retry = 0;
+    sendText(QStringLiteral("*707#"));
+    SetTimer(kReplyTimer, kReplyTimeout);
+}
+
+void CPageGestioneTrafficoTelefonico::RequestLogCount()
+{
+    theServerLink().ClearReplyQueue();
+    m_pending = WaitCount;
+    m_retry = 0;
+    sendLogin();
+    SetTimer(kReplyTimer, kReplyTimeout);
+}
+
+int CPageGestioneTrafficoTelefonico::kindCode() const
+{
+    const bool e = Item<QCheckBox>(IDC_REQ_IN)->isChecked();
+    const bool u = Item<QCheckBox>(IDC_REQ_OUT)->isChecked();
+    const bool n = Item<QCheckBox>(IDC_REQ_MISSED)->isChecked();
+    if (e && u && n) return 8;
+    if (e && u) return 3;
+    if (e && n) return 6;
+    if (e) return 1;
+    if (u && n) return 7;
+    if (u) return 2;
+    if (n) return 5;
+    return 0;
+}
+
+void CPageGestioneTrafficoTelefonico::OnRead()
+{
+    if (Item<QCheckBox>(IDC_FROM_FILE)->isChecked())
+        ReadFromFile();
+    else
+        SendLogQuery();
+}
+
+void CPageGestioneTrafficoTelefonico::SendLogQuery()
+{
+    CServerLink &link = theServerLink();
+    link.ClearReplyQueue();
+    m_query[0] = char(0x0B);
+    m_query[1] = 1;
+    m_query[2] = 0;
+    const int code = kindCode();
+    const QString ext = Item<QComboBox>(IDC_REQ_EXT)->currentText();
+    if (ext == Tx("Tutti")) {
+        m_query[3] = 1;
+        m_query[6] = 4;
+        m_query[7] = 0;
+        m_query[8] = char(code);
+    } else {
+        const int index = theConfigModel().FindPncIndex(ext);
+        if (index < 0)
+            return;
+        m_query[3] = 2;
+        m_query[6] = 0;
+        m_query[7] = 0;
+        m_query[8] = char(index);
+        m_query[9] = 4;
+        m_query[10] = 0;
+        m_query[11] = char(code);
+    }
+    m_state = WaitQuery;
+    if (code == 0) {
+        m_state = Idle;
+        return;
+    }
+    m_retry = 0;
+    link.SendData(m_query.constData(), int(m_query.size()), MSG_PABX_QUERY);
+    SetTimer(kReplyTimer, kReplyTimeout);
+}
+
+void CPageGestioneTrafficoTelefonico::OnDelete()
+{
+    if (!theServerLink().IsLoggedIn())
+        return;
+    const bool e = Item<QCheckBox>(IDC_DEL_IN)->isChecked();
+    const bool u = Item<QCheckBox>(IDC_DEL_OUT)->isChecked();
+    const bool n = Item<QCheckBox>(IDC_DEL_MISSED)->isChecked();
+    if (e && u && n)
+        m_pending = WaitDeleteAll;
+    else if (e)
+        m_pending = WaitDeleteIn;
+    else if (u)
+        m_pending = WaitDeleteOut;
+    else if (n)
+        m_pending = WaitDeleteMissed;
+    else
+        return;
+    const QString text = Tx("Le chiamate cancellate non potranno più essere recuperate.") + u'\n'
+        + Tx("Confermi la cancellazione?");
+    if (platform::MessageBox(text, Tx("Messaggio per l'utente"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION)
+        != platform::IDOK)
+        return;
+    m_retry = 0;
+    sendLogin();
+    SetTimer(kReplyTimer, kReplyTimeout);
+}
+
+int CPageGestioneTrafficoTelefonico::GetDeleteExtensionIndex() const
+{
+    const QString ext = Item<QComboBox>(IDC_DEL_EXT)->currentText();
+    if (ext == Tx("Tutti"))
+        return kAllExtensions;
+    return theConfigModel().FindPncIndex(ext);
+}
+
+bool CPageGestioneTrafficoTelefonico::SendDelete(int kind)
+{
+    const int index = GetDeleteExtensionIndex();
+    if (index < 0 || kind < WaitDeleteAll || kind > WaitDeleteMissed)
+        return false;
+    m_state = kind;
+    static const char *const names[] = {"Tutte le chiamate", "Chiamate entranti", "Chiamate uscenti",
+                                        "Chiamate non risposte"};
+    static const char *const codes[] = {"706", "704", "705", "703"};
+    m_description += Tx(names[kind - WaitDeleteAll]);
+    m_retry = 0;
+    sendText(QString::asprintf("*%s*0%d#", codes[kind - WaitDeleteAll], index));
+    SetTimer(kReplyTimer, kReplyTimeout);
+    return true;
+}
+
+void CPageGestioneTrafficoTelefonico::OnAppMessage(int message, qintptr wparam, qintptr lparam)
+{
+    if (message == WM_SERVER_MESSAGE)
+        OnServerMessage(int(wparam));
+    else if (message == WM_SERVER_CLOSED)
+        OnServerClosed();
+    else
+        PropertyPage::OnAppMessage(message, wparam, lparam);
+}
+
+void CPageGestioneTrafficoTelefonico::OnServerMessage(int kind)
+{
+    switch (kind) {
+    case MSG_SERVER_BUSY:
+        KillTimer(kReplyTimer);
+        TakeBusyRecord();
+        userMessage(ServerBusyText(), platform::MB_ICONEXCLAMATION);
+        break;
+    case MSG_PABX_QUERY: onQueryAnswer(); break;
+    case kCallLogNotice: onCallRecord(); break;
+    case MSG_PABX_DISCONNECT:
+    case MSG_PABX_CONNECT: break;
+    default: onTextReply(); break;
+    }
+}
+
+void CPageGestioneTrafficoTelefonico::onQueryAnswer()
+{
+    CServerLink &link = theServerLink();
+    char record[ServerMessage::kRecordSize];
+    if (!link.PopReplyMessage(record) || m_state != WaitQuery)
+        return;
+    const ServerMessage m = ServerMessage::Decode(record);
+    if (m.DataLength() == 0)
+        return;
+    KillTimer(kReplyTimer);
+    if (m.DataLength() >= 2 && static_cast<unsigned char>(m.payload[1]) == calllog::kQueryAccepted) {
+        m_model.Clear();
+        ClearEntries();
+        m_state = Idle;
+        m_retry = 0;
+        enableOutput(true);
+    } else {
+        SetTimer(kReplyTimer, kReplyTimeout);
+    }
+}
+
+void CPageGestioneTrafficoTelefonico::onCallRecord()
+{
+    char record[ServerMessage::kRecordSize];
+    if (!theServerLink().PopCallLogMessage(record))
+        return;
+    KillTimer(kRebuildTimer);
+    const ServerMessage m = ServerMessage::Decode(record);
+    // A record needs its 26 bytes after the two header bytes.
+    if (static_cast<unsigned char>(m.payload[1]) == calllog::kCallData
+        && m.DataLength() >= 2 + calllog::kRecordSize) {
+        CallLogEntry entry;
+        calllog::ParseCallRecord(reinterpret_cast<const unsigned char *>(m.payload.data() + 2), entry,
+                                 theConfigModel());
+        m_entries.append(entry);
+        if (m_access != 3 || entry.extension == m_loginExtension)
+            AddListRow(entry);
+    }
+    SetTimer(kRebuildTimer, kRebuildDelay);
+}
+
+void CPageGestioneTrafficoTelefonico::onTextReply()
+{
+    CServerLink &link = theServerLink();
+    const bool waiting = m_state == WaitLogin || (m_state >= WaitDeleteAll && m_state <= WaitDeleteMissed)
+        || m_state == WaitCount;
+    QString reply;
+    if (waiting)
+        KillTimer(kReplyTimer);
+    if (!link.PopReplyText(reply) || !waiting)
+        return;
+    const QString code = reply.mid(1, 3);
+    switch (m_state) {
+    case WaitLogin: {
+        const bool accepted = reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
+            || (reply == QLatin1String("*NO PASSWORD#") && m_pending == WaitCount);
+        if (!accepted)
+            return;
+        if (m_pending >= WaitDeleteAll && m_pending <= WaitDeleteMissed)
+            SendDelete(m_pending);
+        else if (m_pending == WaitCount)
+            sendLogCountRequest();
+        return;
+    }
+    case WaitDeleteAll:
+    case WaitDeleteIn:
+    case WaitDeleteOut:
+    case WaitDeleteMissed: {
+        static const char *const codes[] = {"706", "704", "705", "703"};
+        if (reply.size() <= 6 || code != QLatin1String(codes[m_state - WaitDeleteAll]))
+            return;
+        const bool outChecked = Item<QCheckBox>(IDC_DEL_OUT)->isChecked();
+        const bool missedChecked = Item<QCheckBox>(IDC_DEL_MISSED)->isChecked();
+        if (m_state == WaitDeleteIn && (outChecked || missedChecked)) {
+            m_description += u'/';
+            SendDelete(outChecked ? WaitDeleteOut : WaitDeleteMissed);
+            return;
+        }
+        if (m_state == WaitDeleteOut && missedChecked) {
+            m_description += u'/';
+            SendDelete(WaitDeleteMissed);
+            return;
+        }
+        const int index = GetDeleteExtensionIndex();
+        QString text;
+        if (index == kAllExtensions)
+            text = QStringLiteral("%1 %2 %3").arg(m_description, Tx("di tutti gli interni"), Tx("sono state cancellate"));
+        else
+            text = QStringLiteral("%1 %2 %3 %4")
+                       .arg(m_description, Tx("dell'interno"), Item<QComboBox>(IDC_DEL_EXT)->currentText(),
+                            Tx("sono state cancellate"));
+        m_state = Idle;
+        userMessage(text, platform::MB_ICONINFORMATION);
+        RequestLogCount();
+        return;
+    }
+    case WaitCount:
+        if (reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
+            || reply == QLatin1String("*NO PASSWORD#")) {
+            sendLogCountRequest();
+            return;
+        }
+        if (reply.size() > 6 && code == QLatin1String("707")) {
+            const qsizetype hash = reply.indexOf(u'#', 5);
+            const int n = reply.mid(5, hash < 0 ? -1 : hash - 5).toInt();
+            SetDlgItemText(IDC_COUNT, QStringLiteral("%1 %2").arg(n).arg(Tx("chiamate nel log del PABX")));
+            link.SendText(QStringLiteral("*EXIT#"), MSG_PABX_TEXT);
+            m_retry = 0;
+            m_state = Idle;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CPageGestioneTrafficoTelefonico::OnTimer(int id)
+{
+    if (id == kRebuildTimer) {
+        KillTimer(kRebuildTimer);
+        RebuildList();
+        return;
+    }
+    if (id != kReplyTimer)
+        return;
+    KillTimer(kReplyTimer);
+    if (m_retry >= 2) {
+        m_retry = 0;
+        m_state = Idle;
+        userMessage(Tx("Nessuna risposta da parte del server"), platform::MB_OK);
+        return;
+    }
+    ++m_retry;
+    CServerLink &link = theServerLink();
+    if ((m_state >= WaitDeleteAll && m_state <= WaitDeleteMissed) || m_state == WaitCount) {
+        link.SendText(m_lastCommand, MSG_PABX_TEXT);
+        SetTimer(kReplyTimer, kReplyTimeout);
+    } else if (m_state == WaitQuery) {
+        link.SendData(m_query.constData(), int(m_query.size()), MSG_PABX_QUERY);
+        SetTimer(kReplyTimer, kReplyTimeout);
+    }
+}
+
+void CPageGestioneTrafficoTelefonico::OnServerClosed()
+{
+    KillTimer(kReplyTimer);
+    m_state = Idle;
+    if (CSessionControl *session = GetSessionControl())
+        session->DisconnectFromServer(false);
+    else
+        theServerLink().Close();
+    userMessage(Tx("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    // The sheet stays open, so edits of the tariff page can still be confirmed;
+    // nothing here can reach the exchange any more.
+    for (int id : {int(IDC_DEL_IN), int(IDC_DEL_OUT), int(IDC_DEL_MISSED), int(IDC_DEL_EXT), int(IDC_DELETE),
+                   int(IDC_FROM_PABX)})
+        GetDlgItem(id)->setEnabled(false);
+    if (!Item<QCheckBox>(IDC_FROM_FILE)->isChecked()) {
+        Item<QCheckBox>(IDC_FROM_FILE)->setChecked(true);
+        OnCommand(IDC_FROM_FILE);
+    }
+}
+
+// --- the list
+
+void CPageGestioneTrafficoTelefonico::AddListRow(const CallLogEntry &entry)
+{
+    const CallRow row = calllog::PriceEntry(entry, theConfigModel());
+    m_model.Append(row);
+    addFilterValues(row);
+    if (auto *list = Item<QTreeView>(IDC_LIST); list && !m_rebuilding)
+        list->scrollToBottom();
+}
+
+void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
+{
+    const bool was = m_rebuilding;
+    m_rebuilding = true;
+    const int ids[3] = {IDC_LINES, IDC_EXTENSIONS, IDC_TYPES};
+    const QString *values[3] = {&row.line, &row.extension, &row.type};
+    for (int k = 0; k < 3; ++k) {
+        if (m_filterValues[k].contains(*values[k]))
+            continue;
+        m_filterValues[k].insert(*values[k]);
+        auto *item = new QListWidgetItem(*values[k], Item<QListWidget>(ids[k]));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // the click handler checks
+        item->setCheckState(Qt::Checked);
+    }
+    m_rebuilding = was;
+}
+
+void CPageGestioneTrafficoTelefonico::ResetFilters()
+{
+    SetDlgItemText(IDC_COUNT, QString());
+    m_rebuilding = true;
+    for (int id : {int(IDC_LINES), int(IDC_EXTENSIONS), int(IDC_TYPES)})
+        Item<QListWidget>(id)->clear();
+    for (QSet<QString> &values : m_filterValues)
+        values.clear();
+    m_rebuilding = false;
+}
+
+CPageGestioneTrafficoTelefonico::Filters CPageGestioneTrafficoTelefonico::currentFilters() const
+{
+    Filters f;
+    const int ids[3] = {IDC_LINES, IDC_EXTENSIONS, IDC_TYPES};
+    for (int k = 0; k < 3; ++k) {
+        const QListWidget *list = Item<QListWidget>(ids[k]);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() != Qt::Checked)
+                f.hidden[k].insert(list->item(i)->text());
+    }
+    f.prefix = GetDlgItemText(IDC_PREFIX);
+    f.from = Item<QDateEdit>(IDC_DATE_FROM)->date();
+    f.to = Item<QDateEdit>(IDC_DATE_TO)->date();
+    f.startFrom = Item<QTimeEdit>(IDC_START_FROM)->time();
+    f.startTo = Item<QTimeEdit>(IDC_START_TO)->time();
+    f.shortest = Item<QTimeEdit>(IDC_DUR_MIN)->time().msecsSinceStartOfDay() / 1000;
+    const QTime longest = Item<QTimeEdit>(IDC_DUR_MAX)->time();
+    // The picker's last value is "no limit": calls of a day or more stay listed.
+    f.longest = longest == QTime(23, 59, 59) ? -1 : longest.msecsSinceStartOfDay() / 1000;
+    return f;
+}
+
+bool CPageGestioneTrafficoTelefonico::passes(const Filters &f, const CallLogEntry &e)
+{
+    // A value the check list does not hold passes.
+    if (f.hidden[0].contains(e.line) || f.hidden[1].contains(e.extension) || f.hidden[2].contains(e.type))
+        return false;
+    if (!f.prefix.isEmpty() && !e.number.startsWith(f.prefix))
+        return false;
+    if (e.date < f.from || e.date > f.to)
+        return false;
+    // Seconds of the start are dropped before the comparison.
+    const QTime start(e.start.hour(), e.start.minute());
+    if (start < f.startFrom || start > f.startTo)
+        return false;
+    const qint64 s = calllog::EntryDuration(e);
+    return s >= f.shortest && (f.longest < 0 || s <= f.longest);
+}
+
+void CPageGestioneTrafficoTelefonico::RebuildList()
+{
+    if (!IsInitialized())
+        return;
+    m_rebuilding = true;
+    QList<CallRow> rows;
+    rows.reserve(m_entries.size());
+    CConfigModel &model = theConfigModel();
+    const Filters filters = currentFilters();
+    for (const CallLogEntry &e : m_entries) {
+        if (m_access == 3 && e.extension != m_loginExtension)
+            continue;
+        if (!passes(filters, e))
+            continue;
+        rows.append(calllog::PriceEntry(e, model));
+        addFilterValues(rows.back());
+    }
+    m_model.SetRows(std::move(rows));
+    m_rebuilding = false;
+    if (!m_model.Rows().isEmpty())
+        enableOutput(true);
+}
+
+void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
+{
+    // Key of a column; column 8 has none and keeps the order taken.
+    auto less = [column](const CallLogEntry &a, const CallLogEntry &b) {
+        switch (column) {
+        case 0: return a.line.toLatin1() < b.line.toLatin1();
+        case 1: return a.extension.toLatin1() < b.extension.toLatin1();
+        case 2: return a.type.toLatin1() < b.type.toLatin1();
+        case 3: return a.number.toLatin1() < b.number.toLatin1();
+        case 4: return a.date < b.date;
+        case 5: return a.start < b.start;
+        case 6: return calllog::EntryDuration(a) < calllog::EntryDuration(b);
+        case 7: return a.cost < b.cost;
+        default: return false;
+        }
+    };
+    // Entries are taken from the end and each goes before the first greater one, so
+    // equal keys come out reversed (and column 8 reverses the whole list).
+    QList<CallLogEntry> sorted;
+    sorted.reserve(m_entries.size());
+    for (qsizetype k = m_entries.size() - 1; k >= 0; --k) {
+        const CallLogEntry &e = m_entries[k];
+        auto at = std::upper_bound(sorted.begin(), sorted.end(), e, less);
+        if (column == 8)
+            at = sorted.end();
+        sorted.insert(at, e);
+    }
+    if (!m_ascending)
+        std::reverse(sorted.begin(), sorted.end());
+    m_entries = std::move(sorted);
+    m_ascending = !m_ascending;
+    RebuildList();
+}
+
+void CPageGestioneTrafficoTelefonico::ClearEntries()
+{
+    m_entries.clear();
+}
+
+// --- files
+
+void CPageGestioneTrafficoTelefonico::ExportCalls()
+{
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("csv");
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log||")
+                         .arg(Tx("Comma Separated Values"), Tx("Log chiamate telefoniche"));
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    if (!path.isEmpty())
+        ExportTo(path);
+}
+
+bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
+{
+    const bool csv = QFileInfo(path).suffix().toUpper() == QLatin1String("CSV");
+    return calllog::WriteTextFile(path, calllog::ExportLines(m_model.Rows(), csv));
+}
+
+void CPageGestioneTrafficoTelefonico::ReadFromFile()
+{
+    platform::FileDialogRequest request;
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log|%3 (*.*)|*.*||")
+                         .arg(Tx("Comma Separated Values"), Tx("Log chiamate telefoniche"), Tx("tutti i file"));
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    if (!path.isEmpty())
+        ImportCalls(path, QFileInfo(path).suffix().toUpper());
+}
+
+bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QString &upperExtension)
+{
+    const calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"));
+    if (!result.accepted)
+        return false;
+    if (!result.ok) {
+        // Nothing listed changes for a file with a bad line.
+        userMessage(result.error, platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_model.Clear();
+    ClearEntries();
+    m_entries = result.entries;
+    RebuildList();
+    enableOutput(true);
+    return true;
+}
+
+// --- printing
+
+void CPageGestioneTrafficoTelefonico::PrintCalls()
+{
+    if (m_model.Rows().isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Stampa continua"));
+    if (!platform::RunPrintDialog(printer, this))
+        return;
+    PrintOn(printer);
+}
+
+bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
+{
+    if (m_model.Rows().isEmpty())
+        return false;
+    return CallPrint::PrintCallList(printer, m_model.Rows());
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The page "Gestione Log" of the sheet "Gestione Log e Calcolo Tariffe": reads the
+// exchange's call log through the server (or an exported file), keeps the calls,
+// lists them through the filters with their costs, sorts by a clicked column,
+// deletes calls in the exchange, exports, imports and prints the list.
+#include "client/calllog/CallRecord.h"
+#include "platform/ui/PropertySheet.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QSet>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class CPageGestioneTrafficoTelefonico;
+}
+class QPrinter;
+
+// The rows of list 1239.
+class CCallListModel : public QAbstractTableModel
+{
+public:
+    explicit CCallListModel(QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void SetTitles(const QStringList &titles);
+    void SetRows(QList<calllog::CallRow> rows);
+    void Append(const calllog::CallRow &row);
+    void Clear();
+    const QList<calllog::CallRow> &Rows() const { return m_rows; }
+    static QString Cell(const calllog::CallRow &row, int column);
+
+private:
+    QList<calllog::CallRow> m_rows;
+    QStringList m_titles;
+    std::array<QIcon, 6> m_icons;
+};
+
+class CPageGestioneTrafficoTelefonico : public platform::PropertyPage
+{
+public:
+    enum : int {
+        IDC_REQ_IN = 1571, IDC_REQ_OUT = 1572, IDC_REQ_MISSED = 1573, IDC_REQ_EXT = 1706,
+        IDC_FROM_FILE = 1560, IDC_FROM_PABX = 1561, IDC_READ = 1514, IDC_SAVE = 1515, IDC_PRINT = 1516,
+        IDC_LINES = 1710, IDC_EXTENSIONS = 1711, IDC_TYPES = 1712, IDC_PREFIX = 1714,
+        IDC_DATE_FROM = 1049, IDC_DATE_TO = 1050, IDC_START_FROM = 1051, IDC_START_TO = 1052,
+        IDC_DUR_MIN = 1053, IDC_DUR_MAX = 1054,
+        IDC_DEL_IN = 1504, IDC_DEL_OUT = 1505, IDC_DEL_MISSED = 1506, IDC_DEL_EXT = 1709, IDC_DELETE = 1511,
+        IDC_COUNT = 1721, IDC_LIST = 1239,
+    };
+    enum State : int {
+        Idle = 0, WaitLogin = 1, WaitDeleteAll = 2, WaitDeleteIn = 3, WaitDeleteOut = 4, WaitDeleteMissed = 5,
+        WaitQuery = 9, WaitCount = 10,
+    };
+    enum : int { kReplyTimer = 1, kRebuildTimer = 21, kReplyTimeout = 5000, kRebuildDelay = 1000 };
+    // Extension index of a delete of every extension.
+    static constexpr int kAllExtensions = 23;
+
+    explicit CPageGestioneTrafficoTelefonico(QWidget *parent = nullptr);
+    ~CPageGestioneTrafficoTelefonico() override;
+
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+    void OnTimer(int id) override;
+    void OnHelp() override;
+
+    // The exchange.
+    void OnRead();
+    void SendLogQuery();
+    void OnDelete();
+    bool SendDelete(int kind);
+    int GetDeleteExtensionIndex() const;
+    void RequestLogCount();
+    void OnServerMessage(int kind);
+    void OnServerClosed();
+
+    // The list.
+    void AddListRow(const CallLogEntry &entry);
+    void RebuildList();
+    void SortByColumn(int column);
+    void ClearEntries();
+    void ResetFilters();
+
+    // Files and printing.
+    void ExportCalls();
+    bool ExportTo(const QString &path);
+    void ReadFromFile();
+    bool ImportCalls(const QString &path, const QString &upperExtension);
+    void PrintCalls();
+    // The printout on a printer already set up; false when the list is empty.
+    bool PrintOn(QPrinter &printer);
+
+    int GetState() const { return m_state; }
+    QByteArray GetQuery() const { return m_query; }
+    const QList<CallLogEntry> &Entries() const { return m_entries; }
+    const QList<calllog::CallRow> &Rows() const { return m_model.Rows(); }
+    bool IsAscending() const { return m_ascending; }
+    QString LastCommand() const { return m_lastCommand; }
+
+private:
+    void sendLogin();
+    void sendLogCountRequest();
+    void sendText(const QString &text);
+    void onQueryAnswer();
+    void onCallRecord();
+    void onTextReply();
+    // The filters' values, read once per rebuild.
+    struct Filters {
+        QSet<QString> hidden[3]; // unchecked lines, extensions, types
+        QString prefix;
+        QDate from, to;
+        QTime startFrom, startTo;
+        qint64 shortest = 0, longest = -1; // -1: no upper limit
+    };
+    Filters currentFilters() const;
+    static bool passes(const Filters &filters, const CallLogEntry &entry);
+    void addFilterValues(const calllog::CallRow &row);
+    void enableOutput(bool on);
+    void userMessage(const QString &text, unsigned flags);
+    QString loginExtensionNumber() const;
+    int kindCode() const;
+    QStringList columnTitles() const;
+
+    std::unique_ptr<Ui::CPageGestioneTrafficoTelefonico> m_ui;
+    CCallListModel m_model;
+    QList<CallLogEntry> m_entries;
+    int m_access = 0;
+    QString m_loginExtension;
+    int m_state = Idle;
+    int m_pending = 0;
+    int m_retry = 0;
+    QString m_lastCommand;
+    QByteArray m_query;
+    QString m_description;
+    QSet<QString> m_filterValues[3]; // what the three check lists hold
+    bool m_ascending = true;
+    bool m_rebuilding = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Two small pages over general parameters: "Stampante/Log" of the general sheet
+// (continuous printing and buffer-full warning, parameter 29; last three digits,
+// parameter 126) and "Campo lampade" of the application settings (how the lamp-field
+// monitors show the caller, parameter 124). Neither touches the model: their
+// launchers hand the values in and take them back after OK.
+#include "platform/ui/PropertySheet.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Ui {
+class CSetupLogStampa;
+class CSetupCampPage;
+}
+
+class CSetupLogStampa : public platform::PropertyPage
+{
+public:
+    enum : int { IDC_CONTINUOUS = 1561, IDC_BUFFER_WARNING = 1560, IDC_LAST_DIGITS = 1005, IDC_PRINTER_ICON = 140 };
+    explicit CSetupLogStampa(QWidget *parent = nullptr);
+    ~CSetupLogStampa() override;
+
+    void SetLogMode(const QString &text) { m_mode = text.trimmed().toInt(); }
+    QString GetLogMode() const { return QString::number(m_mode); }
+    void SetPrintLastDigits(const QString &text) { m_lastDigits = text == QLatin1String("1"); }
+    QString GetPrintLastDigits() const { return m_lastDigits ? QStringLiteral("1") : QStringLiteral("0"); }
+    void SetExtensionList(const QStringList *numbers) { m_extensions = numbers ? *numbers : QStringList(); }
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnHelp() override;
+
+private:
+    std::unique_ptr<Ui::CSetupLogStampa> m_ui;
+    int m_mode = 0;
+    bool m_lastDigits = false;
+    QStringList m_extensions;
+};
+
+class CSetupCampPage : public platform::PropertyPage
+{
+public:
+    enum : int { IDC_CALLER = 1536, IDC_DURATION = 1538 };
+    explicit CSetupCampPage(QWidget *parent = nullptr);
+    ~CSetupCampPage() override;
+
+    // Refuses (false, nothing changed) a text shorter than two characters.
+    bool SetSettings(const QString &text);
+    QString GetSettings() const;
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::unique_ptr<Ui::CSetupCampPage> m_ui;
+    int m_mode = 0;
+    bool m_showDuration = false;
+};

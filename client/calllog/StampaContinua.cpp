@@ -1,0 +1,233 @@
+#include "client/calllog/StampaContinua.h"
+
+#include "client/calllog/CallIcons.h"
+#include "client/calllog/CallPrint.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/core/Codec.h"
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPrinter>
+
+namespace {
+QString Tx(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+
+CStampaContinuaPage *&instance()
+{
+    static CStampaContinuaPage *page = nullptr;
+    return page;
+}
+
+const char *const kColumns[9] = {"Linea Urbana", "Interno", "Tipo", "Numero", "Data", "Ora", "Durata", "Costo",
+                                 "Fascia"};
+constexpr int kWidths[9] = {80, 50, 50, 200, 100, 100, 100, 100, 100};
+} // namespace
+
+CStampaContinuaPage::CStampaContinuaPage(QWidget *parent) : AppWindow<QTreeView>(parent)
+{
+    setObjectName(QStringLiteral("CStampaContinuaPage"));
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setIconSize(QSize(17, 16));
+    setModel(&m_model);
+    RetranslateColumns();
+    // The first column also holds the call's picture.
+    const QFontMetrics fm(font());
+    for (int c = 0; c < 9; ++c)
+        header()->resizeSection(
+            c, std::max(kWidths[c], fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                                        + (c == 0 ? 30 : 16)));
+    instance() = this;
+    theServerLink().SetContinuousPrintPage(this);
+}
+
+CStampaContinuaPage::~CStampaContinuaPage()
+{
+    if (instance() == this) {
+        instance() = nullptr;
+        theServerLink().SetContinuousPrintPage(nullptr);
+    }
+}
+
+CStampaContinuaPage *CStampaContinuaPage::Instance()
+{
+    return instance();
+}
+
+void CStampaContinuaPage::RetranslateColumns()
+{
+    QStringList titles;
+    for (const char *c : kColumns)
+        titles << Tx(c);
+    m_model.SetTitles(titles);
+}
+
+void CStampaContinuaPage::OnAppMessage(int message, qintptr wparam, qintptr lparam)
+{
+    if (message == platform::WM_APP + 7)
+        RetranslateColumns();
+    else
+        AppWindow<QTreeView>::OnAppMessage(message, wparam, lparam);
+}
+
+void CStampaContinuaPage::AddCallRecord(const ServerMessage &record)
+{
+    if (record.DataLength() < 2 + calllog::kRecordSize
+        || static_cast<unsigned char>(record.payload[1]) != calllog::kCallData)
+        return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(record.payload.data() + 2);
+    const calllog::RawCall call = calllog::DecodeRecord(bytes);
+    AddRow(calllog::BroadcastRow(bytes, theConfigModel()), call.date);
+}
+
+void CStampaContinuaPage::AddRow(const calllog::CallRow &row, const QDate &callDate)
+{
+    m_model.Append(row);
+    const QString line = calllog::PrintLine(row);
+    m_queue.append(line);
+    const CCfgIniFile &cfg = theCfgIniFile();
+    if (cfg.printToLogFile)
+        AppendDailyLog(line, callDate);
+    scrollToBottom();
+    if (cfg.printToPrinter)
+        PrintPending(false);
+}
+
+QString CStampaContinuaPage::DailyLogPath(const QDate &callDate)
+{
+    return QDir(CUtility::GetLogFolder()).filePath(calllog::DailyLogName(callDate));
+}
+
+bool CStampaContinuaPage::AppendDailyLog(const QString &line, const QDate &callDate)
+{
+    QFile file(DailyLogPath(callDate));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return false;
+    QByteArray out;
+    if (file.size() == 0)
+        out = platform::toCp1252(calllog::PrintTitleLine() + QStringLiteral("\n\n"));
+    out += platform::toCp1252(line + u'\n');
+    return file.write(out) == out.size();
+}
+
+bool CStampaContinuaPage::PrintPending(bool requested)
+{
+    const int n = int(m_queue.size());
+    const int perPage = std::max(1, int(theCfgIniFile().linesPerPage));
+    if (!(n >= perPage || (requested && n > 0)))
+        return false;
+    std::unique_ptr<QPrinter> printer;
+    if (requested) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(QStringLiteral("Stampa continua"));
+        if (!platform::RunPrintDialog(*printer, this))
+            return false;
+    } else {
+        printer = CallPrint::DefaultPrinter();
+        if (!printer)
+            return false;
+        printer->setDocName(QStringLiteral("Stampa continua"));
+    }
+    if (!CallPrint::PrintLines(*printer, m_queue))
+        return false;
+    m_queue.clear();
+    return true;
+}
+
+QStringList CStampaContinuaPage::SavedListLines() const
+{
+    auto fmt = [](const QStringList &v) {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+            .arg(v[0].leftJustified(5), v[1].leftJustified(5), v[2].leftJustified(2), v[3].rightJustified(6),
+                 v[4].leftJustified(20), v[5].leftJustified(10), v[6].leftJustified(6), v[7].leftJustified(10),
+                 v[8].leftJustified(10))
+            .arg(v[9].leftJustified(20));
+    };
+    QStringList out{QStringLiteral("VELTO Lirna SpA - Veldmark2Net %1 - %2")
+                        .arg(CUtility::GetVersionString(3), Tx("Stampa continua")),
+                    QString()};
+    out << fmt({Tx("LU"), Tx("Int."), Tx("T"), Tx("Trasf."), Tx("Numero"), Tx("Data"), Tx("Ora"), Tx("Durata"),
+                Tx("Costo"), Tx("Fascia")});
+    for (const calllog::CallRow &r : m_model.Rows()) {
+        const QString transferred = (r.image == 3 || r.image == 4) ? QStringLiteral("S") : QStringLiteral("N");
+        out << fmt({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost, r.band});
+    }
+    return out;
+}
+
+// --- "Proprietà"
+
+CStampaContinuaPageSetup::CStampaContinuaPageSetup(QWidget *parent) : AppWindow<QListWidget>(parent)
+{
+    setObjectName(QStringLiteral("CStampaContinuaPageSetup"));
+    setViewMode(QListView::IconMode);
+    setIconSize(QSize(48, 48));
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSpacing(12);
+    auto *print = new QListWidgetItem(QIcon(CallIcons::SetupItem(0)), Tx("Stampa"), this);
+    print->setData(Qt::UserRole, 0);
+    auto *save = new QListWidgetItem(QIcon(CallIcons::SetupItem(2)), Tx("Salva"), this);
+    save->setData(Qt::UserRole, 1);
+    connect(this, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { OnItemClick(item->data(Qt::UserRole).toInt()); });
+}
+
+void CStampaContinuaPageSetup::OnItemClick(int item)
+{
+    if (item == 0)
+        PrintNow();
+    else if (item == 1)
+        SaveAsText();
+}
+
+void CStampaContinuaPageSetup::PrintNow()
+{
+    if (CStampaContinuaPage *page = CStampaContinuaPage::Instance())
+        page->PrintPending(true);
+}
+
+bool CStampaContinuaPageSetup::SaveAsText()
+{
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = QStringLiteral("txt");
+    request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Tx("Stampa continua"));
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    return !path.isEmpty() && SaveAsTextTo(path);
+}
+
+bool CStampaContinuaPageSetup::SaveAsTextTo(const QString &path)
+{
+    CStampaContinuaPage *page = CStampaContinuaPage::Instance();
+    return calllog::WriteTextFile(path, page ? page->SavedListLines() : QStringList());
+}
+
+void CStampaContinuaPageSetup::RetranslateItems()
+{
+    if (count() >= 2) {
+        item(0)->setText(Tx("Stampa"));
+        item(1)->setText(Tx("Salva"));
+    }
+}
+
+void CStampaContinuaPageSetup::OnAppMessage(int message, qintptr wparam, qintptr lparam)
+{
+    if (message == platform::WM_APP + 7)
+        RetranslateItems();
+    else
+        AppWindow<QListWidget>::OnAppMessage(message, wparam, lparam);
+}

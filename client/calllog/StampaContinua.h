@@ -1,0 +1,56 @@
+#pragma once
+// The continuous-print bar's two tabs. "Stampa continua" lists every call the
+// exchange broadcasts, priced with the current tariffs, queues its print line for the
+// printer (printed without a dialog once "Righe per pag." lines wait) and appends it
+// to the daily file of the call's date. "Proprietà" prints the queue now or saves
+// the list as a text file.
+#include "client/calllog/PageGestioneTrafficoTelefonico.h"
+#include "client/shell/ServerLink.h"
+#include "platform/ui/AppWindow.h"
+
+#include <QListWidget>
+#include <QStringList>
+#include <QTreeView>
+
+class CStampaContinuaPage : public platform::AppWindow<QTreeView>, public CCallRecordSink
+{
+public:
+    explicit CStampaContinuaPage(QWidget *parent = nullptr);
+    ~CStampaContinuaPage() override;
+
+    // The one page the server link hands broadcasts to (null when none).
+    static CStampaContinuaPage *Instance();
+
+    void AddCallRecord(const ServerMessage &record) override;
+    void AddRow(const calllog::CallRow &row, const QDate &callDate);
+    // Prints the queue when it holds a page's lines, or (requested) whatever it holds
+    // after the print dialog; the queue empties only when printed.
+    bool PrintPending(bool requested);
+    // Appends the line to the daily file of that date in the Log folder.
+    bool AppendDailyLog(const QString &line, const QDate &callDate);
+    // The saved list ("Salva" of the other tab).
+    QStringList SavedListLines() const;
+    void RetranslateColumns();
+
+    const QList<calllog::CallRow> &Rows() const { return m_model.Rows(); }
+    const QStringList &Queue() const { return m_queue; }
+    static QString DailyLogPath(const QDate &callDate);
+
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+
+private:
+    CCallListModel m_model;
+    QStringList m_queue;
+};
+
+class CStampaContinuaPageSetup : public platform::AppWindow<QListWidget>
+{
+public:
+    explicit CStampaContinuaPageSetup(QWidget *parent = nullptr);
+    void OnItemClick(int item);
+    void PrintNow();
+    bool SaveAsText();
+    bool SaveAsTextTo(const QString &path);
+    void RetranslateItems();
+    void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+};

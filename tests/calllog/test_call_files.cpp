@@ -1,0 +1,169 @@
+// Export and import of the call list: golden CSV and LOG text, spreadsheet-safe CSV,
+// and files with a bad line refused whole with a message that names line and field.
+#include "CallLogTestSupport.h"
+#include "client/calllog/CallRecord.h"
+#include "model/Utility.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace calltest;
+using calllog::CallRow;
+
+namespace {
+
+QList<CallRow> twoRows()
+{
+    CallRow out;
+    out.line = "81";
+    out.extension = "41";
+    out.type = "U";
+    out.number = "0522123456";
+    out.date = "05/05/2012";
+    out.start = "13:07:09";
+    out.duration = "00:02:05";
+    out.cost = "0.35";
+    out.band = "Base Locali";
+    out.image = 4;
+    CallRow missed;
+    missed.line = "82";
+    missed.extension = "--";
+    missed.type = "N";
+    missed.number = "";
+    missed.date = "06/05/2012";
+    missed.start = "08:00:00";
+    missed.duration = "00:00:00";
+    missed.cost = "--------";
+    missed.image = 0;
+    return {out, missed};
+}
+
+QString title()
+{
+    return "VELTO Lirna SpA - Veldmark2Net " + CUtility::GetVersionString(3) + " - Log chiamate telefoniche";
+}
+
+QByteArray join(const QStringList &lines)
+{
+    return (lines.join('\n') + '\n').toLatin1();
+}
+
+TEST(CallFiles, CsvExportGolden)
+{
+    EXPECT_EQ(calllog::ExportLines(twoRows(), true),
+              QStringList({title(), "", "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo",
+                           "81;41;U;S;0522123456;05/05/2012;13:07:09;00:02:05;0.35",
+                           // "--" would start a formula in a spreadsheet.
+                           "82;'--;N;N;;06/05/2012;08:00:00;00:00:00;'--------"}));
+}
+
+TEST(CallFiles, LogExportGolden)
+{
+    const QStringList lines = calllog::ExportLines(twoRows(), false);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2], "Linea  Interno  Tipo   Trasferita Numero               Data       Ora    Durata     Costo     ");
+    EXPECT_EQ(lines[3], "81     41       U      S          0522123456           05/05/2012 13:07:09 00:02:05   0.35      ");
+    EXPECT_EQ(lines[4], "82     --       N      N                               06/05/2012 08:00:00 00:00:00   --------  ");
+}
+
+TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
+{
+    struct Case {
+        QString text, field;
+    } cases[] = {
+        {"=1+2", "'=1+2"}, {"+39", "'+39"}, {"-5", "'-5"}, {"@A1", "'@A1"}, {"\tx", "'\tx"},
+        {"a;b", "\"a;b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"0522", "0522"}, {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(calllog::CsvField(c.text), c.field) << c.text.toStdString();
+}
+
+TEST(CallFiles, ExportedFilesReadBack)
+{
+    for (bool csv : {true, false}) {
+        const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(twoRows(), csv)), csv);
+        ASSERT_TRUE(r.accepted && r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.entries.size(), 2);
+        const CallLogEntry &a = r.entries[0];
+        EXPECT_EQ(a.line, "81");
+        EXPECT_EQ(a.extension, "41");
+        EXPECT_EQ(a.type, "U");
+        EXPECT_EQ(a.transferred, 1);
+        EXPECT_EQ(a.number, "0522123456");
+        EXPECT_EQ(a.date, QDate(2012, 5, 5));
+        EXPECT_EQ(a.start, QTime(13, 7, 9));
+        EXPECT_EQ(a.durationSeconds, 125);
+        EXPECT_DOUBLE_EQ(a.cost, 0.35);
+        const CallLogEntry &b = r.entries[1];
+        EXPECT_EQ(b.extension, "--");
+        EXPECT_EQ(b.number, "");
+        EXPECT_EQ(b.date, QDate(2012, 5, 6));
+        EXPECT_EQ(b.cost, 0.0);
+    }
+}
+
+TEST(CallFiles, ImportReadsTheSpecimenLines)
+{
+    const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
+    calllog::ImportResult r = calllog::ReadCallText(
+        (head + "01;21;U;N;0212345678;05/05/2012;13.07.09;26:02:05;0.35\r\n").toLatin1(), true);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.entries.size(), 1);
+    EXPECT_EQ(r.entries[0].start, QTime(13, 7, 9));
+    EXPECT_EQ(r.entries[0].durationSeconds, 26 * 3600 + 125);
+    // A LOG line whose number column is empty has its date fifth.
+    r = calllog::ReadCallText((title() + "\n\nx\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n").toLatin1(), false);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.entries[0].number, "");
+    EXPECT_EQ(r.entries[0].date, QDate(2012, 5, 5));
+}
+
+TEST(CallFiles, BadLinesRefuseTheWholeFile)
+{
+    const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n"
+        + "81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n";
+    struct Case {
+        const char *line, *field;
+    } cases[] = {
+        {"81;41;U;N;0522;05/05;13:07:09;00:02:05;0.35", "Data"},          // no year
+        {"81;41;U;N;0522;31/02/2012;13:07:09;00:02:05;0.35", "Data"},     // no such day
+        {"81;41;U;N;0522;05/05/12x;13:07:09;00:02:05;0.35", "Data"},
+        {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", "Ora"},      // a start is within a day
+        {"81;41;U;N;0522;05/05/2012;13:60:00;00:02:05;0.35", "Ora"},
+        {"81;41;U;N;0522;05/05/2012;13:07;00:02:05;0.35", "Ora"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:65;0.35", "Durata"},
+        {"81;41;X;N;0522;05/05/2012;13:07:09;00:02:05;0.35", "Tipo"},
+        {"81;41;U;N;05a2;05/05/2012;13:07:09;00:02:05;0.35", "Numero"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;abc", "Costo"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;nan", "Costo"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05", "Numero di campi"},
+        {"81;41;U;N;\"0522;05/05/2012;13:07:09;00:02:05;1", "Numero di campi"},
+    };
+    for (const Case &c : cases) {
+        const calllog::ImportResult r = calllog::ReadCallText((head + c.line + "\n").toLatin1(), true);
+        EXPECT_TRUE(r.accepted);
+        EXPECT_FALSE(r.ok) << c.line;
+        EXPECT_TRUE(r.entries.isEmpty());
+        EXPECT_EQ(r.error, QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.field))
+            << c.line;
+    }
+}
+
+TEST(CallFiles, FilesWithoutTheTitleAreIgnored)
+{
+    EXPECT_FALSE(calllog::ReadCallText("Something else\n\n81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n", true)
+                     .accepted);
+    // The title may be any of the first three lines.
+    EXPECT_TRUE(calllog::ReadCallText(("\n\n" + title() + "\n").toLatin1(), true).accepted);
+    EXPECT_FALSE(calllog::ReadCallText(("\n\n\n" + title() + "\n").toLatin1(), true).accepted);
+    QTemporaryDir dir;
+    EXPECT_FALSE(calllog::ReadCallFile(dir.filePath("missing.csv"), true).accepted);
+}
+
+TEST(CallFiles, DailyFileIsNamedByTheCallsDate)
+{
+    EXPECT_EQ(calllog::DailyLogName(QDate(2012, 5, 5)), "PrintLog_05-05-2012.txt");
+    EXPECT_EQ(calllog::DailyLogName(QDate(2026, 12, 31)), "PrintLog_31-12-2026.txt");
+}
+
+} // namespace

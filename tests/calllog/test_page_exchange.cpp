@@ -1,0 +1,192 @@
+// The call-log page's exchanges: the log count at opening, the query bytes, records
+// into the list, deletes one kind after another, time-outs and a closed server.
+#include "PageFixture.h"
+#include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffSheet.h"
+#include "platform/ui/Dialog.h"
+
+#include <QLabel>
+
+using namespace calltest;
+using Page = CPageGestioneTrafficoTelefonico;
+
+TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
+{
+    open(false);
+    expectSent("*PWDP*7482#");
+    reply("*PRIMARY#");
+    expectSent("*707#");
+    reply("*707*125#");
+    expectSent("*EXIT#");
+    EXPECT_EQ(page->GetDlgItemText(Page::IDC_COUNT), "125 chiamate nel log del PABX");
+    EXPECT_EQ(page->GetState(), Page::Idle);
+    EXPECT_FALSE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
+}
+
+TEST_F(CallLogPageTest, QueryBytes)
+{
+    open();
+    // The first query of the page: incoming and unanswered of every extension.
+    check(Page::IDC_REQ_IN, true);
+    check(Page::IDC_REQ_MISSED, true);
+    click(Page::IDC_READ);
+    ASSERT_TRUE(waitFor([&] { return stub.Queries().size() == 1; }));
+    EXPECT_EQ(stub.Queries()[0], QByteArray::fromHex("0b0100010000040006000000"));
+    EXPECT_EQ(page->GetState(), Page::WaitQuery);
+    // Outgoing of the extension at plan index 12.
+    check(Page::IDC_REQ_IN, false);
+    check(Page::IDC_REQ_MISSED, false);
+    check(Page::IDC_REQ_OUT, true);
+    page->Item<QComboBox>(Page::IDC_REQ_EXT)->setCurrentText("42");
+    click(Page::IDC_READ);
+    ASSERT_TRUE(waitFor([&] { return stub.Queries().size() == 2; }));
+    EXPECT_EQ(stub.Queries()[1], QByteArray::fromHex("0b010002000000000c040002"));
+    // With no kind checked nothing goes out.
+    check(Page::IDC_REQ_OUT, false);
+    click(Page::IDC_READ);
+    EXPECT_EQ(page->GetState(), Page::Idle);
+    EXPECT_EQ(stub.Queries().size(), 2);
+}
+
+TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
+{
+    open();
+    check(Page::IDC_REQ_IN, true);
+    check(Page::IDC_REQ_OUT, true);
+    check(Page::IDC_REQ_MISSED, true);
+    click(Page::IDC_READ);
+    // An answer that is no acceptance keeps the page waiting.
+    stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
+    ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
+    EXPECT_EQ(page->GetState(), Page::WaitQuery);
+    deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+             record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
+    EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
+    // A record cut short is no call.
+    stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
+    ASSERT_TRUE(waitFor([&] { return theServerLink().CallLogCount() == 0 && page->Timers().Interval(Page::kRebuildTimer) > 0; }));
+    EXPECT_EQ(page->Entries().size(), 3);
+    EXPECT_EQ(column(1), QStringList({"41", "42", "--"}));
+    // Monday 09:00, peak: 6 cents at answer and 2 a minute for 125 s.
+    EXPECT_EQ(column(7), QStringList({"0.10", "--------", "--------"}));
+    EXPECT_EQ(column(8), QStringList({"Base Locali", "", ""}));
+    EXPECT_TRUE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
+    EXPECT_TRUE(page->GetDlgItem(Page::IDC_PRINT)->isEnabled());
+}
+
+TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
+{
+    open();
+    check(Page::IDC_DEL_IN, true);
+    check(Page::IDC_DEL_OUT, true);
+    testsupport::answerMessageBoxes({platform::IDOK});
+    click(Page::IDC_DELETE);
+    expectSent("*PWDP*7482#");
+    reply("*PRIMARY#");
+    expectSent("*704*023#");
+    // A reply of another command is dropped.
+    reply("*999*1#");
+    reply("*704*023#");
+    expectSent("*705*023#");
+    reply("*705*023#");
+    // The count is asked again.
+    expectSent("*PWDP*7482#");
+    ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(testsupport::messageBoxes().last().text,
+              "Chiamate entranti/Chiamate uscenti di tutti gli interni sono state cancellate");
+    // One extension's calls, all kinds: one command with its plan index.
+    check(Page::IDC_DEL_MISSED, true);
+    page->Item<QComboBox>(Page::IDC_DEL_EXT)->setCurrentText("41");
+    testsupport::answerMessageBoxes({platform::IDOK});
+    click(Page::IDC_DELETE);
+    expectSent("*PWDP*7482#");
+    reply("*PRIMARY#");
+    expectSent("*706*011#");
+    reply("*706*011#");
+    expectSent("*PWDP*7482#");
+    EXPECT_EQ(testsupport::messageBoxes().last().text, "Tutte le chiamate dell'interno 41 sono state cancellate");
+}
+
+TEST_F(CallLogPageTest, CancelledDeleteSendsNothing)
+{
+    open();
+    check(Page::IDC_DEL_IN, true);
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    click(Page::IDC_DELETE);
+    EXPECT_EQ(page->GetState(), Page::Idle);
+    EXPECT_EQ(stub.Texts().size(), seen);
+}
+
+TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
+{
+    theConfigModel().SetAccessLevel(3);
+    theConfigModel().SetLoginExtension("011");
+    open(false);
+    for (int id : {Page::IDC_DEL_IN, Page::IDC_DEL_OUT, Page::IDC_DEL_MISSED, Page::IDC_DEL_EXT, Page::IDC_DELETE})
+        EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
+    for (int id : {Page::IDC_REQ_EXT, Page::IDC_DEL_EXT}) {
+        auto *combo = page->Item<QComboBox>(id);
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->currentText(), "41");
+    }
+}
+
+TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
+{
+    open(false);
+    expectSent("*PWDP*7482#");
+    reply("*PRIMARY#");
+    expectSent("*707#");
+    page->Timers().Fire(Page::kReplyTimer);
+    expectSent("*707#");
+    page->Timers().Fire(Page::kReplyTimer);
+    expectSent("*707#");
+    page->Timers().Fire(Page::kReplyTimer);
+    EXPECT_EQ(page->GetState(), Page::Idle);
+    ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(testsupport::messageBoxes().last().text, "Nessuna risposta da parte del server");
+}
+
+TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)
+{
+    open(false);
+    expectSent("*PWDP*7482#");
+    page->Timers().Fire(Page::kReplyTimer);
+    EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), -1); // not armed again
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+// A closed server leaves the sheet open: the tariff page's edits can still be confirmed.
+TEST_F(CallLogPageTest, ClosedServerKeepsTheTariffEdits)
+{
+    Page log;
+    bool stillOpen = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto &sheet = dynamic_cast<platform::PropertySheet &>(d);
+        auto *log = dynamic_cast<Page *>(sheet.GetPage(0));
+        auto *tariff = dynamic_cast<CPageFasceProvider *>(sheet.GetPage(1));
+        ASSERT_TRUE(log && tariff);
+        sheet.SetActivePage(1);
+        auto *added = new ProviderRecord;
+        added->name = "Nuovo";
+        added->number = tariff->nextProvider++;
+        tariff->Providers() << added;
+        stub.Close();
+        ASSERT_TRUE(waitFor([&] { return !theServerLink().IsConnected(); }));
+        ASSERT_TRUE(waitFor([&] { return log->GetDlgItem(Page::IDC_DELETE) && !log->GetDlgItem(Page::IDC_DELETE)->isEnabled(); }));
+        stillOpen = d.Result() == 0;
+        sheet.SendCommand(platform::IDOK);
+    });
+    tariffs::RunLogTariffSheet(nullptr, [&](platform::PropertySheet &sheet) { sheet.AddPage(&log); });
+    platform::Dialog::SetModalResponder({});
+    EXPECT_TRUE(stillOpen);
+    QStringList texts;
+    for (const platform::MessageBoxRequest &box : testsupport::messageBoxes())
+        texts << box.text;
+    EXPECT_TRUE(texts.contains("ATTENZIONE: Il server è stato chiuso!")) << texts.join('|').toStdString();
+    QStringList names;
+    for (ProviderRecord *p : theConfigModel().GetProviders())
+        names << p->name;
+    EXPECT_TRUE(names.contains("Nuovo")) << names.join(',').toStdString();
+}

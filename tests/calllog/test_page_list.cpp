@@ -1,0 +1,186 @@
+// The call-log list: filters, sorting, export and import through the page, the
+// printout, and pictures of the page.
+#include "PageFixture.h"
+#include "tests/ui/Snapshot.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace calltest;
+using Page = CPageGestioneTrafficoTelefonico;
+
+namespace {
+
+QListWidgetItem *filterItem(Page &page, int list, const QString &text)
+{
+    const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+class CallLogListTest : public CallLogPageTest
+{
+protected:
+    void SetUp() override
+    {
+        CallLogPageTest::SetUp();
+        open();
+        check(Page::IDC_REQ_IN, true);
+        check(Page::IDC_REQ_OUT, true);
+        check(Page::IDC_REQ_MISSED, true);
+        click(Page::IDC_READ);
+        deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),          // 0.10
+                 record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+                 record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+                 record(13, 33, "0212345678", 2, 600, stamp(2012, 5, 5, 23, 59, 30)),    // 0.26
+                 record(11, 35, "1", 2, 90000, stamp(2012, 5, 9, 8))});                  // 25 hours
+    }
+};
+
+TEST_F(CallLogListTest, FiltersHideCalls)
+{
+    ASSERT_EQ(page->Rows().size(), 5);
+    // Every value met is offered, checked.
+    for (const char *t : {"U", "E", "N"})
+        ASSERT_NE(filterItem(*page, Page::IDC_TYPES, t), nullptr) << t;
+    // A click on a line of the list turns its check over.
+    auto *types = page->Item<QListWidget>(Page::IDC_TYPES);
+    const QPoint e = types->visualItemRect(filterItem(*page, Page::IDC_TYPES, "E")).center();
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(filterItem(*page, Page::IDC_TYPES, "E")->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(column(2).contains("E"));
+    EXPECT_EQ(page->Rows().size(), 4);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(page->Rows().size(), 5);
+
+    // A prefix hides numbers that do not start with it and numbers that are shorter.
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("02");
+    EXPECT_EQ(column(3), QStringList({"021234", "0212345678"}));
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
+
+    // Seconds of the start are dropped: 23:59:30 passes a filter ending at 23:59.
+    page->Item<QTimeEdit>(Page::IDC_START_FROM)->setTime(QTime(23, 0));
+    page->Item<QTimeEdit>(Page::IDC_START_TO)->setTime(QTime(23, 59));
+    EXPECT_EQ(column(3), QStringList({"0212345678"}));
+    page->Item<QTimeEdit>(Page::IDC_START_FROM)->setTime(QTime(0, 0));
+    page->Item<QTimeEdit>(Page::IDC_START_TO)->setTime(QTime(23, 59, 59));
+
+    // Dates, both ends included.
+    page->Item<QDateEdit>(Page::IDC_DATE_FROM)->setDate(QDate(2012, 5, 7));
+    page->Item<QDateEdit>(Page::IDC_DATE_TO)->setDate(QDate(2012, 5, 8));
+    EXPECT_EQ(column(4), QStringList({"07/05/2012", "07/05/2012", "08/05/2012"}));
+    page->Item<QDateEdit>(Page::IDC_DATE_FROM)->setDate(QDate(2000, 1, 1));
+    page->Item<QDateEdit>(Page::IDC_DATE_TO)->setDate(QDate(2030, 1, 1));
+
+    // Durations: the longest picker at its end keeps a call of 25 hours listed.
+    EXPECT_TRUE(column(6).contains("25:00:00"));
+    page->Item<QTimeEdit>(Page::IDC_DUR_MIN)->setTime(QTime(0, 1));
+    page->Item<QTimeEdit>(Page::IDC_DUR_MAX)->setTime(QTime(0, 10));
+    EXPECT_EQ(column(6), QStringList({"00:02:05", "00:01:00", "00:10:00"}));
+}
+
+TEST_F(CallLogListTest, ColumnClicksSortAndFlip)
+{
+    page->SortByColumn(7);
+    EXPECT_EQ(column(7).mid(3), QStringList({"0.10", "0.26"})) << column(7).join(',').toStdString();
+    EXPECT_FALSE(page->IsAscending());
+    page->SortByColumn(7);
+    EXPECT_EQ(column(7).mid(0, 2), QStringList({"0.26", "0.10"}));
+    // Equal keys come out of an ascending sort reversed: the three calls without cost
+    // were E, N, then the long call; the long call costs most.
+    page->SortByColumn(2);
+    EXPECT_EQ(column(2), QStringList({"E", "N", "U", "U", "U"}));
+    // "Fascia" has no key: ascending reverses the entries, descending keeps them.
+    const QStringList before = column(3);
+    ASSERT_TRUE(page->IsAscending() == false);
+    page->SortByColumn(8);
+    EXPECT_EQ(column(3), before);
+    page->SortByColumn(8);
+    QStringList reversed = before;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(column(3), reversed);
+}
+
+TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("calls.CSV");
+    ASSERT_TRUE(page->ExportTo(csv));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10");
+    f.close();
+    const QList<calllog::CallRow> exported = page->Rows();
+
+    // A file with a bad line changes nothing and says why.
+    const QString bad = dir.filePath("bad.csv");
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(lines.mid(0, 4).join('\n') + "\n81;41;U;N;0522;32/05/2012;09:00:00;00:02:05;0.10\n");
+    b.close();
+    EXPECT_FALSE(page->ImportCalls(bad, "CSV"));
+    EXPECT_EQ(page->Rows().size(), exported.size());
+    EXPECT_EQ(testsupport::messageBoxes().last().text,
+              "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
+
+    // Tariffs changed since: the import prices every call anew.
+    theConfigModel().ClearProviders();
+    ASSERT_TRUE(page->ImportCalls(csv, "CSV"));
+    ASSERT_EQ(page->Rows().size(), exported.size());
+    for (int k = 0; k < exported.size(); ++k) {
+        EXPECT_EQ(page->Rows()[k].number, exported[k].number);
+        EXPECT_EQ(page->Rows()[k].duration, exported[k].duration);
+        EXPECT_EQ(page->Rows()[k].cost, "--------");
+    }
+    // LOG through the page's own dialog: any other extension writes LOG.
+    const QString log = dir.filePath("calls.txt");
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{log}; });
+    click(Page::IDC_SAVE);
+    platform::SetFileDialogHandler({});
+    QFile l(log);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
+}
+
+TEST_F(CallLogListTest, PrintoutAndPictures)
+{
+    // Enough calls for a second page, so the partial total shows.
+    QList<QByteArray> many;
+    for (int k = 0; k < 120; ++k)
+        many << record(11 + k % 12, 33 + k % 3, QByteArray("0522") + QByteArray::number(100000 + k), 2, 30 + k * 7,
+                       stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
+    click(Page::IDC_READ);
+    deliver(many);
+    ASSERT_EQ(page->Rows().size(), 120);
+    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
+    const QString pdf = dir + "/calllog-printout.pdf";
+    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    click(Page::IDC_PRINT);
+    platform::SetPrintDialogHandler({});
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "60", pdf, dir + "/calllog-printout"}), 0);
+
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("05221000");
+    snapshot(*page, "calllog-page-filtered");
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
+    snapshot(*page, "calllog-page");
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+// The launchers of the line, features, classes, hardware and extension editors in
+// the main window's command table.
+#include "client/editors/ConfigEditors.h"
+#include "client/editors/Navigator.h"
+#include "platform/ui/Commands.h"
+
+void CConfigEditors::registerSheetsB(platform::CommandTable &table)
+{
+    table.SetHandler(CNavigator::ID_CLASSI, [this](int) { OnClassesSheet(); });
+}

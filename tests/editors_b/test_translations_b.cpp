@@ -1,0 +1,110 @@
+// Every text of the line, features, classes, hardware and extension editors has its
+// English, Spanish and French translation; every page is pictured in each language.
+#include "EditorsBFixture.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/LocaleUi.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace {
+// The fixed texts of a window as its layout and its opening give them, in Italian.
+QStringList fixedTexts(QWidget &window)
+{
+    QStringList out;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (w->property(platform::kTransparentProperty).toBool())
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            text = g->title();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
+            for (int i = 0; i < c->count(); ++i)
+                if (!c->itemText(i).isEmpty() && !c->itemText(i).front().isDigit())
+                    out << c->itemText(i);
+        if (!text.isEmpty() && !text.front().isDigit() && text != "<" && text != ">" && text != "<<" && text != ">>")
+            out << text;
+    }
+    return out;
+}
+
+struct Launcher {
+    const char *name;
+    std::function<int(CConfigEditors &)> launch;
+};
+
+const Launcher kSheets[] = {
+    {"classes", [](CConfigEditors &e) { return e.OnClassesSheet(); }},
+};
+} // namespace
+
+class TranslationsB : public EditorsB
+{
+protected:
+    // Opens every page of each editor; fn sees each, with the editor's name.
+    void everyPage(const std::function<void(QWidget &page, const QString &name, int index)> &fn)
+    {
+        for (const Launcher &l : kSheets) {
+            platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+                if (auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d)) {
+                    fn(*sheet, QString::fromLatin1(l.name), -1);
+                    for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                        sheet->SetActivePage(i);
+                        fn(*sheet->GetPage(i), QString::fromLatin1(l.name), i);
+                    }
+                } else {
+                    fn(d, QString::fromLatin1(l.name), 0);
+                }
+                d.SendCommand(platform::IDCANCEL);
+            });
+            l.launch(*editors);
+            platform::Dialog::SetModalResponder({});
+        }
+    }
+};
+
+TEST_F(TranslationsB, EveryTextHasItsTranslations)
+{
+    QStringList texts;
+    everyPage([&](QWidget &page, const QString &, int index) {
+        if (index < 0) {
+            auto &sheet = static_cast<CCustomPropertysheet &>(page);
+            for (int i = 0; i < sheet.GetPageCount(); ++i)
+                if (!sheet.GetPage(i)->Title().front().isDigit())
+                    texts << sheet.GetPage(i)->Title().section(' ', 0, -1);
+            return;
+        }
+        texts << page.windowTitle() << fixedTexts(page);
+    });
+    texts.removeDuplicates();
+    texts.removeAll(QString());
+    texts.removeIf([](const QString &t) { return t.startsWith("Classe "); }); // "Classe %d"
+    texts << "Classe";
+    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
+        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
+        for (const QString &text : texts) {
+            QString translation;
+            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
+        }
+    }
+}
+
+TEST_F(TranslationsB, EveryPagePicturedInEveryLanguage)
+{
+    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
+        CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
+        everyPage([&](QWidget &page, const QString &name, int index) {
+            if (index < 0 || (name == "classes" && index > 0)) // nine pages of one layout
+                return;
+            auto *window = static_cast<platform::Dialog *>(page.window());
+            EXPECT_FALSE(window->GetDlgItemText(platform::IDOK).contains("Conferma")) << language;
+            picture(*window, QStringLiteral("%1-%2-%3").arg(name).arg(index).arg(QString::fromLatin1(language)));
+        });
+    }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+}

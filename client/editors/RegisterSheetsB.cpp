@@ -7,4 +7,5 @@
 void CConfigEditors::registerSheetsB(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_CLASSI, [this](int) { OnClassesSheet(); });
+    table.SetHandler(CNavigator::ID_HARDWARE, [this](int) { OnHardwareDialog(); });
 }

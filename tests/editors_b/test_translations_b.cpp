@@ -40,6 +40,7 @@ struct Launcher {
 
 const Launcher kSheets[] = {
     {"classes", [](CConfigEditors &e) { return e.OnClassesSheet(); }},
+    {"hardware", [](CConfigEditors &e) { return e.OnHardwareDialog(); }},
 };
 } // namespace
 
@@ -85,6 +86,9 @@ TEST_F(TranslationsB, EveryTextHasItsTranslations)
     texts.removeAll(QString());
     texts.removeIf([](const QString &t) { return t.startsWith("Classe "); }); // "Classe %d"
     texts << "Classe";
+    // Texts of lists and captions composed with numbers.
+    texts << "Scheda" << "Valore" << "Scheda interno" << "Scheda linea" << "Scheda Citofonica" << "Scheda Risponditore"
+          << " Assente" << " Presente" << " 4+n" << " 1+n" << " Dulex" << " Dorvox";
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         for (const QString &text : texts) {

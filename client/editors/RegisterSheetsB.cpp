@@ -6,6 +6,7 @@
 
 void CConfigEditors::registerSheetsB(platform::CommandTable &table)
 {
+    table.SetHandler(CNavigator::ID_PRESTAZIONI, [this](int) { OnFeaturesSheet(); });
     table.SetHandler(CNavigator::ID_CLASSI, [this](int) { OnClassesSheet(); });
     table.SetHandler(CNavigator::ID_HARDWARE, [this](int) { OnHardwareDialog(); });
 }

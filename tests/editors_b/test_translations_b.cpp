@@ -41,6 +41,7 @@ struct Launcher {
 const Launcher kSheets[] = {
     {"classes", [](CConfigEditors &e) { return e.OnClassesSheet(); }},
     {"hardware", [](CConfigEditors &e) { return e.OnHardwareDialog(); }},
+    {"features", [](CConfigEditors &e) { return e.OnFeaturesSheet(); }},
 };
 } // namespace
 
@@ -88,7 +89,10 @@ TEST_F(TranslationsB, EveryTextHasItsTranslations)
     texts << "Classe";
     // Texts of lists and captions composed with numbers.
     texts << "Scheda" << "Valore" << "Scheda interno" << "Scheda linea" << "Scheda Citofonica" << "Scheda Risponditore"
-          << " Assente" << " Presente" << " 4+n" << " 1+n" << " Dulex" << " Dorvox";
+          << " Assente" << " Presente" << " 4+n" << " 1+n" << " Dulex" << " Dorvox" << "Prima linea privata libera"
+          << "Attenzione dovete scegliere gli orari di funzionamento per la modalità G/N automatica. Se non inserite "
+             "gli orari il PABX rimarrà nello stato G/N in cui si trova adesso."
+          << "Per poter attivare questa prestazione è necessario prima configurare il derivato segreteria!";
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         for (const QString &text : texts) {

@@ -9,4 +9,6 @@ void CConfigEditors::registerSheetsB(platform::CommandTable &table)
     table.SetHandler(CNavigator::ID_PRESTAZIONI, [this](int) { OnFeaturesSheet(); });
     table.SetHandler(CNavigator::ID_CLASSI, [this](int) { OnClassesSheet(); });
     table.SetHandler(CNavigator::ID_HARDWARE, [this](int) { OnHardwareDialog(); });
+    for (int id = CNavigator::ID_LINE_FIRST; id <= CNavigator::ID_LINE_LAST; ++id)
+        table.SetHandler(id, [this](int command) { OnLineSheet(command - CNavigator::ID_LINE_FIRST); });
 }

@@ -42,6 +42,7 @@ const Launcher kSheets[] = {
     {"classes", [](CConfigEditors &e) { return e.OnClassesSheet(); }},
     {"hardware", [](CConfigEditors &e) { return e.OnHardwareDialog(); }},
     {"features", [](CConfigEditors &e) { return e.OnFeaturesSheet(); }},
+    {"line", [](CConfigEditors &e) { return e.OnLineSheet(0); }},
 };
 } // namespace
 
@@ -92,7 +93,9 @@ TEST_F(TranslationsB, EveryTextHasItsTranslations)
           << " Assente" << " Presente" << " 4+n" << " 1+n" << " Dulex" << " Dorvox" << "Prima linea privata libera"
           << "Attenzione dovete scegliere gli orari di funzionamento per la modalità G/N automatica. Se non inserite "
              "gli orari il PABX rimarrà nello stato G/N in cui si trova adesso."
-          << "Per poter attivare questa prestazione è necessario prima configurare il derivato segreteria!";
+          << "Per poter attivare questa prestazione è necessario prima configurare il derivato segreteria!"
+          << "Programmazione linea " << "[Dispositivo non presente]" << "Step [@] giorno" << "Step [@] notte"
+          << "Messaggio";
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         for (const QString &text : texts) {

@@ -11,4 +11,6 @@ void CConfigEditors::registerSheetsB(platform::CommandTable &table)
     table.SetHandler(CNavigator::ID_HARDWARE, [this](int) { OnHardwareDialog(); });
     for (int id = CNavigator::ID_LINE_FIRST; id <= CNavigator::ID_LINE_LAST; ++id)
         table.SetHandler(id, [this](int command) { OnLineSheet(command - CNavigator::ID_LINE_FIRST); });
+    for (int id = CNavigator::ID_EXTENSION_FIRST; id <= CNavigator::ID_EXTENSION_LAST; ++id)
+        table.SetHandler(id, [this](int command) { OnExtensionSheet(command - CNavigator::ID_EXTENSION_FIRST); });
 }

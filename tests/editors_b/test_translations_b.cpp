@@ -25,7 +25,7 @@ QStringList fixedTexts(QWidget &window)
             text = b->text();
         else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
             for (int i = 0; i < c->count(); ++i)
-                if (!c->itemText(i).isEmpty() && !c->itemText(i).front().isDigit())
+                if (!c->itemText(i).isEmpty() && !c->itemText(i).front().isDigit() && !c->itemText(i).startsWith('['))
                     out << c->itemText(i);
         if (!text.isEmpty() && !text.front().isDigit() && text != "<" && text != ">" && text != "<<" && text != ">>")
             out << text;
@@ -43,6 +43,7 @@ const Launcher kSheets[] = {
     {"hardware", [](CConfigEditors &e) { return e.OnHardwareDialog(); }},
     {"features", [](CConfigEditors &e) { return e.OnFeaturesSheet(); }},
     {"line", [](CConfigEditors &e) { return e.OnLineSheet(0); }},
+    {"extension", [](CConfigEditors &e) { return e.OnExtensionSheet(0); }},
 };
 } // namespace
 
@@ -95,7 +96,7 @@ TEST_F(TranslationsB, EveryTextHasItsTranslations)
              "gli orari il PABX rimarrà nello stato G/N in cui si trova adesso."
           << "Per poter attivare questa prestazione è necessario prima configurare il derivato segreteria!"
           << "Programmazione linea " << "[Dispositivo non presente]" << "Step [@] giorno" << "Step [@] notte"
-          << "Messaggio";
+          << "Messaggio" << "Programmazione interno n° " << "Nessuna";
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         for (const QString &text : texts) {

@@ -313,3 +313,23 @@ TEST_F(ExtensionSheet, ControlsAndThePasswordFollowTheLogin)
         EXPECT_EQ(theConfigModel().GetInterno(0).GetSecondaryPassword().GetValueText(), "4321");
     }
 }
+
+// The exchange's main password of the general sheet follows the same rule.
+TEST_F(ExtensionSheet, MainPasswordOnlyInTheWindowOfALoginThatMayChangeIt)
+{
+    theConfigModel().SetParam(116, "5678");
+    theConfigModel().SetAllModified(false);
+    for (const auto &[level, shown] : {std::pair{1, ""}, {2, "5678"}, {3, ""}, {4, "5678"}}) {
+        theConfigModel().SetAccessLevel(level);
+        runGeneralSheet([&](CCustomPropertysheet &sheet) {
+            auto *password = sheet.GetPage(0)->Item<QLineEdit>(1228);
+            ASSERT_TRUE(sheet.SetActivePage(0));
+            ASSERT_NE(password, nullptr);
+            EXPECT_EQ(password->text(), shown) << level;
+            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+            confirm(sheet);
+        });
+        EXPECT_EQ(param(116), "5678") << level;
+        EXPECT_TRUE(modifiedParams().isEmpty()) << level;
+    }
+}

@@ -72,7 +72,7 @@ protected:
 TEST_F(HardwareDialog, OfflineWithTheMainPasswordChoosesTheBoards)
 {
     theConfigModel().SetAccessLevel(2); // a new configuration as administrator: offline
-    hardware("0000000000000000000");
+    hardware("0001000000000000300"); // character 3 is never shown, character 16 is kept
     theConfigModel().SetAllModified(false);
     QCoreApplication::processEvents();
     receiver.messages.clear();
@@ -98,7 +98,7 @@ TEST_F(HardwareDialog, OfflineWithTheMainPasswordChoosesTheBoards)
         dlg.SendCommand(IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(param(125), "0100001000000000020");
+    EXPECT_EQ(param(125), "0100001000000000320");
     EXPECT_EQ(modifiedParams(), QList<int>{125});
     EXPECT_EQ(helpPages, QStringList{"ConfigurazioneHardwareDelCentralino.html"});
     // The main window hears of it, and the device flags follow.

@@ -7,18 +7,6 @@
 #include "client/editors/SheetLauncher.h"
 #include "model/ConfigModel.h"
 
-namespace {
-QString displayForm(const QString &value)
-{
-    return CConfigModel::DecodeDialString(value);
-}
-
-std::optional<QString> pabxForm(const QString &value)
-{
-    return CConfigModel::EncodeDialString(value);
-}
-} // namespace
-
 int CConfigEditors::OnFeaturesSheet()
 {
     CConfigModel &model = theConfigModel();
@@ -55,7 +43,7 @@ int CConfigEditors::OnFeaturesSheet()
     launcher.BindParam(121, [&](const QString &v) { privateLine.SetNoticeNote(v); },
                        [&] { return privateLine.GetNoticeNote(); });
     launcher.BindParam(13, [&](const QString &v) { other.SetHotLine(v); }, [&] { return other.GetHotLine(); },
-                       displayForm, pabxForm);
+                       CSheetLauncher::DisplayForm, CSheetLauncher::PabxForm);
     launcher.BindParam(122, [&](const QString &v) { other.SetHotLineNote(v); },
                        [&] { return other.GetHotLineNote(); });
     return launcher.Run();

@@ -3,55 +3,10 @@
 // new board's device in the navigator.
 #include <QListWidget>
 #include "client/controls/XListCtrl.h"
-#include "client/editors/CustomPropertysheet.h"
 #include "client/editors/HardwareDlg.h"
-#include "client/editors/MainFrameEditors.h"
-#include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
-#include "client/shell/Veldmark2NetApp.h"
-#include "model/ConfigModel.h"
-#include "platform/core/Locale.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/OutlookBar.h"
-#include "platform/ui/WindowTimers.h"
-#include "tests/common/TestSupport.h"
+#include "tests/editors/MainFrameFixture.h"
 
-#include <QCoreApplication>
-#include <gtest/gtest.h>
-#include <memory>
-
-namespace {
-
-class MainWindowB : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        platform::WindowTimers::SetManual(true);
-        testsupport::clearMessageBoxes();
-        RegisterConfigurationEditors();
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        QCoreApplication::processEvents();
-        bar = frame->Navigator();
-        theConfigModel().SetAccessLevel(2);
-    }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        app.reset();
-        SetNavigatorPartsFactory({});
-        platform::WindowTimers::SetManual(false);
-    }
-    int folder(const char *caption) const { return bar->FindFolder(CLocale::Tr(QString::fromUtf8(caption))); }
-
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
-    platform::OutlookBar *bar = nullptr;
-};
-
-} // namespace
+using MainWindowB = MainFrameFixture;
 
 TEST_F(MainWindowB, NavigatorItemsOpenTheirEditors)
 {

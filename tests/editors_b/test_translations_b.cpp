@@ -2,37 +2,8 @@
 // English, Spanish and French translation; every page is pictured in each language.
 #include "EditorsBFixture.h"
 #include "platform/core/Locale.h"
-#include "platform/ui/LocaleUi.h"
-
-#include <QGroupBox>
-#include <QListWidget>
-#include <QTreeWidget>
 
 namespace {
-// The fixed texts of a window as its layout and its opening give them, in Italian.
-QStringList fixedTexts(QWidget &window)
-{
-    QStringList out;
-    for (QWidget *w : window.findChildren<QWidget *>()) {
-        if (w->property(platform::kTransparentProperty).toBool())
-            continue;
-        QString text;
-        if (auto *l = qobject_cast<QLabel *>(w))
-            text = l->text();
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            text = g->title();
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            text = b->text();
-        else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
-            for (int i = 0; i < c->count(); ++i)
-                if (!c->itemText(i).isEmpty() && !c->itemText(i).front().isDigit() && !c->itemText(i).startsWith('['))
-                    out << c->itemText(i);
-        if (!text.isEmpty() && !text.front().isDigit() && text != "<" && text != ">" && text != "<<" && text != ">>")
-            out << text;
-    }
-    return out;
-}
-
 struct Launcher {
     const char *name;
     std::function<int(CConfigEditors &)> launch;
@@ -80,7 +51,7 @@ TEST_F(TranslationsB, EveryTextHasItsTranslations)
             auto &sheet = static_cast<CCustomPropertysheet &>(page);
             for (int i = 0; i < sheet.GetPageCount(); ++i)
                 if (!sheet.GetPage(i)->Title().front().isDigit())
-                    texts << sheet.GetPage(i)->Title().section(' ', 0, -1);
+                    texts << sheet.GetPage(i)->Title();
             return;
         }
         texts << page.windowTitle() << fixedTexts(page);

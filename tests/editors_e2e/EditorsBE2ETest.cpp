@@ -6,14 +6,8 @@
 #include "client/editors/PageAltre.h"
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/PagePrestazioniDerivato.h"
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "client/shell/TransferDlg.h"
-#include "model/ConfigModel.h"
-#include "pabxsim/SimProgramming.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/WindowTimers.h"
-#include "tests/server_e2e/ServerE2E.h"
+#include "tests/editors_e2e/EditorsE2E.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,49 +16,9 @@ using testsupport::waitFor;
 
 namespace {
 
-class Session : public CSessionControl
-{
-public:
-    void DisconnectFromServer(bool) override { theServerLink().Close(); }
-    int ReLogin() override { return 4; }
-};
-
-class EditorsBE2E : public e2e::ServerE2E
+class EditorsBE2E : public EditorsE2E
 {
 protected:
-    void SetUp() override
-    {
-        e2e::ServerE2E::SetUp();
-        testsupport::clearMessageBoxes();
-        SetSessionControl(&session);
-    }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        CServerLink &link = theServerLink();
-        if (link.IsConnected())
-            link.SendText(QString(), MSG_GOODBYE);
-        link.Close();
-        link.SetLoggedIn(false);
-        SetSessionControl(nullptr);
-        platform::WindowTimers::SetManual(false);
-        e2e::ServerE2E::TearDown();
-    }
-    // A session of the main password: a first client has the server frame the exchange.
-    void MainPasswordSession()
-    {
-        std::unique_ptr<e2e::TestClient> first = NewClient();
-        first->BecomeConfigClient();
-        ASSERT_EQ(first->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-        first->SendText(MSG_PABX_TEXT, "*EXIT#");
-        CServerLink &link = theServerLink();
-        ASSERT_EQ(link.CreateAndConnect("127.0.0.1", port), 1);
-        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
-        link.SetLoggedIn(true);
-        CConfigModel &model = theConfigModel();
-        model.SetLoginCommand("*PWDP*7482#");
-        model.SetAccessLevel(2);
-    }
     // Runs a launcher; fn changes the sheet, which is then confirmed.
     static void edit(const std::function<int()> &launch, const std::function<void(CCustomPropertysheet &)> &fn)
     {
@@ -77,14 +31,6 @@ protected:
         EXPECT_EQ(launch(), platform::IDOK);
         platform::Dialog::SetModalResponder({});
     }
-    QString StoreValue(const QString &code, const QString &index = {})
-    {
-        QString v = "<none>";
-        sim->Simulator().WithStore([&](pabxsim::SimStore &s) { s.Value(code, index, &v); });
-        return v;
-    }
-
-    Session session;
 };
 
 } // namespace

@@ -55,6 +55,14 @@ protected:
             out << c->itemText(i);
         return out;
     }
+    // General parameters set as the configuration's own: nothing marked modified.
+    static void setParams(std::initializer_list<std::pair<int, const char *>> values)
+    {
+        for (const auto &[n, v] : values)
+            theConfigModel().SetParam(n, QString::fromUtf8(v));
+        theConfigModel().SetAllModified(false);
+        g_configModified = 0;
+    }
     // Every general parameter's value now.
     static QStringList allParams()
     {

@@ -16,14 +16,6 @@ using platform::IDOK;
 namespace {
 enum Tab { TabNight, TabPrivateLine, TabOther };
 
-void setParams(std::initializer_list<std::pair<int, const char *>> values)
-{
-    for (const auto &[n, v] : values)
-        theConfigModel().SetParam(n, QString::fromUtf8(v));
-    theConfigModel().SetAllModified(false);
-    g_configModified = 0;
-}
-
 QTime pickerTime(const platform::Dialog &page, int id)
 {
     auto *t = page.Item<QTimeEdit>(id);

@@ -16,14 +16,6 @@ using Seq = CPageChiamataSequenziale;
 namespace {
 enum Tab { TabAccess, TabDisa, TabBlackList, TabRouting, TabSequential };
 
-void setParams(std::initializer_list<std::pair<int, const char *>> values)
-{
-    for (const auto &[n, v] : values)
-        theConfigModel().SetParam(n, QString::fromUtf8(v));
-    theConfigModel().SetAllModified(false);
-    g_configModified = 0;
-}
-
 QStringList rows(const platform::Dialog &page, int id)
 {
     QStringList out;

@@ -66,8 +66,8 @@ void CDeviceChoiceList::Fill(CBitmapComboBox *list, const QString &value)
             }
             break;
         default: {
-            const QString text = QStringLiteral("%1 %2 (%3)").arg(lineWord, entry.number,
-                                                                  CConfigModel::DecodeDialString(entry.numberingPlanNumber));
+            const QString code = CConfigModel::DecodeDialString(entry.numberingPlanNumber);
+            const QString text = QStringLiteral("%1 %2 (%3)").arg(lineWord, entry.number, code);
             if (entry.state1)
                 add(entry, IDB_LINE_PRIVATE, text);
             else if (entry.number == value || entry.showAll)

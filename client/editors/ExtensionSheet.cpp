@@ -69,13 +69,20 @@ int CConfigEditors::OnExtensionSheet(int n)
     launcher.Bind([&] { general.SetAlarm(e.GetAlarmClock().GetValue()); }, [&] { return general.GetAlarm(); },
                   [&](const QString &v) { e.SetAlarmClock(v); });
     using D = CPagePrestazioniDerivato;
+    // The record takes a target as the extension's number and keeps its reference.
+    const auto setDivert = [&](bool (CInternoData::*set)(QString &), const QString &value) {
+        QString number = CConfigModel::DecodeDialString(value);
+        (e.*set)(number);
+    };
     launcher.Bind([&] { features.SetDiversion(D::Immediate, e.GetDivertImmediate().GetValueText()); },
                   [&] { return features.GetDiversion(D::Immediate); },
-                  [&](const QString &v) { QString number = CConfigModel::DecodeDialString(v); e.SetDivertImmediate(number); });
+                  [&](const QString &v) { setDivert(&CInternoData::SetDivertImmediate, v); });
     launcher.Bind([&] { features.SetDiversion(D::Timed, e.GetDivertTimed().GetValueText()); },
-                  [&] { return features.GetDiversion(D::Timed); }, [&](const QString &v) { QString number = CConfigModel::DecodeDialString(v); e.SetDivertTimed(number); });
+                  [&] { return features.GetDiversion(D::Timed); },
+                  [&](const QString &v) { setDivert(&CInternoData::SetDivertTimed, v); });
     launcher.Bind([&] { features.SetDiversion(D::Busy, e.GetDivertBusy().GetValueText()); },
-                  [&] { return features.GetDiversion(D::Busy); }, [&](const QString &v) { QString number = CConfigModel::DecodeDialString(v); e.SetDivertBusy(number); });
+                  [&] { return features.GetDiversion(D::Busy); },
+                  [&](const QString &v) { setDivert(&CInternoData::SetDivertBusy, v); });
     launcher.Bind([&] { features.SetExternalNumber(e.GetExternalDivertNumber().GetValueText()); },
                   [&] { return features.GetExternalNumber(); },
                   [&](const QString &v) { e.SetExternalDivertNumber(v); });

@@ -25,15 +25,16 @@ void CPageAccessoLinea::SetLineParams(const QString &value)
         return;
     for (int p = 0; p < 3; ++p)
         m_disa[p] = quint8(digit(value, p));
-    m_enabled = digit(value, 3);
+    // Switches are on or off: any digit but 0 shows (and stays) on.
+    m_enabled = digit(value, 3) != 0;
     m_kind = quint8(digit(value, 4));
-    m_lcr = digit(value, 5);
+    m_lcr = digit(value, 5) != 0;
     m_hasFax = value.size() >= 7;
     if (m_hasFax)
         m_fax = quint8(digit(value, 6));
     m_hasCli = value.size() >= 8;
     if (m_hasCli)
-        m_cli = digit(value, 7);
+        m_cli = digit(value, 7) != 0;
 }
 
 QString CPageAccessoLinea::GetLineParams() const

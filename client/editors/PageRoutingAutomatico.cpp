@@ -15,7 +15,7 @@ CPageRoutingAutomatico::~CPageRoutingAutomatico() = default;
 void CPageRoutingAutomatico::SetRouting(const QString &value)
 {
     for (int k = 0; k < 3; ++k)
-        m_routing[k] = k < value.size() ? CProgParam::LeadingInt(value.mid(k, 1)) : 0;
+        m_routing[k] = k < value.size() && CProgParam::LeadingInt(value.mid(k, 1)) != 0 ? 1 : 0;
 }
 
 QString CPageRoutingAutomatico::GetRouting() const

@@ -20,7 +20,7 @@ public:
     ~CPageRoutingAutomatico() override;
 
     // Three digits: active, back to the line when the Lirna Cell is busy, to the
-    // Lirna Cell when the line is busy. Missing digits count as 0.
+    // Lirna Cell when the line is busy. Missing digits count as 0, any other as 1.
     void SetRouting(const QString &value);
     QString GetRouting() const;
     void SetPrefix1(const QString &value) { m_prefix1 = value; }

@@ -25,6 +25,16 @@ public:
 
     // Command 1001: "Programmazioni generali del centralino".
     int OnGeneralSheet();
+    // Command 1002: "Prestazioni" (FeaturesSheet.cpp).
+    int OnFeaturesSheet();
+    // Command 1003: "Classi di abilitazione Giorno/Notte" (ClassesSheet.cpp).
+    int OnClassesSheet();
+    // Command 1006: "Configurazione Hardware" (HardwareDialog.cpp).
+    int OnHardwareDialog();
+    // Commands 1025 to 1027: line 0 to 2 (LineSheet.cpp).
+    int OnLineSheet(int line);
+    // Commands 1028 to 1039: extension 0 to 11 (ExtensionSheet.cpp).
+    int OnExtensionSheet(int extension);
     // Command 1005: the PABX reset dialog; then the extensions folder again.
     void OnResetDialog();
     // Command 1009: the relay and power panel; then the main window is the receiver again.
@@ -42,6 +52,8 @@ public:
     CNavigator *Navigator() const { return m_navigator; }
 
 private:
+    // The line, features, classes, hardware and extension editors.
+    void registerSheetsB(platform::CommandTable &table);
     // The extensions folder again (names, numbers and roles may have changed).
     void refreshExtensions();
     // The main window takes the server's replies again.

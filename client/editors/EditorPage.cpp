@@ -24,10 +24,15 @@ CEditorPage::CEditorPage(const QString &helpPage, QWidget *parent)
 
 void CEditorPage::OnHelp()
 {
+    ShowHelpPage(m_helpPage);
+}
+
+void CEditorPage::ShowHelpPage(const QString &page)
+{
     if (const HelpShower &shower = helpShower())
-        shower(m_helpPage);
+        shower(page);
     else
-        CUtility::ShowHelp(m_helpPage);
+        CUtility::ShowHelp(page);
 }
 
 CEditorPage::HelpShower CEditorPage::SetHelpShower(HelpShower shower)

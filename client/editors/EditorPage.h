@@ -30,6 +30,8 @@ public:
     // How help pages are opened; tests record the pages instead. Returns the former one.
     using HelpShower = std::function<void(const QString &page)>;
     static HelpShower SetHelpShower(HelpShower shower);
+    // Opens a help page the way pages do (dialogs of the editors use it too).
+    static void ShowHelpPage(const QString &page);
 
     // A message box titled with the translated "Messaggio per l'utente"; the text is
     // translated (Italian in, as the table keys it). Returns the button pressed.

@@ -39,16 +39,6 @@ std::optional<QString> numberToReference(const QString &number)
         return std::nullopt;
     return QStringLiteral("0%1").arg(index);
 }
-
-QString displayForm(const QString &value)
-{
-    return CConfigModel::DecodeDialString(value);
-}
-
-std::optional<QString> pabxForm(const QString &value)
-{
-    return CConfigModel::EncodeDialString(value);
-}
 } // namespace
 
 LogPrinterPageFactory SetLogPrinterPageFactory(LogPrinterPageFactory factory)
@@ -110,7 +100,8 @@ int CConfigEditors::OnGeneralSheet()
     launcher.BindParam(52, [&](const QString &v) { general.SetDisaMode(v); }, [&] { return general.GetDisaMode(); });
     launcher.BindParam(38, [&](const QString &v) { general.SetPagingMode(v); }, [&] { return general.GetPagingMode(); });
     launcher.BindParam(2, [&](const QString &v) { general.SetInternationalPrefix(v); },
-                       [&] { return general.GetInternationalPrefix(); }, displayForm, pabxForm);
+                       [&] { return general.GetInternationalPrefix(); }, CSheetLauncher::DisplayForm,
+                       CSheetLauncher::PabxForm);
     launcher.BindParam(1, [&](const QString &v) { general.SetOwnAreaPrefix(v); },
                        [&] { return general.GetOwnAreaPrefix(); });
     launcher.BindParam(116, [&](const QString &) { general.SetMainPassword(model.GetParam(116)); },

@@ -89,8 +89,11 @@ bool CPageAbilitazioniGenerali::OnInitDialog()
 
 void CPageAbilitazioniGenerali::DoDataExchange(platform::DataExchange &dx)
 {
-    platform::DDX_Text(dx, IDC_PASSWORD, m_password);
-    platform::DDV_MaxChars(dx, m_password, 4);
+    // The main password never reaches the window of a login that may not change it.
+    if (MayEdit()) {
+        platform::DDX_Text(dx, IDC_PASSWORD, m_password);
+        platform::DDV_MaxChars(dx, m_password, 4);
+    }
     platform::DDX_Text(dx, IDC_OWN_PREFIX, m_ownAreaPrefix);
     platform::DDV_MaxChars(dx, m_ownAreaPrefix, 4);
     platform::DDX_Text(dx, IDC_INTERNATIONAL_PREFIX, m_internationalPrefix);

@@ -42,6 +42,16 @@ void CSheetLauncher::BindParam(int n, const Setter &set, Getter get, const In &i
         });
 }
 
+QString CSheetLauncher::DisplayForm(const QString &value)
+{
+    return CConfigModel::DecodeDialString(value);
+}
+
+std::optional<QString> CSheetLauncher::PabxForm(const QString &value)
+{
+    return CConfigModel::EncodeDialString(value);
+}
+
 int CSheetLauncher::Run()
 {
     m_stored = 0;

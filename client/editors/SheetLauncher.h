@@ -50,6 +50,11 @@ public:
     // (through out) is stored with CConfigModel::SetParam.
     void BindParam(int n, const Setter &set, Getter get, const In &in = {}, Out out = {});
 
+    // The usual conversions of a dialled number: shown in display form ('*', 'P', '#'),
+    // stored in PABX form.
+    static QString DisplayForm(const QString &value);
+    static std::optional<QString> PabxForm(const QString &value);
+
     CCustomPropertysheet &Sheet() { return m_sheet; }
     // Runs the sheet; after IDOK stores the changed values. Returns the result.
     int Run();

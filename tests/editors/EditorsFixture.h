@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
@@ -106,6 +108,31 @@ protected:
             QWidget *w = page.GetDlgItem(id);
             out += !w ? QStringLiteral("?") : w->isEnabled() ? QStringLiteral("1") : QStringLiteral("0");
         }
+        return out;
+    }
+    // The fixed texts of a window as its layout and its opening give them, in
+    // Italian: not those set by code (numbers, composed texts).
+    static QStringList fixedTexts(QWidget &window)
+    {
+        QStringList out;
+        const auto fixed = [](const QString &text) {
+            return !text.isEmpty() && !text.front().isDigit() && !text.startsWith(u'[') && !text.startsWith(u'<')
+                && !text.startsWith(u'>');
+        };
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            if (w->property(platform::kTransparentProperty).toBool())
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                out << l->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                out << g->title();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                out << b->text();
+            else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
+                for (int i = 0; i < c->count(); ++i)
+                    out << c->itemText(i);
+        }
+        out.removeIf([&](const QString &text) { return !fixed(text); });
         return out;
     }
     static void type(QWidget *edit, const QString &text)

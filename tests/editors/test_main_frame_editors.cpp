@@ -1,6 +1,7 @@
 // The editors in Veldmark2Net's main window: the navigator's folders and items, the
 // items' commands in the window's command table, the general sheet opened from the
 // navigator, the folders again after a change of the model and of the language.
+#include "MainFrameFixture.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/shell/MainFrame.h"
@@ -22,31 +23,9 @@
 
 namespace {
 
-class FrameEditors : public ::testing::Test
+class FrameEditors : public MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::WindowTimers::SetManual(true);
-        testsupport::clearMessageBoxes();
-        RegisterConfigurationEditors();
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        frame->resize(1000, 700);
-        QCoreApplication::processEvents();
-        bar = frame->Navigator();
-        theConfigModel().SetAccessLevel(2);
-    }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        theServerLink().SetLoggedIn(false);
-        app.reset();
-        SetNavigatorPartsFactory({});
-        platform::WindowTimers::SetManual(false);
-    }
-    int folder(const char *caption) const { return bar->FindFolder(CLocale::Tr(QString::fromUtf8(caption))); }
     // Sheets opened while fn runs, by caption; each is cancelled.
     QStringList sheetsOpenedBy(const std::function<void()> &fn)
     {
@@ -60,10 +39,6 @@ protected:
         platform::Dialog::SetModalResponder({});
         return opened;
     }
-
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
-    platform::OutlookBar *bar = nullptr;
 };
 
 } // namespace
@@ -113,11 +88,11 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     theConfigModel().SetParam(1, "02");
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1007); }), QStringList{"Gestione Log e Calcolo Tariffe"});
     EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
-    for (int id : {1002, 1003, 1005, 1006, 1008, 1009, 1010, 1013, 1021, 1028}) {
+    for (int id : {1005, 1008, 1009, 1010, 1013, 1021}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
     }
-    for (int id : {1001, 10, 11, 12, 14, 15})
+    for (int id : {1001, 1002, 1003, 1006, 1025, 1028, 1039, 10, 11, 12, 14, 15})
         EXPECT_TRUE(frame->QueryCommand(id).IsEnabled()) << id;
     for (const auto &box : testsupport::messageBoxes())
         ADD_FAILURE() << box.text.toStdString();

@@ -4,12 +4,8 @@
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/editors/PageDataOra.h"
-#include "client/shell/ServerLink.h"
-#include "model/ConfigModel.h"
 #include "pabxsim/SimClock.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/WindowTimers.h"
-#include "tests/server_e2e/ServerE2E.h"
+#include "tests/editors_e2e/EditorsE2E.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -19,51 +15,9 @@ using testsupport::waitFor;
 
 namespace {
 
-class GeneralSheetE2E : public e2e::ServerE2E
+class GeneralSheetE2E : public EditorsE2E
 {
 protected:
-    void SetUp() override
-    {
-        e2e::ServerE2E::SetUp();
-        platform::WindowTimers::SetManual(true);
-        testsupport::clearMessageBoxes();
-    }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        CServerLink &link = theServerLink();
-        if (link.IsConnected())
-            link.SendText(QString(), MSG_GOODBYE);
-        link.Close();
-        link.SetLoggedIn(false);
-        platform::WindowTimers::SetManual(false);
-        e2e::ServerE2E::TearDown();
-    }
-
-    // The session a login with the main password leaves. The server takes texts for
-    // the exchange only once it has framed it: a first client asks it to.
-    void MainPasswordSession()
-    {
-        std::unique_ptr<e2e::TestClient> first = NewClient();
-        first->BecomeConfigClient();
-        ASSERT_EQ(first->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-        first->SendText(MSG_PABX_TEXT, "*EXIT#");
-        ASSERT_TRUE(waitFor([&] { return !AnyMainPasswordLogin(); }));
-        CServerLink &link = theServerLink();
-        ASSERT_EQ(link.CreateAndConnect("127.0.0.1", port), 1);
-        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
-        link.SetLoggedIn(true);
-        CConfigModel &model = theConfigModel();
-        model.SetLoginCommand("*PWDP*7482#");
-        model.SetAccessLevel(2);
-    }
-    bool AnyMainPasswordLogin()
-    {
-        for (int id = 1; id < 255; ++id)
-            if (sim->Simulator().GetAccess((unsigned char)id) == pabxsim::AccessPrimary)
-                return true;
-        return false;
-    }
     QDateTime ExchangeClock()
     {
         QDateTime now;

@@ -1,0 +1,28 @@
+#include "client/editors/PageAltre.h"
+
+#include "client/controls/CharFilterEdit.h"
+#include "platform/ui/DataExchange.h"
+#include "ui_CPageAltre.h"
+
+CPageAltre::CPageAltre(QWidget *parent) : CEditorPage(QStringLiteral("Varie.html"), parent), m_ui(new Ui::CPageAltre)
+{
+    m_ui->setupUi(this);
+}
+
+CPageAltre::~CPageAltre() = default;
+
+bool CPageAltre::OnInitDialog()
+{
+    m_ui->hotLineNumber->SetAllowedChars(QStringLiteral("0123456789*#P"));
+    CEditorPage::OnInitDialog();
+    EnableControls({IDC_NUMBER, IDC_NOTE}, MayEdit());
+    return true;
+}
+
+void CPageAltre::DoDataExchange(platform::DataExchange &dx)
+{
+    platform::DDX_Text(dx, IDC_NUMBER, m_number);
+    platform::DDV_MaxChars(dx, m_number, 26);
+    platform::DDX_Text(dx, IDC_NOTE, m_note);
+    platform::DDV_MaxChars(dx, m_note, 30);
+}

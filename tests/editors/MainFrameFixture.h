@@ -1,0 +1,48 @@
+#pragma once
+// Veldmark2Net's main window with the editors registered, offscreen: its navigator,
+// its command table, the sheets its items open.
+#include "client/editors/MainFrameEditors.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/OutlookBar.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+class MainFrameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::WindowTimers::SetManual(true);
+        testsupport::clearMessageBoxes();
+        RegisterConfigurationEditors();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        frame->resize(1000, 700);
+        QCoreApplication::processEvents();
+        bar = frame->Navigator();
+        theConfigModel().SetAccessLevel(2);
+    }
+    void TearDown() override
+    {
+        platform::Dialog::SetModalResponder({});
+        theServerLink().SetLoggedIn(false);
+        app.reset();
+        SetNavigatorPartsFactory({});
+        platform::WindowTimers::SetManual(false);
+    }
+    int folder(const char *caption) const { return bar->FindFolder(CLocale::Tr(QString::fromUtf8(caption))); }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
+    platform::OutlookBar *bar = nullptr;
+};

@@ -12,6 +12,7 @@ CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
 void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
+    table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
     // The small launchers only once their dialog is there.
     if (m_runReset)
         table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });

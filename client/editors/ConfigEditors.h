@@ -30,6 +30,9 @@ public:
     // Command 1009: the relay and power panel; then the main window is the receiver again.
     void OnRelayPanel();
 
+    // Phone numbers, providers and prefixes, intercom, answering machine, phone book.
+    int OnSysRubDialog();        // 1010
+
     // The dialogs of commands 1005 and 1009 come with the shell: each is plugged in
     // (before Register) as a function that runs it modally and returns its result.
     // Until then the command stays disabled. (Command 1007, the log and tariff

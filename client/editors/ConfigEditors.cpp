@@ -13,6 +13,10 @@ void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
     table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
+    table.SetHandler(1021, [this](int) { OnRispAbilitazioni(); });
+    table.SetHandler(1022, [this](int) { OnRispFasce(); });
+    table.SetHandler(1023, [this](int) { OnRispMessaggi(); });
+    table.SetHandler(1024, [this](int) { OnRispSelezione(); });
     // The small launchers only once their dialog is there.
     if (m_runReset)
         table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });

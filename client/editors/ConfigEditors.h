@@ -32,6 +32,10 @@ public:
 
     // Phone numbers, providers and prefixes, intercom, answering machine, phone book.
     int OnSysRubDialog();        // 1010
+    int OnRispAbilitazioni();    // 1021
+    int OnRispFasce();           // 1022
+    int OnRispMessaggi();        // 1023
+    int OnRispSelezione();       // 1024
 
     // The dialogs of commands 1005 and 1009 come with the shell: each is plugged in
     // (before Register) as a function that runs it modally and returns its result.

@@ -2,6 +2,7 @@
 // The shared editors fixture, with what the main window sets up for the phone-book
 // file and a helper that runs any dialog of the editors through the modal responder.
 #include "client/shell/MainFrame.h"
+#include "platform/ui/MDIFrame.h"
 #include "tests/editors/EditorsFixture.h"
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ protected:
         // As the main window does when it is created.
         g_fileFormatVersion = 1;
         g_phoneBookFileHeader = QStringLiteral("Velto lirna 358 Rubrica di sistema");
+        platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
         ASSERT_TRUE(dir.isValid());
     }
 

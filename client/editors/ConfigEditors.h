@@ -32,6 +32,8 @@ public:
 
     // Phone numbers, providers and prefixes, intercom, answering machine, phone book.
     int OnSysRubDialog();        // 1010
+    int OnGestoriSheet();        // 1011
+    int OnPrefissiAbilitatiSheet(); // 1012
     int OnRispAbilitazioni();    // 1021
     int OnRispFasce();           // 1022
     int OnRispMessaggi();        // 1023

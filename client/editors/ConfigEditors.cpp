@@ -15,6 +15,7 @@ void CConfigEditors::Register(platform::CommandTable &table)
     table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
     table.SetHandler(CNavigator::ID_GESTORI, [this](int) { OnGestoriSheet(); });
     table.SetHandler(CNavigator::ID_PREFISSI, [this](int) { OnPrefissiAbilitatiSheet(); });
+    table.SetHandler(CNavigator::ID_NUMERI, [this](int) { OnNumeriTelefoniciSheet(); });
     table.SetHandler(1021, [this](int) { OnRispAbilitazioni(); });
     table.SetHandler(1022, [this](int) { OnRispFasce(); });
     table.SetHandler(1023, [this](int) { OnRispMessaggi(); });

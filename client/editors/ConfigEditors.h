@@ -34,6 +34,7 @@ public:
     int OnSysRubDialog();        // 1010
     int OnGestoriSheet();        // 1011
     int OnPrefissiAbilitatiSheet(); // 1012
+    int OnNumeriTelefoniciSheet(); // 1013
     int OnRispAbilitazioni();    // 1021
     int OnRispFasce();           // 1022
     int OnRispMessaggi();        // 1023

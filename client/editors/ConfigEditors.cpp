@@ -12,6 +12,7 @@ CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
 void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
+    table.SetHandler(CNavigator::ID_CITOFONO, [this](int) { OnCitofonoDialog(); });
     table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
     table.SetHandler(CNavigator::ID_GESTORI, [this](int) { OnGestoriSheet(); });
     table.SetHandler(CNavigator::ID_PREFISSI, [this](int) { OnPrefissiAbilitatiSheet(); });

@@ -31,6 +31,7 @@ public:
     void OnRelayPanel();
 
     // Phone numbers, providers and prefixes, intercom, answering machine, phone book.
+    int OnCitofonoDialog();      // 1008
     int OnSysRubDialog();        // 1010
     int OnGestoriSheet();        // 1011
     int OnPrefissiAbilitatiSheet(); // 1012

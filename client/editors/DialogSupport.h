@@ -2,7 +2,10 @@
 // What the editors' plain dialogs (not sheet pages) share with the pages: help
 // pages opened the pages' way (so tests record them), the session's rights, and
 // messages titled "Messaggio per l'utente".
+#include <QPixmap>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace DialogSupport {
 
@@ -11,5 +14,29 @@ void ShowHelp(const QString &page);
 // A login without password (1) or with an extension password (3): such a session
 // changes nothing in these dialogs.
 bool ReadOnlyLogin();
+// A picture of the program's resources by its id (the editors' pictures loaded first).
+QPixmap Picture(int id);
+
+// Values a dialog shows and gives back: each is read right after it was loaded and
+// again after "Conferma"; only one that reads differently is stored, so a dialog
+// confirmed without a change writes nothing.
+class ValueBindings
+{
+public:
+    using Read = std::function<QString()>;
+    using Store = std::function<void(const QString &)>;
+    // load (may be empty) hands the dialog the value now.
+    void Bind(const std::function<void()> &load, Read read, Store store);
+    // Stores the changed values in binding order; returns how many.
+    int StoreChanged() const;
+
+private:
+    struct Binding {
+        Read read;
+        Store store;
+        QString before;
+    };
+    std::vector<Binding> m_bindings;
+};
 
 } // namespace DialogSupport

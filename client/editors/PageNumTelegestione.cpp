@@ -1,10 +1,10 @@
 #include "client/editors/PageNumTelegestione.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/ui/MDIFrame.h"
 #include "ui_CPageNumTelegestione.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool CPageNumTelegestione::OnInitDialog()
     if (kind.cliNote)
         instruction += u'\n' + CLocale::Tr(QStringLiteral("NB: Questa prestazione è utilizzabile se è presente il servizio CLI."));
     SetDlgItemText(IDC_INSTRUCTION, instruction);
-    m_ui->icon->setPixmap(platform::LoadBitmapResource(kind.icon));
+    m_ui->icon->setPixmap(DialogSupport::Picture(kind.icon));
     m_ui->active->setVisible(m_kind == RelayRemote || m_kind == Fax);
 
     const bool mayEdit = MayEdit();

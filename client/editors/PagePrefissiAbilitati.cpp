@@ -1,9 +1,9 @@
 #include "client/editors/PagePrefissiAbilitati.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/ui/MDIFrame.h"
 #include "ui_CPagePrefissiAbilitati.h"
 
 #include <QLabel>
@@ -37,7 +37,7 @@ bool CPagePrefissiAbilitati::OnInitDialog()
         Item<CCharFilterEdit>(IDC_SLOT0 + i)->SetAllowedChars(QStringLiteral("0123456789*#P"));
     CEditorPage::OnInitDialog();
     static const int icons[] = {263, 260, 262};
-    m_ui->icon->setPixmap(platform::LoadBitmapResource(icons[m_kind < 3 ? m_kind : 0]));
+    m_ui->icon->setPixmap(DialogSupport::Picture(icons[m_kind < 3 ? m_kind : 0]));
     for (int i = 0; i < kSlots; ++i)
         GetDlgItem(IDC_SLOT0 + i)->setEnabled(MayEdit());
     return true;

@@ -1,10 +1,10 @@
 #include "client/editors/RispAbilitazioniDlg.h"
 
+#include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"
-#include "platform/ui/MDIFrame.h"
 #include "ui_CRispAbilitazioniDlg.h"
 
 namespace {
@@ -43,8 +43,8 @@ bool CRispAbilitazioniDlg::OnInitDialog()
     }
     CRispDlg::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    m_ui->answerIcon->setPixmap(platform::LoadBitmapResource(513));
-    m_ui->faxIcon->setPixmap(platform::LoadBitmapResource(148));
+    m_ui->answerIcon->setPixmap(DialogSupport::Picture(513));
+    m_ui->faxIcon->setPixmap(DialogSupport::Picture(148));
 
     // One tab per line board the exchange has (every line when all devices are shown).
     m_tabLines.clear();

@@ -48,18 +48,12 @@ void CRispDlg::ApplyEditRight(const QList<int> &inputs)
 
 void CRispDlg::BindParam(int n, std::function<QString()> read)
 {
-    Binding b{n, std::move(read), {}};
-    b.before = b.read();
-    m_bindings.push_back(std::move(b));
+    m_bindings.Bind({}, std::move(read), [n](const QString &value) { theConfigModel().SetParam(n, value); });
 }
 
 void CRispDlg::StoreChanged()
 {
-    for (const Binding &b : m_bindings) {
-        const QString after = b.read();
-        if (after != b.before)
-            theConfigModel().SetParam(b.n, after);
-    }
+    m_bindings.StoreChanged();
 }
 
 QString CRispDlg::Param(int n)

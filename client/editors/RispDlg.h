@@ -6,11 +6,11 @@
 // A dialog may change the answering machine only in answering-machine mode
 // (general parameter 52 not zero) and with a login that may change it; otherwise
 // its inputs and OK are disabled and its warning is shown (red while the mode is off).
+#include "client/editors/DialogSupport.h"
 #include "platform/ui/Dialog.h"
 
 #include <QString>
 #include <functional>
-#include <vector>
 
 class CRispDlg : public platform::Dialog
 {
@@ -35,13 +35,8 @@ protected:
     bool IsEditable() const { return m_editable; }
 
 private:
-    struct Binding {
-        int n;
-        std::function<QString()> read;
-        QString before;
-    };
     int m_warningId;
     QString m_helpPage;
     bool m_editable = false;
-    std::vector<Binding> m_bindings;
+    DialogSupport::ValueBindings m_bindings;
 };

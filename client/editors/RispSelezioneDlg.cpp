@@ -1,9 +1,9 @@
 #include "client/editors/RispSelezioneDlg.h"
 
+#include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
-#include "platform/ui/MDIFrame.h"
 #include "ui_CRispSelezioneDlg.h"
 
 #include <QComboBox>
@@ -27,8 +27,8 @@ bool CRispSelezioneDlg::OnInitDialog()
 {
     CRispDlg::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    m_ui->digitIcon->setPixmap(platform::LoadBitmapResource(521));
-    m_ui->targetIcon->setPixmap(platform::LoadBitmapResource(478));
+    m_ui->digitIcon->setPixmap(DialogSupport::Picture(521));
+    m_ui->targetIcon->setPixmap(DialogSupport::Picture(478));
 
     CConfigModel &model = theConfigModel();
     QStringList targets = {CLocale::Tr(QStringLiteral("Tutti")), CLocale::Tr(QStringLiteral("Termina conversazione"))};

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString tr(const char *italian)
+QString loc(const char *italian)
 {
     return CLocale::Tr(QString::fromUtf8(italian));
 }
@@ -33,7 +33,7 @@ platform::FileDialogRequest rubRequest(bool save, QWidget *parent)
 {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = tr("Rubrica di sistema (*.rub)|*.rub||");
+    request.filter = loc("Rubrica di sistema (*.rub)|*.rub||");
     request.defaultExtension = QStringLiteral("rub");
     request.overwritePrompt = true;
     request.parent = parent;
@@ -69,7 +69,7 @@ bool CSysRubDlg::OnInitDialog()
 
     QTreeWidget *list = m_ui->entries;
     list->setColumnCount(3);
-    list->setHeaderLabels({tr("Codice"), tr("Numero"), tr("Note")});
+    list->setHeaderLabels({loc("Codice"), loc("Numero"), loc("Note")});
     const int width = list->viewport()->width() > 100 ? list->viewport()->width() : list->minimumWidth();
     // Two, three and five tenths; the last column takes what is left.
     list->setColumnWidth(0, width * 2 / 10);
@@ -80,7 +80,7 @@ bool CSysRubDlg::OnInitDialog()
     m_ui->anywhere->setChecked(!initialPart);
     m_ui->kind->clear();
     for (const char *kind : {"Indice", "Nome", "Prefisso", "Indici non impostati"})
-        m_ui->kind->addItem(tr(kind));
+        m_ui->kind->addItem(loc(kind));
     m_ui->kind->setCurrentIndex(0);
     m_kind = ByIndex;
     m_ui->showAll->setChecked(!m_book || m_book->showAllNumbers);
@@ -121,8 +121,8 @@ void CSysRubDlg::showSearchControls()
 {
     const int kind = qMax(0, m_ui->kind->currentIndex());
     const char *label = kind == ByIndex ? "Dal" : kind == ByName ? "Testo" : "Prefisso";
-    m_ui->fromLabel->setText(tr(label));
-    m_ui->toLabel->setText(tr("Al"));
+    m_ui->fromLabel->setText(loc(label));
+    m_ui->toLabel->setText(loc("Al"));
     m_ui->fromLabel->setVisible(kind != NotSet);
     m_ui->fromEdit->setVisible(kind != NotSet);
     m_ui->toLabel->setVisible(kind == ByIndex);
@@ -236,7 +236,7 @@ void CSysRubDlg::OnSave()
         written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     }
     if (!written)
-        CEditorPage::UserMessageText(tr("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        CEditorPage::UserMessageText(loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
 }
 
 void CSysRubDlg::OnOpen()
@@ -249,7 +249,7 @@ void CSysRubDlg::OnOpen()
     WaitCursor wait;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        CEditorPage::UserMessageText(tr("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        CEditorPage::UserMessageText(loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
         return;
     }
     QList<RubFile::Record> records;
@@ -265,7 +265,7 @@ void CSysRubDlg::OnOpen()
         return;
     }
     if (status != RubFile::Status::Ok) {
-        CEditorPage::UserMessageText(tr("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(path),
+        CEditorPage::UserMessageText(loc("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(path),
                                      platform::MB_ICONEXCLAMATION);
         return;
     }

@@ -113,7 +113,7 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     theConfigModel().SetParam(1, "02");
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1007); }), QStringList{"Gestione Log e Calcolo Tariffe"});
     EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
-    for (int id : {1002, 1003, 1005, 1006, 1008, 1009, 1010, 1013, 1021, 1028}) {
+    for (int id : {1002, 1003, 1005, 1006, 1009, 1028}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
     }

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QBitmap>
 #include <QHeaderView>
 #include <QSaveFile>
 
@@ -70,6 +71,11 @@ bool CSysRubDlg::OnInitDialog()
     QTreeWidget *list = m_ui->entries;
     list->setColumnCount(3);
     list->setHeaderLabels({loc("Codice"), loc("Numero"), loc("Note")});
+    // Header item i shows picture i of the strip (16 pixels each).
+    QPixmap strip = DialogSupport::Picture(162);
+    strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    for (int c = 0; c < 3 && !strip.isNull(); ++c)
+        list->headerItem()->setIcon(c, QIcon(strip.copy(16 * c, 0, 16, 16)));
     const int width = list->viewport()->width() > 100 ? list->viewport()->width() : list->minimumWidth();
     // Two, three and five tenths; the last column takes what is left.
     list->setColumnWidth(0, width * 2 / 10);

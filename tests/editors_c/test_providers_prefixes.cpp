@@ -167,6 +167,16 @@ TEST_F(ProvidersPrefixes, EnabledPrefixesShowDisplayFormAndStoreChangedSlots)
         cancel(sheet);
     });
     EXPECT_TRUE(modifiedParams().isEmpty());
+
+    // Every tab opened and confirmed without a change.
+    g_configModified = 0;
+    runSheet(&CConfigEditors::OnPrefissiAbilitatiSheet, [&](CCustomPropertysheet &sheet) {
+        for (int i = 0; i < 3; ++i)
+            show<P>(sheet, i);
+        confirm(sheet);
+    });
+    EXPECT_TRUE(modifiedParams().isEmpty());
+    EXPECT_EQ(g_configModified, 0);
 }
 
 TEST_F(ProvidersPrefixes, ReadOnlyLoginsSeeButCannotChange)

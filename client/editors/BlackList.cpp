@@ -16,21 +16,6 @@ CBlackList::CBlackList(QWidget *parent)
 
 CBlackList::~CBlackList() = default;
 
-bool CBlackList::SetNumber(int slot, const QString &value)
-{
-    if (slot < 0 || slot >= kSlots)
-        return false;
-    m_numbers[slot] = CConfigModel::DecodeDialString(value);
-    return true;
-}
-
-QString CBlackList::GetNumber(int slot) const
-{
-    if (slot < 0 || slot >= kSlots)
-        return {};
-    return CConfigModel::EncodeDialString(m_numbers[slot]);
-}
-
 bool CBlackList::SetMask(int slot, const QString &mask)
 {
     if (slot < 0 || slot >= kSlots)

@@ -4,6 +4,7 @@
 // number's extensions in two lists; ">>" bars the selected extension, "<<" lets it
 // call again. Numbers come in PABX form and are shown in display form; a mask is
 // twelve "0"/"1", one per extension ("1" barred).
+#include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
 #include <QString>
@@ -27,8 +28,8 @@ public:
     ~CBlackList() override;
 
     // Slot 0-9; a higher slot is refused (false) or reads empty.
-    bool SetNumber(int slot, const QString &value);
-    QString GetNumber(int slot) const;
+    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value); }
+    QString GetNumber(int slot) const { return m_numbers.Get(slot); }
     bool SetMask(int slot, const QString &mask);
     QString GetMask(int slot) const;
     // The "Attiva" switch, 0 or 1.
@@ -55,7 +56,7 @@ private:
 
     std::unique_ptr<Ui::CBlackList> m_ui;
     QString m_masks[kSlots];
-    QString m_numbers[kSlots];
+    DialogSupport::DialSlots<kSlots> m_numbers;
     int m_shown = 0;
     bool m_moved = false;
 };

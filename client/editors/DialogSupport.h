@@ -2,6 +2,8 @@
 // What the editors' plain dialogs (not sheet pages) share with the pages: help
 // pages opened the pages' way (so tests record them), the session's rights, and
 // messages titled "Messaggio per l'utente".
+#include "model/ConfigModel.h"
+
 #include <QPixmap>
 #include <QString>
 #include <functional>
@@ -16,6 +18,28 @@ void ShowHelp(const QString &page);
 bool ReadOnlyLogin();
 // A picture of the program's resources by its id (the editors' pictures loaded first).
 QPixmap Picture(int id);
+
+// N dialled numbers a page edits: given and taken in PABX form ('A', 'B', 'C'),
+// held and shown in display form ('*', 'P', '#'). A position outside 0 to N-1 is
+// refused by Set and reads empty.
+template <int N>
+class DialSlots
+{
+public:
+    bool Set(int i, const QString &pabx)
+    {
+        if (i < 0 || i >= N)
+            return false;
+        m_texts[i] = CConfigModel::DecodeDialString(pabx);
+        return true;
+    }
+    QString Get(int i) const { return i < 0 || i >= N ? QString() : CConfigModel::EncodeDialString(m_texts[i]); }
+    // The display form, for data exchange.
+    QString &operator[](int i) { return m_texts[i]; }
+
+private:
+    QString m_texts[N];
+};
 
 // Values a dialog shows and gives back: each is read right after it was loaded and
 // again after "Conferma"; only one that reads differently is stored, so a dialog

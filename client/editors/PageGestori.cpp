@@ -14,31 +14,6 @@ CPageGestori::CPageGestori(QWidget *parent)
 
 CPageGestori::~CPageGestori() = default;
 
-void CPageGestori::SetProvider(const QString &value)
-{
-    m_provider = CConfigModel::DecodeDialString(value);
-}
-
-QString CPageGestori::GetProvider() const
-{
-    return CConfigModel::EncodeDialString(m_provider);
-}
-
-bool CPageGestori::SetPrefix(int position, const QString &value)
-{
-    if (position < 0 || position >= kPrefixes)
-        return false;
-    m_prefixes[position] = CConfigModel::DecodeDialString(value);
-    return true;
-}
-
-QString CPageGestori::GetPrefix(int position) const
-{
-    if (position < 0 || position >= kPrefixes)
-        return {};
-    return CConfigModel::EncodeDialString(m_prefixes[position]);
-}
-
 bool CPageGestori::OnInitDialog()
 {
     const QString dial = QStringLiteral("0123456789*#P");
@@ -55,9 +30,10 @@ bool CPageGestori::OnInitDialog()
 
 void CPageGestori::DoDataExchange(platform::DataExchange &dx)
 {
-    platform::DDX_Text(dx, IDC_CODE, m_provider);
-    platform::DDV_MaxChars(dx, m_provider, 5);
-    if (dx.m_bSaveAndValidate && m_provider.size() >= 1 && m_provider.size() <= 3) {
+    QString &code = m_provider[0];
+    platform::DDX_Text(dx, IDC_CODE, code);
+    platform::DDV_MaxChars(dx, code, 5);
+    if (dx.m_bSaveAndValidate && code.size() >= 1 && code.size() <= 3) {
         UserMessage(QStringLiteral("ATTENZIONE: Il Gestore deve essere di almeno 4 cifre!"), platform::MB_OK);
         if (QWidget *code = GetDlgItem(IDC_CODE))
             code->setFocus();

@@ -38,21 +38,6 @@ CPageNumTelegestione::CPageNumTelegestione(QWidget *parent)
 
 CPageNumTelegestione::~CPageNumTelegestione() = default;
 
-bool CPageNumTelegestione::SetNumber(int slot, const QString &value)
-{
-    if (slot < 0 || slot >= kSlots)
-        return false;
-    m_numbers[slot] = CConfigModel::DecodeDialString(value);
-    return true;
-}
-
-QString CPageNumTelegestione::GetNumber(int slot) const
-{
-    if (slot < 0 || slot >= kSlots)
-        return {};
-    return CConfigModel::EncodeDialString(m_numbers[slot]);
-}
-
 bool CPageNumTelegestione::OnInitDialog()
 {
     for (int i = 0; i < kSlots; ++i)

@@ -4,6 +4,7 @@
 // numbers, relay activation by caller identification), each kind with its own
 // instruction and picture; kinds 2 and 3 have an "Attiva" switch. Numbers come in
 // PABX form and are shown and edited in display form.
+#include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ public:
     void SetKind(quint8 kind) { m_kind = kind; }
     quint8 Kind() const { return m_kind; }
     // Slot 0-9 in PABX form; a higher slot is refused (false) or reads empty.
-    bool SetNumber(int slot, const QString &value);
-    QString GetNumber(int slot) const;
+    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value); }
+    QString GetNumber(int slot) const { return m_numbers.Get(slot); }
     // The "Attiva" switch, 0 or 1.
     int m_active = 0;
 
@@ -41,6 +42,6 @@ public:
 
 private:
     std::unique_ptr<Ui::CPageNumTelegestione> m_ui;
-    QString m_numbers[kSlots];
+    DialogSupport::DialSlots<kSlots> m_numbers;
     quint8 m_kind = Emergency;
 };

@@ -16,21 +16,6 @@ CPagePrefissiAbilitati::CPagePrefissiAbilitati(QWidget *parent)
 
 CPagePrefissiAbilitati::~CPagePrefissiAbilitati() = default;
 
-bool CPagePrefissiAbilitati::SetSlot(int slot, const QString &value)
-{
-    if (slot < 0 || slot >= kSlots)
-        return false;
-    m_slots[slot] = CConfigModel::DecodeDialString(value);
-    return true;
-}
-
-QString CPagePrefissiAbilitati::GetSlot(int slot) const
-{
-    if (slot < 0 || slot >= kSlots)
-        return {};
-    return CConfigModel::EncodeDialString(m_slots[slot]);
-}
-
 bool CPagePrefissiAbilitati::OnInitDialog()
 {
     for (int i = 0; i < kSlots; ++i)

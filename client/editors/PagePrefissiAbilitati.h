@@ -2,6 +2,7 @@
 // One tab of "Prefissi abilitati": ten local, national or international dialling
 // prefixes the exchange enables. Values come in PABX form and are shown and
 // edited in display form ('*', 'P', '#').
+#include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
 #include <QString>
@@ -23,8 +24,8 @@ public:
     void SetKind(quint8 kind) { m_kind = kind; }
     quint8 Kind() const { return m_kind; }
     // Slot 0-9, in PABX form; a higher slot is refused (false) or reads empty.
-    bool SetSlot(int slot, const QString &value);
-    QString GetSlot(int slot) const;
+    bool SetSlot(int slot, const QString &value) { return m_slots.Set(slot, value); }
+    QString GetSlot(int slot) const { return m_slots.Get(slot); }
 
     bool OnInitDialog() override;
     void DoDataExchange(platform::DataExchange &dx) override;
@@ -32,5 +33,5 @@ public:
 private:
     std::unique_ptr<Ui::CPagePrefissiAbilitati> m_ui;
     quint8 m_kind = Local;
-    QString m_slots[kSlots];
+    DialogSupport::DialSlots<kSlots> m_slots;
 };

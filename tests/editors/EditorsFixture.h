@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QWidget>
@@ -105,6 +107,31 @@ protected:
         for (int id : ids) {
             QWidget *w = page.GetDlgItem(id);
             out += !w ? QStringLiteral("?") : w->isEnabled() ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        return out;
+    }
+    // The fixed texts of a window as its layout and its opening give them, in
+    // Italian: labels, group boxes, buttons and the items of plain drop-down lists
+    // (but those that begin with a digit); controls marked transparent left out.
+    static QStringList fixedTexts(QWidget &window)
+    {
+        QStringList out;
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            if (w->property(platform::kTransparentProperty).toBool())
+                continue;
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                text = l->text();
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                text = g->title();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text();
+            else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
+                for (int i = 0; i < c->count(); ++i)
+                    if (!c->itemText(i).front().isDigit())
+                        out << c->itemText(i);
+            if (!text.isEmpty())
+                out << text;
         }
         return out;
     }

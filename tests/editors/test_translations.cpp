@@ -14,32 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 
-namespace {
-// The fixed texts of a page as its layout and its opening give them, in Italian.
-QStringList fixedTexts(platform::Dialog &page)
-{
-    QStringList out;
-    for (QWidget *w : page.findChildren<QWidget *>()) {
-        if (w->property(platform::kTransparentProperty).toBool())
-            continue;
-        QString text;
-        if (auto *l = qobject_cast<QLabel *>(w))
-            text = l->text();
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            text = g->title();
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            text = b->text();
-        else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
-            for (int i = 0; i < c->count(); ++i)
-                if (!c->itemText(i).front().isDigit())
-                    out << c->itemText(i);
-        if (!text.isEmpty())
-            out << text;
-    }
-    return out;
-}
-} // namespace
-
 TEST_F(Editors, EveryTextOfTheEditorsHasItsTranslations)
 {
     QStringList texts = {"Programmazioni generali del centralino", "Abilitazioni", "Interni Speciali", "Data e Ora",

@@ -12,27 +12,10 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabBar>
 
 namespace {
-
-// The texts a window shows from its layout and its opening (Italian), but values.
-QStringList fixedTexts(QWidget &window)
-{
-    QStringList out;
-    for (QWidget *w : window.findChildren<QWidget *>()) {
-        if (w->property(platform::kTransparentProperty).toBool())
-            continue;
-        if (auto *l = qobject_cast<QLabel *>(w))
-            out << l->text();
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            out << g->title();
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            out << b->text();
-    }
-    out.removeAll(QString());
-    return out;
-}
 
 // Each window of the new editors: its command and a name for its pictures.
 const struct {
@@ -114,8 +97,10 @@ TEST_F(EditorsCWindows, EveryTextHasItsTranslations)
             texts << fixedTexts(shown);
         });
     texts.removeDuplicates();
-    // Titles composed with a number.
-    texts.removeIf([](const QString &t) { return t.startsWith("Gestore ") || t.contains(" [4+n]"); });
+    // Composed with a number: their words are in the list above.
+    static const QRegularExpression composed(
+        QStringLiteral("^(Gestore|Linea|Campanello|Messaggio) \\d|^Temporizzato \\d |\\[4\\+n\\]$"));
+    texts.removeIf([](const QString &t) { return composed.match(t).hasMatch(); });
     EXPECT_GT(texts.size(), 100);
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));

@@ -102,13 +102,7 @@ TEST_F(EditorsCWindows, EveryTextHasItsTranslations)
         QStringLiteral("^(Gestore|Linea|Campanello|Messaggio) \\d|^Temporizzato \\d |\\[4\\+n\\]$"));
     texts.removeIf([](const QString &t) { return composed.match(t).hasMatch(); });
     EXPECT_GT(texts.size(), 100);
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_EQ(untranslated(texts), QStringList());
 }
 
 TEST_F(EditorsCWindows, EachWindowPicturedInEveryLanguage)

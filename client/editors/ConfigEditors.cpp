@@ -13,6 +13,15 @@ void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
     registerSheetsB(table);
+    table.SetHandler(CNavigator::ID_CITOFONO, [this](int) { OnCitofonoDialog(); });
+    table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
+    table.SetHandler(CNavigator::ID_GESTORI, [this](int) { OnGestoriSheet(); });
+    table.SetHandler(CNavigator::ID_PREFISSI, [this](int) { OnPrefissiAbilitatiSheet(); });
+    table.SetHandler(CNavigator::ID_NUMERI, [this](int) { OnNumeriTelefoniciSheet(); });
+    table.SetHandler(CNavigator::ID_RISPONDITORE_FIRST, [this](int) { OnRispAbilitazioni(); });
+    table.SetHandler(CNavigator::ID_RISPONDITORE_FIRST + 1, [this](int) { OnRispFasce(); });
+    table.SetHandler(CNavigator::ID_RISPONDITORE_FIRST + 2, [this](int) { OnRispMessaggi(); });
+    table.SetHandler(CNavigator::ID_RISPONDITORE_LAST, [this](int) { OnRispSelezione(); });
     // The small launchers only once their dialog is there.
     if (m_runReset)
         table.SetHandler(CNavigator::ID_RESET, [this](int) { OnResetDialog(); });

@@ -40,6 +40,17 @@ public:
     // Command 1009: the relay and power panel; then the main window is the receiver again.
     void OnRelayPanel();
 
+    // Phone numbers, providers and prefixes, intercom, answering machine, phone book.
+    int OnCitofonoDialog();      // 1008
+    int OnSysRubDialog();        // 1010
+    int OnGestoriSheet();        // 1011
+    int OnPrefissiAbilitatiSheet(); // 1012
+    int OnNumeriTelefoniciSheet(); // 1013
+    int OnRispAbilitazioni();    // 1021
+    int OnRispFasce();           // 1022
+    int OnRispMessaggi();        // 1023
+    int OnRispSelezione();       // 1024
+
     // The dialogs of commands 1005 and 1009 come with the shell: each is plugged in
     // (before Register) as a function that runs it modally and returns its result.
     // Until then the command stays disabled. (Command 1007, the log and tariff

@@ -18,11 +18,7 @@ void CSheetLauncher::AddPage(platform::PropertyPage &page, const QString &title)
 
 void CSheetLauncher::Bind(const std::function<void()> &load, Getter read, Setter store)
 {
-    if (load)
-        load();
-    Binding b{std::move(read), std::move(store), {}};
-    b.before = b.read();
-    m_bindings.push_back(std::move(b));
+    m_values.Bind(load, std::move(read), std::move(store));
 }
 
 void CSheetLauncher::BindParam(int n, const Setter &set, Getter get, const In &in, Out out)
@@ -58,12 +54,6 @@ int CSheetLauncher::Run()
     const int result = m_sheet.DoModal();
     if (result != platform::IDOK)
         return result;
-    for (const Binding &b : m_bindings) {
-        const QString after = b.read();
-        if (after == b.before)
-            continue;
-        b.store(after);
-        ++m_stored;
-    }
+    m_stored = m_values.StoreChanged();
     return result;
 }

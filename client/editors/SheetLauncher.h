@@ -15,11 +15,11 @@
 // after it was handed the model's value: whatever a page does to a value on its
 // way in (a number read as 0, "5" shown as "05") is not a change of the user's.
 #include "client/editors/CustomPropertysheet.h"
+#include "client/editors/DialogSupport.h"
 
 #include <QString>
 #include <functional>
 #include <optional>
-#include <vector>
 
 class CSheetLauncher
 {
@@ -62,12 +62,7 @@ public:
     int StoredCount() const { return m_stored; }
 
 private:
-    struct Binding {
-        Getter read;
-        Setter store;
-        QString before;
-    };
     CCustomPropertysheet m_sheet;
-    std::vector<Binding> m_bindings;
+    DialogSupport::ValueBindings m_values;
     int m_stored = 0;
 };

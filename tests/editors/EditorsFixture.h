@@ -6,6 +6,7 @@
 #include "client/editors/EditorPage.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
@@ -133,6 +134,19 @@ protected:
                     out << c->itemText(i);
         }
         out.removeIf([&](const QString &text) { return !fixed(text); });
+        return out;
+    }
+    // "language: text" for each text without its English, Spanish or French translation.
+    static QStringList untranslated(const QStringList &texts)
+    {
+        QStringList out;
+        for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
+            CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
+            QString translation;
+            for (const QString &text : texts)
+                if (!locale.FindTranslation(text, &translation))
+                    out << QStringLiteral("%1: %2").arg(QString::fromLatin1(language), text);
+        }
         return out;
     }
     static void type(QWidget *edit, const QString &text)

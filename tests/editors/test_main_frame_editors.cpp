@@ -88,7 +88,7 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     theConfigModel().SetParam(1, "02");
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1007); }), QStringList{"Gestione Log e Calcolo Tariffe"});
     EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
-    for (int id : {1005, 1008, 1009, 1010, 1013, 1021}) {
+    for (int id : {1005, 1009}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
     }

@@ -10,6 +10,10 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/OutlookBar.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
 TEST_F(Editors, EveryTextOfTheEditorsHasItsTranslations)
 {
     QStringList texts = {"Programmazioni generali del centralino", "Abilitazioni", "Interni Speciali", "Data e Ora",
@@ -41,13 +45,7 @@ TEST_F(Editors, EveryTextOfTheEditorsHasItsTranslations)
         texts << QString::fromUtf8(entry);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 100);
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_EQ(untranslated(texts), QStringList());
 }
 
 TEST_F(Editors, GeneralSheetPicturedInEveryLanguage)

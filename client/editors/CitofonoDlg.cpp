@@ -1,0 +1,279 @@
+#include "client/editors/CitofonoDlg.h"
+
+#include "client/controls/CharFilterEdit.h"
+#include "client/editors/DialogSupport.h"
+#include "client/editors/EditorPage.h"
+#include "client/shell/MainFrame.h"
+#include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/LocaleUi.h"
+#include "ui_CCitofonoDlg.h"
+
+namespace {
+
+QString loc(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+
+// "Temporizzato n secondi", n = 1 to 9.
+QStringList timedItems()
+{
+    QStringList out;
+    for (int n = 1; n <= 9; ++n)
+        out << QStringLiteral("%1 %2 %3").arg(loc("Temporizzato")).arg(n).arg(loc(n == 1 ? "secondo" : "secondi"));
+    return out;
+}
+
+void fill(QComboBox *list, const QStringList &items, int selected)
+{
+    list->clear();
+    list->addItems(items);
+    list->setCurrentIndex(selected >= 0 && selected < items.size() ? selected : -1);
+}
+
+} // namespace
+
+CCitofonoDlg::CCitofonoDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CCitofonoDlg>())
+{
+    m_ui->setupUi(this);
+    // "Linea" means something only with a number to call.
+    connect(m_ui->number, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_ui->line->setEnabled(!text.isEmpty()); });
+}
+
+CCitofonoDlg::~CCitofonoDlg() = default;
+
+void CCitofonoDlg::SetNumber(const QString &value)
+{
+    m_number = CConfigModel::DecodeDialString(value);
+}
+
+QString CCitofonoDlg::GetNumber() const
+{
+    return CConfigModel::EncodeDialString(m_number);
+}
+
+bool CCitofonoDlg::SetDuration(const QString &value)
+{
+    const int seconds = CProgParam::LeadingInt(value);
+    if (seconds < 0 || seconds > 60) {
+        m_duration.clear();
+        return false;
+    }
+    m_duration = value;
+    return true;
+}
+
+bool CCitofonoDlg::SetRelayMode(int selector, const QString &value)
+{
+    if (selector != 1 && selector != 4)
+        return false;
+    (selector == 1 ? m_relayMode1 : m_relayMode4) = value;
+    return true;
+}
+
+QString CCitofonoDlg::GetRelayMode(int selector) const
+{
+    return selector == 1 ? m_relayMode1 : selector == 4 ? m_relayMode4 : QString();
+}
+
+bool CCitofonoDlg::SetTimer(int index, const QString &value)
+{
+    if (index < 0 || index > 2)
+        return false;
+    m_timers[index] = value;
+    return true;
+}
+
+QString CCitofonoDlg::GetTimer(int index) const
+{
+    return index >= 0 && index <= 2 ? m_timers[index] : QString();
+}
+
+bool CCitofonoDlg::SetWaitMessage(const QString &value)
+{
+    if (value != u"0" && value != u"1")
+        return false;
+    m_waitMessage = value;
+    return true;
+}
+
+QString CCitofonoDlg::GetWaitMessage() const
+{
+    return m_waitMessage == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+bool CCitofonoDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    m_linePresent = DialogSupport::Picture(347);
+    m_lineAbsent = DialogSupport::Picture(349);
+    m_noLine = DialogSupport::Picture(348);
+    m_firstFree = DialogSupport::Picture(350);
+    m_ui->followIcon->setPixmap(DialogSupport::Picture(211));
+    m_ui->durationIcon->setPixmap(DialogSupport::Picture(234));
+    m_ui->relayIcon->setPixmap(DialogSupport::Picture(236));
+
+    fillLines();
+    m_ui->line->setEnabled(!m_number.isEmpty());
+    m_ui->waitMessage->setChecked(m_waitMessage == u"1");
+
+    const int kind = g_intercomInterface;
+    static const char *const suffixes[] = {" [Dispositivo non presente]", " [4+n]", " [1+n]", " [Dulex]", " [Dorvox]"};
+    QString caption = loc("Impostazioni interfaccia citofonica");
+    if (kind <= 4)
+        caption += loc(suffixes[kind]);
+    setWindowTitle(caption);
+    fillRelays(kind);
+
+    m_ui->number->SetAllowedChars(QStringLiteral("0123456789*#P"));
+    m_ui->duration->SetAllowedChars(QStringLiteral("0123456789"));
+    QStringList bells;
+    for (int b = 1; b <= 3; ++b)
+        bells << QStringLiteral("%1 %2").arg(loc("Campanello")).arg(b);
+    fill(m_ui->bell, bells, m_bell - 1);
+
+    const int level = theConfigModel().GetAccessLevel();
+    if (level == 1 || level == 3) {
+        for (int id : {IDC_NUMBER, IDC_NOTE, IDC_DURATION, IDC_ACTUATOR1, IDC_ACTUATOR2, IDC_ACTUATOR3, IDC_ACTUATOR4,
+                       IDC_WAIT_MESSAGE})
+            GetDlgItem(id)->setEnabled(false);
+        if (level == 1) {
+            m_ui->line->setEnabled(false);
+            m_ui->bell->setEnabled(false);
+        }
+    }
+    return true;
+}
+
+void CCitofonoDlg::fillLines()
+{
+    DeviceChoiceEntry table[5];
+    CMainFrame::InitDeviceChoiceTable(table);
+    CBitmapComboBox *list = m_ui->line;
+    list->clear();
+    m_lineValues.clear();
+    list->AddBitmap(&m_noLine, loc("Nessuna"));
+    m_lineValues << QString();
+    // The first free line: only when some line is neither private nor an intercom line.
+    bool anyPublic = false;
+    for (int e = 2; e < 5; ++e)
+        anyPublic |= !table[e].state1 && !table[e].state2;
+    if (anyPublic) {
+        list->AddBitmap(&m_firstFree, loc("Prima linea libera"));
+        m_lineValues << QStringLiteral("0");
+    }
+    for (int e = 2; e < 5; ++e) {
+        const DeviceChoiceEntry &line = table[e];
+        if (line.state2)
+            continue; // an intercom line cannot carry the follow-me
+        if (!line.present && line.number != m_line && !line.showAll)
+            continue;
+        const QString text = QStringLiteral("%1 %2 (%3)")
+                                 .arg(loc("Linea"), line.number, CConfigModel::DecodeDialString(line.numberingPlanNumber));
+        list->AddBitmap(line.present ? &m_linePresent : &m_lineAbsent, text);
+        m_lineValues << line.number;
+    }
+    const int selected = m_line.isEmpty() ? -1 : int(m_lineValues.indexOf(m_line));
+    list->setCurrentIndex(selected > 0 ? selected : 0);
+}
+
+void CCitofonoDlg::fillRelays(int kind)
+{
+    const QStringList modes = {loc("Stabile Attiva/Disattiva"), loc("Temporizzato 800/1600 ms")};
+    const QStringList timed = timedItems();
+    const auto timer = [this](int i) { return CProgParam::LeadingInt(m_timers[i]) - 1; };
+    QComboBox *a1 = m_ui->actuator1, *a2 = m_ui->actuator2, *a3 = m_ui->actuator3, *a4 = m_ui->actuator4;
+    for (QComboBox *list : {a1, a2, a3, a4})
+        list->clear();
+    if (kind < 0 || kind > 4)
+        return;
+    fill(a1, modes, CProgParam::LeadingInt(m_relayMode1) - 1);
+    if (kind <= 2) {
+        fill(a2, timed, timer(0));
+        fill(a3, timed, timer(1));
+    }
+    if (kind <= 1) {
+        const int four = m_relayMode4 == u"1" ? 0 : m_relayMode4 == u"2" ? 1 : CProgParam::LeadingInt(m_timers[2]) + 1;
+        fill(a4, modes + timed, four);
+    } else if (kind == 2) {
+        fill(a4, timed, timer(2));
+    } else {
+        // A bus interface times its relays itself: one second, fixed.
+        const QString one = QStringLiteral("%1 1 %2").arg(loc("Temporizzato"), loc("secondo"));
+        for (QComboBox *list : {a2, a3, a4}) {
+            fill(list, {one}, 0);
+            list->setEnabled(false);
+        }
+    }
+}
+
+void CCitofonoDlg::takeRelays(int kind)
+{
+    // A list without a selection keeps its value.
+    const auto position = [](QComboBox *list) { return list->currentIndex(); };
+    if (kind < 0 || kind > 4)
+        return;
+    if (const int s = position(m_ui->actuator1); s >= 0)
+        m_relayMode1 = QString::number(s + 1);
+    if (kind <= 2) {
+        if (const int s = position(m_ui->actuator2); s >= 0)
+            m_timers[0] = QString::number(s + 1);
+        if (const int s = position(m_ui->actuator3); s >= 0)
+            m_timers[1] = QString::number(s + 1);
+    }
+    const int s = position(m_ui->actuator4);
+    if (kind <= 1 && s >= 0) {
+        if (s <= 1) {
+            m_relayMode4 = QString::number(s + 1);
+        } else {
+            m_relayMode4 = QStringLiteral("3");
+            m_timers[2] = QString::number(s - 1);
+        }
+    } else if (kind == 2 && s >= 0) {
+        m_timers[2] = QString::number(s + 1);
+    } else if (kind >= 3) {
+        for (QString &t : m_timers)
+            t = QStringLiteral("1");
+    }
+}
+
+void CCitofonoDlg::DoDataExchange(platform::DataExchange &dx)
+{
+    platform::DDX_Text(dx, IDC_NUMBER, m_number);
+    platform::DDV_MaxChars(dx, m_number, 26);
+    platform::DDX_Text(dx, IDC_DURATION, m_duration);
+    platform::DDX_Text(dx, IDC_NOTE, m_note);
+    platform::DDV_MaxChars(dx, m_note, 30);
+}
+
+void CCitofonoDlg::OnOK()
+{
+    takeRelays(g_intercomInterface);
+    m_waitMessage = m_ui->waitMessage->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (m_ui->bell->currentIndex() >= 0)
+        m_bell = quint8(m_ui->bell->currentIndex() + 1);
+    const int line = m_ui->line->currentIndex();
+    m_line = line >= 0 && line < m_lineValues.size() ? m_lineValues[line] : QString();
+
+    const int seconds = CProgParam::LeadingInt(m_ui->duration->text());
+    if (seconds < 0 || seconds > 60) {
+        CEditorPage::UserMessage(
+            QStringLiteral("La durata della chiamata citofonica deve avere un valore compreso tra 0 e 60"),
+            platform::MB_OK);
+        m_ui->duration->setText(theConfigModel().GetCitofono().GetCallDuration().GetValueText());
+        return;
+    }
+    Dialog::OnOK();
+}
+
+bool CCitofonoDlg::OnCommand(int id)
+{
+    if (id != IDC_HELP)
+        return Dialog::OnCommand(id);
+    DialogSupport::ShowHelp(QStringLiteral("ImpostazioniInterfacciaCitofonica.html"));
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "client/editors/DialogSupport.h"
+
+#include "client/editors/EditorPage.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/ui/MDIFrame.h"
+
+// Outside any namespace, as the resource system asks.
+static void initEditorPictures()
+{
+    Q_INIT_RESOURCE(Editors);
+    Q_INIT_RESOURCE(EditorsC);
+}
+
+namespace DialogSupport {
+
+void ShowHelp(const QString &page)
+{
+    // The shower is the pages' own: borrow it and put it back at once.
+    CEditorPage::HelpShower shower = CEditorPage::SetHelpShower({});
+    CEditorPage::SetHelpShower(shower);
+    if (shower)
+        shower(page);
+    else
+        CUtility::ShowHelp(page);
+}
+
+QPixmap Picture(int id)
+{
+    static const bool once = (initEditorPictures(), true);
+    (void)once;
+    return platform::LoadBitmapResource(id);
+}
+
+bool ReadOnlyLogin()
+{
+    const int level = theConfigModel().GetAccessLevel();
+    return level == 1 || level == 3;
+}
+
+void ValueBindings::Bind(const std::function<void()> &load, Read read, Store store)
+{
+    if (load)
+        load();
+    Binding b{std::move(read), std::move(store), {}};
+    b.before = b.read();
+    m_bindings.push_back(std::move(b));
+}
+
+int ValueBindings::StoreChanged() const
+{
+    int stored = 0;
+    for (const Binding &b : m_bindings) {
+        const QString after = b.read();
+        if (after == b.before)
+            continue;
+        b.store(after);
+        ++stored;
+    }
+    return stored;
+}
+
+} // namespace DialogSupport

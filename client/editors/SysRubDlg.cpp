@@ -1,0 +1,295 @@
+#include "client/editors/SysRubDlg.h"
+
+#include "client/controls/CharFilterEdit.h"
+#include "client/editors/DialogSupport.h"
+#include "client/editors/EditorPage.h"
+#include "client/editors/RubFile.h"
+#include "client/shell/MainFrame.h"
+#include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/StandardDialogs.h"
+#include "ui_CSysRubDlg.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QBitmap>
+#include <QHeaderView>
+#include <QSaveFile>
+
+namespace {
+
+QString loc(const char *italian)
+{
+    return CLocale::Tr(QString::fromUtf8(italian));
+}
+
+// The wait cursor while a file is read or written.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+platform::FileDialogRequest rubRequest(bool save, QWidget *parent)
+{
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.filter = loc("Rubrica di sistema (*.rub)|*.rub||");
+    request.defaultExtension = QStringLiteral("rub");
+    request.overwritePrompt = true;
+    request.parent = parent;
+    return request;
+}
+
+QString code3(int value)
+{
+    return QString::asprintf("%03d", value);
+}
+
+} // namespace
+
+CSysRubDlg::CSysRubDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CSysRubDlg>())
+{
+    m_ui->setupUi(this);
+    connect(m_ui->kind, &QComboBox::activated, this, [this] { OnKindChanged(); });
+    connect(m_ui->showAll, &QCheckBox::clicked, this, [this] { OnShowAll(); });
+    connect(m_ui->entries, &QTreeWidget::itemClicked, this, [this] { OnListClick(); });
+}
+
+CSysRubDlg::~CSysRubDlg() = default;
+
+QTreeWidget *CSysRubDlg::List() const
+{
+    return m_ui->entries;
+}
+
+bool CSysRubDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+
+    QTreeWidget *list = m_ui->entries;
+    list->setColumnCount(3);
+    list->setHeaderLabels({loc("Codice"), loc("Numero"), loc("Note")});
+    // Header item i shows picture i of the strip (16 pixels each).
+    QPixmap strip = DialogSupport::Picture(162);
+    strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    for (int c = 0; c < 3 && !strip.isNull(); ++c)
+        list->headerItem()->setIcon(c, QIcon(strip.copy(16 * c, 0, 16, 16)));
+    const int width = list->viewport()->width() > 100 ? list->viewport()->width() : list->minimumWidth();
+    // Two, three and five tenths; the last column takes what is left.
+    list->setColumnWidth(0, width * 2 / 10);
+    list->setColumnWidth(1, width * 3 / 10);
+
+    const bool initialPart = !m_book || m_book->searchInitialPart;
+    m_ui->initialPart->setChecked(initialPart);
+    m_ui->anywhere->setChecked(!initialPart);
+    m_ui->kind->clear();
+    for (const char *kind : {"Indice", "Nome", "Prefisso", "Indici non impostati"})
+        m_ui->kind->addItem(loc(kind));
+    m_ui->kind->setCurrentIndex(0);
+    m_kind = ByIndex;
+    m_ui->showAll->setChecked(!m_book || m_book->showAllNumbers);
+    m_ui->number->SetAllowedChars(QStringLiteral("0123456789*#P"));
+
+    showSearchControls();
+    FillList();
+    if (DialogSupport::ReadOnlyLogin())
+        for (int id : {IDC_UPDATE, IDC_SAVE, IDC_OPEN})
+            GetDlgItem(id)->setEnabled(false);
+    return true;
+}
+
+bool CSysRubDlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_FIND: FillList(); return true;
+    case IDC_UPDATE: OnUpdate(); return true;
+    case IDC_OPEN: OnOpen(); return true;
+    case IDC_HELP: DialogSupport::ShowHelp(QStringLiteral("RubricaDiSistema1.html")); return true;
+    default: return Dialog::OnCommand(id);
+    }
+}
+
+void CSysRubDlg::OnKindChanged()
+{
+    m_kind = qMax(0, m_ui->kind->currentIndex());
+    showSearchControls();
+}
+
+void CSysRubDlg::OnShowAll()
+{
+    showSearchControls();
+    FillList();
+}
+
+void CSysRubDlg::showSearchControls()
+{
+    const int kind = qMax(0, m_ui->kind->currentIndex());
+    const char *label = kind == ByIndex ? "Dal" : kind == ByName ? "Testo" : "Prefisso";
+    m_ui->fromLabel->setText(loc(label));
+    m_ui->toLabel->setText(loc("Al"));
+    m_ui->fromLabel->setVisible(kind != NotSet);
+    m_ui->fromEdit->setVisible(kind != NotSet);
+    m_ui->toLabel->setVisible(kind == ByIndex);
+    m_ui->toEdit->setVisible(kind == ByIndex);
+    m_ui->initialPart->setVisible(kind == ByName);
+    m_ui->anywhere->setVisible(kind == ByName);
+    m_ui->findButton->setEnabled(!m_ui->showAll->isChecked());
+}
+
+bool CSysRubDlg::listed(const QString &code, const QString &number, const QString &note) const
+{
+    if (m_ui->showAll->isChecked())
+        return true;
+    const QString s = m_ui->fromEdit->text();
+    switch (m_kind) {
+    case ByIndex: {
+        if (s.isEmpty())
+            return false;
+        QString lower = code3(CProgParam::LeadingInt(s));
+        const QString to = m_ui->toEdit->text();
+        QString upper = to.isEmpty() ? lower : code3(CProgParam::LeadingInt(to));
+        if (lower > upper)
+            std::swap(lower, upper);
+        return lower <= code && code <= upper;
+    }
+    case ByName: {
+        if (note.size() < s.size())
+            return false;
+        const QString n = note.toUpper(), t = s.toUpper();
+        return m_ui->initialPart->isChecked() ? n.startsWith(t) : n.contains(t);
+    }
+    case ByPrefix: return number.size() >= s.size() && number.startsWith(s);
+    case NotSet: return number.isEmpty() && note.isEmpty();
+    default: return false;
+    }
+}
+
+void CSysRubDlg::addRow(const QString &code, const QString &number, const QString &note)
+{
+    auto *row = new QTreeWidgetItem(m_ui->entries);
+    row->setText(0, code);
+    row->setText(1, CConfigModel::DecodeDialString(number));
+    row->setText(2, note);
+}
+
+void CSysRubDlg::enableEditGroup(bool enable)
+{
+    for (int id : {IDC_NUMBER, IDC_NOTE, IDC_UPDATE})
+        GetDlgItem(id)->setEnabled(enable);
+}
+
+void CSysRubDlg::FillList()
+{
+    enableEditGroup(false);
+    m_ui->entries->clear();
+    if (!m_book)
+        return;
+    for (int i = 0; i < m_book->GetCount(); ++i) {
+        RubricaEntry entry;
+        m_book->GetEntry(i, entry);
+        const QString code = entry.number.GetCode();
+        const QString number = entry.number.GetValueText();
+        const QString note = entry.note.GetValueText();
+        if (listed(code, number, note))
+            addRow(code, number, note);
+    }
+}
+
+void CSysRubDlg::OnListClick()
+{
+    QTreeWidgetItem *row = m_ui->entries->currentItem();
+    if (!row || !row->isSelected())
+        return;
+    if (DialogSupport::ReadOnlyLogin()) {
+        enableEditGroup(false);
+        return;
+    }
+    enableEditGroup(true);
+    m_ui->codeGroup->setTitle(row->text(0));
+    m_ui->number->setText(row->text(1));
+    m_ui->note->setText(row->text(2));
+}
+
+void CSysRubDlg::OnUpdate()
+{
+    const QString code = m_ui->codeGroup->title();
+    const QList<QTreeWidgetItem *> rows = m_ui->entries->findItems(code, Qt::MatchExactly, 0);
+    if (!rows.isEmpty() && m_book) {
+        RubricaEntry entry;
+        entry.number.SetString(CConfigModel::EncodeDialString(m_ui->number->text()));
+        entry.note.SetString(m_ui->note->text());
+        m_book->SetEntryByCode(code, entry);
+        FillList();
+    }
+    m_modified = 1;
+}
+
+void CSysRubDlg::OnSave()
+{
+    if (!m_book)
+        return;
+    const QString path = platform::GetFileName(rubRequest(true, this));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    QByteArray bytes;
+    bool written = RubFile::Build(*m_book, g_fileFormatVersion, g_phoneBookFileHeader, bytes);
+    if (written) {
+        // The old file stays whole unless the new one was written completely.
+        QSaveFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (!written)
+        CEditorPage::UserMessageText(loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+}
+
+void CSysRubDlg::OnOpen()
+{
+    if (!m_book)
+        return;
+    const QString path = platform::GetFileName(rubRequest(false, this));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CEditorPage::UserMessageText(loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    QList<RubFile::Record> records;
+    RubFile::Status status = RubFile::Status::Damaged;
+    // A file far longer than any book is not read into memory.
+    if (file.size() <= RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords)
+        status = RubFile::Parse(file.readAll(), g_phoneBookFileHeader, records);
+    else if (RubFile::Parse(file.read(RubFile::kHeaderSize), g_phoneBookFileHeader, records) ==
+             RubFile::Status::WrongType)
+        status = RubFile::Status::WrongType;
+    if (status == RubFile::Status::WrongType) {
+        CEditorPage::UserMessage(QStringLiteral("Tipo di file errato"), platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (status != RubFile::Status::Ok) {
+        CEditorPage::UserMessageText(loc("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(path),
+                                     platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    m_ui->entries->clear();
+    for (const RubFile::Record &r : records) {
+        addRow(code3(CProgParam::LeadingInt(r.code)), r.number, r.note);
+        RubricaEntry entry;
+        entry.number.SetString(r.number);
+        entry.note.SetString(r.note);
+        m_book->SetEntryByCode(r.code, entry);
+    }
+}
+
+void CSysRubDlg::OnCancel()
+{
+    if (m_modified &&
+        CEditorPage::UserMessage(QStringLiteral("Sei sicuro di volere uscire senza salvare?"), platform::MB_OKCANCEL) !=
+            platform::IDOK)
+        return;
+    Dialog::OnCancel();
+}

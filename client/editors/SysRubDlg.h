@@ -1,0 +1,61 @@
+#pragma once
+// "Rubrica di sistema": the exchange's 100 short-dial entries (code, number, note).
+// It lists them by a search criterion, edits one entry at a time and saves or
+// loads the whole book as a .rub file. It works on the launcher's copy of the
+// phone-book section, which only "Conferma" brings back into the model.
+#include "platform/ui/Dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class CSysRubDlg;
+}
+class CRubricaData;
+class QTreeWidget;
+
+class CSysRubDlg : public platform::Dialog
+{
+public:
+    enum : int {
+        IDC_SEARCH_GROUP = 1110, IDC_KIND = 1112, IDC_FROM_LABEL = 1126, IDC_FROM = 1114, IDC_TO_LABEL = 1127,
+        IDC_TO = 1116, IDC_INITIAL_PART = 1117, IDC_ANYWHERE = 1118, IDC_SHOW_ALL = 1115, IDC_FIND = 1119,
+        IDC_CODE_GROUP = 1120, IDC_NUMBER = 1121, IDC_NOTE = 1122, IDC_UPDATE = 1125, IDC_LIST = 1109,
+        IDC_SAVE = 9, IDC_OPEN = 7, IDC_HELP = 1456,
+    };
+    // The kinds of "Trova per:".
+    enum Kind : int { ByIndex, ByName, ByPrefix, NotSet };
+
+    explicit CSysRubDlg(QWidget *parent = nullptr);
+    ~CSysRubDlg() override;
+
+    // The section copy the dialog edits (the launcher's).
+    void SetRubrica(CRubricaData *book) { m_book = book; }
+    // Set by "Aggiorna"; Cancel then asks first.
+    bool IsModified() const { return m_modified != 0; }
+    QTreeWidget *List() const;
+
+    bool OnInitDialog() override;
+    void OnCancel() override;
+    // The layout's button 9 is "Salva Rubrica".
+    void OnHelp() override { OnSave(); }
+    bool OnCommand(int id) override;
+
+    void OnKindChanged();
+    void OnShowAll();
+    void FillList();
+    void OnListClick();
+    void OnUpdate();
+    void OnSave();
+    void OnOpen();
+
+private:
+    void showSearchControls();
+    bool listed(const QString &code, const QString &number, const QString &note) const;
+    void addRow(const QString &code, const QString &number, const QString &note);
+    void enableEditGroup(bool enable);
+
+    std::unique_ptr<Ui::CSysRubDlg> m_ui;
+    int m_modified = 0;
+    CRubricaData *m_book = nullptr;
+    int m_kind = ByIndex;
+};

@@ -77,6 +77,22 @@ void SimServer::handle(const ServerMessage &m)
             SendRecord(MSG_PABX_RAW, out.mid(at, ServerMessage::kMaxPayload));
         return;
     }
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT: {
+        const QByteArray text = m.Text();
+        texts.append({m.type, QString::fromLatin1(text)});
+        if (busy) {
+            SendRecord(MSG_SERVER_BUSY, QByteArray());
+            return;
+        }
+        if (silent.contains(QString::fromLatin1(text)))
+            return;
+        pabxsim::Deframer d;
+        d.Feed(sim.Input(pabxsim::EncodeFrame(1, 1, text)));
+        for (const pabxsim::Frame &f : d.TakeFrames())
+            SendRecord(MSG_PABX_TEXT, f.payload);
+        return;
+    }
     default:
         return;
     }

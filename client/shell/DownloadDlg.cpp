@@ -17,6 +17,7 @@
 #include "ui_CDownloadDlg.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -142,12 +143,17 @@ bool CDownloadDlg::OnInitDialog()
 void CDownloadDlg::setupFileList()
 {
     CXListCtrl *list = m_ui->fileList;
-    const int w = list->width() - 2;
+    // Before the first show the layout has not sized the list yet.
+    const int w = qMax(list->width(), list->minimumWidth()) - 2;
     const int widths[3] = {w * 20 / 64, w * 18 / 64, w * 16 / 64};
     list->setColumnCount(4);
     list->setHeaderLabels({CLocale::Tr(QStringLiteral("Nome file")), CLocale::Tr(QStringLiteral("Tipo")),
                            CLocale::Tr(QStringLiteral("Versione")), CLocale::Tr(QStringLiteral("Dimensione"))});
-    const QIcon header = platform::LoadIconResource(367);
+    // Magenta is the picture's transparent colour.
+    QPixmap picture = platform::LoadBitmapResource(367);
+    if (!picture.isNull())
+        picture.setMask(picture.createMaskFromColor(QColor(255, 0, 255)));
+    const QIcon header(picture);
     for (int c = 0; c < 4; ++c) {
         list->headerItem()->setIcon(c, header);
         list->headerItem()->setTextAlignment(c, c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);

@@ -29,7 +29,13 @@ CResetDlg::CResetDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui
     m_ui->setupUi(this);
 }
 
-CResetDlg::~CResetDlg() = default;
+CResetDlg::~CResetDlg()
+{
+    // The replies go back to the main window.
+    CServerLink &link = theServerLink();
+    if (link.GetReceiver() == this)
+        link.SetReceiver(link.GetMainWindow());
+}
 
 bool CResetDlg::OnInitDialog()
 {

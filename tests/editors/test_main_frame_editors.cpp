@@ -115,6 +115,7 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
     // The reset dialog and the relay panel come with the shell.
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1005); }), QStringList{"Veldmark2Net - Reset"});
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1009); }), QStringList{"Pannello di controllo relays"});
     EXPECT_EQ(theServerLink().GetReceiver(), frame);
     for (int id : {1002, 1003, 1006, 1008, 1010, 1013, 1021, 1028}) {

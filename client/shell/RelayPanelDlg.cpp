@@ -243,9 +243,7 @@ void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
-        KillTimer(kTimer);
-        TakeBusyRecord();
-        platform::MessageBox(ServerBusyText(), userTitle(), platform::MB_ICONEXCLAMATION);
+        ReportServerBusy(*this, kTimer);
         return;
     }
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)

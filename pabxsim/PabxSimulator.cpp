@@ -208,6 +208,7 @@ void PabxSimulator::Restart()
     m_line.clear();
     m_deframer = Deframer();
     m_access.clear();
+    m_console.Reset();
     m_lineClosed = false;
     m_options.faults.closeAfter = 0; // the fault has had its effect
 }

@@ -32,6 +32,14 @@ QList<QPair<QString, QString>> SimConsole::Addresses()
             {"RispoMsg3", "0x260000"}, {"RispoMsg4", "0x280000"}, {"RispoMsg5", "0x2A0000"}};
 }
 
+void SimConsole::Reset()
+{
+    m_active = false;
+    m_receiving = false;
+    m_line.clear();
+    m_packet.clear();
+}
+
 QByteArray SimConsole::Enter()
 {
     m_active = true;

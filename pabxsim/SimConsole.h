@@ -35,6 +35,8 @@ public:
     enum Outcome { Stay, Left, Restarted };
 
     bool IsActive() const { return m_active; }
+    // The exchange restarted: no console, no reception (the files stay).
+    void Reset();
     // Enters the console: the greeting and the prompt.
     QByteArray Enter();
     // Bytes typed or sent; outcome tells whether the console is still there.

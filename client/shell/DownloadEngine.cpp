@@ -526,8 +526,19 @@ void CDownloadDlg::OnTimer(int id)
 
 void CDownloadDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
+    if (message == WM_SERVER_CLOSED) {
+        // The reservation went with the server: the job ends at once instead of
+        // waiting through its time-outs.
+        if (m_state != Idle) {
+            m_failed = true;
+            endJob();
+            setStatus(QStringLiteral("Download non riuscito"));
+        }
+        EndOnServerClosed(*this, kTimer);
+        return;
+    }
     if (message != WM_SERVER_MESSAGE)
-        return; // a closed server ends a job by its time-outs
+        return;
     CServerLink &link = theServerLink();
     QByteArray record(ServerMessage::kRecordSize, '\0');
     if (!link.PopReplyMessage(record.data()))

@@ -393,6 +393,24 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
     EXPECT_TRUE(server.Commands().contains("\rq\r"));
 }
 
+TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
+{
+    SimServer server;
+    connectTo(server);
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
+    dlg.OnDownload();
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+    server.CloseClient();
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
+    EXPECT_EQ(dlg.StatusText(), kFailed);
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_FALSE(dlg.IsBusy());
+}
+
 TEST_F(DownloadTest, NoFileNoJob)
 {
     SimServer server;

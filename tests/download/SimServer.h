@@ -39,6 +39,11 @@ public:
     // The received files of the exchange.
     QList<pabxsim::ReceivedFile> Files();
     void SendRecord(int type, const QByteArray &payload);
+    void CloseClient()
+    {
+        if (m_client)
+            m_client->disconnectFromHost();
+    }
 
 private:
     void onReadyRead();

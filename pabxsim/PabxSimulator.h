@@ -1,10 +1,10 @@
 #pragma once
 // The substitute Ketra 4850 as a protocol engine without I/O: bytes from the line in,
-// bytes to the line out. The text phase answers "ATI0" and "ATD CONFIG"; framed mode
-// answers kind-1 texts: logins, reads and writes of programming codes, "*EXIT#";
-// the debug console with its XMODEM reception (SimConsole.h), resets, relays
-// and power supplies; kind-2 status queries from its connection table, kind-3 data (call-log queries,
-// acknowledgements of call records) and kind-4 bulk requests.
+// bytes to the line out. The text phase answers "ATI0", "ATD CONFIG" and "ATD DEBUG"
+// (the debug console with its XMODEM reception, SimConsole.h); framed mode answers
+// kind-1 texts: logins, reads and writes of programming codes, resets, relays and
+// power supplies, "*EXIT#"; kind-2 status queries from its connection table, kind-3
+// data (call-log queries, acknowledgements of call records) and kind-4 bulk requests.
 #include "pabxsim/SimCalls.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimOptions.h"

@@ -168,14 +168,14 @@ void CDownloadDlg::message(const QString &italian, unsigned flags)
     platform::MessageBox(CLocale::Tr(italian), CLocale::Tr(QStringLiteral("Download")), flags);
 }
 
-void CDownloadDlg::setStatus(const QString &italian, const QString &)
+void CDownloadDlg::setStatus(const QString &italian)
 {
-    if (italian == QLatin1String("Download eseguito correttamente") || italian == QLatin1String("Download non riuscito")
-        || italian == QLatin1String("Preparazione al download in corso")) {
-        m_ui->status->setText(CLocale::Tr(italian));
-        return;
-    }
-    m_ui->status->setText(QStringLiteral("%1 %2").arg(CLocale::Tr(italian), CLocale::Tr(QStringLiteral("Download"))));
+    m_ui->status->setText(CLocale::Tr(italian));
+}
+
+void CDownloadDlg::setFileStatus(const QString &italianType)
+{
+    m_ui->status->setText(QStringLiteral("%1 %2").arg(CLocale::Tr(italianType), CLocale::Tr(QStringLiteral("Download"))));
 }
 
 void CDownloadDlg::setBusy(bool on)

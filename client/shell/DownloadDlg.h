@@ -106,7 +106,9 @@ protected:
 private:
     void setupFileList();
     void setBusy(bool on);
-    void setStatus(const QString &italian, const QString &arg = {});
+    void setStatus(const QString &italian);
+    // "<type> Download" while a file goes.
+    void setFileStatus(const QString &italianType);
     void sendRaw(const QByteArray &bytes);
     void resendLast();
     bool sendReservation();

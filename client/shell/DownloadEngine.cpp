@@ -1,12 +1,13 @@
 // The download engine of the "Download file" dialog: a state machine driven by the
 // server link's records (WM_APP+2) and by timer 4.
 #include "client/controls/XListCtrl.h"
-#include <QListWidget>
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
+
+#include <QListWidget> // before the list's QPointer is used
 
 namespace {
 
@@ -239,7 +240,7 @@ void CDownloadDlg::afterAddresses()
         theCfgIniFile().voiceAreaSize = int32_t(qMin<qint64>(area, INT32_MAX));
     }
     if (m_slotRow[0] != -1) {
-        setStatus(QStringLiteral("Firmware"));
+        setFileStatus(QStringLiteral("Firmware"));
         if (!prepareFile(m_slotRow[0])) {
             failJob(QString(), true);
             return;
@@ -288,7 +289,7 @@ void CDownloadDlg::startFile(int from)
         return;
     }
     m_currentSlot = slot;
-    setStatus(SlotTypeName(slot));
+    setFileStatus(SlotTypeName(slot));
     if (!prepareFile(m_slotRow[size_t(slot)]) || !sendXmodemCommand(slot))
         failJob(QString(), true);
 }
@@ -423,6 +424,9 @@ void CDownloadDlg::onRecord(int type, const QByteArray &payload)
             return;
         const unsigned char first = static_cast<unsigned char>(payload.at(0));
         if (first == CXmodemSender::ACK) {
+            // A late second ACK of a file already finished (its packet was sent twice).
+            if (m_lastRequest.isEmpty())
+                return;
             KillTimer(kTimer);
             const bool firmware = m_state == SendingFirmware;
             sendNextBlock();

@@ -68,15 +68,19 @@ protected:
         return out;
     }
     // Runs the job to its end, pressing on through the pauses between files;
-    // timeouts: how many times timer 4 is fired when the job waits.
+    // timeouts: how many times timer 4 is fired when a packet waits for its answer
+    // and nothing has come for a while.
     bool run(CDownloadDlg &dlg, int timeouts = 0)
     {
         dlg.OnDownload();
-        for (int guard = 0; guard < 400 && dlg.GetState() != CDownloadDlg::Idle; ++guard) {
-            waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 50);
-            if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer))
+        for (int guard = 0; guard < 200 && dlg.GetState() != CDownloadDlg::Idle; ++guard) {
+            const CDownloadDlg::State before = dlg.GetState();
+            waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 200);
+            const CDownloadDlg::State now = dlg.GetState();
+            const bool sending = now == CDownloadDlg::SendingFile || now == CDownloadDlg::SendingFirmware;
+            if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer)) {
                 dlg.Timers().Fire(CDownloadDlg::kPauseTimer);
-            else if (timeouts > 0 && dlg.Timers().IsSet(CDownloadDlg::kTimer)) {
+            } else if (timeouts > 0 && sending && now == before && dlg.Timers().IsSet(CDownloadDlg::kTimer)) {
                 --timeouts;
                 dlg.Timers().Fire(CDownloadDlg::kTimer);
             }
@@ -323,9 +327,11 @@ TEST_F(DownloadTest, LineFaultsAreRepairedByResending)
 
 TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
 {
-    // Six NAKs for one packet.
+    // Six NAKs for one packet (the exchange answers nothing else after the first).
     {
-        SimServer server;
+        pabxsim::SimOptions o;
+        o.faults.console.silentAfter = 1;
+        SimServer server(o);
         connectTo(server);
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
@@ -376,7 +382,10 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
 
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 {
-    SimServer server;
+    // The exchange stops answering after the first packet: the job waits.
+    pabxsim::SimOptions o;
+    o.faults.console.silentAfter = 1;
+    SimServer server(o);
     connectTo(server);
     {
         CDownloadDlg dlg;
@@ -395,7 +404,10 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 
 TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 {
-    SimServer server;
+    // The exchange stops answering after the first packet: the job waits.
+    pabxsim::SimOptions o;
+    o.faults.console.silentAfter = 1;
+    SimServer server(o);
     connectTo(server);
     CDownloadDlg dlg;
     dlg.EnsureInitialized();

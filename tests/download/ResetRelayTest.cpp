@@ -132,7 +132,7 @@ TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
         settle();
         ASSERT_TRUE(dlg.Timers().Fire(CResetDlg::kTimer)) << i;
     }
-    ASSERT_TRUE(waitFor([&] { return !dlg.IsRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !dlg.IsRunning() && server.texts.size() == 6; }));
     EXPECT_EQ(textsOf(server), QStringList({"*PWDP*7482#", "*944#", "*944#", "*944#", "*955#", "*EXIT#"}));
     EXPECT_EQ(dlg.Results().mid(3),
               QStringList({"<< Errore", "<< Comando ricevuto correttamente:  -> *955#"}));

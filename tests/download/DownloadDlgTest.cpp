@@ -87,6 +87,20 @@ protected:
         }
         return dlg.GetState() == CDownloadDlg::Idle;
     }
+    // The exchange answers the first packet and then nothing: a job waits mid-file.
+    static pabxsim::SimOptions silentAfterFirstPacket()
+    {
+        pabxsim::SimOptions o;
+        o.faults.console.silentAfter = 1;
+        return o;
+    }
+    void startWaitingJob(CDownloadDlg &dlg)
+    {
+        dlg.EnsureInitialized();
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
+        dlg.OnDownload();
+        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+    }
     static QByteArray contents(const QString &path)
     {
         QFile f(path);
@@ -329,9 +343,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
 {
     // Six NAKs for one packet (the exchange answers nothing else after the first).
     {
-        pabxsim::SimOptions o;
-        o.faults.console.silentAfter = 1;
-        SimServer server(o);
+        SimServer server(silentAfterFirstPacket());
         connectTo(server);
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
@@ -350,9 +362,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
     theServerLink().Close();
     // The exchange falls silent in the middle of a file: five re-sends, then the end.
     {
-        pabxsim::SimOptions o;
-        o.faults.console.silentAfter = 1;
-        SimServer server(o);
+        SimServer server(silentAfterFirstPacket());
         connectTo(server);
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
@@ -382,17 +392,11 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
 
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 {
-    // The exchange stops answering after the first packet: the job waits.
-    pabxsim::SimOptions o;
-    o.faults.console.silentAfter = 1;
-    SimServer server(o);
+    SimServer server(silentAfterFirstPacket());
     connectTo(server);
     {
         CDownloadDlg dlg;
-        dlg.EnsureInitialized();
-        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
-        dlg.OnDownload();
-        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+        startWaitingJob(dlg);
         dlg.OnCancel();
         EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -404,16 +408,10 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 
 TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 {
-    // The exchange stops answering after the first packet: the job waits.
-    pabxsim::SimOptions o;
-    o.faults.console.silentAfter = 1;
-    SimServer server(o);
+    SimServer server(silentAfterFirstPacket());
     connectTo(server);
     CDownloadDlg dlg;
-    dlg.EnsureInitialized();
-    ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
-    dlg.OnDownload();
-    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+    startWaitingJob(dlg);
     server.CloseClient();
     ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
     EXPECT_EQ(dlg.Result(), platform::IDCANCEL);

@@ -105,7 +105,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
 {
     // The commands whose windows come later are plugged in as their windows will.
     int ran = 0;
-    for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA),
+    for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA), int(ID_DOWNLOAD),
                    int(ID_SAVE_CONFIGURATION), int(ID_LOAD_CONFIGURATION)})
         frame->Commands().SetHandler(id, [&](int) { ++ran; });
     // A report template, as the reports register theirs.

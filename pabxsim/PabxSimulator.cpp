@@ -1,5 +1,8 @@
 #include "pabxsim/PabxSimulator.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace pabxsim {
 
 namespace {
@@ -26,6 +29,19 @@ PabxSimulator::PabxSimulator(const SimOptions &options) : m_options(options)
         if (ParseCallRecord(spec, &r, nullptr))
             m_calls.Log(r);
     }
+    m_console.SetFaults(options.faults.console);
+}
+
+int PabxSimulator::RelayState(int relay) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return relay >= 1 && relay <= 4 ? m_relays[relay - 1] : -1;
+}
+
+QStringList PabxSimulator::Resets() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_resets;
 }
 
 bool PabxSimulator::IsFramed() const
@@ -50,6 +66,7 @@ void PabxSimulator::SetFaults(const SimFaults &faults)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_options.faults = faults;
+    m_console.SetFaults(faults.console);
 }
 
 int PabxSimulator::FramesSent() const
@@ -70,7 +87,9 @@ QByteArray PabxSimulator::Input(const QByteArray &bytes)
     if (m_lineClosed)
         return {};
     QByteArray out;
-    if (!m_framed) {
+    if (m_console.IsActive()) {
+        out = consoleInput(bytes);
+    } else if (!m_framed) {
         out = handleLines(bytes, m_options.echo);
     } else {
         m_deframer.Feed(bytes);
@@ -97,6 +116,11 @@ QByteArray PabxSimulator::handleLines(const QByteArray &bytes, bool echo)
             if (!line.isEmpty()) {
                 const bool wasFramed = m_framed;
                 out += handleLine(line);
+                if (m_console.IsActive()) {
+                    // The rest of the read is typed into the console.
+                    out += consoleInput(bytes.mid(i + 1));
+                    return out;
+                }
                 if (!wasFramed && m_framed) {
                     // Whatever follows "ATD CONFIG" in the same read is already framed.
                     m_deframer = Deframer();
@@ -122,6 +146,11 @@ QByteArray PabxSimulator::handleLine(const QByteArray &line)
     if (cmd == "ATD CONFIG") {
         m_framed = true;
         return "OK\r";
+    }
+    if (cmd == "ATD DEBUG") {
+        m_framed = false;
+        m_deframer = Deframer();
+        return m_console.Enter();
     }
     if (cmd.startsWith("AT"))
         return "ERROR\r";
@@ -179,8 +208,76 @@ void PabxSimulator::Restart()
     m_line.clear();
     m_deframer = Deframer();
     m_access.clear();
+    m_console.Reset();
     m_lineClosed = false;
     m_options.faults.closeAfter = 0; // the fault has had its effect
+}
+
+QByteArray PabxSimulator::consoleInput(const QByteArray &bytes)
+{
+    SimConsole::Outcome outcome = SimConsole::Stay;
+    const QByteArray out = m_console.Input(bytes, &outcome);
+    keepReceivedFile();
+    if (outcome == SimConsole::Restarted) {
+        // The new firmware runs: text phase, logins forgotten.
+        m_framed = false;
+        m_line.clear();
+        m_deframer = Deframer();
+        m_access.clear();
+    } else if (outcome == SimConsole::Left) {
+        m_framed = false;
+        m_line.clear();
+    }
+    return out;
+}
+
+void PabxSimulator::keepReceivedFile()
+{
+    const QList<ReceivedFile> &files = m_console.Files();
+    if (m_options.receivedDir.isEmpty()) {
+        m_filesKept = int(files.size());
+        return;
+    }
+    for (; m_filesKept < files.size() && files.at(m_filesKept).complete; ++m_filesKept) {
+        const ReceivedFile &f = files.at(m_filesKept);
+        QDir().mkpath(m_options.receivedDir);
+        QFile out(QDir(m_options.receivedDir).filePath(QStringLiteral("%1-%2.bin").arg(m_filesKept + 1).arg(f.target)));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(f.data);
+    }
+}
+
+QByteArray PabxSimulator::control(int access, const QByteArray &text, bool *handled)
+{
+    *handled = true;
+    static const QList<QByteArray> resets = {"*999#", "*944#", "*955#", "*988#", "*966#", "*977#"};
+    if (resets.contains(text)) {
+        if (access != AccessPrimary)
+            return kErrAccess;
+        m_resets.append(QString::fromLatin1(text));
+        return text; // executed: the command comes back
+    }
+    if (text.size() == 10 && text.startsWith("*RELAY*") && text.endsWith('#')) {
+        const int relay = text.at(7) - '0';
+        const int state = text.at(8) - '0';
+        if (relay < 1 || relay > 4 || state < 0 || state > 1)
+            return kErrUnknown;
+        if (access != AccessPrimary && access != AccessSecondary)
+            return kErrAccess;
+        m_relays[relay - 1] = state;
+        return text;
+    }
+    if (text.size() == 8 && text.startsWith("*POWER") && text.endsWith('#')) {
+        const int n = text.at(6) - '0';
+        if (n < 1 || n > 3)
+            return kErrUnknown;
+        if (access != AccessPrimary && access != AccessSecondary)
+            return kErrAccess;
+        return "*POWER" + QByteArray::number(n) + "*" + QByteArray::number(m_options.powerValue[n - 1]) + "*"
+               + QByteArray::number(m_options.powerState[n - 1]) + "#";
+    }
+    *handled = false;
+    return {};
 }
 
 QByteArray PabxSimulator::sendFrame(unsigned char kind, unsigned char identity, const QByteArray &payload)
@@ -259,6 +356,10 @@ QByteArray PabxSimulator::programming(unsigned char identity, const QByteArray &
     QByteArray logAnswer;
     if (m_calls.AnswerLogText(text, access == AccessPrimary, &logAnswer))
         return logAnswer;
+    bool handled = false;
+    const QByteArray controlAnswer = control(access, text, &handled);
+    if (handled)
+        return controlAnswer;
     const QList<QByteArray> fields = text.mid(1, text.size() - 2).split('*');
     const QString code = QString::fromLatin1(fields.at(0));
     const SimStore::Entry *entry = m_store.Find(code);

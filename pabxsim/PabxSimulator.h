@@ -1,9 +1,10 @@
 #pragma once
 // The substitute Ketra 4850 as a protocol engine without I/O: bytes from the line in,
-// bytes to the line out. The text phase answers "ATI0" and "ATD CONFIG"; framed mode
-// answers kind-1 texts: logins, reads and writes of programming codes, "*EXIT#";
-// kind-2 status queries from its connection table, kind-3 data (call-log queries,
-// acknowledgements of call records) and kind-4 bulk requests.
+// bytes to the line out. The text phase answers "ATI0", "ATD CONFIG" and "ATD DEBUG"
+// (the debug console with its XMODEM reception, SimConsole.h); framed mode answers
+// kind-1 texts: logins, reads and writes of programming codes, resets, relays and
+// power supplies, "*EXIT#"; kind-2 status queries from its connection table, kind-3
+// data (call-log queries, acknowledgements of call records) and kind-4 bulk requests.
 #include "pabxsim/SimCalls.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimOptions.h"
@@ -41,6 +42,15 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         f(m_store);
     }
+    // Runs f with the debug console locked (its received files, its counters).
+    template <typename F> void WithConsole(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        f(m_console);
+    }
+    // Relay states (1 to 4: 1 on) and the reset commands executed, in order.
+    int RelayState(int relay) const;
+    QStringList Resets() const;
     // Runs f with the connection table, call log and bulk image locked.
     template <typename F> void WithCalls(F f)
     {
@@ -62,6 +72,9 @@ private:
     QByteArray answerText(unsigned char identity, const QByteArray &text);
     QByteArray login(unsigned char identity, const QByteArray &text);
     QByteArray programming(unsigned char identity, const QByteArray &text);
+    QByteArray consoleInput(const QByteArray &bytes);
+    QByteArray control(int access, const QByteArray &text, bool *handled);
+    void keepReceivedFile();
     QByteArray sendFrame(unsigned char kind, unsigned char identity, const QByteArray &payload);
 
     mutable std::mutex m_lock;
@@ -69,6 +82,10 @@ private:
     SimStore m_store;
     SimCalls m_calls;
     SimClock m_pabxClock;
+    SimConsole m_console;
+    int m_filesKept = 0;
+    int m_relays[4] = {0, 0, 0, 0};
+    QStringList m_resets;
     bool m_framed = false;
     QByteArray m_line;
     Deframer m_deframer;

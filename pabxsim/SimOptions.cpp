@@ -2,6 +2,8 @@
 
 #include "pabxsim/SimCalls.h"
 
+#include <QRegularExpression>
+
 namespace pabxsim {
 
 QString Usage()
@@ -25,6 +27,12 @@ QString Usage()
         "  --call SPEC             a connection in progress, INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]\n"
         "                          (devices, flags and bitmap in hex; repeatable), e.g. 0:2:B3\n"
         "  --record SPEC           a call in the log, A:B:NUMBER:KIND[:DURATION[:START]] (repeatable)\n"
+        "  --power N=VALUE:STATE   what supply N (1 12V, 2 24V, 3 230V) reports\n"
+        "  --received-dir DIR      write every file received by XMODEM into DIR\n"
+        "  --xmodem-drop N         lose the N-th XMODEM packet once\n"
+        "  --xmodem-damage N       damage the N-th XMODEM packet once\n"
+        "  --xmodem-nak N          refuse the N-th XMODEM packet once\n"
+        "  --xmodem-silent-after N answer nothing after N XMODEM packets\n"
         "  --script FILE           timeline: lines \"MS call SPEC\", \"MS hangup INDEX\", \"MS clear\",\n"
         "                          \"MS record SPEC\" (broadcast), \"MS drop\", \"MS return\"\n");
 }
@@ -103,6 +111,30 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
             if (a == "--call" ? !ParseConnection(v, &c, &why) : !ParseCallRecord(v, &r, &why))
                 return fail(a + QStringLiteral(": ") + why);
             (a == "--call" ? o->calls : o->records).append(v);
+        } else if (a == "--power") {
+            QString v;
+            const QRegularExpression re(QStringLiteral("^([123])=(\\d+):(\\d+)$"));
+            QRegularExpressionMatch m;
+            if (!value(&v) || !(m = re.match(v)).hasMatch())
+                return fail(QStringLiteral("--power needs N=VALUE:STATE"));
+            const int n = m.captured(1).toInt() - 1;
+            o->powerValue[n] = m.captured(2).toInt();
+            o->powerState[n] = m.captured(3).toInt();
+        } else if (a == "--received-dir") {
+            if (!value(&o->receivedDir) || o->receivedDir.isEmpty())
+                return fail(QStringLiteral("--received-dir needs a folder"));
+        } else if (a == "--xmodem-drop") {
+            if (!count(&o->faults.console.dropPacket, 0, 1000000))
+                return fail(QStringLiteral("--xmodem-drop needs a count"));
+        } else if (a == "--xmodem-damage") {
+            if (!count(&o->faults.console.damagePacket, 0, 1000000))
+                return fail(QStringLiteral("--xmodem-damage needs a count"));
+        } else if (a == "--xmodem-nak") {
+            if (!count(&o->faults.console.nakPacket, 0, 1000000))
+                return fail(QStringLiteral("--xmodem-nak needs a count"));
+        } else if (a == "--xmodem-silent-after") {
+            if (!count(&o->faults.console.silentAfter, 0, 1000000))
+                return fail(QStringLiteral("--xmodem-silent-after needs a count"));
         } else if (a == "--script") {
             if (!value(&o->scriptPath) || o->scriptPath.isEmpty())
                 return fail(QStringLiteral("--script needs a file"));

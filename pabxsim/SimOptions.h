@@ -1,5 +1,7 @@
 #pragma once
 // What the substitute exchange is told on its command line.
+#include "pabxsim/SimConsole.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,7 @@ struct SimFaults
     int garbageEvery = 0; // every n-th frame sent is preceded by garbage bytes (0 never)
     int closeAfter = 0;   // the line is closed after n frames sent (0 never)
     QString refuseCode;   // reads and writes of this code are refused with "*ER*" (empty none)
+    ConsoleFaults console; // faults of the debug console's XMODEM reception
 };
 
 struct SimOptions
@@ -31,6 +34,11 @@ struct SimOptions
     QStringList calls;    // connections in progress from the start (INDEX:KIND:A[:B...])
     QStringList records;  // call records in the log from the start (A:B:NUMBER:KIND...)
     QString scriptPath;   // timeline of calls, records and line drops
+    // What the power supplies report (12 V, 24 V in thousandths of a volt; 230 V
+    // non-zero when present) and their states (non-zero: good).
+    int powerValue[3] = {12045, 24500, 1};
+    int powerState[3] = {1, 1, 1};
+    QString receivedDir;  // files received by XMODEM are also written here
 };
 
 // args without the program name. False with a message for a bad option.

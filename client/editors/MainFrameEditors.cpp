@@ -1,11 +1,21 @@
 #include "client/editors/MainFrameEditors.h"
 
 #include "client/shell/MainFrame.h"
+#include "client/shell/RelayPanelDlg.h"
+#include "client/shell/ResetDlg.h"
 
 CMainFrameEditors::CMainFrameEditors(CMainFrame &frame)
     : CNavigatorParts(&frame), m_frame(frame), m_navigator(frame.Navigator(), this),
       m_editors(&frame, &m_navigator)
 {
+    m_editors.SetResetDialog([](QWidget *parent) {
+        CResetDlg dlg(parent);
+        return dlg.DoModal();
+    });
+    m_editors.SetRelayPanel([](QWidget *parent) {
+        CRelayPanelDlg dlg(parent);
+        return dlg.DoModal();
+    });
     m_editors.Register(frame.Commands());
 }
 

@@ -17,6 +17,14 @@ void TakeBusyRecord()
     theServerLink().PopReplyMessage(record.data());
 }
 
+void ReportServerBusy(platform::Dialog &dialog, int timerId)
+{
+    dialog.KillTimer(timerId);
+    TakeBusyRecord();
+    platform::MessageBox(ServerBusyText(), CLocale::Tr(QStringLiteral("Messaggio per l'utente")),
+                         platform::MB_ICONEXCLAMATION);
+}
+
 void EndOnServerClosed(platform::Dialog &dialog, int timerId)
 {
     dialog.KillTimer(timerId);

@@ -134,7 +134,7 @@ void CMainFrame::buildCommandTable()
     on(ID_SEND_PROGRAM_DATA, nullptr, [this] { return m_flags.canSend; });       // the program-data dialog
     on(ID_RECEIVE_PROGRAM_DATA, nullptr, [this] { return m_flags.canReceive; }); // the program-data dialog
     on(ID_CONNECT, &CMainFrame::OnConnect);
-    on(ID_DOWNLOAD, nullptr, [this] { return m_flags.canDownload; }); // the download dialog
+    on(ID_DOWNLOAD, &CMainFrame::OnDownload, [this] { return m_flags.canDownload; });
     on(ID_AUDIO_PLAYER, &CMainFrame::OnAudioPlayer);
     on(ID_TRAFFIC_MONITOR, &CMainFrame::OnTrafficMonitor,
        [this] { return m_flags.canMonitor && canOpenReport(CFatherClassView::KindLogTxRx); });

@@ -88,11 +88,12 @@ TEST_F(FrameEditors, ItemsOpenTheirEditorAndItemsOfLaterEditorsDoNothing)
     theConfigModel().SetParam(1, "02");
     EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1007); }), QStringList{"Gestione Log e Calcolo Tariffe"});
     EXPECT_EQ(EditorsOf(*frame)->Navigator().ItemMenuMask(1007), 0x01);
-    for (int id : {1005, 1009}) {
-        EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
-        EXPECT_TRUE(sheetsOpenedBy([&] { bar->ClickItem(id); }).isEmpty()) << id;
-    }
-    for (int id : {1001, 1002, 1003, 1006, 1025, 1028, 1039, 10, 11, 12, 14, 15})
+    // The reset dialog and the relay panel come with the shell.
+    EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1005); }), QStringList{"Veldmark2Net - Reset"});
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+    EXPECT_EQ(sheetsOpenedBy([&] { bar->ClickItem(1009); }), QStringList{"Pannello di controllo relays"});
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+    for (int id : {1001, 1002, 1003, 1005, 1006, 1008, 1009, 1010, 1013, 1021, 1025, 1028, 1039, 10, 11, 12, 14, 15})
         EXPECT_TRUE(frame->QueryCommand(id).IsEnabled()) << id;
     for (const auto &box : testsupport::messageBoxes())
         ADD_FAILURE() << box.text.toStdString();

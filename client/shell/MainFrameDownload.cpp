@@ -1,0 +1,13 @@
+// Command 32791: the "Download file" dialog.
+#include "client/shell/DownloadDlg.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/ServerLink.h"
+
+void CMainFrame::OnDownload()
+{
+    {
+        CDownloadDlg dlg(this);
+        dlg.DoModal();
+    }
+    theServerLink().SetReceiver(this);
+}

@@ -1,0 +1,441 @@
+// The "Download file" dialog: its file checks and list, and its engine against a
+// stand-in server whose exchange is the substitute's engine: whole jobs, every
+// fault of the line, and the server released whichever way a job ends.
+#include "SimServer.h"
+#include "TestFiles.h"
+#include "client/controls/XListCtrl.h"
+#include <QListWidget>
+#include "client/shell/DownloadDlg.h"
+#include "client/shell/ServerLink.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/ui/StandardDialogs.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testfiles;
+using testsupport::waitFor;
+
+namespace {
+
+const char *const kSuccess = "Download eseguito correttamente";
+const char *const kFailed = "Download non riuscito";
+const char *const kRetransmission =
+    "Si sono verificati troppi errori di ritrasmissione, il download non è riuscito correttamente!";
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::WindowTimers::SetManual(true); }
+    void TearDown() override
+    {
+        theServerLink().Close();
+        platform::WindowTimers::SetManual(false);
+        testsupport::answerMessageBoxes({});
+    }
+    void connectTo(SimServer &server)
+    {
+        testsupport::clearMessageBoxes();
+        ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", server.Port()), 1);
+        ASSERT_TRUE(waitFor([&] { return server.HasClient(); }));
+    }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(Write(path, bytes));
+        return path;
+    }
+    QString firmware(int size) { return file("fw.big", WithHeader(Header(38, "4850 v", "02.32"), size)); }
+    QString phrases(int size, const QString &name = "ph.fra")
+    {
+        return file(name, WithHeader(Header(36, "4850 F", "01.07"), size));
+    }
+    QString lcr(int size) { return file("table.lcr", WithHeader(Header(36, "4850 LCR"), size)); }
+    QStringList boxes()
+    {
+        QStringList out;
+        for (const auto &b : testsupport::messageBoxes())
+            out.append(b.text);
+        return out;
+    }
+    // Runs the job to its end, pressing on through the pauses between files;
+    // timeouts: how many times timer 4 is fired when a packet waits for its answer
+    // and nothing has come for a while.
+    bool run(CDownloadDlg &dlg, int timeouts = 0)
+    {
+        dlg.OnDownload();
+        for (int guard = 0; guard < 200 && dlg.GetState() != CDownloadDlg::Idle; ++guard) {
+            const CDownloadDlg::State before = dlg.GetState();
+            waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 200);
+            const CDownloadDlg::State now = dlg.GetState();
+            const bool sending = now == CDownloadDlg::SendingFile || now == CDownloadDlg::SendingFirmware;
+            if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer)) {
+                dlg.Timers().Fire(CDownloadDlg::kPauseTimer);
+            } else if (timeouts > 0 && sending && now == before && dlg.Timers().IsSet(CDownloadDlg::kTimer)) {
+                --timeouts;
+                dlg.Timers().Fire(CDownloadDlg::kTimer);
+            }
+        }
+        return dlg.GetState() == CDownloadDlg::Idle;
+    }
+    // The exchange answers the first packet and then nothing: a job waits mid-file.
+    static pabxsim::SimOptions silentAfterFirstPacket()
+    {
+        pabxsim::SimOptions o;
+        o.faults.console.silentAfter = 1;
+        return o;
+    }
+    void startWaitingJob(CDownloadDlg &dlg)
+    {
+        dlg.EnsureInitialized();
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
+        dlg.OnDownload();
+        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // What the exchange kept of a file: the bytes and the last block's padding.
+    static QByteArray padded(const QByteArray &data)
+    {
+        return data + QByteArray((1024 - data.size() % 1024) % 1024, char(0xFF));
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(DownloadParts, PromptAndRestartLineAcrossRecords)
+{
+    PromptMatcher m;
+    QString seen;
+    for (char c : QByteArray("xx48"))
+        EXPECT_FALSE(m.Feed(c));
+    bool done = false;
+    for (char c : QByteArray("50>"))
+        done = m.Feed(c);
+    EXPECT_TRUE(done); // split over two records
+    // The second 4 breaks the match and is not compared again with the first.
+    PromptMatcher n;
+    bool any = false;
+    for (char c : QByteArray("44850>"))
+        any = n.Feed(c) || any;
+    EXPECT_FALSE(any);
+
+    RestartLineMatcher r;
+    any = false;
+    for (char c : QByteArray("boot\r\nCRC=1A2B EF=0000 EC=00"))
+        any = r.Feed(c) || any;
+    EXPECT_FALSE(any);
+    EXPECT_TRUE(r.Feed('0') || r.Feed('0'));
+    RestartLineMatcher broken;
+    any = false;
+    for (char c : QByteArray("CRC=1A2B EX=0000 EC=0000"))
+        any = broken.Feed(c) || any;
+    EXPECT_FALSE(any);
+}
+
+TEST(DownloadParts, AddressReply)
+{
+    const QByteArray full = "\r\ngetaddr\r\nFwVer=02.31\r\nxxFrasi=0x0C0000\r\nMusicPC=0x220000\r\nDisaPC=0x200000\r\n"
+                            "LCR=0x0E0000\r\nRispoMsg2=0x240000\r\n";
+    struct Case { const char *name; QByteArray reply; bool ok; };
+    const Case cases[] = {
+        {"full", full, true},
+        {"FwVer without =", QByteArray(full).replace("FwVer=", "FwVer "), false},
+        {"LCR missing", QByteArray(full).replace("LCR=", "LXR="), false},
+        {"last line without CR", full.left(full.indexOf("LCR=")) + "LCR=0x0E0000", false},
+    };
+    for (const Case &c : cases) {
+        std::array<QString, CDownloadDlg::kSlots> a;
+        qint64 area = -1;
+        EXPECT_EQ(CDownloadDlg::ParseAddressReply(c.reply, a, &area), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(a[3], "0x0C0000");
+            EXPECT_EQ(a[1], "0x220000");
+            EXPECT_EQ(a[4], "0x0E0000");
+            EXPECT_EQ(a[6], "0x240000");
+            EXPECT_EQ(a[5], "");
+            EXPECT_EQ(area, 131072);
+        }
+    }
+    // "Frasi" without '=' counts as found and keeps the address it had.
+    std::array<QString, CDownloadDlg::kSlots> a;
+    a[3] = "0x111111";
+    qint64 area = -1;
+    EXPECT_TRUE(CDownloadDlg::ParseAddressReply(QByteArray(full).replace("Frasi=0x0C0000", "Frasi"), a, &area));
+    EXPECT_EQ(a[3], "0x111111");
+    // MusicPC not above DisaPC: no area.
+    EXPECT_TRUE(CDownloadDlg::ParseAddressReply(QByteArray(full).replace("MusicPC=0x220000", "MusicPC=0x100000"), a, &area));
+    EXPECT_EQ(area, 0);
+}
+
+TEST_F(DownloadTest, FileChecksAndTheList)
+{
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    testsupport::clearMessageBoxes();
+    CXListCtrl *list = dlg.FileList();
+    EXPECT_TRUE(dlg.AddFileOfKind(1, phrases(3000))); // the header decides: a phrase file
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, CDownloadDlg::ColType), "Frasario");
+    EXPECT_EQ(list->GetItemText(0, CDownloadDlg::ColVersion), "01.07");
+    EXPECT_EQ(list->GetItemText(0, CDownloadDlg::ColSize), "3000 byte");
+    EXPECT_TRUE(dlg.AddFileOfKind(4, phrases(2000, "other.fra"))); // replaces the phrase row
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, CDownloadDlg::ColSize), "2000 byte");
+    EXPECT_TRUE(dlg.AddFileOfKind(5, lcr(700)));
+    EXPECT_EQ(list->GetItemText(1, CDownloadDlg::ColVersion), "");
+    EXPECT_TRUE(dlg.AddFileOfKind(1, firmware(5000)));
+    EXPECT_EQ(list->GetItemText(2, CDownloadDlg::ColVersion), "02.32");
+    EXPECT_TRUE(boxes().isEmpty());
+
+    struct Bad { const char *name; QByteArray bytes; };
+    const Bad bad[] = {{"no tag", Header(36, "4850 X")},
+                       {"no maker", QByteArray("VELTO Srl") + Header(38, "4850 v").mid(9)},
+                       {"tag beyond a short file", Header(38, "4850 v").left(40)}};
+    for (const Bad &b : bad) {
+        testsupport::clearMessageBoxes();
+        EXPECT_FALSE(dlg.AddFileOfKind(1, file("bad.big", b.bytes))) << b.name;
+        EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"}) << b.name;
+    }
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(dlg.AddFileOfKind(1, file("empty.big", QByteArray()))); // nothing added, nothing said
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+
+    // Delete removes the selected row; without a selection nothing.
+    list->clearSelection();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(list, &del);
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    list->topLevelItem(1)->setSelected(true);
+    QApplication::sendEvent(list, &del);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, CDownloadDlg::ColType), "Firmware");
+}
+
+TEST_F(DownloadTest, AddFileMenuFollowsTheAnsweringMachineAndVoiceFilesAreConverted)
+{
+    g_answeringMachinePresent = 0;
+    {
+        CDownloadDlg dlg;
+        dlg.EnsureInitialized();
+        EXPECT_EQ(dlg.AddFileMenu()->actions().size(), 5);
+    }
+    g_answeringMachinePresent = 1;
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    EXPECT_EQ(dlg.AddFileMenu()->actions().size(), 10);
+    // Two messages from files of one name must not share an output file.
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    const QByteArray wav = Wav(1, 8000, 16, Tone16(8000, 440, 4000));
+    ASSERT_TRUE(dlg.AddFileOfKind(6, file("a/hello.wav", wav)));
+    ASSERT_TRUE(dlg.AddFileOfKind(7, file("b/hello.wav", wav)));
+    CXListCtrl *list = dlg.FileList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(0, CDownloadDlg::ColType), "Accoglienza giorno/aperto");
+    EXPECT_EQ(list->GetItemText(1, CDownloadDlg::ColType), "Attesa giorno/aperto");
+    EXPECT_NE(list->GetItemText(0, 0), list->GetItemText(1, 0));
+    EXPECT_TRUE(QFile::exists(list->GetItemText(0, 0)));
+    EXPECT_TRUE(QFile::exists(list->GetItemText(1, 0)));
+    EXPECT_TRUE(list->GetItemText(0, 0).startsWith(CUtility::GetToolsFolder()));
+    // The same kind again takes its own row's file back.
+    ASSERT_TRUE(dlg.AddFileOfKind(6, file("a/hello.wav", wav)));
+    EXPECT_EQ(list->GetItemText(0, 0), dlg.VoiceOutputPath("hello.wav", "Accoglienza giorno/aperto"));
+    testsupport::clearMessageBoxes();
+    EXPECT_FALSE(dlg.AddFileOfKind(2, file("bad.wav", "RIFF....")));
+    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+}
+
+TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)
+{
+    SimServer server;
+    connectTo(server);
+    theCfgIniFile().voiceAreaSize = 120000;
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    const QString fw = firmware(5000);
+    const QString ph = phrases(2500);
+    ASSERT_TRUE(dlg.AddFileOfKind(1, ph));
+    ASSERT_TRUE(dlg.AddFileOfKind(1, fw));
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(run(dlg));
+    // The firmware warning was asked first (its first button: OK).
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().at(0).startsWith("ATTENZIONE: Durante la procedura"));
+    EXPECT_EQ(dlg.StatusText(), kSuccess);
+    EXPECT_FALSE(dlg.JobFailed());
+    EXPECT_EQ(server.reservations, 1);
+    EXPECT_EQ(server.releases, 1);
+    EXPECT_FALSE(server.reserved);
+    EXPECT_EQ(server.Commands(), QStringList({"\ratd debug\r", "\rgetaddr\r", "c\r", "\ratd debug\r", "\rgetaddr\r",
+                                              "xmodem 0x0C0000\r", "\rq\r"}));
+    const auto files = server.Files();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].target, "firmware");
+    EXPECT_EQ(files[0].data, padded(contents(fw)));
+    EXPECT_EQ(files[1].target, "0x0C0000");
+    EXPECT_EQ(files[1].data, padded(contents(ph)));
+    EXPECT_EQ(dlg.FileList()->GetItemText(0, CDownloadDlg::ColSize), "OK");
+    EXPECT_EQ(dlg.FileList()->GetItemText(1, CDownloadDlg::ColSize), "OK");
+    // MusicPC - DisaPC of the exchange's addresses.
+    EXPECT_EQ(theCfgIniFile().voiceAreaSize, 0x20000);
+    EXPECT_FALSE(dlg.IsBusy());
+    EXPECT_TRUE(dlg.GetDlgItem(CDownloadDlg::IDC_DOWNLOAD)->isEnabled());
+}
+
+TEST_F(DownloadTest, TwoFilesWithoutFirmwareShareOneConsole)
+{
+    SimServer server;
+    connectTo(server);
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(1500)));
+    ASSERT_TRUE(dlg.AddFileOfKind(5, lcr(300)));
+    ASSERT_TRUE(run(dlg));
+    EXPECT_EQ(server.Commands(), QStringList({"\ratd debug\r", "\rgetaddr\r", "xmodem 0x0C0000\r", "xmodem 0x0E0000\r",
+                                              "\rq\r"}));
+    EXPECT_EQ(dlg.StatusText(), kSuccess);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(DownloadTest, LineFaultsAreRepairedByResending)
+{
+    struct Case { const char *name; pabxsim::ConsoleFaults faults; int timeouts; };
+    pabxsim::ConsoleFaults damaged, lost, refused;
+    damaged.damagePacket = 2;
+    lost.dropPacket = 3;
+    refused.nakPacket = 1;
+    const Case cases[] = {{"damaged", damaged, 0}, {"lost", lost, 1}, {"refused", refused, 0}};
+    for (const Case &c : cases) {
+        pabxsim::SimOptions o;
+        o.faults.console = c.faults;
+        SimServer server(o);
+        connectTo(server);
+        CDownloadDlg dlg;
+        dlg.EnsureInitialized();
+        const QString ph = phrases(4000);
+        ASSERT_TRUE(dlg.AddFileOfKind(4, ph));
+        ASSERT_TRUE(run(dlg, c.timeouts)) << c.name;
+        EXPECT_EQ(dlg.StatusText(), kSuccess) << c.name;
+        ASSERT_EQ(server.Files().size(), 1) << c.name;
+        EXPECT_EQ(server.Files()[0].data, padded(contents(ph))) << c.name;
+        EXPECT_EQ(server.releases, 1) << c.name;
+        theServerLink().Close();
+    }
+}
+
+TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
+{
+    // Six NAKs for one packet (the exchange answers nothing else after the first).
+    {
+        SimServer server(silentAfterFirstPacket());
+        connectTo(server);
+        CDownloadDlg dlg;
+        dlg.EnsureInitialized();
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
+        dlg.OnDownload();
+        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+        for (int i = 0; i < 6; ++i)
+            server.SendRecord(MSG_PABX_RAW, QByteArray(1, 0x15));
+        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }));
+        EXPECT_EQ(boxes(), QStringList{kRetransmission});
+        EXPECT_EQ(dlg.StatusText(), kFailed);
+        EXPECT_EQ(server.releases, 1);
+        EXPECT_FALSE(server.reserved);
+        EXPECT_EQ(server.Commands().last(), "\rq\r");
+    }
+    theServerLink().Close();
+    // The exchange falls silent in the middle of a file: five re-sends, then the end.
+    {
+        SimServer server(silentAfterFirstPacket());
+        connectTo(server);
+        CDownloadDlg dlg;
+        dlg.EnsureInitialized();
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
+        ASSERT_TRUE(run(dlg, 6));
+        EXPECT_EQ(boxes(), QStringList{kRetransmission});
+        EXPECT_EQ(dlg.StatusText(), kFailed);
+        EXPECT_EQ(server.releases, 1);
+        EXPECT_FALSE(server.reserved);
+    }
+    theServerLink().Close();
+    // Another client holds the server: "KO", nothing to release.
+    {
+        SimServer server;
+        server.reserveAnswer = "KO";
+        connectTo(server);
+        CDownloadDlg dlg;
+        dlg.EnsureInitialized();
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
+        ASSERT_TRUE(run(dlg));
+        EXPECT_EQ(boxes().size(), 1);
+        EXPECT_TRUE(boxes().at(0).startsWith("Il server è stato momentaneamente riservato"));
+        EXPECT_EQ(server.releases, 0);
+        EXPECT_NE(dlg.StatusText(), kSuccess);
+    }
+}
+
+TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
+{
+    SimServer server(silentAfterFirstPacket());
+    connectTo(server);
+    {
+        CDownloadDlg dlg;
+        startWaitingJob(dlg);
+        dlg.OnCancel();
+        EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    ASSERT_TRUE(waitFor([&] { return server.releases == 1; }));
+    EXPECT_FALSE(server.reserved);
+    EXPECT_TRUE(server.Commands().contains("\rq\r"));
+}
+
+TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
+{
+    SimServer server(silentAfterFirstPacket());
+    connectTo(server);
+    CDownloadDlg dlg;
+    startWaitingJob(dlg);
+    server.CloseClient();
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
+    EXPECT_EQ(dlg.StatusText(), kFailed);
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_FALSE(dlg.IsBusy());
+}
+
+TEST_F(DownloadTest, NoFileNoJob)
+{
+    SimServer server;
+    connectTo(server);
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    dlg.OnDownload();
+    EXPECT_EQ(boxes(), QStringList{"E' necessario selezionare un file prima di avviare il download!"});
+    EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
+    // Cancelling the firmware warning starts nothing either.
+    ASSERT_TRUE(dlg.AddFileOfKind(1, firmware(2000)));
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    dlg.OnDownload();
+    EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
+    waitFor([] { return false; }, 50);
+    EXPECT_EQ(server.reservations, 0);
+}

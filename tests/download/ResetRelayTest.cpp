@@ -1,0 +1,319 @@
+// The reset dialog and the relay and power panel against a stand-in server whose
+// exchange is the substitute's engine: what is sent, in which order and type, what
+// the user is asked and told, and which controls each login may use.
+#include "SimServer.h"
+#include "client/controls/IconButton.h"
+#include "client/shell/RelayPanelDlg.h"
+#include "client/shell/ResetDlg.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "model/ConfigModel.h"
+#include "model/SectionData.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using testsupport::waitFor;
+
+namespace {
+
+class PanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::WindowTimers::SetManual(true);
+        testsupport::clearMessageBoxes();
+        CConfigModel &model = theConfigModel();
+        model.SetLoginCommand("*PWDP*7482#");
+        model.SetAccessLevel(2);
+    }
+    void TearDown() override
+    {
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+        platform::WindowTimers::SetManual(false);
+        testsupport::answerMessageBoxes({});
+    }
+    void connect(SimServer &server, bool loggedIn = true)
+    {
+        ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", server.Port()), 1);
+        ASSERT_TRUE(waitFor([&] { return server.HasClient(); }));
+        theServerLink().SetLoggedIn(loggedIn);
+        // The session's own login at the exchange.
+        server.sim.Input(pabxsim::EncodeFrame(1, 1, "*PWDP*7482#"));
+    }
+    QStringList boxes()
+    {
+        QStringList out;
+        for (const auto &b : testsupport::messageBoxes())
+            out.append(b.text);
+        return out;
+    }
+    static QStringList textsOf(const SimServer &server, int *type = nullptr)
+    {
+        QStringList out;
+        for (const auto &t : server.texts) {
+            out << t.second;
+            if (type && t.first != *type)
+                *type = -1;
+        }
+        return out;
+    }
+    void settle() { waitFor([] { return false; }, 60); }
+};
+
+} // namespace
+
+TEST_F(PanelTest, ResetSendsTheCheckedCommandsAfterConfirmationAndLogsEachEcho)
+{
+    SimServer server;
+    connect(server);
+    CResetDlg dlg;
+    dlg.EnsureInitialized();
+    EXPECT_EQ(dlg.Results().mid(1, 1), QStringList{"Esito Reset"});
+    dlg.Item<QCheckBox>(CResetDlg::IDC_SISTEMA)->setChecked(true);
+    dlg.Item<QCheckBox>(CResetDlg::IDC_BLACK_LIST)->setChecked(true);
+    // Answered "No": nothing goes out.
+    testsupport::answerMessageBoxes({platform::IDNO});
+    dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
+    settle();
+    EXPECT_TRUE(server.texts.isEmpty());
+    testsupport::answerMessageBoxes({platform::IDYES});
+    dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
+    ASSERT_TRUE(waitFor([&] { return server.texts.size() == 4; }));
+    int type = MSG_TRACKED_TEXT;
+    EXPECT_EQ(textsOf(server, &type), QStringList({"*PWDP*7482#", "*999#", "*944#", "*EXIT#"}));
+    EXPECT_EQ(type, MSG_TRACKED_TEXT);
+    EXPECT_EQ(server.sim.Resets(), QStringList({"*999#", "*944#"}));
+    EXPECT_EQ(dlg.Results().mid(3), QStringList({"<< Comando ricevuto correttamente:  -> *999#",
+                                                 "<< Comando ricevuto correttamente:  -> *944#"}));
+    EXPECT_FALSE(dlg.IsRunning());
+}
+
+TEST_F(PanelTest, NoResetBehindARefusedLoginOrWithoutSession)
+{
+    SimServer server;
+    connect(server);
+    theConfigModel().SetLoginCommand("*PWDP*0000#");
+    CResetDlg dlg;
+    dlg.EnsureInitialized();
+    dlg.Item<QCheckBox>(CResetDlg::IDC_SISTEMA)->setChecked(true);
+    testsupport::answerMessageBoxes({platform::IDYES});
+    dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
+    ASSERT_TRUE(waitFor([&] { return server.texts.size() == 2; }));
+    settle();
+    EXPECT_EQ(textsOf(server), QStringList({"*PWDP*0000#", "*EXIT#"}));
+    EXPECT_TRUE(server.sim.Resets().isEmpty());
+    EXPECT_EQ(dlg.Results().mid(3), QStringList{"<< Errore"});
+
+    theServerLink().SetLoggedIn(false);
+    testsupport::clearMessageBoxes();
+    dlg.OnResetPabx();
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+}
+
+TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
+{
+    SimServer server;
+    server.silent << "*944#";
+    connect(server);
+    CResetDlg dlg;
+    dlg.EnsureInitialized();
+    for (int id : {CResetDlg::IDC_BLACK_LIST, CResetDlg::IDC_CLASSI})
+        dlg.Item<QCheckBox>(id)->setChecked(true);
+    testsupport::answerMessageBoxes({platform::IDYES});
+    dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
+    ASSERT_TRUE(waitFor([&] { return dlg.CurrentCommand() == "*944#"; }));
+    for (int i = 0; i < 3; ++i) {
+        settle();
+        ASSERT_TRUE(dlg.Timers().Fire(CResetDlg::kTimer)) << i;
+    }
+    ASSERT_TRUE(waitFor([&] { return !dlg.IsRunning() && server.texts.size() == 6; }));
+    EXPECT_EQ(textsOf(server), QStringList({"*PWDP*7482#", "*944#", "*944#", "*944#", "*955#", "*EXIT#"}));
+    EXPECT_EQ(dlg.Results().mid(3),
+              QStringList({"<< Errore", "<< Comando ricevuto correttamente:  -> *955#"}));
+}
+
+TEST_F(PanelTest, ResetRightsByAccessLevelAndTheApplicationReset)
+{
+    SimServer server;
+    connect(server);
+    const int boxIds[] = {CResetDlg::IDC_RUBRICA, CResetDlg::IDC_CLASSI,     CResetDlg::IDC_GESTORI,
+                          CResetDlg::IDC_PREFISSI, CResetDlg::IDC_BLACK_LIST, CResetDlg::IDC_SISTEMA};
+    struct Case { int level; bool boxes; bool pabx; bool application; };
+    const Case cases[] = {{1, false, false, false}, {3, false, false, true}, {2, true, true, true}, {4, true, true, true}};
+    for (const Case &c : cases) {
+        theConfigModel().SetAccessLevel(c.level);
+        CResetDlg dlg;
+        dlg.EnsureInitialized();
+        for (int id : boxIds)
+            EXPECT_EQ(dlg.GetDlgItem(id)->isEnabled(), c.boxes) << c.level;
+        EXPECT_EQ(dlg.GetDlgItem(CResetDlg::IDC_RESET_PABX)->isEnabled(), c.pabx) << c.level;
+        EXPECT_EQ(dlg.GetDlgItem(CResetDlg::IDC_RESET_APPLICATION)->isEnabled(), c.application) << c.level;
+        EXPECT_EQ(theServerLink().GetReceiver() == &dlg, c.level != 1 && c.level != 3) << c.level;
+        theServerLink().SetReceiver(nullptr);
+    }
+    // The application reset changes the model only: the phone book is emptied.
+    theConfigModel().SetAccessLevel(2);
+    CRubricaData book = theConfigModel().GetRubrica();
+    RubricaEntry entry;
+    book.GetEntry(0, entry);
+    entry.number.SetString("0612345");
+    book.SetEntryByCode(entry.number.GetCode(), entry);
+    theConfigModel().SetRubrica(book);
+    CResetDlg dlg;
+    dlg.EnsureInitialized();
+    dlg.Item<QCheckBox>(CResetDlg::IDC_RUBRICA)->setChecked(true);
+    dlg.SendCommand(CResetDlg::IDC_RESET_APPLICATION);
+    EXPECT_EQ(dlg.Results().mid(3), QStringList{"Reset Rubrica di Sistema Applicativo  -->  OK"});
+    RubricaEntry after;
+    theConfigModel().GetRubrica().GetEntry(0, after);
+    EXPECT_EQ(after.number.GetStringValue(), "");
+    EXPECT_TRUE(server.texts.isEmpty());
+}
+
+TEST_F(PanelTest, ResetDialogClosesWhenTheServerCloses)
+{
+    SimServer server;
+    connect(server);
+    CResetDlg dlg;
+    dlg.EnsureInitialized();
+    platform::PostAppMessage(&dlg, WM_SERVER_CLOSED, 0);
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+}
+
+TEST_F(PanelTest, RelayPanelLayoutFollowsTheIntercomSettings)
+{
+    SimServer server;
+    connect(server);
+    CCitofonoData intercom = theConfigModel().GetCitofono();
+    intercom.SetRelayMode("2", 1);
+    intercom.SetRelayMode("3", 4);
+    intercom.SetRelayTimer("7", 2);
+    theConfigModel().SetCitofono(intercom);
+    g_intercomInterface = 1;
+    {
+        CRelayPanelDlg dlg;
+        dlg.EnsureInitialized();
+        EXPECT_EQ(dlg.GetDlgItemText(CRelayPanelDlg::IDC_KIND), " [4+n]");
+        EXPECT_EQ(dlg.GetDlgItemText(CRelayPanelDlg::IDC_ACT1_ON), "800 ms.");
+        EXPECT_EQ(dlg.GetDlgItemText(CRelayPanelDlg::IDC_ACT1_OFF), "1600 ms.");
+        EXPECT_EQ(dlg.GetDlgItemText(CRelayPanelDlg::IDC_ACT4_ON), "7 sec.");
+        EXPECT_EQ(dlg.ButtonIcon(CRelayPanelDlg::IDC_ACT4_ON), CRelayPanelDlg::IDI_DOOR);
+        EXPECT_TRUE(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT4_OFF)->isHidden());
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(dlg.LampIcon(s), CRelayPanelDlg::IDI_GREY);
+        // Pulse mode swaps the commands of relay 1; mode 3 of relay 4 switches it on.
+        const struct { int id; const char *command; } presses[] = {
+            {CRelayPanelDlg::IDC_ACT1_ON, "*RELAY*10#"}, {CRelayPanelDlg::IDC_ACT1_OFF, "*RELAY*11#"},
+            {CRelayPanelDlg::IDC_ACT4_ON, "*RELAY*41#"}, {CRelayPanelDlg::IDC_ACT2, "*RELAY*21#"}};
+        for (const auto &p : presses) {
+            const int before = int(server.texts.size());
+            dlg.SendCommand(p.id);
+            ASSERT_TRUE(waitFor([&] { return dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled(); })) << p.command;
+            ASSERT_EQ(server.texts.size(), before + 1);
+            EXPECT_EQ(server.texts.last(), qMakePair(int(MSG_PABX_TEXT), QString(p.command)));
+        }
+        EXPECT_EQ(server.sim.RelayState(1), 1);
+        EXPECT_EQ(server.sim.RelayState(4), 1);
+    }
+    // Leaving the panel ends its exchange session.
+    ASSERT_TRUE(waitFor([&] { return server.texts.last().second == "*EXIT#"; }));
+    intercom.SetRelayMode("1", 1);
+    theConfigModel().SetCitofono(intercom);
+    g_intercomInterface = 0;
+    CRelayPanelDlg dlg;
+    dlg.EnsureInitialized();
+    EXPECT_EQ(dlg.GetDlgItemText(CRelayPanelDlg::IDC_ACT1_ON), "Attiva");
+    EXPECT_EQ(dlg.ButtonIcon(CRelayPanelDlg::IDC_ACT1_OFF), CRelayPanelDlg::IDI_BULB_OFF);
+    for (int id : {CRelayPanelDlg::IDC_GROUP2, CRelayPanelDlg::IDC_GROUP3, CRelayPanelDlg::IDC_GROUP4})
+        EXPECT_TRUE(dlg.GetDlgItem(id)->isHidden());
+}
+
+TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)
+{
+    pabxsim::SimOptions o;
+    o.powerValue[0] = 12045;
+    o.powerValue[1] = 24500;
+    o.powerValue[2] = 0;
+    o.powerState[2] = 0;
+    SimServer server(o);
+    connect(server);
+    g_intercomInterface = 2;
+    CRelayPanelDlg dlg;
+    dlg.EnsureInitialized();
+    const struct { int button; int state; const char *text; int lamp; } cases[] = {
+        {CRelayPanelDlg::IDC_POWER12, CRelayPanelDlg::IDC_STATE12, "12,045V", CRelayPanelDlg::IDI_GREEN},
+        {CRelayPanelDlg::IDC_POWER24, CRelayPanelDlg::IDC_STATE24, "24,500V", CRelayPanelDlg::IDI_GREEN},
+        {CRelayPanelDlg::IDC_POWER230, CRelayPanelDlg::IDC_STATE230, " Assente", CRelayPanelDlg::IDI_RED}};
+    for (int s = 0; s < 3; ++s) {
+        dlg.SendCommand(cases[s].button);
+        ASSERT_TRUE(waitFor([&] { return !dlg.GetDlgItemText(cases[s].state).isEmpty(); })) << s;
+        EXPECT_EQ(dlg.GetDlgItemText(cases[s].state), cases[s].text);
+        EXPECT_EQ(dlg.LampIcon(s), cases[s].lamp);
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(PanelTest, RelayButtonsFollowTheLogin)
+{
+    SimServer server;
+    g_intercomInterface = 2;
+    const int others[] = {CRelayPanelDlg::IDC_ACT2, CRelayPanelDlg::IDC_ACT3, CRelayPanelDlg::IDC_ACT4_ON,
+                          CRelayPanelDlg::IDC_POWER12, CRelayPanelDlg::IDC_POWER230};
+    const int first[] = {CRelayPanelDlg::IDC_ACT1_ON, CRelayPanelDlg::IDC_ACT1_OFF};
+    struct Case { bool loggedIn; int level; bool firstOn; bool othersOn; };
+    const Case cases[] = {{true, 1, true, false}, {true, 2, true, true}, {true, 3, true, true}, {false, 4, false, false}};
+    connect(server);
+    for (const Case &c : cases) {
+        theServerLink().SetLoggedIn(c.loggedIn);
+        theConfigModel().SetAccessLevel(c.level);
+        CRelayPanelDlg dlg;
+        dlg.EnsureInitialized();
+        for (int id : first)
+            EXPECT_EQ(dlg.GetDlgItem(id)->isEnabled(), c.firstOn) << c.level;
+        for (int id : others)
+            EXPECT_EQ(dlg.GetDlgItem(id)->isEnabled(), c.othersOn) << c.level;
+        if (!c.loggedIn) {
+            dlg.OnCommand(CRelayPanelDlg::IDC_ACT1_ON);
+            EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+        }
+    }
+}
+
+TEST_F(PanelTest, AnUnansweredRelayCommandGoesThreeTimesThenTheLoginThenGivesUp)
+{
+    SimServer server;
+    server.silent << "*RELAY*21#";
+    connect(server);
+    g_intercomInterface = 2;
+    CRelayPanelDlg dlg;
+    dlg.EnsureInitialized();
+    dlg.SendCommand(CRelayPanelDlg::IDC_ACT2);
+    auto fire = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            settle();
+            ASSERT_TRUE(dlg.Timers().Fire(CRelayPanelDlg::kTimer));
+        }
+    };
+    fire(3); // two re-sends, then the login
+    ASSERT_TRUE(waitFor([&] { return server.texts.size() == 5; }));
+    EXPECT_EQ(textsOf(server), QStringList({"*RELAY*21#", "*RELAY*21#", "*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
+    fire(3);
+    settle();
+    EXPECT_EQ(boxes(), QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
+                                   "collegato."});
+    EXPECT_TRUE(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled());
+    // A server reserved by another client.
+    server.busy = true;
+    testsupport::clearMessageBoxes();
+    dlg.SendCommand(CRelayPanelDlg::IDC_ACT3);
+    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
+    EXPECT_TRUE(boxes().at(0).startsWith("Il server è stato momentaneamente riservato"));
+}

@@ -317,6 +317,8 @@ void CConnectDlg::OnOK()
         showIcon(kRestIcon);
         return;
     }
+    // Whatever the former connection left in the queue is no answer to this login.
+    link.ClearReplyQueue();
     startAnimation();
     m_loginCommand = extensionLogin ? QStringLiteral("*PWDS*%1*%2#").arg(m_extension, m_password)
                                     : QStringLiteral("*PWDP*%1#").arg(m_password);

@@ -3,6 +3,7 @@
 #include "client/controls/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/ExchangeNotices.h"
+#include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
 #include "client/tariffs/TariffTransfer.h"
@@ -24,7 +25,6 @@ const CProgramDataDlg::SectionBox CProgramDataDlg::kSectionBoxes[12] = {
 namespace {
 
 constexpr int kProgressBase = 500;
-constexpr int kParamDayNightMode = 30;
 const QString kNoPassword = QStringLiteral("*NO PASSWORD#");
 
 bool isRefusal(const QString &text)
@@ -187,11 +187,7 @@ void CProgramDataDlg::OnOK()
     m_errorSummary.clear();
     m_lost = 0;
     m_finished = false;
-    m_lateAnswers = 0;
-    m_resumeAt = -1;
-    m_silentOnce.clear();
-    m_loginDrops.clear();
-    m_current = -1;
+    m_book.Reset();
     if (!receiving())
         m_sendAll = m_ui->sendAll->isChecked() ? 1 : 0;
 
@@ -257,7 +253,7 @@ void CProgramDataDlg::sendLogin()
 
 void CProgramDataDlg::sendCurrent()
 {
-    ++m_sends;
+    m_book.Sent();
     theServerLink().SendText(m_curCommand, m_curType);
     SetTimer(kWatchdogTimer, kWatchdogMs);
 }
@@ -298,13 +294,8 @@ bool CProgramDataDlg::sendNextItem(bool restart)
         if (!receiving()) {
             if (!m_sendAll && !item->IsModified())
                 continue;
-            if (item->tiedToMode
-                && theConfigModel().GetParam(kParamDayNightMode).GetValue() == QLatin1String("2")) {
-                if (!item->GetPendingSend())
-                    continue;
-                item->SetPendingSend(0);
-                item->sendState = 0;
-            }
+            if (!PassesDayNightRule(item))
+                continue;
         }
         if (!canWriteItem(item))
             continue;
@@ -318,13 +309,7 @@ bool CProgramDataDlg::sendNextItem(bool restart)
         }
         if (command.isEmpty())
             continue;
-        QString read;
-        item->BuildReadCommand(read);
-        read.chop(1);
-        m_answerKey = read + u'*';
-        m_current = index;
-        m_sends = 0;
-        m_answers = 0;
+        m_book.Start(index, item);
         m_curCommand = command;
         m_curType = item->GetMessageType();
         m_attempts = 0;
@@ -332,7 +317,7 @@ bool CProgramDataDlg::sendNextItem(bool restart)
         m_ui->status->setText(item->GetDescription());
         return true;
     }
-    m_current = -1;
+    m_book.Forget();
     return false;
 }
 
@@ -399,18 +384,13 @@ void CProgramDataDlg::recordError(const QString &line)
     m_errorFlag = true;
 }
 
-void CProgramDataDlg::leaveItem()
-{
-    if (m_current >= 0)
-        m_lateAnswers += std::max(0, m_sends - m_answers);
-    m_current = -1;
-}
-
 void CProgramDataDlg::loseRest()
 {
-    const int from = m_current >= 0 ? m_current : m_resumeAt >= 0 ? m_resumeAt : m_nextIndex;
+    const int from = m_book.HasCurrent()        ? m_book.Current()
+                     : m_book.ResumeIndex() >= 0 ? m_book.ResumeIndex()
+                                                 : m_nextIndex;
     m_lost += std::max(0, int(m_selection.size()) - from);
-    m_current = -1;
+    m_book.Forget();
 }
 
 bool CProgramDataDlg::checkReply(const QString &text)
@@ -479,9 +459,8 @@ void CProgramDataDlg::loginAnswer(const QString &text)
 {
     if (text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#") || text == kNoPassword) {
         KillTimer(kWatchdogTimer);
-        m_lateAnswers = 0;
-        const int resume = m_resumeAt;
-        m_resumeAt = -1;
+        m_book.ForgetLate();
+        const int resume = m_book.TakeResume();
         if (resume < 0) {
             goOn(true);
             return;
@@ -515,27 +494,26 @@ void CProgramDataDlg::loginAnswer(const QString &text)
 
 void CProgramDataDlg::itemAnswer(const QString &text)
 {
-    if (m_current < 0)
+    if (!m_book.HasCurrent())
         return;
-    ++m_answers;
-    const CProgParam *item = m_selection[size_t(m_current)];
-    const bool own = text.startsWith(m_answerKey) || text == m_curCommand;
-    if (!own && m_lateAnswers > 0) {
+    m_book.Answered();
+    const CProgParam *item = m_selection[size_t(m_book.Current())];
+    const bool own = m_book.IsOwn(text) || text == m_curCommand;
+    if (!own && m_book.TakeLate()) {
         // An answer to a command sent before this one (a re-send answered twice):
         // it decides nothing about the current item.
-        --m_lateAnswers;
-        --m_answers;
+        m_book.Disown();
         return;
     }
     if (text == kNoPassword) {
         // The exchange dropped the login: log in again, then this item once more.
         KillTimer(kWatchdogTimer);
-        int &drops = m_loginDrops[item];
-        const int at = m_current;
-        leaveItem();
+        int &drops = m_book.LoginDrops(item);
+        const int at = m_book.Current();
+        m_book.Leave();
         if (drops < 2) {
             ++drops;
-            m_resumeAt = at;
+            m_book.ResumeAt(at);
             m_attempts = 0;
             sendLogin();
             return;
@@ -548,13 +526,13 @@ void CProgramDataDlg::itemAnswer(const QString &text)
     }
     if (checkReply(text)) {
         KillTimer(kWatchdogTimer);
-        leaveItem();
+        m_book.Leave();
         goOn(false);
         return;
     }
     if (receiving() && text == m_curCommand) {
         // The echo of the read command: its answer follows.
-        --m_answers;
+        m_book.Disown();
         SetTimer(kWatchdogTimer, kWatchdogMs);
         return;
     }
@@ -563,7 +541,7 @@ void CProgramDataDlg::itemAnswer(const QString &text)
         return;
     }
     KillTimer(kWatchdogTimer);
-    leaveItem();
+    m_book.Leave();
     goOn(false);
 }
 
@@ -579,11 +557,11 @@ void CProgramDataDlg::OnTimer(int id)
             sendCurrent();
             return;
         }
-        const CProgParam *item = m_current >= 0 ? m_selection[size_t(m_current)] : nullptr;
-        const int at = m_current;
+        const CProgParam *item = m_book.HasCurrent() ? m_selection[size_t(m_book.Current())] : nullptr;
+        const int at = m_book.Current();
         const QString command = m_curCommand;
-        leaveItem();
-        if (item && m_silentOnce.contains(item)) {
+        m_book.Leave();
+        if (item && m_book.SilentAgain(item)) {
             // Silent again after a renewed login: given up, and the rest goes on.
             recordError(QStringLiteral("%1-> %2 %3").arg(TrText("Errore in fase di configurazione: inviato"), command,
                                                          TrText("Nessuna risposta da parte del server")));
@@ -591,10 +569,8 @@ void CProgramDataDlg::OnTimer(int id)
             goOn(false);
             return;
         }
-        if (item)
-            m_silentOnce.insert(item);
         m_attempts = 0;
-        m_resumeAt = at;
+        m_book.ResumeAt(at);
         sendLogin();
         return;
     }

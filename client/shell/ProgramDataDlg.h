@@ -5,12 +5,11 @@
 // report that folds away; with "Tariffazione" ticked the tariff file is copied
 // too. Nothing refused, unanswered or left out by a busy server passes for done.
 #include "client/shell/DialogExpander.h"
+#include "client/shell/ItemAnswers.h"
 #include "model/SectionData.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
-#include <QHash>
-#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -85,7 +84,6 @@ private:
     void itemAnswer(const QString &text);
     bool checkReply(const QString &text);
     void recordError(const QString &line);
-    void leaveItem();
     void addReport(const QString &line);
     void loseRest();
 
@@ -109,17 +107,6 @@ private:
     QFont m_font;
     bool m_tariffTicked = false;
 
-    // The item whose command is outstanding (-1: none), the key its answers begin
-    // with, how often it went and how many answers came while it was current.
-    int m_current = -1;
-    QString m_answerKey;
-    int m_sends = 0;
-    int m_answers = 0;
-    // Answers still due for commands sent before the current one.
-    int m_lateAnswers = 0;
-    // Where an accepted login goes on: -1 from the first item, else that item again.
-    int m_resumeAt = -1;
-    QSet<const CProgParam *> m_silentOnce;
-    QHash<const CProgParam *, int> m_loginDrops;
+    CItemAnswers m_book;
     int m_lost = 0;
 };

@@ -5,7 +5,6 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
@@ -457,7 +456,7 @@ void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CProgramDataDlg::loginAnswer(const QString &text)
 {
-    if (text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#") || text == kNoPassword) {
+    if (IsLoginAccepted(text)) {
         KillTimer(kWatchdogTimer);
         m_book.ForgetLate();
         const int resume = m_book.TakeResume();
@@ -474,10 +473,7 @@ void CProgramDataDlg::loginAnswer(const QString &text)
     if (isRefusal(text)) {
         KillTimer(kWatchdogTimer);
         endTransfer();
-        CSessionControl *session = GetSessionControl();
-        const int level = session ? session->ReLogin() : 4;
-        theServerLink().SetReceiver(this);
-        if (level == 0 || level == 4) {
+        if (!RenewLogin(*this)) {
             m_state = Idle;
             EndDialog(platform::IDCANCEL);
             return;

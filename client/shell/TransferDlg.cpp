@@ -1,6 +1,7 @@
 #include "client/shell/TransferDlg.h"
 
 #include "client/controls/GradientPainter.h"
+#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
@@ -275,7 +276,7 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CTransferDlg::loginAnswer(const QString &text)
 {
-    if (text == QStringLiteral("*PRIMARY#") || text == QStringLiteral("*SECONDARY#") || text == kNoPassword) {
+    if (IsLoginAccepted(text)) {
         KillTimer(kWatchdogTimer);
         // The exchange answers in order: nothing sent before the login is still to come.
         m_book.ForgetLate();
@@ -293,10 +294,7 @@ void CTransferDlg::loginAnswer(const QString &text)
     if (startsWithRefusal(text)) {
         KillTimer(kWatchdogTimer);
         endTransfer();
-        CSessionControl *session = GetSessionControl();
-        const int level = session ? session->ReLogin() : 4;
-        theServerLink().SetReceiver(this);
-        if (level == 0 || level == 4) {
+        if (!RenewLogin(*this)) {
             m_state = Idle;
             EndDialog(platform::IDCANCEL);
             return;

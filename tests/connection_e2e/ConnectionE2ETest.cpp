@@ -96,6 +96,11 @@ protected:
     }
     void TearDown() override
     {
+        // A server the client started is ended whatever the test's outcome.
+        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid > 0 && ::kill(pid_t(pid), 0) == 0) {
+            ::kill(pid_t(pid), SIGTERM);
+            waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000);
+        }
         platform::Dialog::SetModalResponder({});
         platform::SetFileDialogHandler({});
         frame->DisconnectFromServer(theServerLink(), true);

@@ -4,10 +4,12 @@
 // program-wide objects and copies the translation table into the user's folder.
 #include "client/shell/MainFrame.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "platform/ui/Dialog.h"
 #include "tests/common/PrivateXdg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -59,6 +61,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
+    // The connection flow that follows the window's start works offline on a new
+    // configuration: its dialogs are answered at once and the window stays.
+    platform::Dialog::SetModalResponder([](platform::Dialog &dlg) {
+        if (auto *offline = dlg.Item<QRadioButton>(1156))
+            offline->setChecked(true);
+        dlg.SendCommand(platform::IDOK);
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -36,3 +36,17 @@ void EndOnServerClosed(platform::Dialog &dialog, int timerId)
                          CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
     dialog.EndDialog(platform::IDCANCEL);
 }
+
+bool RenewLogin(platform::Dialog &dialog)
+{
+    CSessionControl *session = GetSessionControl();
+    const int level = session ? session->ReLogin() : 4;
+    theServerLink().SetReceiver(&dialog);
+    return level != 0 && level != 4;
+}
+
+bool IsLoginAccepted(const QString &text)
+{
+    return text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
+           || text == QLatin1String("*NO PASSWORD#");
+}

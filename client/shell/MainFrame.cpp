@@ -206,7 +206,10 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
 {
     switch (message) {
     case WM_START_CONNECTION:
-        ConnectionFlow();
+        // The flow asks the user: a window that was never shown (built for a test,
+        // a benchmark) has no one to ask.
+        if (isVisible())
+            ConnectionFlow();
         break;
     case WM_SERVER_MESSAGE:
         if (wparam == MSG_INFO_FROM_SERVER) {

@@ -131,8 +131,8 @@ void CMainFrame::buildCommandTable()
 
     // "&Comunicazione"
     on(ID_SEND_COMMAND, &CMainFrame::OnSendCommand, [this] { return m_flags.canSendCommand; });
-    on(ID_SEND_PROGRAM_DATA, nullptr, [this] { return m_flags.canSend; });       // the program-data dialog
-    on(ID_RECEIVE_PROGRAM_DATA, nullptr, [this] { return m_flags.canReceive; }); // the program-data dialog
+    on(ID_SEND_PROGRAM_DATA, &CMainFrame::OnSendProgramData, [this] { return m_flags.canSend; });
+    on(ID_RECEIVE_PROGRAM_DATA, &CMainFrame::OnReceiveProgramData, [this] { return m_flags.canReceive; });
     on(ID_CONNECT, &CMainFrame::OnConnect);
     on(ID_DOWNLOAD, &CMainFrame::OnDownload, [this] { return m_flags.canDownload; });
     on(ID_AUDIO_PLAYER, &CMainFrame::OnAudioPlayer);
@@ -140,8 +140,8 @@ void CMainFrame::buildCommandTable()
        [this] { return m_flags.canMonitor && canOpenReport(CFatherClassView::KindLogTxRx); });
 
     // "C&onfigurazione"
-    on(ID_SAVE_CONFIGURATION, nullptr, [this] { return m_flags.canSaveLoad; }); // saved configuration files
-    on(ID_LOAD_CONFIGURATION, nullptr, [this] { return m_flags.canSaveLoad; }); // saved configuration files
+    on(ID_SAVE_CONFIGURATION, &CMainFrame::OnSaveConfiguration, [this] { return m_flags.canSaveLoad; });
+    on(ID_LOAD_CONFIGURATION, &CMainFrame::OnLoadConfiguration, [this] { return m_flags.canSaveLoad; });
     on(ID_APP_SETTINGS, &CMainFrame::OnAppSettings);
 
     // "Fi&nestra"

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-CServerLink::CServerLink(CLogTxRxFile *log) : m_log(log ? log : &theLogTxRxFile())
+CServerLink::CServerLink(CLogTxRxFile *log, bool trafficLog) : m_log(log ? log : &theLogTxRxFile())
 {
-    EnableTrafficLog(true);
+    EnableTrafficLog(trafficLog);
 }
 
 CServerLink::~CServerLink()
@@ -40,6 +40,8 @@ bool CServerLink::Connect(const QString &host, quint16 port)
     if (!m_socket)
         return false;
     m_connected = m_socket->Connect(host, port);
+    if (!m_connected)
+        m_socket.reset();
     return m_connected;
 }
 

@@ -34,8 +34,9 @@ public:
 class CServerLink : public CListeningSocketOwner
 {
 public:
-    // log: the traffic log it writes (the program's own when null).
-    explicit CServerLink(CLogTxRxFile *log = nullptr);
+    // log: the traffic log it writes (the program's own when null). trafficLog false:
+    // a short-lived link (the LAN search) that neither opens nor closes that log.
+    explicit CServerLink(CLogTxRxFile *log = nullptr, bool trafficLog = true);
     ~CServerLink() override;
     CServerLink(const CServerLink &) = delete;
     CServerLink &operator=(const CServerLink &) = delete;
@@ -45,6 +46,7 @@ public:
 
     // Connection. CreateSocket shows "Create Socket Fail" when no socket can be made.
     bool CreateSocket();
+    // A failed connect drops the socket: the next attempt needs a fresh one.
     bool Connect(const QString &host, quint16 port);
     int CreateAndConnect(const QString &host, quint16 port);
     int Close();

@@ -1,6 +1,8 @@
 #include "client/shell/TransferDlg.h"
 
 #include "client/controls/GradientPainter.h"
+#include "client/shell/ExchangeNotices.h"
+#include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr int kProgressBase = 500;
-constexpr int kParamDayNightMode = 30;
 // Items named one by one in the end report, per group; the rest are counted.
 constexpr int kListedItems = 12;
 
@@ -132,7 +133,7 @@ void CTransferDlg::sendLogin()
 
 void CTransferDlg::sendCurrent()
 {
-    ++m_sends;
+    m_book.Sent();
     theServerLink().SendText(m_curCommand, m_curType);
     SetTimer(kWatchdogTimer, kWatchdogMs);
 }
@@ -153,27 +154,15 @@ bool CTransferDlg::sendNextItem(bool restart)
         if (receiving()) {
             item->BuildReadCommand(command);
         } else {
-            if (item->tiedToMode) {
-                if (theConfigModel().GetParam(kParamDayNightMode).GetValue() == QStringLiteral("2")) {
-                    if (!item->GetPendingSend())
-                        continue;
-                    item->SetPendingSend(0);
-                    item->sendState = 0;
-                }
-            }
+            if (!PassesDayNightRule(item))
+                continue;
             item->BuildWriteCommand(command);
             if (item->sendState == 2)
                 m_switchOffNotice = true;
         }
         if (command.isEmpty())
             continue;
-        m_current = index;
-        QString read;
-        item->BuildReadCommand(read);
-        read.chop(1); // the closing '#': an answer goes on with '*' and its value
-        m_answerKey = read + u'*';
-        m_sends = 0;
-        m_answers = 0;
+        m_book.Start(index, item);
         m_curCommand = command;
         m_curType = item->GetMessageType();
         m_attempts = 0;
@@ -183,7 +172,7 @@ bool CTransferDlg::sendNextItem(bool restart)
         setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item->GetDescription()));
         return true;
     }
-    m_current = -1;
+    m_book.Forget();
     return false;
 }
 
@@ -223,7 +212,7 @@ void CTransferDlg::reportLost(bool busy)
 {
     QList<CProgParam *> notReached;
     if (busy) {
-        const int from = m_current >= 0 ? m_current : m_nextIndex;
+        const int from = m_book.HasCurrent() ? m_book.Current() : m_nextIndex;
         for (int i = from; i < int(m_selection.size()); ++i)
             notReached.append(m_selection[size_t(i)]);
     }
@@ -235,18 +224,6 @@ void CTransferDlg::reportLost(bool busy)
     appendGroup(text, "Senza risposta (%1):", m_unanswered);
     appendGroup(text, "Non trasferiti (%1):", notReached);
     platform::MessageBox(text, tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
-
-void CTransferDlg::leaveItem()
-{
-    if (m_current >= 0)
-        m_lateAnswers += std::max(0, m_sends - m_answers);
-    m_current = -1;
-}
-
-bool CTransferDlg::belongsToCurrent(const QString &text) const
-{
-    return m_current >= 0 && text.startsWith(m_answerKey);
 }
 
 void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
@@ -299,12 +276,11 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CTransferDlg::loginAnswer(const QString &text)
 {
-    if (text == QStringLiteral("*PRIMARY#") || text == QStringLiteral("*SECONDARY#") || text == kNoPassword) {
+    if (IsLoginAccepted(text)) {
         KillTimer(kWatchdogTimer);
         // The exchange answers in order: nothing sent before the login is still to come.
-        m_lateAnswers = 0;
-        const int resume = m_resumeAt;
-        m_resumeAt = -1;
+        m_book.ForgetLate();
+        const int resume = m_book.TakeResume();
         if (resume < 0) {
             goOn(true);
             return;
@@ -318,10 +294,7 @@ void CTransferDlg::loginAnswer(const QString &text)
     if (startsWithRefusal(text)) {
         KillTimer(kWatchdogTimer);
         endTransfer();
-        CSessionControl *session = GetSessionControl();
-        const int level = session ? session->ReLogin() : 4;
-        theServerLink().SetReceiver(this);
-        if (level == 0 || level == 4) {
+        if (!RenewLogin(*this)) {
             m_state = Idle;
             EndDialog(platform::IDCANCEL);
             return;
@@ -335,34 +308,33 @@ void CTransferDlg::loginAnswer(const QString &text)
 
 void CTransferDlg::itemAnswer(const QString &text)
 {
-    if (m_current < 0)
+    if (!m_book.HasCurrent())
         return;
-    ++m_answers;
-    CProgParam *item = m_selection[size_t(m_current)];
-    const bool ownAnswer = belongsToCurrent(text);
-    if (!ownAnswer && (startsWithRefusal(text) || text == kNoPassword) && m_lateAnswers > 0) {
+    m_book.Answered();
+    CProgParam *item = m_selection[size_t(m_book.Current())];
+    const bool ownAnswer = m_book.IsOwn(text);
+    if (!ownAnswer && (startsWithRefusal(text) || text == kNoPassword) && m_book.TakeLate()) {
         // Refusals carry no code: while answers to earlier commands are still due,
         // this one may be theirs. The watchdog re-sends the current command and its
         // own answer decides.
-        --m_lateAnswers;
         return;
     }
     if (startsWithRefusal(text)) {
         KillTimer(kWatchdogTimer);
         if (!m_refused.contains(item))
             m_refused.append(item);
-        leaveItem();
+        m_book.Leave();
         goOn(false);
         return;
     }
     if (text == kNoPassword) {
         // The exchange dropped the login: log in again, then the same item once more.
         KillTimer(kWatchdogTimer);
-        int &drops = m_loginDrops[item];
-        leaveItem();
+        int &drops = m_book.LoginDrops(item);
+        m_book.Leave();
         if (drops < 2) {
             ++drops;
-            m_resumeAt = m_nextIndex - 1;
+            m_book.ResumeAt(m_nextIndex - 1);
             m_attempts = 0;
             sendLogin();
             return;
@@ -374,19 +346,18 @@ void CTransferDlg::itemAnswer(const QString &text)
     }
     if (receiving() && text == m_curCommand) {
         // The echo of the read command: its answer follows.
-        --m_answers;
+        m_book.Disown();
         SetTimer(kWatchdogTimer, kWatchdogMs);
         return;
     }
     if (!ownAnswer) {
         // An answer to an earlier command, come late: it must not count for this item.
-        if (m_lateAnswers > 0)
-            --m_lateAnswers;
-        --m_answers;
+        m_book.TakeLate();
+        m_book.Disown();
         return;
     }
     // Its own answer: whatever was sent before it has been answered or is lost.
-    m_lateAnswers = 0;
+    m_book.ForgetLate();
     if (!theConfigModel().ParseReply(text)) {
         SetTimer(kWatchdogTimer, kWatchdogMs);
         return;
@@ -394,7 +365,7 @@ void CTransferDlg::itemAnswer(const QString &text)
     KillTimer(kWatchdogTimer);
     m_unanswered.removeAll(item);
     m_refused.removeAll(item);
-    leaveItem();
+    m_book.Leave();
     goOn(false);
 }
 
@@ -424,19 +395,17 @@ void CTransferDlg::OnTimer(int id)
             sendCurrent();
             return;
         }
-        CProgParam *item = m_current >= 0 ? m_selection[size_t(m_current)] : nullptr;
-        leaveItem();
-        if (item && m_silentOnce.contains(item)) {
+        CProgParam *item = m_book.HasCurrent() ? m_selection[size_t(m_book.Current())] : nullptr;
+        m_book.Leave();
+        if (item && m_book.SilentAgain(item)) {
             // Silent again after a renewed login: give it up and go on.
             if (!m_unanswered.contains(item))
                 m_unanswered.append(item);
             goOn(false);
             return;
         }
-        if (item)
-            m_silentOnce.insert(item);
         m_attempts = 0;
-        m_resumeAt = -1;
+        m_book.ResumeAt(-1);
         sendLogin();
         return;
     }

@@ -4,13 +4,12 @@
 // then one item command at a time under a 5000 ms watchdog (three attempts, then
 // the login again), and ends with "*EXIT#" and the end notice. Whatever the PABX
 // refused or never answered is told to the user at the end.
+#include "client/shell/ItemAnswers.h"
 #include "model/SectionData.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -67,9 +66,6 @@ private:
     void endTransfer();
     void itemAnswer(const QString &text);
     void loginAnswer(const QString &text);
-    // Moves the bookkeeping of the item just left into the count of late answers.
-    void leaveItem();
-    bool belongsToCurrent(const QString &text) const;
     void reportLost(bool busy);
     void setStatus(const QString &text);
 
@@ -90,18 +86,7 @@ private:
     ProgParamList m_selection;
     QFont m_font;
 
-    // The item whose command is outstanding (-1: none), the key its answers start
-    // with, how often it was sent and how many answers came while it was current.
-    int m_current = -1;
-    QString m_answerKey;
-    int m_sends = 0;
-    int m_answers = 0;
-    // Answers still to come for commands sent before the current one.
-    int m_lateAnswers = 0;
-    // Where an accepted login goes on: -1 from the first item, else that item again.
-    int m_resumeAt = -1;
-    QSet<CProgParam *> m_silentOnce;
-    QHash<CProgParam *, int> m_loginDrops;
+    CItemAnswers m_book;
     QList<CProgParam *> m_refused;
     QList<CProgParam *> m_unanswered;
     int m_cancelStep = -1;

@@ -99,10 +99,18 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     EXPECT_TRUE(boxes()[0].startsWith("Connessione in corso con il server 127.0.0.1.\nPremere OK"));
     EXPECT_TRUE(theServerLink().IsConnected());
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
-    // OK: the old session goes with a goodbye.
+    // OK: the old session goes with a goodbye, then the connection flow asks how to
+    // go on (left here with "Annulla").
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({IDOK});
+    int modeDialogs = 0;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        modeDialogs += d.objectName() == "CConnectModeDlg" ? 1 : 0;
+        d.SendCommand(IDCANCEL);
+    });
+    frame->SetFirstStart(false);
     frame->RouteCommand(ID_CONNECT);
+    EXPECT_EQ(modeDialogs, 1);
     EXPECT_FALSE(theServerLink().IsConnected());
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
 

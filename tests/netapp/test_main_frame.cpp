@@ -186,9 +186,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
 TEST_F(NetApp, CommandsWithoutTheirWindowStayDisabledAndDoNothing)
 {
     session(2, true);
-    for (int id : {int(ID_SEND_PROGRAM_DATA), int(ID_RECEIVE_PROGRAM_DATA),
-                   int(ID_SAVE_CONFIGURATION), int(ID_LOAD_CONFIGURATION), int(ID_FILE_SEND_MAIL), 1001, 1013, 1025,
-                   1039, int(ID_NAV_PROPERTIES)}) {
+    for (int id : {int(ID_FILE_SEND_MAIL), 1001, 1013, 1025, 1039, int(ID_NAV_PROPERTIES)}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_FALSE(frame->RouteCommand(id)) << id;
     }

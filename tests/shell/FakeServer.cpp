@@ -56,10 +56,15 @@ void FakeServer::CloseClient()
 
 void FakeServer::onReadyRead()
 {
-    m_buffer += m_client->readAll();
-    while (m_buffer.size() >= ServerMessage::kRecordSize) {
-        const ServerMessage m = ServerMessage::Decode(m_buffer.constData());
-        m_buffer.remove(0, ServerMessage::kRecordSize);
+    // An earlier connection may still deliver its last records (a goodbye).
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        socket = m_client;
+    QByteArray &buffer = socket == m_client ? m_buffer : m_earlierBuffers[socket];
+    buffer += socket->readAll();
+    while (buffer.size() >= ServerMessage::kRecordSize) {
+        const ServerMessage m = ServerMessage::Decode(buffer.constData());
+        buffer.remove(0, ServerMessage::kRecordSize);
         handle(m);
     }
 }

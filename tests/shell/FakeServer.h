@@ -69,5 +69,6 @@ private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_buffer;
+    QHash<QObject *, QByteArray> m_earlierBuffers;
     QHash<QString, int> m_seen;
 };

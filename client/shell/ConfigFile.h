@@ -1,0 +1,52 @@
+#pragma once
+// Saved configurations (*.lir): a 140-byte header (version, an empty 132-byte text,
+// the numbering-plan entry of an extension session) and one 129-byte record per
+// item, each the item's write command as it would go to the exchange. A file is
+// read and checked whole before the model is touched; it is written through a
+// temporary file, so a failed save leaves the old file as it was.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class CConfigModel;
+
+namespace configfile {
+
+constexpr int kHeaderSize = 140;
+constexpr int kTextSize = 132;
+constexpr int kRecordSize = 129;
+constexpr qint32 kVersion = 1;
+
+// The numbering-plan entry of an extension-password session (the login extension's
+// entry, or the entry of an offline extension's "0nn" reference); 0 for any other.
+int SessionExtensionEntry(const CConfigModel &model);
+
+// The file for the model as the session may keep it. Arms the one-time writes of
+// the firmware version, the creation date and (levels 0, 2, 4) the hardware string.
+QByteArray Build(CConfigModel &model);
+
+enum class Check {
+    Ok,
+    Foreign,        // not a saved configuration (short header, header text not empty)
+    OtherExtension, // saved for another extension, or not readable by this session
+    Damaged,        // cut, oversized, or a record that is no command of this model
+};
+
+struct Contents {
+    qint32 version = 0;
+    qint32 extensionEntry = 0;
+    QList<QString> records;
+    QString fault; // what was wrong, for a damaged file
+};
+
+// Checks the whole file against the model and the session; changes nothing.
+Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
+// Reads the file (refusing one larger than a file of this model can be) and checks it.
+// opened: false when the file could not be read at all.
+Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, bool *opened);
+// The model becomes the factory configuration plus the file's records.
+void Apply(CConfigModel &model, const Contents &contents);
+// Writes the bytes through a temporary file renamed over the target at the end.
+bool WriteFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace configfile

@@ -1,0 +1,450 @@
+#include "client/shell/ConnectDlg.h"
+
+#include "client/shell/ConnectionTexts.h"
+#include "client/shell/ExchangeNotices.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/core/System.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/LocaleUi.h"
+#include "platform/ui/MDIFrame.h"
+#include "ui_CConnectDlg.h"
+
+#include <QMenu>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+constexpr int kAnimationIcons[] = {176, 276, 277, 278};
+
+CConnectDlg::LanLister &lanLister()
+{
+    static CConnectDlg::LanLister lister;
+    return lister;
+}
+
+CConnectDlg::NetworkBrowser &networkBrowser()
+{
+    static CConnectDlg::NetworkBrowser browser;
+    return browser;
+}
+
+qint64 g_lastServerPid = 0;
+
+QString chooseFromMenu(QWidget *button, const QStringList &names)
+{
+    QMenu menu(button);
+    menu.addSection(TrText("Selezionare il computer al quale è collegato il centralino."));
+    for (const QString &name : names)
+        menu.addAction(name);
+    const QAction *chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
+    return chosen ? chosen->text() : QString();
+}
+
+} // namespace
+
+CConnectDlg::LanLister CConnectDlg::SetLanLister(LanLister lister)
+{
+    LanLister old = std::move(lanLister());
+    lanLister() = std::move(lister);
+    return old;
+}
+
+CConnectDlg::NetworkBrowser CConnectDlg::SetNetworkBrowser(NetworkBrowser browser)
+{
+    NetworkBrowser old = std::move(networkBrowser());
+    networkBrowser() = std::move(browser);
+    return old;
+}
+
+qint64 CConnectDlg::LastStartedServerPid()
+{
+    return g_lastServerPid;
+}
+
+CConnectDlg::CConnectDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CConnectDlg>())
+{
+    m_ui->setupUi(this);
+    m_ui->banner->setPixmap(platform::LoadBitmapResource(kBannerBitmap));
+    const QRegularExpression digits(QStringLiteral("[0-9]*"));
+    m_ui->password->setValidator(new QRegularExpressionValidator(digits, m_ui->password));
+    m_ui->extension->setValidator(new QRegularExpressionValidator(digits, m_ui->extension));
+    QObject::connect(m_ui->mainPassword, &QRadioButton::toggled, this, [this] { updatePasswordKind(); });
+    QObject::connect(m_ui->extensionPassword, &QRadioButton::toggled, this, [this] { updatePasswordKind(); });
+}
+
+CConnectDlg::~CConnectDlg()
+{
+    m_waitDlg.DestroyWindow();
+}
+
+QStringList CConnectDlg::Addresses() const
+{
+    QStringList out;
+    for (int i = 0; i < m_ui->address->count(); ++i)
+        out << m_ui->address->itemText(i);
+    return out;
+}
+
+void CConnectDlg::DoDataExchange(platform::DataExchange &dx)
+{
+    platform::DDX_Text(dx, IDC_EXTENSION, m_extension);
+    platform::DDX_Text(dx, IDC_PASSWORD, m_password);
+    platform::DDX_Check(dx, IDC_LOAD, m_loadFlag);
+}
+
+void CConnectDlg::updatePasswordKind()
+{
+    m_ui->extension->setEnabled(m_ui->extensionPassword->isChecked());
+}
+
+void CConnectDlg::showIcon(int id)
+{
+    m_shownIcon = id;
+    m_ui->state->setPixmap(platform::LoadBitmapResource(id));
+}
+
+void CConnectDlg::startAnimation()
+{
+    SetTimer(kAnimationTimer, kAnimationMs);
+}
+
+void CConnectDlg::stopAnimation()
+{
+    KillTimer(kAnimationTimer);
+}
+
+quint16 CConnectDlg::port() const
+{
+    CCfgIniFile &cfg = theCfgIniFile();
+    if (cfg.serverPort <= 0 || cfg.serverPort > 65535)
+        cfg.serverPort = kDefaultPort;
+    return quint16(cfg.serverPort);
+}
+
+bool CConnectDlg::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    platform::LocaleUi::TranslateWindow(this);
+    m_attempts = 0;
+    m_iconFrame = 0;
+    showIcon(kRestIcon);
+    m_ui->mainPassword->setChecked(true);
+    m_ui->extensionPassword->setChecked(false);
+    updatePasswordKind();
+    SetDialogTitle(*this, "Modalità di configurazione");
+
+    QComboBox *box = m_ui->address;
+    if (m_reLogin) {
+        m_ui->load->hide();
+        box->clear();
+        box->addItem(theServerLink().GetServerAddress());
+        box->setCurrentIndex(0);
+        return true;
+    }
+    switch (m_mode) {
+    case ThisPc: {
+        QString name, address;
+        CUtility::GetHostNameAndAddress(name, address);
+        box->clear();
+        if (!name.isEmpty())
+            box->addItem(name);
+        else if (!address.isEmpty())
+            box->addItem(CUtility::ToPlainAddress(address));
+        else
+            box->addItem(QStringLiteral("127.0.0.1"));
+        box->setCurrentIndex(0);
+        StartLocalServer();
+        raise();
+        activateWindow();
+        m_ui->password->setFocus();
+        break;
+    }
+    case SearchLanMode:
+        m_waitDlg.SetTitles(TrText("Attendere"), TrText("Ricerca server centralino in corso"));
+        m_waitDlg.Create(this);
+        SearchLan();
+        m_waitDlg.DestroyWindow();
+        break;
+    default:
+        box->clear();
+        break;
+    }
+    return true;
+}
+
+void CConnectDlg::StartLocalServer()
+{
+    // Not checked: a server already running makes the new copy end at once.
+    qint64 pid = 0;
+    if (platform::startSiblingProgram(QStringLiteral("Veldmark2"), {}, &pid))
+        g_lastServerPid = pid;
+}
+
+void CConnectDlg::CloseSession(CServerLink &link)
+{
+    if (!link.IsConnected())
+        return;
+    link.SendText(QString(), MSG_GOODBYE);
+    link.Close();
+    theConfigModel().SetAccessLevel(4);
+}
+
+bool CConnectDlg::SearchLan()
+{
+    startAnimation();
+    CCfgIniFile &cfg = theCfgIniFile();
+    const quint16 serverPort = port();
+    const QString lastAddress = cfg.GetServerAddress();
+
+    m_waitDlg.SetMessage(TrText("Creazione lista PC in rete"));
+    QStringList list;
+    QString ownName, ownAddress;
+    if (lanLister())
+        lanLister()(list, ownName, ownAddress);
+    else
+        CUtility::GetLanComputers(list, ownName, ownAddress);
+    cfg.SetComputerName(ownName);
+    cfg.SetLocalAddress(ownAddress);
+    if (list.isEmpty()) {
+        UserMessage("Nessun server attivo in rete");
+        stopAnimation();
+        return false;
+    }
+
+    // Short-lived connections of their own: the session's traffic log stays as it is.
+    CServerLink probe(nullptr, false);
+    probe.CreateSocket();
+    QComboBox *box = m_ui->address;
+    bool found = false;
+    int n = int(list.size());
+    for (const QString &entry : std::as_const(list)) {
+        const qsizetype bracket = entry.indexOf(u'[');
+        const QString name = bracket < 0 ? QString() : entry.left(bracket);
+        m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n).arg(TrText("Ricerca server su"), name));
+        --n;
+        if (name.isEmpty())
+            continue;
+        if (probe.Connect(name, serverPort)) {
+            if (box->findText(name) < 0)
+                box->addItem(name);
+            m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n + 1).arg(TrText("Rilevato server su"), name));
+            found = true;
+            CloseSession(probe);
+        }
+        // A socket that connected, or tried and failed, is never used again.
+        probe.CreateSocket();
+    }
+    if (found) {
+        int select = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            if (!lastAddress.isEmpty() && box->itemText(i).startsWith(lastAddress)) {
+                select = i;
+                break;
+            }
+        }
+        box->setCurrentIndex(select);
+    } else {
+        UserMessage("Nessun server attivo in rete");
+    }
+    stopAnimation();
+    return found;
+}
+
+void CConnectDlg::onBrowse()
+{
+    QStringList names;
+    for (const platform::HostEntry &e : platform::lanComputers())
+        names << e.name;
+    if (names.isEmpty()) {
+        UserMessage("Impossibile sfogliare la rete!", platform::MB_ICONSTOP);
+        return;
+    }
+    const QString chosen = networkBrowser() ? networkBrowser()(m_ui->browse, names) : chooseFromMenu(m_ui->browse, names);
+    if (chosen.isEmpty())
+        return;
+    QComboBox *box = m_ui->address;
+    int at = box->findText(chosen);
+    if (at < 0) {
+        box->addItem(chosen);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+}
+
+bool CConnectDlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_BROWSE:
+        onBrowse();
+        return true;
+    case IDC_HELP:
+        CUtility::ShowHelp(QStringLiteral("FinestraDiRichiestaPassword.html"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CConnectDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    CCfgIniFile &cfg = theCfgIniFile();
+    const QString address = m_ui->address->currentText().trimmed();
+    cfg.SetServerAddress(address);
+    const bool extensionLogin = m_ui->extensionPassword->isChecked();
+    if (extensionLogin && m_extension.isEmpty()) {
+        UserMessage("Inserire l'interno", platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (address.isEmpty()) {
+        UserMessage("Inserire l'indirizzo del Server!", platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    const quint16 serverPort = port();
+
+    CServerLink &link = theServerLink();
+    CloseSession(link);
+    KillTimer(kLoginTimer);
+    m_state = Idle;
+    if (link.CreateAndConnect(CUtility::ToPlainAddress(address), serverPort) != 1) {
+        UserMessage("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.");
+        stopAnimation();
+        showIcon(kRestIcon);
+        return;
+    }
+    // Whatever the former connection left in the queue is no answer to this login.
+    link.ClearReplyQueue();
+    startAnimation();
+    m_loginCommand = extensionLogin ? QStringLiteral("*PWDS*%1*%2#").arg(m_extension, m_password)
+                                    : QStringLiteral("*PWDP*%1#").arg(m_password);
+    m_attempts = 0;
+    sendLogin();
+}
+
+void CConnectDlg::sendLogin()
+{
+    theServerLink().SendText(m_loginCommand, MSG_PABX_TEXT);
+    SetTimer(kLoginTimer, kLoginTimeoutMs);
+    m_state = WaitLogin;
+}
+
+void CConnectDlg::accept(int level)
+{
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(level);
+    model.SetLoginCommand(m_loginCommand);
+    if (level == 3)
+        model.SetLoginExtension(m_extension);
+    theServerLink().SetLoggedIn(true);
+    stopAnimation();
+    showIcon(kRestIcon);
+    m_state = Idle;
+    EndDialog(platform::IDOK);
+}
+
+void CConnectDlg::loginAnswer(const QString &text)
+{
+    KillTimer(kLoginTimer);
+    if (text == QLatin1String("*PRIMARY#")) {
+        accept(2);
+    } else if (text == QLatin1String("*SECONDARY#")) {
+        accept(3);
+    } else if (text == QLatin1String("*NO PASSWORD#")) {
+        accept(1);
+    } else if (text.startsWith(QLatin1String("*ER*"))) {
+        m_state = Idle;
+        stopAnimation();
+        showIcon(kRestIcon);
+        theConfigModel().SetAccessLevel(0);
+        theServerLink().SetLoggedIn(false);
+        UserMessage("Attenzione la password inserita è errata! Inserire la password corretta e ritentare. Se non si "
+                    "possiede una password corretta è possibile connettersi senza password per la sola lettura dei "
+                    "parametri di configurazione.",
+                    platform::MB_ICONEXCLAMATION);
+    } else {
+        // Not the login's answer (an echo, a stray text): the watchdog keeps watching,
+        // so the dialog never waits for ever.
+        SetTimer(kLoginTimer, kLoginTimeoutMs);
+    }
+}
+
+void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
+{
+    CServerLink &link = theServerLink();
+    if (message == WM_SERVER_CLOSED) {
+        KillTimer(kLoginTimer);
+        stopAnimation();
+        showIcon(kRestIcon);
+        m_state = Idle;
+        if (CSessionControl *session = GetSessionControl())
+            session->DisconnectFromServer(false);
+        else
+            link.Close();
+        UserMessage("ATTENZIONE: Il server è stato chiuso!", platform::MB_ICONEXCLAMATION);
+        EndDialog(platform::IDCANCEL);
+        return;
+    }
+    if (message != WM_SERVER_MESSAGE)
+        return;
+    if (wparam == MSG_SERVER_BUSY) {
+        KillTimer(kLoginTimer);
+        stopAnimation();
+        TakeBusyRecord();
+        m_state = Idle;
+        platform::MessageBox(ServerBusyText(), TrText("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        CloseSession(link);
+        showIcon(kRestIcon);
+        UserMessage("Nessuna risposta da parte del server");
+        return;
+    }
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
+        // Nothing to do; the notice leaves the queue so answers are read in turn.
+        QByteArray record(ServerMessage::kRecordSize, '\0');
+        link.PopReplyMessage(record.data());
+        return;
+    }
+    QString text;
+    if (!link.PopReplyText(text))
+        return;
+    if (m_state == WaitLogin)
+        loginAnswer(text);
+}
+
+void CConnectDlg::OnTimer(int id)
+{
+    if (id == kAnimationTimer) {
+        m_iconFrame = (m_iconFrame + 1) % 4;
+        showIcon(kAnimationIcons[m_iconFrame]);
+        return;
+    }
+    if (id != kLoginTimer)
+        return;
+    KillTimer(kLoginTimer);
+    if (m_state != WaitLogin)
+        return;
+    if (m_attempts < 2) {
+        ++m_attempts;
+        sendLogin();
+        return;
+    }
+    m_state = Idle;
+    stopAnimation();
+    // The session is ended, not left open behind a dialog that gave up on it.
+    CloseSession(theServerLink());
+    showIcon(kRestIcon);
+    UserMessage("Nessuna risposta da parte del server");
+}
+
+void CConnectDlg::OnCancel()
+{
+    KillTimer(kLoginTimer);
+    stopAnimation();
+    m_state = Idle;
+    CloseSession(theServerLink());
+    EndDialog(platform::IDCANCEL);
+}

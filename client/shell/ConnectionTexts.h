@@ -1,0 +1,18 @@
+#pragma once
+// What the dialogs of the connection flow share: the banner, the title and the
+// user's message box.
+#include "platform/core/MessageBox.h"
+
+#include <QString>
+
+namespace platform {
+class Dialog;
+}
+
+constexpr int kBannerBitmap = 497;
+
+// "<product> - <translated name>", the title of the flow's dialogs.
+void SetDialogTitle(platform::Dialog &dialog, const char *italianName);
+// A translated message titled "Messaggio per l'utente".
+int UserMessage(const char *italianText, unsigned flags = platform::MB_OK);
+QString TrText(const char *italianText);

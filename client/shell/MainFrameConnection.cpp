@@ -1,0 +1,310 @@
+// The main window's session with the exchange: the connection flow of the start and
+// of "Connetti al centralino", the renewed login, the saved configurations and the
+// program-data commands.
+#include "client/shell/MainFrame.h"
+
+#include "client/controls/DockingBar.h"
+#include "client/shell/ConfigFile.h"
+#include "client/shell/ConfigModeDlg.h"
+#include "client/shell/ConnectDlg.h"
+#include "client/shell/ConnectModeDlg.h"
+#include "client/shell/ConnectionTexts.h"
+#include "client/shell/ProgramDataDlg.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/TransferDlg.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
+#include "model/Utility.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kHardwareParam = 125;
+constexpr int kFirstExtensionEntry = 11;
+constexpr quint32 kAllSections = 0xFFFFFFFFu;
+const char *const kReplaceQuestion = "Vuoi salvare la configurazione del centralino prima di sostituirla?";
+
+// The hardware string set to itself decodes the device flags again.
+void decodeDeviceFlags()
+{
+    CConfigModel &model = theConfigModel();
+    model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
+}
+
+void sendClientName(CServerLink &link)
+{
+    const CCfgIniFile &cfg = theCfgIniFile();
+    link.SendText(QStringLiteral("*CMDSERV*NAMECLIENT*%1#").arg(cfg.GetComputerName()), MSG_SERVER_COMMAND);
+    link.SendText(QStringLiteral("*CMDSERV*IPADDRCLIENT*%1#").arg(cfg.GetLocalAddress()), MSG_SERVER_COMMAND);
+}
+
+void sendIdentity(CServerLink &link, int level)
+{
+    QString identity;
+    switch (level) {
+    case 1: identity = QStringLiteral("NOPASS"); break;
+    case 2: identity = QStringLiteral("ADMIN"); break;
+    case 3: identity = theConfigModel().GetLoginExtension(); break;
+    default: return;
+    }
+    link.SendText(QStringLiteral("*IDCL*%1#").arg(identity), MSG_SERVER_COMMAND);
+}
+
+platform::FileDialogRequest configFileRequest(bool save, QWidget *parent)
+{
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.filter = QStringLiteral("Lirna configuration file (*.lir)|*.lir||");
+    request.defaultExtension = QStringLiteral("lir");
+    request.overwritePrompt = true;
+    request.parent = parent;
+    return request;
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Reads a file the user picks into the model: a file this session may not open,
+// or a damaged one, is refused before anything changes.
+void loadConfigurationFile(CMainFrame &frame)
+{
+    const QString path = platform::GetFileName(configFileRequest(false, &frame));
+    if (path.isEmpty())
+        return;
+    CConfigModel &model = theConfigModel();
+    configfile::Contents contents;
+    bool opened = false;
+    configfile::Check check;
+    {
+        WaitCursor wait;
+        check = configfile::ReadFile(path, model, contents, &opened);
+    }
+    if (!opened)
+        return;
+    if (check == configfile::Check::Foreign || check == configfile::Check::OtherExtension) {
+        UserMessage("Tipo di file errato", platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    if (check == configfile::Check::Damaged) {
+        UserMessage("Il file di configurazione è danneggiato: non è stato caricato nulla.", platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    {
+        WaitCursor wait;
+        configfile::Apply(model, contents);
+    }
+    frame.OnModelChanged();
+    frame.UpdateStatusIcons();
+    // A following send transmits the whole loaded configuration.
+    model.SetAllModified(true);
+    frame.setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(QFileInfo(path).fileName()));
+    g_configModified = 0;
+}
+
+} // namespace
+
+int CMainFrame::ConnectionFlow()
+{
+    SetAllCommandFlags();
+    if (platform::ChildFrame *active = MDIGetActive())
+        delete active;
+
+    CServerLink &link = theServerLink();
+    CConfigModel &model = theConfigModel();
+    CCfgIniFile &cfg = theCfgIniFile();
+    for (;;) {
+        bool retry = false;
+        CConnectModeDlg modeDlg(this);
+        const int result = modeDlg.DoModal();
+        const int choice = modeDlg.GetChoice();
+        if (result != platform::IDOK || choice == CConnectModeDlg::None) {
+            if (m_firstStart) {
+                hide();
+                QCoreApplication::quit();
+            } else {
+                ApplyAccessLevel(model.GetAccessLevel());
+            }
+            return 0;
+        }
+        switch (choice) {
+        case CConnectModeDlg::OtherPc:
+        case CConnectModeDlg::ThisPc:
+        case CConnectModeDlg::ManualSearch: {
+            CConnectDlg connectDlg(this);
+            connectDlg.m_loadFlag = 1;
+            connectDlg.SetMode(choice == CConnectModeDlg::ThisPc       ? CConnectDlg::ThisPc
+                               : choice == CConnectModeDlg::OtherPc    ? CConnectDlg::SearchLanMode
+                                                                        : CConnectDlg::ManualSearch);
+            link.SetReceiver(&connectDlg);
+            const int login = connectDlg.DoModal();
+            link.SetReceiver(this);
+            if (login == platform::IDCANCEL) {
+                retry = true;
+                break;
+            }
+            if (!link.IsLoggedIn())
+                break;
+            QString name, address;
+            CUtility::GetHostNameAndAddress(name, address);
+            cfg.SetComputerName(name);
+            cfg.SetLocalAddress(address);
+            const int level = model.GetAccessLevel();
+            sendClientName(link);
+            if (level != 0 && level != 4) {
+                if (connectDlg.m_loadFlag) {
+                    int received = 0;
+                    {
+                        CTransferDlg transfer(this);
+                        transfer.SetLoginFirst(false);
+                        UpdateStatusIcons();
+                        transfer.SetSectionMask(kAllSections);
+                        transfer.SetDirection(CTransferDlg::Receive);
+                        received = transfer.DoModal();
+                    }
+                    link.SetReceiver(this);
+                    if (received == platform::IDOK)
+                        FetchTariffFile();
+                    decodeDeviceFlags();
+                }
+                OnModelChanged();
+            }
+            ApplyAccessLevel(model.GetAccessLevel());
+            if (link.IsLoggedIn())
+                sendIdentity(link, model.GetAccessLevel());
+            break;
+        }
+        case CConnectModeDlg::NewOffline: {
+            if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion))) {
+                retry = true;
+                break;
+            }
+            DisconnectFromServer(link, true);
+            CConfigModeDlg configDlg(this);
+            configDlg.SetSelection(cfg.offlineMode);
+            if (configDlg.DoModal() == platform::IDOK) {
+                const int row = configDlg.GetSelection();
+                cfg.offlineMode = row;
+                model.RestoreSavedValues(kAllSections);
+                decodeDeviceFlags();
+                if (row == 0) {
+                    model.SetAccessLevel(2);
+                    ApplyAccessLevel(2);
+                } else {
+                    model.SetAccessLevel(3);
+                    model.SetLoginExtension(QStringLiteral("0%1").arg(row + kFirstExtensionEntry - 1));
+                    ApplyAccessLevel(3);
+                }
+                setWindowTitle(QStringLiteral("Veldmark2Net"));
+                g_configModified = 0;
+            } else {
+                retry = true;
+            }
+            OnModelChanged();
+            ShowControlBar(PrintBar(), false);
+            break;
+        }
+        case CConnectModeDlg::OpenSaved:
+            if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion))) {
+                retry = true;
+                break;
+            }
+            DisconnectFromServer(link, true);
+            model.RestoreSavedValues(kAllSections);
+            model.SetAccessLevel(4);
+            ApplyAccessLevel(0);
+            g_configModified = 0;
+            loadConfigurationFile(*this);
+            OnModelChanged();
+            ShowControlBar(PrintBar(), false);
+            break;
+        default:
+            break;
+        }
+        if (!retry)
+            break;
+    }
+    raise();
+    activateWindow();
+    UpdateStatusIcons();
+    link.SetReceiver(this);
+    g_configModified = 0;
+    m_firstStart = false;
+    return 1;
+}
+
+int CMainFrame::ReLogin()
+{
+    CServerLink &link = theServerLink();
+    CConnectDlg dlg(this);
+    link.SetReceiver(&dlg);
+    dlg.m_reLogin = true;
+    if (dlg.DoModal() != platform::IDOK)
+        return 4;
+    sendClientName(link);
+    return theConfigModel().GetAccessLevel();
+}
+
+bool CMainFrame::SaveConfiguration()
+{
+    const QString path = platform::GetFileName(configFileRequest(true, this));
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        UserMessage("Il file selezionato è in sola lettura.Selezionare un altro nome di file per il salvataggio!",
+                    platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = configfile::WriteFile(path, configfile::Build(theConfigModel()));
+    }
+    if (!written) {
+        UserMessage("Impossibile salvare la configurazione: il file non è stato scritto.", platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(info.fileName()));
+    g_configModified = 0;
+    return true;
+}
+
+void CMainFrame::OnSaveConfiguration()
+{
+    SaveConfiguration();
+}
+
+void CMainFrame::OnLoadConfiguration()
+{
+    if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+        return;
+    loadConfigurationFile(*this);
+}
+
+void CMainFrame::OnSendProgramData()
+{
+    {
+        CProgramDataDlg dlg(this);
+        dlg.SetDirection(CProgramDataDlg::Send);
+        dlg.DoModal();
+    }
+    theServerLink().SetReceiver(this);
+}
+
+void CMainFrame::OnReceiveProgramData()
+{
+    {
+        CProgramDataDlg dlg(this);
+        dlg.SetDirection(CProgramDataDlg::Receive);
+        dlg.DoModal();
+    }
+    theServerLink().SetReceiver(this);
+    AfterReception();
+}

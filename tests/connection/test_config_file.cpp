@@ -1,0 +1,286 @@
+// Saved configurations: the bytes written for known values, what each session may
+// keep and open, and damaged or foreign files refused with the model unchanged.
+#include "client/shell/ConfigFile.h"
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
+#include "model/SectionData.h"
+#include "platform/core/Codec.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+using configfile::Check;
+
+QStringList records(const QByteArray &file)
+{
+    QStringList out;
+    for (qsizetype at = configfile::kHeaderSize; at + configfile::kRecordSize <= file.size(); at += configfile::kRecordSize)
+        out << platform::fromCp1252Field(file.constData() + at, configfile::kRecordSize);
+    return out;
+}
+
+// Everything of the model a load could change: each item's value and modified flag.
+QStringList modelState()
+{
+    QStringList out;
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        QString read;
+        item->BuildReadCommand(read);
+        const auto *g = dynamic_cast<CGeneralParam *>(item);
+        out << read + u'=' + (g ? g->GetValue() : item->GetValueText()) + (item->IsModified() ? u'M' : u'-');
+    }
+    return out;
+}
+
+class ConfigFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CConfigModel &model = theConfigModel();
+        model.RestoreSavedValues(0xFFFFFFFFu);
+        model.SetAllModified(false);
+        model.SetAccessLevel(2);
+        model.SetLoginExtension(QString());
+        g_configModified = 0;
+    }
+    void TearDown() override { SetUp(); }
+
+    QString path(const QString &name) const { return testsupport::tempRoot() + "/" + name; }
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Check read(const QString &name, configfile::Contents &contents) const
+    {
+        bool opened = false;
+        const Check c = configfile::ReadFile(path(name), theConfigModel(), contents, &opened);
+        EXPECT_TRUE(opened);
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigFileTest, AnAdministratorsFileHasTheGoldenBytesOfItsValues)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));   // "340"
+    ASSERT_TRUE(model.SetParam(18, "45")); // "610"
+    CInternoData ext = model.GetInterno(2);
+    ASSERT_TRUE(ext.SetName(QString::fromUtf8("Città")));
+    model.SetInterno(ext, 2);
+
+    const QByteArray file = configfile::Build(model);
+    ASSERT_EQ((file.size() - configfile::kHeaderSize) % configfile::kRecordSize, 0);
+    // Header: version 1, 132 zero bytes, extension entry 0.
+    EXPECT_EQ(file.left(8).toHex(), "0100000000000000");
+    EXPECT_EQ(file.mid(4, 132), QByteArray(132, '\0'));
+    EXPECT_EQ(file.mid(136, 4).toHex(), "00000000");
+
+    const QStringList texts = records(file);
+    // Records in the model's order, each byte for byte: the command, its end, zeros
+    // to the field's end.
+    EXPECT_EQ(file.mid(configfile::kHeaderSize, configfile::kRecordSize),
+              QByteArray("*663*4#").leftJustified(configfile::kRecordSize, '\0'));
+    const qsizetype changed = texts.indexOf("*340*0#");
+    ASSERT_GE(changed, 0);
+    EXPECT_EQ(file.mid(configfile::kHeaderSize + changed * configfile::kRecordSize, configfile::kRecordSize),
+              QByteArray("*340*0#").leftJustified(configfile::kRecordSize, '\0'));
+    EXPECT_TRUE(texts.contains("*610*45#"));
+    // A name in the file's single-byte code page.
+    const qsizetype at = texts.indexOf(QString::fromUtf8("*NAME*013*Città#"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(file.mid(configfile::kHeaderSize + at * configfile::kRecordSize, 17), QByteArray("*NAME*013*Citt\xe0#\0", 17));
+    // The exchange's own data go with an administrator's file; the night-service
+    // state and the system phone book never do.
+    EXPECT_EQ(texts.filter(QRegularExpression("^\\*910\\*")).size(), 1);
+    EXPECT_EQ(texts.filter(QRegularExpression("^\\*920\\*")).size(), 1);
+    EXPECT_EQ(texts.filter(QRegularExpression("^\\*HW\\*")).size(), 1);
+    EXPECT_TRUE(texts.filter(QRegularExpression("^\\*764\\*")).isEmpty());
+    for (CProgParam *item : model.GetParamVector()) {
+        if (item->GetSectionMask() != section::PhoneBook)
+            continue;
+        QString read;
+        item->BuildReadCommand(read);
+        read.chop(1);
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.startsWith(read + "*")) << t.toStdString();
+    }
+    // The same values give the same file.
+    EXPECT_EQ(QCryptographicHash::hash(configfile::Build(model), QCryptographicHash::Sha256),
+              QCryptographicHash::hash(file, QCryptographicHash::Sha256));
+}
+
+TEST_F(ConfigFileTest, EveryValueComesBackAndTheRestIsFactory)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));
+    ASSERT_TRUE(model.SetParam(150, "0039"));
+    CInternoData ext = model.GetInterno(4);
+    ASSERT_TRUE(ext.SetName("Rossi"));
+    ASSERT_TRUE(ext.SetClass("1234"));
+    model.SetInterno(ext, 4);
+    const QByteArray file = configfile::Build(model);
+    const QStringList saved = modelState();
+
+    SetUp(); // factory
+    ASSERT_TRUE(model.SetParam(18, "45")); // a change the file does not carry
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::Parse(file, model, contents), Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    // Value for value as saved (the modified flags are the loader's business).
+    QStringList now = modelState(), before = saved;
+    for (QString &s : now)
+        s.chop(1);
+    for (QString &s : before)
+        s.chop(1);
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(model.GetParam(18).GetValue(), "90") << "an item the file holds at its factory value is factory again";
+}
+
+TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)
+{
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(3);
+    model.SetLoginExtension("41"); // numbering-plan entry 11 in a new model
+    ASSERT_EQ(configfile::SessionExtensionEntry(model), 11);
+    const QByteArray file = configfile::Build(model);
+    EXPECT_EQ(qFromLittleEndian<qint32>(file.constData() + 136), 11);
+    const QStringList texts = records(file);
+    ASSERT_FALSE(texts.isEmpty());
+    for (CProgParam *item : model.GetParamVector()) {
+        QString write;
+        item->BuildWriteCommand(write);
+        if (write.isEmpty() || !texts.contains(write))
+            continue;
+        QString index;
+        item->CopyIndex(index);
+        EXPECT_EQ(item->GetPasswordLevel(), 1) << write.toStdString();
+        EXPECT_TRUE(index.isEmpty() || index == "011") << write.toStdString();
+    }
+    EXPECT_TRUE(texts.filter(QRegularExpression("^\\*HW\\*")).isEmpty());
+    write("ext41.lir", file);
+
+    configfile::Contents contents;
+    EXPECT_EQ(read("ext41.lir", contents), Check::Ok);
+    model.SetLoginExtension("42");
+    EXPECT_EQ(read("ext41.lir", contents), Check::OtherExtension);
+    // Offline as the first extension: the same entry.
+    model.SetLoginExtension("011");
+    EXPECT_EQ(read("ext41.lir", contents), Check::Ok);
+    // A session without password opens no file; the administrator opens it.
+    model.SetAccessLevel(1);
+    EXPECT_EQ(read("ext41.lir", contents), Check::OtherExtension);
+    model.SetAccessLevel(2);
+    EXPECT_EQ(read("ext41.lir", contents), Check::Ok);
+}
+
+TEST_F(ConfigFileTest, AnAdministratorsFileIsRefusedToAnExtension)
+{
+    write("admin.lir", configfile::Build(theConfigModel()));
+    theConfigModel().SetAccessLevel(3);
+    theConfigModel().SetLoginExtension("41");
+    configfile::Contents contents;
+    EXPECT_EQ(read("admin.lir", contents), Check::OtherExtension);
+}
+
+TEST_F(ConfigFileTest, DamagedAndForeignFilesAreRefusedWithTheModelUnchanged)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    const QByteArray good = configfile::Build(model);
+    const QStringList before = modelState();
+    const int modifiedBefore = g_configModified;
+
+    auto withRecord = [&](int r, const QByteArray &text) {
+        QByteArray b = good;
+        b.replace(configfile::kHeaderSize + r * configfile::kRecordSize, configfile::kRecordSize,
+                  text.leftJustified(configfile::kRecordSize, '\0', true));
+        return b;
+    };
+    QByteArray foreign = good;
+    foreign.replace(4, 10, "Rubrica   ");
+    QByteArray noEnd = good;
+    noEnd.replace(configfile::kHeaderSize, configfile::kRecordSize, QByteArray(configfile::kRecordSize, 'A'));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Check expected;
+    } cases[] = {
+        {"empty", QByteArray(), Check::Foreign},
+        {"short header", good.left(100), Check::Foreign},
+        {"foreign header text", foreign, Check::Foreign},
+        {"cut inside a record", good.left(good.size() - 40), Check::Damaged},
+        {"record without its end", noEnd, Check::Damaged},
+        {"more records than items", good + good.mid(configfile::kHeaderSize), Check::Damaged},
+        {"star inside a value", withRecord(3, "*610*4*5#"), Check::Damaged},
+        {"hash inside a value", withRecord(3, "*610*4#5#"), Check::Damaged},
+        {"unknown command", withRecord(3, "*ZZZ*1#"), Check::Damaged},
+        {"no command at all", withRecord(3, "hello"), Check::Damaged},
+        {"control character", withRecord(3, "*610*4\r5#"), Check::Damaged},
+        {"empty record", withRecord(3, ""), Check::Damaged},
+    };
+    for (const auto &c : cases) {
+        write("bad.lir", c.bytes);
+        configfile::Contents contents;
+        bool opened = false;
+        EXPECT_EQ(configfile::ReadFile(path("bad.lir"), model, contents, &opened), c.expected) << c.name;
+        EXPECT_TRUE(contents.records.isEmpty()) << c.name;
+        EXPECT_EQ(modelState(), before) << c.name;
+        EXPECT_EQ(g_configModified, modifiedBefore) << c.name;
+    }
+}
+
+TEST_F(ConfigFileTest, AHugeFileIsRefusedWithoutBeingRead)
+{
+    QByteArray header(configfile::kHeaderSize, '\0');
+    header[0] = 1;
+    write("huge.lir", header);
+    QFile f(path("huge.lir"));
+    ASSERT_TRUE(f.resize(qint64(4) << 30)); // sparse: 4 GiB of nothing
+    configfile::Contents contents;
+    EXPECT_EQ(read("huge.lir", contents), Check::Damaged);
+    f.remove();
+}
+
+TEST_F(ConfigFileTest, AFailedWriteLeavesTheOldFileWhole)
+{
+    write("kept.lir", "the old file");
+    const QByteArray bytes = configfile::Build(theConfigModel());
+    // The disk takes no more than a few bytes: the new file cannot be completed.
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString error;
+    const bool written = configfile::WriteFile(path("kept.lir"), bytes, &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path("kept.lir"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "the old file");
+    // A later save that can complete replaces it.
+    ASSERT_TRUE(configfile::WriteFile(path("kept.lir"), bytes));
+    f.seek(0);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+}

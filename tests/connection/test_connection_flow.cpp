@@ -1,0 +1,261 @@
+// The main window's connection flow, renewed login and saved-configuration
+// commands, each dialog answered by control id as a user would.
+#include "ConnectionFixture.h"
+#include "client/shell/ConfigFile.h"
+#include "client/shell/ConfigModeDlg.h"
+#include "client/shell/ConnectDlg.h"
+#include "client/shell/ConnectModeDlg.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include "client/controls/DockingBar.h"
+#include "platform/ui/Controls.h"
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using testsupport::waitFor;
+
+namespace {
+
+class ConnectionFlow : public ConnectionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        SetSessionControl(nullptr);
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        platform::SetFileDialogHandler({});
+        theServerLink().Close();
+        app.reset();
+        ConnectionFixture::TearDown();
+    }
+
+    // Answers the flow's dialogs: the mode dialog with `choice` (a radio id, 0:
+    // cancel), the login with the password, the configuration mode with `row`.
+    void answer(int choice, const QString &password = "1234", bool load = false, int row = 0)
+    {
+        platform::Dialog::SetModalResponder([=, this](platform::Dialog &d) {
+            if (dynamic_cast<CConnectModeDlg *>(&d)) {
+                ++modeDialogs;
+                const int pick = modeDialogs == 1 ? choice : nextChoice;
+                if (!pick) {
+                    d.SendCommand(platform::IDCANCEL);
+                    return;
+                }
+                d.Item<QRadioButton>(pick)->setChecked(true);
+                d.SendCommand(platform::IDOK);
+            } else if (auto *login = dynamic_cast<CConnectDlg *>(&d)) {
+                if (cancelLogin) {
+                    d.SendCommand(platform::IDCANCEL);
+                    return;
+                }
+                login->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
+                login->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
+                login->Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(load);
+                d.SendCommand(platform::IDOK);
+                waitFor([&] { return d.Result() != 0; });
+            } else if (dynamic_cast<CConfigModeDlg *>(&d)) {
+                d.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(row);
+                d.SendCommand(platform::IDOK);
+            } else {
+                d.SendCommand(platform::IDCANCEL);
+            }
+        });
+    }
+    QString saved(const QString &name)
+    {
+        const QString path = testsupport::tempRoot() + "/" + name;
+        platform::SetFileDialogHandler([path](const platform::FileDialogRequest &) { return QStringList{path}; });
+        return path;
+    }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
+    int modeDialogs = 0;
+    int nextChoice = 0;
+    bool cancelLogin = false;
+};
+
+} // namespace
+
+TEST_F(ConnectionFlow, LeavingTheFirstModeDialogEndsTheProgramLaterOnlyReappliesTheLevel)
+{
+    frame->show();
+    answer(0);
+    EXPECT_EQ(frame->ConnectionFlow(), 0);
+    EXPECT_TRUE(frame->isHidden()) << "the program ends";
+
+    frame->show();
+    frame->SetFirstStart(false);
+    theConfigModel().SetAccessLevel(2);
+    modeDialogs = 0;
+    EXPECT_EQ(frame->ConnectionFlow(), 0);
+    EXPECT_FALSE(frame->isHidden());
+    EXPECT_TRUE(frame->Flags().canSaveLoad);
+}
+
+TEST_F(ConnectionFlow, ALoginIdentifiesTheClientAfterItsNameAndAddress)
+{
+    const struct {
+        const char *answer;
+        const char *identity;
+        int level;
+    } cases[] = {{"*NO PASSWORD#", "*IDCL*NOPASS#", 1}, {"*PRIMARY#", "*IDCL*ADMIN#", 2}};
+    for (const auto &c : cases) {
+        server->received.clear();
+        server->loginAnswer = c.answer;
+        modeDialogs = 0;
+        answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", false);
+        EXPECT_EQ(frame->ConnectionFlow(), 1);
+        ASSERT_TRUE(waitFor([&] { return server->Texts().contains(c.identity); }))
+            << c.identity << server->Texts().join(' ').toStdString() << boxes().join('\n').toStdString();
+        const QStringList texts = server->Texts();
+        const qsizetype login = texts.indexOf("*PWDP*1234#");
+        ASSERT_GE(login, 0);
+        ASSERT_EQ(texts.size(), login + 4) << texts.join(' ').toStdString();
+        EXPECT_TRUE(texts.at(login + 1).startsWith("*CMDSERV*NAMECLIENT*"));
+        EXPECT_TRUE(texts.at(login + 2).startsWith("*CMDSERV*IPADDRCLIENT*"));
+        EXPECT_EQ(texts.at(login + 3), c.identity);
+        EXPECT_EQ(theConfigModel().GetAccessLevel(), c.level);
+        EXPECT_EQ(theServerLink().GetReceiver(), frame);
+        EXPECT_FALSE(frame->IsFirstStart());
+        EXPECT_EQ(frame->StatusPanes()->PaneIconId(CMainFrame::PANE_CONNECTION), CMainFrame::IDI_LOGGED_IN);
+    }
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Flags().canReceive);
+    EXPECT_TRUE(frame->Flags().canSend);
+}
+
+TEST_F(ConnectionFlow, CancellingTheLoginShowsTheModeDialogAgain)
+{
+    cancelLogin = true;
+    nextChoice = CConnectModeDlg::IDC_NEW_OFFLINE;
+    answer(CConnectModeDlg::IDC_MANUAL_SEARCH);
+    EXPECT_EQ(frame->ConnectionFlow(), 1);
+    EXPECT_EQ(modeDialogs, 2);
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2) << "the second pass made a new configuration";
+}
+
+TEST_F(ConnectionFlow, ANewOfflineConfigurationAsTheSecondExtension)
+{
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    ASSERT_EQ(g_configModified, 1);
+    testsupport::answerMessageBoxes({platform::IDNO}); // the unsaved change is not kept
+    answer(CConnectModeDlg::IDC_NEW_OFFLINE, {}, false, 2);
+    EXPECT_EQ(frame->ConnectionFlow(), 1);
+    EXPECT_EQ(boxes(), QStringList{"Vuoi salvare la configurazione del centralino prima di sostituirla?"});
+    CConfigModel &model = theConfigModel();
+    EXPECT_EQ(model.GetAccessLevel(), 3);
+    EXPECT_EQ(model.GetLoginExtension(), "012");
+    EXPECT_EQ(model.GetParam(18).GetValue(), "90") << "the factory configuration";
+    EXPECT_EQ(theCfgIniFile().offlineMode, 2);
+    EXPECT_EQ(g_configModified, 0);
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_FALSE(frame->IsBarVisible(frame->PrintBar()));
+    // Its saved file carries the extension's entry.
+    EXPECT_EQ(configfile::SessionExtensionEntry(model), 12);
+}
+
+TEST_F(ConnectionFlow, ASavedConfigurationOpensOfflineAndIsAllToBeSent)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    model.SetAccessLevel(2);
+    const QString path = saved("office.lir");
+    ASSERT_TRUE(configfile::WriteFile(path, configfile::Build(model)));
+    SetUp(); // a fresh start
+    saved("office.lir");
+    answer(CConnectModeDlg::IDC_OPEN_SAVED);
+    EXPECT_EQ(frame->ConnectionFlow(), 1);
+    EXPECT_EQ(theConfigModel().GetParam(18).GetValue(), "45");
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - office.lir");
+    EXPECT_EQ(g_configModified, 0);
+    bool all = true;
+    for (CProgParam *item : theConfigModel().GetParamVector())
+        all = all && item->IsModified();
+    EXPECT_TRUE(all) << "a following send transmits the whole file";
+}
+
+TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave)
+{
+    frame->SetFirstStart(false);
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(2);
+    frame->ApplyAccessLevel(2);
+    const QString factory19 = model.GetParam(19).GetValue();
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    const QString path = saved("mine.lir");
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - mine.lir");
+    EXPECT_EQ(g_configModified, 0);
+
+    // A damaged copy: cut in its last record.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const QString damaged = testsupport::tempRoot() + "/damaged.lir";
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(good.left(good.size() - 50));
+    out.close();
+    ASSERT_TRUE(model.SetParam(19, "33"));
+    g_configModified = 0;
+    platform::SetFileDialogHandler([damaged](const platform::FileDialogRequest &) { return QStringList{damaged}; });
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_EQ(boxes().last(), "Il file di configurazione è danneggiato: non è stato caricato nulla.");
+    EXPECT_EQ(model.GetParam(19).GetValue(), "33") << "the model is as it was";
+    EXPECT_EQ(model.GetParam(18).GetValue(), "45");
+
+    // A save that cannot be written says so, and the question before closing keeps the window.
+    ASSERT_TRUE(model.SetParam(20, "12"));
+    saved("no-such-folder/x.lir");
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    EXPECT_FALSE(frame->QuerySaveConfiguration("Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?"));
+    EXPECT_EQ(boxes().last(), "Impossibile salvare la configurazione: il file non è stato scritto.");
+    EXPECT_EQ(g_configModified, 1);
+
+    // The good file loads.
+    saved("mine.lir");
+    testsupport::answerMessageBoxes({platform::IDNO});
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_EQ(model.GetParam(19).GetValue(), factory19) << "as the file holds it";
+    EXPECT_EQ(model.GetParam(18).GetValue(), "45");
+    EXPECT_EQ(g_configModified, 0);
+}
+
+TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)
+{
+    theCfgIniFile().SetComputerName("ufficio");
+    theCfgIniFile().SetLocalAddress("192.168.001.010");
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    theServerLink().SetReceiver(frame);
+    answer(0);
+    platform::Dialog::SetModalResponder([](platform::Dialog &d) {
+        d.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
+        d.SendCommand(platform::IDOK);
+        waitFor([&] { return d.Result() != 0; });
+    });
+    EXPECT_EQ(frame->ReLogin(), 2);
+    ASSERT_TRUE(waitFor([&] { return server->Texts().contains("*CMDSERV*IPADDRCLIENT*192.168.001.010#"); }));
+    EXPECT_TRUE(server->Texts().contains("*CMDSERV*NAMECLIENT*ufficio#"));
+    EXPECT_TRUE(server->Texts().filter("*IDCL*").isEmpty());
+
+    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    EXPECT_EQ(frame->ReLogin(), 4);
+}

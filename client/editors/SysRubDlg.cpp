@@ -11,6 +11,7 @@
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CSysRubDlg.h"
 
+#include <QRegularExpressionValidator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QBitmap>
@@ -80,6 +81,10 @@ bool CSysRubDlg::OnInitDialog()
     // Two, three and five tenths; the last column takes what is left.
     list->setColumnWidth(0, width * 2 / 10);
     list->setColumnWidth(1, width * 3 / 10);
+
+    // '*' and '#' would end the field of the command that sends the note.
+    m_ui->note->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^*#\\x00-\\x1f]*")), m_ui->note));
 
     const bool initialPart = !m_book || m_book->searchInitialPart;
     m_ui->initialPart->setChecked(initialPart);

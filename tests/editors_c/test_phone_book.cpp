@@ -191,7 +191,14 @@ TEST_F(PhoneBook, EditsOneEntryAndOnlyConfermaBringsItBack)
         EXPECT_EQ(dlg.GetDlgItemText(D::IDC_NUMBER), "0521");
         EXPECT_EQ(dlg.GetDlgItemText(D::IDC_NOTE), "Da Rossi");
         type(dlg.GetDlgItem(D::IDC_NUMBER), "12*3");
-        type(dlg.GetDlgItem(D::IDC_NOTE), "Bianchi");
+        // Typed or pasted, '*', '#' and control characters never reach the note.
+        auto *note = dlg.Item<QLineEdit>(D::IDC_NOTE);
+        note->clear();
+        note->insert(QStringLiteral("Bi*an#chi\r"));
+        EXPECT_EQ(note->text(), "");
+        for (const QString part : {QStringLiteral("Bi"), QStringLiteral("*"), QStringLiteral("anchi"), QStringLiteral("#")})
+            note->insert(part);
+        EXPECT_EQ(note->text(), "Bianchi");
         picture(dlg, "phone-book-edit");
         dlg.SendCommand(D::IDC_UPDATE);
         EXPECT_TRUE(dlg.IsModified());

@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -68,14 +67,12 @@ CDialConfig::CDialConfig(CLcrDocument &doc, QWidget *parent)
         OnBandListKeyDown(Qt::Key_Delete);
         return true;
     });
-    // The band list's menu opens when the right button comes up, after the list
-    // stored where it went down.
-    new EventHook(m_ui->bands->viewport(), [this](QEvent *event) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            OnBandListRightClick();
-        return false;
-    });
+    // The band list's menu opens on the context-menu event: a right click wherever it
+    // lands (also the one that closes a menu still open, whose release never reaches
+    // the list) and the keyboard's menu key.
+    m_ui->bands->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->bands, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { OnBandListRightClick(at); });
 }
 
 CDialConfig::~CDialConfig() = default;
@@ -449,7 +446,7 @@ void CDialConfig::OnListRightClick(int mode)
     popupMenu(list, list->RightClickPoint());
 }
 
-void CDialConfig::OnBandListRightClick()
+void CDialConfig::OnBandListRightClick(const QPoint &at)
 {
     const int category = m_ui->categories->currentRow();
     if (category < 0 || !m_ui->categories->item(category)->isSelected())
@@ -464,7 +461,7 @@ void CDialConfig::OnBandListRightClick()
         {ID_APPLY_SUNDAY, LcrIcons::IDI_APPLY, "Applica su domenica", d != DaySunday},
         {ID_APPLY_WEEK, LcrIcons::IDI_APPLY, "Applica a tutta la settimana", true},
     });
-    popupMenu(m_ui->bands, m_ui->bands->GetRightClickPoint());
+    popupMenu(m_ui->bands, at);
 }
 
 QList<QPair<LcrBandList *, LcrBandList *>> CDialConfig::clipboardLists(int slot)

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -98,6 +99,9 @@ bool CDialConfig::OnInitDialog()
     // spaces; positions not typed read as '0'.
     m_ui->cost->setInputMask(QStringLiteral("  0") + QLocale().decimalPoint() + QStringLiteral("0000;0"));
     m_ui->prefix->setMaxLength(5);
+    // The exchange dials the prefix: digits only, typed or pasted.
+    m_ui->prefix->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->prefix));
     FillDayTypeTabs();
     CUtility::SetTimePickerFormat(m_ui->start);
     CUtility::SetTimePickerFormat(m_ui->end);

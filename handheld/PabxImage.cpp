@@ -60,6 +60,14 @@ int listAt(int offset)
     return (offset - img::kListBlock) / img::kListSize;
 }
 
+void recountLists(uint8_t *image, const bool (&touched)[img::kListCount])
+{
+    for (int n = 0; n < img::kListCount; ++n) {
+        if (touched[n])
+            recountList(image, n);
+    }
+}
+
 } // namespace
 
 PabxImage::PabxImage()
@@ -572,10 +580,7 @@ void PabxImage::StoreEdits(const uint8_t *loaded, const uint8_t *edited, bool ke
         if (block == ReqLists)
             listEdited[listAt(v.offset)] = true;
     }
-    for (int n = 0; n < img::kListCount; ++n) {
-        if (listEdited[n])
-            recountList(image, n);
-    }
+    recountLists(image, listEdited);
 }
 
 void PabxImage::applyHeldEdits()
@@ -591,10 +596,7 @@ void PabxImage::applyHeldEdits()
         if (blockRequest(i) == ReqLists)
             listHeld[listAt(i)] = true;
     }
-    for (int n = 0; n < img::kListCount; ++n) {
-        if (listHeld[n])
-            recountList(image, n);
-    }
+    recountLists(image, listHeld);
 }
 
 void PabxImage::dropHeldEdits()

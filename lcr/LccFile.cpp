@@ -161,17 +161,6 @@ QString providerLabel(const LcrProvider &p, int slot)
         return p.prefix;
     return QString::number(slot + 1);
 }
-QString translated(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
-QString hourMinute(qint32 time)
-{
-    int h = 0, m = 0;
-    LcrTime::Split(time, &h, &m);
-    return QString::asprintf("%02d:%02d", h, m);
-}
 
 void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::RecordBreach &b)
 {
@@ -197,10 +186,10 @@ void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::Re
         break;
     }
     const QStringList band{file,
-                           hourMinute(b.band.start),
-                           hourMinute(b.band.end),
-                           translated(days[b.list / kLcrCategories]),
-                           translated(categories[b.list % kLcrCategories]),
+                           LcrTime::Text(b.band.start),
+                           LcrTime::Text(b.band.end),
+                           CLocale::Tr(QString::fromLatin1(days[b.list / kLcrCategories])),
+                           CLocale::Tr(QString::fromLatin1(categories[b.list % kLcrCategories])),
                            provider,
                            QString::number(double(b.band.costPerMinute))};
     switch (b.check) {

@@ -43,13 +43,6 @@ LcrColour fromQColor(const QColor &c)
     return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
 }
 
-QString hourMinute(qint32 value)
-{
-    int h = 0, m = 0;
-    LcrTime::Split(value, &h, &m);
-    return QString::asprintf("%02d:%02d", h, m);
-}
-
 qint32 pickerTime(const QTimeEdit *picker)
 {
     const QTime t = picker->time();
@@ -205,7 +198,7 @@ void CDialConfig::EnableEditing(bool enable)
 
 int CDialConfig::AddBandRow(const LcrBand &band)
 {
-    auto *row = new QTreeWidgetItem(m_ui->bands, {hourMinute(band.start), hourMinute(band.end),
+    auto *row = new QTreeWidgetItem(m_ui->bands, {LcrTime::Text(band.start), LcrTime::Text(band.end),
                                                   QString::asprintf("%.2f", double(band.costPerMinute))});
     return m_ui->bands->indexOfTopLevelItem(row);
 }

@@ -153,7 +153,8 @@ TEST_F(CopyPaste, BandListMenuComesFromTheContextMenuEvent)
     EXPECT_FALSE(doc().bandListCopied); // no release chose anything
 
     // The platform hands the menu key to the focused list as a keyboard context-menu event.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                          config()->BandList()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(config()->BandList(), &key);
     flush();
     EXPECT_EQ(shown.count(), 5);

@@ -1,8 +1,110 @@
 #include "handheld/DataImage.h"
 
+#include <QDate>
 #include <cstring>
+#include <initializer_list>
+#include <span>
 
 namespace img {
+namespace {
+
+struct Run {
+    int offset; // inside the record
+    int size;
+};
+// Values of several bytes, by record.
+constexpr Run kSystemValues[] = {{2, 2}, {10, 2}, {34, 2}, {36, 2}, {38, 13}, {52, 13}, {66, 13}};
+constexpr Run kExtensionValues[] = {{2, 2}, {20, 13}, {34, 16}};
+constexpr Run kDoorValues[] = {{8, 13}};
+constexpr Run kDateValues[] = {{2, 5}};
+
+// Digits 0-9 up to the first nibble 0xF (or to the end of the field).
+bool digitsValid(const uint8_t *p, int bytes)
+{
+    for (int i = 0; i < 2 * bytes; ++i) {
+        const int d = (i % 2 == 0) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4);
+        if (d == 0x0F)
+            return true;
+        if (d > 9)
+            return false;
+    }
+    return true;
+}
+
+bool in(int v, int lowest, int highest)
+{
+    return v >= lowest && v <= highest;
+}
+
+int low(uint8_t b)
+{
+    return b & 0x0F;
+}
+
+int high(uint8_t b)
+{
+    return b >> 4;
+}
+
+// The extensions 41..52 of the service and divert lists, 0 for none.
+bool extensionChoice(int v)
+{
+    return in(v, 0, kExtensionCount);
+}
+
+bool systemValid(const uint8_t *b)
+{
+    for (const Run &r : {Run{2, 2}, Run{34, 2}, Run{36, 2}, Run{38, 13}, Run{52, 13}, Run{66, 13}}) {
+        if (!digitsValid(b + r.offset, r.size))
+            return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!in(b[26 + i], 0, i % 2 == 0 ? 23 : 59))
+            return false;
+    }
+    return in(b[9], 0, 4) && in(b[10] | (b[11] << 8), 0, 300) && in(b[12], 1, 99) && in(b[13], 1, 99)
+        && in(b[14], 1, 99) && in(b[15], 1, 4) && extensionChoice(low(b[18])) && extensionChoice(high(b[18]))
+        && extensionChoice(low(b[19])) && extensionChoice(high(b[19])) && extensionChoice(low(b[20]))
+        && extensionChoice(high(b[20])) && extensionChoice(low(b[21])) && in(low(b[22]), 0, 4)
+        && in(high(b[22]), 0, 4) && (b[23] == 0 || b[23] == 9) && in(b[24], 0, 4) && in(b[25] & 0x03, 0, 2);
+}
+
+bool lineValid(const uint8_t *r)
+{
+    for (int i = 4; i <= 7; ++i) {
+        if (!in(low(r[i]), 0, 4) || !in(high(r[i]), 0, 4))
+            return false;
+    }
+    return in(high(r[2]), 0, 1) && in(r[8], 1, 5) && in(r[9], 0, 2);
+}
+
+bool extensionValid(const uint8_t *r)
+{
+    return digitsValid(r + 2, 2) && digitsValid(r + 20, 13) && in(r[4], 1, 3) && in(r[6], 0, 8)
+        && in(r[7], 0, 8) && in(low(r[8]), 0, 8) && in(high(r[8]), 0, 8) && in(low(r[9]), 0, 8)
+        && in(high(r[9]), 0, 8) && extensionChoice(low(r[16])) && extensionChoice(high(r[16]))
+        && extensionChoice(low(r[17])) && in(high(r[17]), 0, 4) && in(r[18], 0, 23) && in(r[19], 0, 59);
+}
+
+bool doorValid(const uint8_t *e)
+{
+    return in(e[2], 0, 60) && in(e[3], 0, 1) && (low(e[4]) == 0 || low(e[4]) == 10) && in(high(e[4]), 1, 9)
+        && in(low(e[5]), 1, 9) && in(high(e[5]), 0, 10) && in(e[6], 1, 3) && in(e[7], 0, 4)
+        && digitsValid(e + 8, 13);
+}
+
+bool listValid(const uint8_t *r, int list)
+{
+    if (!in(r[2], 0, kListNumbers))
+        return false;
+    for (int i = 0; i < kListNumbers; ++i) {
+        if (!digitsValid(r + 4 + kListNumberSize * i, listNumberBytes(list)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int listNumberBytes(int list)
 {
@@ -155,6 +257,53 @@ void PackDigits(const QString &digits, uint8_t *out, int byteCount)
 void PackDigitsHighFirst(const QString &digits, uint8_t *out, int byteCount)
 {
     pack(digits, out, byteCount, true);
+}
+
+ValueSpan ValueAt(int offset)
+{
+    ValueSpan span{offset, 1};
+    auto look = [&](int record, std::span<const Run> runs) {
+        for (const Run &r : runs) {
+            if (offset >= record + r.offset && offset < record + r.offset + r.size)
+                span = {record + r.offset, r.size};
+        }
+    };
+    auto recordOf = [offset](int block, int size) { return block + (offset - block) / size * size; };
+    if (offset >= kSystemBlock && offset < kSystemBlock + kSystemSize) {
+        look(kSystemBlock, kSystemValues);
+    } else if (offset >= kExtensionBlock && offset < kExtensionBlock + kExtensionSize * kExtensionCount) {
+        look(recordOf(kExtensionBlock, kExtensionSize), kExtensionValues);
+    } else if (offset >= kDoorBlock && offset < kDoorBlock + kDoorSize) {
+        look(kDoorBlock, kDoorValues);
+    } else if (offset >= kListBlock && offset < kListBlock + kListSize * kListCount) {
+        const int record = recordOf(kListBlock, kListSize);
+        if (offset >= record + 4)
+            span = {record + 4 + (offset - record - 4) / kListNumberSize * kListNumberSize, kListNumberSize};
+    } else if (offset >= kDateBlock && offset < kDateBlock + kDateSize) {
+        look(kDateBlock, kDateValues);
+    }
+    return span;
+}
+
+bool ValuesInRange(const uint8_t *image)
+{
+    if (!systemValid(image + kSystemBlock) || !doorValid(image + kDoorBlock))
+        return false;
+    for (int n = 1; n <= kLineCount; ++n) {
+        if (!lineValid(image + lineOffset(n)))
+            return false;
+    }
+    for (int n = 1; n <= kExtensionCount; ++n) {
+        if (!extensionValid(image + extensionOffset(n)))
+            return false;
+    }
+    for (int n = 1; n < kListCount; ++n) {
+        if (!listValid(image + listOffset(n), n))
+            return false;
+    }
+    const uint8_t *clock = image + kDateBlock;
+    return in(clock[2], 0, 99) && QDate::isValid(2000 + clock[2], clock[3], clock[4]) && in(clock[5], 0, 23)
+        && in(clock[6], 0, 59);
 }
 
 QString UnpackDigits(const uint8_t *in, int maxDigits)

@@ -67,4 +67,19 @@ void PackDigitsHighFirst(const QString &digits, uint8_t *out, int byteCount);
 // Up to maxDigits digits, low nibble first, stopping at a nibble 0xF.
 QString UnpackDigits(const uint8_t *in, int maxDigits);
 
+// The value that the image byte at offset belongs to. A number, a password or
+// prefix, a name, the parking time and the date with the time are values of
+// several bytes; any other byte is a value of its own, whose bits may belong to
+// different fields.
+struct ValueSpan {
+    int offset;
+    int size;
+};
+ValueSpan ValueAt(int offset);
+
+// True when every field of blocks B..G and I holds a value its page can show: digits
+// 0-9 in numbers and passwords, numbers and list choices within their ranges.
+// List record 0 and the names are not looked at.
+bool ValuesInRange(const uint8_t *image);
+
 } // namespace img

@@ -104,8 +104,15 @@ bool FileBytesToImage(const QByteArray &bytes, uint8_t *image)
     const auto *f = reinterpret_cast<const uint8_t *>(bytes.constData());
     if (!recordsValid(f))
         return false;
+    // A value no page can show (a parking time of 65535, a password digit 0xA) is
+    // as damaged as a wrong letter: the image changes only when every value fits.
+    uint8_t loaded[kImageSize];
+    std::memcpy(loaded, image, sizeof loaded);
     for (const FileBlock &b : kBlocks)
-        std::memcpy(image + b.imageOffset, f + b.fileOffset, size_t(b.size));
+        std::memcpy(loaded + b.imageOffset, f + b.fileOffset, size_t(b.size));
+    if (!ValuesInRange(loaded))
+        return false;
+    std::memcpy(image, loaded, sizeof loaded);
     return true;
 }
 
@@ -154,13 +161,15 @@ bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_
     return true;
 }
 
-bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image)
+bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *image)
 {
-    if (name.isEmpty()) {
+    if (typedName.isEmpty()) {
         warn(QStringLiteral("Please Select a File First!"));
         return false;
     }
-    const QString path = usablePath(folder, name);
+    // Found by the name it was saved under: "office" is office.kpx.
+    const QString name = ImageFileName(typedName);
+    const QString path = name.isEmpty() ? QString() : usablePath(folder, name);
     if (path.isEmpty()) {
         warn(QStringLiteral("Illegal File Name!"));
         return false;
@@ -179,13 +188,14 @@ bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image)
     return true;
 }
 
-bool DeleteImageFile(const QString &folder, const QString &name)
+bool DeleteImageFile(const QString &folder, const QString &typedName)
 {
-    if (name.isEmpty()) {
+    if (typedName.isEmpty()) {
         warn(QStringLiteral("Please Select a File First!"));
         return false;
     }
-    if (!safeName(name)) {
+    const QString name = ImageFileName(typedName);
+    if (name.isEmpty()) {
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }

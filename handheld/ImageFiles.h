@@ -20,8 +20,8 @@ constexpr int kFileSystem = 2434;
 constexpr int kFileDate = 2514;
 
 QByteArray ImageToFileBytes(const uint8_t *image);
-// Copies a whole file into the image; false, image untouched, unless the size and
-// every block's letter and record number are right.
+// Copies a whole file into the image; false, image untouched, unless the size,
+// every block's letter and record number and every value (ValuesInRange) are right.
 bool FileBytesToImage(const QByteArray &bytes, uint8_t *image);
 
 // "*.kpx" file names (no folder) in the folder, sorted.
@@ -30,12 +30,13 @@ QStringList ListImageFiles(const QString &folder);
 // leave the folder or make a hidden file (a leading '.').
 QString ImageFileName(const QString &typed);
 // Each shows its message (caption AppTitle(), exclamation icon) and returns false on
-// failure. A link in the folder is written or read through only when it leads to a
-// file of the folder.
+// failure. Each takes the name as typed and works on ImageFileName(typedName), so
+// what Save wrote Open and Delete find by the same name. A link in the folder is
+// written or read through only when it leads to a file of the folder.
 bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image);
-bool OpenImageFile(const QString &folder, const QString &name, uint8_t *image);
+bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *image);
 // Asks "Delete ?" first; false when cancelled or not deleted.
-bool DeleteImageFile(const QString &folder, const QString &name);
+bool DeleteImageFile(const QString &folder, const QString &typedName);
 // Deletes every "*.kpx" of the folder; the number deleted.
 int DeleteAllImageFiles(const QString &folder);
 

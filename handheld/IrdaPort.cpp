@@ -131,6 +131,9 @@ void CIrdaPort::CloseLink()
     ClosePort();
     m_txReady = false;
     m_engine.linkState = LinkIdle;
+    // Nothing asked on this link will be answered: no request stays pending and no
+    // edit is held for a record that cannot come.
+    m_engine.LinkClosed();
 }
 
 void CIrdaPort::signalTransmit()

@@ -20,6 +20,54 @@ int bitIndex(uint32_t bit)
     return bit ? std::countr_zero(bit) : 0;
 }
 
+// The request that reads the block holding an image offset; 0 outside the blocks.
+uint32_t blockRequest(int offset)
+{
+    using namespace img;
+    const struct {
+        int first, size;
+        uint32_t bit;
+    } blocks[] = {
+        {kSystemBlock, kSystemSize, ReqSystem},
+        {kLineBlock, kLineSize * kLineCount, ReqLines},
+        {kExtensionBlock, kExtensionSize * kExtensionCount, ReqExtensions},
+        {kDoorBlock, kDoorSize, ReqDoorphone},
+        {kClassBlock, kClassSize * kClassCount, ReqClasses},
+        {kListBlock, kListSize * kListCount, ReqLists},
+        {kDateBlock, kDateSize, ReqDateTime},
+    };
+    for (const auto &b : blocks) {
+        if (offset >= b.first && offset < b.first + b.size)
+            return b.bit;
+    }
+    return 0;
+}
+
+// A list record's count is that of the numbers it holds, whichever came from where.
+void recountList(uint8_t *image, int list)
+{
+    uint8_t *r = image + img::listOffset(list);
+    int count = 0;
+    for (int i = 0; i < img::kListNumbers; ++i) {
+        if ((r[4 + img::kListNumberSize * i] & 0x0F) != 0x0F)
+            ++count;
+    }
+    r[2] = uint8_t(count);
+}
+
+int listAt(int offset)
+{
+    return (offset - img::kListBlock) / img::kListSize;
+}
+
+void recountLists(uint8_t *image, const bool (&touched)[img::kListCount])
+{
+    for (int n = 0; n < img::kListCount; ++n) {
+        if (touched[n])
+            recountList(image, n);
+    }
+}
+
 } // namespace
 
 PabxImage::PabxImage()
@@ -27,6 +75,8 @@ PabxImage::PabxImage()
     std::memset(image, 0, sizeof image);
     std::memset(txBuffer, 0, sizeof txBuffer);
     std::memset(rxBuffer, 0, sizeof rxBuffer);
+    std::memset(m_heldMask, 0, sizeof m_heldMask);
+    std::memset(m_heldValue, 0, sizeof m_heldValue);
     for (auto &c : recordCounters)
         c = 0;
     img::SetSystemDefaults(image);
@@ -424,6 +474,7 @@ void PabxImage::handleAnswer(uint8_t type, int index)
             failRequest();
             return;
         }
+        applyHeldEdits();
         if (type == 0x89)
             platform::PostAppMessage(m_clock.load(), WM_PP_CLOCK, 0, 0);
         break;
@@ -466,6 +517,7 @@ void PabxImage::handleAnswer(uint8_t type, int index)
             code = kResetDone;
         else if (requestBits & ReqRead)
             code = kReadDone;
+        dropHeldEdits(); // every record they were held for has arrived
         notifySession(WM_PP_STATUS, code, qintptr(elapsedTicks / 50), false);
     }
     linkState = LinkIdle;
@@ -494,10 +546,82 @@ void PabxImage::OnFrameWritten()
         linkState = LinkIdle;
 }
 
+// ---- edits of the pages -----------------------------------------------------
+
+void PabxImage::CopyImage(uint8_t *out)
+{
+    std::lock_guard lock(m_step);
+    std::memcpy(out, image, sizeof image);
+}
+
+void PabxImage::StoreEdits(const uint8_t *loaded, const uint8_t *edited, bool keep)
+{
+    std::lock_guard lock(m_step);
+    const uint32_t bits = requestBits.load();
+    const uint32_t reading = (keep && (bits & ReqRead)) ? bits & (ReqBlocks | ReqDateTime) : 0u;
+    bool listEdited[img::kListCount] = {};
+    for (int offset = 0; offset < img::kImageSize;) {
+        const img::ValueSpan v = img::ValueAt(offset);
+        offset = v.offset + v.size;
+        const uint32_t block = blockRequest(v.offset);
+        if (!block || std::memcmp(loaded + v.offset, edited + v.offset, size_t(v.size)) == 0)
+            continue;
+        // A value of several bytes (a number, a name) is taken whole; in a byte of
+        // flags and nibbles only the bits the page changed.
+        for (int i = v.offset; i < v.offset + v.size; ++i) {
+            const uint8_t mask = v.size > 1 ? 0xFF : uint8_t(loaded[i] ^ edited[i]);
+            image[i] = uint8_t((image[i] & ~mask) | (edited[i] & mask));
+            if (reading & block) {
+                m_heldMask[i] |= mask;
+                m_heldValue[i] = uint8_t((m_heldValue[i] & ~mask) | (edited[i] & mask));
+                m_holding = true;
+            }
+        }
+        if (block == ReqLists)
+            listEdited[listAt(v.offset)] = true;
+    }
+    recountLists(image, listEdited);
+}
+
+void PabxImage::applyHeldEdits()
+{
+    if (!m_holding)
+        return;
+    bool listHeld[img::kListCount] = {};
+    for (int i = 0; i < img::kImageSize; ++i) {
+        const uint8_t mask = m_heldMask[i];
+        if (!mask)
+            continue;
+        image[i] = uint8_t((image[i] & ~mask) | (m_heldValue[i] & mask));
+        if (blockRequest(i) == ReqLists)
+            listHeld[listAt(i)] = true;
+    }
+    recountLists(image, listHeld);
+}
+
+void PabxImage::dropHeldEdits()
+{
+    if (!m_holding)
+        return;
+    std::memset(m_heldMask, 0, sizeof m_heldMask);
+    m_holding = false;
+}
+
+void PabxImage::LinkClosed()
+{
+    std::lock_guard lock(m_step);
+    requestBits = 0;
+    dropHeldEdits();
+}
+
 // ---- what the windows start -----------------------------------------------
 
 void PabxImage::startBatch(uint32_t blocks)
 {
+    {
+        std::lock_guard lock(m_step);
+        dropHeldEdits(); // a new batch reads or writes what the image holds now
+    }
     const struct { uint32_t bit; int counter; } table[] = {
         {ReqSystem, 0}, {ReqLines, 3}, {ReqExtensions, 12},
         {ReqDoorphone, 0}, {ReqClasses, 9}, {ReqLists, 12},
@@ -543,6 +667,10 @@ bool PabxImage::StartClockRead()
 {
     if (isBusy())
         return false;
+    {
+        std::lock_guard lock(m_step);
+        dropHeldEdits();
+    }
     recordCounters[bitIndex(ReqDateTime)] = 0;
     requestBits = ReqDateTime | ReqRead;
     return true;

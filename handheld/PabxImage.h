@@ -124,12 +124,15 @@ public:
     // What the windows start (UI thread). Each returns false and changes nothing when
     // a request other than a keep-alive is pending, or when there is nothing to do.
     bool isBusy() const { return (requestBits.load() & pp::ReqBusyMask) != 0; }
-    // A read is bringing blocks or the clock into the image.
-    bool readPending() const
-    {
-        const uint32_t bits = requestBits.load();
-        return (bits & pp::ReqRead) != 0 && (bits & (pp::ReqBlocks | pp::ReqDateTime)) != 0;
-    }
+    // The image as it is now, taken whole between two answers (UI thread).
+    void CopyImage(uint8_t *out);
+    // A page's edits: the values in which edited differs from loaded (what the page
+    // was loaded from) go into the image, whatever else has arrived since; values of
+    // other fields stay as they are now. An edit to a record that the running read
+    // has still to bring is kept over the record when it arrives, unless keep is false.
+    void StoreEdits(const uint8_t *loaded, const uint8_t *edited, bool keep = true);
+    // The link is gone: nothing more is asked or arrives, no edit is held.
+    void LinkClosed();
     bool StartRead(uint32_t blocks);
     bool StartWrite(uint32_t blocks);
     bool StartReset(int kind);       // kind 0..5; anything else sends nothing
@@ -156,12 +159,18 @@ private:
     void failRequest();
     void notifySession(int message, qintptr w, qintptr l, bool onlyIfCurrent = true);
     void startBatch(uint32_t blocks);
+    // Held edits (guarded by m_step): bits to keep, and their values.
+    void applyHeldEdits();
+    void dropHeldEdits();
 
     std::mutex m_step; // one engine step at a time (tick, answer, write notice)
     // The answer to the frame last built came in (guarded by m_step). The exchange may
     // answer before the transmit thread reports the write; the session page must
     // then not be told "waiting" after it was told "answered".
     bool m_answerSeen = false;
+    uint8_t m_heldMask[img::kImageSize];
+    uint8_t m_heldValue[img::kImageSize];
+    bool m_holding = false;
     IrLink *m_link = nullptr;
     std::atomic<QObject *> m_login{nullptr};
     std::atomic<QObject *> m_session{nullptr};

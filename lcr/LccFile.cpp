@@ -1,7 +1,9 @@
 #include "lcr/LccFile.h"
 
 #include "lcr/LcrMessages.h"
+#include "lcr/ProviderRules.h"
 #include "platform/core/Codec.h"
+#include "platform/core/Locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +161,64 @@ QString providerLabel(const LcrProvider &p, int slot)
         return p.prefix;
     return QString::number(slot + 1);
 }
+
+void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::RecordBreach &b)
+{
+    using LcrRules::RecordCheck;
+    static const char *const days[kLcrDayTypes] = {"Feriali", "Sabato", "Domenica"};
+    static const char *const categories[kLcrCategories] = {"LOCALI", "NAZIONALI", "INTERNAZIONALI", "CELLULARI"};
+    const LcrProvider &prov = doc.providers[b.slot];
+    const QString provider = providerLabel(prov, b.slot);
+    switch (b.check) {
+    case RecordCheck::Accepted:
+        return;
+    case RecordCheck::PrefixNotDigits:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: il prefisso %2 del provider %3 non è "
+                                         "fatto di sole cifre. La configurazione corrente non è stata modificata."),
+                          {file, prov.prefix, provider});
+        return;
+    case RecordCheck::SamePrefix:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: i provider %2 e %3 hanno lo stesso "
+                                         "prefisso %4. La configurazione corrente non è stata modificata."),
+                          {file, providerLabel(doc.providers[b.otherSlot], b.otherSlot), provider, prov.prefix});
+        return;
+    default:
+        break;
+    }
+    const QStringList band{file,
+                           LcrTime::Text(b.band.start),
+                           LcrTime::Text(b.band.end),
+                           CLocale::Tr(QString::fromLatin1(days[b.list / kLcrCategories])),
+                           CLocale::Tr(QString::fromLatin1(categories[b.list % kLcrCategories])),
+                           provider,
+                           QString::number(double(b.band.costPerMinute))};
+    switch (b.check) {
+    case RecordCheck::CostOutOfRange:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: la fascia %2-%3 (%4, %5) del provider %6 "
+                                         "costa %7 al minuto, fuori dall'intervallo da 0 a 9,9999. La "
+                                         "configurazione corrente non è stata modificata."),
+                          band);
+        return;
+    case RecordCheck::NotHalfHour:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: la fascia %2-%3 (%4, %5) del provider %6 "
+                                         "non inizia o non finisce sull'ora o sulla mezz'ora. La configurazione "
+                                         "corrente non è stata modificata."),
+                          band);
+        return;
+    case RecordCheck::Overlap:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: la fascia %2-%3 (%4, %5) del provider %6 "
+                                         "si sovrappone a un'altra fascia. La configurazione corrente non è "
+                                         "stata modificata."),
+                          band);
+        return;
+    default:
+        LcrMessages::Warn(QStringLiteral("Il file %1 non è stato aperto: la fascia %2-%3 (%4, %5) del provider %6 "
+                                         "non è corretta. La configurazione corrente non è stata modificata."),
+                          band);
+        return;
+    }
+}
+
 } // namespace
 
 bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryChartSet &table)
@@ -192,14 +252,22 @@ bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table
         return false;
     }
     const QByteArray data = f.read(LccFile::kMaxFileSize + 1);
+    CLcrDocument loaded;
     LcrProviderTable rows;
     if (f.error() != QFileDevice::NoError || data.size() > LccFile::kMaxFileSize
-        || !LccFile::Decode(data, &doc, &rows)) {
+        || !LccFile::Decode(data, &loaded, &rows)) {
         LcrMessages::Warn(QStringLiteral("Il file %1 è danneggiato o non è un file di configurazione "
                                          "LCR: la configurazione corrente non è stata modificata."),
                           {QDir::toNativeSeparators(path)});
         return false;
     }
+    // What the page would never have let in would go on into the exchange's table.
+    const LcrRules::RecordBreach breach = LcrRules::CheckRecord(loaded);
+    if (breach.check != LcrRules::RecordCheck::Accepted) {
+        warnBreach(QDir::toNativeSeparators(path), loaded, breach);
+        return false;
+    }
+    doc = std::move(loaded);
     SetProviderTable(table, rows);
     return true;
 }

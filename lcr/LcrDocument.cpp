@@ -137,4 +137,11 @@ int MinuteOfDay(qint32 value)
     return Split(value, &h, &m) ? h * 60 + m : 0;
 }
 
+QString Text(qint32 value)
+{
+    int h = 0, m = 0;
+    Split(value, &h, &m);
+    return QString::asprintf("%02d:%02d", h, m);
+}
+
 } // namespace LcrTime

@@ -102,4 +102,6 @@ qint32 Make(int hour, int minute);
 bool Split(qint32 value, int *hour, int *minute);
 // Minutes after midnight of the local-time breakdown (0 when it has none).
 int MinuteOfDay(qint32 value);
+// "08:30": hour and minute of the local-time breakdown, as the band list shows them.
+QString Text(qint32 value);
 } // namespace LcrTime

@@ -167,4 +167,71 @@ float CostFromDigits(const QString &digits)
     return float(double(n) * 0.0001);
 }
 
+bool PrefixIsDigits(const QString &prefix)
+{
+    for (const QChar c : prefix)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+namespace {
+
+bool onHalfHour(qint32 time)
+{
+    int minute = -1;
+    return LcrTime::Split(time, nullptr, &minute) && (minute == 0 || minute == 30);
+}
+
+RecordCheck checkBand(const LcrBand &b, const LcrBandList &list, qsizetype index)
+{
+    // A cost kept to the entry's four decimals may sit a hair above 9.9999.
+    if (!(b.costPerMinute >= 0.0f && b.costPerMinute <= kMaxCost + 0.00005f))
+        return RecordCheck::CostOutOfRange;
+    if (!onHalfHour(b.start) || !onHalfHour(b.end))
+        return RecordCheck::NotHalfHour;
+    qint32 start = b.start, end = b.end;
+    if (ValidateBandTimes(&start, &end) != BandCheck::Accepted)
+        return RecordCheck::BadBand;
+    switch (CheckNewBand(b.start, b.end, list.first(index))) {
+    case BandCheck::Accepted: return RecordCheck::Accepted;
+    case BandCheck::Overlap: return RecordCheck::Overlap;
+    default: return RecordCheck::BadBand;
+    }
+}
+
+} // namespace
+
+RecordBreach CheckRecord(const CLcrDocument &doc)
+{
+    RecordBreach breach;
+    for (int p = 0; p < kLcrProviders; ++p) {
+        const LcrProvider &prov = doc.providers[p];
+        breach.slot = p;
+        if (!PrefixIsDigits(prov.prefix)) {
+            breach.check = RecordCheck::PrefixNotDigits;
+            return breach;
+        }
+        for (int q = 0; q < p && prov.InUse(); ++q) {
+            if (doc.providers[q].prefix == prov.prefix) {
+                breach.check = RecordCheck::SamePrefix;
+                breach.otherSlot = q;
+                return breach;
+            }
+        }
+        for (int n = 0; n < kLcrDayTypes * kLcrCategories; ++n) {
+            const LcrBandList &list = prov.List(n);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                breach.check = checkBand(list.at(i), list, i);
+                if (breach.check != RecordCheck::Accepted) {
+                    breach.list = n;
+                    breach.band = list.at(i);
+                    return breach;
+                }
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace LcrRules

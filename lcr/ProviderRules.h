@@ -42,5 +42,24 @@ QString ProviderCheckText(ProviderCheck check);
 
 // The cost of the masked entry's digits: n x 0.0001 per minute.
 float CostFromDigits(const QString &digits);
+// The highest cost the entry takes (digits 99999).
+constexpr float kMaxCost = 9.9999f;
+
+// A prefix as the page takes it: digits only.
+bool PrefixIsDigits(const QString &prefix);
+
+enum class RecordCheck { Accepted, PrefixNotDigits, SamePrefix, CostOutOfRange, NotHalfHour, BadBand, Overlap };
+struct RecordBreach {
+    RecordCheck check = RecordCheck::Accepted;
+    int slot = -1;      // the provider
+    int otherSlot = -1; // SamePrefix: the lower slot with that prefix
+    int list = -1;      // list number (day type x 4 + category)
+    LcrBand band;
+};
+// A record as a file brings it, held to what the page lets the user enter: prefixes
+// of digits, no two providers in use on one prefix, costs from 0 to kMaxCost, and in
+// every slot's lists bands that start and end on the hour or half hour, pass the
+// page's band checks and overlap no other band of their list. The first breach.
+RecordBreach CheckRecord(const CLcrDocument &doc);
 
 } // namespace LcrRules

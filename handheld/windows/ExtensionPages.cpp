@@ -84,7 +84,7 @@ void CPocketprogDlg101::OnValueScrolled(int, int value)
 {
     Store(1);
     m_record = value;
-    LoadFromImage(1);
+    Load(1);
 }
 
 // ---- Join, Divert, Functions ------------------------------------------------

@@ -170,7 +170,7 @@ bool CPocketprogDlg12::OnCommand(int id)
     }
     if (id == ids::clock::Write) {
         if (!refusedRequest(App())) {
-            StoreToImage(0);
+            Store(0);
             engine.StartClockWrite();
         }
         return true;
@@ -181,7 +181,7 @@ bool CPocketprogDlg12::OnCommand(int id)
 void CPocketprogDlg12::OnAppMessage(int message, qintptr, qintptr)
 {
     if (message == pp::WM_PP_CLOCK)
-        LoadFromImage(0);
+        Load(0);
 }
 
 // ---- Relay ------------------------------------------------------------------

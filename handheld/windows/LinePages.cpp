@@ -61,7 +61,7 @@ void CPocketprogDlg91::OnValueScrolled(int, int value)
 {
     Store(1);
     m_line = value;
-    LoadFromImage(1);
+    Load(1);
 }
 
 // ---- Lines-Disa -------------------------------------------------------------
@@ -151,7 +151,7 @@ bool CPocketprogDlg7::OnInitDialog()
 void CPocketprogDlg7::showList(int list)
 {
     m_list = list;
-    LoadFromImage(1);
+    Load(1);
 }
 
 void CPocketprogDlg7::LoadFromImage(int)

@@ -8,6 +8,7 @@
 #include "handheld/windows/FileClockRelayPages.h"
 #include "handheld/windows/Pictures.h"
 #include "handheld/windows/PocketprogApp.h"
+#include "handheld/windows/SessionPage.h"
 #include "platform/core/MessageBox.h"
 #include "ui_CPocketprogDlg.h"
 
@@ -119,6 +120,8 @@ void CPocketprogDlg::OnAppMessage(int message, qintptr wparam, qintptr)
             App().ShowPage(SlotSession, 130, App().CurrentPage());
     } else if (message == pp::WM_PP_LOGIN || message == pp::WM_PP_LINKCLOSED) {
         // The link is closed already, and the user told why.
+        if (auto *session = App().PageAs<CPocketprogDlg1>(SlotSession))
+            session->ClearStatus();
         showMainPageIfSessionCurrent();
     }
 }

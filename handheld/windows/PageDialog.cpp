@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <cstring>
 
 using pages::Field;
 using pages::FieldKind;
@@ -23,7 +24,7 @@ CPageDialog::CPageDialog(CPocketprogApp &app, int slot)
 
 uint8_t *CPageDialog::Image() const
 {
-    return m_app.Engine().image;
+    return m_onCopy ? m_work.get() : m_app.Engine().image;
 }
 
 int CPageDialog::ShowSlot(int slot)
@@ -43,10 +44,34 @@ void CPageDialog::StoreToImage(int)
         StoreFields(record, pages::FieldsOf(m_slot));
 }
 
+void CPageDialog::Load(int reason)
+{
+    if (!m_loaded) {
+        m_loaded = std::make_unique<uint8_t[]>(img::kImageSize);
+        m_work = std::make_unique<uint8_t[]>(img::kImageSize);
+    }
+    PabxImage &engine = m_app.Engine();
+    engine.CopyImage(m_loaded.get());
+    std::memcpy(m_work.get(), m_loaded.get(), img::kImageSize);
+    m_onCopy = true;
+    LoadFromImage(reason);
+    m_onCopy = false;
+    // What loading itself sets right (the Night page's manual state) goes in at once;
+    // it is no edit of the user's to keep over a record that arrives.
+    engine.StoreEdits(m_loaded.get(), m_work.get(), false);
+    std::memcpy(m_loaded.get(), m_work.get(), img::kImageSize);
+}
+
 void CPageDialog::Store(int reason)
 {
-    if (!m_app.Engine().readPending())
-        StoreToImage(reason);
+    if (!m_loaded)
+        return; // never shown: its controls hold nothing of the image
+    std::memcpy(m_work.get(), m_loaded.get(), img::kImageSize);
+    m_onCopy = true;
+    StoreToImage(reason);
+    m_onCopy = false;
+    m_app.Engine().StoreEdits(m_loaded.get(), m_work.get());
+    std::memcpy(m_loaded.get(), m_work.get(), img::kImageSize);
 }
 
 void CPageDialog::OnCancel()

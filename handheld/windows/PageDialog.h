@@ -11,6 +11,7 @@
 #include <QMap>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 
 class CPocketprogApp;
@@ -31,8 +32,12 @@ public:
     // the page's fields are loaded from and stored to its FieldRecord.
     virtual void LoadFromImage(int reason);
     virtual void StoreToImage(int reason);
-    // StoreToImage, unless a read is bringing the page's blocks in: the values the
-    // page was loaded with must not overwrite records that arrived after.
+    // LoadFromImage and StoreToImage as the page manager and record switches run
+    // them: the page works on a copy of the image taken when it was loaded, and
+    // Store hands the engine only what the page changed in that copy. Records that
+    // arrived meanwhile keep their other values, and an edit to a record still being
+    // read is kept over it when it comes (PabxImage::StoreEdits).
+    void Load(int reason);
     void Store(int reason);
 
     bool OnInitDialog() override;
@@ -87,6 +92,10 @@ private:
 
     CPocketprogApp &m_app;
     const int m_slot;
+    // The image as the page was loaded, and the copy Load and Store work on.
+    std::unique_ptr<uint8_t[]> m_loaded;
+    std::unique_ptr<uint8_t[]> m_work;
+    bool m_onCopy = false;
     int m_backSlot = -1;
     int m_nextSlot = -1;
     QMap<int, int> m_tabs; // tab label id -> slot

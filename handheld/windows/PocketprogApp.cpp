@@ -133,7 +133,7 @@ int CPocketprogApp::ShowPage(int slot, int dialogId, CPageDialog *leaving)
     m_current = chosen;
     m_engine.sessionPageCurrent = slot == SlotSession;
     if (slot != SlotLogin)
-        chosen->LoadFromImage(0);
+        chosen->Load(0);
     return slot;
 }
 

@@ -67,6 +67,13 @@ void CPocketprogDlg1::StoreToImage(int)
     SetDlgItemText(Status, QString());
 }
 
+void CPocketprogDlg1::ClearStatus()
+{
+    SetDlgItemText(Status, QString());
+    GetDlgItem(Sending)->hide();
+    GetDlgItem(Waiting)->hide();
+}
+
 uint32_t CPocketprogDlg1::selectedBlocks() const
 {
     uint32_t blocks = 0;

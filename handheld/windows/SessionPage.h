@@ -20,6 +20,8 @@ public:
     void StoreToImage(int reason) override;
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
+    // The session is over: what the page told of it no longer holds.
+    void ClearStatus();
 
 private:
     uint32_t selectedBlocks() const;

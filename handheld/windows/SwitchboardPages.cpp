@@ -132,7 +132,7 @@ void CPocketprogDlg5::OnValueScrolled(int, int value)
 {
     Store(1);
     m_class = value;
-    LoadFromImage(1);
+    Load(1);
 }
 
 // ---- line functions -----------------------------------------------------------

@@ -17,7 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -43,13 +43,6 @@ LcrColour fromQColor(const QColor &c)
     return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
 }
 
-QString hourMinute(qint32 value)
-{
-    int h = 0, m = 0;
-    LcrTime::Split(value, &h, &m);
-    return QString::asprintf("%02d:%02d", h, m);
-}
-
 qint32 pickerTime(const QTimeEdit *picker)
 {
     const QTime t = picker->time();
@@ -68,14 +61,12 @@ CDialConfig::CDialConfig(CLcrDocument &doc, QWidget *parent)
         OnBandListKeyDown(Qt::Key_Delete);
         return true;
     });
-    // The band list's menu opens when the right button comes up, after the list
-    // stored where it went down.
-    new EventHook(m_ui->bands->viewport(), [this](QEvent *event) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            OnBandListRightClick();
-        return false;
-    });
+    // The band list's menu opens on the context-menu event: a right click wherever it
+    // lands (also the one that closes a menu still open, whose release never reaches
+    // the list) and the keyboard's menu key.
+    m_ui->bands->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->bands, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { OnBandListRightClick(at); });
 }
 
 CDialConfig::~CDialConfig() = default;
@@ -101,6 +92,9 @@ bool CDialConfig::OnInitDialog()
     // spaces; positions not typed read as '0'.
     m_ui->cost->setInputMask(QStringLiteral("  0") + QLocale().decimalPoint() + QStringLiteral("0000;0"));
     m_ui->prefix->setMaxLength(5);
+    // The exchange dials the prefix: digits only, typed or pasted.
+    m_ui->prefix->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->prefix));
     FillDayTypeTabs();
     CUtility::SetTimePickerFormat(m_ui->start);
     CUtility::SetTimePickerFormat(m_ui->end);
@@ -204,7 +198,7 @@ void CDialConfig::EnableEditing(bool enable)
 
 int CDialConfig::AddBandRow(const LcrBand &band)
 {
-    auto *row = new QTreeWidgetItem(m_ui->bands, {hourMinute(band.start), hourMinute(band.end),
+    auto *row = new QTreeWidgetItem(m_ui->bands, {LcrTime::Text(band.start), LcrTime::Text(band.end),
                                                   QString::asprintf("%.2f", double(band.costPerMinute))});
     return m_ui->bands->indexOfTopLevelItem(row);
 }
@@ -449,7 +443,7 @@ void CDialConfig::OnListRightClick(int mode)
     popupMenu(list, list->RightClickPoint());
 }
 
-void CDialConfig::OnBandListRightClick()
+void CDialConfig::OnBandListRightClick(const QPoint &at)
 {
     const int category = m_ui->categories->currentRow();
     if (category < 0 || !m_ui->categories->item(category)->isSelected())
@@ -464,7 +458,7 @@ void CDialConfig::OnBandListRightClick()
         {ID_APPLY_SUNDAY, LcrIcons::IDI_APPLY, "Applica su domenica", d != DaySunday},
         {ID_APPLY_WEEK, LcrIcons::IDI_APPLY, "Applica a tutta la settimana", true},
     });
-    popupMenu(m_ui->bands, m_ui->bands->GetRightClickPoint());
+    popupMenu(m_ui->bands, at);
 }
 
 QList<QPair<LcrBandList *, LcrBandList *>> CDialConfig::clipboardLists(int slot)

@@ -76,7 +76,8 @@ public:
 
     // ---- copy, paste and apply ----
     void OnListRightClick(int mode);
-    void OnBandListRightClick();
+    // at: where the menu was asked for, in the band list's viewport.
+    void OnBandListRightClick(const QPoint &at);
     void OnCopy();
     void OnPaste();
     void OnApply(int targetDayType);

@@ -30,7 +30,9 @@ void CHtmlPrint::OnDocumentComplete(const QUrl &url)
     if (source() != url || document()->isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentTitle());
+    // The report's title line begins with a blank; the name the print dialog offers
+    // for a file (the title + ".pdf") must not.
+    printer.setDocName(documentTitle().trimmed());
     if (!platform::RunPrintDialog(printer, parentWidget()))
         return;
     document()->print(&printer);

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -289,6 +292,13 @@ TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
     wrongLetter[652 + 144 * 3] = 'X';
     QByteArray wrongNumber = valid;
     wrongNumber[22 + 50 * 4 + 1] = 9;
+    // A value outside what its field can hold, at file offsets.
+    auto with = [&valid](std::initializer_list<std::pair<int, int>> changes) {
+        QByteArray b = valid;
+        for (const auto &[offset, value] : changes)
+            b[offset] = char(value);
+        return b;
+    };
     const struct {
         const char *name;
         QByteArray bytes;
@@ -298,6 +308,24 @@ TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
         {"long.kpx", valid + "x"},
         {"letter.kpx", wrongLetter},
         {"number.kpx", wrongNumber},
+        {"parking.kpx", with({{2434 + 10, 0xFF}, {2434 + 11, 0xFF}})},       // 65535 s
+        {"parking301.kpx", with({{2434 + 10, 0x2D}, {2434 + 11, 0x01}})},    // 301 s
+        {"password.kpx", with({{2434 + 2, 0xA1}, {2434 + 3, 0xED}})},        // "1A.."
+        {"extpassword.kpx", with({{22 + 50 * 2 + 3, 0xB9}})},                // extension 43: 4th digit B
+        {"disa.kpx", with({{2434 + 12, 0}})},                                // DISA timer 0 s
+        {"flash.kpx", with({{2434 + 15, 5}})},                               // no fifth flash time
+        {"engage.kpx", with({{2434 + 23, 5}})},                              // engage digit 0 or 9
+        {"operator.kpx", with({{2434 + 18, 0x0D}})},                         // extension 53
+        {"nighthour.kpx", with({{2434 + 30, 24}})},
+        {"rings.kpx", with({{622 + 10 + 8, 6}})},                            // line 2: 1-5 rings
+        {"type.kpx", with({{22 + 7 * 50 + 4, 4}})},                          // extension 48: no 4th type
+        {"alarm.kpx", with({{22 + 19, 60}})},                                // extension 41: minute 60
+        {"calltime.kpx", with({{0 + 2, 61}})},                               // doorphone 0-60 s
+        {"actuator.kpx", with({{0 + 4, 0x15}})},                             // actuator 1: 0 or 10
+        {"listcount.kpx", with({{652 + 144 * 3 + 2, 11}})},                  // list 3: ten numbers
+        {"listdigit.kpx", with({{652 + 144 * 5 + 4 + 14, 0xC1}})},           // list 5, number 1
+        {"month.kpx", with({{2514 + 3, 13}})},
+        {"day.kpx", with({{2514 + 3, 2}, {2514 + 4, 30}})},                  // 30 February
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +343,42 @@ TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
         EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Invalid Data File!"));
         EXPECT_EQ(testsupport::messageBoxes()[0].title, AppTitle());
     }
+}
+
+// The ends of each range open, and so do what no page shows: list 0, the names, a
+// password shorter than four digits and the digits' tail after their end.
+TEST_F(HandheldImageFile, ValuesAtTheEndsOfTheirRangesOpen)
+{
+    PabxImage a;
+    uint8_t *im = a.image;
+    im[22 + 10] = 0x2C; // parking 300
+    im[22 + 11] = 0x01;
+    im[22 + 12] = 99;
+    im[22 + 18] = 0xCC; // operator and answering machine: extension 52
+    im[22 + 23] = 9;
+    im[22 + 25] = 0xFA; // automatic activation, every other bit set
+    im[22 + 26] = 23;
+    im[22 + 27] = 59;
+    im[22 + 34] = 0x21; // "12", then the end: the tail is not read
+    im[22 + 35] = 0xAF;
+    im[img::extensionOffset(12) + 2] = 0xFF; // empty password
+    im[img::extensionOffset(12) + 3] = 0xFF;
+    im[img::extensionOffset(12) + 17] = 0x4C; // first free line, extension 52
+    std::memcpy(im + img::extensionOffset(12) + 34, "\xE8\x01zz", 4);
+    im[img::lineOffset(3) + 8] = 5;
+    im[img::kDoorBlock + 2] = 60;
+    im[img::kDoorBlock + 4] = 0x9A;
+    im[img::kDoorBlock + 5] = 0xA9;
+    std::memset(im + img::listOffset(0) + 2, 0xEE, 100); // list 0: never shown
+    im[img::listOffset(6) + 2] = 10;
+    im[img::kDateBlock + 2] = 96; // 29 February 2096
+    im[img::kDateBlock + 3] = 2;
+    im[img::kDateBlock + 4] = 29;
+    ASSERT_TRUE(img::SaveImageFile(folder(), QStringLiteral("edges"), im));
+    PabxImage b;
+    EXPECT_TRUE(img::OpenImageFile(folder(), QStringLiteral("edges"), b.image));
+    EXPECT_EQ(bytesAt(b.image + 22, 2514), bytesAt(im + 22, 2514));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 
 TEST_F(HandheldImageFile, MessagesListAndDelete)

@@ -15,15 +15,18 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,6 +97,58 @@ protected:
     int chosen(int id) const { return item<QComboBox>(id)->currentIndex(); }
     void scroll(int id, int value) { item<QScrollBar>(id)->setValue(value); }
     QString title() const { return app->Screen().windowTitle(); }
+
+    // ---- as a user: mouse and keys through the window system ----------------
+    // A click where the widget is on screen, delivered to its top-level window, so
+    // that whatever lies above the widget or filters its parents' events takes part.
+    static void clickOn(QWidget *w, QPoint at = {-1, -1})
+    {
+        QWidget *top = w->window();
+        const QPoint pos = w->mapTo(top, at.x() < 0 ? w->rect().center() : at);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, pos);
+        QCoreApplication::processEvents();
+    }
+    // A check box takes a click on its box, not beside its label.
+    void press(int id)
+    {
+        QWidget *w = item<QWidget>(id);
+        if (qobject_cast<QCheckBox *>(w))
+            clickOn(w, QPoint(6, w->height() / 2));
+        else
+            clickOn(w);
+    }
+    // Clicks into the box, selects what it holds and types over it, key by key.
+    void typeOver(int id, const QString &text)
+    {
+        press(id);
+        QWindow *window = app->Screen().windowHandle();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+    // One step down on a scroll bar: a click on its lower arrow.
+    void stepDown(int scrollId)
+    {
+        QWidget *bar = item<QScrollBar>(scrollId);
+        clickOn(bar, QPoint(bar->width() / 2, bar->height() - bar->width() / 2));
+    }
+    // A menu command as the user picks it: the menu's title, then its item.
+    void pick(int command)
+    {
+        QMenuBar *bar = app->MenuBar();
+        QAction *action = platform::FindAction(bar, command);
+        ASSERT_NE(action, nullptr) << command;
+        for (QAction *title : bar->actions()) {
+            QMenu *menu = title->menu();
+            if (!menu || !menu->actions().contains(action))
+                continue;
+            clickOn(bar, bar->actionGeometry(title).center());
+            ASSERT_TRUE(menu->isVisible()) << title->text().toStdString();
+            clickOn(menu, menu->actionGeometry(action).center());
+            return;
+        }
+        FAIL() << "no menu holds " << command;
+    }
 
     uint8_t *image() { return app->Engine().image; }
     Bytes bytes(int offset, int n) { return Bytes(image() + offset, image() + offset + n); }

@@ -367,6 +367,33 @@ TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
     snapshot("edited_Relay");
 }
 
+// The name typed for Save is the name that opens and deletes the file, picked and
+// typed as the user does.
+TEST_F(PocketprogWindow, WhatSaveWroteOpenAndDeleteFindByTheSameName)
+{
+    image()[img::kDoorBlock + 2] = 33;
+    pick(ID_FILE_SAVE);
+    typeOver(ids::file::Name, QStringLiteral("cliente1"));
+    press(ids::file::Action);
+    ASSERT_TRUE(QFile::exists(folder + "cliente1.kpx"));
+    press(ids::Back);
+    pick(ID_FILE_NEW);
+    ASSERT_EQ(image()[img::kDoorBlock + 2], 10);
+
+    pick(ID_FILE_OPEN);
+    typeOver(ids::file::Name, QStringLiteral("cliente1"));
+    press(ids::file::Action);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_EQ(slot(), SlotLogin);
+    EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
+
+    pick(ID_FILE_DELETE);
+    typeOver(ids::file::Name, QStringLiteral("cliente1"));
+    press(ids::file::Action);
+    EXPECT_EQ(boxTexts(), QStringList{"Delete ?"});
+    EXPECT_FALSE(QFile::exists(folder + "cliente1.kpx"));
+}
+
 TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
 {
     menu(ID_FILE_SAVE);

@@ -182,6 +182,120 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
 }
 
+// The user's road through a slow read: every click and key goes through the
+// screen's window. An edit on a page whose block the read does not bring is stored
+// when the page is left.
+TEST_F(PocketprogOnExchange, AnEditMadeWhileOtherBlocksAreReadIsStored)
+{
+    IrStore s = sim->store();
+    s.lists[4].replace(4, 2, QByteArray("\x21\xF3", 2)); // "123"
+    s.lists[4][2] = 1;
+    sim->setStore(s);
+    ASSERT_TRUE(logIn());
+    press(ids::session::Classes);
+    press(ids::session::Lists);
+    press(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 4"); }));
+    pick(ID_EXTENSIONS);
+    ASSERT_EQ(slot(), SlotExtensions);
+    ASSERT_EQ(text(ids::ext::Number), QStringLiteral("41"));
+    typeOver(ids::ext::Name, QStringLiteral("Magazzino"));
+    press(ids::Back);
+    ASSERT_EQ(slot(), SlotSession);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+    EXPECT_EQ(bytes(img::extensionOffset(1) + 34, 10), toBytes(QByteArray("Magazzino\0", 10)));
+    EXPECT_EQ(bytes(img::listOffset(4), img::kListSize), toBytes(sim->store().lists[4]));
+    pick(ID_EXTENSIONS);
+    EXPECT_EQ(text(ids::ext::Name), QStringLiteral("Magazzino"));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+}
+
+// A page opened before its record arrived shows the image's older values. What the
+// user changed there is kept over the record when it comes; the values the user left
+// alone are the exchange's.
+TEST_F(PocketprogOnExchange, AnEditToARecordStillToComeIsKeptOverIt)
+{
+    IrStore s = sim->store();
+    QByteArray &ext45 = s.extensions[4];
+    ext45.replace(34, 9, "Reception");
+    ext45[4] = 2;    // DIR
+    ext45[5] = 0x03; // engage now, warning tone; no include, no ringers
+    QByteArray &emergency = s.lists[5];
+    emergency.replace(4, 2, QByteArray("\x11\xF2", 2));      // 112
+    emergency.replace(4 + 14, 2, QByteArray("\x11\xF3", 2)); // 113
+    emergency.replace(4 + 28, 2, QByteArray("\x11\xF8", 2)); // 118
+    emergency[2] = 3;
+    sim->setStore(s);
+    ASSERT_TRUE(logIn());
+    press(ids::session::Extensions);
+    press(ids::session::Lists);
+    press(ids::session::Read);
+
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading Extension 2"); }));
+    pick(ID_EXTENSIONS);
+    for (int i = 0; i < 4; ++i)
+        stepDown(ids::ext::Scroll);
+    ASSERT_EQ(text(ids::ext::Number), QStringLiteral("45"));
+    ASSERT_EQ(text(ids::ext::Name), QString()); // not read yet
+    ASSERT_TRUE(checked(ids::ext::Warning));
+    typeOver(ids::ext::Name, QStringLiteral("Magazzino"));
+    press(ids::ext::Warning);
+    ASSERT_FALSE(checked(ids::ext::Warning));
+    press(ids::Back);
+
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 2"); }));
+    pick(ID_LISTS);
+    for (int n = 1; n < 5; ++n)
+        press(ids::Next);
+    ASSERT_EQ(text(ids::numlists::Name), QStringLiteral("Emergency"));
+    ASSERT_EQ(text(ids::numlists::Box0), QStringLiteral("11")); // the defaults, not read yet
+    typeOver(ids::numlists::Box0 + 3, QStringLiteral("115"));
+    press(ids::Back);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+
+    const Bytes ext = bytes(img::extensionOffset(5), img::kExtensionSize);
+    EXPECT_EQ(Bytes(ext.begin() + 34, ext.end()), toBytes(QByteArray("Magazzino\0\0\0\0\0\0\0", 16)));
+    EXPECT_EQ(ext[4], 2);    // the exchange's type
+    EXPECT_EQ(ext[5], 0x01); // the exchange's flags but the warning tone the user cleared
+    const Bytes list = bytes(img::listOffset(5), img::kListSize);
+    EXPECT_EQ(list[2], 4);
+    EXPECT_EQ(Bytes(list.begin() + 4, list.begin() + 6), (Bytes{0x11, 0xF2}));
+    EXPECT_EQ(Bytes(list.begin() + 32, list.begin() + 34), (Bytes{0x11, 0xF8}));
+    EXPECT_EQ(Bytes(list.begin() + 46, list.begin() + 48), (Bytes{0x11, 0xF5}));
+
+    // What was kept is what the exchange gets.
+    press(ids::session::Write);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Writing OK!"); }));
+    EXPECT_EQ(toBytes(sim->store().extensions[4]), ext);
+    EXPECT_EQ(toBytes(sim->store().lists[5]), list);
+}
+
+// The exchange ends the session in the middle of a read while another page is
+// shown: the session page tells nothing of the read any more, and an edit made
+// after is stored like any other.
+TEST_F(PocketprogOnExchange, ASessionLostDuringAReadLeavesNoReadBehind)
+{
+    ASSERT_TRUE(logIn());
+    press(ids::session::Lists);
+    press(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 4"); }));
+    pick(ID_CODES);
+    sim->closeSession();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !app->Port().isOpen() && !boxTexts().isEmpty(); }));
+    EXPECT_EQ(boxTexts(), QStringList{"Session Closed!"});
+    ASSERT_EQ(slot(), SlotCodes);
+    typeOver(ids::codes::District, QStringLiteral("0471"));
+    press(ids::Back);
+    EXPECT_EQ(slot(), SlotLogin);
+    EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0x40, 0x17}));
+
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(logIn());
+    EXPECT_EQ(status(), QString());
+    EXPECT_FALSE(item<QWidget>(ids::session::Sending)->isVisible());
+    EXPECT_FALSE(item<QWidget>(ids::session::Waiting)->isVisible());
+}
+
 TEST_F(PocketprogOnExchange, ClockRelayAndResets)
 {
     ASSERT_TRUE(logIn());

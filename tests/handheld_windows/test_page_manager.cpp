@@ -242,19 +242,4 @@ TEST_F(PocketprogWindow, FileNewRestoresTheDefaults)
     EXPECT_EQ(bytes(0, img::kImageSize), defaults);
 }
 
-TEST_F(PocketprogWindow, LeavingAPageWhileAReadRunsStoresNothing)
-{
-    menu(ID_CODES);
-    type(ids::codes::District, QStringLiteral("0471"));
-    // A read of the system block is on its way: the page's values are older than it.
-    app->Engine().requestBits = pp::ReqSystem | pp::ReqRead;
-    click(ids::Back);
-    EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0xFF, 0xFF}));
-    app->Engine().requestBits = pp::ReqRead; // the read is done
-    menu(ID_CODES);
-    type(ids::codes::District, QStringLiteral("0471"));
-    click(ids::Back);
-    EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0x40, 0x17}));
-}
-
 } // namespace

@@ -1,4 +1,5 @@
 #include "lcr/LccFile.h"
+#include "lcr/ProviderRules.h"
 #include "tests/common/TestSupport.h"
 #include "tests/lcr/LcrTestSupport.h"
 
@@ -225,6 +226,82 @@ TEST_F(LccFileTest, DamagedFilesAreRefusedAndChangeNothing)
     // The unmodified file is accepted.
     ASSERT_TRUE(writeAll(path("good.lcc"), good));
     EXPECT_TRUE(ReadLccFile(path("good.lcc"), current, charts));
+}
+
+// A file whose record the provider page would never have let in is refused whole,
+// with the rule it breaks; the export would otherwise carry it into the exchange.
+TEST_F(LccFileTest, FilesBreakingThePagesRulesAreRefusedWhole)
+{
+    using lcrtest::band;
+    auto record = [](auto change) {
+        CLcrDocument d;
+        lcrtest::setProvider(d, 0, "Alfa", "1055");
+        lcrtest::setProvider(d, 1, "Beta", "1066");
+        d.providers[0].bands[DayWeekday][CategoryLocal] = {band(8, 0, 10, 0, 0.05f), band(10, 0, 12, 0, 0.04f)};
+        change(d);
+        return d;
+    };
+    auto beta = [](CLcrDocument &d) -> LcrBandList & { return d.providers[1].bands[DaySaturday][CategoryMobile]; };
+    struct Case {
+        const char *what;
+        CLcrDocument doc;
+        const char *told; // a piece of the message
+    };
+    const Case cases[] = {
+        {"two providers on 1055", record([](CLcrDocument &d) { d.providers[1].prefix = "1055"; }),
+         "i provider Alfa e Beta hanno lo stesso prefisso 1055"},
+        {"prefix of signs", record([](CLcrDocument &d) { d.providers[1].prefix = "1#*9"; }),
+         "il prefisso 1#*9 del provider Beta"},
+        {"cost 1e30", record([&](CLcrDocument &d) { beta(d) = {band(8, 0, 9, 0, 1e30f)}; }),
+         "la fascia 08:00-09:00 (Sabato, CELLULARI) del provider Beta costa 1e+30"},
+        {"cost -1e30", record([&](CLcrDocument &d) { beta(d) = {band(8, 0, 9, 0, -1e30f)}; }), "costa -1e+30"},
+        {"cost 10", record([&](CLcrDocument &d) { beta(d) = {band(8, 0, 9, 0, 10.0f)}; }), "costa 10 al minuto"},
+        {"off the half hour", record([&](CLcrDocument &d) { beta(d) = {band(8, 10, 9, 0, 0.01f)}; }),
+         "la fascia 08:10-09:00 (Sabato, CELLULARI) del provider Beta non inizia o non finisce"},
+        {"end off the half hour", record([&](CLcrDocument &d) { beta(d) = {band(8, 0, 9, 45, 0.01f)}; }),
+         "non inizia o non finisce"},
+        {"start after end", record([&](CLcrDocument &d) { beta(d) = {band(10, 0, 8, 0, 0.01f)}; }),
+         "la fascia 10:00-08:00 (Sabato, CELLULARI) del provider Beta non è corretta"},
+        {"start equal to end", record([&](CLcrDocument &d) { beta(d) = {band(10, 0, 10, 0, 0.01f)}; }),
+         "non è corretta"},
+        {"end 00:30", record([&](CLcrDocument &d) { beta(d) = {band(10, 0, 0, 30, 0.01f)}; }), "non è corretta"},
+        {"overlap", record([&](CLcrDocument &d) { beta(d) = {band(8, 0, 10, 0, 0.01f), band(9, 0, 11, 0, 0.01f)}; }),
+         "la fascia 09:00-11:00 (Sabato, CELLULARI) del provider Beta si sovrappone"},
+        {"bands of a slot not in use",
+         record([&](CLcrDocument &d) { d.providers[4].bands[DaySunday][CategoryLocal] = {band(7, 15, 8, 0, 0.01f)}; }),
+         "del provider 5 non inizia"},
+    };
+
+    CLcrDocument current;
+    lcrtest::setProvider(current, 3, "Keep", "1234");
+    CategoryChartSet charts(&current);
+    const CLcrDocument before = current;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::clearMessageBoxes();
+        ASSERT_TRUE(writeAll(path("rules.lcc"), LccFile::Encode(c.doc, table)));
+        EXPECT_FALSE(ReadLccFile(path("rules.lcc"), current, charts));
+        EXPECT_EQ(current, before);
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        const QString text = testsupport::messageBoxes()[0].text;
+        EXPECT_TRUE(text.startsWith("Il file " + QDir::toNativeSeparators(path("rules.lcc")) + " non è stato aperto"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+    }
+
+    // What the page itself enters opens: the ends of the cost range, a band to the end
+    // of the day, the whole day, bands that touch or come out of order, and free slots.
+    const CLcrDocument fine = record([&](CLcrDocument &d) {
+        beta(d) = {band(22, 0, 0, 0, LcrRules::CostFromDigits("99999")), band(0, 0, 0, 30, 0.0f),
+                   band(12, 30, 13, 0, 0.0001f)};
+        d.providers[1].bands[DaySunday][CategoryLocal] = {band(0, 0, 0, 0, 0.02f)};
+        d.providers[5].bands[DayWeekday][CategoryMobile] = {band(9, 0, 10, 0, 0.01f)};
+    });
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(writeAll(path("fine.lcc"), LccFile::Encode(fine, table)));
+    EXPECT_TRUE(ReadLccFile(path("fine.lcc"), current, charts));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(current.providers, fine.providers);
 }
 
 TEST_F(LccFileTest, MissingFileIsReportedAndChangesNothing)

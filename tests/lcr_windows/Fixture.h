@@ -199,9 +199,13 @@ protected:
         flush();
         return menuTexts(&config()->ContextMenu());
     }
-    QStringList rightClickBands()
+    // A right click on the band list where it is on screen, delivered to the main
+    // window as the window system delivers it; the menu it opened.
+    QStringList rightClickBands(QPoint at = QPoint(20, 10))
     {
-        QTest::mouseClick(config()->BandList()->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+        QWidget *viewport = config()->BandList()->viewport();
+        QWidget *top = viewport->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, at));
         flush();
         return menuTexts(&config()->ContextMenu());
     }

@@ -108,7 +108,15 @@ TEST_F(Commands, PrintLoadsTheReportAndPrintsItsDocument)
     const QString snapshots = snapshotDir();
     pdfPath = snapshots + "/tariff-report.pdf";
     QFile::remove(pdfPath);
+    // The name the print dialog offers for a file is the document's name + ".pdf".
+    QString offered;
+    platform::PrintDialogHandler toPdf = platform::SetPrintDialogHandler({});
+    platform::SetPrintDialogHandler([&](QPrinter &printer, QWidget *parent) {
+        offered = printer.docName() + ".pdf";
+        return toPdf(printer, parent);
+    });
     command(CVeldmark2LCRDlg::ID_PRINT);
+    EXPECT_EQ(offered, QStringLiteral("TABELLA TARIFFE PROVIDER.pdf"));
     CHtmlPrint *view = dlg->ReportView();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isVisible());

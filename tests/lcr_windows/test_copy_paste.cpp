@@ -2,6 +2,10 @@
 // category across the week or one band list, and apply a list to other days.
 #include "tests/lcr_windows/Fixture.h"
 
+#include <QContextMenuEvent>
+#include <QSignalSpy>
+#include <QWindow>
+
 using namespace lcrwin;
 
 namespace {
@@ -118,6 +122,44 @@ TEST_F(CopyPaste, BandListMenuAppliesToTheOtherDaysOnly)
     chooseMenuItem(CDialConfig::ID_APPLY_SATURDAY);
     EXPECT_TRUE(doc().providers[2].bands[DaySaturday][CategoryLocal].isEmpty()); // the empty weekday list
     EXPECT_EQ(endHours(doc().providers[0].bands[DaySaturday][CategoryLocal]), QList<int>{9});
+}
+
+// The band list's menu comes from the context-menu event, as the other lists' do:
+// here it opens as the right button goes down, wherever on the list, and the
+// release that follows leaves it open; the keyboard's menu key opens it too.
+TEST_F(CopyPaste, BandListMenuComesFromTheContextMenuEvent)
+{
+    enterBand(8, 0, 9, 0, "00100");
+    QMenu &menu = config()->ContextMenu();
+    QSignalSpy shown(&menu, &QMenu::aboutToShow);
+    QWidget *viewport = config()->BandList()->viewport();
+    QWindow *window = dlg->windowHandle();
+    for (const QPoint at : {QPoint(20, 10), QPoint(60, 80), QPoint(5, 120)}) {
+        SCOPED_TRACE(at.y());
+        const QPoint onWindow = viewport->mapTo(dlg.get(), at);
+        QTest::mousePress(window, Qt::RightButton, {}, onWindow);
+        flush();
+        ASSERT_TRUE(menu.isVisible());
+        EXPECT_EQ(menuTexts(&menu).value(0), QStringLiteral("Copia"));
+        QTest::mouseRelease(window, Qt::RightButton, {}, onWindow);
+        flush();
+        EXPECT_TRUE(menu.isVisible());
+        menu.hide();
+        flush();
+    }
+    EXPECT_EQ(shown.count(), 3);
+    EXPECT_EQ(rightClickBands().value(0), QStringLiteral("Copia"));
+    menu.hide();
+    EXPECT_FALSE(doc().bandListCopied); // no release chose anything
+
+    // The platform hands the menu key to the focused list as a keyboard context-menu event.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                          config()->BandList()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(config()->BandList(), &key);
+    flush();
+    EXPECT_EQ(shown.count(), 5);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
 
 TEST_F(CopyPaste, WithoutASelectedProviderNothingHappens)

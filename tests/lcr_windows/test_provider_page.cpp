@@ -2,7 +2,10 @@
 // rounded, refused and removed, per day type and category; its language.
 #include "tests/lcr_windows/Fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTabBar>
+#include <QWindow>
 
 using namespace lcrwin;
 using testsupport::messageBoxes;
@@ -74,6 +77,28 @@ TEST_F(ProviderPage, ProvidersAreRefusedWithTheirMessage)
     testsupport::clearMessageBoxes();
     enterProvider("Settimo", "3000");
     EXPECT_EQ(lastBox().first, "E' stato raggiunto il numero massimo di provider gestiti!");
+}
+
+// The exchange dials the prefix: the box takes digits only, typed or pasted, as the
+// user does it through the window.
+TEST_F(ProviderPage, PrefixTakesDigitsOnlyTypedOrPasted)
+{
+    auto *prefix = item<QLineEdit>(CDialConfig::IDC_PREFIX);
+    QWindow *window = dlg->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, prefix->mapTo(dlg.get(), prefix->rect().center()));
+    ASSERT_TRUE(prefix->hasFocus());
+    for (char c : QByteArray("1#*9"))
+        QTest::keyClick(window, c);
+    EXPECT_EQ(prefix->text(), QStringLiteral("19"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("7*8"));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(prefix->text(), QStringLiteral("19"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("55"));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(prefix->text(), QStringLiteral("1955"));
+    item<QLineEdit>(CDialConfig::IDC_NAME)->setText(QStringLiteral("Alfa"));
+    click(CDialConfig::IDC_INSERT_PROVIDER);
+    EXPECT_EQ(doc().providers[0].prefix, QStringLiteral("1955"));
 }
 
 TEST_F(ProviderPage, UpdateTakesTheFieldsButNeverAPrefixInUse)

@@ -1,6 +1,7 @@
 #include "client/editors/SysRubDlg.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 #include "client/editors/RubFile.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CSysRubDlg.h"
 
-#include <QRegularExpressionValidator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QBitmap>
@@ -82,9 +82,7 @@ bool CSysRubDlg::OnInitDialog()
     list->setColumnWidth(0, width * 2 / 10);
     list->setColumnWidth(1, width * 3 / 10);
 
-    // '*' and '#' would end the field of the command that sends the note.
-    m_ui->note->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^*#\\x00-\\x1f]*")), m_ui->note));
+    controls::KeepCommandText(m_ui->note);
 
     const bool initialPart = !m_book || m_book->searchInitialPart;
     m_ui->initialPart->setChecked(initialPart);

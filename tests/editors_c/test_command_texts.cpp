@@ -1,7 +1,7 @@
 // Names and notes travel as the value of a command "*code*value#": in every editor
 // that holds one, a pasted or typed '*', '#' or control character never enters,
 // and the field's length limit holds. Driven as a user does: a click on the field
-// through the dialog's window, then Ctrl+A, Ctrl+V and keys.
+// through the dialog's window, then Ctrl+A, Ctrl+V, the context menu and keys.
 #include "EditorsCFixture.h"
 #include "client/editors/CitofonoDlg.h"
 #include "client/editors/PageAltre.h"
@@ -9,36 +9,10 @@
 #include "client/editors/PageLineaPrivata.h"
 #include "client/editors/PageNumeriGruppi.h"
 #include "client/editors/PagePrestazioniDerivato.h"
+#include "tests/common/UserInput.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QTest>
-
-namespace {
-
-// A click at the control's place in its window, so that whatever lies over it is met.
-void clickInWindow(QWidget *control)
-{
-    QWidget *top = control->window();
-    QCoreApplication::processEvents();
-    ASSERT_NE(top->windowHandle(), nullptr);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
-}
-
-// Keys go to the window, which hands them to its focused control.
-void keys(QWidget *control, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::keyClick(control->window()->windowHandle(), key, modifiers);
-}
-
-void paste(QWidget *control, const QString &text)
-{
-    QApplication::clipboard()->setText(text);
-    keys(control, Qt::Key_A, Qt::ControlModifier);
-    keys(control, Qt::Key_V, Qt::ControlModifier);
-}
-
-} // namespace
+using userinput::clickInWindow;
+using userinput::paste;
 
 TEST_F(EditorsC, NamesAndNotesNeverTakeCharactersThatEndACommand)
 {
@@ -86,11 +60,12 @@ TEST_F(EditorsC, NamesAndNotesNeverTakeCharactersThatEndACommand)
             for (const QString &refused : {QStringLiteral("nota#x*y"), QStringLiteral("xy*Z1"), QStringLiteral("a\tb"),
                                           QStringLiteral("a\r\nb")}) {
                 paste(edit, refused);
+                ASSERT_NO_FATAL_FAILURE(userinput::contextPaste(edit, refused));
                 EXPECT_EQ(edit->text(), "Rossi") << refused.toStdString();
             }
-            keys(edit, Qt::Key_End);
+            userinput::key(edit, Qt::Key_End);
             for (Qt::Key key : {Qt::Key_Asterisk, Qt::Key_NumberSign, Qt::Key_Space, Qt::Key_B})
-                keys(edit, key);
+                userinput::key(edit, key);
             EXPECT_EQ(edit->text(), "Rossi b");
             paste(edit, longText);
             EXPECT_EQ(edit->text(), longText.left(f.limit));

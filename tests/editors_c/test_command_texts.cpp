@@ -9,6 +9,7 @@
 #include "client/editors/PageLineaPrivata.h"
 #include "client/editors/PageNumeriGruppi.h"
 #include "client/editors/PagePrestazioniDerivato.h"
+#include "client/editors/PageRoutingAutomatico.h"
 #include "tests/common/UserInput.h"
 
 using userinput::clickInWindow;
@@ -37,6 +38,8 @@ TEST_F(EditorsC, NamesAndNotesNeverTakeCharactersThatEndACommand)
          [&] { return model.GetParam(122).GetValue(); }},
         {"group name", [&] { return editors->OnGeneralSheet(); }, 4, CPageNumeriGruppi::kNameIds[0], 20,
          [&] { return model.GetParam(167).GetValue(); }},
+        {"routing prefix", [&] { return editors->OnLineSheet(0); }, 3, CPageRoutingAutomatico::IDC_PREFIX2, 4,
+         [&] { return model.GetParam(74).GetValue(); }},
         {"intercom note", [&] { return editors->OnCitofonoDialog(); }, -1, CCitofonoDlg::IDC_NOTE, 30,
          [&] { return model.GetCitofono().GetFollowMeNote().GetValueText(); }},
     };
@@ -55,18 +58,19 @@ TEST_F(EditorsC, NamesAndNotesNeverTakeCharactersThatEndACommand)
             ASSERT_TRUE(edit->isEnabled());
             ASSERT_NO_FATAL_FAILURE(clickInWindow(edit));
             ASSERT_TRUE(edit->hasFocus());
-            paste(edit, QStringLiteral("Rossi"));
-            EXPECT_EQ(edit->text(), "Rossi");
-            for (const QString &refused : {QStringLiteral("nota#x*y"), QStringLiteral("xy*Z1"), QStringLiteral("a\tb"),
-                                          QStringLiteral("a\r\nb")}) {
+            // Short texts: the routing prefix holds four characters.
+            paste(edit, QStringLiteral("Ro"));
+            EXPECT_EQ(edit->text(), "Ro");
+            for (const QString &refused :
+                 {QStringLiteral("x#"), QStringLiteral("*Z1"), QStringLiteral("a\tb"), QStringLiteral("\r\n")}) {
                 paste(edit, refused);
                 ASSERT_NO_FATAL_FAILURE(userinput::contextPaste(edit, refused));
-                EXPECT_EQ(edit->text(), "Rossi") << refused.toStdString();
+                EXPECT_EQ(edit->text(), "Ro") << refused.toStdString();
             }
             userinput::key(edit, Qt::Key_End);
             for (Qt::Key key : {Qt::Key_Asterisk, Qt::Key_NumberSign, Qt::Key_Space, Qt::Key_B})
                 userinput::key(edit, key);
-            EXPECT_EQ(edit->text(), "Rossi b");
+            EXPECT_EQ(edit->text(), "Ro b");
             paste(edit, longText);
             EXPECT_EQ(edit->text(), longText.left(f.limit));
             d.SendCommand(platform::IDOK);

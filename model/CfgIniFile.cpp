@@ -5,7 +5,6 @@
 #include "platform/core/Codec.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <cstring>
 
 namespace {
@@ -36,12 +35,7 @@ CCfgIniFile::CCfgIniFile()
     m_view.statusBar = 1;
     m_view.toolBar = 1;
     m_filePath = QString("%1%2").arg(GetConfigFolder(), QString::fromLatin1(kFileName));
-    // The desktop's sound player is the default audio player.
-    for (const char *player : {"aplay", "paplay"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(player));
-        if (!path.isEmpty() && SetAudioPlayerPath(path))
-            break;
-    }
+    // No audio player by default: the command hands a chosen file to the desktop's player.
 }
 
 bool CCfgIniFile::SetLanguage(const QString &v)

@@ -1,10 +1,29 @@
 #include "client/controls/CharFilterEdit.h"
 
 #include <QKeyEvent>
+#include <QValidator>
+
+namespace {
+// Asks the edit for its current set, which its owner may set after construction.
+class AllowedCharsValidator : public QValidator
+{
+public:
+    explicit AllowedCharsValidator(CCharFilterEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &) const override
+    {
+        return m_edit->AcceptsText(input) ? Acceptable : Invalid;
+    }
+
+private:
+    CCharFilterEdit *m_edit;
+};
+} // namespace
 
 CCharFilterEdit::CCharFilterEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    // The edit undoes any user change the validator refuses: typing, paste, drop, undo.
+    setValidator(new AllowedCharsValidator(this));
 }
 
 bool CCharFilterEdit::Accepts(QChar c) const
@@ -12,37 +31,26 @@ bool CCharFilterEdit::Accepts(QChar c) const
     return c == QChar(8) || m_allowed.contains(c);
 }
 
+bool CCharFilterEdit::AcceptsText(const QString &text) const
+{
+    for (QChar c : text)
+        if (!m_allowed.contains(c))
+            return false;
+    return true;
+}
+
 void CCharFilterEdit::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    // Keys the dialog and the caret handle, not characters.
-    case Qt::Key_Backspace:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        QLineEdit::keyPressEvent(event);
-        return;
-    default:
-        break;
-    }
-    const bool control = event->modifiers() & Qt::ControlModifier;
+    // A refused printable character is dropped here, before the edit replaces the
+    // selection with it; shortcuts (Ctrl+A/C/X/V/Z) and caret keys go on to the edit.
     const QString text = event->text();
-    // With Ctrl a letter key types a control character (Ctrl+C, Ctrl+V, Ctrl+X ...):
-    // never in the set, so dropped like any other refused character.
-    if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
-        event->accept();
-        return;
-    }
-    if (text.isEmpty()) {
-        QLineEdit::keyPressEvent(event); // arrows, Home, Delete ...
-        return;
-    }
-    for (QChar c : text) {
-        if (!Accepts(c)) {
-            event->accept(); // dropped without a sound; the selection stays
-            return;
+    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!shortcut && !text.isEmpty() && text.front().isPrint()) {
+        for (QChar c : text) {
+            if (!Accepts(c)) {
+                event->accept(); // dropped without a sound; the selection stays
+                return;
+            }
         }
     }
     QLineEdit::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #include "client/editors/CitofonoDlg.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 #include "client/shell/MainFrame.h"
@@ -131,6 +132,7 @@ bool CCitofonoDlg::OnInitDialog()
 
     m_ui->number->SetAllowedChars(QStringLiteral("0123456789*#P"));
     m_ui->duration->SetAllowedChars(QStringLiteral("0123456789"));
+    controls::KeepCommandText(m_ui->note);
     QStringList bells;
     for (int b = 1; b <= 3; ++b)
         bells << QStringLiteral("%1 %2").arg(loc("Campanello")).arg(b);
@@ -235,10 +237,9 @@ void CCitofonoDlg::takeRelays(int kind)
         }
     } else if (kind == 2 && s >= 0) {
         m_timers[2] = QString::number(s + 1);
-    } else if (kind >= 3) {
-        for (QString &t : m_timers)
-            t = QStringLiteral("1");
     }
+    // A bus interface's fixed second is shown, not written: the stored timers stay
+    // for the day another interface takes them again.
 }
 
 void CCitofonoDlg::DoDataExchange(platform::DataExchange &dx)

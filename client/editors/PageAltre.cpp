@@ -1,6 +1,7 @@
 #include "client/editors/PageAltre.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageAltre.h"
 
@@ -14,6 +15,7 @@ CPageAltre::~CPageAltre() = default;
 bool CPageAltre::OnInitDialog()
 {
     m_ui->hotLineNumber->SetAllowedChars(QStringLiteral("0123456789*#P"));
+    controls::KeepCommandText(m_ui->hotLineNote);
     CEditorPage::OnInitDialog();
     EnableControls({IDC_NUMBER, IDC_NOTE}, MayEdit());
     return true;

@@ -1,6 +1,7 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "model/ProgParam.h"
 #include "model/Utility.h"
 #include "platform/ui/DataExchange.h"
@@ -84,6 +85,7 @@ bool CPageImpostazioniDerivato::OnInitDialog()
     FillList(IDC_PHONE_TYPE, {"Multifrequenza", "Director", "KTS"});
     m_ui->password->SetAllowedChars(QStringLiteral("0123456789"));
     m_ui->password->setEchoMode(QLineEdit::Password);
+    controls::KeepCommandText(m_ui->name);
     CUtility::SetTimePickerFormat(m_ui->alarmTime);
     CEditorPage::OnInitDialog();
     m_ui->number->setText(m_number);

@@ -1,6 +1,7 @@
 #include "client/editors/PageLineaPrivata.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/editors/PageAbilitazioniGenerali.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
@@ -64,6 +65,8 @@ bool CPageLineaPrivata::OnInitDialog()
 {
     m_ui->transferNumber->SetAllowedChars(kDialChars);
     m_ui->noticeNumber->SetAllowedChars(kDialChars);
+    controls::KeepCommandText(m_ui->transferNote);
+    controls::KeepCommandText(m_ui->noticeNote);
     for (int n = 0; n <= 9; ++n)
         m_ui->rings->addItem(QString::number(n));
     CEditorPage::OnInitDialog();

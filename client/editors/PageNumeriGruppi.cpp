@@ -1,11 +1,13 @@
 #include "client/editors/PageNumeriGruppi.h"
 
+#include "client/controls/CommandText.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageNumeriGruppi.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 CPageNumeriGruppi::CPageNumeriGruppi(QWidget *parent)
     : CEditorPage(QStringLiteral("NumerazioneGruppiLinee.html"), parent), m_ui(new Ui::CPageNumeriGruppi)
@@ -86,6 +88,8 @@ void CPageNumeriGruppi::fillMembers()
 
 bool CPageNumeriGruppi::OnInitDialog()
 {
+    for (int id : kNameIds)
+        controls::KeepCommandText(Item<QLineEdit>(id));
     CEditorPage::OnInitDialog();
     fillMembers();
 

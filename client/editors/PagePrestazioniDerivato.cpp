@@ -1,6 +1,7 @@
 #include "client/editors/PagePrestazioniDerivato.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/editors/FlagText.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -82,6 +83,7 @@ QString CPagePrestazioniDerivato::GetDndSetting() const
 bool CPagePrestazioniDerivato::OnInitDialog()
 {
     m_ui->externalNumber->SetAllowedChars(QStringLiteral("0123456789*#P"));
+    controls::KeepCommandText(m_ui->externalNote);
     CEditorPage::OnInitDialog();
     m_lines.Fill(m_ui->externalLine, m_line);
     // Each diversion list: "Nessuno" and every other extension; the target is chosen

@@ -1,5 +1,6 @@
 #include "client/editors/PageRoutingAutomatico.h"
 
+#include "client/controls/CommandText.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageRoutingAutomatico.h"
@@ -25,6 +26,9 @@ QString CPageRoutingAutomatico::GetRouting() const
 
 bool CPageRoutingAutomatico::OnInitDialog()
 {
+    // The prefixes are taken as text: only what would end their command is refused.
+    controls::KeepCommandText(m_ui->prefix1);
+    controls::KeepCommandText(m_ui->prefix2);
     CEditorPage::OnInitDialog();
     EnableControls({IDC_ACTIVE, IDC_TO_LINE, IDC_TO_CELL, IDC_PREFIX1, IDC_PREFIX2}, MayEdit());
     return true;

@@ -1,5 +1,6 @@
 #include "client/editors/RubFile.h"
 
+#include "client/controls/CommandText.h"
 #include "model/SectionData.h"
 #include "platform/core/Codec.h"
 
@@ -41,14 +42,6 @@ bool isPabxNumber(const QString &number)
     return true;
 }
 
-bool isSafeNote(const QString &note)
-{
-    for (QChar c : note)
-        if (c == u'*' || c == u'#' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool Build(const CRubricaData &book, int version, const QString &headerText, QByteArray &out)
@@ -86,7 +79,7 @@ Status Parse(const QByteArray &bytes, const QString &headerText, QList<Record> &
         if (!takeField(bytes, at, kCodeSize, r.code) || !takeField(bytes, at + kCodeSize, kNumberSize, r.number) ||
             !takeField(bytes, at + kCodeSize + kNumberSize, kNoteSize, r.note))
             return Status::Damaged;
-        if (!isCode(r.code) || !isPabxNumber(r.number) || !isSafeNote(r.note))
+        if (!isCode(r.code) || !isPabxNumber(r.number) || !controls::IsCommandText(r.note))
             return Status::Damaged;
         read << r;
     }

@@ -1,18 +1,18 @@
 #include "client/editors/SysRubDlg.h"
 
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 #include "client/editors/RubFile.h"
 #include "client/shell/MainFrame.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CSysRubDlg.h"
 
-#include <QRegularExpressionValidator>
-#include <QFile>
 #include <QGuiApplication>
 #include <QBitmap>
 #include <QHeaderView>
@@ -82,9 +82,7 @@ bool CSysRubDlg::OnInitDialog()
     list->setColumnWidth(0, width * 2 / 10);
     list->setColumnWidth(1, width * 3 / 10);
 
-    // '*' and '#' would end the field of the command that sends the note.
-    m_ui->note->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^*#\\x00-\\x1f]*")), m_ui->note));
+    controls::KeepCommandText(m_ui->note);
 
     const bool initialPart = !m_book || m_book->searchInitialPart;
     m_ui->initialPart->setChecked(initialPart);
@@ -258,19 +256,22 @@ void CSysRubDlg::OnOpen()
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const platform::FileRead read = platform::readRegularFile(
+        path, RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords, bytes);
+    if (read == platform::FileRead::CannotOpen) {
         CEditorPage::UserMessageText(loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
         return;
     }
     QList<RubFile::Record> records;
     RubFile::Status status = RubFile::Status::Damaged;
-    // A file far longer than any book is not read into memory.
-    if (file.size() <= RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords)
-        status = RubFile::Parse(file.readAll(), g_phoneBookFileHeader, records);
-    else if (RubFile::Parse(file.read(RubFile::kHeaderSize), g_phoneBookFileHeader, records) ==
-             RubFile::Status::WrongType)
+    if (read == platform::FileRead::NotAFile)
         status = RubFile::Status::WrongType;
+    else if (read == platform::FileRead::Ok)
+        status = RubFile::Parse(bytes, g_phoneBookFileHeader, records);
+    else if (RubFile::Parse(bytes.left(RubFile::kHeaderSize), g_phoneBookFileHeader, records) ==
+             RubFile::Status::WrongType)
+        status = RubFile::Status::WrongType; // longer than any book: its header says which refusal
     if (status == RubFile::Status::WrongType) {
         CEditorPage::UserMessage(QStringLiteral("Tipo di file errato"), platform::MB_ICONEXCLAMATION);
         return;

@@ -25,6 +25,21 @@ const QString kMakerSite = QStringLiteral("https://www.veltolirna.example/");
 const QString kDeveloperName = QStringLiteral("Arvel Soft");
 const QString kDeveloperSite = QStringLiteral("https://www.arvelsoft.example/");
 
+// "DDMMYYhhmm" as "DD/MM/YY hh:mm"; a shorter value shows the groups it holds
+// ("DDMMYY": "DD/MM/YY"), and the closing '#' is never part of it.
+QString creationDateText(QString value)
+{
+    if (value.endsWith(u'#'))
+        value.chop(1);
+    QStringList date, time;
+    for (int at = 0; at < value.size() && at < 10; at += 2)
+        (at < 6 ? date : time) << value.mid(at, 2);
+    QString out = date.join(u'/');
+    if (!time.isEmpty())
+        out += u' ' + time.join(u':');
+    return out;
+}
+
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CAboutDlg>())
@@ -121,9 +136,7 @@ void CAboutDlg::onReply(const QString &text)
     } else if (text.startsWith(QLatin1String("*920"))) {
         if (hasValue) {
             SetDlgItemText(IDC_DATE_LABEL, QStringLiteral("%1:").arg(CLocale::Tr("creata il")));
-            SetDlgItemText(IDC_DATE, QStringLiteral("%1/%2/%3 %4:%5")
-                                         .arg(text.mid(5, 2), text.mid(7, 2), text.mid(9, 2), text.mid(11, 2),
-                                              text.mid(13, 2)));
+            SetDlgItemText(IDC_DATE, creationDateText(text.mid(5)));
         } else {
             SetDlgItemText(IDC_DATE_LABEL, CLocale::Tr("Data creazione"));
             SetDlgItemText(IDC_DATE, CLocale::Tr("Non disponibile"));

@@ -3,8 +3,8 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Codec.h"
+#include "platform/core/RegularFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -170,23 +170,22 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out)
 Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, bool *opened)
 {
     out = Contents{};
-    QFile file(path);
-    const bool ok = file.open(QIODevice::ReadOnly);
-    if (opened)
-        *opened = ok;
-    if (!ok)
-        return Check::Foreign;
     const qint64 largest = kHeaderSize + qint64(model.GetParamVector().size()) * kRecordSize;
-    if (file.size() > largest) {
-        // Checked before reading: a huge file is not pulled into memory to be refused.
-        const QByteArray head = file.read(kHeaderSize);
-        const Check header = Parse(head, model, out);
+    QByteArray bytes;
+    const platform::FileRead read = platform::readRegularFile(path, largest, bytes);
+    if (opened)
+        *opened = read != platform::FileRead::CannotOpen;
+    if (read == platform::FileRead::CannotOpen || read == platform::FileRead::NotAFile)
+        return Check::Foreign;
+    if (read == platform::FileRead::TooLarge) {
+        // Only as much as the largest file was read: its header says which refusal.
+        const Check header = Parse(bytes.left(kHeaderSize), model, out);
         if (header != Check::Ok)
             return header;
         out.fault = QStringLiteral("more records than items");
         return Check::Damaged;
     }
-    return Parse(file.readAll(), model, out);
+    return Parse(bytes, model, out);
 }
 
 void Apply(CConfigModel &model, const Contents &contents)

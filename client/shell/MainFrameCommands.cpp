@@ -22,8 +22,10 @@
 #include "model/ProgParam.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
+#include "platform/core/System.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/OutlookBar.h"
+#include "platform/ui/StandardDialogs.h"
 #include "platform/ui/TreePropertySheet.h"
 
 #include <QBitmap>
@@ -35,7 +37,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
-#include <QStandardPaths>
 
 using platform::CmdUI;
 
@@ -51,12 +52,33 @@ CMainFrame::ProgramStarter &programStarter()
     };
     return starter;
 }
+
+CMainFrame::DocumentOpener &documentOpener()
+{
+    static CMainFrame::DocumentOpener opener = [](const QString &path) { return platform::openDocument(path); };
+    return opener;
+}
+
+// A program that plays only a file named on its command line, started alone,
+// plays nothing: such a path (an older default of the settings) counts as none.
+bool playsWithoutAFile(const QString &program)
+{
+    const QString name = QFileInfo(program).fileName();
+    return name != QLatin1String("aplay") && name != QLatin1String("paplay");
+}
 } // namespace
 
 CMainFrame::ProgramStarter CMainFrame::SetProgramStarter(ProgramStarter starter)
 {
     ProgramStarter old = std::move(programStarter());
     programStarter() = std::move(starter);
+    return old;
+}
+
+CMainFrame::DocumentOpener CMainFrame::SetDocumentOpener(DocumentOpener opener)
+{
+    DocumentOpener old = std::move(documentOpener());
+    documentOpener() = std::move(opener);
     return old;
 }
 
@@ -256,19 +278,23 @@ void CMainFrame::OnConnect()
 
 void CMainFrame::OnAudioPlayer()
 {
-    // The settings' player, else the desktop's sound players; none found: nothing happens.
-    QString program = theCfgIniFile().GetAudioPlayerPath();
+    // The settings' player; without one, an audio file the user picks goes to the
+    // desktop's player for its kind.
+    const QString program = theCfgIniFile().GetAudioPlayerPath();
     const QFileInfo info(program);
-    if (program.isEmpty() || !info.isFile() || !info.isReadable()) {
-        program.clear();
-        for (const char *fallback : {"aplay", "paplay"}) {
-            program = QStandardPaths::findExecutable(QString::fromLatin1(fallback));
-            if (!program.isEmpty())
-                break;
-        }
-    }
-    if (!program.isEmpty())
+    if (!program.isEmpty() && info.isFile() && info.isReadable() && playsWithoutAFile(program)) {
         programStarter()(program);
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.filter = CLocale::Tr(QStringLiteral("File audio (*.wav;*.mp3)|*.wav;*.mp3|Tutti i file (*.*)|*.*||"));
+    request.parent = this;
+    const QString path = platform::GetFileName(request);
+    if (path.isEmpty())
+        return;
+    if (!documentOpener()(path))
+        platform::MessageBox(CLocale::Tr(QStringLiteral("Nessun programma può riprodurre il file %1.")).arg(path),
+                             CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::OnShowAllDevices()

@@ -1,5 +1,6 @@
 #include "client/views/PrintSetupPages.h"
 
+#include "client/controls/CommandText.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
@@ -85,6 +86,9 @@ void CPrintSetupGeneralPage::DoDataExchange(platform::DataExchange &dx)
 
 bool CPrintSetupGeneralPage::OnInitDialog()
 {
+    // The header lines are kept by the server as values of its commands.
+    for (QLineEdit *line : {m_ui->line1, m_ui->line2, m_ui->line3})
+        controls::KeepCommandText(line);
     PropertyPage::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
     m_ui->picturePath->setText(m_picturePath);

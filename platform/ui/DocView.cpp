@@ -93,8 +93,9 @@ bool Document::OnNewDocument()
 
 bool Document::OnOpenDocument(const QString &path)
 {
+    // Only a regular file is opened: a FIFO would block the program in open().
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il documento.")), {}, MB_ICONEXCLAMATION);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "platform/ui/StandardDialogs.h"
+#include "tests/common/FifoWatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -237,6 +238,22 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     EXPECT_EQ(model.GetParam(19).GetValue(), factory19) << "as the file holds it";
     EXPECT_EQ(model.GetParam(18).GetValue(), "45");
     EXPECT_EQ(g_configModified, 0);
+}
+
+TEST_F(ConnectionFlow, AFifoNamedLikeASavedConfigurationIsRefusedBeforeItIsOpened)
+{
+    frame->SetFirstStart(false);
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(2);
+    frame->ApplyAccessLevel(2);
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    g_configModified = 0;
+    testsupport::FifoWatch fifo(saved("pipe.lir"));
+    ASSERT_TRUE(fifo.Made());
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_FALSE(fifo.OpenedForReading());
+    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(model.GetParam(18).GetValue(), "45");
 }
 
 TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)

@@ -1,6 +1,7 @@
 // Character filter, wait dialog, bitmap combo box, hyperlink and translated menus.
 #include "client/controls/BitmapComboBox.h"
 #include "client/controls/CharFilterEdit.h"
+#include "client/controls/CommandText.h"
 #include "client/controls/IconButton.h"
 #include "client/controls/LinkLabel.h"
 #include "client/controls/TranslatedMenu.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,13 +40,90 @@ TEST(CharFilterEdit, TypedCharactersOutsideTheSetAreDropped)
     }
 }
 
-TEST(CharFilterEdit, BackspaceAndCaretKeysWorkClipboardKeysDoNot)
+namespace {
+
+// The standard context menu's action that carries the shortcut (Paste, Undo ...).
+QAction *contextAction(QLineEdit &edit, QKeySequence::StandardKey key, std::unique_ptr<QMenu> &menu)
+{
+    menu.reset(edit.createStandardContextMenu());
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    for (QAction *a : menu->actions())
+        if (!shortcut.isEmpty() && a->text().endsWith(u'\t' + shortcut))
+            return a;
+    return nullptr;
+}
+
+// Drops the text on the edit as a drag from another program would.
+void dropText(QLineEdit &edit, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPointF at(edit.width() - 2, edit.height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &drop);
+}
+
+// Paste by Ctrl+V, paste by the context menu, drop: the roads a text takes into an edit.
+std::vector<std::function<void(const QString &)>> userRoadsIn(QLineEdit &edit, std::unique_ptr<QMenu> &menu)
+{
+    return {
+        [&edit](const QString &t) {
+            QApplication::clipboard()->setText(t);
+            QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        },
+        [&edit, &menu](const QString &t) {
+            QApplication::clipboard()->setText(t);
+            QAction *paste = contextAction(edit, QKeySequence::Paste, menu);
+            ASSERT_NE(paste, nullptr);
+            ASSERT_TRUE(paste->isEnabled());
+            paste->trigger();
+        },
+        [&edit](const QString &t) { dropText(edit, t); },
+    };
+}
+
+} // namespace
+
+TEST(CharFilterEdit, EveryRoadInTakesOnlyTheSetAndClipboardKeysWork)
 {
     CCharFilterEdit edit;
-    edit.SetAllowedChars("0123456789");
-    edit.setText("12345"); // set from code: not filtered
-    edit.setText("12a45");
+    edit.SetAllowedChars("0123456789*#P");
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    edit.setText("12a45"); // set from code: shown as it is
     EXPECT_EQ(edit.text(), "12a45");
+    edit.setText("123");
+    edit.setCursorPosition(3);
+
+    // Paste by Ctrl+V and by the context menu, drop: a text with a refused
+    // character is refused whole, an allowed one goes in.
+    std::unique_ptr<QMenu> menu;
+    const auto roads = userRoadsIn(edit, menu);
+    QString expected = "123";
+    for (const auto &road : roads) {
+        for (const QString &refused : {QStringLiteral("xy*Z1"), QStringLiteral("4\t5"), QStringLiteral("0521 1")}) {
+            road(refused);
+            EXPECT_EQ(edit.text(), expected) << refused.toStdString();
+        }
+        road("*9#P");
+        expected += "*9#P";
+        EXPECT_EQ(edit.text(), expected);
+    }
+
+    // Select all, copy, cut, undo.
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.selectedText(), expected);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "");
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), expected);
+
+    // Backspace and the caret keys.
     edit.setText("12345");
     edit.setCursorPosition(5);
     QTest::keyClick(&edit, Qt::Key_Backspace);
@@ -52,16 +131,6 @@ TEST(CharFilterEdit, BackspaceAndCaretKeysWorkClipboardKeysDoNot)
     QTest::keyClick(&edit, Qt::Key_Left);
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), "123");
-    QApplication::clipboard()->setText("999");
-    edit.selectAll();
-    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "123");
-    edit.setCursorPosition(3);
-    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.text(), "123");
-    edit.paste(); // the context menu's paste is not filtered
-    EXPECT_EQ(edit.text(), "123999");
 }
 
 TEST(CharFilterEdit, RefusedCharacterKeepsTheSelection)
@@ -75,6 +144,43 @@ TEST(CharFilterEdit, RefusedCharacterKeepsTheSelection)
     EXPECT_EQ(edit.selectedText(), "234");
     QTest::keyClick(&edit, Qt::Key_7);
     EXPECT_EQ(edit.text(), "175");
+}
+
+TEST(CommandText, StarHashAndControlCharactersNeverEnterByAnyRoad)
+{
+    const struct {
+        QString text;
+        bool ok;
+    } cases[] = {
+        {"Rossi Mario, int. 3/B", true}, {QStringLiteral("Citt\u00e0"), true}, {"", true},
+        {"nota#x", false},               {"xy*Z1", false},                     {"a\tb", false},
+        {"a\rb", false},                 {"a\x7f", false},
+    };
+    for (const auto &[text, ok] : cases)
+        EXPECT_EQ(controls::IsCommandText(text), ok) << text.toStdString();
+
+    QLineEdit edit;
+    controls::KeepCommandText(&edit);
+    edit.setMaxLength(12);
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, "a*b#c");
+    EXPECT_EQ(edit.text(), "abc");
+    std::unique_ptr<QMenu> menu;
+    QString expected = "abc";
+    for (const auto &road : userRoadsIn(edit, menu)) {
+        edit.setCursorPosition(int(edit.text().size()));
+        road("nota#x*y");
+        road("d\re");
+        EXPECT_EQ(edit.text(), expected);
+        road("d");
+        expected += "d";
+        EXPECT_EQ(edit.text(), expected);
+    }
+    // The length limit holds for a paste as for typing.
+    QApplication::clipboard()->setText("xyzxyzxyz");
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), "abcdddxyzxyz");
 }
 
 TEST(WaitDlg, TitlesAppearAtCreationInBoldAndMessageAtOnce)

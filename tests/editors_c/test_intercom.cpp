@@ -131,25 +131,29 @@ TEST_F(Intercom, RelaysAreOfferedAndTakenByInterfaceKind)
         int four;               // items of "Attuatore 4"
         bool busFixed;
     } rows[] = {
-        {0, 5, " [Dispositivo non presente]", "3", "1,1,4", 11, false},
-        {1, 1, " [4+n]", "2", "1,1,1", 11, false},
-        {2, 6, " [1+n]", "1", "1,1,7", 9, false},
-        {3, 0, " [Dulex]", "1", "1,1,1", 1, true},
-        {4, 0, " [Dorvox]", "1", "1,1,1", 1, true},
+        {0, 5, " [Dispositivo non presente]", "3", "5,3,4", 11, false},
+        {1, 1, " [4+n]", "2", "5,3,7", 11, false},
+        {2, 1, " [1+n]", "1", "5,3,2", 9, false},
+        // A bus times its relays itself: its fixed second is shown, the stored timers stay.
+        {3, 0, " [Dulex]", "1", "5,3,7", 1, true},
+        {4, 0, " [Dorvox]", "1", "5,3,7", 1, true},
     };
     for (const auto &row : rows) {
         interfaceKind(row.kind);
         CCitofonoData c = intercom();
+        const char *const timers[] = {"5", "3", "7"};
         for (int i = 0; i < 3; ++i)
-            c.SetRelayTimer("1", i);
+            c.SetRelayTimer(timers[i], i);
         c.SetRelayMode("1", 4);
         theConfigModel().SetCitofono(c);
+        theConfigModel().SetAllModified(false);
         runIntercom([&](D &d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Impostazioni interfaccia citofonica") + row.suffix);
             EXPECT_EQ(items(d.GetDlgItem(D::IDC_ACTUATOR4)).size(), row.four) << row.kind;
             EXPECT_EQ(d.GetDlgItem(D::IDC_ACTUATOR2)->isEnabled(), !row.busFixed) << row.kind;
             if (row.busFixed) {
-                EXPECT_EQ(d.GetDlgItemText(D::IDC_ACTUATOR3), "Temporizzato 1 secondo");
+                for (int id : {D::IDC_ACTUATOR2, D::IDC_ACTUATOR3, D::IDC_ACTUATOR4})
+                    EXPECT_EQ(d.GetDlgItemText(id), "Temporizzato 1 secondo");
             }
             if (row.kind == 2)
                 picture(d, "intercom-dialog-1n");
@@ -163,6 +167,9 @@ TEST_F(Intercom, RelaysAreOfferedAndTakenByInterfaceKind)
                       .join(','),
                   row.timers)
             << row.kind;
+        if (row.busFixed) {
+            EXPECT_TRUE(modifiedItems().isEmpty()) << row.kind << ": confirmed unchanged, nothing to send";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "client/editors/RubFile.h"
 #include "client/editors/SysRubDlg.h"
 #include "platform/ui/StandardDialogs.h"
+#include "tests/common/FifoWatch.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -196,7 +197,7 @@ TEST_F(PhoneBook, EditsOneEntryAndOnlyConfermaBringsItBack)
         note->clear();
         note->insert(QStringLiteral("Bi*an#chi\r"));
         EXPECT_EQ(note->text(), "");
-        for (const QString part : {QStringLiteral("Bi"), QStringLiteral("*"), QStringLiteral("anchi"), QStringLiteral("#")})
+        for (const QString &part : {QStringLiteral("Bi"), QStringLiteral("*"), QStringLiteral("anchi"), QStringLiteral("#")})
             note->insert(part);
         EXPECT_EQ(note->text(), "Bianchi");
         picture(dlg, "phone-book-edit");
@@ -391,6 +392,20 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old contents");
+
+    // A FIFO named like a book is no file: refused before it is opened, nothing changes.
+    testsupport::FifoWatch fifo(dir.filePath("pipe.rub"));
+    ASSERT_TRUE(fifo.Made());
+    nextFile = dir.filePath("pipe.rub");
+    testsupport::clearMessageBoxes();
+    const QStringList before = modelBook();
+    runBook([&](D &dlg) {
+        dlg.SendCommand(D::IDC_OPEN);
+        dlg.SendCommand(IDOK);
+    });
+    EXPECT_FALSE(fifo.OpenedForReading());
+    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(modelBook(), before);
 }
 
 TEST_F(PhoneBook, ReadOnlyLoginsChangeNothingAndHelpHasItsPage)

@@ -7,6 +7,7 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/PagePrestazioniDerivato.h"
 #include "client/shell/TransferDlg.h"
+#include "tests/common/UserInput.h"
 #include "tests/editors_e2e/EditorsE2E.h"
 
 #include <QComboBox>
@@ -84,4 +85,46 @@ TEST_F(EditorsBE2E, ALineAFeatureAndAnExtensionReachTheExchange)
     EXPECT_EQ(StoreValue("NAME", "013"), "Bianchi");
     EXPECT_EQ(StoreValue("530", "013"), "011");
     EXPECT_EQ(StoreValue("452"), "00010010") << "line 2 untouched";
+}
+
+TEST_F(EditorsBE2E, APastedNumberOrNameReachesTheExchangeOnlyAsItsEditTookIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_NO_FATAL_FAILURE(MainPasswordSession());
+    QWidget mainWindow;
+    CConfigEditors editors(&mainWindow);
+    // Typed, then a paste after it: a refused paste leaves the edit as it was.
+    const auto typeThenPaste = [](QLineEdit *edit, const QString &typed, const QString &pasted, bool byMenu) {
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        ASSERT_TRUE(edit->hasFocus());
+        userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+        userinput::type(edit, typed);
+        if (byMenu)
+            userinput::contextPaste(edit, pasted);
+        else
+            userinput::paste(edit, pasted, false);
+        EXPECT_EQ(edit->text(), typed);
+    };
+    edit([&] { return editors.OnExtensionSheet(2); }, [&](CCustomPropertysheet &sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(0));
+        auto *general = dynamic_cast<CPageImpostazioniDerivato *>(sheet.GetPage(0));
+        ASSERT_NE(general, nullptr);
+        typeThenPaste(general->Item<QLineEdit>(CPageImpostazioniDerivato::IDC_NAME), "Verdi", "xy*Z1", false);
+        ASSERT_TRUE(sheet.SetActivePage(2));
+        auto *features = dynamic_cast<CPagePrestazioniDerivato *>(sheet.GetPage(2));
+        ASSERT_NE(features, nullptr);
+        // "Numero deviazione"
+        typeThenPaste(features->Item<QLineEdit>(CPagePrestazioniDerivato::IDC_EXTERNAL_NUMBER), "0521*3", "xy*Z1", true);
+    });
+
+    CTransferDlg dlg;
+    dlg.SetDirection(CTransferDlg::Send);
+    dlg.SetSectionMask(section::Extensions);
+    dlg.Create();
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    for (const auto &box : testsupport::messageBoxes())
+        ADD_FAILURE() << box.text.toStdString();
+    EXPECT_EQ(StoreValue("551", "013"), "0521A3");
+    EXPECT_EQ(StoreValue("NAME", "013"), "Verdi");
 }

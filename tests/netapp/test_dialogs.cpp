@@ -203,6 +203,9 @@ TEST_F(NetApp, AboutShowsFirmwareAndDateInTheirTwoShapes)
     const Case cases[] = {
         {"*910*01.23#", "Versione: 01.23", "*920*3112991259#", "creata il:", "31/12/99 12:59"},
         {"*910#", "Versione Non disponibile", "*920*#", "Data creazione", "Non disponibile"},
+        // A short answer shows what it holds.
+        {"*910*0231#", "Versione: 02.31", "*920*140326#", "creata il:", "14/03/26"},
+        {"*910*0231#", "Versione: 02.31", "*920*1403261#", "creata il:", "14/03/26 1"},
     };
     // The test answers the exchange's queries itself.
     server->loginAnswer.clear();

@@ -439,29 +439,63 @@ TEST_F(NetApp, DeviceChoicesFollowTheLineParameters)
     }
 }
 
-TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramOrNothing)
+TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
 {
-    QStringList started;
-    CMainFrame::ProgramStarter previous = CMainFrame::SetProgramStarter([&](const QString &p) {
+    EXPECT_EQ(CCfgIniFile().GetAudioPlayerPath(), QString()) << "no player by default";
+    QStringList started, opened, asked;
+    bool openerPlays = true;
+    CMainFrame::ProgramStarter previousStarter = CMainFrame::SetProgramStarter([&](const QString &p) {
         started << p;
         return true;
     });
-    const QString player = testsupport::tempRoot() + "/player";
-    QFile f(player);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    CMainFrame::DocumentOpener previousOpener = CMainFrame::SetDocumentOpener([&](const QString &p) {
+        opened << p;
+        return openerPlays;
+    });
+    QString chosen = testsupport::tempRoot() + "/messaggio.wav";
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+        asked << r.filter;
+        EXPECT_FALSE(r.save);
+        return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    });
+    const auto file = [](const QString &name) {
+        const QString path = testsupport::tempRoot() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return path;
+    };
+
+    // The settings' player starts on its own.
+    const QString player = file("player");
     theCfgIniFile().SetAudioPlayerPath(player);
     ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
     EXPECT_EQ(started, QStringList{player});
+    EXPECT_TRUE(asked.isEmpty());
 
-    // A player that is gone: the desktop's players, or nothing at all.
+    // No player, one that is gone, or one that plays only a file it is given: the
+    // user picks a file and the desktop's player for its kind gets it.
     started.clear();
-    theCfgIniFile().SetAudioPlayerPath(testsupport::tempRoot() + "/gone");
-    frame->RouteCommand(ID_AUDIO_PLAYER);
-    const QString fallback = QStandardPaths::findExecutable("aplay").isEmpty()
-                                 ? QStandardPaths::findExecutable("paplay")
-                                 : QStandardPaths::findExecutable("aplay");
-    EXPECT_EQ(started, fallback.isEmpty() ? QStringList{} : QStringList{fallback});
+    for (const QString &none : {QString(), testsupport::tempRoot() + "/gone", file("aplay"), file("paplay")}) {
+        asked.clear();
+        opened.clear();
+        theCfgIniFile().SetAudioPlayerPath(none);
+        ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
+        EXPECT_EQ(asked, QStringList{"File audio (*.wav;*.mp3)|*.wav;*.mp3|Tutti i file (*.*)|*.*||"}) << none.toStdString();
+        EXPECT_EQ(opened, QStringList{chosen}) << none.toStdString();
+    }
+    EXPECT_TRUE(started.isEmpty());
     EXPECT_TRUE(boxes().isEmpty());
-    CMainFrame::SetProgramStarter(previous);
+
+    // Cancelled: nothing. Nothing can play it: the user is told.
+    opened.clear();
+    chosen.clear();
+    frame->RouteCommand(ID_AUDIO_PLAYER);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
+    chosen = testsupport::tempRoot() + "/messaggio.wav";
+    openerPlays = false;
+    frame->RouteCommand(ID_AUDIO_PLAYER);
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
+    CMainFrame::SetProgramStarter(previousStarter);
+    CMainFrame::SetDocumentOpener(previousOpener);
 }

@@ -113,6 +113,7 @@ TEST(SimProgramming, WritesAreStoredAndEchoedAndRefusalsKeepTheValue)
         {"*930*013#", "*930*013*4321#"},
         {"*910*9999#", "*ER*03#"}, // firmware version: read only
         {"*910#", "*910*0231#"},
+        {"*920#", "*920*1403260930#"}, // created: day, month, year, hour, minute
         {"*7620#", "*ER*01#"}, // the refused code, read
         {"*7620*08001800#", "*ER*01#"}, // and written
         {"*7621#", "*7621*99999999#"},

@@ -7,6 +7,7 @@
 #include "platform/ui/MDIFrame.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardDialogs.h"
+#include "tests/common/FifoWatch.h"
 #include "tests/common/TestSupport.h"
 #include "tests/ui/Snapshot.h"
 
@@ -269,6 +270,22 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile salvare il documento.");
     EXPECT_EQ(doc->GetPathName(), dir + "/lines.txt");
+}
+
+TEST_F(DocViewTest, OnlyARegularFileOpensAsADocument)
+{
+    const QString dir = testsupport::tempRoot() + "/not-files";
+    QDir().mkpath(dir);
+    testsupport::FifoWatch fifo(dir + "/pipe.txt");
+    ASSERT_TRUE(fifo.Made());
+    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt"}) {
+        testsupport::clearMessageBoxes();
+        EXPECT_EQ(tmpl.OpenDocumentFile(path), nullptr) << path.toStdString();
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile aprire il documento.");
+    }
+    EXPECT_FALSE(fifo.OpenedForReading());
+    EXPECT_TRUE(tmpl.GetDocuments().isEmpty());
 }
 
 TEST_F(DocViewTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)

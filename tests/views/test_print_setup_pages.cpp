@@ -103,7 +103,10 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     general.Item<QCheckBox>(1402)->setChecked(true);
     general.Item<QCheckBox>(1406)->setChecked(false);
     general.Item<QCheckBox>(1409)->setChecked(true);
-    general.Item<QLineEdit>(1489)->setText(QStringLiteral("Riga prima"));
+    // A header line is a value of the server's commands: a paste with '*' or '#' is refused.
+    general.Item<QLineEdit>(1489)->insert(QStringLiteral("Riga*prima#"));
+    EXPECT_EQ(general.Item<QLineEdit>(1489)->text(), QString());
+    general.Item<QLineEdit>(1489)->insert(QStringLiteral("Riga prima"));
     general.Item<QLineEdit>(1544)->setText(QStringLiteral("60"));
     sheet.SendCommand(platform::IDOK);
 

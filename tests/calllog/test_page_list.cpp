@@ -7,6 +7,7 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -118,7 +119,7 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
-    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10");
+    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r");
     f.close();
     const QList<calllog::CallRow> exported = page->Rows();
 
@@ -150,6 +151,60 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     QFile l(log);
     ASSERT_TRUE(l.open(QIODevice::ReadOnly));
     EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
+}
+
+TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)
+{
+    // Incoming, outgoing (both also transferred), unanswered, and a kind the list
+    // knows no letter for.
+    click(Page::IDC_READ);
+    deliver({record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+             record(12, 34, "3351234567", 1, 61, stamp(2012, 5, 7, 10), true),
+             record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+             record(11, 33, "0212345678", 2, 3725, stamp(2012, 5, 7, 9), true),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+             record(13, 33, "4455", 9, 30, stamp(2012, 5, 9, 23, 59, 59))});
+    auto shown = [&] {
+        QStringList out;
+        for (const calllog::CallRow &r : page->Rows()) {
+            QStringList cells{QString::number(r.image)};
+            for (int c = 0; c < 9; ++c)
+                cells << CCallListModel::Cell(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 6);
+    ASSERT_TRUE(before[5].startsWith("5|--|--||4455")) << before[5].toStdString();
+    QTemporaryDir dir;
+    for (const char *name : {"calls.log", "calls.csv"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(page->ExportTo(path));
+        ASSERT_TRUE(page->ImportCalls(path, QFileInfo(path).suffix().toUpper()))
+            << (testsupport::messageBoxes().isEmpty() ? "" : testsupport::messageBoxes().last().text.toStdString());
+        EXPECT_EQ(shown().join('\n').toStdString(), before.join('\n').toStdString());
+    }
+}
+
+TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
+{
+    // As an Italian spreadsheet writes the file back: costs with a comma.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ricalcolo.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+            "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0,10\r\n"
+            "01;21;U;S;3351234567;05/05/2012;13:07:09;00:02:05;12,35\r\n"
+            "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n");
+    f.close();
+    ASSERT_TRUE(page->ImportCalls(path, "CSV"));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(column(3).join(' '), "0522123456 3351234567 ");
+    // Every call priced anew with the current tariffs.
+    EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
 }
 
 TEST_F(CallLogListTest, PrintoutAndPictures)

@@ -2,6 +2,8 @@
 // printout, and pictures of the page.
 #include "PageFixture.h"
 #include "tests/ui/Snapshot.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -26,6 +28,23 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 {
     const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+// "Stampa" with a print dialog that sends the job to a PDF file; the application's
+// printer goes back to its own output after. Returns the printer the dialog was given.
+QPrinter *printToPdf(Page &page, const QString &pdf)
+{
+    QPrinter *asked = nullptr;
+    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+        asked = &p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    page.Item<QAbstractButton>(Page::IDC_PRINT)->click();
+    platform::SetPrintDialogHandler({});
+    platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
+    return asked;
 }
 
 class CallLogListTest : public CallLogPageTest
@@ -207,6 +226,44 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
 }
 
+TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
+    QTemporaryDir dir;
+    const QString logo = dir.filePath("logo.png");
+    QImage picture(300, 60, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(logo));
+    CCfgIniFile &cfg = theCfgIniFile();
+    ASSERT_TRUE(cfg.SetHeaderImagePath(logo));
+    cfg.fitImageToWidth = 0;
+    cfg.imageFirstPageOnly = 1;
+    cfg.headerImageAlignment = 1;
+    // The print setup chose quality 300 for the application's printer.
+    QPrinter &printer = platform::DefaultPrinter();
+    const int quality = printer.resolution();
+    printer.setResolution(300);
+    const QString pdf = dir.filePath("quality.pdf");
+    QPrinter *asked = printToPdf(*page, pdf);
+    cfg.SetHeaderImagePath({});
+    printer.setResolution(quality);
+    EXPECT_EQ(asked, &printer);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", "-f", "1", "-l", "1", pdf, dir.filePath("q")}), 0);
+    const QImage page(dir.filePath("q-1.png"));
+    ASSERT_FALSE(page.isNull());
+    // One inch is 200 pixels at 200 dots per inch.
+    int left = page.width(), right = -1;
+    for (int y = 0; y < page.height() / 4; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (const QRgb c = page.pixel(x, y); qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR(right - left + 1, 200, 3);
+}
+
 TEST_F(CallLogListTest, PrintoutAndPictures)
 {
     // Enough calls for a second page, so the partial total shows.
@@ -219,18 +276,12 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
     ASSERT_EQ(page->Rows().size(), 120);
     const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
     const QString pdf = dir + "/calllog-printout.pdf";
-    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-        return true;
-    });
-    click(Page::IDC_PRINT);
-    platform::SetPrintDialogHandler({});
+    printToPdf(*page, pdf);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
     if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "60", pdf, dir + "/calllog-printout"}), 0);
+        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", pdf, dir + "/calllog-printout"}), 0);
 
     page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("05221000");
     snapshot(*page, "calllog-page-filtered");

@@ -27,9 +27,14 @@ void CCharFilterEdit::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
+    // Ctrl+A selects the whole text, so that what is typed next replaces it.
+    if (event->matches(QKeySequence::SelectAll)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     const bool control = event->modifiers() & Qt::ControlModifier;
     const QString text = event->text();
-    // With Ctrl a letter key types a control character (Ctrl+C, Ctrl+V, Ctrl+X ...):
+    // With Ctrl another letter key types a control character (Ctrl+C, Ctrl+V, Ctrl+X ...):
     // never in the set, so dropped like any other refused character.
     if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
         event->accept();

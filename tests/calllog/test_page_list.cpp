@@ -253,6 +253,8 @@ TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
     ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", "-f", "1", "-l", "1", pdf, dir.filePath("q")}), 0);
     const QImage page(dir.filePath("q-1.png"));
     ASSERT_FALSE(page.isNull());
+    if (const QString snap = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !snap.isEmpty())
+        page.save(snap + "/calllog-printout-picture-300dpi.png");
     // One inch is 200 pixels at 200 dots per inch.
     int left = page.width(), right = -1;
     for (int y = 0; y < page.height() / 4; ++y)
@@ -266,10 +268,12 @@ TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
 
 TEST_F(CallLogListTest, PrintoutAndPictures)
 {
-    // Enough calls for a second page, so the partial total shows.
+    // Enough calls for a second page, so the partial total shows; every band, the
+    // longest names among them.
     QList<QByteArray> many;
+    const QByteArray prefixes[] = {"0522", "02", "335", "0044"};
     for (int k = 0; k < 120; ++k)
-        many << record(11 + k % 12, 33 + k % 3, QByteArray("0522") + QByteArray::number(100000 + k), 2, 30 + k * 7,
+        many << record(11 + k % 12, 33 + k % 3, prefixes[k % 4] + QByteArray::number(100000 + k), 2, 30 + k * 7,
                        stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
     click(Page::IDC_READ);
     deliver(many);
@@ -283,7 +287,7 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
     if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
         EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", pdf, dir + "/calllog-printout"}), 0);
 
-    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("05221000");
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("0522100");
     snapshot(*page, "calllog-page-filtered");
     page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
     snapshot(*page, "calllog-page");

@@ -3,6 +3,7 @@
 #include "client/calllog/CallPrint.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
 
 #include <QImage>
 #include <QPainter>
@@ -110,6 +111,33 @@ bool inkNear(const QImage &page, int x, int bottom)
     return false;
 }
 
+// Titles and values end clear of every cell edge (none cut, none touching the next),
+// and every cell holds its text; the rows are those above the total's rule.
+void expectTextsInsideTheirCells(const QImage &page)
+{
+    const int pc = page.width() / 100;
+    QList<int> edges;
+    for (int share : {0, 5, 10, 15, 34, 48, 62, 76, 86})
+        edges << CallPrint::kMargin + share * pc;
+    edges << page.width() - CallPrint::kMargin;
+    // The total's rule runs across the cost cell under the last row: look above it.
+    int rule = 0;
+    for (int y = 0; y < page.height() && !rule; ++y)
+        if (qGray(page.pixel((edges[7] + edges[8]) / 2, y)) < 128 && qGray(page.pixel(edges[7] + 4, y)) < 128
+            && qGray(page.pixel(edges[8] - 4, y)) < 128)
+            rule = y;
+    ASSERT_GT(rule, CallPrint::kMargin);
+    for (int e = 0; e < edges.size(); ++e)
+        EXPECT_FALSE(inkNear(page, edges[e], rule - 1)) << "ink at the edge of cell " << e;
+    for (int c = 0; c < 9; ++c) {
+        bool ink = false;
+        for (int x = edges[c] + 4; x < edges[c + 1] - 4 && !ink; ++x)
+            for (int y = CallPrint::kMargin; y < rule - 1 && !ink; ++y)
+                ink = qGray(page.pixel(x, y)) < 128;
+        EXPECT_TRUE(ink) << "cell " << c << " is empty";
+    }
+}
+
 TEST(CallPrintLayout, EveryTextStaysInItsCellAwayFromItsNeighbours)
 {
     CCfgIniFile &cfg = theCfgIniFile();
@@ -131,39 +159,22 @@ TEST(CallPrintLayout, EveryTextStaysInItsCellAwayFromItsNeighbours)
     wide.number = "01234567890123456789012345";
     wide.cost = "1234.56";
     wide.band = "Base Internazionali";
-    QImage page(4760, 1400, QImage::Format_RGB32);
-    page.setDotsPerMeterX(qRound(600 / 0.0254));
-    page.setDotsPerMeterY(qRound(600 / 0.0254));
-    page.fill(Qt::white);
-    QPainter p(&page);
-    EXPECT_EQ(CallPrint::DrawCallList(p, {usual, wide, usual}, [] { ADD_FAILURE() << "one page is enough"; }), 1);
-    p.end();
-    if (const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !dir.isEmpty())
-        page.save(dir + "/calllog-print-cells.png");
-
-    const int pc = page.width() / 100;
-    QList<int> edges;
-    for (int share : {0, 5, 10, 15, 34, 48, 62, 76, 86})
-        edges << CallPrint::kMargin + share * pc;
-    edges << page.width() - CallPrint::kMargin;
-    // The total's rule runs across the cost cell under the last row: look above it.
-    int rule = 0;
-    for (int y = 0; y < page.height() && !rule; ++y)
-        if (qGray(page.pixel((edges[7] + edges[8]) / 2, y)) < 128 && qGray(page.pixel(edges[7] + 4, y)) < 128
-            && qGray(page.pixel(edges[8] - 4, y)) < 128)
-            rule = y;
-    ASSERT_GT(rule, CallPrint::kMargin);
-    // Titles and values end clear of every cell edge (none cut, none touching the next)...
-    for (int e = 0; e < edges.size(); ++e)
-        EXPECT_FALSE(inkNear(page, edges[e], rule - 1)) << "ink at the edge of cell " << e;
-    // ... and every cell holds its text.
-    for (int c = 0; c < 9; ++c) {
-        bool ink = false;
-        for (int x = edges[c] + 4; x < edges[c + 1] - 4 && !ink; ++x)
-            for (int y = CallPrint::kMargin; y < rule - 1 && !ink; ++y)
-                ink = qGray(page.pixel(x, y)) < 128;
-        EXPECT_TRUE(ink) << "cell " << c << " is empty";
+    // In Italian and in French, whose "Poste" is the widest title of its cell.
+    for (const char *language : {"Italiano", "Francese"}) {
+        SCOPED_TRACE(language);
+        CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
+        QImage page(4760, 1400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(600 / 0.0254));
+        page.setDotsPerMeterY(qRound(600 / 0.0254));
+        page.fill(Qt::white);
+        QPainter p(&page);
+        EXPECT_EQ(CallPrint::DrawCallList(p, {usual, wide, usual}, [] { ADD_FAILURE() << "one page is enough"; }), 1);
+        p.end();
+        if (const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !dir.isEmpty())
+            page.save(dir + QStringLiteral("/calllog-print-cells-%1.png").arg(QString::fromLatin1(language)));
+        expectTextsInsideTheirCells(page);
     }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }
 
 } // namespace

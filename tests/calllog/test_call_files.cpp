@@ -13,41 +13,29 @@ using calllog::CallRow;
 
 namespace {
 
+CallRow row(const QStringList &cells, int image)
+{
+    CallRow r;
+    r.line = cells[0];
+    r.extension = cells[1];
+    r.type = cells[2];
+    r.number = cells[3];
+    r.date = cells[4];
+    r.start = cells[5];
+    r.duration = cells[6];
+    r.cost = cells[7];
+    r.band = cells[8];
+    r.image = image;
+    return r;
+}
+
 // An outgoing transferred call, an unanswered one and one of another kind.
 QList<CallRow> threeRows()
 {
-    CallRow out;
-    out.line = "81";
-    out.extension = "41";
-    out.type = "U";
-    out.number = "0522123456";
-    out.date = "05/05/2012";
-    out.start = "13:07:09";
-    out.duration = "00:02:05";
-    out.cost = "0.35";
-    out.band = "Base Locali";
-    out.image = 4;
-    CallRow missed;
-    missed.line = "82";
-    missed.extension = "--";
-    missed.type = "N";
-    missed.number = "";
-    missed.date = "06/05/2012";
-    missed.start = "08:00:00";
-    missed.duration = "00:00:00";
-    missed.cost = "--------";
-    missed.image = 0;
-    CallRow other;
-    other.line = "--";
-    other.extension = "--";
-    other.type = "";
-    other.number = "0212345678901234567890123";
-    other.date = "31/12/2012";
-    other.start = "23:59:59";
-    other.duration = "100:00:00";
-    other.cost = "--------";
-    other.image = 5;
-    return {out, missed, other};
+    return {row({"81", "41", "U", "0522123456", "05/05/2012", "13:07:09", "00:02:05", "0.35", "Base Locali"}, 4),
+            row({"82", "--", "N", "", "06/05/2012", "08:00:00", "00:00:00", "--------", ""}, 0),
+            row({"--", "--", "", "0212345678901234567890123", "31/12/2012", "23:59:59", "100:00:00", "--------", ""},
+                5)};
 }
 
 QString title()

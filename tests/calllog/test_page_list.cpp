@@ -232,12 +232,8 @@ TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
     // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
     QTemporaryDir dir;
-    const QString logo = dir.filePath("logo.png");
-    QImage picture(300, 60, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(logo));
+    useHeaderPicture(dir, 300, 60);
     CCfgIniFile &cfg = theCfgIniFile();
-    ASSERT_TRUE(cfg.SetHeaderImagePath(logo));
     cfg.fitImageToWidth = 0;
     cfg.imageFirstPageOnly = 1;
     cfg.headerImageAlignment = 1;

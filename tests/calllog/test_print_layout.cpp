@@ -1,5 +1,6 @@
 // The page header of the call-log printouts: header lines on the pages the settings
 // name, the page number, the header picture on the first page only when asked.
+#include "CallLogTestSupport.h"
 #include "client/calllog/CallPrint.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
@@ -49,14 +50,8 @@ TEST(CallPrintLayout, HeaderLinesPageNumberAndTitles)
 TEST(CallPrintLayout, HeaderPictureOnTheFirstPageOnlyWhenAsked)
 {
     QTemporaryDir dir;
-    const QString png = dir.filePath("logo.png");
-    QImage logo(400, 120, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_TRUE(logo.save(png));
+    calltest::useHeaderPicture(dir, 400, 120);
     CCfgIniFile &cfg = theCfgIniFile();
-    ASSERT_TRUE(cfg.SetHeaderImagePath(png));
-    cfg.headerPages = 0;
-    cfg.showPageNumber = 0;
     cfg.fitImageToWidth = 0;
     cfg.imageFirstPageOnly = 1;
     // The picture's own height, then one row, the blank and the titles.
@@ -74,14 +69,8 @@ TEST(CallPrintLayout, HeaderPictureOnTheFirstPageOnlyWhenAsked)
 TEST(CallPrintLayout, AFittedPictureKeepsItsShapeOnPaper)
 {
     QTemporaryDir dir;
-    const QString png = dir.filePath("logo.png");
-    QImage logo(400, 120, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    ASSERT_TRUE(logo.save(png));
+    calltest::useHeaderPicture(dir, 400, 120);
     CCfgIniFile &cfg = theCfgIniFile();
-    ASSERT_TRUE(cfg.SetHeaderImagePath(png));
-    cfg.headerPages = 0;
-    cfg.showPageNumber = 0;
     cfg.fitImageToWidth = 1;
     cfg.keepImageProportions = 1;
     cfg.imageFirstPageOnly = 0;

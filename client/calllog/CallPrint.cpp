@@ -58,10 +58,29 @@ QList<int> cellEdges(QPainter &p)
     return edges;
 }
 
+// Half a blank clear of either edge of a cell, so neighbouring texts never touch.
+int cellPadding(QPainter &p)
+{
+    return QFontMetrics(p.font(), p.device()).horizontalAdvance(u' ') / 2;
+}
+
+// A text right-aligned in its cell, inside the padding. One too wide is drawn smaller,
+// down to six tenths of its size, and only then cut short.
 void drawCell(QPainter &p, int left, int right, int y, int lineHeight, const QString &text)
 {
-    p.drawText(QRect(left, y, right - left, lineHeight), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-               text);
+    const int pad = cellPadding(p);
+    const QRect box(left + pad, y, std::max(0, right - left - 2 * pad), lineHeight);
+    const int wide = QFontMetrics(p.font(), p.device()).horizontalAdvance(text);
+    QString shown = text;
+    p.save();
+    if (wide > box.width()) {
+        QFont smaller = p.font();
+        smaller.setPointSizeF(smaller.pointSizeF() * std::max(0.6, 0.98 * box.width() / wide));
+        p.setFont(smaller);
+        shown = QFontMetrics(smaller, p.device()).elidedText(text, Qt::ElideRight, box.width());
+    }
+    p.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    p.restore();
 }
 
 void total(QPainter &p, int left, int right, int y, int lineHeight, double amount, bool partial)
@@ -69,9 +88,10 @@ void total(QPainter &p, int left, int right, int y, int lineHeight, double amoun
     const QString label = tr(partial ? "Totale parziale" : "Totale");
     const QString text = QStringLiteral("%1:    %2").arg(label, 79).arg(amount, 0, 'f', 2);
     p.drawLine(left, y + 50, right, y + 50);
-    const int textWidth = QFontMetrics(p.font(), p.device()).horizontalAdvance(text);
-    if (textWidth > right - left)
-        left = right - textWidth;
+    // The total is never made smaller: its cell grows to the left instead.
+    const int wide = QFontMetrics(p.font(), p.device()).horizontalAdvance(text) + 2 * cellPadding(p);
+    if (wide > right - left)
+        left = right - wide;
     drawCell(p, left, right, y + 50, lineHeight, text);
 }
 } // namespace
@@ -107,8 +127,12 @@ int HeaderPicture(QPainter &p)
         ph = std::min(image.height(), limit);
         pw = image.width();
     } else if (cfg.keepImageProportions) {
-        ph = image.width() > 0 ? std::min(int(double(image.height()) * printable / image.width()), limit) : 0;
-        pw = image.height() > 0 ? int(double(ph) * image.width() / image.height()) : 0;
+        // Dots of the printer's quality, which need not be as high as they are wide:
+        // on paper the picture keeps its shape.
+        const double dx = p.device()->logicalDpiX(), dy = p.device()->logicalDpiY();
+        const double wide = image.width() * dx, high = image.height() * dy;
+        ph = wide > 0 ? std::min(int(image.height() * printable * dy / wide), limit) : 0;
+        pw = high > 0 ? int(ph * image.width() * dx / high) : 0;
     } else {
         ph = limit;
         pw = printable;
@@ -173,13 +197,8 @@ int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
     return base + (lines + 1) * lineHeight;
 }
 
-bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
+int DrawCallList(QPainter &p, const QList<calllog::CallRow> &rows, const std::function<void()> &newPage)
 {
-    if (rows.isEmpty())
-        return false;
-    QPainter p;
-    if (!begin(p, printer))
-        return false;
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(10);
     font.setStyleHint(QFont::SansSerif);
@@ -193,7 +212,7 @@ bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
     for (const calllog::CallRow &r : rows) {
         if (y + 4 * v > bottom) {
             total(p, edges[7], edges[8], y, v, sum, true);
-            printer.newPage();
+            newPage();
             ++page;
             y = PageHeader(p, page, v, {});
         }
@@ -206,6 +225,17 @@ bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
         y += v;
     }
     total(p, edges[7], edges[8], y, v, sum, false);
+    return page;
+}
+
+bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
+{
+    if (rows.isEmpty())
+        return false;
+    QPainter p;
+    if (!begin(p, printer))
+        return false;
+    DrawCallList(p, rows, [&] { printer.newPage(); });
     p.end();
     return true;
 }

@@ -20,6 +20,8 @@ constexpr int kMargin = 100;
 
 // The call list; false when the printer cannot be drawn on (said to the user).
 bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows);
+// Its pages on any device, newPage() between them; returns the number of pages.
+int DrawCallList(QPainter &p, const QList<calllog::CallRow> &rows, const std::function<void()> &newPage);
 // Print lines of the continuous printing, in a fixed-pitch font.
 bool PrintLines(QPrinter &printer, const QStringList &lines);
 

@@ -1,5 +1,6 @@
 #include "client/calllog/CallRecord.h"
 
+#include "client/tariffs/ProviderCsv.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
 #include "platform/core/Codec.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr qint64 kDay = 86400;
 const QDate kEpoch(2000, 1, 1);
 const char kTitlePrefix[] = "VELTO Lirna SpA";
+// Columns of a LOG line, each followed by one blank; a longer value pushes the rest.
+constexpr int kLogWidths[9] = {6, 8, 6, 10, 20, 10, 6, 10, 10};
 
 QString tr(const char *italian)
 {
@@ -242,12 +245,7 @@ QString ExportTitle()
 
 QString CsvField(const QString &text)
 {
-    QString t = text;
-    if (!t.isEmpty() && QStringLiteral("=+-@\t\r").contains(t.front()))
-        t.prepend(u'\'');
-    if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r'))
-        t = u'"' + t.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return t;
+    return ProviderCsv::QuoteField(text);
 }
 
 QStringList ExportLines(const QList<CallRow> &rows, bool csv)
@@ -255,7 +253,6 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
     QStringList out{ExportTitle(), QString()};
     const QStringList titles{tr("Linea"), tr("Interno"), tr("Tipo"), tr("Trasferita"), tr("Numero"),
                              tr("Data"), tr("Ora"), tr("Durata"), tr("Costo")};
-    static const int widths[9] = {6, 8, 6, 10, 20, 10, 6, 10, 10};
     auto join = [&](const QStringList &values) {
         if (csv) {
             QStringList fields;
@@ -265,7 +262,7 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
         }
         QStringList fields;
         for (int k = 0; k < 9; ++k)
-            fields << pad(values[k], widths[k]);
+            fields << pad(values[k], kLogWidths[k]);
         return fields.join(u' ');
     };
     out << join(titles);
@@ -305,43 +302,46 @@ bool ParseTimeText(const QString &text, bool duration, qint64 *seconds)
 }
 
 namespace {
-// Fields 1-9 after splitting, into the entry.
-bool fillEntry(const QStringList &f, CallLogEntry &entry, QString *badField)
+// What fillEntry checks, in its order; -1 is a sound line.
+enum Field : int { Sound = -1, FieldCount, Line, Extension, Kind, Transferred, Number, Date, Start, Duration, Cost };
+const char *const kFieldNames[] = {"Numero di campi", "Linea", "Interno", "Tipo", "Trasferita",
+                                   "Numero", "Data", "Ora", "Durata", "Costo"};
+
+void nameField(int field, QString *badField)
 {
-    auto bad = [&](const char *field) {
-        if (badField)
-            *badField = QString::fromUtf8(field);
-        return false;
-    };
+    if (badField && field != Sound)
+        *badField = QString::fromUtf8(kFieldNames[field]);
+}
+
+// Fields 1-9 after splitting, into the entry; else the first bad field.
+int fillEntry(const QStringList &f, CallLogEntry &entry)
+{
     if (f.size() != 9)
-        return bad("Numero di campi");
+        return FieldCount;
     static const QRegularExpression party(QStringLiteral("^[0-9A-Za-z*#-]{0,12}$"));
     if (!party.match(f[0]).hasMatch())
-        return bad("Linea");
+        return Line;
     if (!party.match(f[1]).hasMatch())
-        return bad("Interno");
+        return Extension;
     if (!f[2].isEmpty() && f[2] != QLatin1String("E") && f[2] != QLatin1String("U") && f[2] != QLatin1String("N"))
-        return bad("Tipo");
+        return Kind;
     if (f[3] != QLatin1String("S") && f[3] != QLatin1String("N"))
-        return bad("Trasferita");
+        return Transferred;
     static const QRegularExpression number(QStringLiteral("^[0-9*P#]{0,26}$"));
     if (!number.match(f[4]).hasMatch())
-        return bad("Numero");
+        return Number;
     QDate date;
     if (!ParseDateText(f[5], &date))
-        return bad("Data");
+        return Date;
     qint64 start = 0, duration = 0;
     if (!ParseTimeText(f[6], false, &start))
-        return bad("Ora");
+        return Start;
     if (!ParseTimeText(f[7], true, &duration))
-        return bad("Durata");
+        return Duration;
+    // A spreadsheet of the user's locale may have written "0,35".
     double cost = 0.0;
-    if (f[8] != QLatin1String(kNoCost)) {
-        bool ok = false;
-        cost = f[8].toDouble(&ok);
-        if (!ok || !std::isfinite(cost) || cost < 0)
-            return bad("Costo");
-    }
+    if (f[8] != QLatin1String(kNoCost) && !ProviderCsv::ParseCost(f[8], &cost))
+        return Cost;
     entry.line = f[0];
     entry.extension = f[1];
     entry.type = f[2];
@@ -352,7 +352,7 @@ bool fillEntry(const QStringList &f, CallLogEntry &entry, QString *badField)
     entry.durationSeconds = duration;
     entry.duration = timeOfDay(duration);
     entry.cost = cost;
-    return true;
+    return Sound;
 }
 
 // Splits a CSV line at ';' outside quotes; an apostrophe that guards a formula goes.
@@ -396,21 +396,51 @@ bool splitCsv(const QString &line, QStringList *out)
 bool ParseCsvLine(const QString &line, CallLogEntry &entry, QString *badField)
 {
     QStringList f;
-    if (line.isEmpty() || !splitCsv(line, &f)) {
-        if (badField)
-            *badField = QStringLiteral("Numero di campi");
-        return false;
-    }
-    return fillEntry(f, entry, badField);
+    const int bad = line.isEmpty() || !splitCsv(line, &f) ? FieldCount : fillEntry(f, entry);
+    nameField(bad, badField);
+    return bad == Sound;
 }
+
+namespace {
+// The nine columns as the export wrote them: a value fills its width, or runs on to
+// the next blank when it is longer; an empty one (a call of another kind has no
+// type) leaves its column blank. Empty when the line is no such line.
+QStringList logColumns(const QString &line)
+{
+    QStringList f;
+    qsizetype pos = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (k > 0) {
+            if (pos < line.size() && line[pos] != u' ')
+                return {};
+            ++pos;
+        }
+        qsizetype end = std::min(pos + kLogWidths[k], line.size());
+        while (end < line.size() && line[end] != u' ')
+            ++end;
+        f << (pos < end ? line.mid(pos, end - pos).trimmed() : QString());
+        pos = end;
+    }
+    if (pos < line.size() && !line.mid(pos).trimmed().isEmpty())
+        return {};
+    return f;
+}
+} // namespace
 
 bool ParseLogLine(const QString &line, CallLogEntry &entry, QString *badField)
 {
+    const QStringList columns = logColumns(line);
+    const int byColumns = columns.isEmpty() ? FieldCount : fillEntry(columns, entry);
+    if (byColumns == Sound)
+        return true;
+    // A file aligned by hand: fields end at blanks; an empty number moves the date fifth.
     QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-    // An empty number leaves its column blank: the date comes fifth.
     if (f.size() == 8 && f[4].contains(u'/'))
         f.insert(4, QString());
-    return fillEntry(f, entry, badField);
+    const int byBlanks = fillEntry(f, entry);
+    // Named: the field where the reading that got further stopped.
+    nameField(byBlanks == Sound ? Sound : std::max(byColumns, byBlanks), badField);
+    return byBlanks == Sound;
 }
 
 ImportResult ReadCallText(const QByteArray &bytes, bool csv)
@@ -462,7 +492,7 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         for (const QString &l : lines)
-            file.write(platform::toCp1252(l + u'\n'));
+            file.write(platform::toCp1252(l + QStringLiteral("\r\n")));
         if (file.commit())
             return true;
     }

@@ -72,11 +72,11 @@ QString DailyLogName(const QDate &date);
 QString ExportTitle();
 QStringList ExportLines(const QList<CallRow> &rows, bool csv);
 // A CSV field a spreadsheet takes as text: quoted when it holds ';', a quote or a
-// line end; behind an apostrophe when it would run as a formula.
+// line end; behind an apostrophe when it would run as a formula ("--" would not).
 QString CsvField(const QString &text);
 
-// Writes the lines (each ended by a line break, Windows-1252) through a temporary
-// file; a file that cannot be written is said to the user and false returned.
+// Writes the lines (each ended by CR LF, Windows-1252) through a temporary file; a
+// file that cannot be written is said to the user and false returned.
 bool WriteTextFile(const QString &path, const QStringList &lines);
 
 // Import. A file is accepted when one of its first three lines starts with the title

@@ -11,6 +11,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -818,11 +819,14 @@ void CPageGestioneTrafficoTelefonico::PrintCalls()
 {
     if (m_model.Rows().isEmpty())
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    // The application's printer, as the print setup left it (printer, paper, quality),
+    // like every other printout's; the header picture is laid out in its dots.
+    QPrinter &printer = platform::DefaultPrinter();
+    const QString docName = printer.docName();
     printer.setDocName(QStringLiteral("Stampa continua"));
-    if (!platform::RunPrintDialog(printer, this))
-        return;
-    PrintOn(printer);
+    if (platform::RunPrintDialog(printer, this))
+        PrintOn(printer);
+    printer.setDocName(docName);
 }
 
 bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)

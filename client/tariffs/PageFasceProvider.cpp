@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kDeleteKey = 46; // VK_DELETE
 const controls::COLORREF kRed = controls::RGB(255, 0, 0);
+const controls::COLORREF kPaleRed = controls::RGB(232, 128, 128);
 
 CPageFasceProvider::MenuRunner &menuRunner()
 {
@@ -275,6 +276,8 @@ void CPageFasceProvider::addPrefixLine(const QString &entry, int number)
     const bool excluded = entry.startsWith(u'-');
     item.text = excluded ? entry.mid(1) : entry;
     item.textColour = excluded ? kRed : 0;
+    // The list of a standard table is disabled: its exclusions stay told apart.
+    item.disabledTextColour = excluded ? kPaleRed : 0;
     item.object = quintptr(number);
     item.editable = 1;
     m_ui->prefixList->AddItem(item);

@@ -3,6 +3,7 @@
 #include "client/tariffs/TariffMessages.h"
 #include "platform/core/Codec.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -23,13 +24,30 @@ namespace {
 constexpr int kLine1Check = 27; // "PROVIDER;PREFISSO PROVIDER;"
 constexpr int kLine2Check = 15; // ";;;;INIZIO;FINE"
 
-// Characters that make a spreadsheet read a cell as a formula.
-bool startsFormula(const QString &text)
+// What follows the '-' of an exclusion the tables hold: a dial string ("-00"), a
+// name of a table or known prefix ("-Locali"); or only dashes (the call log's "--"
+// and "--------"). A spreadsheet calls or reaches nothing through any of them.
+bool isExclusionTail(QStringView tail)
+{
+    static const QRegularExpression exclusion(QStringLiteral("^(?:[0-9*#P:]+|\\p{L}[\\p{L}0-9 .'_-]*|-+)$"));
+    return tail.isEmpty() || exclusion.match(tail).hasMatch();
+}
+
+// A field a spreadsheet would run as a formula, and which the format never needs.
+bool runsAsFormula(const QString &text)
 {
     if (text.isEmpty())
         return false;
     const QChar c = text[0];
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+    if (c == u'-')
+        return !isExclusionTail(QStringView(text).mid(1));
+    return c == u'=' || c == u'+' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// Older exports guarded every field beginning so: their apostrophe goes too.
+bool wasGuarded(const QString &text)
+{
+    return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text[0]);
 }
 
 QString costText(double cost)
@@ -59,7 +77,7 @@ QString takeLine(const QString &text, qsizetype &pos)
 
 QString QuoteField(const QString &text)
 {
-    QString out = startsFormula(text) ? QStringLiteral("'") + text : text;
+    QString out = runsAsFormula(text) ? QStringLiteral("'") + text : text;
     if (out.contains(u';') || out.contains(u'"') || out.contains(u'\n') || out.contains(u'\r'))
         out = u'"' + out.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     return out;
@@ -107,7 +125,7 @@ QList<QStringList> SplitRecords(const QString &text)
     bool any = false;        // the record has begun
     auto endField = [&] {
         // The apostrophe before a formula character is the export's own.
-        if (field.size() > 1 && field[0] == u'\'' && startsFormula(field.mid(1)))
+        if (field.size() > 1 && field[0] == u'\'' && wasGuarded(field.mid(1)))
             field.remove(0, 1);
         fields << field;
         field.clear();

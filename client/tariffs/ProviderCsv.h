@@ -3,7 +3,8 @@
 // header lines, then one line per row of each table (its entries and, per weekday,
 // its bands side by side), 32 fields a line, Windows-1252, CR LF line ends.
 // Texts are quoted when they hold the separator or a quote, and a text that a
-// spreadsheet would run as a formula is written behind an apostrophe.
+// spreadsheet would run as a formula is written behind an apostrophe; exclusions
+// ("-00", "-Locali") are written as they are.
 #include "client/tariffs/TariffData.h"
 
 #include <QByteArray>
@@ -36,7 +37,7 @@ ImportResult Import(const QByteArray &data, int number, const std::function<bool
 // The records of a text as the export writes them, one list of fields each
 // (quotes and guards undone; a quoted field may hold line ends).
 QList<QStringList> SplitRecords(const QString &text);
-// A text field as the export writes it.
+// A text field as the export writes it (the call-log export writes its fields so too).
 QString QuoteField(const QString &text);
 // "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.
 QTime ParseTime(const QString &text);

@@ -45,7 +45,9 @@ void calendar(QPainter &p, bool week)
 
 QPixmap Icon(int id)
 {
-    const QPixmap own = platform::LoadBitmapResource(id);
+    // The resources' 368 is a page with a plus (the download dialog's "Aggiungi
+    // file"): "Apri" and "Importa" open a file, so they show the open folder.
+    const QPixmap own = id == Open ? QPixmap() : platform::LoadBitmapResource(id);
     if (!own.isNull())
         return own.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPixmap pixmap(kSize, kSize);

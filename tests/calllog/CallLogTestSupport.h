@@ -1,5 +1,6 @@
 #pragma once
 // Tariffs and call records built by hand for the call-log tests.
+#include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/TariffRecords.h"
 #include "pabxsim/SimCalls.h"
@@ -7,6 +8,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace calltest {
 
@@ -67,6 +71,20 @@ inline QByteArray record(int a, int b, const QByteArray &number, int kind, int d
     r.start = start;
     r.transferred = transferred;
     return r.Bytes();
+}
+
+// A plain blue picture of w by h pixels in dir, made the printouts' header picture,
+// alone: no header lines, no page number.
+inline void useHeaderPicture(const QTemporaryDir &dir, int w, int h)
+{
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(path));
+    CCfgIniFile &cfg = theCfgIniFile();
+    ASSERT_TRUE(cfg.SetHeaderImagePath(path));
+    cfg.headerPages = 0;
+    cfg.showPageNumber = 0;
 }
 
 inline const unsigned char *bytes(const QByteArray &b)

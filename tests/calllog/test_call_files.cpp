@@ -4,6 +4,7 @@
 #include "client/calllog/CallRecord.h"
 #include "model/Utility.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,30 +13,29 @@ using calllog::CallRow;
 
 namespace {
 
-QList<CallRow> twoRows()
+CallRow row(const QStringList &cells, int image)
 {
-    CallRow out;
-    out.line = "81";
-    out.extension = "41";
-    out.type = "U";
-    out.number = "0522123456";
-    out.date = "05/05/2012";
-    out.start = "13:07:09";
-    out.duration = "00:02:05";
-    out.cost = "0.35";
-    out.band = "Base Locali";
-    out.image = 4;
-    CallRow missed;
-    missed.line = "82";
-    missed.extension = "--";
-    missed.type = "N";
-    missed.number = "";
-    missed.date = "06/05/2012";
-    missed.start = "08:00:00";
-    missed.duration = "00:00:00";
-    missed.cost = "--------";
-    missed.image = 0;
-    return {out, missed};
+    CallRow r;
+    r.line = cells[0];
+    r.extension = cells[1];
+    r.type = cells[2];
+    r.number = cells[3];
+    r.date = cells[4];
+    r.start = cells[5];
+    r.duration = cells[6];
+    r.cost = cells[7];
+    r.band = cells[8];
+    r.image = image;
+    return r;
+}
+
+// An outgoing transferred call, an unanswered one and one of another kind.
+QList<CallRow> threeRows()
+{
+    return {row({"81", "41", "U", "0522123456", "05/05/2012", "13:07:09", "00:02:05", "0.35", "Base Locali"}, 4),
+            row({"82", "--", "N", "", "06/05/2012", "08:00:00", "00:00:00", "--------", ""}, 0),
+            row({"--", "--", "", "0212345678901234567890123", "31/12/2012", "23:59:59", "100:00:00", "--------", ""},
+                5)};
 }
 
 QString title()
@@ -48,22 +48,32 @@ QByteArray join(const QStringList &lines)
     return (lines.join('\n') + '\n').toLatin1();
 }
 
-TEST(CallFiles, CsvExportGolden)
+QByteArray writtenBytes(const QStringList &lines)
 {
-    EXPECT_EQ(calllog::ExportLines(twoRows(), true),
-              QStringList({title(), "", "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo",
-                           "81;41;U;S;0522123456;05/05/2012;13:07:09;00:02:05;0.35",
-                           // "--" would start a formula in a spreadsheet.
-                           "82;'--;N;N;;06/05/2012;08:00:00;00:00:00;'--------"}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("calls.csv");
+    EXPECT_TRUE(calllog::WriteTextFile(path, lines));
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(CallFiles, LogExportGolden)
+TEST(CallFiles, ExportsAreGoldenBytes)
 {
-    const QStringList lines = calllog::ExportLines(twoRows(), false);
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[2], "Linea  Interno  Tipo   Trasferita Numero               Data       Ora    Durata     Costo     ");
-    EXPECT_EQ(lines[3], "81     41       U      S          0522123456           05/05/2012 13:07:09 00:02:05   0.35      ");
-    EXPECT_EQ(lines[4], "82     --       N      N                               06/05/2012 08:00:00 00:00:00   --------  ");
+    const QByteArray head = title().toLatin1() + "\r\n\r\n";
+    // "--" and "--------" are no formulas: a spreadsheet shows them as they are.
+    EXPECT_EQ(writtenBytes(calllog::ExportLines(threeRows(), true)).toStdString(),
+              (head + "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+                      "81;41;U;S;0522123456;05/05/2012;13:07:09;00:02:05;0.35\r\n"
+                      "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n"
+                      "--;--;;N;0212345678901234567890123;31/12/2012;23:59:59;100:00:00;--------\r\n")
+                  .toStdString());
+    // LOG: fixed columns; a longer value pushes the rest of its line.
+    EXPECT_EQ(writtenBytes(calllog::ExportLines(threeRows(), false)).toStdString(),
+              (head + "Linea  Interno  Tipo   Trasferita Numero               Data       Ora    Durata     Costo     \r\n"
+                      "81     41       U      S          0522123456           05/05/2012 13:07:09 00:02:05   0.35      \r\n"
+                      "82     --       N      N                               06/05/2012 08:00:00 00:00:00   --------  \r\n"
+                      "--     --              N          0212345678901234567890123 31/12/2012 23:59:59 100:00:00  --------  \r\n")
+                  .toStdString());
 }
 
 TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
@@ -71,8 +81,9 @@ TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
     struct Case {
         QString text, field;
     } cases[] = {
-        {"=1+2", "'=1+2"}, {"+39", "'+39"}, {"-5", "'-5"}, {"@A1", "'@A1"}, {"\tx", "'\tx"},
+        {"=1+2", "'=1+2"}, {"+39", "'+39"}, {"-5+1", "'-5+1"}, {"@A1", "'@A1"}, {"\tx", "'\tx"},
         {"a;b", "\"a;b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"0522", "0522"}, {"", ""},
+        {"--", "--"}, {"--------", "--------"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(calllog::CsvField(c.text), c.field) << c.text.toStdString();
@@ -81,9 +92,9 @@ TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
 TEST(CallFiles, ExportedFilesReadBack)
 {
     for (bool csv : {true, false}) {
-        const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(twoRows(), csv)), csv);
+        const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(threeRows(), csv)), csv);
         ASSERT_TRUE(r.accepted && r.ok) << r.error.toStdString();
-        ASSERT_EQ(r.entries.size(), 2);
+        ASSERT_EQ(r.entries.size(), 3);
         const CallLogEntry &a = r.entries[0];
         EXPECT_EQ(a.line, "81");
         EXPECT_EQ(a.extension, "41");
@@ -99,6 +110,14 @@ TEST(CallFiles, ExportedFilesReadBack)
         EXPECT_EQ(b.number, "");
         EXPECT_EQ(b.date, QDate(2012, 5, 6));
         EXPECT_EQ(b.cost, 0.0);
+        // A call of another kind has no type: its blank column is no reason to refuse it.
+        const CallLogEntry &c = r.entries[2];
+        EXPECT_EQ(c.line, "--");
+        EXPECT_EQ(c.type, "");
+        EXPECT_EQ(c.transferred, 0);
+        EXPECT_EQ(c.number, "0212345678901234567890123");
+        EXPECT_EQ(c.start, QTime(23, 59, 59));
+        EXPECT_EQ(c.durationSeconds, 100 * 3600);
     }
 }
 
@@ -111,6 +130,10 @@ TEST(CallFiles, ImportReadsTheSpecimenLines)
     ASSERT_EQ(r.entries.size(), 1);
     EXPECT_EQ(r.entries[0].start, QTime(13, 7, 9));
     EXPECT_EQ(r.entries[0].durationSeconds, 26 * 3600 + 125);
+    // Re-saved by a spreadsheet that writes the decimal comma of its locale.
+    r = calllog::ReadCallText((head + "01;21;U;N;0212345678;05/05/2012;13:07:09;00:02:05;0,35\r\n").toLatin1(), true);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_DOUBLE_EQ(r.entries[0].cost, 0.35);
     // A LOG line whose number column is empty has its date fifth.
     r = calllog::ReadCallText((title() + "\n\nx\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n").toLatin1(), false);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -136,6 +159,8 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
         {"81;41;U;N;05a2;05/05/2012;13:07:09;00:02:05;0.35", "Numero"},
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;abc", "Costo"},
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;nan", "Costo"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0,3,5", "Costo"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;-0,35", "Costo"},
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05", "Numero di campi"},
         {"81;41;U;N;\"0522;05/05/2012;13:07:09;00:02:05;1", "Numero di campi"},
     };

@@ -141,8 +141,10 @@ TEST_F(ContinuousPrintTest, SavedListMarksTransferredCalls)
     const QString path = dir.filePath("list.txt");
     platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
     setup.OnItemClick(1);
-    const QStringList lines = QString::fromLatin1(readFile(path)).split('\n');
-    ASSERT_GE(lines.size(), 5);
+    // Text, as the call-log exports: CR LF.
+    const QStringList lines = QString::fromLatin1(readFile(path)).split("\r\n");
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[5], "");
     EXPECT_TRUE(lines[0].startsWith("VELTO Lirna SpA"));
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "LU    Int.  T  Trasf. Numero               Data       Ora    Durata     Costo      Fascia              ");

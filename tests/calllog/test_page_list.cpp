@@ -2,11 +2,14 @@
 // printout, and pictures of the page.
 #include "PageFixture.h"
 #include "tests/ui/Snapshot.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -25,6 +28,23 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 {
     const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+// "Stampa" with a print dialog that sends the job to a PDF file; the application's
+// printer goes back to its own output after. Returns the printer the dialog was given.
+QPrinter *printToPdf(Page &page, const QString &pdf)
+{
+    QPrinter *asked = nullptr;
+    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+        asked = &p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    page.Item<QAbstractButton>(Page::IDC_PRINT)->click();
+    platform::SetPrintDialogHandler({});
+    platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
+    return asked;
 }
 
 class CallLogListTest : public CallLogPageTest
@@ -118,7 +138,7 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
-    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10");
+    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r");
     f.close();
     const QList<calllog::CallRow> exported = page->Rows();
 
@@ -152,32 +172,118 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
 }
 
+TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)
+{
+    // Incoming, outgoing (both also transferred), unanswered, and a kind the list
+    // knows no letter for.
+    click(Page::IDC_READ);
+    deliver({record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+             record(12, 34, "3351234567", 1, 61, stamp(2012, 5, 7, 10), true),
+             record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+             record(11, 33, "0212345678", 2, 3725, stamp(2012, 5, 7, 9), true),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+             record(13, 33, "4455", 9, 30, stamp(2012, 5, 9, 23, 59, 59))});
+    auto shown = [&] {
+        QStringList out;
+        for (const calllog::CallRow &r : page->Rows()) {
+            QStringList cells{QString::number(r.image)};
+            for (int c = 0; c < 9; ++c)
+                cells << CCallListModel::Cell(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 6);
+    ASSERT_TRUE(before[5].startsWith("5|--|--||4455")) << before[5].toStdString();
+    QTemporaryDir dir;
+    for (const char *name : {"calls.log", "calls.csv"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(page->ExportTo(path));
+        ASSERT_TRUE(page->ImportCalls(path, QFileInfo(path).suffix().toUpper()))
+            << (testsupport::messageBoxes().isEmpty() ? "" : testsupport::messageBoxes().last().text.toStdString());
+        EXPECT_EQ(shown().join('\n').toStdString(), before.join('\n').toStdString());
+    }
+}
+
+TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
+{
+    // As an Italian spreadsheet writes the file back: costs with a comma.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ricalcolo.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+            "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0,10\r\n"
+            "01;21;U;S;3351234567;05/05/2012;13:07:09;00:02:05;12,35\r\n"
+            "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n");
+    f.close();
+    ASSERT_TRUE(page->ImportCalls(path, "CSV"));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(column(3).join(' '), "0522123456 3351234567 ");
+    // Every call priced anew with the current tariffs.
+    EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
+}
+
+TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
+    QTemporaryDir dir;
+    useHeaderPicture(dir, 300, 60);
+    CCfgIniFile &cfg = theCfgIniFile();
+    cfg.fitImageToWidth = 0;
+    cfg.imageFirstPageOnly = 1;
+    cfg.headerImageAlignment = 1;
+    // The print setup chose quality 300 for the application's printer.
+    QPrinter &printer = platform::DefaultPrinter();
+    const int quality = printer.resolution();
+    printer.setResolution(300);
+    const QString pdf = dir.filePath("quality.pdf");
+    QPrinter *asked = printToPdf(*page, pdf);
+    cfg.SetHeaderImagePath({});
+    printer.setResolution(quality);
+    EXPECT_EQ(asked, &printer);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", "-f", "1", "-l", "1", pdf, dir.filePath("q")}), 0);
+    const QImage page(dir.filePath("q-1.png"));
+    ASSERT_FALSE(page.isNull());
+    if (const QString snap = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !snap.isEmpty())
+        page.save(snap + "/calllog-printout-picture-300dpi.png");
+    // One inch is 200 pixels at 200 dots per inch.
+    int left = page.width(), right = -1;
+    for (int y = 0; y < page.height() / 4; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (const QRgb c = page.pixel(x, y); qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR(right - left + 1, 200, 3);
+}
+
 TEST_F(CallLogListTest, PrintoutAndPictures)
 {
-    // Enough calls for a second page, so the partial total shows.
+    // Enough calls for a second page, so the partial total shows; every band, the
+    // longest names among them.
     QList<QByteArray> many;
+    const QByteArray prefixes[] = {"0522", "02", "335", "0044"};
     for (int k = 0; k < 120; ++k)
-        many << record(11 + k % 12, 33 + k % 3, QByteArray("0522") + QByteArray::number(100000 + k), 2, 30 + k * 7,
+        many << record(11 + k % 12, 33 + k % 3, prefixes[k % 4] + QByteArray::number(100000 + k), 2, 30 + k * 7,
                        stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
     click(Page::IDC_READ);
     deliver(many);
     ASSERT_EQ(page->Rows().size(), 120);
     const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
     const QString pdf = dir + "/calllog-printout.pdf";
-    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf);
-        return true;
-    });
-    click(Page::IDC_PRINT);
-    platform::SetPrintDialogHandler({});
+    printToPdf(*page, pdf);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
     if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "60", pdf, dir + "/calllog-printout"}), 0);
+        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", pdf, dir + "/calllog-printout"}), 0);
 
-    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("05221000");
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("0522100");
     snapshot(*page, "calllog-page-filtered");
     page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
     snapshot(*page, "calllog-page");

@@ -26,16 +26,16 @@ ProviderRecord *alfaForCsv()
 
 auto nothingTaken = [](const QString &) { return false; };
 
-TEST(ProviderCsv, KnownProviderGivesTheGoldenText)
+TEST(ProviderCsv, KnownProviderGivesTheGoldenBytes)
 {
     Providers p{alfaForCsv()};
-    const QString expected = QString::fromLatin1(ProviderCsv::kHeaderLine1) + "\r\n"
-        + QString::fromLatin1(ProviderCsv::kHeaderLine2) + "\r\n"
-        + "Alfa;1055;Locali;0522;08:00;18:00;10,00;1,50" + empties(24) + "\r\n"
-        + ";;Nazionali;0" + empties(28) + "\r\n"
-        + ";;;'-00" + empties(28) + "\r\n"
-        + ";;;'-Locali" + empties(28) + "\r\n";
-    EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*p.list[0])), expected);
+    // Exclusions go out as the tables hold them: any reader sees "-00", not "'-00".
+    const QByteArray expected = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n"
+        + "Alfa;1055;Locali;0522;08:00;18:00;10,00;1,50" + empties(24).toLatin1() + "\r\n"
+        + ";;Nazionali;0" + empties(28).toLatin1() + "\r\n"
+        + ";;;-00" + empties(28).toLatin1() + "\r\n"
+        + ";;;-Locali" + empties(28).toLatin1() + "\r\n";
+    EXPECT_EQ(ProviderCsv::Export(*p.list[0]).toStdString(), expected.toStdString());
     EXPECT_EQ(QString::fromLatin1(ProviderCsv::kHeaderLine2).count(';'), 31);
     EXPECT_EQ(QString::fromLatin1(ProviderCsv::kHeaderLine1).count(';'), 31);
 }
@@ -67,7 +67,18 @@ TEST(ProviderCsv, TextsThatWouldBreakTheFileOrRunInASpreadsheet)
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
         {"+39", "'+39"},
         {"@SUM(A1)", "'@SUM(A1)"},
-        {"-00", "'-00"},
+        {"\tx", "'\tx"},
+        // Exclusions of digits, of a table or place by name: as they are.
+        {"-00", "-00"},
+        {"-0*2#P", "-0*2#P"},
+        {"-Locali", "-Locali"},
+        {"-L'Aquila", "-L'Aquila"},
+        {"--", "--"},
+        // A '-' before anything else is a formula again.
+        {"-2+3", "'-2+3"},
+        {"-cmd|' /C calc'!A0", "'-cmd|' /C calc'!A0"},
+        {"-SUM(A1)", "'-SUM(A1)"},
+        {"-", "-"},
         {"Rete, fissa", "Rete, fissa"}, // commas are no separator here
         {"'quota", "'quota"},
     };
@@ -78,6 +89,8 @@ TEST(ProviderCsv, TextsThatWouldBreakTheFileOrRunInASpreadsheet)
         ASSERT_EQ(back.size(), 1);
         EXPECT_EQ(back[0], (QStringList{c.text, "x"}));
     }
+    // Older exports wrote every field beginning with '-' behind an apostrophe.
+    EXPECT_EQ(ProviderCsv::SplitRecords(";;;'-00\r\n"), (QList<QStringList>{{"", "", "", "-00"}}));
 }
 
 TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)

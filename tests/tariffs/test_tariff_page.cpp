@@ -9,9 +9,17 @@
 #include <QTabBar>
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/ui/MDIFrame.h"
 
 using namespace tarifftest;
 using P = CPageFasceProvider;
+
+// The program's own pictures, as Veldmark2Net loads them.
+static void loadProgramPictures()
+{
+    Q_INIT_RESOURCE(Veldmark2Net);
+    platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
+}
 
 namespace {
 
@@ -44,6 +52,24 @@ TEST_F(TariffPage, NewProvidersGetTheStandardTables)
     clickLine(P::IDC_TABLES, 1);
     EXPECT_EQ(page->CurrentTable()->name, "Nazionali");
     EXPECT_EQ(lines(list(P::IDC_PREFIXES)), (QStringList{"0", "-00", "-Locali"}));
+    // The entries of a standard table cannot be edited (the list is disabled), yet its
+    // exclusions are still drawn reddish, the included prefix grey.
+    CColourListBox *prefixes = list(P::IDC_PREFIXES);
+    EXPECT_FALSE(prefixes->isEnabled());
+    page->show();
+    const QImage drawn = prefixes->grab().toImage();
+    auto reddish = [&](int row) {
+        const QRect r = prefixes->visualItemRect(prefixes->item(row)).translated(prefixes->viewport()->pos());
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (const QColor c = drawn.pixelColor(x, y); c.red() > c.green() + 60 && c.red() > c.blue() + 60)
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(reddish(0), 0);
+    EXPECT_GT(reddish(1), 10);
+    EXPECT_GT(reddish(2), 10);
 
     // The same name again is refused; an empty one does nothing.
     addProvider("Alfa", "1033");
@@ -58,6 +84,50 @@ TEST_F(TariffPage, NewProvidersGetTheStandardTables)
     clickLine(P::IDC_PROVIDERS, 0);
     EXPECT_EQ(item<QLineEdit>(P::IDC_PROVIDER_PREFIX)->text(), "1055");
     EXPECT_TRUE(enabled(P::IDC_ADD_BAND));
+}
+
+TEST_F(TariffPage, CtrlASelectsTheWholeTextOfTheFilterEdits)
+{
+    open();
+    addProvider("Alfa", "1055");
+    addTable("Estero");
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    for (int id : {P::IDC_NUMBERS, P::IDC_PROVIDER_PREFIX}) {
+        QLineEdit *edit = item<QLineEdit>(id);
+        type(id, "0522");
+        QWindow *top = edit->window()->windowHandle();
+        QTest::mouseClick(top, Qt::LeftButton, {}, edit->mapTo(edit->window(), edit->rect().center()));
+        ASSERT_TRUE(edit->hasFocus()) << id;
+        QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(top, Qt::Key_0);
+        QTest::keyClick(top, Qt::Key_6);
+        EXPECT_EQ(edit->text(), "06") << id;
+    }
+}
+
+TEST_F(TariffPage, OpenShowsAFolderNotANewPage)
+{
+    loadProgramPictures();
+    const QImage addFile = platform::LoadBitmapResource(368).toImage();
+    ASSERT_FALSE(addFile.isNull());
+    open();
+    platform::SetIconResourcePrefix({});
+    const QImage openPicture = item<CIconButton>(P::IDC_OPEN)->IconIn().toImage();
+    const QImage newPicture = item<CIconButton>(P::IDC_NEW)->IconIn().toImage();
+    ASSERT_FALSE(openPicture.isNull());
+    EXPECT_NE(openPicture, newPicture);
+    EXPECT_NE(openPicture.convertToFormat(QImage::Format_ARGB32),
+              addFile.scaled(openPicture.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_ARGB32));
+    // Yellow of a folder, no page white.
+    int yellow = 0;
+    for (int y = 0; y < openPicture.height(); ++y)
+        for (int x = 0; x < openPicture.width(); ++x)
+            if (const QColor c = openPicture.pixelColor(x, y); c.alpha() > 200 && c.red() > 200 && c.green() > 150 && c.blue() < 140)
+                ++yellow;
+    EXPECT_GT(yellow, 40);
 }
 
 TEST_F(TariffPage, WithoutADistrictPrefixNothingCanBeEdited)

@@ -226,6 +226,12 @@ int CMainFrame::OnStartConnection()
             CReadDataDlg readDlg(link, m_monitor.store, this, this);
             readDlg.SetPassword(serverDlg.GetPassword());
             readDlg.DoModal();
+            if (readDlg.Session().IsRefused()) {
+                // A wrong password: connect again with another one rather than
+                // monitor an exchange none of whose devices were read.
+                link.Close();
+                continue;
+            }
         }
         link.SetReplyWindow(this);
         link.SetStatusAccepted(true);

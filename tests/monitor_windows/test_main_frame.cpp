@@ -6,10 +6,13 @@
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"
+#include "tests/common/WindowInput.h"
 #include "tests/monitor/MonitorTestSupport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 
 using monitortest::deviceStatus;
 using platform::IDCANCEL;
@@ -131,6 +134,53 @@ TEST_F(MonitorWindows, ConnectingReadsTheParametersThenFollowsTheDumps)
     EXPECT_EQ(frame->Timers().Interval(CMonitorFeed::TimerRefresh), 1000);
     frame->Timers().Fire(CMonitorFeed::TimerRefresh);
     EXPECT_TRUE(tools.Find(0xB1)->text.contains(dnd));
+}
+
+TEST_F(MonitorWindows, AWrongPasswordIsSaidAndTheServerIsAskedForAnother)
+{
+    server.password = "7482";
+    server.values["HW"] = "1110111111111111011";
+    OpenFrame();
+    QStringList typed{"1111", "7482"};
+    int modeDialogs = 0;
+    QStringList readingEnds;
+    RunFlow([&](platform::Dialog &d) {
+        if (dynamic_cast<CConnectModeDlg *>(&d)) {
+            ++modeDialogs;
+            testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+            return;
+        }
+        if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d)) {
+            auto *password = serverDlg->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD);
+            testsupport::clickThroughWindow(password);
+            QTest::keyClicks(password, typed.takeFirst());
+            testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+            Ended(d);
+            return;
+        }
+        if (auto *reading = dynamic_cast<CReadDataDlg *>(&d)) {
+            Ended(d);
+            readingEnds << reading->GetDlgItemText(CReadDataDlg::IDC_STATUS);
+        }
+    });
+    // The refused password is said, the reading ends, and the user connects again.
+    QList<QByteArray> logins;
+    for (const QByteArray &t : server.textsOfType(MSG_PABX_TEXT)) {
+        if (t.startsWith("*PWDP*"))
+            logins << t;
+    }
+    EXPECT_EQ(logins, (QList<QByteArray>{"*PWDP*1111#", "*PWDP*7482#"}));
+    ASSERT_EQ(readingEnds.size(), 2);
+    EXPECT_EQ(readingEnds[0], "Password rifiutata dal centralino");
+    QStringList boxes;
+    for (const auto &b : testsupport::messageBoxes())
+        boxes << b.text;
+    EXPECT_EQ(boxes, QStringList{"Attenzione: il centralino ha rifiutato la password inserita. Inserire la password "
+                                 "corretta e ritentare."});
+    EXPECT_EQ(modeDialogs, 2);
+    // With the right one the devices are read and monitoring runs.
+    EXPECT_TRUE(monitor->link.IsStatusAccepted());
+    EXPECT_TRUE(monitor->table.Lookup(0xB1)->IsPresent());
 }
 
 TEST_F(MonitorWindows, ADumpThatStopsIsClosedAfterASecondWithoutItsEnd)

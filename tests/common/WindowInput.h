@@ -1,0 +1,23 @@
+#pragma once
+// Mouse input the way a user gives it: delivered to the top-level window at the
+// control's position, so whatever lies above or around the control sees it first.
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+// A point of a widget in its top-level window's coordinates.
+inline QPoint windowPoint(QWidget *w, const QPoint &local = QPoint(-1, -1))
+{
+    return w->mapTo(w->window(), local == QPoint(-1, -1) ? w->rect().center() : local);
+}
+
+// A click on a widget (its centre unless a point is given), through its window.
+inline void clickThroughWindow(QWidget *w, const QPoint &local = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(w->window()->windowHandle(), button, {}, windowPoint(w, local));
+}
+
+} // namespace testsupport

@@ -64,6 +64,12 @@ void CMainFrame::FeedHost::RefreshLampField()
     }
 }
 
+void CMainFrame::FeedHost::ExchangeLost(bool lost)
+{
+    m_frame->m_exchangeLost = lost;
+    m_frame->UpdateTitle();
+}
+
 // ---- frame ----
 
 CMainFrame::CMainFrame(CLampMonitor &monitor, QWidget *parent)
@@ -182,7 +188,10 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent *event)
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram)));
+    QString title = QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram));
+    if (m_exchangeLost)
+        title += QStringLiteral(" - ") + Tr("Centralino non collegato");
+    setWindowTitle(title);
 }
 
 void CMainFrame::ShowAbout()
@@ -250,10 +259,14 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
         OnStartConnection();
         break;
     case WM_STATUS:
-        if (wparam >= MSG_STATUS_BEGIN && wparam <= MSG_STATUS_END)
+        if (wparam >= MSG_STATUS_BEGIN && wparam <= MSG_STATUS_END) {
             m_feed.OnStatusDump();
-        else
-            m_monitor.link.PopServerMessage(nullptr); // server notices mean nothing here
+            break;
+        }
+        m_monitor.link.PopServerMessage(nullptr);
+        // The other notices mean nothing here, but for an exchange that is gone.
+        if (wparam == MSG_NO_CONNECT || wparam == MSG_PABX_DISCONNECT)
+            m_feed.OnExchangeLost();
         break;
     case WM_PABX_TEXT:
         m_feed.OnPabxText(int(wparam));

@@ -332,7 +332,7 @@ void CMainFrame::OnCallerDisplay(int wparam)
     const CClampIniFile &s = m_monitor.settings;
     if (wparam == 0)
         m_callsBar->hide();
-    else if (s.callsBarShown && s.callsPanelMode)
+    else if (s.callsBarShown && s.callsPanelMode && !s.smallView) // the small view shows the lamps alone
         m_callsBar->show();
 }
 
@@ -370,7 +370,8 @@ void CMainFrame::ShowSettings(QWidget *parent)
     display.SetTileHeight(s.tileHeight);
     display.m_smallView = s.smallView;
     display.m_alwaysOnTop = s.alwaysOnTop;
-    display.m_callsPanel = m_callsBar && m_callsBar->isVisibleTo(this) ? 1 : 0;
+    // The small view hides the calls list; the box still shows what the user chose.
+    display.m_callsPanel = s.smallView ? (s.callsBarShown ? 1 : 0) : (m_callsBar && m_callsBar->isVisibleTo(this) ? 1 : 0);
     display.m_lampPanel = m_lampBar && m_lampBar->isVisibleTo(this) ? 1 : 0;
     display.m_language = s.GetLanguage();
     display.m_callsPanelMode = s.callsPanelMode;

@@ -17,6 +17,10 @@ inline QPoint windowPoint(QWidget *w, const QPoint &local = QPoint(-1, -1))
 // A click on a widget (its centre unless a point is given), through its window.
 inline void clickThroughWindow(QWidget *w, const QPoint &local = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton)
 {
+    // Where a control is depends on the layout, which a window settles when it is shown.
+    QWindow *window = w->window()->windowHandle();
+    if (!window || !window->isExposed())
+        QTest::qWaitForWindowExposed(w->window());
     QTest::mouseClick(w->window()->windowHandle(), button, {}, windowPoint(w, local));
 }
 

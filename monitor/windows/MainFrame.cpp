@@ -14,6 +14,8 @@
 #include "platform/ui/LocaleUi.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLayout>
 #include <QContextMenuEvent>
 #include <QShortcut>
@@ -303,6 +305,14 @@ void CMainFrame::setTopmost(bool on)
         show();
 }
 
+QSize CMainFrame::screenRoom() const
+{
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
+    const QSize frame = frameGeometry().size() - size();
+    return (available - frame).expandedTo(QSize(0, 0));
+}
+
 void CMainFrame::ApplyLayout()
 {
     CClampIniFile &s = m_monitor.settings;
@@ -313,10 +323,12 @@ void CMainFrame::ApplyLayout()
         m_callsBar->hide();
         layout()->activate(); // the smaller bar's minimum, before the window shrinks to it
         setTopmost(s.alwaysOnTop != 0);
+        // The sizes come from a file anyone can edit: the window stays on the screen.
+        const QSize room = screenRoom();
         if (s.horizontal)
-            resize(m_normalRect.width(), s.smallHeight);
+            resize(m_normalRect.width(), qBound(0, s.smallHeight, room.height()));
         else
-            resize(s.smallWidth, m_normalRect.height());
+            resize(qBound(0, s.smallWidth, room.width()), m_normalRect.height());
     } else {
         m_lampBar->SetCompact(0);
         if (s.callsPanelMode != 1)

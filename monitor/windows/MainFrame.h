@@ -84,6 +84,8 @@ private:
     void applyBarVisibility();
     void restoreBarState();
     void setTopmost(bool on);
+    // The inner size the screen leaves the window.
+    QSize screenRoom() const;
     void destroyFrame();
 
     CLampMonitor &m_monitor;

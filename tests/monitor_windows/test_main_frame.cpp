@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 using monitortest::deviceStatus;
 using platform::IDCANCEL;
@@ -302,6 +303,30 @@ TEST_F(MonitorWindows, TheSmallViewShrinksTheWindowAndKeepsTheNormalSize)
     // As narrow as asked, but never narrower than the column of lamps it holds.
     EXPECT_EQ(frame->width(), qMax(50, frame->minimumSizeHint().width()));
     EXPECT_LT(frame->width(), normal.width() / 2);
+}
+
+TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
+{
+    // A settings file edited by hand, or damaged: sizes no screen has room for.
+    {
+        CClampIniFile edited;
+        edited.smallView = 1;
+        edited.smallWidth = 100000;
+        edited.smallHeight = 100000;
+        edited.lampBarShown = 1;
+        ASSERT_EQ(edited.Save(), 1);
+    }
+    OpenFrame();
+    CClampIniFile &s = monitor->settings;
+    ASSERT_EQ(s.smallHeight, 100000);
+    QCoreApplication::processEvents();
+    const QSize screen = frame->screen()->availableGeometry().size();
+    for (int horizontal : {1, 0}) {
+        s.horizontal = horizontal;
+        frame->ApplyLayout();
+        EXPECT_LE(frame->frameGeometry().width(), screen.width()) << horizontal;
+        EXPECT_LE(frame->frameGeometry().height(), screen.height()) << horizontal;
+    }
 }
 
 TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)

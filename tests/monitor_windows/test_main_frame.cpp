@@ -327,6 +327,7 @@ TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
         EXPECT_LE(frame->frameGeometry().width(), screen.width()) << horizontal;
         EXPECT_LE(frame->frameGeometry().height(), screen.height()) << horizontal;
     }
+    QFile::remove(settingsPath()); // the next test starts without it
 }
 
 TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)

@@ -117,11 +117,22 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
     case MSG_RESERV_SERVER:
         if (Reserve(client)) {
             const int id = client->GetId();
-            reopenPort(
-                [this, id] {
+            renewLine(
+                [this, id](bool had) {
+                    CClientSocket *c = FindClient(id);
+                    if (!had) {
+                        // No line to pass through: the reservation is not granted.
+                        if (m_reserved && m_reservingId == id) {
+                            m_reserved = false;
+                            m_reservingId = 0;
+                        }
+                        if (c)
+                            c->SendText(MSG_RESERV_SERVER, "KO");
+                        return;
+                    }
                     m_link->SetMode(IPabxLinkControl::ModeRaw);
                     m_linkState = LinkRaw;
-                    if (CClientSocket *c = FindClient(id))
+                    if (c)
                         c->SendText(MSG_RESERV_SERVER, "OK");
                     m_lamps.StopPoll();
                 },
@@ -134,11 +145,13 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
         if (Release(client)) {
             const int id = client->GetId();
             m_linkState = LinkNotFramed;
-            reopenPort(
-                [this, id] {
+            renewLine(
+                [this, id](bool had) {
+                    // Released either way; without the line it is asked for again.
                     if (CClientSocket *c = FindClient(id))
                         c->SendText(MSG_RELEASE_SERVER, "OK");
-                    EnterFramedMode();
+                    if (had)
+                        EnterFramedMode();
                 },
                 client);
         } else {

@@ -84,7 +84,7 @@ bool CServerCore::Shutdown()
     cancelWait();
     m_host->Pause(1000);
     m_link->Stop();
-    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify)})
+    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -168,7 +168,10 @@ void CServerCore::endReservationToFramed()
     // As a release would: the link leaves raw pass-through, so others are served again.
     if (m_linkState == LinkRaw && m_link->IsOpen()) {
         m_linkState = LinkNotFramed;
-        reopenPort([this] { EnterFramedMode(); });
+        renewLine([this](bool had) {
+            if (had)
+                EnterFramedMode();
+        });
     }
 }
 
@@ -248,6 +251,7 @@ void CServerCore::OnTimer(int id)
     }
     switch (id) {
     case TimerReply:
+        m_switchPending = false;
         replyWatchdog();
         break;
     case TimerSave:
@@ -259,6 +263,9 @@ void CServerCore::OnTimer(int id)
     case TimerIdentify:
         identifyTimeout();
         break;
+    case TimerReopen:
+        retryOpen();
+        break;
     default:
         m_lamps.OnTimer(id);
         break;
@@ -267,6 +274,13 @@ void CServerCore::OnTimer(int id)
 
 void CServerCore::SendStatusFrame(const QByteArray &payload)
 {
+    // The exchange hears frames only in framed mode: the poll switches it first, as a
+    // client's text does, and asks again on its own timer (or when "OK" comes).
+    if (m_linkState == LinkNotFramed) {
+        if (m_link->IsOpen() && !m_switchPending)
+            EnterFramedMode();
+        return;
+    }
     SendPabxFrame(payload, PABX_IDENTITY_ALL, PABX_FRAME_STATUS);
 }
 
@@ -278,6 +292,8 @@ void CServerCore::SetTimer(int id, int ms)
 
 void CServerCore::KillTimer(int id)
 {
+    if (id == TimerReply)
+        m_switchPending = false;
     m_host->KillTimer(id);
     for (auto it = m_deferred.begin(); it != m_deferred.end();) {
         if (it->timerId == id)

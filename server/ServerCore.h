@@ -47,7 +47,10 @@ public:
         TimerIdentify = 16,
         // The end of a wait on the line (TimerLinkWait), see WaitThen.
         TimerLinkWait = 20,
+        // The port is asked for again after the line was lost.
+        TimerReopen = 21,
     };
+    static constexpr int kReopenRetryMs = 1000;
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
     static constexpr int kMaxClientId = 254;
@@ -156,9 +159,15 @@ private:
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
     // The record's handling writes to the line (in the current link state).
     bool needsExchange(int type) const;
-    // Closes the port, waits 300 ms, opens it again, then runs then.
-    void reopenPort(std::function<void()> then = {}, CClientSocket *initiator = nullptr);
-    void defer(int clientId, int timerId, std::function<void()> run);
+    // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
+    // then runs then with whether the line is had; when it is not, the line is lost.
+    void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
+    // The port could not be had: clients are told, the port is asked for again.
+    void lineLost();
+    void retryOpen();
+    void connectCommand(bool disconnect);
+    void defer(int clientId, int timerId, std::function<void()> run, bool fromLine = false);
+    void dropDeferredLineInput();
     void endWait();
     void cancelWait();
     void endReservationToFramed();
@@ -183,6 +192,8 @@ private:
     QList<int> m_ports;
     int m_portIndex = 0;
     int m_identifyRetries = 0;
+    // "\rATD CONFIG\r" went out and timer 2 waits for its "OK".
+    bool m_switchPending = false;
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
@@ -193,6 +204,7 @@ private:
         int clientId;  // 0: not a client's record
         int timerId;   // 0: not a timer's expiry
         std::function<void()> run;
+        bool fromLine = false; // what the line brought
     };
     bool m_waiting = false;
     int m_waitInitiator = 0;

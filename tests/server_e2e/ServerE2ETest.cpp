@@ -5,10 +5,13 @@
 
 #include "model/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "platform/core/SerialPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <thread>
 
 using namespace e2e;
 
@@ -233,6 +236,71 @@ TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconn
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
     a->Close();
     EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+}
+
+TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    // Another program tries to open the line all the while the server reserves and
+    // releases it; whatever it gets, it keeps.
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    platform::SerialPort intruder;
+    std::thread opener([&] {
+        while (!stop && !intruder.open(linkPath, 115200))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (intruder.isOpen())
+            ++taken;
+    });
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    a->SendData(MSG_PABX_RAW, "\rATI0\r");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QByteArray raw;
+        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+            raw += m.Data();
+        return raw.contains("4850");
+    })) << "raw pass-through on the line the server still holds";
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    stop = true;
+    opener.join();
+    EXPECT_EQ(taken, 0) << "the second opener got the line";
+
+    // The cable is pulled and comes back, and another program takes the new line at
+    // once: no reservation without a line, and the server asks for it until it is free.
+    sim->DropLine();
+    ASSERT_TRUE(sim->ReturnLine());
+    ASSERT_TRUE(intruder.open(linkPath, 115200)) << intruder.lastError().toStdString();
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "KO");
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT));
+    intruder.close();
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_CONNECT)) << "the line is had again";
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 3));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+}
+
+TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3"};
+    StartAll(options);
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
 }
 
 TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)

@@ -93,6 +93,15 @@ public:
         log.append("open");
         return true;
     }
+    bool Renew() override
+    {
+        log.append("renew");
+        if (open && !lineLost)
+            return true;
+        lineLost = false;
+        open = !busy;
+        return open;
+    }
     int SetMode(int m) override
     {
         ++setModeCalls;
@@ -129,6 +138,7 @@ public:
 
     bool open = false;
     bool busy = false;     // Start fails as on a port another program holds
+    bool lineLost = false; // the other end hung up: Renew opens the port again
     int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
     int queuedBytes = 0;   // bytes queued and not yet on the line
     int mode = ModeFramed;

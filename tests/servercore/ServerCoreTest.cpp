@@ -339,11 +339,12 @@ TEST_F(ServerCoreTest, ReservationPassesRawBytesAndKeepsOthersOut)
     FakeClient *b = Connect(CClientSocket::ModeConfig);
     link.log.clear();
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
-    EXPECT_EQ(link.log, QStringList{"close"});
+    EXPECT_TRUE(link.log.isEmpty()) << "the port stays held through the pause";
+    EXPECT_TRUE(link.open);
     EXPECT_TRUE(a->sent.isEmpty());
     Elapse(300);
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
-    EXPECT_EQ(link.log, (QStringList{"close", "open"}));
+    EXPECT_EQ(link.log, QStringList{"renew"});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeRaw);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 
@@ -405,6 +406,30 @@ TEST_F(ServerCoreTest, ReservationNeedsAnOpenPort)
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
     EXPECT_FALSE(core.IsReserved());
+}
+
+TEST_F(ServerCoreTest, AReservationWithoutTheLineIsRefusedAndTheLineAskedForAgain)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // The line hung up and another program holds it now.
+    link.lineLost = true;
+    link.busy = true;
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
+    EXPECT_FALSE(core.IsReserved());
+    EXPECT_NE(core.GetLinkState(), CServerCore::LinkRaw);
+    EXPECT_EQ(b->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerReopen));
+    link.busy = false;
+    core.OnTimer(CServerCore::TimerReopen);
+    ASSERT_TRUE(link.open);
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"KO", "OK"}));
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 }
 
 TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFramedMode)
@@ -738,23 +763,38 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
 
-TEST_F(ServerCoreTest, TimersAndLineInputDuringAReopenComeAfterIt)
+TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
 {
     Framed();
     FakeClient *mon = Connect();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(a, Text(MSG_PABX_TEXT, "*340#"));
-    core.OnTimer(CServerCore::TimerReply); // the reset: the port is reopened
+    core.OnTimer(CServerCore::TimerReply); // the reset: the line is started afresh
     link.frames.clear();
+    link.raw.clear();
     core.OnTimer(13);                        // the poll's status-on watchdog
     FromPabx("OK");
     EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_EQ(core.DeferredCount(), 2);
     Elapse(300);
-    // In the order they came: the watchdog asks again, then the "OK" restarts the poll.
-    EXPECT_EQ(link.frames, QList<QByteArray>(2, Frame(2, 255, QByteArray("\x01\x01", 2))));
+    // What the line brought during the pause belongs to before it and is dropped; the
+    // watchdog asks again, which switches the unframed exchange first.
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+
+    // Any other wait: the line's input is handled after it, in the order it came.
+    link.raw.clear();
+    core.OnModemLine(0, 1); // CTS back: 100 ms, then the switch
+    FromPabx("OK");
+    EXPECT_EQ(core.DeferredCount(), 1);
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the OK that came during the wait";
 
     // A timer armed again meanwhile drops the expiry that waited.
     Send(a, Text(MSG_PABX_TEXT, "*340#"));

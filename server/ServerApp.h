@@ -29,6 +29,12 @@ public:
     // False when the user chose to keep the server running.
     bool Quit();
     bool HasQuit() const { return m_quit; }
+    // A signal asks the server to end: it closes as on the window's close (answering
+    // its own question with yes), every message box answers itself from now on, and
+    // every event loop ends, so whatever dialog is open (or opens on the way out)
+    // holds nothing up. Call the main loop only while QuitRequested is false.
+    void QuitOnSignal();
+    bool QuitRequested() const { return m_quitRequested; }
 
     CPabxLink &Link() { return m_link; }
     CPabxLinkAdapter &Adapter() { return m_adapter; }
@@ -45,4 +51,6 @@ private:
     CServerCoreHost m_host;
     CServerCore m_core;
     bool m_quit = false;
+    bool m_quitting = false;
+    bool m_quitRequested = false;
 };

@@ -82,7 +82,9 @@ bool CServerCore::Shutdown()
     }
     // What waited for the line is not sent any more: the server is closing.
     cancelWait();
-    m_host->Pause(1000);
+    // The goodbyes are a few bytes each: the server waits until they are on the line,
+    // not a whole second, and never long whatever the line does.
+    m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen)})
         m_host->KillTimer(id);
@@ -92,6 +94,7 @@ bool CServerCore::Shutdown()
 
 void CServerCore::CloseClients()
 {
+    // No connection is waited for: each gets what it takes at once (CClientSocket::ShutDown).
     std::vector<std::unique_ptr<CClientSocket>> clients;
     clients.swap(m_clients);
     for (auto &client : clients) {

@@ -51,6 +51,8 @@ public:
         TimerReopen = 21,
     };
     static constexpr int kReopenRetryMs = 1000;
+    // The longest the closing server waits for its goodbyes to reach the line.
+    static constexpr int kGoodbyeWaitMs = 500;
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
     static constexpr int kMaxClientId = 254;
@@ -69,7 +71,7 @@ public:
     bool Listen();
     quint16 ListeningPort() const;
     // Saves, asks when clients are connected (false: the user said no), tells every
-    // client and the exchange, waits a second and stops the link.
+    // client and the exchange, waits until that is on the line (briefly) and stops it.
     bool Shutdown();
     // Closes every client connection.
     void CloseClients();

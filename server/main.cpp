@@ -55,14 +55,13 @@ int main(int argc, char **argv)
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        // A signal is the user's answer already: the server closes even with clients.
-        platform::MessageBoxHandler previous =
-            platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &) { return platform::IDYES; });
-        server.Quit();
-        platform::SetMessageBoxHandler(std::move(previous));
-        app.quit();
+        // Whatever window is open: a box of the start-up search, a dialog, a question.
+        server.QuitOnSignal();
     });
     window.Create();
     server.Start();
+    // A signal during the start (while a box of the search was open) ended it already.
+    if (server.QuitRequested())
+        return 0;
     return app.exec();
 }

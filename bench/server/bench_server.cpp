@@ -350,7 +350,6 @@ struct QuietHost : IServerHost
 {
     void SetTimer(int, int) override {}
     void KillTimer(int) override {}
-    void Pause(int) override {}
     QList<int> EnumerateComPorts() override { return {1}; }
 };
 

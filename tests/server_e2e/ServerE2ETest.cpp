@@ -3,6 +3,8 @@
 #include "tests/common/TestSupport.h"
 #include "tests/server_e2e/ServerE2E.h"
 
+#include "pabxsim/ServerProcess.h"
+
 #include "model/Utility.h"
 #include "pabxsim/SimCalls.h"
 #include "platform/core/SerialPort.h"
@@ -11,7 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -76,6 +82,45 @@ int BlockCount(const QByteArray &block)
     for (int k = 0; k < 4; ++k)
         v |= int(quint8(block[132 + k])) << (8 * k);
     return v;
+}
+
+// A client that asks the server for more than its connection can take and then
+// reads nothing: its small receive buffer fills, and the server's answers to it stay
+// unsent.
+class SilentClient
+{
+public:
+    explicit SilentClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 1024;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+        ServerMessage ask;
+        ServerMessage::MakeText(MSG_SERVER_COMMAND, "*PARCL#", &ask);
+        const QByteArray record = ask.Encode();
+        for (int i = 0; m_connected && i < 2000; ++i) {
+            if (::send(m_fd, record.constData(), size_t(record.size()), MSG_DONTWAIT | MSG_NOSIGNAL) != record.size())
+                break;
+        }
+    }
+    ~SilentClient() { ::close(m_fd); }
+    bool IsConnected() const { return m_connected; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
+bool EndsOnSigterm(QProcess &server, int timeoutMs)
+{
+    ::kill(pid_t(server.processId()), SIGTERM);
+    return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
 } // namespace
@@ -480,6 +525,33 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
     const qsizetype at = all.indexOf(QByteArray("PARCL", 6));
     ASSERT_GE(at, 0);
     EXPECT_EQ(all.mid(at + 11, 3), QByteArray("42\0", 3));
+}
+
+TEST_F(ServerE2E, SigtermEndsTheServerWithoutWaitingForClientsThatDoNotRead)
+{
+    StartAll();
+    std::vector<std::unique_ptr<SilentClient>> silent;
+    for (int i = 0; i < 30; ++i) {
+        silent.push_back(std::make_unique<SilentClient>(port));
+        ASSERT_TRUE(silent.back()->IsConnected());
+    }
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    // Far above the goal of a second, far below a second per client.
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "a client that reads is still told";
+}
+
+TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
+{
+    // No exchange on any port: the start-up search's box is shown and waits; the
+    // minimal platform shows real boxes that nobody can click.
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                            QStringLiteral("minimal")))
+        << error.toStdString();
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
 TEST_F(ServerE2E, ASecondCopyEndsAtOnceAndTheFirstGoesOn)

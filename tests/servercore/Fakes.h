@@ -133,6 +133,13 @@ public:
         log.append("flush");
         queuedBytes = 0;
     }
+    bool WaitUntilSent(int ms) override
+    {
+        log.append("drain");
+        drainWaits.append(ms);
+        queuedBytes = 0;
+        return true;
+    }
     bool IsQueueFull() const override { return queueLimit > 0 && queuedBytes >= queueLimit; }
     bool WasPortBusy() const override { return busy && !open; }
 
@@ -150,6 +157,7 @@ public:
     QList<int> configured;
     QList<QByteArray> frames;
     QList<QByteArray> raw;
+    QList<int> drainWaits;
     QStringList log;
 };
 
@@ -158,7 +166,6 @@ class FakeHost : public IServerHost
 public:
     void SetTimer(int id, int ms) override { timers.insert(id, ms); }
     void KillTimer(int id) override { timers.remove(id); }
-    void Pause(int ms) override { pauses.append(ms); }
     QList<int> EnumerateComPorts() override { return ports; }
     void SetConnectTexts(const QString &text) override { connectText = text; }
     void RefreshClientListBox(const QStringList &lines) override
@@ -170,7 +177,6 @@ public:
     void ShowComDialog() override { ++comDialogs; }
 
     QMap<int, int> timers;
-    QList<int> pauses;
     QList<int> ports;
     QString connectText;
     QStringList listBox;

@@ -881,7 +881,10 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
     EXPECT_EQ(a->Types(), QList<int>{MSG_SERVER_EXIT});
     EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_EXIT});
     EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, 1, "*EXIT#"), Frame(1, 2, "*EXIT#")}));
-    EXPECT_EQ(host.pauses.last(), 1000);
+    // Until the goodbyes are on the line, and never a second.
+    EXPECT_EQ(link.log.mid(link.log.size() - 3), (QStringList{"frame", "frame", "drain"}));
+    ASSERT_EQ(link.drainWaits.size(), 1);
+    EXPECT_LT(link.drainWaits[0], 1000);
     EXPECT_FALSE(link.open);
 
     core.CloseClients();

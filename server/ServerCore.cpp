@@ -30,6 +30,7 @@ CServerCore::~CServerCore()
 
 void CServerCore::Initialize()
 {
+    m_files.ReadFolderLimitSetting();
     Listen();
     m_linkState = LinkSearching;
     m_link->SetMode(IPabxLinkControl::ModeText);

@@ -7,6 +7,7 @@
 
 #include "model/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 
 #include <QDir>
@@ -479,6 +480,35 @@ TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
         EXPECT_EQ(lastAnswer(*b), Bytes({r.op, 0})) << r.name.constData();
     }
     EXPECT_FALSE(QFileInfo::exists(testsupport::tempRoot() + "/evil"));
+}
+
+TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
+{
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "MAXFILESMB", 1);
+    StartAll();
+    auto a = NewClient();
+    int answers = 0;
+    // Every block answered; true when the closing one was accepted.
+    auto upload = [&](const QByteArray &name, int size) {
+        const QByteArray part(1024, 'u');
+        bool ok = true;
+        for (int seq = 1, at = 0; ok; ++seq, at += 1024) {
+            const QByteArray data = part.left(qBound(0, size - at, 1024));
+            a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, name, data));
+            if (!a->WaitFor(MSG_FILE_TRANSFER, ++answers))
+                return false;
+            ok = a->OfType(MSG_FILE_TRANSFER).last().Data() == Bytes({0, 1});
+            if (data.isEmpty())
+                break;
+        }
+        return ok;
+    };
+    ASSERT_TRUE(upload("first.bin", 600 * 1024));
+    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    const QString folder = CUtility::GetDataFolder("ServerFiles");
+    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
+    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
 }
 
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)

@@ -316,6 +316,7 @@ TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
     const quint16 port = probe.serverPort();
     probe.close();
     profile.WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    profile.WriteProfileInt("CONFIGURATION", "MAXFILESMB", 3);
     {
         CDataServer saved;
         saved.SetFilePath(core.DataItems().FilePath());
@@ -325,6 +326,7 @@ TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
     host.ports = {1};
     core.Initialize();
     EXPECT_EQ(core.ListeningPort(), port);
+    EXPECT_EQ(core.FileService().FolderLimit(), 3 * 1024 * 1024);
     EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), "9");
     EXPECT_EQ(host.timers.value(CServerCore::TimerSave), 600000);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkSearching);

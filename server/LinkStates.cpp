@@ -13,11 +13,21 @@ namespace {
 const char kIdentify[] = "\rATI0\r";
 const char kConfig[] = "\rATD CONFIG\r";
 
-void ShowNoPabxMessage()
+// busyPorts: the ports another program holds, which the search could not try.
+void ShowNoPabxMessage(const QList<int> &busyPorts = {})
 {
-    const QString text = CLocale::Tr(QStringLiteral("Nessun centralino collegato alle porte seriali.")) + '\n'
-                         + CLocale::Tr(QStringLiteral(
-                             "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
+    QString text;
+    if (busyPorts.isEmpty()) {
+        text = CLocale::Tr(QStringLiteral("Nessun centralino collegato alle porte seriali."));
+    } else {
+        QStringList names;
+        for (int port : busyPorts)
+            names.append(QStringLiteral("COM%1").arg(port));
+        text = CLocale::Tr(QStringLiteral("Errore nell'apertura della COM")) + QStringLiteral(" (")
+               + names.join(QStringLiteral(", ")) + QStringLiteral(")\n")
+               + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
+    }
+    text += '\n' + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
     platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 } // namespace
@@ -140,6 +150,9 @@ bool CServerCore::tryNextPort()
             });
             return true;
         }
+        // Another program holds it: that is what the user is told, not "no exchange".
+        if (m_link->WasPortBusy())
+            m_busyPorts.append(m_ports[m_portIndex]);
         ++m_portIndex;
     }
     return false;
@@ -151,6 +164,7 @@ void CServerCore::StartSearch()
     m_link->SetMode(IPabxLinkControl::ModeText);
     m_ports = m_host->EnumerateComPorts();
     m_portIndex = 0;
+    m_busyPorts.clear();
     if (!tryNextPort())
         ReportNoPabx();
 }
@@ -169,7 +183,7 @@ void CServerCore::nextPortTimeout()
 void CServerCore::ReportNoPabx()
 {
     m_linkState = LinkNotFramed;
-    ShowNoPabxMessage();
+    ShowNoPabxMessage(m_busyPorts);
     m_host->ShowComDialog();
 }
 
@@ -196,6 +210,7 @@ void CServerCore::connectCommand(bool disconnect)
             BroadcastType(255, MSG_PABX_DISCONNECT);
             m_link->Stop();
         }
+        clearAnswersOwed();
     } else if (m_link->Start()) {
         m_link->SetMode(IPabxLinkControl::ModeText);
         m_linkState = LinkConnecting;
@@ -224,6 +239,7 @@ void CServerCore::lineLost()
     // clients learn that it is gone, and the port is asked for again until it is had.
     m_linkState = LinkNotFramed;
     KillTimer(TimerReply);
+    m_gate.ClearInFlight();
     setConnectTexts(QStringLiteral("Connetti"));
     BroadcastType(255, MSG_PABX_DISCONNECT);
     SetTimer(TimerReopen, kReopenRetryMs);
@@ -272,6 +288,8 @@ void CServerCore::replyWatchdog()
         m_linkState = LinkNotFramed;
         m_link->SetMode(IPabxLinkControl::ModeText);
         m_link->FlushQueue();
+        // The requests on their way went with the queue; none will be answered.
+        m_gate.ClearInFlight();
         renewLine();
     } else if (m_linkState == LinkNotFramed) {
         // No "OK" to the switch: framed mode is assumed, and the monitors' poll asks

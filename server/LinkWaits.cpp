@@ -21,7 +21,7 @@ void CServerCore::WaitThen(int ms, std::function<void()> then, CClientSocket *in
 
 bool CServerCore::HoldsRecordsOf(const CClientSocket *client) const
 {
-    return client && m_heldClients.contains(client->GetId());
+    return client && (m_heldClients.contains(client->GetId()) || m_gate.HasParked(client->GetId()));
 }
 
 void CServerCore::defer(int clientId, int timerId, std::function<void()> run, bool fromLine)
@@ -60,6 +60,7 @@ void CServerCore::endWait()
         if (CClientSocket *client = FindClient(id))
             client->ResumeReading();
     }
+    admitWaiting();
 }
 
 void CServerCore::cancelWait()

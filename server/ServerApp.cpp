@@ -2,7 +2,9 @@
 
 #include "server/ServIniFile.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Profile.h"
 
 #include <QCoreApplication>
 
@@ -64,4 +66,25 @@ QString CServerApp::SettingsLanguage()
     CServIniFile &settings = theServIniFile();
     settings.Load();
     return settings.GetLanguage();
+}
+
+QByteArray CServerApp::HolderInfo(qint64 pid, quint16 port)
+{
+    return QByteArray::number(pid) + ' ' + QByteArray::number(port);
+}
+
+QString CServerApp::AlreadyRunningText(const QByteArray &holderInfo)
+{
+    const QList<QByteArray> fields = holderInfo.simplified().split(' ');
+    const qint64 pid = fields.value(0).toLongLong();
+    int port = fields.value(1).toInt();
+    if (port <= 0)
+        port = platform::Profile(QStringLiteral("Veldmark2"))
+                   .GetProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), 0);
+    if (port <= 0 || port > 65535)
+        port = CServerCore::kDefaultPort;
+    return CLocale::Tr(QStringLiteral("Veldmark2 è già in esecuzione.")) + QLatin1Char(' ')
+           + CLocale::Tr(QStringLiteral("Processo %1, porta TCP %2."))
+                 .arg(pid > 0 ? QString::number(pid) : QStringLiteral("?"))
+                 .arg(port);
 }

@@ -44,6 +44,14 @@ public:
     // The language of the settings file SERVIniFile.cfg in the per-user Config
     // folder; "Italiano" when the file is missing or not the server's.
     static QString SettingsLanguage();
+    // What the running copy tells others about itself (its process id and TCP port),
+    // and what a second copy of the same user then says: a copy runs already, and
+    // where (the profile's port when the first copy did not say).
+    static QByteArray HolderInfo(qint64 pid, quint16 port);
+    static QString AlreadyRunningText(const QByteArray &holderInfo);
+    // The option with which programs start the server in case none runs: a copy
+    // running already is then no news, and the new one ends without a word.
+    static constexpr const char *kIfNotRunning = "--if-not-running";
 
 private:
     CPabxLink m_link;

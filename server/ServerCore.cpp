@@ -87,7 +87,8 @@ bool CServerCore::Shutdown()
     // not a whole second, and never long whatever the line does.
     m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
-    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen)})
+    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
+                   int(TimerAnswers)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -187,6 +188,7 @@ void CServerCore::RemoveClient(CClientSocket *client)
         endReservationToFramed();
     const bool wasMonitor = client->SaidHello();
     m_files.ForgetClient(client->GetId());
+    m_gate.Forget(client->GetId());
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() == client) {
             std::unique_ptr<CClientSocket> owned = std::move(*it);
@@ -202,6 +204,8 @@ void CServerCore::RemoveClient(CClientSocket *client)
         else
             m_lamps.StopPoll();
     }
+    // What it awaited no longer counts: others' turns come sooner.
+    admitWaiting();
 }
 
 QStringList CServerCore::ClientListBoxLines() const
@@ -269,6 +273,9 @@ void CServerCore::OnTimer(int id)
         break;
     case TimerReopen:
         retryOpen();
+        break;
+    case TimerAnswers:
+        admitWaiting();
         break;
     default:
         m_lamps.OnTimer(id);

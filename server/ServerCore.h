@@ -12,6 +12,7 @@
 #include "server/LampEngine.h"
 #include "server/LinkInterface.h"
 #include "server/PabxFrame.h"
+#include "server/RequestGate.h"
 #include "server/ServerHost.h"
 
 #include <QByteArray>
@@ -49,8 +50,13 @@ public:
         TimerLinkWait = 20,
         // The port is asked for again after the line was lost.
         TimerReopen = 21,
+        // An answer of the exchange falls due while records wait for their turn.
+        TimerAnswers = 22,
     };
     static constexpr int kReopenRetryMs = 1000;
+    // When the exchange's answer to a request is due (the reply watchdog's times).
+    static constexpr int kAnswerMs = 1000;
+    static constexpr int kBulkAnswerMs = 4000;
     // The longest the closing server waits for its goodbyes to reach the line.
     static constexpr int kGoodbyeWaitMs = 500;
     // Posted to the core when a client socket closes.
@@ -130,9 +136,12 @@ public:
     // as do the timers, the link's input and the user's commands.
     void WaitThen(int ms, std::function<void()> then, CClientSocket *initiator = nullptr);
     bool IsWaiting() const { return m_waiting; }
-    // The client's records wait for the end of a wait: read no more from it until
-    // CClientSocket::ResumeReading.
+    // The client's records wait for the end of a wait, or for their turn at the
+    // exchange: read no more from it until CClientSocket::ResumeReading.
     bool HoldsRecordsOf(const CClientSocket *client) const;
+    // The requests the exchange still owes answers to, and the records waiting for
+    // their turn (CRequestGate).
+    const CRequestGate &Gate() const { return m_gate; }
     int DeferredCount() const { return int(m_deferred.size()); }
 
     CDataServer &DataItems() { return m_data; }
@@ -159,6 +168,14 @@ private:
     int allocateId();
     void refreshListBox();
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
+    void routeClientMessage(CClientSocket *client, const ServerMessage &record);
+    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count);
+    // The record, routed now, would send the exchange a request that it answers.
+    bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
+    // Routes the waiting records whose turn has come; arms timer 22 for the rest.
+    void admitWaiting();
+    // The exchange owes nothing any more (the line was started afresh or passed through).
+    void clearAnswersOwed();
     // The record's handling writes to the line (in the current link state).
     bool needsExchange(int type) const;
     // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
@@ -193,6 +210,7 @@ private:
     int m_monitorCount = 0;
     QList<int> m_ports;
     int m_portIndex = 0;
+    QList<int> m_busyPorts; // held by another program during the search
     int m_identifyRetries = 0;
     // "\rATD CONFIG\r" went out and timer 2 waits for its "OK".
     bool m_switchPending = false;
@@ -215,4 +233,5 @@ private:
     QSet<int> m_heldClients;
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
+    CRequestGate m_gate;
 };

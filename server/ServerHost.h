@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 class IServerHost
 {
@@ -15,6 +16,12 @@ public:
     virtual void KillTimer(int id) = 0;
     // COM numbers of the serial ports present, ascending.
     virtual QList<int> EnumerateComPorts() = 0;
+    // A clock in milliseconds that only goes forward (tests keep their own).
+    virtual qint64 NowMs() const
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     // Window side.
     virtual void SetConnectTexts(const QString &) {}

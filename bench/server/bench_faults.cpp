@@ -5,6 +5,7 @@
 // its answers) and right after. VELDMARK_SERVER_BINARY runs another build of the
 // server, to compare.
 #include "tests/common/PrivateXdg.h"
+#include "tests/common/SilentClient.h"
 #include "model/ServerMessage.h"
 #include "model/Utility.h"
 #include "pabxsim/ServerProcess.h"
@@ -128,7 +129,7 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// ---- SIGTERM with clients that neither send nor read ----
+// ---- SIGTERM with clients that stopped reading ----
 
 void BM_StopWithSilentClients(benchmark::State &state)
 {
@@ -140,11 +141,10 @@ void BM_StopWithSilentClients(benchmark::State &state)
             state.SkipWithError("server or exchange did not come up");
             return;
         }
-        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        std::vector<std::unique_ptr<testsupport::SilentClient>> silent;
         for (int i = 0; i < silentCount; ++i) {
-            silent.push_back(std::make_unique<QTcpSocket>());
-            silent.back()->connectToHost(QHostAddress::LocalHost, rig.port);
-            if (!silent.back()->waitForConnected(5000)) {
+            silent.push_back(std::make_unique<testsupport::SilentClient>(rig.port));
+            if (!silent.back()->IsConnected()) {
                 state.SkipWithError("no connection");
                 return;
             }
@@ -279,6 +279,8 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
     int busy = 0;
     std::atomic<qint64> requests{0};
     std::atomic<qint64> answers{0};
+    std::atomic<qint64> floodBusy{0};
+    std::atomic<bool> lost{false};
     for (auto _ : state) {
         Rig rig(Options(baud));
         if (!rig.ok) {
@@ -304,16 +306,19 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
             up = true;
             const QByteArray request = TextRecord(MSG_PABX_TEXT, "*340#").Encode();
             ServerMessage m;
-            while (!done) {
-                while (flooding && f.socket.bytesToWrite() < 16 * request.size()) {
-                    f.socket.write(request);
+            while (!done && f.socket.state() == QAbstractSocket::ConnectedState) {
+                while (flooding && f.socket.bytesToWrite() < 16 * request.size() && f.socket.write(request) == request.size())
                     ++requests;
-                }
                 f.socket.waitForBytesWritten(1);
                 f.Pump(1);
-                while (f.reader.Next(&m))
+                while (f.reader.Next(&m)) {
+                    if (!flooding)
+                        continue; // the flood's figures are those of its 30 s
                     answers += m.type == MSG_PABX_TEXT;
+                    floodBusy += m.type == MSG_SERVER_BUSY;
+                }
             }
+            lost = !done;
         });
         while (!up)
             QThread::msleep(10);
@@ -330,8 +335,13 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
         after = TimedLogin(port, 120000, &busy);
         done = true;
         flooder.join();
-        state.counters["flood_requests_per_s"] = double(requests) / floodSeconds;
+        if (lost) {
+            state.SkipWithError("the flooding client lost its connection");
+            return;
+        }
+        state.counters["flood_requests_taken_per_s"] = double(requests) / floodSeconds;
         state.counters["flood_answers_per_s"] = double(answers) / floodSeconds;
+        state.counters["flood_busy_answers"] = double(floodBusy);
     }
     state.counters["login_ms_during_median"] = Median(during);
     state.counters["login_ms_during_max"] = *std::max_element(during.begin(), during.end());

@@ -2,6 +2,7 @@
 // clients over loopback.
 #include "tests/common/TestSupport.h"
 #include "tests/server_e2e/ServerE2E.h"
+#include "tests/common/SilentClient.h"
 
 #include "pabxsim/ServerProcess.h"
 
@@ -15,10 +16,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace e2e;
 
@@ -84,38 +82,6 @@ int BlockCount(const QByteArray &block)
         v |= int(quint8(block[132 + k])) << (8 * k);
     return v;
 }
-
-// A client that asks the server for more than its connection can take and then
-// reads nothing: its small receive buffer fills, and the server's answers to it stay
-// unsent.
-class SilentClient
-{
-public:
-    explicit SilentClient(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 1024;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
-        ServerMessage ask;
-        ServerMessage::MakeText(MSG_SERVER_COMMAND, "*PARCL#", &ask);
-        const QByteArray record = ask.Encode();
-        for (int i = 0; m_connected && i < 2000; ++i) {
-            if (::send(m_fd, record.constData(), size_t(record.size()), MSG_DONTWAIT | MSG_NOSIGNAL) != record.size())
-                break;
-        }
-    }
-    ~SilentClient() { ::close(m_fd); }
-    bool IsConnected() const { return m_connected; }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
 
 // Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
 bool EndsOnSigterm(QProcess &server, int timeoutMs)
@@ -560,9 +526,9 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 TEST_F(ServerE2E, SigtermEndsTheServerWithoutWaitingForClientsThatDoNotRead)
 {
     StartAll();
-    std::vector<std::unique_ptr<SilentClient>> silent;
+    std::vector<std::unique_ptr<testsupport::SilentClient>> silent;
     for (int i = 0; i < 30; ++i) {
-        silent.push_back(std::make_unique<SilentClient>(port));
+        silent.push_back(std::make_unique<testsupport::SilentClient>(port));
         ASSERT_TRUE(silent.back()->IsConnected());
     }
     auto a = NewClient();
@@ -584,17 +550,54 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
-TEST_F(ServerE2E, ASecondCopyEndsAtOnceAndTheFirstGoesOn)
+TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndTheFirstGoesOn)
 {
     StartAll();
-    QProcess second;
-    second.setProcessEnvironment(ServerEnvironment());
-    second.start(ServerBinary(), {});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(second.exitCode(), 0);
+    auto runSecond = [&](const QStringList &arguments) {
+        QProcess second;
+        second.setProcessEnvironment(ServerEnvironment());
+        second.start(ServerBinary(), arguments);
+        EXPECT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+        return QString::fromLocal8Bit(second.readAllStandardError());
+    };
+    // The profile may name another port by now (the run script writes it before each start).
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
+    const QString said = runSecond({});
+    EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
+                                  .arg(server.processId())
+                                  .arg(port)))
+        << said.toStdString();
+    EXPECT_FALSE(runSecond({"--if-not-running"}).contains("Veldmark2")) << "started in case: not a word";
     auto a = NewClient();
     a->BecomeConfigClient();
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)
+{
+    StartAll();
+    const QString runtime = testsupport::tempRoot() + "/other-runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess second;
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    second.setProcessEnvironment(env);
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QString said;
+    const bool told = testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(second.readAllStandardError());
+            return said.contains("Verificare i collegamenti");
+        },
+        20000);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    second.waitForFinished(10000);
+    ASSERT_TRUE(told) << said.toStdString();
+    EXPECT_TRUE(said.contains("Errore nell'apertura della COM (COM1)\nLa porta è occupata da un altro programma."))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("Nessun centralino collegato")) << said.toStdString();
 }

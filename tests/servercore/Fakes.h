@@ -167,6 +167,7 @@ public:
     void SetTimer(int id, int ms) override { timers.insert(id, ms); }
     void KillTimer(int id) override { timers.remove(id); }
     QList<int> EnumerateComPorts() override { return ports; }
+    qint64 NowMs() const override { return now; }
     void SetConnectTexts(const QString &text) override { connectText = text; }
     void RefreshClientListBox(const QStringList &lines) override
     {
@@ -177,6 +178,7 @@ public:
     void ShowComDialog() override { ++comDialogs; }
 
     QMap<int, int> timers;
+    qint64 now = 0;
     QList<int> ports;
     QString connectText;
     QStringList listBox;

@@ -118,6 +118,19 @@ TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
     EXPECT_FALSE(link.open);
 }
 
+TEST_F(LinkStatesTest, ASearchThatFindsThePortsHeldSaysSoAtOnce)
+{
+    host.ports = {1, 2};
+    link.busy = true;
+    core.StartSearch();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              "Errore nell'apertura della COM (COM1, COM2)\n"
+              "La porta è occupata da un altro programma.\n"
+              "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
+    EXPECT_EQ(host.comDialogs, 1);
+}
+
 TEST_F(LinkStatesTest, NoOkAfterTheSwitchAssumesFramedMode)
 {
     link.open = true;

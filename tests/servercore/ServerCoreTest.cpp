@@ -804,34 +804,123 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     EXPECT_EQ(core.DeferredCount(), 0);
 }
 
-TEST_F(ServerCoreTest, AFloodIsAnsweredBusyOnceTheLineHasSecondsOfWork)
+TEST_F(ServerCoreTest, AFloodWaitsForItsOwnAnswersAndTheOthersKeepTheirTurn)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    FakeClient *c = Connect(CClientSocket::ModeConfig);
+    FakeClient *d = Connect(CClientSocket::ModeConfig);
+    // Three clients flood: each gets two requests to the exchange, the rest waits
+    // (and their connections are read no further) instead of being answered busy.
+    for (FakeClient *f : {a, b, c})
+        for (int k = 0; k < 10; ++k)
+            Send(f, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames.size(), 6);
+    EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
+    for (FakeClient *f : {a, b, c}) {
+        EXPECT_TRUE(f->sent.isEmpty());
+        EXPECT_TRUE(core.HoldsRecordsOf(f));
+    }
+    // A fourth client's login waits for its turn, behind at most one request of each.
+    Send(d, Text(MSG_PABX_TEXT, "*PWDP*7482#"));
+    EXPECT_EQ(link.frames.size(), 6);
+    // The exchange answers in the order the requests came.
+    int answered = 0;
+    auto answerOldest = [&] {
+        const int id = quint8(link.frames.at(answered++)[1]);
+        FromPabx(Frame(1, id, "*340*1#"));
+    };
+    // a's first answer lets a's next through (first in turn, and it may send); a's
+    // second finds b and c still at their bound, so d's turn comes.
+    answerOldest();
+    answerOldest();
+    ASSERT_EQ(link.frames.size(), 8);
+    EXPECT_EQ(link.frames.mid(6), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 4, "*PWDP*7482#")}));
+    FromPabx(Frame(1, 4, "*PRIMARY#"));
+    EXPECT_EQ(d->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"}) << "ahead of the floods' backlog";
+    // Every answer lets one more request of the floods through, never more.
+    for (int k = 0; k < 4; ++k) {
+        const qsizetype before = link.frames.size();
+        answerOldest();
+        EXPECT_EQ(link.frames.size(), before + 1);
+        EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
+    }
+    EXPECT_FALSE(core.HoldsRecordsOf(d));
+    EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).size() + b->TextsOfType(MSG_PABX_TEXT).size()
+                  + c->TextsOfType(MSG_PABX_TEXT).size(),
+              6)
+        << "each answer went to its own client";
+}
+
+TEST_F(ServerCoreTest, ARequestWaitsBehindWhatItsClientSentBefore)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    for (int k = 0; k < 3; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    Send(a, Text(MSG_PABX_TEXT, "*EXIT#"));
+    EXPECT_TRUE(a->sent.isEmpty()) << "the server's own answer comes after the texts before it";
+    EXPECT_EQ(link.frames.size(), 2);
+    FromPabx(Frame(1, 1, "*340*1#"));
+    EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_TEXT});
+    FromPabx(Frame(1, 1, "*340*1#"));
+    // The third text went, then the command and "*EXIT#", which awaits no answer.
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_TEXT, MSG_PABX_TEXT, MSG_SERVER_COMMAND}));
+    EXPECT_EQ(link.frames.mid(2), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 1, "*EXIT#")}));
+    EXPECT_FALSE(core.HoldsRecordsOf(a));
+    EXPECT_EQ(core.Gate().InFlight(1), 1);
+}
+
+TEST_F(ServerCoreTest, AnAnswerThatNeverComesFreesItsPlaceWhenDueAndALeavingClientFreesItsOwn)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    for (int k = 0; k < 3; ++k)
+        Send(a, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
+    EXPECT_EQ(link.frames.size(), 2);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerAnswers), CServerCore::kAnswerMs);
+    host.now = CServerCore::kAnswerMs - 1;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), 2) << "not due yet";
+    host.now = CServerCore::kAnswerMs;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), 3) << "both answers lost: the third query goes";
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerAnswers)) << "nothing waits any more";
+
+    // Four more texts of b wait behind its two; b leaves: its places are free for a.
+    for (int k = 0; k < 4; ++k)
+        Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    for (int k = 0; k < 5; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*341#"));
+    const int before = int(link.frames.size());
+    Close(b);
+    EXPECT_EQ(core.Gate().InFlight(2), 0);
+    EXPECT_FALSE(core.Gate().HasParked(2));
+    FromPabx(Frame(3, 1, QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(link.frames.size(), before + 1);
+    EXPECT_EQ(link.frames.last(), Frame(1, 1, "*341#"));
+}
+
+TEST_F(ServerCoreTest, WithSecondsOfWorkQueuedForTheLineWhatNeedsItIsAnsweredBusy)
 {
     Framed();
     link.queueLimit = 3 * 11520;
-    FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeConfig);
-    const int flood = 40000;
-    for (int k = 0; k < flood; ++k)
-        Send(a, Text(MSG_PABX_TEXT, "*340#"));
-    // Queued up to the bound, then the protocol's busy answer and nothing queued.
-    EXPECT_GE(link.queuedBytes, link.queueLimit);
-    EXPECT_LT(link.queuedBytes, link.queueLimit + 16);
-    const int queued = int(link.frames.size());
-    EXPECT_EQ(queued, (link.queueLimit + 10) / 11);
-    EXPECT_EQ(a->Types().count(MSG_SERVER_BUSY), flood - queued);
-    // The others too; what the server answers itself is still answered.
+    // A reservation's raw bytes, say, fill the queue: the protocol's busy answer.
+    link.queuedBytes = link.queueLimit;
     Send(b, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
     Send(b, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
     EXPECT_EQ(b->Types(), (QList<int>{MSG_SERVER_BUSY, MSG_SERVER_BUSY, MSG_SERVER_COMMAND}));
-    EXPECT_EQ(link.frames.size(), queued);
+    EXPECT_TRUE(link.frames.isEmpty());
     // Once the line has drained, the next record is taken.
     link.queuedBytes = 0;
     Send(b, Text(MSG_PABX_TEXT, "*340#"));
-    EXPECT_EQ(link.frames.size(), queued + 1);
+    EXPECT_EQ(link.frames.size(), 1);
 }
-
-// ---- file service through the router ----
 
 TEST_F(ServerCoreTest, FileRecordsAreServedInEveryLinkStateAndForgottenWithTheClient)
 {

@@ -248,8 +248,8 @@ BENCHMARK(BM_UploadsUntilTheCap)->Iterations(1)->Unit(benchmark::kMillisecond)->
 
 // Connects, states its identity and logs in as the configuration client does, sending
 // the login again after a busy answer (200 ms later) or after 2 s without a reply.
-// Milliseconds from the connect to the accepted login, or -1.
-double TimedLogin(quint16 port, int timeoutMs, int *busy)
+// Milliseconds from the connect to the accepted login, or -1. Any thread.
+double TimedLogin(quint16 port, int timeoutMs, std::atomic<int> *busy)
 {
     QElapsedTimer t;
     t.start();
@@ -272,27 +272,30 @@ double TimedLogin(quint16 port, int timeoutMs, int *busy)
 
 void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
 {
-    const int floodSeconds = 30;
+    // VELDMARK_FLOOD_SECONDS shortens the flood for a quick look.
+    const int floodSeconds = qEnvironmentVariableIsSet("VELDMARK_FLOOD_SECONDS")
+                                 ? qMax(10, qEnvironmentVariableIntValue("VELDMARK_FLOOD_SECONDS"))
+                                 : 30;
     const int baud = int(state.range(0));
     std::vector<double> during;
     double after = 0;
-    int busy = 0;
+    std::atomic<int> busy{0};
     std::atomic<qint64> requests{0};
     std::atomic<qint64> answers{0};
     std::atomic<qint64> floodBusy{0};
-    std::atomic<bool> lost{false};
     for (auto _ : state) {
         Rig rig(Options(baud));
         if (!rig.ok) {
             state.SkipWithError("server or exchange did not come up");
             return;
         }
+        std::atomic<bool> up{false};
         std::atomic<bool> flooding{true};
         std::atomic<bool> done{false};
-        std::atomic<bool> up{false};
+        std::atomic<bool> lost{false};
         const quint16 port = rig.port;
         // The flooder logs in, then sends requests as fast as the server takes them
-        // and reads every answer, until told to stop sending; it reads on to the end.
+        // and reads every answer, for the flood's seconds; it reads on to the end.
         std::thread flooder([&] {
             Client f;
             if (!f.Connect(port))
@@ -313,7 +316,7 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
                 f.Pump(1);
                 while (f.reader.Next(&m)) {
                     if (!flooding)
-                        continue; // the flood's figures are those of its 30 s
+                        continue; // the flood's figures are those of its seconds
                     answers += m.type == MSG_PABX_TEXT;
                     floodBusy += m.type == MSG_SERVER_BUSY;
                 }
@@ -324,21 +327,37 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
             QThread::msleep(10);
         QElapsedTimer flood;
         flood.start();
-        for (int at = 5; at < floodSeconds; at += 5) {
-            while (flood.elapsed() < at * 1000)
-                QThread::msleep(10);
-            during.push_back(TimedLogin(port, 120000, &busy));
+        const int framesBefore = rig.sim.Simulator().FramesSent();
+        const qint64 bytesBefore = rig.sim.BytesOut();
+        // Logins every 5 s of the flood and one at its end, each on its own thread so
+        // a slow one holds up neither the next nor the flood's end.
+        std::vector<double> results(size_t(floodSeconds / 5), -1);
+        std::vector<std::thread> logins;
+        for (size_t k = 0; k < results.size(); ++k) {
+            const qint64 at = qint64(k + 1) * 5000;
+            const bool last = k + 1 == results.size();
+            logins.emplace_back([&, k, at, last] {
+                while (flood.elapsed() < at || (last && flooding))
+                    QThread::msleep(5);
+                results[k] = TimedLogin(port, 180000, &busy);
+            });
         }
-        while (flood.elapsed() < floodSeconds * 1000)
-            QThread::msleep(10);
+        while (flood.elapsed() < qint64(floodSeconds) * 1000)
+            QThread::msleep(5);
         flooding = false;
-        after = TimedLogin(port, 120000, &busy);
+        state.counters["exchange_frames_per_s"] = double(rig.sim.Simulator().FramesSent() - framesBefore) / floodSeconds;
+        state.counters["line_bytes_out_per_s"] = double(rig.sim.BytesOut() - bytesBefore) / floodSeconds;
+        // The last one of the list is the one at the flood's end.
+        for (auto &l : logins)
+            l.join();
         done = true;
         flooder.join();
         if (lost) {
             state.SkipWithError("the flooding client lost its connection");
             return;
         }
+        after = results.back();
+        during.assign(results.begin(), results.end() - 1);
         state.counters["flood_requests_taken_per_s"] = double(requests) / floodSeconds;
         state.counters["flood_answers_per_s"] = double(answers) / floodSeconds;
         state.counters["flood_busy_answers"] = double(floodBusy);
@@ -346,7 +365,7 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
     state.counters["login_ms_during_median"] = Median(during);
     state.counters["login_ms_during_max"] = *std::max_element(during.begin(), during.end());
     state.counters["login_ms_right_after"] = after;
-    state.counters["busy_answers_to_logins"] = busy;
+    state.counters["busy_answers_to_logins"] = busy.load();
 }
 BENCHMARK(BM_LoginDuringAndAfterAFlood)->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -137,7 +137,11 @@ void CServerCore::admitWaiting()
     m_gate.Expire(m_host->NowMs());
     int id = 0;
     ServerMessage record;
-    while (!m_waiting && m_gate.TakeNext(&id, &record)) {
+    const auto needsAnswer = [this](int clientId, const ServerMessage &r) {
+        const CClientSocket *c = FindClient(clientId);
+        return c && awaitsAnswer(c, r);
+    };
+    while (!m_waiting && m_gate.TakeNext(needsAnswer, &id, &record)) {
         CClientSocket *client = FindClient(id);
         if (!client)
             continue;

@@ -83,14 +83,14 @@ int CRequestGate::ParkedCount() const
     return n;
 }
 
-bool CRequestGate::TakeNext(int *clientId, ServerMessage *record)
+bool CRequestGate::TakeNext(const AnswerTest &needsAnswer, int *clientId, ServerMessage *record)
 {
     for (auto it = m_turn.begin(); it != m_turn.end(); ++it) {
         const int id = *it;
-        if (!MaySend(id))
+        std::deque<ServerMessage> &queue = m_parked[id];
+        if (!MaySend(id) && needsAnswer(id, queue.front()))
             continue;
         m_turn.erase(it);
-        std::deque<ServerMessage> &queue = m_parked[id];
         *clientId = id;
         *record = queue.front();
         queue.pop_front();

@@ -13,15 +13,16 @@
 
 #include <QtGlobal>
 #include <deque>
+#include <functional>
 #include <map>
 
 class CRequestGate
 {
 public:
-    // Two in flight keep the line busy for one client (the next request is on its way
-    // while the exchange answers the last); six in all let three clients do so.
-    static constexpr int kPerClient = 2;
-    static constexpr int kTotal = 6;
+    // Three in flight keep the line busy for one client (the next requests are on their
+    // way while the exchange answers); eight in all leave room for others beside two.
+    static constexpr int kPerClient = 3;
+    static constexpr int kTotal = 8;
 
     explicit CRequestGate(int perClient = kPerClient, int total = kTotal);
 
@@ -48,9 +49,11 @@ public:
     bool HasParked(int clientId) const { return m_parked.count(clientId) != 0; }
     bool HasParked() const { return !m_turn.empty(); }
     int ParkedCount() const;
-    // The oldest record of the first client in turn that may send now; that client goes
-    // to the back of the turn. False when no waiting client may send.
-    bool TakeNext(int *clientId, ServerMessage *record);
+    // The oldest record of the first client in turn whose record may go now (one that
+    // needsAnswer says the exchange will answer goes only within both bounds); that
+    // client goes to the back of the turn. False when none may go.
+    using AnswerTest = std::function<bool(int clientId, const ServerMessage &record)>;
+    bool TakeNext(const AnswerTest &needsAnswer, int *clientId, ServerMessage *record);
     // The client left: its waiting records and what it awaited are forgotten.
     void Forget(int clientId);
 

@@ -3,8 +3,7 @@
 // uploads the file service takes before its total cap, and how long another
 // client's login takes while one client floods the exchange with requests (reading
 // its answers) and right after. VELDMARK_SERVER_BINARY runs another build of the
-// server, to compare.
-#include "tests/common/PrivateXdg.h"
+// server, to compare. Part of server_bench (its main sets up private folders).
 #include "tests/common/SilentClient.h"
 #include "model/ServerMessage.h"
 #include "model/Utility.h"
@@ -16,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -370,16 +368,3 @@ void BM_LoginDuringAndAfterAFlood(benchmark::State &state)
 BENCHMARK(BM_LoginDuringAndAfterAFlood)->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

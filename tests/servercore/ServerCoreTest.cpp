@@ -807,70 +807,71 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
 TEST_F(ServerCoreTest, AFloodWaitsForItsOwnAnswersAndTheOthersKeepTheirTurn)
 {
     Framed();
-    FakeClient *a = Connect(CClientSocket::ModeConfig);
-    FakeClient *b = Connect(CClientSocket::ModeConfig);
-    FakeClient *c = Connect(CClientSocket::ModeConfig);
+    // Enough clients flood to fill what the exchange may owe in all.
+    QList<FakeClient *> floods;
+    for (int sent = 0; sent < CRequestGate::kTotal; sent += CRequestGate::kPerClient)
+        floods.append(Connect(CClientSocket::ModeConfig));
     FakeClient *d = Connect(CClientSocket::ModeConfig);
-    // Three clients flood: each gets two requests to the exchange, the rest waits
-    // (and their connections are read no further) instead of being answered busy.
-    for (FakeClient *f : {a, b, c})
+    // Each gets its share of requests to the exchange; the rest waits (its connection
+    // is read no further) instead of being answered busy.
+    for (FakeClient *f : std::as_const(floods))
         for (int k = 0; k < 10; ++k)
             Send(f, Text(MSG_PABX_TEXT, "*340#"));
-    EXPECT_EQ(link.frames.size(), 6);
-    EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
-    for (FakeClient *f : {a, b, c}) {
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    for (FakeClient *f : std::as_const(floods)) {
+        EXPECT_LE(core.Gate().InFlight(f->GetId()), CRequestGate::kPerClient);
         EXPECT_TRUE(f->sent.isEmpty());
         EXPECT_TRUE(core.HoldsRecordsOf(f));
     }
-    // A fourth client's login waits for its turn, behind at most one request of each.
+    // Another client's login waits for its turn.
     Send(d, Text(MSG_PABX_TEXT, "*PWDP*7482#"));
-    EXPECT_EQ(link.frames.size(), 6);
-    // The exchange answers in the order the requests came.
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    // The exchange answers in the order the requests came; every answer lets exactly
+    // one waiting request through, and the login's turn comes after at most one
+    // request of each flooding client.
     int answered = 0;
     auto answerOldest = [&] {
-        const int id = quint8(link.frames.at(answered++)[1]);
-        FromPabx(Frame(1, id, "*340*1#"));
-    };
-    // a's first answer lets a's next through (first in turn, and it may send); a's
-    // second finds b and c still at their bound, so d's turn comes.
-    answerOldest();
-    answerOldest();
-    ASSERT_EQ(link.frames.size(), 8);
-    EXPECT_EQ(link.frames.mid(6), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 4, "*PWDP*7482#")}));
-    FromPabx(Frame(1, 4, "*PRIMARY#"));
-    EXPECT_EQ(d->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"}) << "ahead of the floods' backlog";
-    // Every answer lets one more request of the floods through, never more.
-    for (int k = 0; k < 4; ++k) {
         const qsizetype before = link.frames.size();
-        answerOldest();
+        const int id = quint8(link.frames.at(answered++)[1]);
+        FromPabx(Frame(1, id, id == d->GetId() ? "*PRIMARY#" : "*340*1#"));
         EXPECT_EQ(link.frames.size(), before + 1);
         EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
-    }
+    };
+    const QByteArray login = Frame(1, d->GetId(), "*PWDP*7482#");
+    while (answered < 20 && !link.frames.contains(login))
+        answerOldest();
+    EXPECT_LE(answered, int(floods.size())) << "one client after the other";
     EXPECT_FALSE(core.HoldsRecordsOf(d));
-    EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).size() + b->TextsOfType(MSG_PABX_TEXT).size()
-                  + c->TextsOfType(MSG_PABX_TEXT).size(),
-              6)
-        << "each answer went to its own client";
+    // Its answer comes after those ahead of it at the exchange, not after the floods.
+    const qsizetype ahead = link.frames.indexOf(login) - answered;
+    EXPECT_LT(ahead, CRequestGate::kTotal);
+    for (qsizetype k = 0; k <= ahead; ++k)
+        answerOldest();
+    EXPECT_EQ(d->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"});
+    int floodAnswers = 0;
+    for (FakeClient *f : std::as_const(floods))
+        floodAnswers += int(f->TextsOfType(MSG_PABX_TEXT).size());
+    EXPECT_EQ(floodAnswers, answered - 1) << "each answer went to its own client";
 }
 
 TEST_F(ServerCoreTest, ARequestWaitsBehindWhatItsClientSentBefore)
 {
     Framed();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
-    for (int k = 0; k < 3; ++k)
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
         Send(a, Text(MSG_PABX_TEXT, "*340#"));
     Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
     Send(a, Text(MSG_PABX_TEXT, "*EXIT#"));
     EXPECT_TRUE(a->sent.isEmpty()) << "the server's own answer comes after the texts before it";
-    EXPECT_EQ(link.frames.size(), 2);
+    EXPECT_EQ(link.frames.size(), share);
     FromPabx(Frame(1, 1, "*340*1#"));
-    EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_TEXT});
-    FromPabx(Frame(1, 1, "*340*1#"));
-    // The third text went, then the command and "*EXIT#", which awaits no answer.
-    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_TEXT, MSG_PABX_TEXT, MSG_SERVER_COMMAND}));
-    EXPECT_EQ(link.frames.mid(2), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 1, "*EXIT#")}));
+    // The last text went, then the command was answered and "*EXIT#", which awaits
+    // no answer, went too.
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_TEXT, MSG_SERVER_COMMAND}));
+    EXPECT_EQ(link.frames.mid(share), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 1, "*EXIT#")}));
     EXPECT_FALSE(core.HoldsRecordsOf(a));
-    EXPECT_EQ(core.Gate().InFlight(1), 1);
+    EXPECT_EQ(core.Gate().InFlight(1), share);
 }
 
 TEST_F(ServerCoreTest, AnAnswerThatNeverComesFreesItsPlaceWhenDueAndALeavingClientFreesItsOwn)
@@ -878,19 +879,20 @@ TEST_F(ServerCoreTest, AnAnswerThatNeverComesFreesItsPlaceWhenDueAndALeavingClie
     Framed();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeConfig);
-    for (int k = 0; k < 3; ++k)
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
         Send(a, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
-    EXPECT_EQ(link.frames.size(), 2);
+    EXPECT_EQ(link.frames.size(), share);
     EXPECT_EQ(host.timers.value(CServerCore::TimerAnswers), CServerCore::kAnswerMs);
     host.now = CServerCore::kAnswerMs - 1;
     core.OnTimer(CServerCore::TimerAnswers);
-    EXPECT_EQ(link.frames.size(), 2) << "not due yet";
+    EXPECT_EQ(link.frames.size(), share) << "not due yet";
     host.now = CServerCore::kAnswerMs;
     core.OnTimer(CServerCore::TimerAnswers);
-    EXPECT_EQ(link.frames.size(), 3) << "both answers lost: the third query goes";
+    EXPECT_EQ(link.frames.size(), share + 1) << "the answers were lost: the last query goes";
     EXPECT_FALSE(host.timers.contains(CServerCore::TimerAnswers)) << "nothing waits any more";
 
-    // Four more texts of b wait behind its two; b leaves: its places are free for a.
+    // Texts of b wait behind its share; b leaves: its places are free for a.
     for (int k = 0; k < 4; ++k)
         Send(b, Text(MSG_PABX_TEXT, "*340#"));
     for (int k = 0; k < 5; ++k)

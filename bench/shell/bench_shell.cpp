@@ -92,6 +92,17 @@ struct Rig
     }
 };
 
+// The substitute's line at this baud rate (0: unpaced), on a link path of its own.
+pabxsim::SimOptions LinkOptions(int baud, const char *name)
+{
+    pabxsim::SimOptions options;
+    options.linkPath = QDir::tempPath()
+                       + QStringLiteral("/veldmark-bench-%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+    options.baud = baud;
+    options.paceInput = baud > 0;
+    return options;
+}
+
 // One reception of the whole programming as the program runs it; its time in ms,
 // or a negative time when it did not end well.
 double ReceiveOnce(int *items = nullptr)
@@ -118,11 +129,7 @@ double ReceiveOnce(int *items = nullptr)
 void BM_ReceiveWholeProgramming(benchmark::State &state)
 {
     const int baud = int(state.range(0));
-    pabxsim::SimOptions options;
-    options.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-shell-%1").arg(QCoreApplication::applicationPid());
-    options.baud = baud;
-    options.paceInput = baud > 0;
-    Rig rig(options);
+    Rig rig(LinkOptions(baud, "shell"));
     if (!rig.ok) {
         state.SkipWithError("no session with the server and the exchange");
         return;
@@ -178,11 +185,7 @@ void CloseTrafficMonitor(CMainFrame &frame)
 void BM_ReceiveWithTrafficMonitor(benchmark::State &state)
 {
     const int baud = int(state.range(0));
-    pabxsim::SimOptions options;
-    options.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-monitor-%1").arg(QCoreApplication::applicationPid());
-    options.baud = baud;
-    options.paceInput = baud > 0;
-    Rig rig(options);
+    Rig rig(LinkOptions(baud, "monitor"));
     if (!rig.ok) {
         state.SkipWithError("no session with the server and the exchange");
         return;

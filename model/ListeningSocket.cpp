@@ -1,6 +1,7 @@
 #include "model/ListeningSocket.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 int winsockCode(QAbstractSocket::SocketError error)
@@ -36,17 +37,23 @@ void CListeningSocket::wire()
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CListeningSocket::onError);
 }
 
-bool CListeningSocket::Connect(const QString &host, quint16 port, int timeoutMs)
+void CListeningSocket::newSocket()
 {
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
         m_socket->deleteLater();
     }
+    m_connectDone = nullptr;
     m_reader.Clear();
     m_closeReported = false;
     m_lastError = 0;
     m_socket = new QTcpSocket(this);
+}
+
+bool CListeningSocket::Connect(const QString &host, quint16 port, int timeoutMs)
+{
+    newSocket();
     m_socket->connectToHost(host, port);
     if (!m_socket->waitForConnected(timeoutMs)) {
         m_lastError = winsockCode(m_socket->error());
@@ -56,6 +63,45 @@ bool CListeningSocket::Connect(const QString &host, quint16 port, int timeoutMs)
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     wire();
     return true;
+}
+
+void CListeningSocket::StartConnect(const QString &host, quint16 port, std::function<void(bool)> done)
+{
+    newSocket();
+    m_connectDone = std::move(done);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { endAttempt(true); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (m_connectDone && m_socket->state() != QAbstractSocket::ConnectedState) {
+            m_lastError = winsockCode(error);
+            endAttempt(false);
+        }
+    });
+    m_socket->connectToHost(host, port);
+}
+
+bool CListeningSocket::IsConnecting() const
+{
+    return bool(m_connectDone);
+}
+
+void CListeningSocket::endAttempt(bool connected)
+{
+    if (!m_connectDone)
+        return;
+    m_socket->disconnect(this);
+    if (connected) {
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        wire();
+    }
+    // Told from the event loop, not from inside the socket's own signal: the caller
+    // may show a message (a nested loop) or drop this object.
+    QMetaObject::invokeMethod(
+        this,
+        [this, connected] {
+            if (std::function<void(bool)> done = std::exchange(m_connectDone, nullptr))
+                done(connected);
+        },
+        Qt::QueuedConnection);
 }
 
 void CListeningSocket::Attach(QTcpSocket *socket)
@@ -81,6 +127,7 @@ bool CListeningSocket::IsConnected() const
 
 void CListeningSocket::Close()
 {
+    m_connectDone = nullptr;
     if (!m_socket)
         return;
     m_closeReported = true; // closing on our side is not a close by the server

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <functional>
 
 class CListeningSocket;
 
@@ -32,6 +33,10 @@ public:
 
     // Connects and waits for the connection (up to timeoutMs), as the blocking socket does.
     bool Connect(const QString &host, quint16 port, int timeoutMs = 5000);
+    // Starts connecting and returns at once: done(true) once connected, done(false)
+    // when the attempt failed. Close() ends an attempt without calling done.
+    void StartConnect(const QString &host, quint16 port, std::function<void(bool connected)> done);
+    bool IsConnecting() const;
     // Takes over a socket that is already connected (the socket becomes a child).
     void Attach(QTcpSocket *socket);
     bool IsConnected() const;
@@ -49,6 +54,8 @@ public:
 
 private:
     void wire();
+    void newSocket();
+    void endAttempt(bool connected);
     void onReadyRead();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
@@ -61,4 +68,5 @@ private:
     int m_lastError = 0;
     bool m_delivering = false;
     bool m_closeReported = false;
+    std::function<void(bool)> m_connectDone;
 };

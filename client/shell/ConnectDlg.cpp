@@ -13,7 +13,9 @@
 #include "platform/ui/MDIFrame.h"
 #include "ui_CConnectDlg.h"
 
+#include <QEventLoop>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -78,6 +80,8 @@ CConnectDlg::CConnectDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_uniqu
 
 CConnectDlg::~CConnectDlg()
 {
+    if (m_state == Connecting)
+        theServerLink().Close();
     m_waitDlg.DestroyWindow();
 }
 
@@ -229,7 +233,7 @@ bool CConnectDlg::SearchLan()
         --n;
         if (name.isEmpty())
             continue;
-        if (probe.Connect(name, serverPort)) {
+        if (this->probe(probe, name, serverPort)) {
             if (box->findText(name) < 0)
                 box->addItem(name);
             m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n + 1).arg(TrText("Rilevato server su"), name));
@@ -252,6 +256,28 @@ bool CConnectDlg::SearchLan()
         UserMessage("Nessun server attivo in rete");
     }
     stopAnimation();
+    return found;
+}
+
+bool CConnectDlg::probe(CServerLink &link, const QString &name, quint16 serverPort)
+{
+    // The wait dialog and the animation go on while the system connects.
+    QEventLoop loop;
+    bool found = false;
+    m_probeLoop = &loop;
+    m_probeTimedOut = false;
+    link.BeginConnect(name, serverPort, [&](bool ok) {
+        found = ok;
+        loop.quit();
+    });
+    SetTimer(kConnectTimer, kConnectTimeoutMs);
+    loop.exec();
+    KillTimer(kConnectTimer);
+    m_probeLoop = nullptr;
+    if (m_probeTimedOut) {
+        link.Close(); // a computer that never answers has no server
+        return false;
+    }
     return found;
 }
 
@@ -311,18 +337,41 @@ void CConnectDlg::OnOK()
     CServerLink &link = theServerLink();
     CloseSession(link);
     KillTimer(kLoginTimer);
+    m_loginCommand = extensionLogin ? QStringLiteral("*PWDS*%1*%2#").arg(m_extension, m_password)
+                                    : QStringLiteral("*PWDP*%1#").arg(m_password);
+    // The window stays served while the system connects; "Annulla" ends the attempt.
+    m_state = Connecting;
+    setCursor(Qt::WaitCursor);
+    SetTimer(kConnectTimer, kConnectTimeoutMs);
+    QPointer<CConnectDlg> self(this);
+    link.BeginConnect(CUtility::ToPlainAddress(address), serverPort, [self](bool ok) {
+        if (self)
+            self->connected(ok);
+    });
+}
+
+void CConnectDlg::endConnectWait()
+{
+    KillTimer(kConnectTimer);
+    unsetCursor();
     m_state = Idle;
-    if (link.CreateAndConnect(CUtility::ToPlainAddress(address), serverPort) != 1) {
-        UserMessage("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.");
+}
+
+void CConnectDlg::connected(bool ok)
+{
+    if (m_state != Connecting)
+        return;
+    endConnectWait();
+    if (!ok) {
         stopAnimation();
         showIcon(kRestIcon);
+        UserMessage("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.");
         return;
     }
     // Whatever the former connection left in the queue is no answer to this login.
+    CServerLink &link = theServerLink();
     link.ClearReplyQueue();
     startAnimation();
-    m_loginCommand = extensionLogin ? QStringLiteral("*PWDS*%1*%2#").arg(m_extension, m_password)
-                                    : QStringLiteral("*PWDP*%1#").arg(m_password);
     m_attempts = 0;
     sendLogin();
 }
@@ -418,6 +467,17 @@ void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CConnectDlg::OnTimer(int id)
 {
+    if (id == kConnectTimer) {
+        KillTimer(kConnectTimer);
+        if (m_probeLoop) {
+            m_probeTimedOut = true;
+            m_probeLoop->quit();
+        } else if (m_state == Connecting) {
+            theServerLink().Close();
+            connected(false);
+        }
+        return;
+    }
     if (id == kAnimationTimer) {
         m_iconFrame = (m_iconFrame + 1) % 4;
         showIcon(kAnimationIcons[m_iconFrame]);
@@ -445,6 +505,10 @@ void CConnectDlg::OnCancel()
 {
     KillTimer(kLoginTimer);
     stopAnimation();
+    if (m_state == Connecting) {
+        endConnectWait();
+        theServerLink().Close(); // the attempt ends; nothing was sent on it
+    }
     m_state = Idle;
     CloseSession(theServerLink());
     EndDialog(platform::IDCANCEL);

@@ -24,9 +24,12 @@ public:
         IDC_MAIN_PASSWORD = 1466, IDC_EXTENSION_PASSWORD = 1467, IDC_ICON = 1491, IDC_LOAD = 1542, IDC_HELP = 1457,
     };
     enum Mode : int { ThisPc = 0, SearchLanMode = 1, ManualSearch = 2 };
-    enum State : int { Idle = 0, WaitLogin = 2 };
+    enum State : int { Idle = 0, WaitLogin = 2, Connecting = 3 };
     static constexpr int kLoginTimer = 1;
     static constexpr int kLoginTimeoutMs = 5000;
+    // A connection attempt (of "Conferma" or a LAN probe) is given up after this.
+    static constexpr int kConnectTimer = 7;
+    static constexpr int kConnectTimeoutMs = 5000;
     static constexpr int kAnimationTimer = 6;
     static constexpr int kAnimationMs = 500;
     static constexpr int kRestIcon = 176;
@@ -76,6 +79,11 @@ private:
     void startAnimation();
     void stopAnimation();
     void sendLogin();
+    // "Conferma"'s attempt ended: the login follows, or the failure is told.
+    void connected(bool ok);
+    void endConnectWait();
+    // One LAN probe, window messages served meanwhile; true when a server answered.
+    bool probe(CServerLink &probe, const QString &name, quint16 port);
     void loginAnswer(const QString &text);
     void accept(int level);
     quint16 port() const;
@@ -92,4 +100,7 @@ private:
     int m_attempts = 0;
     int m_state = Idle;
     int m_mode = ThisPc;
+    // The loop of the LAN probe that waits, or null.
+    class QEventLoop *m_probeLoop = nullptr;
+    bool m_probeTimedOut = false;
 };

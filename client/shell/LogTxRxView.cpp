@@ -13,6 +13,8 @@ void CLogTxRxDoc::Serialize(platform::Archive &archive)
 {
     if (!archive.IsStoring() || !m_list)
         return;
+    if (auto *view = dynamic_cast<CLogTxRxView *>(m_list))
+        view->FlushPending();
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
         archive.WriteString(m_list->topLevelItem(i)->text(0) + u'\n');
 }
@@ -31,6 +33,9 @@ QString CLogTxRxView::DisplayText(const QString &line)
 
 void CLogTxRxView::insertColumn()
 {
+    // One line of one font per row: the list lays out thousands of rows without
+    // measuring each.
+    setUniformRowHeights(true);
     setColumnCount(1);
     setHeaderLabels({model::Translate(QStringLiteral("Codice"))});
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -58,18 +63,17 @@ void CLogTxRxView::OnInitialUpdate()
         app->ReloadMainMenu();
 }
 
-void CLogTxRxView::insertLine(const QString &line)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, DisplayText(line));
-    insertTopLevelItem(m_lineCount, item);
-    ++m_lineCount;
-}
-
 void CLogTxRxView::scrollToNewest()
 {
     if (QTreeWidgetItem *last = topLevelItem(topLevelItemCount() - 1))
         scrollToItem(last, QAbstractItemView::PositionAtBottom);
+}
+
+void CLogTxRxView::showEvent(QShowEvent *event)
+{
+    CFatherClassView::showEvent(event);
+    // A list filled before its window was shown had no height to scroll in.
+    scrollToNewest();
 }
 
 void CLogTxRxView::ReloadFromLogFile()
@@ -77,22 +81,55 @@ void CLogTxRxView::ReloadFromLogFile()
     m_log->CloseWrite();
     if (!m_log->OpenRead())
         return; // the list keeps what it has, and logging to the file waits for the close
-    m_lineCount = 0;
+    // The file holds every line given so far, those still waiting too.
+    m_pending.clear();
+    QList<QTreeWidgetItem *> items;
     QString line;
     while (m_log->ReadLine(line))
-        insertLine(line);
+        items.append(new QTreeWidgetItem(QStringList{DisplayText(line)}));
     m_log->CloseRead();
     m_log->OpenAppend();
+    clear();
+    insertTopLevelItems(0, items);
+    m_lineCount = int(items.size());
     scrollToNewest();
 }
 
 void CLogTxRxView::AddLine(QString text)
 {
-    insertLine(text);
-    if (m_lineCount > kMaxLines) {
-        delete takeTopLevelItem(0);
-        --m_lineCount;
+    if (m_pending.size() >= kMaxLines)
+        m_pending.removeFirst();
+    m_pending.append(text);
+    if (!Timers().IsSet(kFlushTimer))
+        SetTimer(kFlushTimer, kFlushMs);
+}
+
+void CLogTxRxView::OnTimer(int id)
+{
+    if (id == kFlushTimer)
+        FlushPending();
+}
+
+void CLogTxRxView::FlushPending()
+{
+    KillTimer(kFlushTimer);
+    if (m_pending.isEmpty())
+        return;
+    const int excess = m_lineCount + int(m_pending.size()) - kMaxLines;
+    if (excess >= m_lineCount) {
+        clear(); // the new lines alone fill the list
+        m_lineCount = 0;
+    } else if (excess > 0) {
+        model()->removeRows(0, excess); // the oldest lines, in one step
+        m_lineCount -= excess;
     }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(m_pending.size());
+    for (const QString &line : std::as_const(m_pending))
+        items.append(new QTreeWidgetItem(QStringList{DisplayText(line)}));
+    m_pending.clear();
+    insertTopLevelItems(m_lineCount, items);
+    m_lineCount += int(items.size());
     scrollToNewest();
 }
 
@@ -107,6 +144,7 @@ void CLogTxRxView::RetranslateView()
 
 int CLogTxRxView::BuildReport()
 {
+    FlushPending();
     CPrintText text;
     text.SetFontName(QStringLiteral("Arial"));
     text.SetFontSize(10);

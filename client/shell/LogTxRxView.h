@@ -26,6 +26,10 @@ class CLogTxRxView : public CFatherClassView
 public:
     // Lines the list keeps: each new one beyond pushes the first out.
     static constexpr int kMaxLines = 3700;
+    // New lines join the list together, at most this often: a transfer logs a line
+    // for every record, and the list's work must not slow it down.
+    static constexpr int kFlushTimer = 1;
+    static constexpr int kFlushMs = 100;
 
     // log: the traffic log it shows (the program's own when null).
     explicit CLogTxRxView(CLogTxRxFile *log = nullptr);
@@ -37,16 +41,24 @@ public:
     void OnDestroy() override;
 
     void ReloadFromLogFile();
+    // Lines in the list (not those waiting for the flush timer).
     int LineCount() const { return m_lineCount; }
+    // Puts the lines still waiting into the list at once (saving, printing).
+    void FlushPending();
     // The text a list row shows for a log line: "%%" becomes one '%'.
     static QString DisplayText(const QString &line);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void OnTimer(int id) override;
+
 private:
     void insertColumn();
-    void insertLine(const QString &line);
     void scrollToNewest();
 
     CLogTxRxFile *m_log;
     QFont m_font;
     int m_lineCount = 0;
+    // Lines waiting for the flush, at most kMaxLines (older ones would be pushed out).
+    QStringList m_pending;
 };

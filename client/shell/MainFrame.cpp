@@ -19,6 +19,7 @@
 #include "platform/ui/DocView.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/OutlookBar.h"
+#include "platform/ui/Settled.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -222,7 +223,14 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
         }
         break;
     case WM_MODEL_CHANGED:
-        OnModelChanged();
+        // Posted by the model, often from inside an editor or a transfer that a
+        // navigator item started: its items are refilled once that has ended.
+        if (platform::IsSettled()) {
+            OnModelChanged();
+        } else {
+            updateDeviceFlags();
+            platform::RunWhenSettled(this, "navigator", [this] { OnModelChanged(); });
+        }
         break;
     case WM_TOOLBAR_LAYOUT:
         UpdateToolbarTooltips();
@@ -362,6 +370,15 @@ void CMainFrame::UpdateToolbarTooltips()
 
 int CMainFrame::OnModelChanged()
 {
+    updateDeviceFlags();
+    FillNavigatorFolders();
+    if (m_navigator)
+        m_navigator->Repaint();
+    return 1;
+}
+
+void CMainFrame::updateDeviceFlags()
+{
     CConfigModel &model = theConfigModel();
     for (int i = 0; i < CConfigModel::kExtensions; ++i) {
         CInternoData ext = model.GetInterno(i);
@@ -373,11 +390,6 @@ int CMainFrame::OnModelChanged()
     CCitofonoData intercom = model.GetCitofono();
     intercom.SetPresent(g_intercomInterface != 0);
     model.SetCitofono(intercom);
-
-    FillNavigatorFolders();
-    if (m_navigator)
-        m_navigator->Repaint();
-    return 1;
 }
 
 int CMainFrame::InitDeviceChoiceTable(DeviceChoiceEntry table[5])

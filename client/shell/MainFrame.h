@@ -134,6 +134,9 @@ public:
     // --- unsaved work
     // Whether the configuration holds changes neither saved nor sent.
     static bool HasUnsavedConfiguration();
+    // After a reception or a send: the configuration is no longer unsaved when no
+    // item holds a change the exchange has not taken.
+    static void ClearModifiedWhenAllSent();
     // Asks whether to save the configuration before it is replaced or the program
     // ends (question: the Italian text). True to go on; false when the user
     // cancelled or the save did not happen.
@@ -196,6 +199,8 @@ protected:
 
 private:
     void buildCommandTable();
+    // The model's present flags of extensions, lines and intercom from the device flags.
+    void updateDeviceFlags();
     bool createBars();
     void setPaneIcon(int pane, int iconId);
     // The report view of the kind in the active child and the others (walking the

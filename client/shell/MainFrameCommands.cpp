@@ -251,14 +251,19 @@ void CMainFrame::AfterReception()
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
     OnModelChanged();
     UpdateStatusIcons();
-    // The model now equals the exchange for what was received; changes still waiting
-    // to be sent keep the configuration unsaved.
-    if (g_configModified) {
-        bool unsent = false;
-        for (CProgParam *item : model.GetParamVector())
-            unsent = unsent || item->IsModified();
-        g_configModified = unsent ? 1 : 0;
-    }
+    // The model now equals the exchange for what was received.
+    ClearModifiedWhenAllSent();
+}
+
+void CMainFrame::ClearModifiedWhenAllSent()
+{
+    // Changes still waiting to be sent keep the configuration unsaved.
+    if (!g_configModified)
+        return;
+    for (CProgParam *item : theConfigModel().GetParamVector())
+        if (item->IsModified())
+            return;
+    g_configModified = 0;
 }
 
 void CMainFrame::OnConnect()

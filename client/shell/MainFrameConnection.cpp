@@ -158,6 +158,10 @@ int CMainFrame::ConnectionFlow()
             const int level = model.GetAccessLevel();
             sendClientName(link);
             if (level != 0 && level != 4) {
+                // The reception replaces the configuration: changes neither saved
+                // nor sent are asked about first, and kept when the user cancels.
+                if (connectDlg.m_loadFlag && !QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+                    connectDlg.m_loadFlag = 0;
                 if (connectDlg.m_loadFlag) {
                     int received = 0;
                     {
@@ -172,6 +176,7 @@ int CMainFrame::ConnectionFlow()
                     if (received == platform::IDOK)
                         FetchTariffFile();
                     decodeDeviceFlags();
+                    ClearModifiedWhenAllSent();
                 }
                 OnModelChanged();
             }
@@ -234,7 +239,9 @@ int CMainFrame::ConnectionFlow()
     activateWindow();
     UpdateStatusIcons();
     link.SetReceiver(this);
-    g_configModified = 0;
+    // The unsaved flag stays as the pass left it: only a save, a reception or a
+    // send that took every change, or a configuration the user chose to replace,
+    // clears it.
     m_firstStart = false;
     return 1;
 }
@@ -296,10 +303,13 @@ void CMainFrame::OnSendProgramData()
         dlg.DoModal();
     }
     theServerLink().SetReceiver(this);
+    ClearModifiedWhenAllSent();
 }
 
 void CMainFrame::OnReceiveProgramData()
 {
+    if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+        return;
     {
         CProgramDataDlg dlg(this);
         dlg.SetDirection(CProgramDataDlg::Receive);

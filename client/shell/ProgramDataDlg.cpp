@@ -192,15 +192,6 @@ void CProgramDataDlg::OnOK()
 
     CConfigModel &model = theConfigModel();
     const int level = model.GetAccessLevel();
-    QString filter;
-    if (!receiving() && level == 3) {
-        filter = model.GetLoginExtension();
-        if (!filter.isEmpty() && !filter.startsWith(u'0')) {
-            const int entry = model.FindPncIndex(filter);
-            if (entry >= 0)
-                filter = QStringLiteral("0%1").arg(entry);
-        }
-    }
     quint32 mask = 0;
     for (const SectionBox &box : kSectionBoxes)
         if (Item<QCheckBox>(box.id)->isChecked())
@@ -210,8 +201,12 @@ void CProgramDataDlg::OnOK()
     m_selection.clear();
     const quint8 limit = (level == 1 || level == 2) ? 2 : level == 3 ? 1 : 0;
     // An empty mask selects nothing: only the items of no section would match it.
+    // An extension's send takes every item its login may write (its own extension's
+    // and those of no extension, like the intercom's), not only its own index.
     if (mask != 0)
-        model.SelectItems(m_selection, limit, receiving() ? 1 : 0, filter, mask);
+        model.SelectItems(m_selection, limit, receiving() ? 1 : 0, QString(), mask);
+    if (!receiving())
+        std::erase_if(m_selection, [this](const CProgParam *item) { return !canWriteItem(item); });
     const int n = int(m_selection.size());
 
     if (!receiving() && !m_sendAll && !m_tariffTicked) {
@@ -522,6 +517,9 @@ void CProgramDataDlg::itemAnswer(const QString &text)
     }
     if (checkReply(text)) {
         KillTimer(kWatchdogTimer);
+        // The exchange took the value: it is no longer a change to send.
+        if (!receiving() && text == m_curCommand)
+            m_selection[size_t(m_book.Current())]->SetModified(false);
         m_book.Leave();
         goOn(false);
         return;

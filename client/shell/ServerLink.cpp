@@ -62,6 +62,26 @@ int CServerLink::CreateAndConnect(const QString &host, quint16 port)
     return 1;
 }
 
+void CServerLink::BeginConnect(const QString &host, quint16 port, std::function<void(bool)> done)
+{
+    m_connected = false;
+    CreateSocket();
+    m_socket->StartConnect(host, port, [this, host, done = std::move(done)](bool connected) {
+        m_connected = connected;
+        if (connected)
+            m_serverAddress = host;
+        else if (m_socket)
+            m_socket.release()->deleteLater(); // its own call is still on the stack
+        if (done)
+            done(connected);
+    });
+}
+
+bool CServerLink::IsConnecting() const
+{
+    return m_socket && m_socket->IsConnecting();
+}
+
 int CServerLink::Close()
 {
     if (m_socket) {

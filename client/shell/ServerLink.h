@@ -49,6 +49,12 @@ public:
     // A failed connect drops the socket: the next attempt needs a fresh one.
     bool Connect(const QString &host, quint16 port);
     int CreateAndConnect(const QString &host, quint16 port);
+    // A fresh socket that starts connecting and returns at once, so windows are
+    // served meanwhile: done(true) once connected (the server address is kept),
+    // done(false) when it failed (the socket is dropped). Close() ends an attempt
+    // without calling done.
+    void BeginConnect(const QString &host, quint16 port, std::function<void(bool connected)> done);
+    bool IsConnecting() const;
     int Close();
     bool IsConnected() const;
     bool IsLoggedIn() const { return m_loggedIn; }

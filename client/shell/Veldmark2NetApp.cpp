@@ -21,6 +21,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DocView.h"
+#include "platform/ui/Settled.h"
 
 #include <QFileInfo>
 
@@ -188,7 +189,13 @@ void CVeldmark2NetApp::ReloadMainMenu()
 {
     if (!m_frame || !m_frame->GetMenu())
         return;
-    m_frame->LoadMainMenu();
+    // Asked from a command of that menu or from inside a dialog (a report window
+    // that closed): the old bar goes only when nothing of it is on the stack.
+    CMainFrame *frame = m_frame.get();
+    platform::RunWhenSettled(frame, "mainMenu", [frame] {
+        if (frame->GetMenu())
+            frame->LoadMainMenu();
+    });
 }
 
 void CVeldmark2NetApp::OnAppAbout()

@@ -24,7 +24,8 @@ public:
     bool InitInstance(const QStringList &arguments = {}, bool show = true);
     int ExitInstance();
 
-    // A freshly built main menu, translated into the current language, on the main window.
+    // A freshly built main menu, translated into the current language, on the main
+    // window, once no command, modal loop or popup runs (platform/ui/Settled.h).
     void ReloadMainMenu();
     void OnAppAbout();
     void OnFilePrintSetup();

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/Settled.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -91,6 +92,7 @@ void Dialog::ConnectCommands(QWidget *menu)
 
 int Dialog::DoModal()
 {
+    BusyScope busy; // nothing the caller's stack holds is rebuilt meanwhile
     m_ended = false;
     m_result = 0;
     EnsureInitialized();

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStyle>
 
 namespace platform {
 
@@ -428,6 +429,22 @@ QList<Document *> DocTemplate::GetDocuments() const
     return out;
 }
 
+namespace {
+// A new window covers most of the area, each one a title bar lower and further
+// right than the one before (cascaded), so its content shows at once.
+void placeNewFrame(QMdiArea *area, ChildFrame *frame)
+{
+    QSize room = area->viewport()->size();
+    if (room.width() < 320 || room.height() < 240)
+        room = QSize(800, 600); // an area not laid out yet (a hidden main window)
+    const int step = std::max(16, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame));
+    const int others = int(area->subWindowList().size()) - 1;
+    const int offset = (std::max(0, others) % 6) * step;
+    const QSize size(std::max(260, room.width() * 4 / 5), std::max(215, room.height() * 4 / 5));
+    frame->setGeometry(QRect(QPoint(offset, offset), size));
+}
+} // namespace
+
 ChildFrame *DocTemplate::CreateNewFrame(Document *document)
 {
     if (!m_frame || !document || !m_makeView)
@@ -438,7 +455,9 @@ ChildFrame *DocTemplate::CreateNewFrame(Document *document)
     auto *frame = new ChildFrame;
     document->AddView(view);
     frame->SetView(view);
+    frame->setWindowIcon(m_frame->windowIcon()); // the program's, not the toolkit's
     m_frame->MdiClient()->addSubWindow(frame);
+    placeNewFrame(m_frame->MdiClient(), frame);
     frame->OnUpdateFrameTitle();
     return frame;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/DocView.h"
+#include "platform/ui/Settled.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -278,6 +279,8 @@ bool MDIFrame::IsBarVisible(const QWidget *bar)
 
 bool MDIFrame::RouteCommand(int id)
 {
+    // Menus and windows a command's own code may still use are rebuilt after it.
+    BusyScope busy;
     if (View *view = GetActiveView()) {
         CmdUI ui(id, false);
         if (view->OnUpdateCommand(ui))

@@ -3,6 +3,7 @@
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
+#include "platform/ui/Settled.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -50,6 +51,7 @@ QMessageBox::Icon iconFor(unsigned flags)
 
 int showRealBox(const MessageBoxRequest &request)
 {
+    BusyScope busy;
     std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
     box->exec();
     const int result = MessageBoxResult(*box);
@@ -64,6 +66,7 @@ FileDialogHandler &fileHandler()
 
 QStringList showRealFileDialog(const FileDialogRequest &r)
 {
+    BusyScope busy;
     QFileDialog dialog(r.parent ? r.parent : QApplication::activeWindow(), r.title);
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.save ? QFileDialog::AnyFile
@@ -90,6 +93,7 @@ QStringList showRealFileDialog(const FileDialogRequest &r)
 
 static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)
 {
+    BusyScope busy;
     QPrintPreviewDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(p); });
     dialog.exec();

@@ -160,6 +160,40 @@ TEST_F(ConnectDialogs, AWrongPasswordKeepsTheDialogAndTheNextTryConnectsAnew)
     EXPECT_EQ(server->Texts().filter("*PWDP*").size(), 2);
 }
 
+TEST_F(ConnectDialogs, ConfermaReturnsWhileConnectingAndAnnullaOrTheTimeOutEndTheAttempt)
+{
+    // "Conferma" does not wait for the system's connect: the dialog is served, with
+    // the wait cursor, until the attempt ends.
+    auto dlg = open(CConnectDlg::ManualSearch);
+    confirm(*dlg, "127.0.0.1", "1234");
+    EXPECT_EQ(dlg->GetState(), CConnectDlg::Connecting);
+    EXPECT_EQ(dlg->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(dlg->Timers().IsSet(CConnectDlg::kConnectTimer));
+    dlg->SendCommand(platform::IDCANCEL);
+    EXPECT_EQ(dlg->Result(), platform::IDCANCEL);
+    EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kConnectTimer));
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_FALSE(theServerLink().IsConnecting());
+
+    // An attempt that outlasts its time is given up with the usual message.
+    auto second = open(CConnectDlg::ManualSearch);
+    confirm(*second, "127.0.0.1", "1234");
+    ASSERT_TRUE(second->Timers().Fire(CConnectDlg::kConnectTimer));
+    EXPECT_EQ(boxes(), QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia stato "
+                                   "avviato."});
+    EXPECT_EQ(second->GetState(), CConnectDlg::Idle);
+    EXPECT_EQ(second->Result(), 0) << "the dialog stays for another try";
+    EXPECT_NE(second->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(theServerLink().IsConnected());
+
+    // Neither attempt reached the exchange; a third one logs in.
+    confirm(*second, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return second->Result() != 0; }));
+    EXPECT_EQ(second->Result(), platform::IDOK);
+    EXPECT_EQ(server->Count("*PWDP*1234#"), 1);
+}
+
 TEST_F(ConnectDialogs, MissingEntriesAreAskedForAndNothingIsSent)
 {
     auto dlg = open(CConnectDlg::ManualSearch);
@@ -177,7 +211,10 @@ TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)
     theCfgIniFile().serverPort = closedPort();
     auto dlg = open(CConnectDlg::ManualSearch);
     confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
     ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(dlg->GetState(), CConnectDlg::Idle);
+    EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
     EXPECT_TRUE(boxes().first().startsWith("Non è stato possiblile connettersi al server"));
     EXPECT_EQ(theServerLink().Socket(), nullptr);
     EXPECT_FALSE(theServerLink().IsConnected());
@@ -215,6 +252,7 @@ TEST_F(ConnectDialogs, TheAnimationTurnsThroughItsFourPictures)
     auto dlg = open(CConnectDlg::ManualSearch);
     server->loginAnswer.clear();
     confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return dlg->GetState() == CConnectDlg::WaitLogin; }));
     QList<int> shown;
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kAnimationTimer));

@@ -7,7 +7,9 @@
 #include "client/shell/ConnectModeDlg.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
+#include "client/shell/TransferDlg.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "platform/ui/Settled.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
 
@@ -18,7 +20,12 @@
 #include "platform/ui/Controls.h"
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTest>
+#include <QWindow>
 
 using testsupport::waitFor;
 
@@ -81,6 +88,30 @@ protected:
         const QString path = testsupport::tempRoot() + "/" + name;
         platform::SetFileDialogHandler([path](const platform::FileDialogRequest &) { return QStringList{path}; });
         return path;
+    }
+
+    // A menu command as a user picks it: a click on its menu in the bar, then on
+    // the item in the menu that opened.
+    void clickMenuItem(int id)
+    {
+        pump(); // a menu built again after the last command
+        QMenuBar *bar = frame->GetMenu();
+        QAction *item = platform::FindAction(bar, id);
+        ASSERT_NE(item, nullptr) << id;
+        auto *menu = qobject_cast<QMenu *>(item->parent());
+        ASSERT_NE(menu, nullptr);
+        const QPoint title = bar->mapTo(frame, bar->actionGeometry(menu->menuAction()).center());
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, title);
+        ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << id;
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    // Delivers what is posted (window messages, deferred work and deletions).
+    static void pump()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     std::unique_ptr<CVeldmark2NetApp> app;
@@ -275,4 +306,142 @@ TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)
 
     platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     EXPECT_EQ(frame->ReLogin(), 4);
+}
+
+TEST_F(ConnectionFlow, ReconnectingFromTheMenuRebuildsNoMenuWhileItsCommandRuns)
+{
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", false);
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    // Two reports and the continuous print, from the menu.
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(ID_REPORT_GENERALE));
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(ID_REPORT_INTERNI));
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(ID_PRINT_CONTINUOUS));
+    pump();
+    ASSERT_EQ(frame->MDIChildren().size(), 2);
+    // The server ends; its message is confirmed.
+    server->CloseClient();
+    ASSERT_TRUE(waitFor([&] { return boxes().contains("ATTENZIONE: Il server è stato chiuso!"); }));
+    pump();
+    EXPECT_FALSE(theServerLink().IsConnected());
+
+    // "Connetti al centralino" from the menu: the flow closes the active report,
+    // whose window asks for the menu again while the flow's dialogs run.
+    QPointer<QMenuBar> bar = frame->GetMenu();
+    QPointer<QAction> connect = platform::FindAction(bar, ID_CONNECT);
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(connect->parent());
+    QList<bool> alive;
+    bool reloadWaits = false;
+    bool refillWaits = false;
+    answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", false);
+    platform::Dialog::ModalResponder answerDialog = platform::Dialog::SetModalResponder({});
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        if (dynamic_cast<CConnectModeDlg *>(&d)) {
+            // A hardware change meanwhile (WM_APP+3): the model takes it at once,
+            // the navigator's items are refilled after the command.
+            ASSERT_TRUE(theConfigModel().SetParam(125, "1000100000000000000"));
+        }
+        answerDialog(d);
+        pump(); // the closed report's notice, the model's, and whatever they asked for
+        alive << (!bar.isNull() && !menu.isNull() && !connect.isNull());
+        reloadWaits = reloadWaits || platform::IsWaitingToSettle(frame, "mainMenu");
+        refillWaits = refillWaits || platform::IsWaitingToSettle(frame, "navigator");
+    });
+    modeDialogs = 0;
+    ASSERT_NO_FATAL_FAILURE(clickMenuItem(ID_CONNECT));
+    ASSERT_TRUE(waitFor([&] { return modeDialogs == 1 && theServerLink().IsLoggedIn(); }));
+    EXPECT_EQ(alive, (QList<bool>{true, true})) << "the mode and the login dialog ran over the whole menu";
+    EXPECT_TRUE(reloadWaits) << "the closed report's menu reload waits for the command's end";
+    EXPECT_TRUE(refillWaits) << "so does the navigator's refill";
+    EXPECT_TRUE(theConfigModel().IsLinePresent(0));
+    EXPECT_EQ(frame->MDIChildren().size(), 1);
+
+    // Afterwards the menu is built again, whole and translated.
+    pump();
+    EXPECT_FALSE(platform::IsWaitingToSettle(frame, "navigator"));
+    EXPECT_TRUE(bar.isNull());
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    QAction *again = platform::FindAction(frame->GetMenu(), ID_CONNECT);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), "&Connetti al centralino");
+    EXPECT_TRUE(again->isEnabled());
+}
+
+TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsNone)
+{
+    frame->SetFirstStart(false);
+    // The exchange holds the factory programming, the international prefix "00" among it.
+    ProgParamList items;
+    theConfigModel().SelectItems(items, 2, 1, QString(), 0xFFFFFFFFu);
+    for (CProgParam *item : items) {
+        QString read;
+        item->BuildReadCommand(read);
+        auto *general = dynamic_cast<CGeneralParam *>(item);
+        server->store.insert(read, general ? general->GetValue() : item->GetValueText());
+    }
+    ASSERT_EQ(server->store.value("*351#"), "00");
+    const QString question = "Vuoi salvare la configurazione del centralino prima di sostituirla?";
+    const struct {
+        bool load;
+        int answerToQuestion; // 0: no question expected
+        bool saveWritten;
+        bool received;
+    } cases[] = {
+        {true, platform::IDCANCEL, false, false}, // kept, nothing received
+        {true, platform::IDYES, false, false},    // the save was cancelled: kept too
+        {true, platform::IDYES, true, true},      // saved, then replaced
+        {true, platform::IDNO, false, true},      // replaced without a save
+        {false, 0, false, false},                 // nothing replaced: still unsaved
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "load " << c.load << " answer " << c.answerToQuestion << " save "
+                                        << c.saveWritten);
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+        CConfigModel &model = theConfigModel();
+        ASSERT_TRUE(model.SetParam(2, "001"));
+        ASSERT_TRUE(CMainFrame::HasUnsavedConfiguration());
+        testsupport::clearMessageBoxes();
+        if (c.answerToQuestion)
+            testsupport::answerMessageBoxes({c.answerToQuestion});
+        const QString path = testsupport::tempRoot() + "/before-reception.lir";
+        QFile::remove(path);
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) {
+            return c.saveWritten ? QStringList{path} : QStringList{};
+        });
+        server->received.clear();
+        answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", c.load);
+        platform::Dialog::ModalResponder answerDialog = platform::Dialog::SetModalResponder({});
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            if (dynamic_cast<CTransferDlg *>(&d))
+                waitFor([&] { return d.Result() != 0; }, 60000); // the reception runs by itself
+            else
+                answerDialog(d);
+        });
+        modeDialogs = 0;
+        ASSERT_EQ(frame->ConnectionFlow(), 1);
+        ASSERT_TRUE(waitFor([&] { return server->Count("*IDCL*ADMIN#") == 1; })) << "the pass ended";
+        EXPECT_EQ(boxes(), c.answerToQuestion ? QStringList{question} : QStringList{});
+        EXPECT_EQ(server->Count("*351#") == 1, c.received);
+        EXPECT_EQ(model.GetParam(2).GetValue(), c.received ? "00" : "001");
+        EXPECT_EQ(CMainFrame::HasUnsavedConfiguration(), !c.received)
+            << "only what replaced or saved the change clears the flag";
+        EXPECT_EQ(QFile::exists(path), c.saveWritten);
+    }
+
+    // "Ricevi dati di programmazione" asks the same; Cancel keeps the change and opens nothing.
+    ASSERT_TRUE(theConfigModel().SetParam(2, "001"));
+    frame->ApplyAccessLevel(2);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    bool opened = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        opened = true;
+        d.SendCommand(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
+    EXPECT_EQ(boxes(), QStringList{question});
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(CMainFrame::HasUnsavedConfiguration());
 }

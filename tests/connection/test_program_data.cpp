@@ -238,6 +238,74 @@ TEST_F(ProgramData, AnExtensionSendsOnlyItsOwnItems)
     EXPECT_EQ(server->Count(other), 0) << "an extension password never writes a main-password item";
 }
 
+TEST_F(ProgramData, WhatTheExchangeTookIsNotSentAgainWhatItRefusedIs)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "3"));   // *340*3#, taken
+    ASSERT_TRUE(model.SetParam(18, "45")); // *610*45#, taken
+    ASSERT_TRUE(model.SetParam(19, "33")); // *620*33#, refused
+    server->refuse.insert("*620#");
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_FALSE(model.GetParam(0).IsModified());
+    EXPECT_FALSE(model.GetParam(18).IsModified());
+    EXPECT_TRUE(model.GetParam(19).IsModified()) << "still a change the exchange does not hold";
+
+    // The next send of modified items takes only what is still to go.
+    testsupport::clearMessageBoxes();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_EQ(server->Count("*340*3#"), 1);
+    EXPECT_EQ(server->Count("*610*45#"), 1);
+    EXPECT_EQ(server->Count("*620*33#"), 2);
+
+    // All taken: nothing is left to send.
+    server->refuse.clear();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_FALSE(model.GetParam(19).IsModified());
+    testsupport::clearMessageBoxes();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_EQ(boxes(), QStringList{"Nessun parametro da inviare"});
+    EXPECT_EQ(server->Count("*620*33#"), 3);
+}
+
+TEST_F(ProgramData, AnExtensionSendsTheIntercomItemsItMayChange)
+{
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(3);
+    model.SetLoginExtension("41");
+    // The intercom's bell: an item of no extension that an extension password may write.
+    CCitofonoData intercom = model.GetCitofono();
+    const quint8 bell = intercom.GetFollowMeRing().GetByteValue() == 3 ? 2 : 3;
+    ASSERT_TRUE(intercom.SetFollowMeRing(bell));
+    model.SetCitofono(intercom);
+    // The same kind of item of another extension stays out.
+    CProgParam *otherExtension = nullptr;
+    ProgParamList items;
+    model.SelectItems(items, 1, 0, QStringLiteral("012"), kParameters);
+    for (CProgParam *item : items) {
+        QString write;
+        item->BuildWriteCommand(write);
+        if (!write.isEmpty() && item->GetPasswordLevel() == 1) {
+            otherExtension = item;
+            break;
+        }
+    }
+    ASSERT_NE(otherExtension, nullptr);
+    otherExtension->SetModified(true);
+
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(server->Count(QStringLiteral("*582*%1#").arg(bell)), 1);
+    QString other;
+    otherExtension->BuildWriteCommand(other);
+    EXPECT_EQ(server->Count(other), 0);
+    EXPECT_FALSE(model.GetCitofono().GetFollowMeRing().IsModified());
+}
+
 TEST_F(ProgramData, AFailedTariffCopyIsNoSuccess)
 {
     // The copy dialog is cancelled: the tariff file did not reach the server PC.

@@ -363,6 +363,7 @@ TEST_F(NetApp, ReportWindowsAreFoundByKindAndOpenedOnce)
     EXPECT_EQ(frame->MDIGetActive(), monitor);
     auto *monitorView = dynamic_cast<CLogTxRxView *>(monitor->GetActiveView());
     ASSERT_NE(monitorView, nullptr);
+    EXPECT_TRUE(monitorView->Timers().Fire(CLogTxRxView::kFlushTimer));
     EXPECT_EQ(monitorView->LineCount(), 1);
     auto *generalView = dynamic_cast<KindView *>(general->GetActiveView());
     EXPECT_EQ(generalView->lines, QStringList{"to the general report"});

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 
 using namespace platform;
@@ -78,6 +79,34 @@ TEST_F(Reports, GeneralReportFromTheMenuAndTheNavigatorOpensOnce)
     EXPECT_FALSE(frame->RouteCommand(ID_REPORT_GENERALE));
     frame->RouteCommand(ID_NAV_VIEW);
     EXPECT_TRUE(frame->MDIChildren().isEmpty());
+}
+
+TEST_F(Reports, WindowsOpenCascadedOverMostOfTheAreaWithTheProgramsIcon)
+{
+    session(2, true);
+    frame->show();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame->MdiClient()->viewport()->width() > 600; }));
+    const QSize area = frame->MdiClient()->viewport()->size();
+    const QImage programIcon = frame->windowIcon().pixmap(32).toImage();
+    ASSERT_FALSE(programIcon.isNull());
+    ASSERT_TRUE(frame->RouteCommand(ID_REPORT_GENERALE));
+    ASSERT_TRUE(frame->RouteCommand(ID_TRAFFIC_MONITOR));
+    ASSERT_TRUE(frame->RouteCommand(ID_REPORT_INTERNI));
+    pump();
+    const QList<ChildFrame *> children = frame->MDIChildren();
+    ASSERT_EQ(children.size(), 3);
+    QPoint previous(-1, -1);
+    for (ChildFrame *child : children) {
+        SCOPED_TRACE(child->windowTitle().toStdString());
+        EXPECT_GE(child->width(), area.width() * 3 / 4);
+        EXPECT_GE(child->height(), area.height() * 3 / 4);
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(child->geometry()));
+        EXPECT_GT(child->x(), previous.x()) << "cascaded";
+        EXPECT_GT(child->y(), previous.y());
+        previous = child->pos();
+        EXPECT_EQ(child->windowIcon().pixmap(32).toImage(), programIcon);
+    }
+    snapshot(*frame, "CMainFrame_three_reports");
 }
 
 TEST_F(Reports, NavigatorReportFolderOffersOnlyVisualizza)

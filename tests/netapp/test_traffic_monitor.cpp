@@ -47,6 +47,12 @@ protected:
         EXPECT_NE(view, nullptr);
         return view;
     }
+    // The flush timer's time has come: the waiting lines join the list.
+    static void flush(CLogTxRxView *view) { EXPECT_TRUE(view->Timers().Fire(CLogTxRxView::kFlushTimer)); }
+    static bool inSight(CLogTxRxView *view, int row)
+    {
+        return view->viewport()->rect().contains(view->visualItemRect(view->topLevelItem(row)));
+    }
 };
 } // namespace
 
@@ -69,6 +75,7 @@ TEST_F(TrafficMonitor, ListsTheLogSoFarThenEachNewLine)
     ServerMessage raw;
     ServerMessage::MakeData(MSG_PABX_RAW, "AB%\\\x07", 5, &raw);
     link.LogMessage(raw, true);
+    flush(view);
     const QStringList lines = listed(view);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[2], "<< INFO FROM SERVER   *INFO*CLIENTCONN*START#");
@@ -89,10 +96,57 @@ TEST_F(TrafficMonitor, KeepsTheNewest3700Lines)
     CLogTxRxView *view = open();
     for (int i = 0; i < 3800; ++i)
         view->AddLine(QString("<< *%1#").arg(i));
+    flush(view);
     EXPECT_EQ(view->LineCount(), 3700);
     EXPECT_EQ(view->topLevelItemCount(), 3700);
     EXPECT_EQ(view->topLevelItem(0)->text(0), "<< *100#");
     EXPECT_EQ(view->topLevelItem(3699)->text(0), "<< *3799#");
+}
+
+TEST_F(TrafficMonitor, LinesJoinTheListTogetherAndTheOldestLeaveInOneStep)
+{
+    CLogTxRxView *view = open();
+    frame->show();
+    frame->MDIGetActive()->showMaximized();
+    for (int i = 0; i < 3690; ++i)
+        view->AddLine(QString("<< *%1#").arg(i));
+    flush(view);
+    pump();
+    int inserted = 0, removed = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&] { ++inserted; });
+    QObject::connect(view->model(), &QAbstractItemModel::rowsRemoved, view, [&] { ++removed; });
+
+    // A transfer's lines over several passes of the event loop: the list waits for the timer.
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int i = 0; i < 10; ++i)
+            view->AddLine(QString(">> *%1#").arg(pass * 10 + i));
+        pump();
+    }
+    EXPECT_EQ(view->LineCount(), 3690);
+    EXPECT_EQ(inserted, 0);
+    flush(view);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(view->LineCount(), 3700);
+    EXPECT_EQ(view->topLevelItem(0)->text(0), "<< *90#");
+    EXPECT_EQ(view->topLevelItem(3699)->text(0), ">> *99#");
+    pump();
+    EXPECT_TRUE(inSight(view, 3699)) << "the newest line is in sight";
+    EXPECT_FALSE(view->Timers().IsSet(CLogTxRxView::kFlushTimer));
+}
+
+TEST_F(TrafficMonitor, OpensWithTheNewestLineInSight)
+{
+    CServerLink &link = theServerLink();
+    for (int i = 0; i < 300; ++i)
+        link.LogMessage(text(MSG_PABX_TEXT, QByteArray("*") + QByteArray::number(i) + "#"), i % 2 == 0);
+    frame->show();
+    pump();
+    CLogTxRxView *view = open();
+    pump();
+    ASSERT_EQ(view->LineCount(), 300);
+    EXPECT_TRUE(inSight(view, 299));
+    EXPECT_FALSE(inSight(view, 0));
 }
 
 TEST_F(TrafficMonitor, SavesItsLinesAsText)
@@ -163,6 +217,7 @@ TEST_F(TrafficMonitor, ClosingEmptiesTheLogAndReopeningShowsNothing)
     EXPECT_EQ(view->LineCount(), 0);
     // Logging goes on into the file and the list.
     link.LogMessage(text(MSG_PABX_TEXT, "*920#"), true);
+    flush(view);
     EXPECT_EQ(listed(view), QStringList{">> *920#"});
     pump();
     EXPECT_TRUE(fileText(theLogTxRxFile().Path()).contains(">> *920#"));

@@ -99,9 +99,14 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
     EXPECT_EQ(theServerLink().GetReceiver(), frame);
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 
+    // The monitor takes new lines together, a tenth of a second after they came.
     QStringList lines;
-    for (int i = 0; i < monitor->topLevelItemCount(); ++i)
-        lines << monitor->topLevelItem(i)->text(0);
+    waitFor([&] {
+        lines.clear();
+        for (int i = 0; i < monitor->topLevelItemCount(); ++i)
+            lines << monitor->topLevelItem(i)->text(0);
+        return lines.contains("<< *910*0231#");
+    });
     EXPECT_TRUE(lines.contains(">> *PWDP*xxxx#")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(">> *910#"));
     EXPECT_TRUE(lines.contains("<< *910*0231#"));

@@ -49,6 +49,16 @@ void CMainFrameEditors::ModelChanged()
     m_frame.OnModelChanged();
 }
 
+bool CMainFrameEditors::QueryReplaceChanges()
+{
+    return m_frame.QueryReplaceConfiguration();
+}
+
+void CMainFrameEditors::TransferEnded()
+{
+    CMainFrame::ClearModifiedWhenAllSent();
+}
+
 void RegisterConfigurationEditors()
 {
     SetNavigatorPartsFactory([](CMainFrame &frame) { return new CMainFrameEditors(frame); });

@@ -24,6 +24,8 @@ private:
     bool RunCommand(int id) override;
     void UpdateStatusIcons() override;
     void ModelChanged() override;
+    bool QueryReplaceChanges() override;
+    void TransferEnded() override;
 
     CMainFrame &m_frame;
     CNavigator m_navigator;

@@ -10,6 +10,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 struct FolderDef {
@@ -390,6 +392,14 @@ void CNavigator::OnNavReceive()
     transfer(CTransferDlg::Receive);
 }
 
+// True when a reception of these sections would replace a change not yet sent.
+bool CNavigator::holdsUnsentChanges(quint32 mask, const QString &extension)
+{
+    ProgParamList items;
+    theConfigModel().SelectItems(items, 0, 1, extension, mask);
+    return std::any_of(items.begin(), items.end(), [](const CProgParam *item) { return item->IsModified(); });
+}
+
 void CNavigator::transfer(quint8 direction)
 {
     const int command = m_bar ? m_bar->CurrentItemCommand() : 0;
@@ -403,6 +413,8 @@ void CNavigator::transfer(quint8 direction)
     QString extension;
     if (isExtension(command))
         extension = QStringLiteral("0%1").arg(command - ID_EXTENSION_FIRST + 11);
+    if (receiving && holdsUnsentChanges(mask, extension) && !m_host->QueryReplaceChanges())
+        return;
     if (m_runTransfer) {
         m_runTransfer(mask, direction, extension);
     } else {
@@ -414,6 +426,7 @@ void CNavigator::transfer(quint8 direction)
         theServerLink().SetReceiver(m_host->Window());
     }
     m_host->UpdateStatusIcons();
+    m_host->TransferEnded();
     if (receiving && (command == ID_HARDWARE || isExtension(command))) {
         // The hardware string decoded again: the device flags, then every folder.
         CConfigModel &model = theConfigModel();

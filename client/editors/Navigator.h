@@ -29,6 +29,12 @@ public:
     virtual void UpdateStatusIcons() = 0;
     // The device flags into the model's sections, then every folder again.
     virtual void ModelChanged() = 0;
+    // Before a reception replaces values the user changed and has not sent: asks
+    // whether to save first. False when the user keeps them.
+    virtual bool QueryReplaceChanges() = 0;
+    // After a send or a reception: the configuration is no longer unsaved when the
+    // exchange holds every change.
+    virtual void TransferEnded() = 0;
 };
 
 class CNavigator
@@ -101,6 +107,7 @@ private:
     void addItem(Folder folder, const QString &text, int icon, int command, int mask);
     void setItemMenu(int command, int mask);
     void transfer(quint8 direction);
+    static bool holdsUnsentChanges(quint32 mask, const QString &extension);
     bool loggedIn() const;
 
     platform::OutlookBar *m_bar;

@@ -141,6 +141,8 @@ public:
     // ends (question: the Italian text). True to go on; false when the user
     // cancelled or the save did not happen.
     bool QuerySaveConfiguration(const QString &question);
+    // The same, before the configuration is replaced (a reception, a file, a new one).
+    bool QueryReplaceConfiguration();
     // The save of a configuration file; true when the file was written.
     bool SaveConfiguration();
     // The save of the tariff data into a file the user chooses; true when written.

@@ -27,7 +27,6 @@ namespace {
 constexpr int kHardwareParam = 125;
 constexpr int kFirstExtensionEntry = 11;
 constexpr quint32 kAllSections = 0xFFFFFFFFu;
-const char *const kReplaceQuestion = "Vuoi salvare la configurazione del centralino prima di sostituirla?";
 
 // The hardware string set to itself decodes the device flags again.
 void decodeDeviceFlags()
@@ -160,7 +159,7 @@ int CMainFrame::ConnectionFlow()
             if (level != 0 && level != 4) {
                 // The reception replaces the configuration: changes neither saved
                 // nor sent are asked about first, and kept when the user cancels.
-                if (connectDlg.m_loadFlag && !QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+                if (connectDlg.m_loadFlag && !QueryReplaceConfiguration())
                     connectDlg.m_loadFlag = 0;
                 if (connectDlg.m_loadFlag) {
                     int received = 0;
@@ -186,7 +185,7 @@ int CMainFrame::ConnectionFlow()
             break;
         }
         case CConnectModeDlg::NewOffline: {
-            if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion))) {
+            if (!QueryReplaceConfiguration()) {
                 retry = true;
                 break;
             }
@@ -216,7 +215,7 @@ int CMainFrame::ConnectionFlow()
             break;
         }
         case CConnectModeDlg::OpenSaved:
-            if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion))) {
+            if (!QueryReplaceConfiguration()) {
                 retry = true;
                 break;
             }
@@ -283,6 +282,11 @@ bool CMainFrame::SaveConfiguration()
     return true;
 }
 
+bool CMainFrame::QueryReplaceConfiguration()
+{
+    return QuerySaveConfiguration(QStringLiteral("Vuoi salvare la configurazione del centralino prima di sostituirla?"));
+}
+
 void CMainFrame::OnSaveConfiguration()
 {
     SaveConfiguration();
@@ -290,7 +294,7 @@ void CMainFrame::OnSaveConfiguration()
 
 void CMainFrame::OnLoadConfiguration()
 {
-    if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+    if (!QueryReplaceConfiguration())
         return;
     loadConfigurationFile(*this);
 }
@@ -308,7 +312,7 @@ void CMainFrame::OnSendProgramData()
 
 void CMainFrame::OnReceiveProgramData()
 {
-    if (!QuerySaveConfiguration(QString::fromUtf8(kReplaceQuestion)))
+    if (!QueryReplaceConfiguration())
         return;
     {
         CProgramDataDlg dlg(this);

@@ -57,6 +57,12 @@ protected:
         return true;
     }
     void UpdateStatusIcons() override { ++statusUpdates; }
+    bool QueryReplaceChanges() override
+    {
+        ++replaceQuestions;
+        return replaceAnswer;
+    }
+    void TransferEnded() override { ++transfersEnded; }
     void ModelChanged() override
     {
         ++modelChanges;
@@ -110,6 +116,9 @@ protected:
     QList<Transfer> transfers;
     int statusUpdates = 0;
     int modelChanges = 0;
+    int replaceQuestions = 0;
+    bool replaceAnswer = true;
+    int transfersEnded = 0;
 };
 
 } // namespace
@@ -284,6 +293,37 @@ TEST_F(NavigatorTest, SendAndReadMoveTheItemsSections)
     navigator->OnNavSend();
     EXPECT_TRUE(transfers.isEmpty());
     theConfigModel().SetShowAllDevices(0);
+}
+
+TEST_F(NavigatorTest, AReadAsksBeforeItReplacesChangesNotYetSent)
+{
+    login(2, true);
+    ProgParamList services;
+    ASSERT_TRUE(theConfigModel().SelectItems(services, 0, 1, QString(), section::Services));
+    services.front()->SetModified(true);
+    struct Case {
+        int item, command;
+        bool answer;
+        int questions, transfers;
+    };
+    const Case cases[] = {
+        {1002, CNavigator::ID_RECEIVE, false, 1, 0}, // the user keeps the change: nothing is read
+        {1002, CNavigator::ID_RECEIVE, true, 1, 1},
+        {1001, CNavigator::ID_RECEIVE, false, 0, 1}, // another section's read replaces no change
+        {1002, CNavigator::ID_SEND, false, 0, 1},
+    };
+    for (const Case &c : cases) {
+        transfers.clear();
+        replaceQuestions = 0;
+        transfersEnded = 0;
+        replaceAnswer = c.answer;
+        pick(c.item, c.command);
+        EXPECT_EQ(replaceQuestions, c.questions) << "item " << c.item << " command " << c.command;
+        EXPECT_EQ(transfers.size(), c.transfers) << "item " << c.item << " command " << c.command;
+        // What ran may have left the configuration equal to the exchange's.
+        EXPECT_EQ(transfersEnded, c.transfers) << "item " << c.item << " command " << c.command;
+    }
+    services.front()->SetModified(false);
 }
 
 TEST_F(NavigatorTest, CopyAndPasteALineCopiesItsParameters)

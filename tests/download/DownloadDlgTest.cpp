@@ -425,7 +425,8 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
     EXPECT_TRUE(releasedWhileOpen);
     EXPECT_EQ(shown, QStringList{kRetransmission}) << "one box for both failures";
     EXPECT_EQ(dlg.StatusText(), kFailed);
-    EXPECT_GT(server.releases, 1) << "the release was sent again meanwhile";
+    // The retries cross a socket: the stand-in server counts them as they arrive.
+    EXPECT_TRUE(waitFor([&] { return server.releases > 1; })) << "the release was sent again meanwhile";
 }
 
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)

@@ -18,11 +18,6 @@
 #include <QPrinter>
 
 namespace {
-QString Tx(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 CStampaContinuaPage *&instance()
 {
     static CStampaContinuaPage *page = nullptr;
@@ -70,7 +65,7 @@ void CStampaContinuaPage::RetranslateColumns()
 {
     QStringList titles;
     for (const char *c : kColumns)
-        titles << Tx(c);
+        titles << Loc(c);
     m_model.SetTitles(titles);
 }
 
@@ -156,10 +151,10 @@ QStringList CStampaContinuaPage::SavedListLines() const
             .arg(v[9].leftJustified(20));
     };
     QStringList out{QStringLiteral("VELTO Lirna SpA - Veldmark2Net %1 - %2")
-                        .arg(CUtility::GetVersionString(3), Tx("Stampa continua")),
+                        .arg(CUtility::GetVersionString(3), Loc("Stampa continua")),
                     QString()};
-    out << fmt({Tx("LU"), Tx("Int."), Tx("T"), Tx("Trasf."), Tx("Numero"), Tx("Data"), Tx("Ora"), Tx("Durata"),
-                Tx("Costo"), Tx("Fascia")});
+    out << fmt({Loc("LU"), Loc("Int."), Loc("T"), Loc("Trasf."), Loc("Numero"), Loc("Data"), Loc("Ora"), Loc("Durata"),
+                Loc("Costo"), Loc("Fascia")});
     for (const calllog::CallRow &r : m_model.Rows()) {
         const QString transferred = (r.image == 3 || r.image == 4) ? QStringLiteral("S") : QStringLiteral("N");
         out << fmt({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost, r.band});
@@ -177,9 +172,9 @@ CStampaContinuaPageSetup::CStampaContinuaPageSetup(QWidget *parent) : AppWindow<
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setSpacing(12);
-    auto *print = new QListWidgetItem(QIcon(CallIcons::SetupItem(0)), Tx("Stampa"), this);
+    auto *print = new QListWidgetItem(QIcon(CallIcons::SetupItem(0)), Loc("Stampa"), this);
     print->setData(Qt::UserRole, 0);
-    auto *save = new QListWidgetItem(QIcon(CallIcons::SetupItem(2)), Tx("Salva"), this);
+    auto *save = new QListWidgetItem(QIcon(CallIcons::SetupItem(2)), Loc("Salva"), this);
     save->setData(Qt::UserRole, 1);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { OnItemClick(item->data(Qt::UserRole).toInt()); });
@@ -204,7 +199,7 @@ bool CStampaContinuaPageSetup::SaveAsText()
     platform::FileDialogRequest request;
     request.save = true;
     request.defaultExtension = QStringLiteral("txt");
-    request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Tx("Stampa continua"));
+    request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Loc("Stampa continua"));
     request.parent = this;
     const QString path = platform::GetFileName(request);
     return !path.isEmpty() && SaveAsTextTo(path);
@@ -219,8 +214,8 @@ bool CStampaContinuaPageSetup::SaveAsTextTo(const QString &path)
 void CStampaContinuaPageSetup::RetranslateItems()
 {
     if (count() >= 2) {
-        item(0)->setText(Tx("Stampa"));
-        item(1)->setText(Tx("Salva"));
+        item(0)->setText(Loc("Stampa"));
+        item(1)->setText(Loc("Salva"));
     }
 }
 

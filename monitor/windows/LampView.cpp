@@ -13,8 +13,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-using monitorui::Tr;
-
 // ---- calls bar ----
 
 CCallsBar::CCallsBar(CClampIniFile &settings, QWidget *parent) : CDockingBar(parent), m_settings(settings)
@@ -26,7 +24,7 @@ CCallsBar::CCallsBar(CClampIniFile &settings, QWidget *parent) : CDockingBar(par
     m_list = new CCallsList(ClientArea());
     m_list->setProperty("ctrlId", kListId);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({Tr("Disp."), Tr("Numero")});
+    m_list->setHeaderLabels({Loc("Disp."), Loc("Numero")});
     m_list->header()->resizeSection(0, 50);
     m_list->header()->resizeSection(1, 150);
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -47,7 +45,7 @@ void CCallsBar::ClearCalls()
 
 void CCallsBar::RetranslateColumns()
 {
-    m_list->setHeaderLabels({Tr("Disp."), Tr("Numero")});
+    m_list->setHeaderLabels({Loc("Disp."), Loc("Numero")});
 }
 
 // ---- view ----

@@ -18,8 +18,6 @@
 #include <QContextMenuEvent>
 #include <QShortcut>
 
-using monitorui::Tr;
-
 namespace {
 QAction *addItem(QMenu &menu, int id, const char *italian)
 {
@@ -182,7 +180,7 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent *event)
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram)));
+    setWindowTitle(QStringLiteral("%1 - %2").arg(Loc("Campo lampade"), QString::fromLatin1(monitorui::kProgram)));
 }
 
 void CMainFrame::ShowAbout()
@@ -321,7 +319,7 @@ void CMainFrame::OnServerClosed(int)
 {
     KillTimer(CMonitorFeed::TimerRefresh);
     KillTimer(CMonitorFeed::TimerDump);
-    monitorui::Warn(Tr("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    monitorui::Warn(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
@@ -346,7 +344,7 @@ void CMainFrame::ShowSettings(QWidget *parent)
     CClampIniFile &s = m_monitor.settings;
     const QString file = QString::fromLatin1(monitorui::kLocaleFile);
     CPageDimIcon display;
-    display.SetTitle(Tr("Visualizzazione"));
+    display.SetTitle(Loc("Visualizzazione"));
     display.SetTileWidth(s.tileWidth);
     display.SetTileHeight(s.tileHeight);
     display.m_smallView = s.smallView;
@@ -356,10 +354,10 @@ void CMainFrame::ShowSettings(QWidget *parent)
     display.m_language = s.GetLanguage();
     display.m_callsPanelMode = s.callsPanelMode;
     CIonDescriptor devices;
-    devices.SetTitle(Tr("Dispositivi"));
+    devices.SetTitle(Loc("Dispositivi"));
     CDialInfo info;
-    info.SetTitle(Tr("Informazioni"));
-    CCustomPropertysheet sheet(Tr("Impostazioni"), parent, 0);
+    info.SetTitle(Loc("Informazioni"));
+    CCustomPropertysheet sheet(Loc("Impostazioni"), parent, 0);
     sheet.AddPage(&display);
     sheet.AddPage(&devices);
     sheet.AddPage(&info);

@@ -55,3 +55,12 @@ private:
     QString m_language;
     QStringList m_columns;
 };
+
+// The one way code translates a fixed Italian text: the program's database and
+// language (CLocale::Tr). Its name is its own on purpose: a local helper called
+// tr() inside a QObject's member function silently becomes QObject::tr, which
+// knows nothing of the table. Write no local wrapper around it.
+inline QString Loc(const QString &italian)
+{
+    return CLocale::Tr(italian);
+}

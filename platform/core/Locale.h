@@ -30,7 +30,8 @@ public:
     bool FindTranslation(const QString &text, QString *translation);
 
     // Each program names its own database and language once; Tr() then translates
-    // with them. The client sets its settings' language, the server its own.
+    // with them. The client sets its settings' language, the server its own. Qt's
+    // own texts follow: Qt's translation for the language replaces the former one.
     static void SetProgramDefaults(const QString &language, const QString &fileName);
     static QString ProgramFileName();
     static QString ProgramLanguage();

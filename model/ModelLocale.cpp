@@ -26,21 +26,23 @@ QString Translate(const QString &text)
     return Locale().Translate(text, QString::fromLatin1(kLocaleFile));
 }
 
-QString TranslateWord(const QString &text)
+const QSet<QString> &WordInEveryLanguage(const QString &italian)
 {
-    static QString cachedLanguage;
-    static QHash<QString, QString> words;
-    const QString &language = theCfgIniFile().GetLanguage();
-    if (language != cachedLanguage) {
-        words.clear();
-        cachedLanguage = language;
-    }
-    auto it = words.constFind(text);
-    if (it != words.constEnd())
+    static QHash<QString, QSet<QString>> words;
+    auto it = words.find(italian);
+    if (it != words.end())
         return *it;
-    const QString translated = Translate(text);
-    words.insert(text, translated);
-    return translated;
+    QSet<QString> forms = {italian};
+    CLocale locale(QString(), QString::fromLatin1(kLocaleFile));
+    QStringList languages;
+    locale.GetLanguages(&languages, QString::fromLatin1(kLocaleFile));
+    for (const QString &language : languages) {
+        locale.SetLanguage(language);
+        QString translation;
+        if (locale.FindTranslation(italian, &translation))
+            forms.insert(translation);
+    }
+    return *words.insert(italian, forms);
 }
 
 } // namespace model

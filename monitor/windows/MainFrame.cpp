@@ -105,6 +105,10 @@ bool CMainFrame::OnCreate()
         return false;
     addDockWidget(Qt::TopDockWidgetArea, m_lampBar);
     addDockWidget(Qt::BottomDockWidgetArea, m_callsBar);
+    // A monitor mostly sits inactive beside other programs: its lamps and tiles show
+    // their tooltips all the same, docked or floating.
+    for (QWidget *window : std::initializer_list<QWidget *>{this, m_lampBar, m_callsBar})
+        window->setAttribute(Qt::WA_AlwaysShowToolTips);
     m_lampBar->UpdateOrientation();
     m_view->SetCallsBar(m_callsBar);
 

@@ -38,12 +38,6 @@ CStampaContinuaPage::CStampaContinuaPage(QWidget *parent) : AppWindow<QTreeView>
     setIconSize(QSize(17, 16));
     setModel(&m_model);
     RetranslateColumns();
-    // The first column also holds the call's picture.
-    const QFontMetrics fm(font());
-    for (int c = 0; c < 9; ++c)
-        header()->resizeSection(
-            c, std::max(kWidths[c], fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
-                                        + (c == 0 ? 30 : 16)));
     instance() = this;
     theServerLink().SetContinuousPrintPage(this);
 }
@@ -67,6 +61,15 @@ void CStampaContinuaPage::RetranslateColumns()
     for (const char *c : kColumns)
         titles << Loc(c);
     m_model.SetTitles(titles);
+    // Each title fits its column, in whatever language; a column the user made wider stays so.
+    // The first column also holds the call's picture.
+    const QFontMetrics fm(header()->font());
+    for (int c = 0; c < 9; ++c) {
+        const int fit = std::max(kWidths[c], fm.horizontalAdvance(titles[c]) + (c == 0 ? 30 : 16));
+        if (!m_fitted || header()->sectionSize(c) < fit)
+            header()->resizeSection(c, fit);
+    }
+    m_fitted = true;
 }
 
 void CStampaContinuaPage::OnAppMessage(int message, qintptr wparam, qintptr lparam)

@@ -379,9 +379,11 @@ void CMainFrame::ShowSettings(QWidget *parent)
         CLocale::SetProgramDefaults(s.GetLanguage(), file);
         UpdateTitle();
         if (m_callsBar)
-            m_callsBar->RetranslateColumns();
-        if (m_lampBar)
+            m_callsBar->Retranslate();
+        if (m_lampBar) {
+            m_lampBar->RetranslateTitle();
             m_lampBar->RebuildTooltips();
+        }
     }
     s.smallView = display.m_smallView;
     s.alwaysOnTop = display.m_alwaysOnTop;

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -50,6 +51,7 @@ const char *const kExceptions[] = {
     "Veldmark2", "Veldmark2Net", "Veldmark2Lamp", "Veldmark2LCR", "Pocketprog", "Ketra", "PABX",
     "Velto", "Lirna", "SpA", "Arvel", "Soft",
     "Alfa", "Beta", // providers of the fixtures
+    "hhmm", "hhmmhhmm", "GGMMAAoommss", // the value patterns the configuration report prints
 };
 
 // The program's column name and Qt's code of the same language.
@@ -179,6 +181,22 @@ Walker::Walker(const QString &database, const QString &language) : m_vocabularyC
         bool italian;
     };
     QList<Pending> others;
+    QHash<QString, QString> ownOf; // Italian key -> the program's form
+    for (const QVariantList &row : rows)
+        ownOf.insert(row.value(0).toString(), Normalised(row.value(own).toString()));
+    // One word, one translation: a choice named in a list ("Urbana / Privata / Citofonica")
+    // reads as the choice itself does.
+    for (auto it = ownOf.cbegin(); it != ownOf.cend(); ++it) {
+        const QStringList parts = it.key().split(QStringLiteral(" / "));
+        if (parts.size() < 2 || it.value().isEmpty())
+            continue;
+        QStringList expected;
+        for (const QString &part : parts)
+            if (!part.contains(u' ') && !ownOf.value(part).isEmpty())
+                expected << ownOf.value(part);
+        if (expected.size() == parts.size() && expected.join(QStringLiteral(" / ")).toLower() != it.value().toLower())
+            m_composed.insert(it.value(), expected.join(QStringLiteral(" / ")));
+    }
     for (const QVariantList &row : rows) {
         const QString ownForm = Normalised(row.value(own).toString());
         if (!ownForm.isEmpty()) {
@@ -254,6 +272,11 @@ void Walker::check(const QString &where, const QString &text)
     static const bool log = qEnvironmentVariableIsSet("VELDMARK_WALK_LOG"); // every text, to look at
     if (log)
         std::fprintf(stderr, "[walk] %s: %s\n", qUtf8Printable(where), qUtf8Printable(n));
+    const auto composed = m_composed.constFind(n);
+    if (composed != m_composed.constEnd()) {
+        fault(where, text, QStringLiteral("names its choices otherwise than they read (\"%1\")").arg(*composed));
+        return;
+    }
     if (m_own.contains(n))
         return;
     const auto italian = m_italian.constFind(n);
@@ -266,7 +289,9 @@ void Walker::check(const QString &where, const QString &text)
         fault(where, text, QStringLiteral("is in another language (should be \"%1\")").arg(*foreign));
         return;
     }
-    if (!m_vocabularyChecked)
+    // The exchange's codes (HW, GRP001, NAME) are data in every language.
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9*#]{1,8}$"));
+    if (!m_vocabularyChecked || code.match(n).hasMatch())
         return;
     QStringList unknown;
     for (const QString &w : words(n))
@@ -326,6 +351,7 @@ void Walker::Window(const QString &where, const QWidget *window)
 
 void Walker::walk(const QString &where, const QWidget *w)
 {
+    const bool inFileDialog = qobject_cast<const QFileDialog *>(w->window()) != nullptr;
     // A page never opened shows nothing yet (its texts are translated when it opens).
     if (auto *page = dynamic_cast<const platform::Dialog *>(w); page && !page->IsInitialized())
         return;
@@ -353,7 +379,6 @@ void Walker::walk(const QString &where, const QWidget *w)
     }
     // Data a person typed or the exchange holds is shown as it is: edits, paths and
     // files, read-write text; fixed lists and read-only texts are checked.
-    const bool inFileDialog = qobject_cast<const QFileDialog *>(w->window()) != nullptr;
     if (auto *combo = qobject_cast<const QComboBox *>(w); combo && !combo->isEditable()
         && !(inFileDialog && combo->objectName() == QLatin1String("lookInCombo"))) {
         for (int i = 0; i < combo->count(); ++i)
@@ -366,9 +391,18 @@ void Walker::walk(const QString &where, const QWidget *w)
     if (auto *header = qobject_cast<const QHeaderView *>(w); header && header->model() && !header->isHidden()) {
         const int n = header->orientation() == Qt::Horizontal ? header->model()->columnCount(header->rootIndex())
                                                                : header->model()->rowCount(header->rootIndex());
-        for (int i = 0; i < n; ++i)
-            if (!header->isSectionHidden(i))
-                check(where, header->model()->headerData(i, header->orientation()).toString());
+        // A column title is read whole: its column is at least as wide as the title
+        // (Qt's file dialog sizes its own columns).
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < n; ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString title = header->model()->headerData(i, header->orientation()).toString();
+            check(where, title);
+            if (header->orientation() == Qt::Horizontal && !title.isEmpty() && !inFileDialog
+                && header->sectionSize(i) < header->fontMetrics().horizontalAdvance(title) + margins)
+                fault(where, title, QStringLiteral("is cut: its column is %1 pixels wide").arg(header->sectionSize(i)));
+        }
     }
     if (auto *view = qobject_cast<const QAbstractItemView *>(w);
         view && view->model() && !inFileDialog && !qobject_cast<const QFileSystemModel *>(view->model())) {

@@ -58,6 +58,9 @@ private:
     QSet<QString> m_own;
     QHash<QString, QString> m_italian;
     QHash<QString, QString> m_foreign;
+    // The program's forms of lists of choices that name a choice otherwise than the
+    // choice reads, with the list as the choices read.
+    QHash<QString, QString> m_composed;
     // Lower-case words of the program's language.
     QSet<QString> m_words;
     QSet<QString> m_faultKeys;

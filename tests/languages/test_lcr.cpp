@@ -143,7 +143,7 @@ TEST_P(LcrLanguages, EveryWindowSpeaksTheLanguage)
     ASSERT_NE(dlg->ReportView(), nullptr);
     walk.Text("Print / report", dlg->ReportView()->toPlainText());
     EXPECT_GT(walk.TextsSeen(), 100);
-    EXPECT_EQ(walk.Faults(), QStringList()) << qPrintable(walk.Walked().join(", "));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LcrLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

@@ -83,7 +83,7 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
         EXPECT_TRUE(dlg->IsRunning());
     }
     EXPECT_GT(walk.TextsSeen(), 30);
-    EXPECT_EQ(walk.Faults(), QStringList()) << qPrintable(walk.Walked().join(", "));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ServerLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

@@ -72,6 +72,7 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
         // The messages of the core: no exchange on the ports (then the COM dialog), a
         // busy port, clients connected at closing.
         textwalk::Watch watch(walk, QStringLiteral("messages"));
+        testsupport::clearMessageBoxes();
         core.ReportNoPabx();
         ASSERT_TRUE(testsupport::waitFor([&] { return watch.Opened().contains("CComDlg"); }));
         link.busy = true;

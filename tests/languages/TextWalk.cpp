@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -132,6 +133,19 @@ QList<std::pair<QString, QString>> qtMessages(const QString &code)
         }
     }
     return out;
+}
+
+// With VELDMARK_WALK_PICTURES set to a folder, each window walked is pictured there,
+// for a person to look at.
+void picture(const QString &where, const QWidget *window)
+{
+    const QString folder = qEnvironmentVariable("VELDMARK_WALK_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString name = where;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    const_cast<QWidget *>(window)->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -335,6 +349,8 @@ void Walker::MessageBox(const QString &where, const platform::MessageBoxRequest 
     std::unique_ptr<QMessageBox> box = platform::CreateMessageBox(request);
     for (QAbstractButton *b : box->buttons())
         check(name, b->text());
+    box->show();
+    picture(name, box.get());
 }
 
 void Walker::Window(const QString &where, const QWidget *window)
@@ -347,6 +363,7 @@ void Walker::Window(const QString &where, const QWidget *window)
         m_walked << where;
     check(where, window->windowTitle());
     walk(where, window);
+    picture(where, window);
 }
 
 void Walker::walk(const QString &where, const QWidget *w)

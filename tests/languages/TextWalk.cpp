@@ -448,6 +448,11 @@ void Walker::walk(const QString &where, const QWidget *w)
     // Pages of a stack (tabs, sheets) are hidden until chosen, and shown all the same.
     const bool stack = qobject_cast<const QStackedWidget *>(w) != nullptr;
     for (QObject *child : w->children()) {
+        // A menu the window keeps for a button or a right click shows its items when it opens.
+        if (auto *menu = qobject_cast<QMenu *>(child)) {
+            Actions(where + QStringLiteral(" > menu"), menu->actions());
+            continue;
+        }
         auto *c = qobject_cast<QWidget *>(child);
         if (!c || c->isWindow() || (c->isHidden() && !stack))
             continue;

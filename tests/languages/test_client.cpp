@@ -120,9 +120,12 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
         frame->ConnectionFlow();
         EXPECT_TRUE(watch.Opened().contains("CConfigModeDlg"));
     }
-    // An exchange with lines, extensions, an intercom and every device, as its hardware says.
+    // An exchange with lines, extensions, an intercom and every device, as its hardware
+    // says, reached through a server with every right.
     theConfigModel().SetParam(125, "1110111111111111130");
     frame->OnModelChanged();
+    startServer();
+    session(2, true);
     frame->UpdateCommandUI();
     frame->ShowControlBar(frame->PrintBar(), true); // "Stampa continua"
     pump();
@@ -140,6 +143,9 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
     // Every command of the menu.
     QList<std::pair<QString, int>> menuCommands;
     commands(frame->GetMenu(), QString(), menuCommands);
+    // Connecting again ends the session the other commands need: it comes last.
+    std::stable_partition(menuCommands.begin(), menuCommands.end(),
+                          [](const auto &c) { return c.second != ID_CONNECT; });
     int run = 0;
     for (const auto &[name, id] : menuCommands) {
         frame->UpdateCommandUI();

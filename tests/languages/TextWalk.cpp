@@ -370,8 +370,13 @@ void Walker::walk(const QString &where, const QWidget *w)
 {
     const bool inFileDialog = qobject_cast<const QFileDialog *>(w->window()) != nullptr;
     // A page never opened shows nothing yet (its texts are translated when it opens).
-    if (auto *page = dynamic_cast<const platform::Dialog *>(w); page && !page->IsInitialized())
-        return;
+    if (auto *page = dynamic_cast<const platform::Dialog *>(w)) {
+        if (!page->IsInitialized())
+            return;
+        static const bool log = qEnvironmentVariableIsSet("VELDMARK_WALK_LOG");
+        if (log)
+            std::fprintf(stderr, "[dialog] %s\n", qUtf8Printable(ClassName(w)));
+    }
     check(where, w->toolTip());
     check(where, w->statusTip());
     if (auto *dock = qobject_cast<const QDockWidget *>(w))

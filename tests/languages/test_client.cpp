@@ -16,12 +16,16 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/TransferDlg.h"
+#include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffTransfer.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/TreePropertySheet.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
@@ -82,6 +86,26 @@ protected:
     }
 };
 
+// On the tariff page, a provider with a table of its own, and the list of known places
+// for that table; the sheet then ends with "Annulla".
+bool addKnownPlaces(Dialog &d)
+{
+    auto *sheet = dynamic_cast<PropertySheet *>(&d);
+    for (int i = 0; sheet && i < sheet->GetPageCount(); ++i) {
+        auto *page = dynamic_cast<CPageFasceProvider *>(sheet->GetPage(i));
+        if (!page)
+            continue;
+        sheet->SetActivePage(i);
+        page->Item<QLineEdit>(CPageFasceProvider::IDC_PROVIDER_NAME)->setText(QStringLiteral("Alfa"));
+        page->Item<QLineEdit>(CPageFasceProvider::IDC_PROVIDER_PREFIX)->setText(QStringLiteral("1055"));
+        page->Item<QAbstractButton>(CPageFasceProvider::IDC_ADD_PROVIDER)->click();
+        page->Item<QLineEdit>(CPageFasceProvider::IDC_TABLE_NAME)->setText(QStringLiteral("Beta"));
+        page->Item<QAbstractButton>(CPageFasceProvider::IDC_ADD_TABLE)->click();
+        page->Item<QAbstractButton>(CPageFasceProvider::IDC_KNOWN)->click();
+    }
+    return false;
+}
+
 // Every command of the menu, each under its menu path.
 void commands(QWidget *menu, const QString &path, QList<std::pair<QString, int>> &out)
 {
@@ -103,11 +127,14 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
     textwalk::Walker walk(QStringLiteral("LocaleCfg.loc"), language);
 
     {
-        // A new configuration offline, with every right.
+        // The connection to this PC's server given up, then a new configuration offline,
+        // with every right.
         textwalk::Watch watch(walk, QStringLiteral("Connection"));
-        watch.answer = [](Dialog &d) {
+        int modeDialogs = 0;
+        watch.answer = [&](Dialog &d) {
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
-                d.Item<QRadioButton>(CConnectModeDlg::IDC_NEW_OFFLINE)->setChecked(true);
+                const int choice = ++modeDialogs == 1 ? CConnectModeDlg::IDC_THIS_PC : CConnectModeDlg::IDC_NEW_OFFLINE;
+                d.Item<QRadioButton>(choice)->setChecked(true);
                 d.SendCommand(IDOK);
                 return true;
             }
@@ -118,12 +145,14 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
             return false;
         };
         frame->ConnectionFlow();
+        EXPECT_TRUE(watch.Opened().contains("CConnectDlg"));
         EXPECT_TRUE(watch.Opened().contains("CConfigModeDlg"));
     }
     // An exchange with lines, extensions, an intercom and every device, as its hardware
     // says, reached through a server with every right.
     theConfigModel().SetParam(125, "1110111111111111130");
     frame->OnModelChanged();
+    theConfigModel().SetParam(1, "0522"); // the district prefix the tariffs need
     startServer();
     session(2, true);
     frame->UpdateCommandUI();
@@ -168,11 +197,18 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
                 delete menu;
             }
             textwalk::Watch watch(walk, name);
+            watch.answer = addKnownPlaces;
             navigator->ClickItem(id);
             walkViews(walk, name);
         }
     }
 
+    {
+        // The copy of the tariff file, as the connection flow runs it after a reception.
+        textwalk::Watch watch(walk, QStringLiteral("Tariff copy"));
+        tariffs::FetchTariffFileFromServer(frame);
+        EXPECT_TRUE(watch.Opened().contains("CCopiaDlg"));
+    }
     {
         // The transfer of the program data, as the connection flow runs it.
         textwalk::Watch watch(walk, QStringLiteral("Transfer"));

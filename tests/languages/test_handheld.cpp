@@ -51,6 +51,11 @@ TEST_P(HandheldLanguages, EveryPageSpeaksEnglish)
     }
     menu(ID_FILE_SAVE);
     click(ids::file::Action); // no name
+    // The session's page, logged in to the substitute exchange.
+    startExchange();
+    app->ShowPage(SlotLogin, page());
+    ASSERT_TRUE(logIn());
+    walk.Window(QStringLiteral("Pocketprog / session"), &app->Screen());
     EXPECT_GE(watch.Opened().size(), 3);
     EXPECT_GT(walk.TextsSeen(), 100);
     EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));

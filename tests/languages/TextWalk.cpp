@@ -181,7 +181,8 @@ Walker::Walker(const QString &database, const QString &language) : m_vocabularyC
     EXPECT_FALSE(code.isEmpty()) << qPrintable(language);
 
     // The program's table: its own column, the Italian keys and the other columns.
-    const QString path = testsupport::binDir() + '/' + (database.isEmpty() ? QStringLiteral("LocaleCfg.loc") : database);
+    const QString file = database.isEmpty() ? QStringLiteral("LocaleCfg.loc") : database;
+    const QString path = testsupport::binDir() + '/' + file;
     EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
     platform::SqliteDb db;
     EXPECT_TRUE(db.open(path));
@@ -465,6 +466,11 @@ void Walker::walk(const QString &where, const QWidget *w)
     }
 }
 
+QString Walker::Report() const
+{
+    return QStringLiteral("%1 faults:\n%2").arg(m_faults.size()).arg(m_faults.join(u'\n'));
+}
+
 QString ClassName(const QWidget *window)
 {
     const char *mangled = typeid(*window).name();
@@ -518,7 +524,8 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
         m_walker.Window(m_where + QStringLiteral(" / print dialog"), &dialog);
         return false;
     });
-    platform::SetPrintPreviewHandler([this](QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent) {
+    platform::SetPrintPreviewHandler([this](QPrinter &printer, const std::function<void(QPrinter *)> &paint,
+                                            QWidget *parent) {
         QPrintPreviewDialog dialog(&printer, parent);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(p); });
         dialog.show();

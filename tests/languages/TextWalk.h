@@ -43,6 +43,8 @@ public:
     void MessageBox(const QString &where, const platform::MessageBoxRequest &request);
 
     QStringList Faults() const { return m_faults; }
+    // The faults, one a line, for a failure to print.
+    QString Report() const;
     // Names of the windows walked, in order, each once.
     QStringList Walked() const { return m_walked; }
     int TextsSeen() const { return m_seen; }

@@ -127,13 +127,14 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
     textwalk::Walker walk(QStringLiteral("LocaleCfg.loc"), language);
 
     {
-        // The connection to this PC's server given up, then a new configuration offline,
-        // with every right.
+        // The connection to a server searched by hand given up, then a new
+        // configuration offline, with every right.
         textwalk::Watch watch(walk, QStringLiteral("Connection"));
         int modeDialogs = 0;
         watch.answer = [&](Dialog &d) {
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
-                const int choice = ++modeDialogs == 1 ? CConnectModeDlg::IDC_THIS_PC : CConnectModeDlg::IDC_NEW_OFFLINE;
+                const int choice =
+                    ++modeDialogs == 1 ? CConnectModeDlg::IDC_MANUAL_SEARCH : CConnectModeDlg::IDC_NEW_OFFLINE;
                 d.Item<QRadioButton>(choice)->setChecked(true);
                 d.SendCommand(IDOK);
                 return true;
@@ -220,7 +221,7 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
         EXPECT_TRUE(watch.Opened().contains("CTransferDlg"));
     }
     EXPECT_GT(walk.TextsSeen(), 1000);
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClientLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

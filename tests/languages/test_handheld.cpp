@@ -58,7 +58,7 @@ TEST_P(HandheldLanguages, EveryPageSpeaksEnglish)
     walk.Window(QStringLiteral("Pocketprog / session"), &app->Screen());
     EXPECT_GE(watch.Opened().size(), 3);
     EXPECT_GT(walk.TextsSeen(), 100);
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, HandheldLanguages, ::testing::Values("en_GB", "es_ES", "fr_FR"));

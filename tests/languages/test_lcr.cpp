@@ -143,7 +143,7 @@ TEST_P(LcrLanguages, EveryWindowSpeaksTheLanguage)
     ASSERT_NE(dlg->ReportView(), nullptr);
     walk.Text("Print / report", dlg->ReportView()->toPlainText());
     EXPECT_GT(walk.TextsSeen(), 100);
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LcrLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

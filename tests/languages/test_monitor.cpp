@@ -111,7 +111,7 @@ TEST_P(MonitorLanguages, EveryWindowSpeaksTheLanguage)
         EXPECT_FALSE(watch.Opened().isEmpty()) << w.name << " opened nothing";
     }
     EXPECT_GT(walk.TextsSeen(), 60);
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MonitorLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

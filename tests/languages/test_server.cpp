@@ -33,19 +33,18 @@ protected:
         FindAction(&dlg->SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger();
         answerNextDialogs({});
     }
-    std::unique_ptr<textwalk::Walker> walker;
 };
 
 // The server's windows and messages, each reached as a user reaches it. A new window
 // gets its line here.
 const struct {
     const char *name;
-    void (*open)(ServerLanguages &t, CServerDlg &dlg);
+    void (*open)(CServerDlg &dlg);
 } kWindows[] = {
-    {"COM", [](ServerLanguages &, CServerDlg &dlg) { FindAction(&dlg.TrayMenu(), CServerDlg::ID_COM)->trigger(); }},
-    {"Options", [](ServerLanguages &, CServerDlg &dlg) { FindAction(&dlg.SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger(); }},
-    {"About", [](ServerLanguages &, CServerDlg &dlg) { FindAction(&dlg.SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger(); }},
-    {"Help", [](ServerLanguages &, CServerDlg &dlg) { dlg.Item<QPushButton>(CServerDlg::IDC_HELP)->click(); }},
+    {"COM", [](CServerDlg &dlg) { FindAction(&dlg.TrayMenu(), CServerDlg::ID_COM)->trigger(); }},
+    {"Options", [](CServerDlg &dlg) { FindAction(&dlg.SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger(); }},
+    {"About", [](CServerDlg &dlg) { FindAction(&dlg.SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger(); }},
+    {"Help", [](CServerDlg &dlg) { dlg.Item<QPushButton>(CServerDlg::IDC_HELP)->click(); }},
 };
 
 } // namespace
@@ -61,11 +60,12 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
     walk.Window("CServerDlg", dlg.get());
     walk.Actions("CServerDlg / system menu", dlg->SystemMenu().actions());
     walk.Actions("CServerDlg / tray menu", dlg->TrayMenu().actions());
-    for (int id : {CServerDlg::IDC_PABX_RX, CServerDlg::IDC_PABX_TX, CServerDlg::IDC_CLIENT_RX, CServerDlg::IDC_CLIENT_TX})
+    for (int id : {CServerDlg::IDC_PABX_RX, CServerDlg::IDC_PABX_TX, CServerDlg::IDC_CLIENT_RX,
+                   CServerDlg::IDC_CLIENT_TX})
         walk.Text("CServerDlg / lamps", dlg->Lamp(id)->Caption()); // painted
     for (const auto &w : kWindows) {
         textwalk::Watch watch(walk, QString::fromLatin1(w.name));
-        w.open(*this, *dlg);
+        w.open(*dlg);
         EXPECT_FALSE(watch.Opened().isEmpty()) << w.name << " opened nothing";
     }
     {
@@ -84,7 +84,7 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
         EXPECT_TRUE(dlg->IsRunning());
     }
     EXPECT_GT(walk.TextsSeen(), 30);
-    EXPECT_TRUE(walk.Faults().isEmpty()) << walk.Faults().size() << " faults:\n" << qPrintable(walk.Faults().join(u'\n'));
+    EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ServerLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));

@@ -3,7 +3,7 @@
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
 
-#include <QHash>
+#include <map>
 #include <memory>
 
 namespace model {
@@ -28,10 +28,11 @@ QString Translate(const QString &text)
 
 const QSet<QString> &WordInEveryLanguage(const QString &italian)
 {
-    static QHash<QString, QSet<QString>> words;
+    // Node-based: a set handed out stays where it is when others are added.
+    static std::map<QString, QSet<QString>> words;
     auto it = words.find(italian);
     if (it != words.end())
-        return *it;
+        return it->second;
     QSet<QString> forms = {italian};
     CLocale locale(QString(), QString::fromLatin1(kLocaleFile));
     QStringList languages;
@@ -42,7 +43,7 @@ const QSet<QString> &WordInEveryLanguage(const QString &italian)
         if (locale.FindTranslation(italian, &translation))
             forms.insert(translation);
     }
-    return *words.insert(italian, forms);
+    return words.emplace(italian, std::move(forms)).first->second;
 }
 
 } // namespace model

@@ -188,6 +188,19 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
     }
     EXPECT_GE(run, 10);
 
+    {
+        // A report printed and previewed.
+        textwalk::Watch watch(walk, QStringLiteral("Print"));
+        ASSERT_TRUE(frame->RouteCommand(ID_REPORT_GENERALE));
+        pump();
+        frame->UpdateCommandUI();
+        for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW})
+            EXPECT_TRUE(frame->RouteCommand(id)) << id;
+        EXPECT_TRUE(watch.Opened().contains("QPrintDialog"));
+        EXPECT_TRUE(watch.Opened().contains("QPrintPreviewDialog"));
+        walkViews(walk, QStringLiteral("Print"));
+    }
+
     // Every item of the navigator, and its menu.
     for (int f = 0; f < navigator->FolderCount(); ++f) {
         navigator->SetCurrentFolder(f);

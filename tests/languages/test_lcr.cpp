@@ -71,6 +71,11 @@ const struct {
     {"Options", [](LcrLanguages &t, textwalk::Watch &) { t.command(CVeldmark2LCRDlg::ID_OPTIONS); }},
     {"About", [](LcrLanguages &t, textwalk::Watch &) { t.command(CVeldmark2LCRDlg::ID_APP_ABOUT); }},
     {"Help", [](LcrLanguages &t, textwalk::Watch &) { t.command(CVeldmark2LCRDlg::ID_HELP_FINDER); }},
+    {"Provider colour",
+     [](LcrLanguages &t, textwalk::Watch &) {
+         t.showPage(1);
+         t.item<QPushButton>(CDialConfig::IDC_COLOUR)->click();
+     }},
     {"A provider without a name",
      [](LcrLanguages &t, textwalk::Watch &) {
          t.showPage(1);

@@ -59,6 +59,21 @@ void Populate(CLampMonitor &m)
               {0xA3, 0xFF, LAMP_RED, "", 0xFF}});
     m.table.Lookup(0xB4)->AddWaiting(0xB8);
 }
+
+// The populated exchange in the window: both bars shown, the tiles drawn after the dump.
+void ShowCalls(CMainFrame &frame, CLampMonitor &m)
+{
+    m.settings.callsPanelMode = 2;
+    Populate(m);
+    frame.resize(760, 560);
+    frame.LampBar()->show();
+    frame.CallsBar()->show();
+    frame.LampBar()->Relayout();
+    frame.LampBar()->RebuildTooltips();
+    QCoreApplication::processEvents();
+    platform::PostAppMessage(frame.View(), CVeldmark6LampView::WM_DUMP_END);
+    QCoreApplication::processEvents();
+}
 } // namespace
 
 TEST_F(MonitorWindows, PicturesOfTheLampFieldInEveryState)
@@ -102,15 +117,7 @@ TEST_F(MonitorWindows, PicturesOfTheLampFieldInEveryState)
 TEST_F(MonitorWindows, LampsAndTilesShowTooltipsWhileAnotherWindowIsActive)
 {
     OpenFrame();
-    monitor->settings.callsPanelMode = 2;
-    Populate(*monitor);
-    frame->resize(760, 560);
-    frame->LampBar()->show();
-    frame->LampBar()->Relayout();
-    frame->LampBar()->RebuildTooltips();
-    QCoreApplication::processEvents();
-    platform::PostAppMessage(frame->View(), CVeldmark6LampView::WM_DUMP_END);
-    QCoreApplication::processEvents();
+    ShowCalls(*frame, *monitor);
     QWidget other; // the program the user works in
     other.resize(200, 100);
     other.show();
@@ -141,15 +148,7 @@ TEST_F(MonitorWindows, LampsAndTilesShowTooltipsWhileAnotherWindowIsActive)
 TEST_F(MonitorWindows, PicturesOfTheCallsPanel)
 {
     OpenFrame();
-    monitor->settings.callsPanelMode = 2;
-    Populate(*monitor);
-    frame->resize(760, 560);
-    frame->LampBar()->show();
-    frame->CallsBar()->show();
-    frame->LampBar()->Relayout();
-    QCoreApplication::processEvents();
-    platform::PostAppMessage(frame->View(), CVeldmark6LampView::WM_DUMP_END);
-    QCoreApplication::processEvents();
+    ShowCalls(*frame, *monitor);
     CCallsPanel &panel = frame->View()->Panel();
     ASSERT_EQ(panel.Tile(0).GetPartyCount(), 2);
     ASSERT_EQ(panel.Tile(1).GetPartyCount(), 2);

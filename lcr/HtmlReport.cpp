@@ -7,11 +7,6 @@ namespace {
 const char *const kCategories[kLcrCategories] = {"Locali", "Nazionali", "Internazionali", "Cellulari"};
 const char *const kDays[kLcrDayTypes] = {"Feriali", "Sabato", "Domenica"};
 
-QString translated(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 // Hours and minutes padded with spaces, as the report has always shown them.
 QString bandTime(qint32 value)
 {
@@ -25,7 +20,7 @@ void writeBandTable(CHtmlReportFile &report, const LcrBandList &bands, const QSt
     if (bands.isEmpty())
         return;
     report.BeginTable(dayName, 3);
-    report.WriteRow({translated("Ora inizio"), translated("Ora fine"), translated("Costo al minuto")}, true);
+    report.WriteRow({Loc("Ora inizio"), Loc("Ora fine"), Loc("Costo al minuto")}, true);
     for (const LcrBand &b : bands)
         report.WriteRow({bandTime(b.start), bandTime(b.end), QString::asprintf("%.4f", double(b.costPerMinute))},
                         false);
@@ -138,11 +133,11 @@ void CHtmlReportFile::EndTable()
 
 void WriteTariffTables(CHtmlReportFile &report, const CLcrDocument &doc)
 {
-    report.BeginReport(translated("TABELLA TARIFFE PROVIDER"));
+    report.BeginReport(Loc("TABELLA TARIFFE PROVIDER"));
     for (const LcrProvider &p : doc.providers) {
         if (!p.InUse())
             continue;
-        const QString prefix = translated("Prefisso");
+        const QString prefix = Loc("Prefisso");
         const QString heading = p.name.isEmpty() ? QStringLiteral("(%1: %2)").arg(prefix, p.prefix)
                                                  : QStringLiteral("%1 (%2: %3)").arg(p.name, prefix, p.prefix);
         report.WriteParagraph(heading, 1, 4);
@@ -153,9 +148,9 @@ void WriteTariffTables(CHtmlReportFile &report, const CLcrDocument &doc)
                 any = any || !p.bands[d][c].isEmpty();
             if (!any)
                 continue;
-            report.WriteParagraph(translated(kCategories[c]), 0, 3);
+            report.WriteParagraph(Loc(kCategories[c]), 0, 3);
             for (int d = 0; d < kLcrDayTypes; ++d)
-                writeBandTable(report, p.bands[d][c], translated(kDays[d]));
+                writeBandTable(report, p.bands[d][c], Loc(kDays[d]));
         }
     }
     report.EndReport();

@@ -3,7 +3,7 @@
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
 
-#include <QHash>
+#include <map>
 #include <memory>
 
 namespace model {
@@ -26,21 +26,24 @@ QString Translate(const QString &text)
     return Locale().Translate(text, QString::fromLatin1(kLocaleFile));
 }
 
-QString TranslateWord(const QString &text)
+const QSet<QString> &WordInEveryLanguage(const QString &italian)
 {
-    static QString cachedLanguage;
-    static QHash<QString, QString> words;
-    const QString &language = theCfgIniFile().GetLanguage();
-    if (language != cachedLanguage) {
-        words.clear();
-        cachedLanguage = language;
+    // Node-based: a set handed out stays where it is when others are added.
+    static std::map<QString, QSet<QString>> words;
+    auto it = words.find(italian);
+    if (it != words.end())
+        return it->second;
+    QSet<QString> forms = {italian};
+    CLocale locale(QString(), QString::fromLatin1(kLocaleFile));
+    QStringList languages;
+    locale.GetLanguages(&languages, QString::fromLatin1(kLocaleFile));
+    for (const QString &language : languages) {
+        locale.SetLanguage(language);
+        QString translation;
+        if (locale.FindTranslation(italian, &translation))
+            forms.insert(translation);
     }
-    auto it = words.constFind(text);
-    if (it != words.constEnd())
-        return *it;
-    const QString translated = Translate(text);
-    words.insert(text, translated);
-    return translated;
+    return words.emplace(italian, std::move(forms)).first->second;
 }
 
 } // namespace model

@@ -2,6 +2,7 @@
 // The translation the configuration model uses: the client's database
 // ("LocaleCfg.loc") in the language of the client's settings, through one
 // translation object kept for the life of the program.
+#include <QSet>
 #include <QString>
 
 class CLocale;
@@ -14,9 +15,10 @@ constexpr const char *kLocaleFile = "LocaleCfg.loc";
 // A text missing from the table is added to it.
 QString Translate(const QString &text);
 
-// As Translate, remembered per language: for the few fixed words that the call
-// costing compares for every table and prefix.
-QString TranslateWord(const QString &text);
+// The Italian word and its translations into every language of the table. A word
+// kept in a file (a tariff table's name, the entry "Tutti") names the same thing
+// whatever language wrote it and whatever language is shown now.
+const QSet<QString> &WordInEveryLanguage(const QString &italian);
 
 // The shared translation object, set to the current language.
 CLocale &Locale();

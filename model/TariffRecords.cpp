@@ -10,16 +10,17 @@
 
 namespace {
 
-const QString &allWord()
+// The entry that includes every number and the name of the national table, as a
+// file may hold them: in whichever language wrote the file. Their role never
+// depends on the language shown now, so a call costs the same in every language.
+const QSet<QString> &allWords()
 {
-    static const QString word = QStringLiteral("Tutti");
-    return word;
+    return model::WordInEveryLanguage(QStringLiteral("Tutti"));
 }
 
-const QString &nationalWord()
+const QSet<QString> &nationalNames()
 {
-    static const QString word = QStringLiteral("Nazionali");
-    return word;
+    return model::WordInEveryLanguage(QStringLiteral("Nazionali"));
 }
 
 constexpr int kDaySeconds = 24 * 3600;
@@ -33,13 +34,13 @@ inline void bandSpan(const TimeBand *band, int &from, int &to)
         to = kDaySeconds;
 }
 
-int matchPrefixTable(const QString &number, const PrefixTable *table, const QString &all)
+int matchPrefixTable(const QString &number, const PrefixTable *table, const QSet<QString> &all)
 {
     for (const QString &x : table->excluded)
         if (number.startsWith(x))
             return 0;
     for (const QString &x : table->included)
-        if (x == all || number.startsWith(x))
+        if (number.startsWith(x) || all.contains(x))
             return 1;
     return 0;
 }
@@ -65,7 +66,7 @@ int MatchPrefixTable(const QString &number, const PrefixTable *table)
 {
     if (!table)
         return 0;
-    return matchPrefixTable(number, table, model::TranslateWord(allWord()));
+    return matchPrefixTable(number, table, allWords());
 }
 
 int CConfigModel::LoadKnownPrefixes()
@@ -133,7 +134,7 @@ int CConfigModel::ExpandPrefixTable(ProviderRecord *provider, PrefixTable *table
 {
     if (!provider || !table)
         return 1;
-    const QString all = model::TranslateWord(allWord());
+    const QSet<QString> &all = allWords();
     for (const QString &raw : table->entries) {
         if (raw.isEmpty())
             continue;
@@ -144,7 +145,7 @@ int CConfigModel::ExpandPrefixTable(ProviderRecord *provider, PrefixTable *table
             target.append(entry);
             continue;
         }
-        if (entry == all) {
+        if (all.contains(entry)) {
             target.append(entry);
             continue;
         }
@@ -204,14 +205,14 @@ double CConfigModel::ComputeCallCost(CallLogEntry *entry)
     if (!provider)
         return 0.0;
 
-    const QString &all = model::TranslateWord(allWord());
-    const QString &national = model::TranslateWord(nationalWord());
+    const QSet<QString> &all = allWords();
+    const QSet<QString> &national = nationalNames();
     const PrefixTable *nationalTable = nullptr;
     const PrefixTable *chosen = nullptr;
     for (const PrefixTable *table : provider->tables) {
         if (!table)
             continue;
-        if (table->name == national) {
+        if (national.contains(table->name)) {
             nationalTable = table;
             continue;
         }

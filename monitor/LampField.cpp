@@ -6,11 +6,6 @@
 #include <QPainter>
 
 namespace {
-QString tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 QString line(const QString &label, const QString &value)
 {
     return QStringLiteral("%1 %2<br>").arg(label, value);
@@ -138,11 +133,11 @@ QString CLampField::BuildDeviceTooltip(const CLampDevice *d)
     if (!d->GetStatusText().isEmpty())
         text += d->GetStatusText().toHtmlEscaped() + QStringLiteral("<br>");
     if (!d->IsStateKnown())
-        text += tr("Stato sconosciuto: centralino non collegato") + QStringLiteral("<br>");
+        text += Loc("Stato sconosciuto: centralino non collegato") + QStringLiteral("<br>");
     if (d->GetDayRing() >= 0) {
-        text += line(tr("Soneria giorno"), tr(d->GetDayRing() ? "Abilitata" : "Disabilitata"));
-        text += line(tr("Soneria notte"), tr(d->GetNightRing() ? "Abilitata" : "Disabilitata"));
-        text += line(tr("Tono di avviso"), tr(d->GetWarningTone() ? "Abilitati" : "Disabilitati"));
+        text += line(Loc("Soneria giorno"), Loc(d->GetDayRing() ? "Abilitata" : "Disabilitata"));
+        text += line(Loc("Soneria notte"), Loc(d->GetNightRing() ? "Abilitata" : "Disabilitata"));
+        text += line(Loc("Tono di avviso"), Loc(d->GetWarningTone() ? "Abilitati" : "Disabilitati"));
     }
     if (d->IsLineSettingsKnown()) {
         const unsigned char services[3] = {d->GetDayService(), d->GetNightService(), d->GetWeekendService()};
@@ -153,20 +148,20 @@ QString CLampField::BuildDeviceTooltip(const CLampDevice *d)
                                   : services[i] == 3 ? "Abilitazione Disa/Fax"
                                                      : nullptr;
             if (service)
-                text += line(tr(service), tr(periods[i]));
+                text += line(Loc(service), Loc(periods[i]));
         }
     }
     if (d->GetDndActive()) {
-        const QString from = tr("Non disturbare per chiamate provenienti da");
+        const QString from = Loc("Non disturbare per chiamate provenienti da");
         if (d->GetDndSource(0))
-            text += line(from, tr("interni"));
+            text += line(from, Loc("interni"));
         for (int i = 1; i <= 3; ++i) {
             if (d->GetDndSource(i))
-                text += QStringLiteral("%1 %2 %3<br>").arg(from, tr("campanello"), QString::number(i));
+                text += QStringLiteral("%1 %2 %3<br>").arg(from, Loc("campanello"), QString::number(i));
         }
         for (int i = 1; i <= 3; ++i) {
             if (d->GetDndSource(3 + i))
-                text += QStringLiteral("%1 %2 %3<br>").arg(from, tr("Linea"), QString::number(i));
+                text += QStringLiteral("%1 %2 %3<br>").arg(from, Loc("Linea"), QString::number(i));
         }
     }
     return text;

@@ -6,11 +6,6 @@
 #include "platform/core/MessageBox.h"
 
 namespace {
-QString tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 bool isAccessAnswer(const QString &text)
 {
     return text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
@@ -26,7 +21,7 @@ void CReadDataSession::Start()
     const int count = int(m_store.GetCommands().size());
     m_host.SetProgressRange(kProgressBase, kProgressBase + count);
     m_host.SetProgressPos(kProgressBase);
-    m_host.SetStatusText(tr("Sto negoziando il trasferimento dati"));
+    m_host.SetStatusText(Loc("Sto negoziando il trasferimento dati"));
     m_host.Send(QStringLiteral("*%1*%2#").arg(QStringLiteral("CMDSERV"), QStringLiteral("STARTRX")),
                 MSG_SERVER_COMMAND);
     m_loggedIn = false;
@@ -67,7 +62,7 @@ bool CReadDataSession::sendNextRequest(bool restart)
     m_requestKey = command->GetKey();
     m_requestType = command->GetMessageType();
     m_resends = 0;
-    m_host.SetStatusText(QStringLiteral("%1 : %2").arg(tr("Lettura dati"), command->GetDescription()));
+    m_host.SetStatusText(QStringLiteral("%1 : %2").arg(Loc("Lettura dati"), command->GetDescription()));
     sendRequest();
     return true;
 }
@@ -144,9 +139,9 @@ void CReadDataSession::refused()
     m_phase = PhaseIdle;
     m_host.Send(QStringLiteral("*%1*%2#").arg(QStringLiteral("CMDSERV"), QStringLiteral("ENDRX")),
                 MSG_SERVER_COMMAND);
-    m_host.SetStatusText(tr("Password rifiutata dal centralino"));
-    m_host.Warn(tr("Attenzione: il centralino ha rifiutato la password inserita. Inserire la password corretta e "
-                   "ritentare."));
+    m_host.SetStatusText(Loc("Password rifiutata dal centralino"));
+    m_host.Warn(Loc("Attenzione: il centralino ha rifiutato la password inserita. Inserire la password corretta e "
+                    "ritentare."));
     m_host.Finish(platform::IDCANCEL);
 }
 
@@ -178,7 +173,7 @@ void CReadDataSession::OnTimer(int id)
             return;
         }
         m_resends = 0;
-        m_host.Warn(tr("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."));
+        m_host.Warn(Loc("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."));
         m_phase = PhaseIdle;
         m_host.Finish(platform::IDCANCEL);
         return;
@@ -191,7 +186,7 @@ void CReadDataSession::OnServerClosed()
 {
     m_host.KillTimer(kTimer);
     m_phase = PhaseIdle;
-    m_host.Warn(tr("ATTENZIONE: Il server è stato chiuso!"));
+    m_host.Warn(Loc("ATTENZIONE: Il server è stato chiuso!"));
     m_host.CloseProgram();
     m_host.Finish(platform::IDCANCEL);
 }

@@ -14,11 +14,6 @@
 namespace CallPrint {
 
 namespace {
-QString tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 PrinterFactory &factory()
 {
     static PrinterFactory f;
@@ -28,7 +23,7 @@ PrinterFactory &factory()
 bool begin(QPainter &p, QPrinter &printer)
 {
     if (!p.begin(&printer)) {
-        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), tr("Messaggio per l'utente"),
+        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), Loc("Messaggio per l'utente"),
                              platform::MB_OK);
         return false;
     }
@@ -85,7 +80,7 @@ void drawCell(QPainter &p, int left, int right, int y, int lineHeight, const QSt
 
 void total(QPainter &p, int left, int right, int y, int lineHeight, double amount, bool partial)
 {
-    const QString label = tr(partial ? "Totale parziale" : "Totale");
+    const QString label = Loc(partial ? "Totale parziale" : "Totale");
     const QString text = QStringLiteral("%1:    %2").arg(label, 79).arg(amount, 0, 'f', 2);
     p.drawLine(left, y + 50, right, y + 50);
     // The total is never made smaller: its cell grows to the left instead.
@@ -175,7 +170,7 @@ int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
         }
     }
     if (cfg.showPageNumber) {
-        const QString text = QStringLiteral("%1 %2").arg(tr("Pagina")).arg(page);
+        const QString text = QStringLiteral("%1 %2").arg(Loc("Pagina")).arg(page);
         drawCell(p, kMargin, width(p) - kMargin, base + lines * lineHeight, lineHeight, text);
         lines += 2;
     }
@@ -184,8 +179,8 @@ int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
         return base + (lines + 2) * lineHeight;
     }
     lines += 1;
-    const QStringList titles{tr("Linea"), tr("Int."), tr("Tp."), tr("Numero"), tr("Data"),
-                             tr("Inizio"), tr("Durata"), tr("Costo"), tr("Fascia")};
+    const QStringList titles{Loc("Linea"), Loc("Int."), Loc("Tp."), Loc("Numero"), Loc("Data"),
+                             Loc("Inizio"), Loc("Durata"), Loc("Costo"), Loc("Fascia")};
     const QList<int> edges = cellEdges(p);
     QFont bold = p.font();
     bold.setBold(true);

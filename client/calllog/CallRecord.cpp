@@ -22,11 +22,6 @@ const char kTitlePrefix[] = "VELTO Lirna SpA";
 // Columns of a LOG line, each followed by one blank; a longer value pushes the rest.
 constexpr int kLogWidths[9] = {6, 8, 6, 10, 20, 10, 6, 10, 10};
 
-QString tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 QString pad(const QString &text, int width, bool left = true)
 {
     return left ? text.leftJustified(width, u' ') : text.rightJustified(width, u' ');
@@ -228,8 +223,8 @@ QString PrintLine(const CallRow &row)
 QString PrintTitleLine()
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-        .arg(pad(tr("Linea"), 5), pad(tr("Int."), 4), pad(tr("Tp."), 3), pad(tr("Numero"), 20), pad(tr("Data"), 10),
-             pad(tr("Inizio"), 8), pad(tr("Durata"), 10), pad(tr("Costo"), 8, false), pad(tr("Fascia"), 10));
+        .arg(pad(Loc("Linea"), 5), pad(Loc("Int."), 4), pad(Loc("Tp."), 3), pad(Loc("Numero"), 20), pad(Loc("Data"), 10),
+             pad(Loc("Inizio"), 8), pad(Loc("Durata"), 10), pad(Loc("Costo"), 8, false), pad(Loc("Fascia"), 10));
 }
 
 QString DailyLogName(const QDate &date)
@@ -240,7 +235,7 @@ QString DailyLogName(const QDate &date)
 QString ExportTitle()
 {
     QString version = CUtility::GetVersionString(3);
-    return QStringLiteral("%1 - Veldmark2Net %2 - %3").arg(QLatin1String(kTitlePrefix), version, tr("Log chiamate telefoniche"));
+    return QStringLiteral("%1 - Veldmark2Net %2 - %3").arg(QLatin1String(kTitlePrefix), version, Loc("Log chiamate telefoniche"));
 }
 
 QString CsvField(const QString &text)
@@ -251,8 +246,8 @@ QString CsvField(const QString &text)
 QStringList ExportLines(const QList<CallRow> &rows, bool csv)
 {
     QStringList out{ExportTitle(), QString()};
-    const QStringList titles{tr("Linea"), tr("Interno"), tr("Tipo"), tr("Trasferita"), tr("Numero"),
-                             tr("Data"), tr("Ora"), tr("Durata"), tr("Costo")};
+    const QStringList titles{Loc("Linea"), Loc("Interno"), Loc("Tipo"), Loc("Trasferita"), Loc("Numero"),
+                             Loc("Data"), Loc("Ora"), Loc("Durata"), Loc("Costo")};
     auto join = [&](const QStringList &values) {
         if (csv) {
             QStringList fields;
@@ -476,9 +471,9 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv)
         titlesSeen = true;
         if (!ok) {
             result.entries.clear();
-            result.error = tr("Riga %1, campo \"%2\" non valido: il file non è stato letto.")
+            result.error = Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.")
                                .arg(k + 1)
-                               .arg(tr(field.toUtf8().constData()));
+                               .arg(Loc(field.toUtf8().constData()));
             return result;
         }
         result.entries.append(entry);
@@ -496,8 +491,8 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
         if (file.commit())
             return true;
     }
-    platform::MessageBox(tr("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
-                         tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(Loc("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+                         Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -510,7 +505,7 @@ ImportResult ReadCallFile(const QString &path, bool csv)
     if (file.size() > 64 * 1024 * 1024) {
         ImportResult r;
         r.accepted = true;
-        r.error = tr("Il file è troppo grande.");
+        r.error = Loc("Il file è troppo grande.");
         return r;
     }
     return ReadCallText(file.readAll(), csv);

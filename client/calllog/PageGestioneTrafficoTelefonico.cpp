@@ -36,11 +36,6 @@
 using calllog::CallRow;
 
 namespace {
-QString Tx(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 const QDate kFilterDay(2000, 1, 1);
 // Column widths in hundredths of the list's width.
 constexpr int kColumnShares[9] = {12, 7, 6, 30, 10, 8, 8, 12, 20};
@@ -146,8 +141,8 @@ CPageGestioneTrafficoTelefonico::~CPageGestioneTrafficoTelefonico()
 
 QStringList CPageGestioneTrafficoTelefonico::columnTitles() const
 {
-    return {Tx("Linea Urbana"), Tx("Interno"), Tx("Tipo"), Tx("Numero"), Tx("Data"),
-            Tx("Ora"), Tx("Durata"), Tx("Costo"), Tx("Fascia")};
+    return {Loc("Linea Urbana"), Loc("Interno"), Loc("Tipo"), Loc("Numero"), Loc("Data"),
+            Loc("Ora"), Loc("Durata"), Loc("Costo"), Loc("Fascia")};
 }
 
 QString CPageGestioneTrafficoTelefonico::loginExtensionNumber() const
@@ -180,7 +175,7 @@ bool CPageGestioneTrafficoTelefonico::OnInitDialog()
         if (m_access == 3) {
             combo->addItem(m_loginExtension);
         } else {
-            combo->addItem(Tx("Tutti"));
+            combo->addItem(Loc("Tutti"));
             if (const QStringList *numbers = model.GetExtensionNumberList())
                 combo->addItems(*numbers);
         }
@@ -261,7 +256,7 @@ bool CPageGestioneTrafficoTelefonico::OnCommand(int id)
             Item<QCheckBox>(IDC_FROM_PABX)->setChecked(false);
             for (int c : {int(IDC_REQ_EXT), int(IDC_REQ_IN), int(IDC_REQ_OUT), int(IDC_REQ_MISSED)})
                 GetDlgItem(c)->setEnabled(false);
-            SetDlgItemText(IDC_READ, Tx("Sfoglia"));
+            SetDlgItemText(IDC_READ, Loc("Sfoglia"));
         }
         return true;
     case IDC_FROM_PABX:
@@ -269,7 +264,7 @@ bool CPageGestioneTrafficoTelefonico::OnCommand(int id)
             Item<QCheckBox>(IDC_FROM_FILE)->setChecked(false);
             for (int c : {int(IDC_REQ_EXT), int(IDC_REQ_IN), int(IDC_REQ_OUT), int(IDC_REQ_MISSED)})
                 GetDlgItem(c)->setEnabled(true);
-            SetDlgItemText(IDC_READ, Tx("Leggi"));
+            SetDlgItemText(IDC_READ, Loc("Leggi"));
         }
         return true;
     case IDC_DELETE: OnDelete(); return true;
@@ -281,7 +276,7 @@ bool CPageGestioneTrafficoTelefonico::OnCommand(int id)
 
 void CPageGestioneTrafficoTelefonico::userMessage(const QString &text, unsigned flags)
 {
-    platform::MessageBox(text, Tx("Messaggio per l'utente"), flags);
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), flags);
 }
 
 void CPageGestioneTrafficoTelefonico::enableOutput(bool on)
@@ -356,7 +351,7 @@ void CPageGestioneTrafficoTelefonico::SendLogQuery()
     m_query[2] = 0;
     const int code = kindCode();
     const QString ext = Item<QComboBox>(IDC_REQ_EXT)->currentText();
-    if (ext == Tx("Tutti")) {
+    if (ext == Loc("Tutti")) {
         m_query[3] = 1;
         m_query[6] = 4;
         m_query[7] = 0;
@@ -400,9 +395,9 @@ void CPageGestioneTrafficoTelefonico::OnDelete()
         m_pending = WaitDeleteMissed;
     else
         return;
-    const QString text = Tx("Le chiamate cancellate non potranno più essere recuperate.") + u'\n'
-        + Tx("Confermi la cancellazione?");
-    if (platform::MessageBox(text, Tx("Messaggio per l'utente"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION)
+    const QString text = Loc("Le chiamate cancellate non potranno più essere recuperate.") + u'\n'
+        + Loc("Confermi la cancellazione?");
+    if (platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION)
         != platform::IDOK)
         return;
     m_retry = 0;
@@ -413,7 +408,7 @@ void CPageGestioneTrafficoTelefonico::OnDelete()
 int CPageGestioneTrafficoTelefonico::GetDeleteExtensionIndex() const
 {
     const QString ext = Item<QComboBox>(IDC_DEL_EXT)->currentText();
-    if (ext == Tx("Tutti"))
+    if (ext == Loc("Tutti"))
         return kAllExtensions;
     return theConfigModel().FindPncIndex(ext);
 }
@@ -427,7 +422,7 @@ bool CPageGestioneTrafficoTelefonico::SendDelete(int kind)
     static const char *const names[] = {"Tutte le chiamate", "Chiamate entranti", "Chiamate uscenti",
                                         "Chiamate non risposte"};
     static const char *const codes[] = {"706", "704", "705", "703"};
-    m_description += Tx(names[kind - WaitDeleteAll]);
+    m_description += Loc(names[kind - WaitDeleteAll]);
     m_retry = 0;
     sendText(QString::asprintf("*%s*0%d#", codes[kind - WaitDeleteAll], index));
     SetTimer(kReplyTimer, kReplyTimeout);
@@ -546,11 +541,11 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
         const int index = GetDeleteExtensionIndex();
         QString text;
         if (index == kAllExtensions)
-            text = QStringLiteral("%1 %2 %3").arg(m_description, Tx("di tutti gli interni"), Tx("sono state cancellate"));
+            text = QStringLiteral("%1 %2 %3").arg(m_description, Loc("di tutti gli interni"), Loc("sono state cancellate"));
         else
             text = QStringLiteral("%1 %2 %3 %4")
-                       .arg(m_description, Tx("dell'interno"), Item<QComboBox>(IDC_DEL_EXT)->currentText(),
-                            Tx("sono state cancellate"));
+                       .arg(m_description, Loc("dell'interno"), Item<QComboBox>(IDC_DEL_EXT)->currentText(),
+                            Loc("sono state cancellate"));
         m_state = Idle;
         userMessage(text, platform::MB_ICONINFORMATION);
         RequestLogCount();
@@ -565,7 +560,7 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
         if (reply.size() > 6 && code == QLatin1String("707")) {
             const qsizetype hash = reply.indexOf(u'#', 5);
             const int n = reply.mid(5, hash < 0 ? -1 : hash - 5).toInt();
-            SetDlgItemText(IDC_COUNT, QStringLiteral("%1 %2").arg(n).arg(Tx("chiamate nel log del PABX")));
+            SetDlgItemText(IDC_COUNT, QStringLiteral("%1 %2").arg(n).arg(Loc("chiamate nel log del PABX")));
             link.SendText(QStringLiteral("*EXIT#"), MSG_PABX_TEXT);
             m_retry = 0;
             m_state = Idle;
@@ -589,7 +584,7 @@ void CPageGestioneTrafficoTelefonico::OnTimer(int id)
     if (m_retry >= 2) {
         m_retry = 0;
         m_state = Idle;
-        userMessage(Tx("Nessuna risposta da parte del server"), platform::MB_OK);
+        userMessage(Loc("Nessuna risposta da parte del server"), platform::MB_OK);
         return;
     }
     ++m_retry;
@@ -611,7 +606,7 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
         session->DisconnectFromServer(false);
     else
         theServerLink().Close();
-    userMessage(Tx("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    userMessage(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
     // The sheet stays open, so edits of the tariff page can still be confirmed;
     // nothing here can reach the exchange any more.
     for (int id : {int(IDC_DEL_IN), int(IDC_DEL_OUT), int(IDC_DEL_MISSED), int(IDC_DEL_EXT), int(IDC_DELETE),
@@ -771,7 +766,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
     request.save = true;
     request.defaultExtension = QStringLiteral("csv");
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log||")
-                         .arg(Tx("Comma Separated Values"), Tx("Log chiamate telefoniche"));
+                         .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"));
     request.parent = this;
     const QString path = platform::GetFileName(request);
     if (!path.isEmpty())
@@ -788,7 +783,7 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
 {
     platform::FileDialogRequest request;
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log|%3 (*.*)|*.*||")
-                         .arg(Tx("Comma Separated Values"), Tx("Log chiamate telefoniche"), Tx("tutti i file"));
+                         .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"), Loc("tutti i file"));
     request.parent = this;
     const QString path = platform::GetFileName(request);
     if (!path.isEmpty())

@@ -18,11 +18,6 @@
 #include <QPrinter>
 
 namespace {
-QString Tx(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 CStampaContinuaPage *&instance()
 {
     static CStampaContinuaPage *page = nullptr;
@@ -43,12 +38,6 @@ CStampaContinuaPage::CStampaContinuaPage(QWidget *parent) : AppWindow<QTreeView>
     setIconSize(QSize(17, 16));
     setModel(&m_model);
     RetranslateColumns();
-    // The first column also holds the call's picture.
-    const QFontMetrics fm(font());
-    for (int c = 0; c < 9; ++c)
-        header()->resizeSection(
-            c, std::max(kWidths[c], fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
-                                        + (c == 0 ? 30 : 16)));
     instance() = this;
     theServerLink().SetContinuousPrintPage(this);
 }
@@ -70,8 +59,17 @@ void CStampaContinuaPage::RetranslateColumns()
 {
     QStringList titles;
     for (const char *c : kColumns)
-        titles << Tx(c);
+        titles << Loc(c);
     m_model.SetTitles(titles);
+    // Each title fits its column, in whatever language; a column the user made wider stays so.
+    // The first column also holds the call's picture.
+    const QFontMetrics fm(header()->font());
+    for (int c = 0; c < 9; ++c) {
+        const int fit = std::max(kWidths[c], fm.horizontalAdvance(titles[c]) + (c == 0 ? 30 : 16));
+        if (!m_fitted || header()->sectionSize(c) < fit)
+            header()->resizeSection(c, fit);
+    }
+    m_fitted = true;
 }
 
 void CStampaContinuaPage::OnAppMessage(int message, qintptr wparam, qintptr lparam)
@@ -156,10 +154,10 @@ QStringList CStampaContinuaPage::SavedListLines() const
             .arg(v[9].leftJustified(20));
     };
     QStringList out{QStringLiteral("VELTO Lirna SpA - Veldmark2Net %1 - %2")
-                        .arg(CUtility::GetVersionString(3), Tx("Stampa continua")),
+                        .arg(CUtility::GetVersionString(3), Loc("Stampa continua")),
                     QString()};
-    out << fmt({Tx("LU"), Tx("Int."), Tx("T"), Tx("Trasf."), Tx("Numero"), Tx("Data"), Tx("Ora"), Tx("Durata"),
-                Tx("Costo"), Tx("Fascia")});
+    out << fmt({Loc("LU"), Loc("Int."), Loc("T"), Loc("Trasf."), Loc("Numero"), Loc("Data"), Loc("Ora"), Loc("Durata"),
+                Loc("Costo"), Loc("Fascia")});
     for (const calllog::CallRow &r : m_model.Rows()) {
         const QString transferred = (r.image == 3 || r.image == 4) ? QStringLiteral("S") : QStringLiteral("N");
         out << fmt({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost, r.band});
@@ -177,9 +175,9 @@ CStampaContinuaPageSetup::CStampaContinuaPageSetup(QWidget *parent) : AppWindow<
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setSpacing(12);
-    auto *print = new QListWidgetItem(QIcon(CallIcons::SetupItem(0)), Tx("Stampa"), this);
+    auto *print = new QListWidgetItem(QIcon(CallIcons::SetupItem(0)), Loc("Stampa"), this);
     print->setData(Qt::UserRole, 0);
-    auto *save = new QListWidgetItem(QIcon(CallIcons::SetupItem(2)), Tx("Salva"), this);
+    auto *save = new QListWidgetItem(QIcon(CallIcons::SetupItem(2)), Loc("Salva"), this);
     save->setData(Qt::UserRole, 1);
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { OnItemClick(item->data(Qt::UserRole).toInt()); });
@@ -204,7 +202,7 @@ bool CStampaContinuaPageSetup::SaveAsText()
     platform::FileDialogRequest request;
     request.save = true;
     request.defaultExtension = QStringLiteral("txt");
-    request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Tx("Stampa continua"));
+    request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Loc("Stampa continua"));
     request.parent = this;
     const QString path = platform::GetFileName(request);
     return !path.isEmpty() && SaveAsTextTo(path);
@@ -219,8 +217,8 @@ bool CStampaContinuaPageSetup::SaveAsTextTo(const QString &path)
 void CStampaContinuaPageSetup::RetranslateItems()
 {
     if (count() >= 2) {
-        item(0)->setText(Tx("Stampa"));
-        item(1)->setText(Tx("Salva"));
+        item(0)->setText(Loc("Stampa"));
+        item(1)->setText(Loc("Salva"));
     }
 }
 

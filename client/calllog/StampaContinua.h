@@ -30,6 +30,7 @@ public:
     bool AppendDailyLog(const QString &line, const QDate &callDate);
     // The saved list ("Salva" of the other tab).
     QStringList SavedListLines() const;
+    // The titles in the current language, each column wide enough for its title.
     void RetranslateColumns();
 
     const QList<calllog::CallRow> &Rows() const { return m_model.Rows(); }
@@ -41,6 +42,7 @@ public:
 private:
     CCallListModel m_model;
     QStringList m_queue;
+    bool m_fitted = false;
 };
 
 class CStampaContinuaPageSetup : public platform::AppWindow<QListWidget>

@@ -13,17 +13,12 @@
 
 namespace {
 
-QString loc(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 // "Temporizzato n secondi", n = 1 to 9.
 QStringList timedItems()
 {
     QStringList out;
     for (int n = 1; n <= 9; ++n)
-        out << QStringLiteral("%1 %2 %3").arg(loc("Temporizzato")).arg(n).arg(loc(n == 1 ? "secondo" : "secondi"));
+        out << QStringLiteral("%1 %2 %3").arg(Loc("Temporizzato")).arg(n).arg(Loc(n == 1 ? "secondo" : "secondi"));
     return out;
 }
 
@@ -124,9 +119,9 @@ bool CCitofonoDlg::OnInitDialog()
 
     const int kind = g_intercomInterface;
     static const char *const suffixes[] = {" [Dispositivo non presente]", " [4+n]", " [1+n]", " [Dulex]", " [Dorvox]"};
-    QString caption = loc("Impostazioni interfaccia citofonica");
+    QString caption = Loc("Impostazioni interfaccia citofonica");
     if (kind <= 4)
-        caption += loc(suffixes[kind]);
+        caption += Loc(suffixes[kind]);
     setWindowTitle(caption);
     fillRelays(kind);
 
@@ -135,7 +130,7 @@ bool CCitofonoDlg::OnInitDialog()
     controls::KeepCommandText(m_ui->note);
     QStringList bells;
     for (int b = 1; b <= 3; ++b)
-        bells << QStringLiteral("%1 %2").arg(loc("Campanello")).arg(b);
+        bells << QStringLiteral("%1 %2").arg(Loc("Campanello")).arg(b);
     fill(m_ui->bell, bells, m_bell - 1);
 
     const int level = theConfigModel().GetAccessLevel();
@@ -158,14 +153,14 @@ void CCitofonoDlg::fillLines()
     CBitmapComboBox *list = m_ui->line;
     list->clear();
     m_lineValues.clear();
-    list->AddBitmap(&m_noLine, loc("Nessuna"));
+    list->AddBitmap(&m_noLine, Loc("Nessuna"));
     m_lineValues << QString();
     // The first free line: only when some line is neither private nor an intercom line.
     bool anyPublic = false;
     for (int e = 2; e < 5; ++e)
         anyPublic |= !table[e].state1 && !table[e].state2;
     if (anyPublic) {
-        list->AddBitmap(&m_firstFree, loc("Prima linea libera"));
+        list->AddBitmap(&m_firstFree, Loc("Prima linea libera"));
         m_lineValues << QStringLiteral("0");
     }
     for (int e = 2; e < 5; ++e) {
@@ -175,7 +170,7 @@ void CCitofonoDlg::fillLines()
         if (!line.present && line.number != m_line && !line.showAll)
             continue;
         const QString text = QStringLiteral("%1 %2 (%3)")
-                                 .arg(loc("Linea"), line.number, CConfigModel::DecodeDialString(line.numberingPlanNumber));
+                                 .arg(Loc("Linea"), line.number, CConfigModel::DecodeDialString(line.numberingPlanNumber));
         list->AddBitmap(line.present ? &m_linePresent : &m_lineAbsent, text);
         m_lineValues << line.number;
     }
@@ -185,7 +180,7 @@ void CCitofonoDlg::fillLines()
 
 void CCitofonoDlg::fillRelays(int kind)
 {
-    const QStringList modes = {loc("Stabile Attiva/Disattiva"), loc("Temporizzato 800/1600 ms")};
+    const QStringList modes = {Loc("Stabile Attiva/Disattiva"), Loc("Temporizzato 800/1600 ms")};
     const QStringList timed = timedItems();
     const auto timer = [this](int i) { return CProgParam::LeadingInt(m_timers[i]) - 1; };
     QComboBox *a1 = m_ui->actuator1, *a2 = m_ui->actuator2, *a3 = m_ui->actuator3, *a4 = m_ui->actuator4;
@@ -205,7 +200,7 @@ void CCitofonoDlg::fillRelays(int kind)
         fill(a4, timed, timer(2));
     } else {
         // A bus interface times its relays itself: one second, fixed.
-        const QString one = QStringLiteral("%1 1 %2").arg(loc("Temporizzato"), loc("secondo"));
+        const QString one = QStringLiteral("%1 1 %2").arg(Loc("Temporizzato"), Loc("secondo"));
         for (QComboBox *list : {a2, a3, a4}) {
             fill(list, {one}, 0);
             list->setEnabled(false);

@@ -67,11 +67,6 @@ constexpr int kPhoneIcons[3][2] = {{476, 477}, {478, 479}, {491, 492}};
 // picture when present, when absent.
 constexpr int kRoleIcons[3][3] = {{21, 487, 488}, {25, 485, 486}, {24, 489, 490}};
 
-QString tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 bool isLine(int command)
 {
     return command >= CNavigator::ID_LINE_FIRST && command <= CNavigator::ID_LINE_LAST;
@@ -131,7 +126,7 @@ CNavigator::CNavigator(platform::OutlookBar *bar, CNavigatorHost *host) : m_bar(
 
 QString CNavigator::FolderCaption(Folder folder)
 {
-    return folder >= 0 && folder < kFolders ? tr(kFolderDefs[folder].caption) : QString();
+    return folder >= 0 && folder < kFolders ? Loc(kFolderDefs[folder].caption) : QString();
 }
 
 int CNavigator::FolderIcon(Folder folder)
@@ -245,7 +240,7 @@ void CNavigator::setItemMenu(int command, int mask)
         if (!(mask & (1 << bit)))
             continue;
         const MenuDef &d = kMenu[bit];
-        (*menu)[size_t(bit)] = {d.command, d.command, platform::LoadIconResource(d.icon), tr(d.text)};
+        (*menu)[size_t(bit)] = {d.command, d.command, platform::LoadIconResource(d.icon), Loc(d.text)};
     }
     m_masks.insert(command, mask);
 }
@@ -260,7 +255,7 @@ void CNavigator::fillFixed(Folder folder)
         if (item.folder != folder)
             continue;
         m_masks.remove(item.command);
-        addItem(folder, tr(item.text), item.icon, item.command, fixedMask(item.command));
+        addItem(folder, Loc(item.text), item.icon, item.command, fixedMask(item.command));
     }
 }
 
@@ -298,7 +293,7 @@ void CNavigator::FillNavLinee()
         const bool present = model.IsLinePresent(k) != 0;
         if (!present && !model.GetShowAllDevices())
             continue;
-        const QString text = QStringLiteral("%1 %2").arg(tr("Linea"), displayNumber(33 + k));
+        const QString text = QStringLiteral("%1 %2").arg(Loc("Linea"), displayNumber(33 + k));
         addItem(Linee, text, present ? 472 : 473, command, deviceMask(m_copiedLine >= 0));
     }
 }
@@ -339,7 +334,7 @@ void CNavigator::FillNavInterni()
                 icon = present ? role[1] : role[2];
         }
         const QString name = extension.GetName().GetStringValue();
-        const QString text = QString::fromUtf8("%1 n°%2").arg(name.isEmpty() ? tr("Interno") : name, number);
+        const QString text = QString::fromUtf8("%1 n°%2").arg(name.isEmpty() ? Loc("Interno") : name, number);
         addItem(Interni, text, icon, command, deviceMask(m_copiedExtension >= 0));
     }
 }

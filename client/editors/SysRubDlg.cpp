@@ -20,11 +20,6 @@
 
 namespace {
 
-QString loc(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 // The wait cursor while a file is read or written.
 struct WaitCursor {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -35,7 +30,7 @@ platform::FileDialogRequest rubRequest(bool save, QWidget *parent)
 {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = loc("Rubrica di sistema (*.rub)|*.rub||");
+    request.filter = Loc("Rubrica di sistema (*.rub)|*.rub||");
     request.defaultExtension = QStringLiteral("rub");
     request.overwritePrompt = true;
     request.parent = parent;
@@ -71,7 +66,7 @@ bool CSysRubDlg::OnInitDialog()
 
     QTreeWidget *list = m_ui->entries;
     list->setColumnCount(3);
-    list->setHeaderLabels({loc("Codice"), loc("Numero"), loc("Note")});
+    list->setHeaderLabels({Loc("Codice"), Loc("Numero"), Loc("Note")});
     // Header item i shows picture i of the strip (16 pixels each).
     QPixmap strip = DialogSupport::Picture(162);
     strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
@@ -89,7 +84,7 @@ bool CSysRubDlg::OnInitDialog()
     m_ui->anywhere->setChecked(!initialPart);
     m_ui->kind->clear();
     for (const char *kind : {"Indice", "Nome", "Prefisso", "Indici non impostati"})
-        m_ui->kind->addItem(loc(kind));
+        m_ui->kind->addItem(Loc(kind));
     m_ui->kind->setCurrentIndex(0);
     m_kind = ByIndex;
     m_ui->showAll->setChecked(!m_book || m_book->showAllNumbers);
@@ -130,8 +125,8 @@ void CSysRubDlg::showSearchControls()
 {
     const int kind = qMax(0, m_ui->kind->currentIndex());
     const char *label = kind == ByIndex ? "Dal" : kind == ByName ? "Testo" : "Prefisso";
-    m_ui->fromLabel->setText(loc(label));
-    m_ui->toLabel->setText(loc("Al"));
+    m_ui->fromLabel->setText(Loc(label));
+    m_ui->toLabel->setText(Loc("Al"));
     m_ui->fromLabel->setVisible(kind != NotSet);
     m_ui->fromEdit->setVisible(kind != NotSet);
     m_ui->toLabel->setVisible(kind == ByIndex);
@@ -245,7 +240,7 @@ void CSysRubDlg::OnSave()
         written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     }
     if (!written)
-        CEditorPage::UserMessageText(loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        CEditorPage::UserMessageText(Loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
 }
 
 void CSysRubDlg::OnOpen()
@@ -260,7 +255,7 @@ void CSysRubDlg::OnOpen()
     const platform::FileRead read = platform::readRegularFile(
         path, RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords, bytes);
     if (read == platform::FileRead::CannotOpen) {
-        CEditorPage::UserMessageText(loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        CEditorPage::UserMessageText(Loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
         return;
     }
     QList<RubFile::Record> records;
@@ -277,7 +272,7 @@ void CSysRubDlg::OnOpen()
         return;
     }
     if (status != RubFile::Status::Ok) {
-        CEditorPage::UserMessageText(loc("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(path),
+        CEditorPage::UserMessageText(Loc("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(path),
                                      platform::MB_ICONEXCLAMATION);
         return;
     }

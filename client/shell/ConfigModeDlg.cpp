@@ -26,7 +26,7 @@ bool CConfigModeDlg::OnInitDialog()
     // The list only offers its rows: a typed text would name no extension.
     QComboBox *box = m_ui->choice;
     box->clear();
-    box->addItem(TrText("ADMINISTRATOR"));
+    box->addItem(Loc("ADMINISTRATOR"));
     const CConfigModel &model = theConfigModel();
     for (int e = 0; e < CConfigModel::kExtensions; ++e)
         box->addItem(model.GetPncNumberText(kFirstExtensionEntry + e));

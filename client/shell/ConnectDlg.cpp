@@ -39,7 +39,7 @@ qint64 g_lastServerPid = 0;
 QString chooseFromMenu(QWidget *button, const QStringList &names)
 {
     QMenu menu(button);
-    menu.addSection(TrText("Selezionare il computer al quale è collegato il centralino."));
+    menu.addSection(Loc("Selezionare il computer al quale è collegato il centralino."));
     for (const QString &name : names)
         menu.addAction(name);
     const QAction *chosen = menu.exec(button->mapToGlobal(QPoint(0, button->height())));
@@ -168,7 +168,7 @@ bool CConnectDlg::OnInitDialog()
         break;
     }
     case SearchLanMode:
-        m_waitDlg.SetTitles(TrText("Attendere"), TrText("Ricerca server centralino in corso"));
+        m_waitDlg.SetTitles(Loc("Attendere"), Loc("Ricerca server centralino in corso"));
         m_waitDlg.Create(this);
         SearchLan();
         m_waitDlg.DestroyWindow();
@@ -205,7 +205,7 @@ bool CConnectDlg::SearchLan()
     const quint16 serverPort = port();
     const QString lastAddress = cfg.GetServerAddress();
 
-    m_waitDlg.SetMessage(TrText("Creazione lista PC in rete"));
+    m_waitDlg.SetMessage(Loc("Creazione lista PC in rete"));
     QStringList list;
     QString ownName, ownAddress;
     if (lanLister())
@@ -229,14 +229,14 @@ bool CConnectDlg::SearchLan()
     for (const QString &entry : std::as_const(list)) {
         const qsizetype bracket = entry.indexOf(u'[');
         const QString name = bracket < 0 ? QString() : entry.left(bracket);
-        m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n).arg(TrText("Ricerca server su"), name));
+        m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n).arg(Loc("Ricerca server su"), name));
         --n;
         if (name.isEmpty())
             continue;
         if (this->probe(probe, name, serverPort)) {
             if (box->findText(name) < 0)
                 box->addItem(name);
-            m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n + 1).arg(TrText("Rilevato server su"), name));
+            m_waitDlg.SetMessage(QStringLiteral("(%1) %2 %3").arg(n + 1).arg(Loc("Rilevato server su"), name));
             found = true;
             CloseSession(probe);
         }
@@ -446,7 +446,7 @@ void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         stopAnimation();
         TakeBusyRecord();
         m_state = Idle;
-        platform::MessageBox(ServerBusyText(), TrText("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        platform::MessageBox(ServerBusyText(), Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
         CloseSession(link);
         showIcon(kRestIcon);
         UserMessage("Nessuna risposta da parte del server");

@@ -1,6 +1,7 @@
 #pragma once
 // What the dialogs of the connection flow share: the banner, the title and the
 // user's message box.
+#include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 
 #include <QString>
@@ -15,4 +16,3 @@ constexpr int kBannerBitmap = 497;
 void SetDialogTitle(platform::Dialog &dialog, const char *italianName);
 // A translated message titled "Messaggio per l'utente".
 int UserMessage(const char *italianText, unsigned flags = platform::MB_OK);
-QString TrText(const char *italianText);

@@ -58,7 +58,7 @@ platform::FileDialogRequest configFileRequest(bool save, QWidget *parent)
 {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = QStringLiteral("Lirna configuration file (*.lir)|*.lir||");
+    request.filter = QStringLiteral("%1 (*.lir)|*.lir||").arg(Loc("Lirna configuration file"));
     request.defaultExtension = QStringLiteral("lir");
     request.overwritePrompt = true;
     request.parent = parent;

@@ -79,13 +79,13 @@ bool CProgramDataDlg::OnInitDialog()
     m_nextIndex = 0;
 
     addReport(m_dashes);
-    addReport(TrText(receiving() ? "Report ricezione dati di configurazione" : "Report trasmissione dati di configurazione"));
+    addReport(Loc(receiving() ? "Report ricezione dati di configurazione" : "Report trasmissione dati di configurazione"));
     addReport(m_dashes);
     m_itemCount = 100;
-    m_ui->hideDetails->setText(TrText("Nascondi dettagli <<"));
+    m_ui->hideDetails->setText(Loc("Nascondi dettagli <<"));
 
-    const QString action = TrText(receiving() ? "Leggi" : "Invia");
-    setWindowTitle(TrText(receiving() ? "Lettura dati di programmazione" : "Invio dati di programmazione"));
+    const QString action = Loc(receiving() ? "Leggi" : "Invia");
+    setWindowTitle(Loc(receiving() ? "Lettura dati di programmazione" : "Invio dati di programmazione"));
     m_ui->sections->setTitle(action);
     m_ui->ok->setText(action);
     if (receiving())
@@ -95,7 +95,7 @@ bool CProgramDataDlg::OnInitDialog()
     CGradientProgressCtrl *bar = m_ui->progress;
     bar->SetBarFont(&m_font, false);
     bar->SetBarColor(controls::RGB(148, 214, 235), controls::RGB(0, 0, 6));
-    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(TrText(receiving() ? "Lettura dati" : "Invio dati")),
+    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(Loc(receiving() ? "Lettura dati" : "Invio dati")),
                        PBS_TEXT_PERCENT);
     bar->SetRange(kProgressBase, kProgressBase + m_itemCount);
     bar->SetPos(kProgressBase);
@@ -137,8 +137,8 @@ void CProgramDataDlg::updateConfirm()
 
 void CProgramDataDlg::toggleSelectAll()
 {
-    const bool tick = m_ui->selectAll->text() == TrText("Seleziona tutto");
-    m_ui->selectAll->setText(TrText(tick ? "Deseleziona tutto" : "Seleziona tutto"));
+    const bool tick = m_ui->selectAll->text() == Loc("Seleziona tutto");
+    m_ui->selectAll->setText(Loc(tick ? "Deseleziona tutto" : "Seleziona tutto"));
     const bool extensionSend = !receiving() && theConfigModel().GetAccessLevel() == 3;
     for (const SectionBox &box : kSectionBoxes) {
         auto *check = Item<QCheckBox>(box.id);
@@ -330,9 +330,9 @@ void CProgramDataDlg::tariffStep()
         return;
     if (receiving()) {
         if (tariffs::FetchTariffFileFromServer(this) == tariffs::FetchResult::Failed)
-            recordError(TrText("Copia del file delle tariffazioni non riuscita"));
+            recordError(Loc("Copia del file delle tariffazioni non riuscita"));
     } else if (!tariffs::SendTariffFileToServer(this)) {
-        recordError(TrText("Copia del file delle tariffazioni non riuscita"));
+        recordError(Loc("Copia del file delle tariffazioni non riuscita"));
     }
     theServerLink().SetReceiver(this);
 }
@@ -345,7 +345,7 @@ void CProgramDataDlg::finishTransfer()
     m_finished = true;
     endTransfer();
     if (m_lost > 0)
-        addReport(TrText("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
+        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
     if (m_errorFlag && !m_errorSummary.isEmpty() && !m_expander.IsExpanded())
         platform::MessageBox(m_errorSummary);
 }
@@ -389,11 +389,11 @@ void CProgramDataDlg::loseRest()
 
 bool CProgramDataDlg::checkReply(const QString &text)
 {
-    const QString sent = TrText("Errore in fase di configurazione: inviato");
+    const QString sent = Loc("Errore in fase di configurazione: inviato");
     if (receiving()) {
         if (!isRefusal(text))
             return false;
-        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, TrText("Parametro non riconosciuto")));
+        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
         ++m_lost;
         return true;
     }
@@ -404,9 +404,9 @@ bool CProgramDataDlg::checkReply(const QString &text)
     if (text == m_curCommand)
         return true;
     if (isRefusal(text))
-        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, TrText("Parametro non riconosciuto")));
+        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
     else
-        recordError(QStringLiteral("%1-> %2 %3-> %4").arg(sent, m_curCommand, TrText("Ricevuto"), text));
+        recordError(QStringLiteral("%1-> %2 %3-> %4").arg(sent, m_curCommand, Loc("Ricevuto"), text));
     ++m_lost;
     return true;
 }
@@ -432,11 +432,11 @@ void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         if (m_state == Idle)
             return;
         KillTimer(kWatchdogTimer);
-        platform::MessageBox(ServerBusyText(), TrText("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        platform::MessageBox(ServerBusyText(), Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
         m_state = Idle;
         loseRest();
         m_errorFlag = true;
-        addReport(TrText("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
+        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
         return;
     }
     QString text;
@@ -509,8 +509,8 @@ void CProgramDataDlg::itemAnswer(const QString &text)
             sendLogin();
             return;
         }
-        recordError(QStringLiteral("%1-> %2 %3").arg(TrText("Errore in fase di configurazione: inviato"), m_curCommand,
-                                                     TrText("Parametro non riconosciuto")));
+        recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), m_curCommand,
+                                                     Loc("Parametro non riconosciuto")));
         ++m_lost;
         goOn(false);
         return;
@@ -557,8 +557,8 @@ void CProgramDataDlg::OnTimer(int id)
         m_book.Leave();
         if (item && m_book.SilentAgain(item)) {
             // Silent again after a renewed login: given up, and the rest goes on.
-            recordError(QStringLiteral("%1-> %2 %3").arg(TrText("Errore in fase di configurazione: inviato"), command,
-                                                         TrText("Nessuna risposta da parte del server")));
+            recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), command,
+                                                         Loc("Nessuna risposta da parte del server")));
             ++m_lost;
             goOn(false);
             return;
@@ -581,7 +581,7 @@ void CProgramDataDlg::OnTimer(int id)
                     platform::MB_ICONEXCLAMATION);
         m_state = Idle;
         loseRest();
-        recordError(TrText("Nessuna risposta da parte del server"));
+        recordError(Loc("Nessuna risposta da parte del server"));
     }
 }
 

@@ -19,14 +19,9 @@ constexpr int kProgressBase = 500;
 // Items named one by one in the end report, per group; the rest are counted.
 constexpr int kListedItems = 12;
 
-QString tr(const char *text)
-{
-    return CLocale::Tr(QString::fromUtf8(text));
-}
-
 int showMessage(const char *text, unsigned icon)
 {
-    return platform::MessageBox(tr(text), tr("Messaggio per l'utente"), platform::MB_OK | icon);
+    return platform::MessageBox(Loc(text), Loc("Messaggio per l'utente"), platform::MB_OK | icon);
 }
 
 bool startsWithRefusal(const QString &text)
@@ -48,11 +43,11 @@ void appendGroup(QString &out, const char *title, const QList<CProgParam *> &ite
 {
     if (items.isEmpty())
         return;
-    out += QStringLiteral("\n\n") + tr(title).arg(items.size());
+    out += QStringLiteral("\n\n") + Loc(title).arg(items.size());
     for (int i = 0; i < items.size() && i < kListedItems; ++i)
         out += QStringLiteral("\n  ") + itemLabel(items[i]);
     if (items.size() > kListedItems)
-        out += QStringLiteral("\n  ") + tr("e altri %1").arg(items.size() - kListedItems);
+        out += QStringLiteral("\n  ") + Loc("e altri %1").arg(items.size() - kListedItems);
 }
 
 } // namespace
@@ -74,7 +69,7 @@ CGradientProgressCtrl *CTransferDlg::Progress() const
 QString CTransferDlg::directionLabel() const
 {
     if (m_labelDirection != m_direction) {
-        m_directionLabel = receiving() ? tr("Lettura dati") : tr("Invio dati");
+        m_directionLabel = receiving() ? Loc("Lettura dati") : Loc("Invio dati");
         m_labelDirection = m_direction;
     }
     return m_directionLabel;
@@ -110,7 +105,7 @@ bool CTransferDlg::OnInitDialog()
     bar->SetPos(kProgressBase);
     bar->SetStep(1);
 
-    setStatus(tr("Sto negoziando il trasferimento dati"));
+    setStatus(Loc("Sto negoziando il trasferimento dati"));
     link.ClearReplyQueue();
     link.SendText(QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("STARTRX") : QStringLiteral("STARTTX")),
                   MSG_SERVER_COMMAND);
@@ -219,11 +214,11 @@ void CTransferDlg::reportLost(bool busy)
     const int lost = int(m_refused.size() + m_unanswered.size() + notReached.size());
     if (lost == 0)
         return;
-    QString text = tr("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(lost);
+    QString text = Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(lost);
     appendGroup(text, "Rifiutati dal centralino (%1):", m_refused);
     appendGroup(text, "Senza risposta (%1):", m_unanswered);
     appendGroup(text, "Non trasferiti (%1):", notReached);
-    platform::MessageBox(text, tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)

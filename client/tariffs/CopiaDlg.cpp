@@ -72,7 +72,7 @@ bool CCopiaDlg::OnInitDialog()
     link.SetReceiver(this);
     link.ClearReplyQueue();
     if (m_files.isEmpty() || m_direction == Unset) {
-        fail(Failure::NoFiles, TariffMessages::Tr("nessun file da trasferire"), true);
+        fail(Failure::NoFiles, Loc("nessun file da trasferire"), true);
         return true;
     }
     startNextFile();
@@ -166,7 +166,7 @@ void CCopiaDlg::OnAppMessage(int message, qintptr wparam, qintptr lparam)
     Q_UNUSED(lparam);
     if (message == WM_SERVER_CLOSED) {
         if (!m_finished)
-            fail(Failure::Disconnected, TariffMessages::Tr("la connessione con il server è stata chiusa"), true);
+            fail(Failure::Disconnected, Loc("la connessione con il server è stata chiusa"), true);
         return;
     }
     if (message != WM_SERVER_MESSAGE)
@@ -220,7 +220,7 @@ void CCopiaDlg::onBlock(const ServerMessage &m)
     KillTimer(kTimer);
     const int count = countOf(m);
     if (count < 0 || count > kMaxData || kDataOffset + count > m.DataLength()) {
-        fail(Failure::BadReply, TariffMessages::Tr("il server ha risposto in modo non valido"), false);
+        fail(Failure::BadReply, Loc("il server ha risposto in modo non valido"), false);
         return;
     }
     const quint8 sequence = quint8(m.payload[1]);
@@ -288,9 +288,9 @@ void CCopiaDlg::OnTimer(int id)
         KillTimer(kTimer);
         m_state = Idle;
         closeFiles();
-        platform::MessageBox(TariffMessages::Tr("Si sono verificati troppi errori di ritrasmissione, il download non "
+        platform::MessageBox(Loc("Si sono verificati troppi errori di ritrasmissione, il download non "
                                                 "è riuscito correttamente!"),
-                             TariffMessages::Tr("Download"), platform::MB_OK | platform::MB_ICONSTOP);
+                             Loc("Download"), platform::MB_OK | platform::MB_ICONSTOP);
         m_failure = Failure::Silent;
         m_files.clear();
         finish();
@@ -298,7 +298,7 @@ void CCopiaDlg::OnTimer(int id)
     }
     KillTimer(kTimer);
     if (m_state == Receiving)
-        fail(Failure::Silent, TariffMessages::Tr("il server non risponde"), true);
+        fail(Failure::Silent, Loc("il server non risponde"), true);
 }
 
 void CCopiaDlg::OnCancel()
@@ -328,7 +328,7 @@ void CCopiaDlg::finish()
     KillTimer(kTimer);
     theServerLink().SetReceiver(m_previousReceiver);
     if (!m_problems.isEmpty()) {
-        const QString text = QStringLiteral("%1: %2").arg(TariffMessages::Tr("Errore in fase di copia dei file"),
+        const QString text = QStringLiteral("%1: %2").arg(Loc("Errore in fase di copia dei file"),
                                                            m_problems.join(QStringLiteral("; ")));
         TariffMessages::WarnText(text);
     }

@@ -27,8 +27,6 @@
 #include <QTabBar>
 #include <QTimeEdit>
 
-using TariffMessages::Tr;
-
 namespace {
 
 constexpr int kDeleteKey = 46; // VK_DELETE
@@ -48,7 +46,7 @@ QString quoted(const QString &text)
 
 QAction *addItem(QMenu &menu, int id, const char *text, int icon)
 {
-    QAction *action = menu.addAction(QIcon(TariffIcons::Icon(icon)), Tr(text));
+    QAction *action = menu.addAction(QIcon(TariffIcons::Icon(icon)), Loc(text));
     platform::SetControlId(action, id);
     return action;
 }
@@ -66,7 +64,7 @@ CPageFasceProvider::CPageFasceProvider(QWidget *parent)
     m_ui->setupUi(this);
     SetHasHelp(true);
     for (const char *day : {"Lun.", "Mar.", "Mer.", "Gio.", "Ven.", "Sab.", "Dom."})
-        m_dayNames << Tr(day);
+        m_dayNames << Loc(day);
 }
 
 CPageFasceProvider::~CPageFasceProvider()
@@ -131,12 +129,12 @@ void CPageFasceProvider::setDistrictLabel()
     bold.setBold(true);
     label->setFont(bold);
     if (!m_districtPrefix.isEmpty()) {
-        label->setText(QStringLiteral("%1: %2").arg(Tr("Prefisso Locale"), m_districtPrefix));
+        label->setText(QStringLiteral("%1: %2").arg(Loc("Prefisso Locale"), m_districtPrefix));
         return;
     }
     TariffMessages::Warn("Prima di configurare i parametri del Calcolo Tariffe è necessario impostare il prefisso "
                          "del proprio distretto in: Centralino-Generale-Abilitazioni-Prefisso proprio distretto");
-    label->setText(Tr("Nessun prefisso configurato"));
+    label->setText(Loc("Nessun prefisso configurato"));
 }
 
 void CPageFasceProvider::setupControls()
@@ -154,7 +152,7 @@ void CPageFasceProvider::setupControls()
     for (const FileButton &b : buttons) {
         b.button->SetIcon(TariffIcons::Icon(b.icon));
         b.button->EnableBalloonTooltip();
-        b.button->SetTooltipText(Tr(b.tip));
+        b.button->SetTooltipText(Loc(b.tip));
     }
     CIconButton *exclude = m_ui->excludeButton;
     exclude->SetCheckMode(true);
@@ -186,7 +184,7 @@ void CPageFasceProvider::setupControls()
 
     CXListCtrl *bands = m_ui->bandList;
     bands->setColumnCount(4);
-    bands->setHeaderLabels({Tr("Dalle ore"), Tr("Alle"), Tr("Alla risposta"), Tr("Al minuto")});
+    bands->setHeaderLabels({Loc("Dalle ore"), Loc("Alle"), Loc("Alla risposta"), Loc("Al minuto")});
     bands->setSelectionMode(QAbstractItemView::ExtendedSelection);
     bands->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bands, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { onBandsRightClick(pos); });
@@ -195,7 +193,7 @@ void CPageFasceProvider::setupControls()
     bands->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // "Eurocent ####,##": six digits, unfilled ones read as 0.
-    m_costPrefix = Tr("Eurocent") + u' ';
+    m_costPrefix = Loc("Eurocent") + u' ';
     QString mask;
     for (const QChar c : m_costPrefix)
         mask += u'\\' + QString(c);
@@ -418,7 +416,7 @@ void CPageFasceProvider::addProvider()
     if (name.isEmpty())
         return;
     if (tariffs::FindProvider(m_providers, name)) {
-        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Tr("già presente in lista!")));
+        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Loc("già presente in lista!")));
         return;
     }
     ProviderRecord *p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
@@ -463,7 +461,7 @@ void CPageFasceProvider::addTable()
     if (name.isEmpty())
         return;
     if (tariffs::FindTable(m_current, name)) {
-        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Tr("già presente in lista!")));
+        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Loc("già presente in lista!")));
         return;
     }
     m_current->currentTable = tariffs::AddTable(m_current, name);
@@ -565,7 +563,7 @@ void CPageFasceProvider::deleteBands()
             numbers << bands->GetItemData(row);
     if (numbers.isEmpty())
         return;
-    if (TariffMessages::Ask(Tr("Cancello le fasce selezionate"), platform::MB_YESNO) != platform::IDYES)
+    if (TariffMessages::Ask(Loc("Cancello le fasce selezionate"), platform::MB_YESNO) != platform::IDYES)
         return;
     tariffs::BandList &list = t->bands[size_t(day)];
     for (quint32 number : numbers) {
@@ -583,7 +581,7 @@ void CPageFasceProvider::deleteBands()
 bool CPageFasceProvider::newConfiguration()
 {
     if (saved == 0 && !m_providers.isEmpty()) {
-        const int answer = TariffMessages::Ask(Tr("Vuoi salvare le modifiche alla configurazione?"),
+        const int answer = TariffMessages::Ask(Loc("Vuoi salvare le modifiche alla configurazione?"),
                                                platform::MB_YESNOCANCEL);
         if (answer == platform::IDCANCEL)
             return false;
@@ -658,7 +656,7 @@ void CPageFasceProvider::exportProvider()
     platform::FileDialogRequest request;
     request.save = true;
     request.fileName = m_ui->providerList->Record(line)->text;
-    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Tr("Comma Separated Values"));
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
     request.defaultExtension = QStringLiteral("csv");
     request.parent = this;
     const QString path = platform::GetFileName(request);
@@ -673,7 +671,7 @@ void CPageFasceProvider::exportProvider()
 void CPageFasceProvider::importProvider()
 {
     platform::FileDialogRequest request;
-    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Tr("Comma Separated Values"));
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
     request.defaultExtension = QStringLiteral("csv");
     request.parent = this;
     const QString path = platform::GetFileName(request);
@@ -782,8 +780,8 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
         if (line < 0 || !p)
             return;
-        const QString text = QStringLiteral("%1 %2 %3").arg(Tr("Cancello il provider"), quoted(p->name),
-                                                            Tr("con tutti i suoi dati"));
+        const QString text = QStringLiteral("%1 %2 %3").arg(Loc("Cancello il provider"), quoted(p->name),
+                                                            Loc("con tutti i suoi dati"));
         if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
             return;
         m_providers.removeOne(p);
@@ -798,11 +796,11 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         if (line < 0 || !t)
             return;
         if (tariffs::IsStandardTable(t)) {
-            TariffMessages::WarnText(QStringLiteral("%1 %2").arg(Tr("Non è possibile cancellare"), quoted(t->name)));
+            TariffMessages::WarnText(QStringLiteral("%1 %2").arg(Loc("Non è possibile cancellare"), quoted(t->name)));
             return;
         }
-        const QString text = QStringLiteral("%1 %2 %3").arg(Tr("Cancello la tabella prefissi"), quoted(t->name),
-                                                            Tr("con tutti i suoi dati"));
+        const QString text = QStringLiteral("%1 %2 %3").arg(Loc("Cancello la tabella prefissi"), quoted(t->name),
+                                                            Loc("con tutti i suoi dati"));
         if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
             return;
         m_current->tables.removeOne(t);
@@ -818,7 +816,7 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         const QList<int> lines = selectedLines(ListPrefixes);
         if (!t || t->entries.isEmpty() || lines.isEmpty())
             return;
-        if (TariffMessages::Ask(Tr("Cancello i prefissi selezionati"), platform::MB_YESNO) != platform::IDYES)
+        if (TariffMessages::Ask(Loc("Cancello i prefissi selezionati"), platform::MB_YESNO) != platform::IDYES)
             return;
         for (int line : lines)
             t->entries.removeOne(lineEntry(ListPrefixes, line));
@@ -891,7 +889,7 @@ void CPageFasceProvider::onRightClick(int source)
     if (source == ListProviders) {
         if (lineSelected) {
             QAction *exp = menu.addAction(QIcon(TariffIcons::Icon(TariffIcons::Export)),
-                                          QStringLiteral("%1 %2").arg(Tr("Esporta"), l->Record(selectedLine(source))->text));
+                                          QStringLiteral("%1 %2").arg(Loc("Esporta"), l->Record(selectedLine(source))->text));
             platform::SetControlId(exp, ID_EXPORT);
         }
         addItem(menu, ID_IMPORT, "Importa", TariffIcons::Import);
@@ -905,7 +903,7 @@ void CPageFasceProvider::onBandsRightClick(const QPoint &pos)
 {
     m_menuSource = FromBands;
     QMenu menu(this);
-    QMenu *copyMenu = menu.addMenu(QIcon(TariffIcons::Icon(TariffIcons::Copy)), Tr("Copia"));
+    QMenu *copyMenu = menu.addMenu(QIcon(TariffIcons::Icon(TariffIcons::Copy)), Loc("Copia"));
     addItem(*copyMenu, ID_COPY_DAY, "Giornata", TariffIcons::Day);
     addItem(*copyMenu, ID_COPY_WEEK, "Settimana", TariffIcons::Week);
     menu.setDefaultAction(copyMenu->menuAction());

@@ -82,7 +82,10 @@ QString NationalTableName()
 
 bool IsStandardTable(const PrefixTable *table)
 {
-    return table && (table->name == LocalTableName() || table->name == NationalTableName());
+    // Whichever language named it when the provider was made.
+    return table
+        && (model::WordInEveryLanguage(QStringLiteral("Locali")).contains(table->name)
+            || model::WordInEveryLanguage(QStringLiteral("Nazionali")).contains(table->name));
 }
 
 PrefixTable *AddTable(ProviderRecord *provider, const QString &name)

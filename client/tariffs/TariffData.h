@@ -38,6 +38,7 @@ int CopyProviders(const ProviderList &src, ProviderList &dst);
 // The translated names of the two standard tables every new provider gets.
 QString LocalTableName();
 QString NationalTableName();
+// One of the two, named in any language.
 bool IsStandardTable(const PrefixTable *table);
 
 // A new provider with the two standard tables: "Locali" holding the district

@@ -7,14 +7,9 @@
 
 namespace TariffMessages {
 
-QString Tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 QString Format(const char *italian, const QStringList &args)
 {
-    const QString text = Tr(italian);
+    const QString text = Loc(italian);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -39,12 +34,12 @@ void Warn(const char *italian, const QStringList &args)
 
 void WarnText(const QString &text)
 {
-    platform::MessageBox(text, Tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 int Ask(const QString &text, unsigned buttons)
 {
-    return platform::MessageBox(text, Tr("Messaggio per l'utente"), buttons | platform::MB_ICONQUESTION);
+    return platform::MessageBox(text, Loc("Messaggio per l'utente"), buttons | platform::MB_ICONQUESTION);
 }
 
 void CannotWrite(const QString &path)

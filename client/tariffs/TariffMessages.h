@@ -2,12 +2,13 @@
 // The message boxes of the tariff windows: translated texts in boxes titled
 // "Messaggio per l'utente". Arguments fill %1, %2 ... in one pass, so a name that
 // itself holds "%2" is shown as it is.
+#include "platform/core/Locale.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace TariffMessages {
 
-QString Tr(const char *italian);
 // The translated text with its arguments.
 QString Format(const char *italian, const QStringList &args = {});
 // Exclamation icon, OK.

@@ -84,7 +84,7 @@ int AddBandTables(CPrintReport &report, const PrefixTable &table, int first, int
     detail.SetColumnCount(uint8_t(4 * n));
     for (int k = 0; k < 4 * n; ++k) {
         PrintTableCell c = detail.GetColumn(k);
-        c.text = TariffMessages::Tr(heads[k % 4]);
+        c.text = Loc(heads[k % 4]);
         c.format = PrintFormat::Bold | PrintFormat::Box;
         c.left = k * q;
         c.right = (k + 1) * q;
@@ -120,7 +120,7 @@ void AddProviders(CPrintReport &report, const tariffs::ProviderList &providers, 
                                         PrintShading::White, right);
     const CPrintText spacer = style(kDefaultPrintFont, PrintFormat::Left, 0, right);
     const QString blank = QStringLiteral(" ");
-    const QString excluded = TariffMessages::Tr("escluso");
+    const QString excluded = Loc("escluso");
 
     for (const ProviderRecord *provider : providers) {
         if (!provider)
@@ -133,7 +133,7 @@ void AddProviders(CPrintReport &report, const tariffs::ProviderList &providers, 
             if (!table)
                 continue;
             addText(report, heading, table->name);
-            addText(report, prefixTitle, TariffMessages::Tr("Prefissi"));
+            addText(report, prefixTitle, Loc("Prefissi"));
             for (const QString &p : table->included)
                 if (!p.isEmpty())
                     addText(report, prefixLine, p);

@@ -16,14 +16,14 @@ int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::Proper
     CServerLink &link = theServerLink();
     QObject *receiver = link.GetReceiver();
     CPageFasceProvider page;
-    page.SetTitle(TariffMessages::Tr("Calcolo Tariffe"));
+    page.SetTitle(Loc("Calcolo Tariffe"));
     page.nextProvider = CPageFasceProvider::CopyProviders(model.GetProviders(), page.Providers());
     page.SetLocalPrefix(model.GetParam(1).GetValue());
     page.saved = model.tariffSaved;
 
-    platform::PropertySheet sheet(TariffMessages::Tr("Gestione Log e Calcolo Tariffe"), parent);
+    platform::PropertySheet sheet(Loc("Gestione Log e Calcolo Tariffe"), parent);
     if (auto *ok = sheet.Item<QPushButton>(platform::IDOK))
-        ok->setText(TariffMessages::Tr("Conferma"));
+        ok->setText(Loc("Conferma"));
     if (addPagesBefore)
         addPagesBefore(sheet);
     sheet.AddPage(&page);

@@ -34,7 +34,7 @@ QList<Setting> Settings()
 {
     CCitofonoData d = theConfigModel().GetCitofono();
     const auto text = [](CProgParamValue item) { return item.GetValueText(); };
-    const QString seconds = ReportTr("secondi");
+    const QString seconds = model::Translate("secondi");
     QList<Setting> out;
     out << make(1, d.GetRelayMode(1), text(d.GetRelayMode(1)), QStringLiteral("1 - 2"));
     out << make(2, d.GetRelayMode(4), text(d.GetRelayMode(4)), QStringLiteral("1 - 3"));
@@ -45,10 +45,10 @@ QList<Setting> Settings()
                                                                  configreport::Rule::OrNessunaLinea),
                 Words("%1: 1 - 3", {"Attiva su Linea"}), Words("%1: 1 - 3 ", {"Attiva su Linea"}));
     out << make(8, d.GetFollowMeNumber(), reportvalues::OrVuoto(text(d.GetFollowMeNumber())),
-                ReportTr("Max. 26 cifre"));
+                model::Translate("Max. 26 cifre"));
     CProgParamValue ring = d.GetFollowMeRing();
     Setting ringRow = make(9, ring, text(ring), QStringLiteral("1 - 3"));
-    ringRow.listValue = QStringLiteral("%1 %2").arg(ReportTr("Campanello")).arg(ring.GetByteValue());
+    ringRow.listValue = QStringLiteral("%1 %2").arg(model::Translate("Campanello")).arg(ring.GetByteValue());
     out << ringRow;
     CGeneralParam message = theConfigModel().GetParam(16);
     Setting messageRow = make(10, message, message.GetValue(), Words("%1 ( 0 )", {"Disattiva"}),
@@ -56,7 +56,7 @@ QList<Setting> Settings()
     messageRow.listChoice = Words("%1 ( 1 )", {"Attiva"});
     out << messageRow;
     out << make(11, d.GetFollowMeNote(), reportvalues::OrVuoto(text(d.GetFollowMeNote())),
-                ReportTr("Max. 30 caratteri"));
+                model::Translate("Max. 30 caratteri"));
     return out;
 }
 
@@ -74,7 +74,7 @@ void CConfigCitofonoDoc::WriteIntercom(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    archive.WriteString(SectionStart(ReportTr(kTitle), false));
+    archive.WriteString(SectionStart(model::Translate(kTitle), false));
     archive.WriteString(ColumnHeader());
     for (const Setting &s : Settings())
         archive.WriteString(Row(s.code, s.description, s.value, GetPasswordLevelText(s.level)));
@@ -88,7 +88,7 @@ CConfigCitofonoView::CConfigCitofonoView(QWidget *parent)
 
 void CConfigCitofonoView::FillIntercomRows()
 {
-    AddListRow(kBlank, ReportTr(kTitle), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate(kTitle), kBlank, kBlank, kBlank);
     AddBlankRow();
     for (const Setting &s : Settings()) {
         AddListRow(s.code, s.description, s.listValues, s.listValue, GetPasswordLevelText(s.level));
@@ -102,11 +102,11 @@ void CConfigCitofonoView::FillIntercomRows()
 
 void CConfigCitofonoView::PrintIntercom()
 {
-    PrintSection section = MakePrintSection(ReportTr(kTitle));
+    PrintSection section = MakePrintSection(model::Translate(kTitle));
     StartPrintSection(section);
     const QList<Setting> settings = Settings();
     if (theCfgIniFile().compactPrint != 0) {
-        SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+        SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
         for (const Setting &s : settings)
             AddTableRow(&section.table, QStringLiteral("[ %1 ] %2").arg(s.code, s.description), s.value,
                         GetPasswordLevelText(s.level));
@@ -114,7 +114,7 @@ void CConfigCitofonoView::PrintIntercom()
         return;
     }
     for (const Setting &s : settings) {
-        SetTableHeader(&section.table, s.description, s.printedValues, ReportTr("Password"));
+        SetTableHeader(&section.table, s.description, s.printedValues, model::Translate("Password"));
         AddTableRow(&section.table, s.code, s.value, GetPasswordLevelText(s.level));
         m_report.AddTable(section.table, PrintPlacement::NextLine);
         section.table.ClearRows();

@@ -67,7 +67,7 @@ void CConfigDoc::WriteGeneral(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    archive.WriteString(SectionStart(ReportTr("Configurazione generale"), true));
+    archive.WriteString(SectionStart(model::Translate("Configurazione generale"), true));
     archive.WriteString(ColumnHeader());
     for (const TextLine &line : generalTextLines()) {
         const int n = line.param;
@@ -87,7 +87,7 @@ void CConfigDoc::WriteFeatures(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    archive.WriteString(SectionStart(ReportTr("Prestazioni"), false));
+    archive.WriteString(SectionStart(model::Translate("Prestazioni"), false));
     archive.WriteString(ColumnHeader());
     for (int n : FeatureTextOrder()) {
         Rule rule = Rule::OrVuoto;
@@ -103,7 +103,7 @@ void CConfigDoc::WriteClasses(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    archive.WriteString(SectionStart(ReportTr("Classi di abilitazione Giorno/Notte"), false));
+    archive.WriteString(SectionStart(model::Translate("Classi di abilitazione Giorno/Notte"), false));
     archive.WriteString(ColumnHeader());
     for (const ClassLine &line : ClassLines())
         archive.WriteString(Row(line.code, line.description, line.value, GetPasswordLevelText(line.level)));

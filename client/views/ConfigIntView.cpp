@@ -23,11 +23,11 @@ QString supplementaryLegend()
     text += Words("  A %1:\n    0 %2\n    1 %3\n", {"Impegno Immediato", "Disabilitato", "Abilitato"});
     text += QStringLiteral("  B %1:\n    0 99ms\n    1 199ms\n    2 299ms\n    3 399ms\n    4 499ms\n    5 599ms\n"
                            "    6 699ms\n    7 799ms\n    8 899ms\n")
-                .arg(ReportTr("Tempo di svincolo"));
+                .arg(model::Translate("Tempo di svincolo"));
     // The recall key lasts milliseconds in every step.
     text += QStringLiteral("  C %1:\n    0 80ms\n    1 180ms\n    2 280ms\n    3 380ms\n    4 480ms\n    5 580ms\n"
                            "    6 680ms\n    7 780ms\n    8 880ms\n")
-                .arg(ReportTr("Durata tasto R"));
+                .arg(model::Translate("Durata tasto R"));
     text += Words("  D %1:\n    0 %2\n    1 %3\n  E %4:\n    0 %5\n    1 %6\n",
                   {"Tono di avviso", "Disabilitato", "Abilitato", "Inclusione", "Disabilitato", "Abilitato"});
     text += Words("  F %1:\n    0 %2\n    1 %3\n  G %4:\n    0 %5\n    1 %6\n",
@@ -77,7 +77,7 @@ QList<Setting> Settings(int p)
     alarmRow.listValues = alarmRow.printedValues = QStringLiteral("hhmm");
 
     QList<Setting> out;
-    out << make(1, d.GetName(), Rule::OrVuoto, ReportTr("Max. 16 caratteri"),
+    out << make(1, d.GetName(), Rule::OrVuoto, model::Translate("Max. 16 caratteri"),
                 Words("%1:\n %2", {"Nome interno", "Max. 16 caratteri"}));
     out << alarmRow;
     out << make(3, d.GetClass(), Rule::AsStored, QStringLiteral("1-8/1-8/1-8/1-8"),
@@ -99,15 +99,15 @@ QList<Setting> Settings(int p)
     out << make(10, d.GetDivertImmediate(), Rule::DialOrNessuno, extensions, extensions);
     out << make(11, d.GetDivertTimed(), Rule::DialOrNessuno, extensions, extensions);
     out << make(12, d.GetDivertBusy(), Rule::DialOrNessuno, extensions, extensions);
-    const QString digits26 = ReportTr("Max. 26 cifre");
+    const QString digits26 = model::Translate("Max. 26 cifre");
     out << make(13, d.GetExternalDivertNumber(), Rule::DialOrVuoto, digits26, digits26);
     out << make(14, d.GetExternalDivert(), Rule::OrNessunaLinea, onLine, onLine);
-    const QString characters30 = ReportTr("Max. 30 caratteri");
+    const QString characters30 = model::Translate("Max. 30 caratteri");
     out << make(15, d.GetExternalDivertNote(), Rule::OrVuoto, characters30, characters30);
     out << make(16, d.GetGroups(), Rule::AsStored, Words("  ( 0 ) %1", {"Non appartenente al gruppo"}),
                 Words("XXXXXXX\n ( 0 ) %1 ( 1 ) %2", {"Non appartenente al gruppo", "Appartenente al gruppo"}),
                 Words("  ( 1 ) %1", {"Appartenente al gruppo"}));
-    const QString digits4 = ReportTr("Max. 4 cifre");
+    const QString digits4 = model::Translate("Max. 4 cifre");
     Setting password = make(17, d.GetSecondaryPassword(), Rule::OrVuoto, digits4, digits4);
     password.secret = true;
     out << password;
@@ -125,7 +125,7 @@ QString ValueText(const Setting &s)
         return reportvalues::OrVuoto(s.value);
     case Rule::DialOrNessuno:
         if (s.value.isEmpty())
-            return ReportTr("Nessuno");
+            return model::Translate("Nessuno");
         // A diversion is kept as the target's numbering-plan reference: show its number.
         if (s.value.startsWith(u'0'))
             return reportvalues::Display(theConfigModel().GetPncNumberText(CProgParam::LeadingInt(s.value)));
@@ -133,7 +133,7 @@ QString ValueText(const Setting &s)
     case Rule::DialOrVuoto:
         return reportvalues::DisplayOrVuoto(s.value);
     case Rule::OrNessunaLinea:
-        return s.value.isEmpty() ? ReportTr("Nessuna Linea") : s.value;
+        return s.value.isEmpty() ? model::Translate("Nessuna Linea") : s.value;
     }
     return s.value;
 }
@@ -191,11 +191,11 @@ void CConfigIntDoc::WriteSections(platform::Archive &archive)
 {
     if (!archive.IsStoring())
         return;
-    archive.WriteString(SectionStart(ReportTr("Interni"), false));
+    archive.WriteString(SectionStart(model::Translate("Interni"), false));
     // The note comes last in the text report.
     static const int order[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 15};
     for (int p : TextReportExtensions()) {
-        archive.WriteString(QStringLiteral("\n%1 %2\n").arg(ReportTr("Interno"), ExtensionNumber(p)));
+        archive.WriteString(QStringLiteral("\n%1 %2\n").arg(model::Translate("Interno"), ExtensionNumber(p)));
         archive.WriteString(ColumnHeader());
         const QList<Setting> settings = Settings(p);
         for (int number : order) {
@@ -217,10 +217,10 @@ CConfigIntView::CConfigIntView(QWidget *parent)
 void CConfigIntView::FillExtensionRows()
 {
     RowCounter = 0;
-    AddListRow(kBlank, ReportTr("Interni"), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate("Interni"), kBlank, kBlank, kBlank);
     AddBlankRow();
     for (int p : SelectedExtensions()) {
-        AddListRow(kBlank, QStringLiteral("%1 %2").arg(ReportTr("Interno"), ExtensionNumber(p)), kBlank, kBlank,
+        AddListRow(kBlank, QStringLiteral("%1 %2").arg(model::Translate("Interno"), ExtensionNumber(p)), kBlank, kBlank,
                    kBlank);
         AddBlankRow();
         for (const Setting &s : Settings(p)) {
@@ -244,7 +244,7 @@ int CConfigIntView::BuildReport()
     PrintSection section = MakePrintSection(QString());
     AddBlankLine(section);
     for (int p : SelectedExtensions()) {
-        section.title.SetText(QStringLiteral("%1 %2").arg(ReportTr("Interno"), ExtensionNumber(p)));
+        section.title.SetText(QStringLiteral("%1 %2").arg(model::Translate("Interno"), ExtensionNumber(p)));
         section.title.SetRect(0, 0, m_report.GetPageRight(), 0);
         m_report.AddText(section.title, PrintPlacement::NextLine);
         // A new table for every extension.
@@ -261,7 +261,7 @@ int CConfigIntView::BuildReport()
 
 void CConfigIntView::printCompact(PrintSection &section, const QList<Setting> &settings)
 {
-    SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+    SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
     for (const Setting &s : settings)
         AddTableRow(&section.table, QStringLiteral("%1 ( %2 )").arg(s.code, s.description), ValueText(s),
                     GetPasswordLevelText(s.level));
@@ -275,10 +275,10 @@ void CConfigIntView::printDetailed(PrintSection &section, const QList<Setting> &
     for (const Setting &s : settings) {
         QString value = ValueText(s);
         if (s.number == 3 && s.value.isEmpty())
-            value = ReportTr("Vuoto");
+            value = model::Translate("Vuoto");
         else if (s.number == 15)
             value = reportvalues::OrVuoto(s.value.trimmed());
-        SetTableHeader(&section.table, s.description, s.printedValues, ReportTr("Password"));
+        SetTableHeader(&section.table, s.description, s.printedValues, model::Translate("Password"));
         AddTableRow(&section.table, s.code, value, GetPasswordLevelText(s.level));
         m_report.AddTable(section.table, PrintPlacement::NextLine);
         section.table.ClearRows();

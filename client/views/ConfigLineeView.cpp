@@ -24,7 +24,7 @@ const char *const kMessageLabels[4] = {"Msg. Disa giorno lun/ven", "Msg. Disa no
 
 QString stepText(const Param &p)
 {
-    QString text = ReportTr(p.night ? "Step [@] notte" : "Step [@] giorno");
+    QString text = model::Translate(p.night ? "Step [@] notte" : "Step [@] giorno");
     return text.replace(QStringLiteral("[@]"), QString::number(p.index));
 }
 
@@ -50,7 +50,7 @@ QString lineParamsLegend(bool eight)
                  {"Urbana", "Privata", "Citofonica", "LCR Disabilitato", "LCR Abilitato"}) +
            Words("G:(0-2)\n    0 = %1\n    1 = %2\n    2 = %3\n", {"Nessun tono", "Tono", "Messaggio"}) +
            QStringLiteral("H:(0-1)\n    0 = %1 %2\n    1 = %1 %3")
-               .arg(ReportTr("Attivazione relè su base CLI"), ReportTr("Disattivo"), ReportTr("Attivo"));
+               .arg(model::Translate("Attivazione relè su base CLI"), model::Translate("Disattivo"), model::Translate("Attivo"));
 }
 
 QString messageLegend()
@@ -121,7 +121,7 @@ bool FilterSelectsNothing(const std::optional<QList<int>> &lines)
 
 QString LineTitle(int line)
 {
-    return QStringLiteral("%1 %2").arg(ReportTr("Linea Urbana")).arg(line);
+    return QStringLiteral("%1 %2").arg(model::Translate("Linea Urbana")).arg(line);
 }
 
 } // namespace linereport
@@ -134,7 +134,7 @@ const char *const kTitle = "Linee Urbane";
 
 QString filterNotice()
 {
-    return ReportTr("Il filtro di stampa delle linee non corrisponde a nessuna linea");
+    return model::Translate("Il filtro di stampa delle linee non corrisponde a nessuna linea");
 }
 
 } // namespace
@@ -146,7 +146,7 @@ void CConfigLineeDoc::WriteLines(platform::Archive &archive)
     if (!archive.IsStoring())
         return;
     const std::optional<QList<int>> lines = SelectedLines();
-    archive.WriteString(SectionStart(ReportTr(kTitle), false));
+    archive.WriteString(SectionStart(model::Translate(kTitle), false));
     if (FilterSelectsNothing(lines)) {
         archive.WriteString(u'\n' + filterNotice());
         return;
@@ -176,7 +176,7 @@ CConfigLineeView::CConfigLineeView(QWidget *parent)
 int CConfigLineeView::FillLineRows()
 {
     const std::optional<QList<int>> lines = SelectedLines();
-    AddListRow(kBlank, ReportTr(kTitle), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate(kTitle), kBlank, kBlank, kBlank);
     AddBlankRow();
     if (FilterSelectsNothing(lines)) {
         AddListRow(kBlank, filterNotice(), kBlank, kBlank, kBlank);
@@ -197,30 +197,30 @@ int CConfigLineeView::FillLineRows()
                 values = Words("%1 ( 0 )", {"Disabilita"});
                 break;
             case 2:
-                values = QStringLiteral("%1 ( 1 )").arg(ReportTr(kRingLabels[0]));
+                values = QStringLiteral("%1 ( 1 )").arg(model::Translate(kRingLabels[0]));
                 break;
             case 3:
                 values = p.value.size() > 6 ? QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1/0-2/0-1")
                                             : QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1");
                 break;
             case 4:
-                description = ReportTr(kMessageLabels[p.index]);
-                values = ReportTr("Indice di 2 messaggi:");
+                description = model::Translate(kMessageLabels[p.index]);
+                values = model::Translate("Indice di 2 messaggi:");
                 break;
             case 5:
-                values = ReportTr("Max. 26 cifre");
+                values = model::Translate("Max. 26 cifre");
                 break;
             case 6:
-                values = ReportTr("0-1/0-1/0-1");
+                values = model::Translate("0-1/0-1/0-1");
                 break;
             case 7:
-                values = ReportTr("Max. 4 cifre");
+                values = model::Translate("Max. 4 cifre");
                 break;
             case 8:
-                values = QStringLiteral("%1 %2").arg(ReportTr("Interni"), stepText(p));
+                values = QStringLiteral("%1 %2").arg(model::Translate("Interni"), stepText(p));
                 break;
             case 9:
-                values = QStringLiteral("%1 %2 (0-5)").arg(ReportTr("Num. squilli"), stepText(p));
+                values = QStringLiteral("%1 %2 (0-5)").arg(model::Translate("Num. squilli"), stepText(p));
                 break;
             }
             const QString value = (p.row == 5 || p.row == 7) ? valueOrVuoto(p) : p.value;
@@ -229,7 +229,7 @@ int CConfigLineeView::FillLineRows()
                 choice(Words("%1 ( 1 )", {"Abilita"}));
             if (p.row == 2)
                 for (int ring = 2; ring <= 5; ++ring)
-                    choice(QStringLiteral("%1 ( %2 )").arg(ReportTr(kRingLabels[ring - 1])).arg(ring));
+                    choice(QStringLiteral("%1 ( %2 )").arg(model::Translate(kRingLabels[ring - 1])).arg(ring));
             if (p.row == 4) {
                 choice(Words("%1 (0)", {"Nessuno"}));
                 choice(Words("%1 1 (1)", {"Messaggio"}));
@@ -282,15 +282,15 @@ int CConfigLineeView::PrintLines()
 
 void CConfigLineeView::printCompact(PrintSection &section, int line)
 {
-    SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+    SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
     for (const Param &p : LineParams(line)) {
         QString first;
         if (p.row == 4)
-            first = QStringLiteral("%1 ( %2 )").arg(p.code, ReportTr(kMessageLabels[p.index]));
+            first = QStringLiteral("%1 ( %2 )").arg(p.code, model::Translate(kMessageLabels[p.index]));
         else if (p.row == 8)
-            first = QStringLiteral("(%1) %2 %3").arg(p.code, ReportTr("Chiamata Sequenziale"), stepText(p));
+            first = QStringLiteral("(%1) %2 %3").arg(p.code, model::Translate("Chiamata Sequenziale"), stepText(p));
         else if (p.row == 9)
-            first = QStringLiteral("(%1) %2 %3").arg(p.code, ReportTr("Num. squilli"), stepText(p));
+            first = QStringLiteral("(%1) %2 %3").arg(p.code, model::Translate("Num. squilli"), stepText(p));
         else
             first = QStringLiteral("%1 ( %2 )").arg(p.code, p.description);
         AddTableRow(&section.table, first, p.value, GetPasswordLevelText(p.level));
@@ -301,7 +301,7 @@ void CConfigLineeView::printCompact(PrintSection &section, int line)
 void CConfigLineeView::printDetailed(PrintSection &section, int line)
 {
     const QList<Param> params = LineParams(line);
-    const QString password = ReportTr("Password");
+    const QString password = model::Translate("Password");
     const auto row = [&](const Param &p, const QString &value) {
         AddTableRow(&section.table, p.code, value, GetPasswordLevelText(p.level));
     };
@@ -321,7 +321,7 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
     const Param rings = ofRow(2).first();
     QStringList ringLegend;
     for (int ring = 1; ring <= 5; ++ring)
-        ringLegend << QStringLiteral("( %1 ) %2").arg(ring).arg(ReportTr(kRingLabels[ring - 1]));
+        ringLegend << QStringLiteral("( %1 ) %2").arg(ring).arg(model::Translate(kRingLabels[ring - 1]));
     SetTableHeader(&section.table, rings.description, ringLegend.join(u'\n'), password);
     row(rings, rings.value);
     addTable(section);
@@ -332,40 +332,40 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
     addTable(section);
 
     for (const Param &p : ofRow(4)) {
-        SetTableHeader(&section.table, ReportTr(kMessageLabels[p.index]), messageLegend(), password);
+        SetTableHeader(&section.table, model::Translate(kMessageLabels[p.index]), messageLegend(), password);
         row(p, p.value);
         addTable(section);
     }
 
-    SetTableHeader(&section.table, ReportTr("Black list di linea"), ReportTr("Max. 26 cifre"), password);
+    SetTableHeader(&section.table, model::Translate("Black list di linea"), model::Translate("Max. 26 cifre"), password);
     for (const Param &p : ofRow(5))
         row(p, valueOrVuoto(p));
     addTable(section);
 
     const Param routing = ofRow(6).first();
-    SetTableHeader(&section.table, ReportTr("Routing Lirna Cell"), routingLegend(), password);
+    SetTableHeader(&section.table, model::Translate("Routing Lirna Cell"), routingLegend(), password);
     row(routing, routing.value);
     addTable(section);
 
-    SetTableHeader(&section.table, ReportTr("Prefisso per routing automatico Lirna Cell"), ReportTr("Max. 4 cifre"),
+    SetTableHeader(&section.table, model::Translate("Prefisso per routing automatico Lirna Cell"), model::Translate("Max. 4 cifre"),
                    password);
     for (const Param &p : ofRow(7))
         row(p, valueOrVuoto(p));
     addTable(section);
 
     for (const Param &p : ofRow(8)) {
-        SetTableHeader(&section.table, QStringLiteral("%1 %2").arg(ReportTr("Chiamata Sequenziale"), stepText(p)),
+        SetTableHeader(&section.table, QStringLiteral("%1 %2").arg(model::Translate("Chiamata Sequenziale"), stepText(p)),
                        QStringLiteral("%1 ( 0 ) %2 ( 1 )\n ABCDEFGHILMN: 12 %3")
-                           .arg(ReportTr("Disabilita"), ReportTr("Abilita"), ReportTr("Interni")),
+                           .arg(model::Translate("Disabilita"), model::Translate("Abilita"), model::Translate("Interni")),
                        password);
         row(p, p.value);
         addTable(section);
     }
     for (const Param &p : ofRow(9)) {
-        QString legend = QStringLiteral("(0-5)\n (0) %1").arg(ReportTr("Disabilitato"));
+        QString legend = QStringLiteral("(0-5)\n (0) %1").arg(model::Translate("Disabilitato"));
         for (int n = 1; n <= 5; ++n)
-            legend += QStringLiteral("\n (%1) %1 %2").arg(n).arg(ReportTr("squilli per step"));
-        const QString title = QStringLiteral("%1 %2").arg(ReportTr("Num. squilli"), stepText(p));
+            legend += QStringLiteral("\n (%1) %1 %2").arg(n).arg(model::Translate("squilli per step"));
+        const QString title = QStringLiteral("%1 %2").arg(model::Translate("Num. squilli"), stepText(p));
         SetTableHeader(&section.table, title, legend, password);
         row(p, p.value);
         addTable(section);

@@ -22,7 +22,7 @@ QList<Entry> entries()
     QList<Entry> out;
     for (const PncEntry &e : theConfigModel().GetPncTable())
         if (!e.first.isEmpty())
-            out.append({reportvalues::Display(e.first), ReportTr(e.second.toUtf8().constData())});
+            out.append({reportvalues::Display(e.first), model::Translate(e.second.toUtf8().constData())});
     return out;
 }
 
@@ -41,8 +41,8 @@ void CConfigNumerazioneDoc::WritePnc(platform::Archive &archive)
     const auto line = [](const QString &a, const QString &b) {
         return u'\n' + a.leftJustified(10, u' ') + u' ' + b.leftJustified(50, u' ');
     };
-    archive.WriteString(SectionStart(ReportTr(kTitle), false));
-    archive.WriteString(line(ReportTr("Codice"), ReportTr("Descrizione")) + u'\n');
+    archive.WriteString(SectionStart(model::Translate(kTitle), false));
+    archive.WriteString(line(model::Translate("Codice"), model::Translate("Descrizione")) + u'\n');
     for (const Entry &e : entries())
         archive.WriteString(line(e.number, e.description));
 }
@@ -54,7 +54,7 @@ CConfigNumerazioneView::CConfigNumerazioneView(QWidget *parent)
 
 int CConfigNumerazioneView::FillPncRows()
 {
-    AddListRow(QStringList{kBlank, ReportTr(kTitle)});
+    AddListRow(QStringList{kBlank, model::Translate(kTitle)});
     AddBlankRow();
     for (const Entry &e : entries())
         AddListRow(QStringList{e.number, e.description});
@@ -87,10 +87,10 @@ int CConfigNumerazioneView::AddTableRow(CPrintTable *table, const QString &text1
 
 int CConfigNumerazioneView::PrintPnc()
 {
-    PrintSection section = MakePrintSection(ReportTr(kTitle));
+    PrintSection section = MakePrintSection(model::Translate(kTitle));
     section.table.SetColumnCount(2);
     StartPrintSection(section);
-    SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Descrizione"), QString());
+    SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Descrizione"), QString());
     for (const Entry &e : entries())
         AddTableRow(&section.table, e.number, e.description, QString());
     m_report.AddTable(section.table, PrintPlacement::NextLine);

@@ -33,12 +33,12 @@ QString ValueText(const QString &value, Rule rule)
     case Rule::AsStored:
         return value;
     case Rule::OrVuoto:
-        return value.isEmpty() ? ReportTr("Vuoto") : value;
+        return value.isEmpty() ? model::Translate("Vuoto") : value;
     case Rule::OrNessunaLinea:
-        return value.isEmpty() ? ReportTr("Nessuna Linea") : value;
+        return value.isEmpty() ? model::Translate("Nessuna Linea") : value;
     case Rule::LineEntry:
         if (value.isEmpty())
-            return ReportTr("Nessuna Linea");
+            return model::Translate("Nessuna Linea");
         // "0" alone means no line: plan entry 0 is never a line's reference.
         if (value.startsWith(u'0') && CProgParam::LeadingInt(value) != 0)
             return entryNumber(value);
@@ -46,12 +46,12 @@ QString ValueText(const QString &value, Rule rule)
     case Rule::Extension:
     case Rule::ExtensionVuoto:
         if (value.isEmpty())
-            return ReportTr(rule == Rule::Extension ? "Nessuno" : "Vuoto");
+            return model::Translate(rule == Rule::Extension ? "Nessuno" : "Vuoto");
         return value.startsWith(u'0') ? entryNumber(value) : value;
     case Rule::Destination:
         return theConfigModel().FormatDestination(value);
     case Rule::Firmware:
-        return (value.isEmpty() || value == QStringLiteral("xxxx")) ? ReportTr("Non disponibile") : value;
+        return (value.isEmpty() || value == QStringLiteral("xxxx")) ? model::Translate("Non disponibile") : value;
     }
     return value;
 }
@@ -78,7 +78,7 @@ int ParamLevel(int n)
 
 QString ChoiceText(const Choice &choice)
 {
-    return QStringLiteral("%1 ( %2 )").arg(ReportTr(choice.word)).arg(choice.number);
+    return QStringLiteral("%1 ( %2 )").arg(model::Translate(choice.word)).arg(choice.number);
 }
 
 QString ChoiceLines(const ChoiceList &choices)
@@ -97,7 +97,7 @@ QString GeneralCallNumber()
 QString DestinationValuesText()
 {
     return QStringLiteral("%1(%2), %3(99), %4")
-        .arg(ReportTr("Tutti"), GeneralCallNumber(), ReportTr("Termina conversazione"),
+        .arg(model::Translate("Tutti"), GeneralCallNumber(), model::Translate("Termina conversazione"),
              QStringLiteral("41-52, 731-737"));
 }
 
@@ -105,17 +105,17 @@ QString WeekdayLabel(int day)
 {
     static const char *const labels[7] = {"Lunedì (1):",  "Martedì (2):", "Mercoledì (3):", "Giovedì (4):",
                                           "Venerdì (5):", "Sabato (6):",  "Domenica (7):"};
-    return (day >= 0 && day < 7) ? ReportTr(labels[day]) : QString();
+    return (day >= 0 && day < 7) ? model::Translate(labels[day]) : QString();
 }
 
 QString LogBufferNotice()
 {
-    return ReportTr("Buffer log telefonate pieno (80%)");
+    return model::Translate("Buffer log telefonate pieno (80%)");
 }
 
 QString SwitchedOffNotice()
 {
-    return ReportTr("Centralino spento da più di due giorni");
+    return model::Translate("Centralino spento da più di due giorni");
 }
 
 } // namespace configreport
@@ -157,12 +157,12 @@ QString FeatureValues(const FeatureRow &row)
     if (row.choices)
         return ChoiceText(row.choices->front());
     if (row.valuesLabel)
-        return QStringLiteral("%1: 1 - 3").arg(ReportTr(row.valuesLabel));
+        return QStringLiteral("%1: 1 - 3").arg(model::Translate(row.valuesLabel));
     const QString text = QString::fromUtf8(row.values);
     // Patterns of digits and placeholders are shown as they are.
     if (text == QStringLiteral("hhmmhhmm") || text == QStringLiteral("1 - 9"))
         return text;
-    return ReportTr(row.values);
+    return model::Translate(row.values);
 }
 
 } // namespace configreport
@@ -175,7 +175,7 @@ QList<ClassLine> ClassLines()
     QList<ClassLine> lines;
     for (int kind = 0; kind < 2; ++kind) {
         const QString description =
-            ReportTr(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
+            model::Translate(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
         for (int i = 0; i < CClassiData::kClasses; ++i) {
             CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
             lines.append({kind == 0, i, item.GetCode(), description, item.GetValueText(), item.GetPasswordLevel()});

@@ -98,22 +98,22 @@ QString listDescription(const GeneralEntry &e, int n, int i)
     case Decor::PE:
         return QStringLiteral("%1 PE %2").arg(d).arg(i + 1);
     case Decor::LineNumber:
-        return QStringLiteral("%1 %2: %3").arg(ReportTr("Linea")).arg(i + 1).arg(d);
+        return QStringLiteral("%1 %2: %3").arg(model::Translate("Linea")).arg(i + 1).arg(d);
     case Decor::Selection:
         return QStringLiteral("%1 (%2)").arg(d).arg(i);
     case Decor::Message:
-        return QStringLiteral("%1: %2").arg(ReportTr("Messaggio"), d);
+        return QStringLiteral("%1: %2").arg(model::Translate("Messaggio"), d);
     case Decor::Weekday:
         return WeekdayLabel(i) + d;
     case Decor::GroupName:
-        return QStringLiteral("%1 %2").arg(ReportTr("Nome gruppo")).arg(i);
+        return QStringLiteral("%1 %2").arg(model::Translate("Nome gruppo")).arg(i);
     }
     return d;
 }
 
 QString secondsText(const char *range)
 {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(range), ReportTr("secondi"));
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(range), model::Translate("secondi"));
 }
 
 // The possible values on the parameter's own row, and the rows below it.
@@ -123,7 +123,7 @@ QString firstValues(const GeneralEntry &e)
     case Values::None:
         return QString();
     case Values::Text:
-        return ReportTr(e.text);
+        return model::Translate(e.text);
     case Values::Pattern:
         return QString::fromUtf8(e.text);
     case Values::Choices:
@@ -133,7 +133,7 @@ QString firstValues(const GeneralEntry &e)
     case Values::Seconds99:
         return secondsText("0 - 99");
     case Values::Printing:
-        return ReportTr("Stampa continua / Avviso");
+        return model::Translate("Stampa continua / Avviso");
     case Values::Destination:
         return DestinationValuesText();
     }
@@ -148,7 +148,7 @@ QStringList printingCombinations()
     for (int k = 0; k < 4; ++k)
         lines << QStringLiteral("(%1)      %2                 %3")
                      .arg(k)
-                     .arg(ReportTr(words[k][0]), ReportTr(words[k][1]));
+                     .arg(model::Translate(words[k][0]), model::Translate(words[k][1]));
     return lines;
 }
 
@@ -176,16 +176,16 @@ QString compactText(const GeneralEntry &e, int n, int i)
     case Decor::Selection:
         return QStringLiteral("[ %1 ] %2 (%3)").arg(code, d).arg(i);
     case Decor::Message:
-        return QStringLiteral("[ %1 ] %2: %3").arg(code, ReportTr("Messaggio"), d);
+        return QStringLiteral("[ %1 ] %2: %3").arg(code, model::Translate("Messaggio"), d);
     case Decor::Weekday:
         return QStringLiteral("[%1] %2%3").arg(code, WeekdayLabel(i), d);
     case Decor::LineNumber:
         // Only the fax recognition carries its line number.
         if (n >= 67)
-            return QStringLiteral("[ %1 ] %2 \n %3 %4").arg(code, d, ReportTr("Linea")).arg(i + 1);
+            return QStringLiteral("[ %1 ] %2 \n %3 %4").arg(code, d, model::Translate("Linea")).arg(i + 1);
         break;
     case Decor::GroupName:
-        return QStringLiteral("[ %1 ] %2 %3").arg(code, ReportTr("Nome gruppo")).arg(i + 1);
+        return QStringLiteral("[ %1 ] %2 %3").arg(code, model::Translate("Nome gruppo")).arg(i + 1);
     case Decor::Plain:
         break;
     }
@@ -202,7 +202,7 @@ QString choiceWords(const char *format, const ChoiceList &choices)
 {
     QString text = QString::fromUtf8(format);
     for (const Choice &c : choices)
-        text = text.arg(ReportTr(c.word));
+        text = text.arg(model::Translate(c.word));
     return text;
 }
 
@@ -237,7 +237,7 @@ int CConfigView::BuildReport()
 
 void CConfigView::FillGeneralRows()
 {
-    AddListRow(kBlank, ReportTr("Configurazione generale"), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate("Configurazione generale"), kBlank, kBlank, kBlank);
     AddBlankRow();
     for (const GeneralEntry &e : generalEntries()) {
         for (int n = e.first; n <= e.last; ++n) {
@@ -262,7 +262,7 @@ void CConfigView::FillGeneralRows()
 
 void CConfigView::FillFeatureRows()
 {
-    AddListRow(kBlank, ReportTr("Prestazioni"), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate("Prestazioni"), kBlank, kBlank, kBlank);
     AddBlankRow();
     for (const FeatureRow &f : FeatureRows()) {
         const int n = f.param;
@@ -281,7 +281,7 @@ void CConfigView::FillFeatureRows()
 
 void CConfigView::FillClassRows()
 {
-    AddListRow(kBlank, ReportTr("Classi di abilitazione Giorno/Notte"), kBlank, kBlank, kBlank);
+    AddListRow(kBlank, model::Translate("Classi di abilitazione Giorno/Notte"), kBlank, kBlank, kBlank);
     AddBlankRow();
     for (const ClassLine &line : ClassLines()) {
         AddListRow(line.code, QStringLiteral("%1 %2").arg(line.description).arg(line.number), ChoiceText(kOnOff[0]),
@@ -304,7 +304,7 @@ void CConfigView::addDetailedTable(PrintSection &section)
 
 void CConfigView::PrintGeneral()
 {
-    PrintSection section = MakePrintSection(ReportTr("Configurazione generale"));
+    PrintSection section = MakePrintSection(model::Translate("Configurazione generale"));
     StartPrintSection(section);
     if (compactPrint())
         printGeneralCompact(section);
@@ -314,7 +314,7 @@ void CConfigView::PrintGeneral()
 
 void CConfigView::printGeneralCompact(PrintSection &section)
 {
-    SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+    SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
     for (const GeneralEntry &e : generalEntries())
         for (int n = e.first; n <= e.last; ++n)
             AddTableRow(&section.table, compactText(e, n, n - e.first), ParamValue(n, compactRule(e, n)),
@@ -328,7 +328,7 @@ void CConfigView::printGeneralDetailed(PrintSection &section)
     // One table: its header, one row per parameter, then a blank line.
     const auto table = [&](const QString &title, const QString &values, std::initializer_list<int> params,
                            Rule rule, const CodeText &code = {}) {
-        SetTableHeader(&section.table, title, values, ReportTr("Password"));
+        SetTableHeader(&section.table, title, values, model::Translate("Password"));
         int i = 0;
         for (int n : params) {
             AddTableRow(&section.table, code ? code(n, i) : ParamCode(n), ParamValue(n, rule),
@@ -347,13 +347,13 @@ void CConfigView::printGeneralDetailed(PrintSection &section)
     const QString extensions = QStringLiteral("41-52");
     const QString oneToFive = QStringLiteral("1 - 5");
 
-    table(ReportTr("Intestazione documenti"), ReportTr("Max. 80 caratteri"), {118, 119, 120}, Rule::OrVuoto);
+    table(model::Translate("Intestazione documenti"), model::Translate("Max. 80 caratteri"), {118, 119, 120}, Rule::OrVuoto);
     table(description(0), choiceWords("( 0 )%1\n( 1 )%2\n( 2 )%3\n( 3 )%4\n( 4 )%5", kMusicOnHold), {0},
           Rule::AsStored);
-    each({1, 2}, description, ReportTr("Max. 4 cifre"), Rule::OrVuoto);
+    each({1, 2}, description, model::Translate("Max. 4 cifre"), Rule::OrVuoto);
     table(description(3), choiceWords("%1 (0)\n%2 (1)", kOnOff), {3}, Rule::AsStored);
     table(description(5), choiceWords("%1 (1)\n%2 (2)\n%3 (3)\n%4 (4)", kFlash), {5}, Rule::AsStored);
-    table(description(17), ReportTr("0 o 9"), {17}, Rule::AsStored);
+    table(description(17), model::Translate("0 o 9"), {17}, Rule::AsStored);
     table(description(18), secondsText("0 - 300"), {18}, Rule::AsStored);
     each({19, 20}, description, secondsText("0 - 99"), Rule::AsStored);
     table(description(21), QStringLiteral("41-52, 731-737"), {21}, Rule::Extension);
@@ -363,7 +363,7 @@ void CConfigView::printGeneralDetailed(PrintSection &section)
     each({24, 25}, description, extensions, Rule::Extension);
     table(description(26), extensions, {26, 27, 28}, Rule::Extension,
           [](int n, int i) { return QStringLiteral("%1 (PE%2)").arg(ParamCode(n)).arg(i + 1); });
-    table(description(29), ReportTr("Stampa continua / Avviso") + u'\n' + printingCombinations().join(u'\n'), {29},
+    table(description(29), model::Translate("Stampa continua / Avviso") + u'\n' + printingCombinations().join(u'\n'), {29},
           Rule::AsStored);
     table(description(126), onOff, {126}, Rule::AsStored);
     table(description(52), ChoiceLines(kDisaMode), {52}, Rule::AsStored);
@@ -373,7 +373,7 @@ void CConfigView::printGeneralDetailed(PrintSection &section)
     table(description(54), DestinationValuesText(), {54, 55, 56, 57, 58, 59, 60, 61, 62, 63}, Rule::Destination);
     each({36, 37}, description, DestinationValuesText(), Rule::Destination);
     each({40, 41, 42, 43},
-         [](int n) { return QStringLiteral("%1: %2").arg(ReportTr("Messaggio"), ParamDescription(n)); }, oneToFive,
+         [](int n) { return QStringLiteral("%1: %2").arg(model::Translate("Messaggio"), ParamDescription(n)); }, oneToFive,
          Rule::AsStored);
     table(description(44), oneToFive, {44}, Rule::AsStored);
     each({45, 46, 47, 48, 49, 50, 51}, [](int n) { return WeekdayLabel(n - 45) + ParamDescription(n); },
@@ -386,19 +386,19 @@ void CConfigView::printGeneralDetailed(PrintSection &section)
     // The hardware text letter by letter: line boards, extension boards, intercom and answering machine.
     table(description(125),
           QStringLiteral("ABCDEFGHILMNOPQRSTU\nABC = %1\nD = %2\nEFGHILMNOPQR = %3\nS = %4\nT = %5\nU = %6")
-              .arg(ReportTr("Scheda linea"), ReportTr("Riservato"), ReportTr("Scheda interno"), ReportTr("Riservato"),
-                   ReportTr("Scheda Citofonica"), ReportTr("Scheda Risponditore")),
+              .arg(model::Translate("Scheda linea"), model::Translate("Riservato"), model::Translate("Scheda interno"), model::Translate("Riservato"),
+                   model::Translate("Scheda Citofonica"), model::Translate("Scheda Risponditore")),
           {125}, Rule::AsStored);
-    table(ReportTr("Nome gruppo"), ReportTr("Max. 20 caratteri"), {167, 168, 169, 170, 171, 172, 173}, Rule::OrVuoto,
-          [](int n, int i) { return QStringLiteral("%1 (%2 %3)").arg(ParamCode(n), ReportTr("Gruppo")).arg(i); });
+    table(model::Translate("Nome gruppo"), model::Translate("Max. 20 caratteri"), {167, 168, 169, 170, 171, 172, 173}, Rule::OrVuoto,
+          [](int n, int i) { return QStringLiteral("%1 (%2 %3)").arg(ParamCode(n), model::Translate("Gruppo")).arg(i); });
 }
 
 void CConfigView::PrintFeatures()
 {
-    PrintSection section = MakePrintSection(ReportTr("Prestazioni"));
+    PrintSection section = MakePrintSection(model::Translate("Prestazioni"));
     StartPrintSection(section);
     if (compactPrint()) {
-        SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+        SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
         for (const FeatureRow &f : FeatureRows())
             AddTableRow(&section.table, QStringLiteral("[ %1 ] %2").arg(ParamCode(f.param), ParamDescription(f.param)),
                         ParamValue(f.param, f.compact), GetPasswordLevelText(ParamLevel(f.param)));
@@ -414,10 +414,10 @@ void CConfigView::PrintFeatures()
         else if (f.choices)
             values = ChoiceLines(*f.choices);
         else if (f.param == 7)
-            values = QStringLiteral("%1: %2").arg(ReportTr("Valore"), QStringLiteral("0 - 9"));
+            values = QStringLiteral("%1: %2").arg(model::Translate("Valore"), QStringLiteral("0 - 9"));
         else
             values = FeatureValues(f);
-        SetTableHeader(&section.table, ParamDescription(f.param), values, ReportTr("Password"));
+        SetTableHeader(&section.table, ParamDescription(f.param), values, model::Translate("Password"));
         AddTableRow(&section.table, ParamCode(f.param), ParamValue(f.param, f.detailed),
                     GetPasswordLevelText(ParamLevel(f.param)));
         addDetailedTable(section);
@@ -426,22 +426,22 @@ void CConfigView::PrintFeatures()
 
 void CConfigView::PrintClasses()
 {
-    PrintSection section = MakePrintSection(ReportTr("Classi di abilitazione Giorno/Notte"));
+    PrintSection section = MakePrintSection(model::Translate("Classi di abilitazione Giorno/Notte"));
     StartPrintSection(section);
     const bool compact = compactPrint();
     const QList<ClassLine> lines = ClassLines();
     if (compact)
-        SetTableHeader(&section.table, ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password"));
+        SetTableHeader(&section.table, model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password"));
     for (bool telephone : {true, false}) {
         if (!compact)
             SetTableHeader(&section.table, telephone ? lines.first().description : lines.last().description,
-                           choiceWords("%1 ( 0 )\n%2 ( 1 )", kOnOff), ReportTr("Password"));
+                           choiceWords("%1 ( 0 )\n%2 ( 1 )", kOnOff), model::Translate("Password"));
         for (const ClassLine &line : lines) {
             if (line.telephone != telephone)
                 continue;
             const QString code =
                 compact ? QStringLiteral("[ %1 ] %2 %3").arg(line.code, line.description).arg(line.number)
-                        : QStringLiteral("%1 [ %2 %3 ]").arg(line.code, ReportTr("Classe")).arg(line.number);
+                        : QStringLiteral("%1 [ %2 %3 ]").arg(line.code, model::Translate("Classe")).arg(line.number);
             AddTableRow(&section.table, code, line.value, GetPasswordLevelText(line.level));
         }
         if (!compact)

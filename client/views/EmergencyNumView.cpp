@@ -42,7 +42,7 @@ QList<int> tenFrom(int first)
 // "[ code ] (Numero tel i)": the label of the i-th number of a section.
 QString numberLabel(int n, int i)
 {
-    return QStringLiteral("[ %1 ] (%2 %3)").arg(theConfigModel().GetParam(n).GetCode(), ReportTr("Numero tel")).arg(i);
+    return QStringLiteral("[ %1 ] (%2 %3)").arg(theConfigModel().GetParam(n).GetCode(), model::Translate("Numero tel")).arg(i);
 }
 
 QString textLine(const QString &a, const QString &b, const QString &c)
@@ -70,8 +70,8 @@ void CEmergencyNumDoc::WriteSections(platform::Archive &archive)
     CConfigModel &model = theConfigModel();
     archive.WriteString(HeaderLinesText() + u'\n');
     const auto heading = [&](const char *title, const char *numberHeading) {
-        archive.WriteString(ReportTr(title) + u'\n');
-        archive.WriteString(u'\n' + textLine(ReportTr("Codice"), ReportTr(numberHeading), ReportTr("Password")));
+        archive.WriteString(model::Translate(title) + u'\n');
+        archive.WriteString(u'\n' + textLine(model::Translate("Codice"), model::Translate(numberHeading), model::Translate("Password")));
     };
     // Each line names the number's own password level.
     for (int s = 0; s < 6; ++s) {
@@ -114,21 +114,21 @@ void CEmergencyNumView::FillSections()
     };
     AddBlankRow();
     for (int s = 0; s < 6; ++s) {
-        AddListRow(QStringList{kBlank, ReportTr(kSections[s].title), kBlank});
+        AddListRow(QStringList{kBlank, model::Translate(kSections[s].title), kBlank});
         AddBlankRow();
         for (int i = 0; i < 10; ++i) {
             CGeneralParam p = model.GetParam(kSections[s].first + i);
             row(numberLabel(kSections[s].first + i, i), DisplayOrVuoto(p.GetValue()), p.GetPasswordLevel());
             if (s == kBlackList) {
                 CGeneralParam binding = model.GetParam(kFirstBinding + i);
-                row(QStringLiteral("[ %1 ] (%2)").arg(binding.GetCode(), ReportTr("Derivati abilitati")),
+                row(QStringLiteral("[ %1 ] (%2)").arg(binding.GetCode(), model::Translate("Derivati abilitati")),
                     Display(binding.GetValue()), binding.GetPasswordLevel());
             }
         }
         AddBlankRow();
         AddBlankRow();
     }
-    AddListRow(QStringList{kBlank, ReportTr(kIntercomCodesTitle), kBlank});
+    AddListRow(QStringList{kBlank, model::Translate(kIntercomCodesTitle), kBlank});
     AddBlankRow();
     for (int n = 8; n <= 12; ++n) {
         CGeneralParam p = model.GetParam(n);
@@ -142,11 +142,11 @@ void CEmergencyNumView::FillSections()
 int CEmergencyNumView::BuildReport()
 {
     for (int s = 0; s < 6; ++s) {
-        printSection(ReportTr(kSections[s].title), ReportTr("Numero"), tenFrom(kSections[s].first), false);
+        printSection(model::Translate(kSections[s].title), model::Translate("Numero"), tenFrom(kSections[s].first), false);
         if (s == kBlackList)
-            printSection(ReportTr(kBoundTitle), ReportTr("Derivati"), tenFrom(kFirstBinding), true);
+            printSection(model::Translate(kBoundTitle), model::Translate("Derivati"), tenFrom(kFirstBinding), true);
     }
-    printSection(ReportTr(kIntercomCodesTitle), ReportTr("Numero"), {8, 9, 10, 11, 12}, false);
+    printSection(model::Translate(kIntercomCodesTitle), model::Translate("Numero"), {8, 9, 10, 11, 12}, false);
     return 1;
 }
 
@@ -168,9 +168,9 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
     table.SetPosition(0, 0, -1);
     table.SetColumnCount(3);
     // Only the code's heading is bold and centred; the others keep the table's own format.
-    SetHeaderCell(table, 0, ReportTr("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
+    SetHeaderCell(table, 0, model::Translate("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
     SetHeaderCell(table, 1, numberHeading, 50);
-    SetHeaderCell(table, 2, ReportTr("Password"), 30);
+    SetHeaderCell(table, 2, model::Translate("Password"), 30);
     int rows = 0;
     for (int n : params) {
         CGeneralParam p = theConfigModel().GetParam(n);
@@ -178,7 +178,7 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
         if (boundExtensions) {
             value = emergencyreport::BoundExtensions(p.GetValue());
             if (value.isEmpty())
-                value = ReportTr("Nessun derivato abbinato");
+                value = model::Translate("Nessun derivato abbinato");
         } else {
             if (p.GetValue().isEmpty() && compact)
                 continue;
@@ -189,7 +189,7 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
     }
     m_report.AddTable(table, PrintPlacement::NextLine);
     if (compact && rows == 0) {
-        CPrintText none = NoticeText(ReportTr("Nessun numero configurato"), 20, right);
+        CPrintText none = NoticeText(model::Translate("Nessun numero configurato"), 20, right);
         m_report.AddText(none, PrintPlacement::NextLine);
     }
     CPrintText spacer;

@@ -37,13 +37,13 @@ QList<Part> parts()
     const auto item = [](CProgParamValue p, const char *word, int number) {
         return Item{p.GetCode(), word, number, p.GetValueText(), p.GetPasswordLevel()};
     };
-    Part providers{ReportTr("Gestori abilitati"), ReportTr("Gestori abilitati"), true, {}};
+    Part providers{model::Translate("Gestori abilitati"), model::Translate("Gestori abilitati"), true, {}};
     for (int i = 0; i < CGestoriData::kProviders; ++i)
         providers.items << item(d.GetProvider(i), "Gestore", i);
     out << providers;
     for (int k = 0; k < CGestoriData::kProviders; ++k) {
         const QString title =
-            QStringLiteral("%1 %2 %3").arg(ReportTr("Prefissi abilitati"), ReportTr("Gestore")).arg(k);
+            QStringLiteral("%1 %2 %3").arg(model::Translate("Prefissi abilitati"), model::Translate("Gestore")).arg(k);
         Part prefixes{title, title, false, {}};
         for (int j = 0; j < CGestoriData::kPrefixes; ++j)
             prefixes.items << item(d.GetPrefix(k, j), "Prefisso", j);
@@ -51,7 +51,7 @@ QList<Part> parts()
     }
     for (int l = 0; l < 3; ++l) {
         CConfigModel &model = theConfigModel();
-        Part list{model.GetParam(kFirstList[l]).GetDescription(), ReportTr(kListTitles[l]), false, {}};
+        Part list{model.GetParam(kFirstList[l]).GetDescription(), model::Translate(kListTitles[l]), false, {}};
         for (int j = 0; j < 10; ++j) {
             CGeneralParam p = model.GetParam(kFirstList[l] + j);
             list.items << Item{p.GetCode(), "Prefisso", j, p.GetValue(), p.GetPasswordLevel()};
@@ -63,7 +63,7 @@ QList<Part> parts()
 
 QString label(const char *format, const Item &item)
 {
-    return QString::fromUtf8(format).arg(item.code, ReportTr(item.word)).arg(item.number);
+    return QString::fromUtf8(format).arg(item.code, model::Translate(item.word)).arg(item.number);
 }
 
 QString textLine(const QString &a, const QString &b, const QString &c)
@@ -84,7 +84,7 @@ void CPrefGestoriDoc::WriteSections(platform::Archive &archive)
     for (int p = 0; p < all.size(); ++p) {
         const Part &part = all[p];
         archive.WriteString(part.textTitle + u'\n');
-        archive.WriteString(u'\n' + textLine(ReportTr("Codice"), ReportTr("Valore"), ReportTr("Password")));
+        archive.WriteString(u'\n' + textLine(model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password")));
         // Each line names the item's own password level.
         for (const Item &item : part.items)
             archive.WriteString(textLine(label("[ %1 ] (%2 %3)", item), DisplayOrVuoto(item.value),
@@ -142,8 +142,8 @@ int CPrefGestoriView::BuildReport()
         PrintSection section = MakePrintSection(part.title);
         section.title.SetRect(0, 0, right, 0);
         m_report.AddText(section.title, PrintPlacement::NextLine);
-        SetTableHeader(&section.table, ReportTr("Codice"), ReportTr(part.providers ? "Max. 3 cifre" : "Max. 4 cifre"),
-                       ReportTr("Password"));
+        SetTableHeader(&section.table, model::Translate("Codice"), model::Translate(part.providers ? "Max. 3 cifre" : "Max. 4 cifre"),
+                       model::Translate("Password"));
         int rows = 0;
         for (const Item &item : part.items) {
             if (compact && item.value.isEmpty())
@@ -154,7 +154,7 @@ int CPrefGestoriView::BuildReport()
         }
         if (compact && rows == 0) {
             const QString none =
-                ReportTr(part.providers ? "Nessun gestore configurato" : "Nessun prefisso configurato");
+                model::Translate(part.providers ? "Nessun gestore configurato" : "Nessun prefisso configurato");
             for (const QString &text : {kBlank, none, kBlank}) {
                 CPrintText notice = NoticeText(text, 20, right);
                 m_report.AddText(notice, PrintPlacement::NextLine);

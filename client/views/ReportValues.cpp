@@ -17,7 +17,7 @@ QString DisplayOrVuoto(const QString &pabxForm)
 
 QString OrVuoto(const QString &text)
 {
-    return text.isEmpty() ? ReportTr("Vuoto") : text;
+    return text.isEmpty() ? model::Translate("Vuoto") : text;
 }
 
 bool MayShowPassword(int passwordLevel)
@@ -44,7 +44,7 @@ QString Words(const char *format, std::initializer_list<const char *> words)
 {
     QString text = QString::fromUtf8(format);
     for (const char *w : words)
-        text = text.arg(ReportTr(w));
+        text = text.arg(model::Translate(w));
     return text;
 }
 

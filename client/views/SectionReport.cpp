@@ -19,22 +19,17 @@ QString pad(const QString &text, int width)
 
 } // namespace
 
-QString ReportTr(const char *italian)
-{
-    return model::Translate(QString::fromUtf8(italian));
-}
-
 QString GetPasswordLevelText(int level)
 {
     switch (level) {
     case 0:
-        return ReportTr("Nessuna password");
+        return model::Translate("Nessuna password");
     case 1:
-        return ReportTr("Secondaria");
+        return model::Translate("Secondaria");
     case 2:
-        return ReportTr("Principale");
+        return model::Translate("Principale");
     default:
-        return ReportTr("Password non definita");
+        return model::Translate("Password non definita");
     }
 }
 
@@ -53,7 +48,7 @@ QString CSectionReportDoc::SectionStart(const QString &title, bool firstOfFile)
 
 QString CSectionReportDoc::ColumnHeader()
 {
-    return Row(ReportTr("Codice"), ReportTr("Descrizione"), ReportTr("Valore"), ReportTr("Password")) + u'\n';
+    return Row(model::Translate("Codice"), model::Translate("Descrizione"), model::Translate("Valore"), model::Translate("Password")) + u'\n';
 }
 
 QString CSectionReportDoc::Row(const QString &code, const QString &description, const QString &value,
@@ -81,7 +76,7 @@ void CSectionReportView::OnInitialUpdate()
 {
     CFatherClassView::OnInitialUpdate();
     if (platform::Document *doc = GetDocument())
-        doc->SetTitle(ReportTr(m_setup.title));
+        doc->SetTitle(model::Translate(m_setup.title));
     SetViewKind(m_setup.viewKind);
     m_list = this;
     CreateColumns();
@@ -92,7 +87,7 @@ void CSectionReportView::OnInitialUpdate()
 void CSectionReportView::RetranslateView()
 {
     if (platform::Document *doc = GetDocument())
-        doc->SetTitle(ReportTr(m_setup.title));
+        doc->SetTitle(model::Translate(m_setup.title));
     if (!m_list)
         return;
     m_list->clear();
@@ -107,7 +102,7 @@ int CSectionReportView::CreateColumns()
         return 0;
     QStringList headings;
     for (const ReportColumn &c : m_setup.columns)
-        headings << ReportTr(c.heading);
+        headings << model::Translate(c.heading);
     m_list->setColumnCount(int(headings.size()));
     m_list->setHeaderLabels(headings);
     for (int i = 0; i < int(m_setup.columns.size()); ++i) {

@@ -6,14 +6,12 @@
 // the document writes its sections, the view fills its list and lays its
 // printout out; the rest is here.
 #include "client/views/FatherClassView.h"
+#include "model/ModelLocale.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-// The translation of a fixed Italian text in the client's current language.
-QString ReportTr(const char *italian);
 
 // "Nessuna password", "Secondaria", "Principale" or "Password non definita", translated.
 QString GetPasswordLevelText(int level);

@@ -39,7 +39,7 @@ void CSysRubDoc::WriteSections(platform::Archive &archive)
     const auto line = [](const QString &code, const QString &number, const QString &note) {
         return code.leftJustified(10, u' ') + u' ' + number.leftJustified(30, u' ') + u' ' + note + u'\n';
     };
-    archive.WriteString(line(ReportTr("Codice"), ReportTr("Numero"), ReportTr("Note")));
+    archive.WriteString(line(model::Translate("Codice"), model::Translate("Numero"), model::Translate("Note")));
     for (const Entry &e : entries())
         archive.WriteString(line(QString::asprintf("[ %03d ]", e.shortCode), e.number, e.note));
 }
@@ -63,9 +63,9 @@ int CSysRubView::BuildReport()
     PrintSection section = MakePrintSection(QString());
     // Only the code's heading is bold and centred; the others keep the table's own heading format.
     using reportvalues::SetHeaderCell;
-    SetHeaderCell(section.table, 0, ReportTr("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
-    SetHeaderCell(section.table, 1, ReportTr("Numero"), 50);
-    SetHeaderCell(section.table, 2, ReportTr("Note"), 30);
+    SetHeaderCell(section.table, 0, model::Translate("Codice"), 20, PrintFormat::Bold | PrintFormat::Box | PrintFormat::Center);
+    SetHeaderCell(section.table, 1, model::Translate("Numero"), 50);
+    SetHeaderCell(section.table, 2, model::Translate("Note"), 30);
     int rows = 0;
     for (const Entry &e : entries()) {
         if (compact && e.number.isEmpty() && e.note.isEmpty())
@@ -75,7 +75,7 @@ int CSysRubView::BuildReport()
     }
     m_report.AddTable(section.table, PrintPlacement::NextLine);
     if (compact && rows == 0)
-        for (const QString &text : {reportvalues::kBlank, ReportTr("Nessun numero in rubrica")}) {
+        for (const QString &text : {reportvalues::kBlank, model::Translate("Nessun numero in rubrica")}) {
             CPrintText notice = reportvalues::NoticeText(text, 30, m_report.GetPageRight());
             m_report.AddText(notice, PrintPlacement::NextLine);
         }

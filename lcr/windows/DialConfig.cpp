@@ -28,11 +28,6 @@ const char *const kCategoryTexts[kLcrCategories] = {"LOCALI", "NAZIONALI", "INTE
 const char *const kDayTexts[kLcrDayTypes] = {"Feriali", "Sabato", "Domenica"};
 const char *const kColumns[3] = {"Dalle ore", "Alle ore", "Costo"};
 
-QString translated(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 QColor toQColor(const LcrColour &c)
 {
     return QColor(c.red, c.green, c.blue);
@@ -113,7 +108,7 @@ void CDialConfig::setBandColumns()
     // Three columns of a third of the list each, titled in the current language.
     QStringList titles;
     for (const char *c : kColumns)
-        titles << translated(c);
+        titles << Loc(c);
     m_ui->bands->setColumnCount(3);
     m_ui->bands->setHeaderLabels(titles);
 }
@@ -217,7 +212,7 @@ void CDialConfig::FillCategoryList()
     m_ui->categories->clear();
     for (const char *c : kCategoryTexts) {
         ColourListItem item;
-        item.text = translated(c);
+        item.text = Loc(c);
         m_ui->categories->AddItem(item);
     }
 }
@@ -228,7 +223,7 @@ void CDialConfig::FillDayTypeTabs()
     while (m_ui->dayTypes->count() > 0)
         m_ui->dayTypes->removeTab(0);
     for (const char *d : kDayTexts)
-        m_ui->dayTypes->addTab(translated(d));
+        m_ui->dayTypes->addTab(Loc(d));
     m_ui->dayTypes->setCurrentIndex(m_doc.currentDayType);
 }
 
@@ -246,7 +241,7 @@ QString CDialConfig::CostDigits() const
 
 void CDialConfig::warn(const QString &italian)
 {
-    platform::MessageBox(CLocale::Tr(italian), translated("Configurazione"), platform::MB_ICONEXCLAMATION);
+    platform::MessageBox(CLocale::Tr(italian), Loc("Configurazione"), platform::MB_ICONEXCLAMATION);
 }
 
 // ---- providers ----
@@ -322,7 +317,7 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
     const int slot = selectedProviderSlot();
     if (slot < 0)
         return;
-    const int answer = platform::MessageBox(translated("Elimino il provider selezionato?"), translated("Cancellazione provider"),
+    const int answer = platform::MessageBox(Loc("Elimino il provider selezionato?"), Loc("Cancellazione provider"),
                                             platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     if (answer == platform::IDYES) {
         ClearProviderBands(slot);
@@ -370,7 +365,7 @@ void CDialConfig::OnBandListKeyDown(int key)
     if (!list)
         return;
     const int position = row->data(0, Qt::UserRole).toInt();
-    const int answer = platform::MessageBox(translated("Elimino la fascia selezionata?"), translated("Cancellazione Fascia Oraria"),
+    const int answer = platform::MessageBox(Loc("Elimino la fascia selezionata?"), Loc("Cancellazione Fascia Oraria"),
                                             platform::MB_YESNO | platform::MB_ICONQUESTION);
     if (answer != platform::IDYES || position < 0 || position >= list->size())
         return;
@@ -411,7 +406,7 @@ void CDialConfig::fillMenu(std::initializer_list<MenuItem> items)
     m_menu.clear();
     for (const MenuItem &i : items)
         if (i.shown)
-            platform::SetControlId(m_menu.addAction(LcrIcons::Icon(i.icon), translated(i.text)), i.id);
+            platform::SetControlId(m_menu.addAction(LcrIcons::Icon(i.icon), Loc(i.text)), i.id);
 }
 
 void CDialConfig::popupMenu(QWidget *list, const QPoint &point)

@@ -28,11 +28,6 @@
 #include <QTreeWidget>
 
 namespace {
-QString translated(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 struct ToolButton {
     int image;
     int command;
@@ -59,7 +54,7 @@ platform::FileDialogRequest fileRequest(QWidget *parent, bool save, const char *
     r.save = save;
     r.parent = parent;
     r.defaultExtension = QString::fromLatin1(extension);
-    r.filter = QStringLiteral("%1 (*.%2)|*.%2||").arg(translated("Fasce Orarie"), r.defaultExtension);
+    r.filter = QStringLiteral("%1 (*.%2)|*.%2||").arg(Loc("Fasce Orarie"), r.defaultExtension);
     r.overwritePrompt = true;
     return r;
 }
@@ -139,9 +134,9 @@ bool CVeldmark2LCRDlg::AddPage(std::unique_ptr<QWidget> page, const QString &cap
 
 void CVeldmark2LCRDlg::AddStandardPages()
 {
-    AddPage(std::make_unique<CViewClass>(), translated("Fasce orarie"), CViewClass::IDD);
-    AddPage(std::make_unique<CDialConfig>(), translated("Configurazione"), CDialConfig::IDD);
-    setWindowTitle(translated("Veldmark2LCR"));
+    AddPage(std::make_unique<CViewClass>(), Loc("Fasce orarie"), CViewClass::IDD);
+    AddPage(std::make_unique<CDialConfig>(), Loc("Configurazione"), CDialConfig::IDD);
+    setWindowTitle(Loc("Veldmark2LCR"));
 }
 
 CVeldmark2LCRDlg::PageRecord *CVeldmark2LCRDlg::Page(int index) const
@@ -168,7 +163,7 @@ CategoryChartSet *CVeldmark2LCRDlg::ChartSet()
 bool CVeldmark2LCRDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
-    m_captionTitle = translated("Veldmark2 LCR");
+    m_captionTitle = Loc("Veldmark2 LCR");
     buildToolBar();
 
     m_sysMenu.clear();
@@ -232,7 +227,7 @@ void CVeldmark2LCRDlg::translateToolTips()
 {
     for (const ToolButton &b : kToolButtons)
         if (QAction *a = platform::FindAction(m_toolBar, b.command))
-            a->setToolTip(translated(b.tip));
+            a->setToolTip(Loc(b.tip));
 }
 
 void CVeldmark2LCRDlg::buildTree()

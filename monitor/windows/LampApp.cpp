@@ -9,7 +9,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : AboutDialog(QStringLiteral("Informazioni
 bool CAboutDlg::OnInitDialog()
 {
     AboutDialog::OnInitDialog();
-    SetDlgItemText(IDC_VERSION, monitorui::Tr("Veldmark2Lamp Versione 1.0"));
+    SetDlgItemText(IDC_VERSION, Loc("Veldmark2Lamp Versione 1.0"));
     return true;
 }
 

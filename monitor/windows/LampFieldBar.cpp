@@ -1,6 +1,7 @@
 #include "monitor/windows/LampFieldBar.h"
 
 #include "monitor/ClampIniFile.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/HtmlTooltip.h"
 
 #include <QMainWindow>
@@ -86,13 +87,18 @@ CLampFieldBar::CLampFieldBar(CDeviceTable &table, CClampIniFile &settings, QWidg
     : CDockingBar(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("CLampFieldBar"));
-    setWindowTitle(QStringLiteral("My Bar"));
+    RetranslateTitle();
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     m_wnd = new CLampFieldWnd(table, ClientArea());
     layout->addWidget(m_wnd);
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { UpdateOrientation(); });
     connect(this, &QDockWidget::topLevelChanged, this, [this] { UpdateOrientation(); });
+}
+
+void CLampFieldBar::RetranslateTitle()
+{
+    setWindowTitle(Loc("Campo lampade"));
 }
 
 bool CLampFieldBar::Create(QMainWindow *parent, QSize defaultSize, int id, unsigned style)

@@ -62,7 +62,7 @@ public:
 
     CLampFieldBar(CDeviceTable &table, CClampIniFile &settings, QWidget *parent = nullptr);
 
-    // "My Bar", id 123; lamps normal.
+    // Id 123; lamps normal.
     bool Create(QMainWindow *parent, QSize defaultSize, int id, unsigned style) override;
     // 0 normal, 1 compact (small lamps); other values change nothing. Returns 0.
     int SetCompact(int n);
@@ -71,6 +71,8 @@ public:
     int Thickness() const;
     void Relayout();
     bool RebuildTooltips() { return m_wnd->RebuildTooltips(); }
+    // The caption in the current language.
+    void RetranslateTitle();
     // The docking side decides the orientation (stored in the settings) and the
     // bar's thickness.
     void UpdateOrientation();

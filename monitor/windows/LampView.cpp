@@ -13,20 +13,17 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-using monitorui::Tr;
-
 // ---- calls bar ----
 
 CCallsBar::CCallsBar(CClampIniFile &settings, QWidget *parent) : CDockingBar(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("CCallsBar"));
-    setWindowTitle(QStringLiteral("call Bar"));
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     m_list = new CCallsList(ClientArea());
     m_list->setProperty("ctrlId", kListId);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({Tr("Disp."), Tr("Numero")});
+    Retranslate();
     m_list->header()->resizeSection(0, 50);
     m_list->header()->resizeSection(1, 150);
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -45,9 +42,10 @@ void CCallsBar::ClearCalls()
     m_list->clear();
 }
 
-void CCallsBar::RetranslateColumns()
+void CCallsBar::Retranslate()
 {
-    m_list->setHeaderLabels({Tr("Disp."), Tr("Numero")});
+    setWindowTitle(Loc("Pannello chiamate"));
+    m_list->setHeaderLabels({Loc("Disp."), Loc("Numero")});
 }
 
 // ---- view ----

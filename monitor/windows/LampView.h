@@ -30,8 +30,8 @@ public:
     // "Disp." the device's number, "Numero" its status text (masked in mode 2).
     void AddCall(const CLampDevice &device) override;
     void ClearCalls() override;
-    // The column titles in the current language.
-    void RetranslateColumns();
+    // The caption and the column titles in the current language.
+    void Retranslate();
     CCallsList *List() const { return m_list; }
 
 private:

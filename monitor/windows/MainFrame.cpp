@@ -20,8 +20,6 @@
 #include <QContextMenuEvent>
 #include <QShortcut>
 
-using monitorui::Tr;
-
 namespace {
 QAction *addItem(QMenu &menu, int id, const char *italian)
 {
@@ -115,6 +113,10 @@ bool CMainFrame::OnCreate()
         return false;
     addDockWidget(Qt::TopDockWidgetArea, m_lampBar);
     addDockWidget(Qt::BottomDockWidgetArea, m_callsBar);
+    // A monitor mostly sits inactive beside other programs: its lamps and tiles show
+    // their tooltips all the same, docked or floating.
+    for (QWidget *window : std::initializer_list<QWidget *>{this, m_lampBar, m_callsBar})
+        window->setAttribute(Qt::WA_AlwaysShowToolTips);
     m_lampBar->UpdateOrientation();
     m_view->SetCallsBar(m_callsBar);
 
@@ -190,9 +192,9 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent *event)
 
 void CMainFrame::UpdateTitle()
 {
-    QString title = QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram));
+    QString title = QStringLiteral("%1 - %2").arg(Loc("Campo lampade"), QString::fromLatin1(monitorui::kProgram));
     if (m_exchangeLost)
-        title += QStringLiteral(" - ") + Tr("Centralino non collegato");
+        title += QStringLiteral(" - ") + Loc("Centralino non collegato");
     setWindowTitle(title);
 }
 
@@ -352,7 +354,7 @@ void CMainFrame::OnServerClosed(int)
 {
     KillTimer(CMonitorFeed::TimerRefresh);
     KillTimer(CMonitorFeed::TimerDump);
-    monitorui::Warn(Tr("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    monitorui::Warn(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
@@ -377,7 +379,7 @@ void CMainFrame::ShowSettings(QWidget *parent)
     CClampIniFile &s = m_monitor.settings;
     const QString file = QString::fromLatin1(monitorui::kLocaleFile);
     CPageDimIcon display;
-    display.SetTitle(Tr("Visualizzazione"));
+    display.SetTitle(Loc("Visualizzazione"));
     display.SetTileWidth(s.tileWidth);
     display.SetTileHeight(s.tileHeight);
     display.m_smallView = s.smallView;
@@ -388,10 +390,10 @@ void CMainFrame::ShowSettings(QWidget *parent)
     display.m_language = s.GetLanguage();
     display.m_callsPanelMode = s.callsPanelMode;
     CIonDescriptor devices;
-    devices.SetTitle(Tr("Dispositivi"));
+    devices.SetTitle(Loc("Dispositivi"));
     CDialInfo info;
-    info.SetTitle(Tr("Informazioni"));
-    CCustomPropertysheet sheet(Tr("Impostazioni"), parent, 0);
+    info.SetTitle(Loc("Informazioni"));
+    CCustomPropertysheet sheet(Loc("Impostazioni"), parent, 0);
     sheet.AddPage(&display);
     sheet.AddPage(&devices);
     sheet.AddPage(&info);
@@ -409,9 +411,11 @@ void CMainFrame::ShowSettings(QWidget *parent)
         CLocale::SetProgramDefaults(s.GetLanguage(), file);
         UpdateTitle();
         if (m_callsBar)
-            m_callsBar->RetranslateColumns();
-        if (m_lampBar)
+            m_callsBar->Retranslate();
+        if (m_lampBar) {
+            m_lampBar->RetranslateTitle();
             m_lampBar->RebuildTooltips();
+        }
     }
     s.smallView = display.m_smallView;
     s.alwaysOnTop = display.m_alwaysOnTop;

@@ -7,19 +7,14 @@
 
 namespace monitorui {
 
-QString Tr(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 int Warn(const QString &text, unsigned icon)
 {
-    return platform::MessageBox(text, Tr("Messaggio per l'utente"), platform::MB_OK | icon);
+    return platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | icon);
 }
 
 QString ProductTitle(const char *italianCaption)
 {
-    return QStringLiteral("%1 - %2").arg(platform::versionValue(QStringLiteral("ProductName")), Tr(italianCaption));
+    return QStringLiteral("%1 - %2").arg(platform::versionValue(QStringLiteral("ProductName")), Loc(italianCaption));
 }
 
 bool ShowHelp(const QString &page)

@@ -1,6 +1,8 @@
 #pragma once
 // Texts of the monitor's windows: the translation of an Italian text into the
 // language the monitor speaks now (its database LocaleClp.loc).
+#include "platform/core/Locale.h"
+
 #include <QString>
 
 namespace monitorui {
@@ -8,7 +10,6 @@ namespace monitorui {
 constexpr const char *kLocaleFile = "LocaleClp.loc";
 constexpr const char *kProgram = "Veldmark2Lamp";
 
-QString Tr(const char *italian);
 // A warning box titled "Messaggio per l'utente".
 int Warn(const QString &text, unsigned icon);
 // "<product> - <translated caption>", the connection dialogs' title.

@@ -9,8 +9,6 @@
 
 #include <QLabel>
 
-using monitorui::Tr;
-
 CReadDataDlg::CReadDataDlg(CMonitorLink &link, CParamStore &store, QWidget *mainWindow, QWidget *parent)
     : Dialog(parent), m_link(link), m_ui(std::make_unique<Ui::CReadDataDlg>()), m_session(store, *this),
       m_mainWindow(mainWindow)
@@ -42,7 +40,7 @@ bool CReadDataDlg::OnInitDialog()
     CGradientProgressCtrl *bar = m_ui->progress;
     bar->SetBarFont(&m_barFont, false);
     bar->SetColors({controls::RGB(148, 214, 235), controls::RGB(0, 0, 6)});
-    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(Tr("Lettura dati")), PBS_TEXT_PERCENT);
+    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(Loc("Lettura dati")), PBS_TEXT_PERCENT);
     bar->SetStep(1);
     m_link.ClearServerQueue();
     m_session.Start();
@@ -112,7 +110,7 @@ void CReadDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         m_link.PopServerMessage(nullptr);
         if (wparam == MSG_SERVER_BUSY) {
             Dialog::KillTimer(CReadDataSession::kTimer);
-            Warn(Tr("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
+            Warn(Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
                     "riprovare più tardi."));
         }
         break;

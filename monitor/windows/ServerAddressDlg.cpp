@@ -15,8 +15,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-using monitorui::Tr;
-
 namespace {
 const QString kSection = QStringLiteral("CONFIGURATION");
 const QString kServerName = QStringLiteral("SERVERNAME");
@@ -48,7 +46,7 @@ CServerAddressDlg::Environment defaultEnvironment()
             return false;
         bool ok = false;
         const QString pick = QInputDialog::getItem(nullptr, platform::versionValue(QStringLiteral("ProductName")),
-                                                   Tr("Selezionare il computer al quale è collegato il centralino."),
+                                                   Loc("Selezionare il computer al quale è collegato il centralino."),
                                                    names, 0, false, &ok);
         if (ok)
             *chosen = pick;
@@ -135,7 +133,7 @@ bool CServerAddressDlg::OnInitDialog()
         break;
     }
     case SearchNetwork:
-        m_wait.SetTitles(Tr("Attendere"), Tr("Ricerca server centralino in corso"));
+        m_wait.SetTitles(Loc("Attendere"), Loc("Ricerca server centralino in corso"));
         m_wait.Create();
         SearchLan();
         m_wait.DestroyWindow();
@@ -154,7 +152,7 @@ bool CServerAddressDlg::SearchLan()
     const QStringList computers = environment().lanComputers();
     bool found = false;
     if (computers.isEmpty()) {
-        monitorui::Warn(Tr("Nessun server attivo in rete"), 0);
+        monitorui::Warn(Loc("Nessun server attivo in rete"), 0);
     } else {
         CMonitorLink probe;
         probe.CreateSocket();
@@ -173,7 +171,7 @@ bool CServerAddressDlg::SearchLan()
         if (found)
             selectSaved(saved);
         else
-            monitorui::Warn(Tr("Nessun server attivo in rete"), 0); // nobody answered on the port
+            monitorui::Warn(Loc("Nessun server attivo in rete"), 0); // nobody answered on the port
     }
     KillTimer(TimerAnimate);
     return found;
@@ -206,7 +204,7 @@ void CServerAddressDlg::browse()
 {
     QString chosen;
     if (!environment().browse(&chosen)) {
-        monitorui::Warn(Tr("Impossibile sfogliare la rete!"), platform::MB_ICONSTOP);
+        monitorui::Warn(Loc("Impossibile sfogliare la rete!"), platform::MB_ICONSTOP);
         return;
     }
     if (chosen.isEmpty())
@@ -223,13 +221,13 @@ void CServerAddressDlg::Connect()
     profile().WriteProfileString(kSection, kServerName, text);
     const QString address = m_searchMode == SearchLocal ? QStringLiteral("127.0.0.1") : text;
     if (address.isEmpty()) {
-        monitorui::Warn(Tr("Inserire l'indirizzo del Server!"), platform::MB_ICONEXCLAMATION);
+        monitorui::Warn(Loc("Inserire l'indirizzo del Server!"), platform::MB_ICONEXCLAMATION);
         return;
     }
     const quint16 port = ProfilePort();
     if (!m_link.CreateAndConnect(CUtility::ToPlainAddress(address), port)) {
         m_link.SetMonitorRegistered(false);
-        monitorui::Warn(Tr("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato."), 0);
+        monitorui::Warn(Loc("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato."), 0);
         KillTimer(TimerAnimate);
         return;
     }
@@ -276,7 +274,7 @@ void CServerAddressDlg::OnTimer(int id)
         } else {
             KillTimer(TimerAnimate);
             showIcon(LampPictures::IDI_NETWORK);
-            monitorui::Warn(Tr("Nessuna risposta da parte del server"), 0);
+            monitorui::Warn(Loc("Nessuna risposta da parte del server"), 0);
             EndDialog(platform::IDCANCEL);
         }
         break;
@@ -292,7 +290,7 @@ void CServerAddressDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     if (wparam == MSG_SERVER_BUSY) {
         stopTimers();
         m_link.PopServerMessage(nullptr);
-        monitorui::Warn(Tr("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
+        monitorui::Warn(Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
                            "riprovare più tardi."),
                         platform::MB_ICONEXCLAMATION);
         return;

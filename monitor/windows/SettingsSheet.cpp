@@ -17,8 +17,6 @@
 #include <QPainter>
 #include <QSlider>
 
-using monitorui::Tr;
-
 namespace {
 // The maker's and the developer's pages.
 const QString kMakerName = QStringLiteral("Velto Lirna");
@@ -32,8 +30,8 @@ const QString kDeveloperUrl = QStringLiteral("https://www.arvelsoft.example/");
 bool CCustomPropertysheet::OnInitDialog()
 {
     PropertySheet::OnInitDialog();
-    SetDlgItemText(platform::IDOK, Tr("Conferma"));
-    SetDlgItemText(platform::IDCANCEL, Tr("Annulla"));
+    SetDlgItemText(platform::IDOK, Loc("Conferma"));
+    SetDlgItemText(platform::IDCANCEL, Loc("Annulla"));
     return true;
 }
 
@@ -188,7 +186,7 @@ bool CDialInfo::OnInitDialog()
         link->SetUnderline(-1);
     }
     SetDlgItemText(IDC_VERSION, QStringLiteral("%1 %2: %3")
-                                    .arg(platform::versionValue(QStringLiteral("ProductName")), Tr("Versione"),
+                                    .arg(platform::versionValue(QStringLiteral("ProductName")), Loc("Versione"),
                                          platform::versionValue(QStringLiteral("FileVersion"))));
     return true;
 }

@@ -3,11 +3,15 @@
 #include "platform/core/SqliteDb.h"
 #include "platform/core/System.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTranslator>
 
 namespace {
 const QString kTable = QStringLiteral("Locale");
@@ -21,6 +25,46 @@ ProgramDefaults &defaults()
 {
     static ProgramDefaults d;
     return d;
+}
+
+// Qt's own texts (standard buttons, file, print and colour dialogs, an edit's menu)
+// come from Qt's translation for the program's language, as the table's columns
+// name it. English, and a language Qt has no file for, keep Qt's English texts.
+QString qtLanguageCode(const QString &language)
+{
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("Italiano"), QStringLiteral("it")},
+        {QStringLiteral("Spagnolo"), QStringLiteral("es")},
+        {QStringLiteral("Francese"), QStringLiteral("fr")},
+    };
+    return codes.value(language);
+}
+
+void installQtTranslation(const QString &language)
+{
+    static QPointer<QTranslator> installed;
+    static QString installedCode;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const QString code = qtLanguageCode(language);
+    if (installed && installedCode == code)
+        return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installedCode.clear();
+    if (code.isEmpty())
+        return;
+    auto *translator = new QTranslator(app);
+    if (!translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    installedCode = code;
 }
 
 } // namespace
@@ -241,6 +285,7 @@ void CLocale::SetProgramDefaults(const QString &language, const QString &fileNam
 {
     defaults().language = language.isEmpty() ? kKeyColumn : language;
     defaults().fileName = fileName;
+    installQtTranslation(defaults().language);
 }
 
 QString CLocale::ProgramFileName()

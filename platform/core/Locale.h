@@ -30,7 +30,8 @@ public:
     bool FindTranslation(const QString &text, QString *translation);
 
     // Each program names its own database and language once; Tr() then translates
-    // with them. The client sets its settings' language, the server its own.
+    // with them. The client sets its settings' language, the server its own. Qt's
+    // own texts follow: Qt's translation for the language replaces the former one.
     static void SetProgramDefaults(const QString &language, const QString &fileName);
     static QString ProgramFileName();
     static QString ProgramLanguage();
@@ -55,3 +56,12 @@ private:
     QString m_language;
     QStringList m_columns;
 };
+
+// The one way code translates a fixed Italian text: the program's database and
+// language (CLocale::Tr). Its name is its own on purpose: a local helper called
+// tr() inside a QObject's member function silently becomes QObject::tr, which
+// knows nothing of the table. Write no local wrapper around it.
+inline QString Loc(const QString &italian)
+{
+    return CLocale::Tr(italian);
+}

@@ -36,11 +36,6 @@ void DataExchange::Fail(const QString &message)
 }
 
 namespace {
-QString text(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
-
 // A whole number, blanks around it allowed; false for anything else or an overflow.
 bool parseInt(const QString &text, int *value)
 {
@@ -81,7 +76,7 @@ void DDX_Text(DataExchange &dx, int id, int &value)
     }
     int n = 0;
     if (!parseInt(WindowText(w), &n))
-        dx.Fail(text(ddx::kParseInt));
+        dx.Fail(Loc(ddx::kParseInt));
     value = n;
 }
 
@@ -94,7 +89,7 @@ void DDX_Text(DataExchange &dx, int id, quint8 &value)
     }
     int n = 0;
     if (!parseInt(WindowText(w), &n) || n < 0 || n > 255)
-        dx.Fail(text(ddx::kIntRange).arg(0).arg(255));
+        dx.Fail(Loc(ddx::kIntRange).arg(0).arg(255));
     value = quint8(n);
 }
 
@@ -162,13 +157,13 @@ void DDV_MaxChars(DataExchange &dx, const QString &value, int maxChars)
         return;
     }
     if (value.size() > maxChars)
-        dx.Fail(text(ddx::kMaxChars).arg(maxChars));
+        dx.Fail(Loc(ddx::kMaxChars).arg(maxChars));
 }
 
 void DDV_MinMaxInt(DataExchange &dx, int value, int minValue, int maxValue)
 {
     if (dx.m_bSaveAndValidate && (value < minValue || value > maxValue))
-        dx.Fail(text(ddx::kIntRange).arg(minValue).arg(maxValue));
+        dx.Fail(Loc(ddx::kIntRange).arg(minValue).arg(maxValue));
 }
 
 void DDV_MinMaxByte(DataExchange &dx, quint8 value, quint8 minValue, quint8 maxValue)

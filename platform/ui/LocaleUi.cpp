@@ -51,9 +51,10 @@ void walk(CLocale &locale, QWidget *parent, const QString &fileName)
 {
     for (QObject *child : parent->children()) {
         auto *w = qobject_cast<QWidget *>(child);
-        if (!w || w->isWindow() || dynamic_cast<Dialog *>(w) || isTransparent(w))
+        if (!w || w->isWindow() || dynamic_cast<Dialog *>(w))
             continue;
-        if (showsFixedText(w))
+        // The mark keeps a control's own text; what it holds is shown all the same.
+        if (showsFixedText(w) && !isTransparent(w))
             translateOne(locale, w, fileName);
         if (isContainer(w))
             walk(locale, w, fileName);

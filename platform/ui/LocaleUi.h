@@ -15,8 +15,9 @@ class LocaleUi
 public:
     // Translates the window's own text and the texts of its controls (labels,
     // buttons, group boxes: what a dialog layout shows as fixed text). Missing
-    // texts are added to the table. Controls marked "transparent" are left alone,
-    // and nested dialogs or pages are not entered: they translate themselves.
+    // texts are added to the table. A control marked "transparent" keeps its own
+    // text, but the controls it holds are translated; nested dialogs or pages are
+    // not entered: they translate themselves.
     // What the user typed (edits, combo boxes) is never looked up. 0 when the
     // window is missing or the table cannot be used, else 1.
     static int TranslateWindow(CLocale &locale, QWidget *window,

@@ -38,7 +38,7 @@ PropertySheet::PropertySheet(const QString &caption, QWidget *parent, int select
       m_help(new QPushButton(QStringLiteral("?"), this)), m_firstPage(selectPage)
 {
     setWindowTitle(caption);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(Loc("OK"), this);
     auto *cancel = new QPushButton(CLocale::Tr(QStringLiteral("Annulla")), this);
     SetControlId(ok, IDOK);
     SetControlId(cancel, IDCANCEL);

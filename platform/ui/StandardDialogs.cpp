@@ -67,27 +67,10 @@ FileDialogHandler &fileHandler()
 QStringList showRealFileDialog(const FileDialogRequest &r)
 {
     BusyScope busy;
-    QFileDialog dialog(r.parent ? r.parent : QApplication::activeWindow(), r.title);
-    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(r.save ? QFileDialog::AnyFile
-                              : r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
-    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    const QStringList filters = ToNameFilters(r.filter);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!r.defaultExtension.isEmpty())
-        dialog.setDefaultSuffix(r.defaultExtension);
-    const QFileInfo proposed(r.fileName);
-    if (!r.fileName.isEmpty() && proposed.path() != QStringLiteral("."))
-        dialog.setDirectory(proposed.absolutePath());
-    else if (!r.folder.isEmpty())
-        dialog.setDirectory(r.folder);
-    if (!r.fileName.isEmpty())
-        dialog.selectFile(proposed.fileName());
-    if (dialog.exec() != QDialog::Accepted)
+    std::unique_ptr<QFileDialog> dialog = CreateFileDialog(r);
+    if (dialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return dialog->selectedFiles();
 }
 } // namespace
 
@@ -106,6 +89,29 @@ void InstallStandardDialogs()
     SetColourDialogHandler(ShowColourDialog);
     SetPrintDialogHandler(ShowPrintDialog);
     SetPrintPreviewHandler(showRealPreview);
+}
+
+std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &r)
+{
+    auto dialog = std::make_unique<QFileDialog>(r.parent ? r.parent : QApplication::activeWindow(), r.title);
+    dialog->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(r.save ? QFileDialog::AnyFile
+                               : r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = ToNameFilters(r.filter);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    if (!r.defaultExtension.isEmpty())
+        dialog->setDefaultSuffix(r.defaultExtension);
+    const QFileInfo proposed(r.fileName);
+    if (!r.fileName.isEmpty() && proposed.path() != QStringLiteral("."))
+        dialog->setDirectory(proposed.absolutePath());
+    else if (!r.folder.isEmpty())
+        dialog->setDirectory(r.folder);
+    if (!r.fileName.isEmpty())
+        dialog->selectFile(proposed.fileName());
+    return dialog;
 }
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, QWidget *parent)

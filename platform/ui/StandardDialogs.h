@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -44,6 +45,8 @@ QStringList GetFileNames(const FileDialogRequest &request);
 QString GetFileName(const FileDialogRequest &request);
 // Replaces the handler; returns the former one.
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// The real dialog for a request, not yet shown.
+std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request);
 // "Desc|*.a;*.b|..." as Qt name filters ("Desc (*.a *.b)").
 QStringList ToNameFilters(const QString &filter);
 

@@ -32,10 +32,6 @@ const QString kProgram = QStringLiteral("Veldmark2");
 const QString kSection = QStringLiteral("CONFIGURATION");
 enum : int { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060 };
 
-QString loc(const char *italian)
-{
-    return CLocale::Tr(QString::fromUtf8(italian));
-}
 } // namespace
 
 CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent)
@@ -111,9 +107,9 @@ CStatusLamp *CServerDlg::Lamp(int control) const
 void CServerDlg::translateLamps()
 {
     for (int id : {IDC_PABX_RX, IDC_CLIENT_RX})
-        Lamp(id)->SetCaption(loc("RX"));
+        Lamp(id)->SetCaption(Loc("RX"));
     for (int id : {IDC_PABX_TX, IDC_CLIENT_TX})
-        Lamp(id)->SetCaption(loc("TX"));
+        Lamp(id)->SetCaption(Loc("TX"));
 }
 
 bool CServerDlg::OnInitDialog()
@@ -136,7 +132,7 @@ bool CServerDlg::OnInitDialog()
         if (const int id = platform::ControlId(action))
             connect(action, &QAction::triggered, this, [this, id] { OnSysCommand(id); });
     }
-    SetConnectTexts(loc(m_link.IsOpen() ? "Disconnetti" : "Connetti"));
+    SetConnectTexts(Loc(m_link.IsOpen() ? "Disconnetti" : "Connetti"));
     for (QMenu *menu : {&m_sysMenu, &m_trayMenu}) {
         CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
         platform::LocaleUi::CollectMenuTexts(locale, menu);
@@ -163,7 +159,7 @@ void CServerDlg::SetConnectTexts(const QString &text)
         action->setText(text);
     SetDlgItemText(IDC_CONNECT, text);
     // The port may change only while disconnected.
-    GetDlgItem(IDC_COM)->setEnabled(text != loc("Disconnetti"));
+    GetDlgItem(IDC_COM)->setEnabled(text != Loc("Disconnetti"));
 }
 
 void CServerDlg::RefreshClientList(const QStringList &lines)

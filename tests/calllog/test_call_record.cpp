@@ -2,6 +2,9 @@
 // call kind, dates, whole durations and costs.
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallRecord.h"
+#include "model/CfgIniFile.h"
+#include "platform/core/Locale.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,55 @@ TEST_F(CallRecordTest, ContinuousPrintRowsLeavePartyZeroEmpty)
     EXPECT_EQ(in.extension, "41");
     EXPECT_EQ(calllog::PrintLine(out),
               "81         U   0522                 07/05/2012 09:00:00 01:02:05       1.30 Base Locali");
+}
+
+// The standard tables keep their roles whichever language named them in the tariff
+// file and whichever language is shown now: the national table is tried last, so a
+// toll-free call is costed by the table after it, in every language.
+TEST_F(CallRecordTest, ACallCostsTheSameInEveryLanguage)
+{
+    CConfigModel &model = theConfigModel();
+    const QByteArray calls[] = {record(11, 33, "0800123456", 2, 300, stamp(2012, 5, 7, 10)),
+                                record(11, 33, "06123456", 2, 300, stamp(2012, 5, 7, 10)),
+                                record(11, 33, "0522123", 2, 300, stamp(2012, 5, 7, 10))};
+    const char *expectedTables[] = {"Verdi", "national", "local"};
+    struct Naming {
+        const char *local;
+        const char *national;
+    };
+    const Naming namings[] = {{"Locali", "Nazionali"}, {"Local", "National"}, {"Locales", "Nacionales"}};
+    const QString languages[] = {"Italiano", "Inglese", "Francese"};
+    QStringList reference;
+    for (const Naming &n : namings) {
+        model.ClearProviders();
+        auto *base = new ProviderRecord;
+        base->number = 1;
+        base->name = "Base";
+        const QString local = QString::fromUtf8(n.local), national = QString::fromUtf8(n.national);
+        addTable(base, local, {"0522"}, 2.0, 1.0, 6.0);
+        addTable(base, national, {"0", "-00", "-" + local}, 4.0, 2.0, 6.0);
+        addTable(base, "Verdi", {"0800"}, 0.5, 0.5, 1.0);
+        model.GetProviders() << base;
+        model.ExpandPrefixTables();
+        for (const QString &language : languages) {
+            theCfgIniFile().SetLanguage(language);
+            CLocale::SetProgramDefaults(language, QStringLiteral("LocaleCfg.loc"));
+            QStringList costs;
+            for (int i = 0; i < 3; ++i) {
+                const CallLogEntry e = parse(calls[i]);
+                costs << QString::number(e.cost, 'f', 4);
+                const QString table = QString::fromUtf8(expectedTables[i]);
+                EXPECT_EQ(e.band, "Base " + (table == "national" ? national : table == "local" ? local : table))
+                    << n.national << " " << language.toStdString();
+            }
+            if (reference.isEmpty())
+                reference = costs;
+            EXPECT_EQ(costs, reference) << n.national << " " << language.toStdString();
+        }
+    }
+    EXPECT_NE(reference[0], reference[1]); // the toll-free table's price, not the national one
+    theCfgIniFile().SetLanguage("Italiano");
+    CLocale::SetProgramDefaults("Italiano", QStringLiteral("LocaleCfg.loc"));
 }
 
 } // namespace

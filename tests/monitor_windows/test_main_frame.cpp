@@ -40,8 +40,8 @@ TEST_F(MonitorWindows, FirstStartShowsNoBarsAndGivingUpTheConnectionEndsWithoutS
     EXPECT_EQ(frame->windowTitle(), "Campo lampade - Veldmark2Lamp");
     EXPECT_EQ(frame->menuBar()->actions().size(), 0);
     EXPECT_EQ(monitor->link.GetStatusWindow(), frame.get());
-    EXPECT_EQ(frame->LampBar()->windowTitle(), "My Bar");
-    EXPECT_EQ(frame->CallsBar()->windowTitle(), "call Bar");
+    EXPECT_EQ(frame->LampBar()->windowTitle(), "Campo lampade");
+    EXPECT_EQ(frame->CallsBar()->windowTitle(), "Pannello chiamate");
 
     // The posted start runs the flow; its first dialog left with "Annulla" ends it all.
     int modeDialogs = 0;

@@ -1,6 +1,7 @@
 // Pictures of the monitor's windows in their main states, for a person to look at:
 // the lamp field as a row and as a column with every lamp state, the calls panel
-// with several calls, and the reading of the parameters.
+// with several calls, and the reading of the parameters; and the tooltips of lamps
+// and tiles while another program is active.
 #include "tests/monitor_windows/Fixture.h"
 
 #include "client/controls/GradientPainter.h"
@@ -10,6 +11,8 @@
 #include "platform/ui/HtmlTooltip.h"
 
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
 
 namespace {
 struct Call {
@@ -56,6 +59,21 @@ void Populate(CLampMonitor &m)
               {0xA3, 0xFF, LAMP_RED, "", 0xFF}});
     m.table.Lookup(0xB4)->AddWaiting(0xB8);
 }
+
+// The populated exchange in the window: both bars shown, the tiles drawn after the dump.
+void ShowCalls(CMainFrame &frame, CLampMonitor &m)
+{
+    m.settings.callsPanelMode = 2;
+    Populate(m);
+    frame.resize(760, 560);
+    frame.LampBar()->show();
+    frame.CallsBar()->show();
+    frame.LampBar()->Relayout();
+    frame.LampBar()->RebuildTooltips();
+    QCoreApplication::processEvents();
+    platform::PostAppMessage(frame.View(), CVeldmark6LampView::WM_DUMP_END);
+    QCoreApplication::processEvents();
+}
 } // namespace
 
 TEST_F(MonitorWindows, PicturesOfTheLampFieldInEveryState)
@@ -94,18 +112,43 @@ TEST_F(MonitorWindows, PicturesOfTheLampFieldInEveryState)
     snapshot(*frame->LampBar(), "LampField-column");
 }
 
+// The monitor sits beside other programs: resting the pointer on a lamp or a tile
+// shows its tooltip though another window is the active one.
+TEST_F(MonitorWindows, LampsAndTilesShowTooltipsWhileAnotherWindowIsActive)
+{
+    OpenFrame();
+    ShowCalls(*frame, *monitor);
+    QWidget other; // the program the user works in
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(testsupport::waitFor([&] { return other.isActiveWindow(); }));
+    ASSERT_FALSE(frame->isActiveWindow());
+
+    CLampFieldWnd *lamps = frame->LampBar()->Wnd();
+    CCallsPanel &panel = frame->View()->Panel();
+    ASSERT_EQ(panel.Tile(2).GetPartyCount(), 3);
+    const struct {
+        QWidget *window;
+        QPoint at;
+        const char *shows;
+    } cases[] = {{lamps, monitor->table.Lookup(0x52)->GetLayoutRect(0).center(), "Linea privata"},
+                 {frame->View(), panel.Tile(2).PartyCell(1).center(), "48 in attesa"}};
+    for (const auto &c : cases) {
+        QToolTip::hideText();
+        ASSERT_TRUE(testsupport::waitFor([] { return !QToolTip::isVisible(); }));
+        // As the window system delivers it: the pointer moves over the monitor's window.
+        QTest::mouseMove(frame->windowHandle(), c.window->mapTo(frame.get(), c.at));
+        EXPECT_TRUE(testsupport::waitFor([&] { return QToolTip::isVisible() && QToolTip::text().contains(c.shows); }))
+            << c.shows;
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(MonitorWindows, PicturesOfTheCallsPanel)
 {
     OpenFrame();
-    monitor->settings.callsPanelMode = 2;
-    Populate(*monitor);
-    frame->resize(760, 560);
-    frame->LampBar()->show();
-    frame->CallsBar()->show();
-    frame->LampBar()->Relayout();
-    QCoreApplication::processEvents();
-    platform::PostAppMessage(frame->View(), CVeldmark6LampView::WM_DUMP_END);
-    QCoreApplication::processEvents();
+    ShowCalls(*frame, *monitor);
     CCallsPanel &panel = frame->View()->Panel();
     ASSERT_EQ(panel.Tile(0).GetPartyCount(), 2);
     ASSERT_EQ(panel.Tile(1).GetPartyCount(), 2);

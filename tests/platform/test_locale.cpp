@@ -3,6 +3,7 @@
 #include "platform/core/System.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -218,4 +219,29 @@ TEST(ShippedLocale, BuiltDatabasesHoldTheFourLanguages)
         EXPECT_EQ(languages, QStringList({"Italiano", "Inglese", "Spagnolo", "Francese"})) << file;
         EXPECT_EQ(loc.Translate("Impossibile trovare il file di help", file), "Help file not found");
     }
+}
+
+// The program's language brings Qt's own texts with it, and a change of language
+// replaces them: a standard button, a file dialog's label.
+TEST(QtTranslation, FollowsTheProgramLanguageAndItsChanges)
+{
+    struct Case {
+        const char *language;
+        const char *cancel;
+        const char *lookIn;
+    };
+    const Case cases[] = {
+        {"Spagnolo", "Cancelar", "Ver en:"},
+        {"Francese", "Annuler", "Voir dans :"},
+        {"Italiano", "Annulla", "Cerca in:"},
+        {"Inglese", "Cancel", "Look in:"},
+        {"Klingon", "Cancel", "Look in:"}, // no Qt translation: Qt's English
+        {"Spagnolo", "Cancelar", "Ver en:"},
+    };
+    for (const Case &c : cases) {
+        CLocale::SetProgramDefaults(QString::fromUtf8(c.language), QStringLiteral("Test.loc"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8(c.lookIn)) << c.language;
+    }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }

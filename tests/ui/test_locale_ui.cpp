@@ -86,6 +86,10 @@ TEST_F(LocaleUiTest, WindowWalkTranslatesFixedTextsOnly)
     new QVBoxLayout(group);
     QLabel *inGroup = label(group, "Chiudi");
     auto *check = new QCheckBox("Conferma", group);
+    auto *marked = new QGroupBox("Linee", &dlg); // keeps its own title, not its controls' texts
+    marked->setProperty("transparent", true);
+    new QVBoxLayout(marked);
+    QLabel *inMarked = label(marked, "Chiudi");
     auto *edit = new QLineEdit("Mario", &dlg); // what the user typed
     auto *page = new Dialog(&dlg);
     page->setParent(&dlg, Qt::Widget);
@@ -104,6 +108,8 @@ TEST_F(LocaleUiTest, WindowWalkTranslatesFixedTextsOnly)
     EXPECT_EQ(group->title(), "Lines");
     EXPECT_EQ(inGroup->text(), "Close");
     EXPECT_EQ(check->text(), "Confirm");
+    EXPECT_EQ(marked->title(), "Linee");
+    EXPECT_EQ(inMarked->text(), "Close");
     EXPECT_EQ(edit->text(), "Mario");
     EXPECT_EQ(page->windowTitle(), "Linee");
     EXPECT_EQ(inPage->text(), "Chiudi");

@@ -1,0 +1,31 @@
+# Fails when a source calls Qt's own translation (tr(), QObject::tr,
+# QCoreApplication::translate): the suite translates through its table with Loc(),
+# and a tr() left in a QObject's member function compiles to Qt's, which leaves
+# the text Italian in every language. Run as: cmake -DSTAMP=file -P this, with the
+# sources after "--".
+set(files)
+set(take OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${last})
+  if(take)
+    list(APPEND files "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+set(found "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(REGEX REPLACE "//.*$" "" code "${line}")
+    if(code MATCHES "(^|[^A-Za-z0-9_.>:])tr *\\(" OR code MATCHES "QObject::tr|::translate *\\(|qsTr *\\(")
+      string(APPEND found "${file}:${number}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Texts go through the translation table with Loc(), not Qt's tr():\n${found}")
+endif()
+file(TOUCH "${STAMP}")

@@ -280,8 +280,9 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
-    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty())
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
         EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", pdf, dir + "/calllog-printout"}), 0);
+    }
 
     page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("0522100");
     snapshot(*page, "calllog-page-filtered");

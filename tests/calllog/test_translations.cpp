@@ -66,8 +66,9 @@ TEST_F(CallLogLanguages, PicturedInEveryLanguage)
         seen = stub.Texts().size();
         open(false);
         EXPECT_NE(page->GetDlgItemText(CPageGestioneTrafficoTelefonico::IDC_SAVE).isEmpty(), true);
-        if (QByteArray(language) != "Italiano")
+        if (QByteArray(language) != "Italiano") {
             EXPECT_NE(page->GetDlgItemText(CPageGestioneTrafficoTelefonico::IDC_DELETE), "Cancella") << language;
+        }
         snapshot(*page, QStringLiteral("calllog-page-%1").arg(QString::fromLatin1(language)));
         page.reset();
         CStampaContinuaPage print;

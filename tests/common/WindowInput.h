@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -19,8 +20,9 @@ inline void clickThroughWindow(QWidget *w, const QPoint &local = QPoint(-1, -1),
 {
     // Where a control is depends on the layout, which a window settles when it is shown.
     QWindow *window = w->window()->windowHandle();
-    if (!window || !window->isExposed())
-        QTest::qWaitForWindowExposed(w->window());
+    if (!window || !window->isExposed()) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->window())) << "the window was never shown";
+    }
     QTest::mouseClick(w->window()->windowHandle(), button, {}, windowPoint(w, local));
 }
 

@@ -129,8 +129,9 @@ TEST_F(ConnectDialogs, TheExchangesAnswerFixesTheAccessLevel)
         const CConfigModel &model = theConfigModel();
         EXPECT_EQ(model.GetAccessLevel(), c.level) << c.answer;
         EXPECT_EQ(model.GetLoginCommand(), c.command);
-        if (c.extension)
+        if (c.extension) {
             EXPECT_EQ(model.GetLoginExtension(), "41");
+        }
         EXPECT_TRUE(theServerLink().IsLoggedIn());
         EXPECT_EQ(theCfgIniFile().GetServerAddress(), "127.0.0.1");
         EXPECT_EQ(dlg->m_loadFlag, 1);

@@ -104,9 +104,10 @@ TEST_F(Translations, EveryTextHasItsTranslationsAndEveryDialogIsPictured)
     for (const char *language : {"Italiano", "Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         eachDialog([&](platform::Dialog &dlg, const char *name) {
-            if (QString::fromLatin1(language) != "Italiano")
+            if (QString::fromLatin1(language) != "Italiano") {
                 EXPECT_FALSE(dlg.windowTitle().contains("Modalità") || dlg.windowTitle().contains("dati di programmazione"))
                     << language << " " << name;
+            }
             snapshot(dlg, QStringLiteral("%1-%2").arg(QString::fromLatin1(name), QString::fromLatin1(language)));
         });
     }

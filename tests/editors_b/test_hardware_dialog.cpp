@@ -148,8 +148,9 @@ TEST_F(HardwareDialog, OnlyOfflineWorkWithTheMainPasswordMayChoose)
     for (const auto &[connected, level, choose] :
          {std::tuple{false, 2, true}, {false, 1, false}, {false, 3, false}, {false, 4, false}, {false, 0, false},
           {true, 2, false}, {true, 1, false}, {true, 3, false}, {true, 0, false}}) {
-        if (connected && !link.IsConnected())
+        if (connected && !link.IsConnected()) {
             ASSERT_EQ(link.CreateAndConnect("127.0.0.1", server.Port()), 1);
+        }
         theConfigModel().SetAccessLevel(level);
         runHardware([&](CHardwareDlg &dlg) {
             EXPECT_EQ(dlg.IsReadOnly(), !choose) << connected << " level " << level;

@@ -44,8 +44,9 @@ void Check(const PacerCase &c)
             ++next;
         }
         for (QByteArray slice = pacer.TakeDue(now); !slice.isEmpty(); slice = pacer.TakeDue(now)) {
-            if (c.baud > 0)
+            if (c.baud > 0) {
                 EXPECT_LE(slice.size(), pacer.SliceBytes()) << c.what;
+            }
             int taken = int(slice.size());
             if (c.lineTakes > 0 && taken > c.lineTakes) {
                 taken = c.lineTakes;
@@ -63,8 +64,9 @@ void Check(const PacerCase &c)
     for (int i = 0; i < out.size(); ++i) {
         end = qMax(double(queued[i]), end) + bit;
         EXPECT_GE(double(out[i]), end - 1e-6) << c.what << ": byte " << i << " early";
-        if (c.lineTakes == 0)
+        if (c.lineTakes == 0) {
             EXPECT_LE(double(out[i]), end + LinePacer::kSliceMicros) << c.what << ": byte " << i << " held back";
+        }
     }
 }
 

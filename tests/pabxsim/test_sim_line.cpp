@@ -118,8 +118,9 @@ TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
         const QByteArray part = port.read(4096, 50);
         const qint64 seen = NowMicros();
         got += part;
-        if (!part.isEmpty())
+        if (!part.isEmpty()) {
             EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
+        }
     }
     EXPECT_EQ(got, expected);
     // The count follows the write that delivered the last byte.

@@ -15,8 +15,9 @@ int ApplyDumps(CMonitorLink &link, CDeviceTable &table)
     int ends = 0;
     ServerMessage m;
     while (link.PopStatusRecord(&m)) {
-        if (m.type == MSG_STATUS_DEVICE)
+        if (m.type == MSG_STATUS_DEVICE) {
             EXPECT_TRUE(table.ApplyStatusRecord(m)) << int(quint8(m.payload[0]));
+        }
         ends += m.type == MSG_STATUS_END;
     }
     return ends;

@@ -284,8 +284,9 @@ TEST_F(TransferTest, ALateAnswerIsNotTakenForTheNextItem)
     for (size_t i = 0; i < items.size(); ++i) {
         const QString key = readKey(items[i]);
         EXPECT_EQ(server.Count(key), key == late || key == lateRefused ? 2 : 1) << key.toStdString();
-        if (key != lateRefused && readKey(items[i]) != readKey(items[i > 0 ? i - 1 : i]) )
+        if (key != lateRefused && readKey(items[i]) != readKey(items[i > 0 ? i - 1 : i]) ) {
             EXPECT_EQ(valueText(items[i]), server.store.value(key)) << key.toStdString();
+        }
     }
     EXPECT_EQ(dlg.RefusedItems(), QList<CProgParam *>{items[3]});
     EXPECT_TRUE(dlg.UnansweredItems().isEmpty());

@@ -294,8 +294,9 @@ TEST_F(ExtensionsReport, DetailedLayoutIsOneTablePerSetting)
     EXPECT_TRUE(legend.endsWith(QStringLiteral("  H Tipo telefono:\n    0 BCA\n    1 Director\n    2 KTS")));
     // The list and the compact layout keep the blanks and the empty class.
     for (const QStringList &row : listRows(*view))
-        if (row[0] == QStringLiteral("NDEV01"))
+        if (row[0] == QStringLiteral("NDEV01")) {
             EXPECT_EQ(row[3], QStringLiteral("   "));
+        }
 }
 
 TEST_F(ExtensionsReport, PrintedToPdfAndPngs)

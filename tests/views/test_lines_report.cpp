@@ -143,10 +143,12 @@ TEST_F(LinesReport, LineParametersShowTheirOwnPattern)
     CConfigLineeView *view = openView();
     ASSERT_NE(view, nullptr);
     for (const QStringList &row : listRows(*view)) {
-        if (row[0] == QStringLiteral("452"))
+        if (row[0] == QStringLiteral("452")) {
             EXPECT_EQ(row[2], QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1"));
-        if (row[0] == QStringLiteral("453"))
+        }
+        if (row[0] == QStringLiteral("453")) {
             EXPECT_EQ(row[2], QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1/0-2/0-1"));
+        }
     }
     // The detailed printout's legend follows the same length.
     const QList<Block> blocks = blocksOf(layOut(*view, kTallPage, 300));

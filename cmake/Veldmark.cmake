@@ -12,18 +12,35 @@ function(veldmark_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veldmark_test(name SOURCES ... DEPS ...): one GoogleTest executable, each case its own CTest test.
+# veldmark_test(name LIBRARY lib SOURCES ... DEPS ... [LABELS ...] [E2E]): one GoogleTest
+# executable, each case its own CTest test. Every case carries the label of the library
+# it tests (LIBRARY) and any LABELS; E2E cases run the real Veldmark2 program and carry
+# the label e2e. Cases of a suite whose name ends in "Pictures" are kept for the
+# pictures they write for a person to look at: they carry the label pictures as well.
 function(veldmark_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "E2E" "LIBRARY" "SOURCES;DEPS;LABELS" ${ARGN})
+  set(labels ${ARG_LIBRARY} ${ARG_LABELS})
+  if(NOT labels)
+    message(FATAL_ERROR "veldmark_test(${name}): name the library it tests (LIBRARY) or its LABELS")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE veldmark_test_main ${ARG_DEPS} GTest::gtest GTest::gmock)
-  if(TARGET locale_dbs)
-    add_dependencies(${name} locale_dbs)
+  add_dependencies(${name} locale_dbs)
+  if(ARG_E2E)
+    list(APPEND labels e2e)
+    target_link_libraries(${name} PRIVATE test_e2e)
+    add_dependencies(${name} Veldmark2)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Pictures.*" TEST_LIST ${name}_others)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*Pictures.*" TEST_LIST ${name}_pictures)
+  # Labels are set once the discovered tests are known: a list of labels does not
+  # survive the way to the discovery script.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${script}
+    "if(${name}_others)\n  set_tests_properties(\${${name}_others} PROPERTIES LABELS \"${labels}\")\nendif()\n"
+    "if(${name}_pictures)\n  set_tests_properties(\${${name}_pictures} PROPERTIES LABELS \"${labels};pictures\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.

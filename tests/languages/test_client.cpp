@@ -4,7 +4,7 @@
 // command of the menu, every item of the navigator with its menu, the report
 // windows and the transfer are reached as a user reaches them and every text they
 // show is walked.
-#include "Fixture.h"
+#include "tests/client/shell/app/Fixture.h"
 #include "tests/languages/TextWalk.h"
 
 #include "client/calllog/CallLogParts.h"

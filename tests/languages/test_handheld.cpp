@@ -2,7 +2,7 @@
 // French: the handheld speaks English whatever the machine's language, so no text
 // may come from another language, neither the platform's Italian nor Qt's buttons
 // in the machine's language.
-#include "tests/handheld_windows/Fixture.h"
+#include "tests/handheld/windows/Fixture.h"
 #include "tests/languages/TextWalk.h"
 
 #include "handheld/PageTable.h"

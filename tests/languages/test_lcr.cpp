@@ -2,7 +2,7 @@
 // language is switched as a user switches it (Options), then each window, menu and
 // message is reached the way a user reaches it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
-#include "tests/lcr_windows/Fixture.h"
+#include "tests/lcr/windows/Fixture.h"
 
 #include "lcr/windows/CaptionStrip.h"
 #include "lcr/windows/HtmlPrint.h"

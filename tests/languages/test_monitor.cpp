@@ -3,7 +3,7 @@
 // (the settings sheet), then each window, menu, tooltip and message is reached the
 // way a user reaches it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
-#include "tests/monitor_windows/Fixture.h"
+#include "tests/monitor/windows/Fixture.h"
 
 #include "monitor/windows/LampFieldBar.h"
 #include "platform/core/Locale.h"

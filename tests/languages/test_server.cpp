@@ -2,7 +2,7 @@
 // language is switched as a user switches it (Options), then each window is
 // opened the way a user opens it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
-#include "tests/server_windows/Fixture.h"
+#include "tests/server/windows/Fixture.h"
 
 #include "platform/core/Locale.h"
 #include "platform/ui/Controls.h"

@@ -186,7 +186,7 @@ TEST(LampField, EachLampStateHasItsLook)
     EXPECT_EQ(band(4), qRgb(255, 0, 0));
 }
 
-TEST(LampPictures, EveryPictureTheMonitorNamesExists)
+TEST(LampPictureSet, EveryPictureTheMonitorNamesExists)
 {
     QList<int> ids;
     for (const BitmapIds &row : LampIconTable())

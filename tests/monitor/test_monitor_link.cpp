@@ -3,6 +3,7 @@
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
 #include "platform/core/AppMessage.h"
+#include "tests/common/StandInServer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/monitor/MonitorTestSupport.h"
 
@@ -45,26 +46,12 @@ public:
     }
 };
 
-class FakeServer
+class FakeServer : public testsupport::StandInServer
 {
 public:
-    FakeServer()
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            m_peer = m_server.nextPendingConnection();
-            QObject::connect(m_peer, &QTcpSocket::readyRead, [this] {
-                const QByteArray bytes = m_peer->readAll();
-                m_reader.Append(bytes.constData(), bytes.size());
-                QByteArray raw(ServerMessage::kRecordSize, '\0');
-                while (m_reader.NextRaw(raw.data()))
-                    received.append(raw);
-            });
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    bool waitForPeer() { return waitFor([this] { return m_peer != nullptr; }); }
-    QTcpSocket *peer() const { return m_peer; }
+    quint16 port() const { return Port(); }
+    bool waitForPeer() { return waitFor([this] { return Client() != nullptr; }); }
+    QTcpSocket *peer() const { return Client(); }
 
     // Writes the bytes in pieces of at most chunk bytes; each piece goes out only
     // after the monitor has read what came before, so records arrive split.
@@ -77,26 +64,19 @@ public:
         auto c = QObject::connect(client, &QTcpSocket::readyRead, [&reads] { ++reads; });
         for (qsizetype at = 0; at < bytes.size(); at += chunk) {
             const int before = reads;
-            m_peer->write(bytes.mid(at, chunk));
-            m_peer->flush();
+            SendRaw(bytes.mid(at, chunk));
             ASSERT_TRUE(waitFor([&] { return reads > before; }));
             if (afterPiece)
                 afterPiece(qMin(at + chunk, bytes.size()));
         }
         QObject::disconnect(c);
     }
-    void send(const QByteArray &bytes)
-    {
-        m_peer->write(bytes);
-        m_peer->flush();
-    }
+    void send(const QByteArray &bytes) { SendRaw(bytes); }
 
     QList<QByteArray> received;
 
 private:
-    QTcpServer m_server;
-    QPointer<QTcpSocket> m_peer;
-    ServerMessageReader m_reader;
+    void OnRecord(const ServerMessage &, const QByteArray &raw) override { received.append(raw); }
 };
 
 QByteArray record(int type, const QByteArray &payload = {})

@@ -1,0 +1,177 @@
+// The call log end to end: the exchange holds 1,000 calls; the page reads them
+// through the real server, lists, prices, filters, sorts, exports, imports, prints
+// and deletes them, while broadcast calls reach the continuous-print tab and the
+// daily file.
+#include "tests/client/calllog/CallLogTestSupport.h"
+#include "client/calllog/PageGestioneTrafficoTelefonico.h"
+#include "client/calllog/StampaContinua.h"
+#include "client/shell/ServerLink.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/ServerE2E.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+using namespace calltest;
+using testsupport::waitFor;
+using Page = CPageGestioneTrafficoTelefonico;
+
+namespace {
+
+constexpr int kCalls = 1000;
+
+QString spec(int k)
+{
+    // Parties by kind: outgoing from an extension on a line, incoming the other way.
+    const int kind = k % 5 == 4 ? 5 : k % 3 == 0 ? 1 : 2;
+    const int extension = 11 + k % 12, line = 33 + k % 3;
+    const int a = kind == 2 ? extension : line, b = kind == 2 ? line : extension;
+    static const char *const prefixes[] = {"0522", "02", "335", "0044", "10550"};
+    const QString number = QString("%1%2").arg(prefixes[k % 5]).arg(100000 + k);
+    return QString("%1:%2:%3:%4:%5:%6").arg(a).arg(b).arg(number).arg(kind).arg(20 + (k * 37) % 1800)
+        .arg(stamp(2026, 11, 1 + k % 28, 7 + k % 14, k % 60));
+}
+
+class CallLogE2E : public e2e::ServerE2E
+{
+protected:
+    void SetUp() override
+    {
+        e2e::ServerE2E::SetUp();
+        testsupport::clearMessageBoxes();
+        platform::WindowTimers::SetManual(true);
+        CConfigModel &model = theConfigModel();
+        loadTariffs(model);
+        model.SetAccessLevel(2);
+        model.SetLoginCommand("*PWDP*7482#");
+        CCfgIniFile &cfg = theCfgIniFile();
+        cfg.printToLogFile = 1;
+        cfg.printToPrinter = 0;
+        pabxsim::SimOptions options;
+        for (int k = 0; k < kCalls; ++k)
+            options.records << spec(k);
+        ASSERT_NO_FATAL_FAILURE(StartAll(options));
+        CServerLink &link = theServerLink();
+        ASSERT_EQ(link.CreateAndConnect("127.0.0.1", port), 1);
+        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
+        // The server takes texts for the exchange once the line is framed: log in
+        // as the connection dialog does until the exchange answers.
+        bool answered = false;
+        for (int i = 0; i < 15 && !answered; ++i) {
+            link.SendText("*PWDP*7482#", MSG_PABX_TEXT);
+            answered = waitFor([&] { return link.ReplyCount() > 0; }, 2000);
+        }
+        ASSERT_TRUE(answered);
+        link.ClearReplyQueue();
+        link.ClearInfoQueue();
+        link.SetLoggedIn(true);
+    }
+    void TearDown() override
+    {
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+        theConfigModel().ClearProviders();
+        platform::WindowTimers::SetManual(false);
+        e2e::ServerE2E::TearDown();
+    }
+    QString countText(Page &page) const { return page.GetDlgItemText(Page::IDC_COUNT); }
+};
+
+TEST_F(CallLogE2E, ThousandCallsReadPricedFilteredExportedPrintedAndDeleted)
+{
+    CStampaContinuaPage printTab;
+    Page page;
+    page.resize(1000, 700);
+    page.EnsureInitialized();
+    page.show();
+    ASSERT_TRUE(waitFor([&] { return countText(page) == "1000 chiamate nel log del PABX"; }, 15000)) << countText(page).toStdString();
+
+    // Read everything.
+    for (int id : {Page::IDC_REQ_IN, Page::IDC_REQ_OUT, Page::IDC_REQ_MISSED})
+        page.Item<QCheckBox>(id)->setChecked(true);
+    page.Item<QAbstractButton>(Page::IDC_READ)->click();
+    ASSERT_TRUE(waitFor([&] { return page.Entries().size() == kCalls; }, 30000)) << page.Entries().size();
+    page.Timers().Fire(Page::kRebuildTimer);
+    ASSERT_EQ(page.Rows().size(), kCalls);
+    int priced = 0;
+    for (const calllog::CallRow &r : page.Rows()) {
+        if (r.type == "U")
+            priced += r.cost != "--------";
+        else
+            EXPECT_EQ(r.cost, "--------");
+    }
+    EXPECT_GT(priced, 300);
+
+    // A broadcast during the run reaches the continuous-print tab and the daily file.
+    pabxsim::SimCallRecord call;
+    call.partyA = 11;
+    call.partyB = 33;
+    call.number = "0522777777";
+    call.kind = 2;
+    call.duration = 185;
+    call.start = stamp(2026, 12, 14, 10, 30);
+    sim->BroadcastCallRecord(call);
+    ASSERT_TRUE(waitFor([&] { return printTab.Rows().size() == 1; }, 10000));
+    EXPECT_EQ(printTab.Rows()[0].number, "0522777777");
+    QFile daily(CStampaContinuaPage::DailyLogPath(QDate(2026, 12, 14)));
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(daily.readAll().contains("0522777777"));
+
+    // Filter out the incoming calls, sort by cost.
+    for (QListWidgetItem *item : page.Item<QListWidget>(Page::IDC_TYPES)->findItems("E", Qt::MatchExactly))
+        item->setCheckState(Qt::Unchecked);
+    const qsizetype shown = page.Rows().size();
+    EXPECT_LT(shown, kCalls);
+    for (const calllog::CallRow &r : page.Rows())
+        ASSERT_NE(r.type, "E");
+    page.SortByColumn(7);
+    double last = -1;
+    for (const calllog::CallRow &r : page.Rows()) {
+        const double cost = r.cost == "--------" ? 0.0 : r.cost.toDouble();
+        ASSERT_GE(cost + 0.005, last);
+        last = cost;
+    }
+
+    // Export and import: the same calls come back.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("log.csv");
+    ASSERT_TRUE(page.ExportTo(csv));
+    const QList<calllog::CallRow> before = page.Rows();
+    ASSERT_TRUE(page.ImportCalls(csv, "CSV"));
+    ASSERT_EQ(page.Rows().size(), before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        ASSERT_EQ(page.Rows()[k].number, before[k].number);
+        ASSERT_EQ(page.Rows()[k].cost, before[k].cost);
+    }
+
+    // Printed to PDF.
+    const QString pdf = dir.filePath("log.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(page.PrintOn(printer));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_GT(printed.size(), 20000);
+
+    // Delete every call of the exchange: the count follows.
+    for (int id : {Page::IDC_DEL_IN, Page::IDC_DEL_OUT, Page::IDC_DEL_MISSED})
+        page.Item<QCheckBox>(id)->setChecked(true);
+    testsupport::answerMessageBoxes({platform::IDOK});
+    page.Item<QAbstractButton>(Page::IDC_DELETE)->click();
+    ASSERT_TRUE(waitFor([&] { return countText(page) == "0 chiamate nel log del PABX"; }, 15000)) << countText(page).toStdString();
+    int exchangeCount = -1;
+    sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) { exchangeCount = c.LogCount(); });
+    EXPECT_EQ(exchangeCount, 0);
+    bool told = false;
+    for (const platform::MessageBoxRequest &box : testsupport::messageBoxes())
+        told |= box.text == "Tutte le chiamate di tutti gli interni sono state cancellate";
+    EXPECT_TRUE(told);
+}
+
+} // namespace

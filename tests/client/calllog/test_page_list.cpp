@@ -1,0 +1,293 @@
+// The call-log list: filters, sorting, export and import through the page, the
+// printout, and pictures of the page.
+#include "PageFixture.h"
+#include "tests/common/Snapshot.h"
+#include "model/CfgIniFile.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/ui/StandardDialogs.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace calltest;
+using Page = CPageGestioneTrafficoTelefonico;
+
+namespace {
+
+QListWidgetItem *filterItem(Page &page, int list, const QString &text)
+{
+    const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+// "Stampa" with a print dialog that sends the job to a PDF file; the application's
+// printer goes back to its own output after. Returns the printer the dialog was given.
+QPrinter *printToPdf(Page &page, const QString &pdf)
+{
+    QPrinter *asked = nullptr;
+    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+        asked = &p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    page.Item<QAbstractButton>(Page::IDC_PRINT)->click();
+    platform::SetPrintDialogHandler({});
+    platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
+    return asked;
+}
+
+class CallLogListTest : public CallLogPageTest
+{
+protected:
+    void SetUp() override
+    {
+        CallLogPageTest::SetUp();
+        open();
+        check(Page::IDC_REQ_IN, true);
+        check(Page::IDC_REQ_OUT, true);
+        check(Page::IDC_REQ_MISSED, true);
+        click(Page::IDC_READ);
+        deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),          // 0.10
+                 record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+                 record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+                 record(13, 33, "0212345678", 2, 600, stamp(2012, 5, 5, 23, 59, 30)),    // 0.26
+                 record(11, 35, "1", 2, 90000, stamp(2012, 5, 9, 8))});                  // 25 hours
+    }
+};
+
+TEST_F(CallLogListTest, FiltersHideCalls)
+{
+    ASSERT_EQ(page->Rows().size(), 5);
+    // Every value met is offered, checked.
+    for (const char *t : {"U", "E", "N"})
+        ASSERT_NE(filterItem(*page, Page::IDC_TYPES, t), nullptr) << t;
+    // A click on a line of the list turns its check over.
+    auto *types = page->Item<QListWidget>(Page::IDC_TYPES);
+    const QPoint e = types->visualItemRect(filterItem(*page, Page::IDC_TYPES, "E")).center();
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(filterItem(*page, Page::IDC_TYPES, "E")->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(column(2).contains("E"));
+    EXPECT_EQ(page->Rows().size(), 4);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, {}, e);
+    EXPECT_EQ(page->Rows().size(), 5);
+
+    // A prefix hides numbers that do not start with it and numbers that are shorter.
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("02");
+    EXPECT_EQ(column(3), QStringList({"021234", "0212345678"}));
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
+
+    // Seconds of the start are dropped: 23:59:30 passes a filter ending at 23:59.
+    page->Item<QTimeEdit>(Page::IDC_START_FROM)->setTime(QTime(23, 0));
+    page->Item<QTimeEdit>(Page::IDC_START_TO)->setTime(QTime(23, 59));
+    EXPECT_EQ(column(3), QStringList({"0212345678"}));
+    page->Item<QTimeEdit>(Page::IDC_START_FROM)->setTime(QTime(0, 0));
+    page->Item<QTimeEdit>(Page::IDC_START_TO)->setTime(QTime(23, 59, 59));
+
+    // Dates, both ends included.
+    page->Item<QDateEdit>(Page::IDC_DATE_FROM)->setDate(QDate(2012, 5, 7));
+    page->Item<QDateEdit>(Page::IDC_DATE_TO)->setDate(QDate(2012, 5, 8));
+    EXPECT_EQ(column(4), QStringList({"07/05/2012", "07/05/2012", "08/05/2012"}));
+    page->Item<QDateEdit>(Page::IDC_DATE_FROM)->setDate(QDate(2000, 1, 1));
+    page->Item<QDateEdit>(Page::IDC_DATE_TO)->setDate(QDate(2030, 1, 1));
+
+    // Durations: the longest picker at its end keeps a call of 25 hours listed.
+    EXPECT_TRUE(column(6).contains("25:00:00"));
+    page->Item<QTimeEdit>(Page::IDC_DUR_MIN)->setTime(QTime(0, 1));
+    page->Item<QTimeEdit>(Page::IDC_DUR_MAX)->setTime(QTime(0, 10));
+    EXPECT_EQ(column(6), QStringList({"00:02:05", "00:01:00", "00:10:00"}));
+}
+
+TEST_F(CallLogListTest, ColumnClicksSortAndFlip)
+{
+    page->SortByColumn(7);
+    EXPECT_EQ(column(7).mid(3), QStringList({"0.10", "0.26"})) << column(7).join(',').toStdString();
+    EXPECT_FALSE(page->IsAscending());
+    page->SortByColumn(7);
+    EXPECT_EQ(column(7).mid(0, 2), QStringList({"0.26", "0.10"}));
+    // Equal keys come out of an ascending sort reversed: the three calls without cost
+    // were E, N, then the long call; the long call costs most.
+    page->SortByColumn(2);
+    EXPECT_EQ(column(2), QStringList({"E", "N", "U", "U", "U"}));
+    // "Fascia" has no key: ascending reverses the entries, descending keeps them.
+    const QStringList before = column(3);
+    ASSERT_TRUE(page->IsAscending() == false);
+    page->SortByColumn(8);
+    EXPECT_EQ(column(3), before);
+    page->SortByColumn(8);
+    QStringList reversed = before;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(column(3), reversed);
+}
+
+TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("calls.CSV");
+    ASSERT_TRUE(page->ExportTo(csv));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_EQ(lines[3], "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r");
+    f.close();
+    const QList<calllog::CallRow> exported = page->Rows();
+
+    // A file with a bad line changes nothing and says why.
+    const QString bad = dir.filePath("bad.csv");
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(lines.mid(0, 4).join('\n') + "\n81;41;U;N;0522;32/05/2012;09:00:00;00:02:05;0.10\n");
+    b.close();
+    EXPECT_FALSE(page->ImportCalls(bad, "CSV"));
+    EXPECT_EQ(page->Rows().size(), exported.size());
+    EXPECT_EQ(testsupport::messageBoxes().last().text,
+              "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
+
+    // Tariffs changed since: the import prices every call anew.
+    theConfigModel().ClearProviders();
+    ASSERT_TRUE(page->ImportCalls(csv, "CSV"));
+    ASSERT_EQ(page->Rows().size(), exported.size());
+    for (int k = 0; k < exported.size(); ++k) {
+        EXPECT_EQ(page->Rows()[k].number, exported[k].number);
+        EXPECT_EQ(page->Rows()[k].duration, exported[k].duration);
+        EXPECT_EQ(page->Rows()[k].cost, "--------");
+    }
+    // LOG through the page's own dialog: any other extension writes LOG.
+    const QString log = dir.filePath("calls.txt");
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{log}; });
+    click(Page::IDC_SAVE);
+    platform::SetFileDialogHandler({});
+    QFile l(log);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
+}
+
+TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)
+{
+    // Incoming, outgoing (both also transferred), unanswered, and a kind the list
+    // knows no letter for.
+    click(Page::IDC_READ);
+    deliver({record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+             record(12, 34, "3351234567", 1, 61, stamp(2012, 5, 7, 10), true),
+             record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+             record(11, 33, "0212345678", 2, 3725, stamp(2012, 5, 7, 9), true),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+             record(13, 33, "4455", 9, 30, stamp(2012, 5, 9, 23, 59, 59))});
+    auto shown = [&] {
+        QStringList out;
+        for (const calllog::CallRow &r : page->Rows()) {
+            QStringList cells{QString::number(r.image)};
+            for (int c = 0; c < 9; ++c)
+                cells << CCallListModel::Cell(r, c);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 6);
+    ASSERT_TRUE(before[5].startsWith("5|--|--||4455")) << before[5].toStdString();
+    QTemporaryDir dir;
+    for (const char *name : {"calls.log", "calls.csv"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(page->ExportTo(path));
+        ASSERT_TRUE(page->ImportCalls(path, QFileInfo(path).suffix().toUpper()))
+            << (testsupport::messageBoxes().isEmpty() ? "" : testsupport::messageBoxes().last().text.toStdString());
+        EXPECT_EQ(shown().join('\n').toStdString(), before.join('\n').toStdString());
+    }
+}
+
+TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
+{
+    // As an Italian spreadsheet writes the file back: costs with a comma.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ricalcolo.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+            "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0,10\r\n"
+            "01;21;U;S;3351234567;05/05/2012;13:07:09;00:02:05;12,35\r\n"
+            "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n");
+    f.close();
+    ASSERT_TRUE(page->ImportCalls(path, "CSV"));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(column(3).join(' '), "0522123456 3351234567 ");
+    // Every call priced anew with the current tariffs.
+    EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
+}
+
+TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+    // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
+    QTemporaryDir dir;
+    useHeaderPicture(dir, 300, 60);
+    CCfgIniFile &cfg = theCfgIniFile();
+    cfg.fitImageToWidth = 0;
+    cfg.imageFirstPageOnly = 1;
+    cfg.headerImageAlignment = 1;
+    // The print setup chose quality 300 for the application's printer.
+    QPrinter &printer = platform::DefaultPrinter();
+    const int quality = printer.resolution();
+    printer.setResolution(300);
+    const QString pdf = dir.filePath("quality.pdf");
+    QPrinter *asked = printToPdf(*page, pdf);
+    cfg.SetHeaderImagePath({});
+    printer.setResolution(quality);
+    EXPECT_EQ(asked, &printer);
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", "-f", "1", "-l", "1", pdf, dir.filePath("q")}), 0);
+    const QImage page(dir.filePath("q-1.png"));
+    ASSERT_FALSE(page.isNull());
+    if (const QString snap = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !snap.isEmpty())
+        page.save(snap + "/calllog-printout-picture-300dpi.png");
+    // One inch is 200 pixels at 200 dots per inch.
+    int left = page.width(), right = -1;
+    for (int y = 0; y < page.height() / 4; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (const QRgb c = page.pixel(x, y); qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_NEAR(right - left + 1, 200, 3);
+}
+
+TEST_F(CallLogListTest, PrintoutAndPictures)
+{
+    // Enough calls for a second page, so the partial total shows; every band, the
+    // longest names among them.
+    QList<QByteArray> many;
+    const QByteArray prefixes[] = {"0522", "02", "335", "0044"};
+    for (int k = 0; k < 120; ++k)
+        many << record(11 + k % 12, 33 + k % 3, prefixes[k % 4] + QByteArray::number(100000 + k), 2, 30 + k * 7,
+                       stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
+    click(Page::IDC_READ);
+    deliver(many);
+    ASSERT_EQ(page->Rows().size(), 120);
+    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
+    const QString pdf = dir + "/calllog-printout.pdf";
+    printToPdf(*page, pdf);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    if (!QStandardPaths::findExecutable("pdftoppm").isEmpty()) {
+        EXPECT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "200", pdf, dir + "/calllog-printout"}), 0);
+    }
+
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("0522100");
+    snapshot(*page, "calllog-page-filtered");
+    page->Item<QLineEdit>(Page::IDC_PREFIX)->setText("");
+    snapshot(*page, "calllog-page");
+}
+
+} // namespace

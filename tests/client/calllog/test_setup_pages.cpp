@@ -1,0 +1,98 @@
+// "Stampante/Log" and "Campo lampade": values in and out, and who may change them.
+#include "client/calllog/SetupPages.h"
+#include "model/ConfigModel.h"
+#include "tests/common/Snapshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LogPrinterPage, ModeAndLastDigitsRoundTrip)
+{
+    theConfigModel().SetAccessLevel(2);
+    struct Case {
+        QString mode;
+        bool continuous, warning;
+    } cases[] = {{"0", false, false}, {"1", false, true}, {"2", true, false}, {"3", true, true}, {"7", false, false}};
+    for (const Case &c : cases) {
+        CSetupLogStampa page;
+        page.SetLogMode(c.mode);
+        page.SetPrintLastDigits("1");
+        page.EnsureInitialized();
+        EXPECT_EQ(page.Item<QCheckBox>(CSetupLogStampa::IDC_CONTINUOUS)->isChecked(), c.continuous) << c.mode.toStdString();
+        EXPECT_EQ(page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->isChecked(), c.warning);
+        EXPECT_TRUE(page.Item<QCheckBox>(CSetupLogStampa::IDC_LAST_DIGITS)->isChecked());
+    }
+    CSetupLogStampa page;
+    page.SetLogMode("2");
+    page.SetPrintLastDigits("yes");
+    page.EnsureInitialized();
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_CONTINUOUS)->setChecked(false);
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->setChecked(true);
+    page.OnOK();
+    EXPECT_EQ(page.GetLogMode(), "1");
+    EXPECT_EQ(page.GetPrintLastDigits(), "0");
+}
+
+TEST(LogPrinterPage, OnlyTheMainPasswordAndNoLoginMayEdit)
+{
+    for (int level : {0, 1, 2, 3}) {
+        theConfigModel().SetAccessLevel(level);
+        CSetupLogStampa page;
+        page.EnsureInitialized();
+        const bool editable = level == 0 || level == 2;
+        for (int id : {CSetupLogStampa::IDC_CONTINUOUS, CSetupLogStampa::IDC_BUFFER_WARNING, CSetupLogStampa::IDC_LAST_DIGITS})
+            EXPECT_EQ(page.GetDlgItem(id)->isEnabled(), editable) << level;
+    }
+}
+
+TEST(CampPage, SettingsTextRoundTrip)
+{
+    theConfigModel().SetAccessLevel(2);
+    CSetupCampPage refused;
+    EXPECT_FALSE(refused.SetSettings("2"));
+    EXPECT_EQ(refused.GetSettings(), "00");
+    CSetupCampPage page;
+    ASSERT_TRUE(page.SetSettings("21"));
+    page.EnsureInitialized();
+    EXPECT_EQ(page.Item<QComboBox>(CSetupCampPage::IDC_CALLER)->currentText(), "Visualizza ma nascondi ultime 3 cifre");
+    EXPECT_TRUE(page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION)->isChecked());
+    page.Item<QComboBox>(CSetupCampPage::IDC_CALLER)->setCurrentIndex(1);
+    page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION)->setChecked(false);
+    page.OnOK();
+    EXPECT_EQ(page.GetSettings(), "10");
+}
+
+TEST(CampPage, EditableWithTheMainPasswordOnly)
+{
+    for (int level : {0, 1, 2, 3}) {
+        theConfigModel().SetAccessLevel(level);
+        CSetupCampPage page;
+        page.SetSettings("11");
+        page.EnsureInitialized();
+        EXPECT_EQ(page.GetDlgItem(CSetupCampPage::IDC_CALLER)->isEnabled(), level == 2) << level;
+        EXPECT_EQ(page.GetDlgItem(CSetupCampPage::IDC_DURATION)->isEnabled(), level == 2) << level;
+    }
+}
+
+// Kept for the pictures it writes.
+TEST(SetupPagePictures, LogPrinterAndCallerDisplay)
+{
+    theConfigModel().SetAccessLevel(2);
+    CSetupLogStampa log;
+    log.SetLogMode("3");
+    log.EnsureInitialized();
+    log.resize(460, 200);
+    log.show();
+    snapshot(log, "calllog-log-printer-page");
+    CSetupCampPage camp;
+    camp.SetSettings("21");
+    camp.EnsureInitialized();
+    camp.resize(460, 200);
+    camp.show();
+    snapshot(camp, "calllog-camp-page");
+}
+
+} // namespace

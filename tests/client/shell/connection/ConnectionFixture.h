@@ -1,0 +1,102 @@
+#pragma once
+// A stand-in server, manual timers, answered message boxes and a session control
+// that records what the dialogs ask of the main window.
+#include "tests/common/FakeServer.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MDIFrame.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class RecordingSession : public CSessionControl
+{
+public:
+    void DisconnectFromServer(bool goodbye) override
+    {
+        ++disconnects;
+        if (goodbye && theServerLink().IsConnected())
+            theServerLink().SendText(QString(), MSG_GOODBYE);
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+    }
+    int ReLogin() override
+    {
+        ++reLogins;
+        return reLoginLevel;
+    }
+    int disconnects = 0;
+    int reLogins = 0;
+    int reLoginLevel = 4;
+};
+
+inline void useClientPictures()
+{
+    Q_INIT_RESOURCE(Veldmark2Net);
+    platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
+}
+
+class ConnectionFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useClientPictures();
+        platform::WindowTimers::SetManual(true);
+        testsupport::clearMessageBoxes();
+        SetSessionControl(&session);
+        server = std::make_unique<FakeServer>();
+        ASSERT_TRUE(testsupport::waitFor([&] { return server->Port() != 0; }));
+        theCfgIniFile().serverPort = server->Port();
+        CConfigModel &model = theConfigModel();
+        model.RestoreSavedValues(0xFFFFFFFFu);
+        model.SetAllModified(false);
+        model.SetAccessLevel(4);
+        model.SetLoginExtension(QString());
+        g_configModified = 0;
+    }
+    void TearDown() override
+    {
+        platform::Dialog::SetModalResponder({});
+        CServerLink &link = theServerLink();
+        link.Close();
+        link.SetLoggedIn(false);
+        link.SetReceiver(nullptr);
+        SetSessionControl(nullptr);
+        platform::WindowTimers::SetManual(false);
+    }
+
+    // The session a login with the main password leaves.
+    void loggedIn(int level = 2, const QString &command = "*PWDP*1234#")
+    {
+        CServerLink &link = theServerLink();
+        ASSERT_EQ(link.CreateAndConnect("127.0.0.1", server->Port()), 1);
+        ASSERT_TRUE(testsupport::waitFor([&] { return server->HasClient(); }));
+        link.SetLoggedIn(true);
+        theConfigModel().SetAccessLevel(level);
+        theConfigModel().SetLoginCommand(command);
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto &b : testsupport::messageBoxes())
+            out << b.text;
+        return out;
+    }
+    int received(int type) const
+    {
+        int n = 0;
+        for (const auto &r : server->received)
+            n += r.type == type ? 1 : 0;
+        return n;
+    }
+
+    RecordingSession session;
+    std::unique_ptr<FakeServer> server;
+};

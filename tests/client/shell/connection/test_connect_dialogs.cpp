@@ -1,0 +1,360 @@
+// The connection-mode, configuration-mode and login dialogs driven by control id,
+// the login against a stand-in server, and the LAN search.
+#include "ConnectionFixture.h"
+#include "client/shell/ConfigModeDlg.h"
+#include "client/shell/ConnectDlg.h"
+#include "client/shell/ConnectModeDlg.h"
+#include "client/shell/LogTxRxFile.h"
+#include "tests/common/Snapshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+
+using testsupport::waitFor;
+
+namespace {
+
+class ConnectDialogs : public ConnectionFixture
+{
+protected:
+    // Opens a login dialog modeless, as the flow would, receiving the link's notices.
+    std::unique_ptr<CConnectDlg> open(int mode)
+    {
+        auto dlg = std::make_unique<CConnectDlg>();
+        dlg->SetMode(mode);
+        dlg->m_loadFlag = 1;
+        theServerLink().SetReceiver(dlg.get());
+        dlg->Create();
+        return dlg;
+    }
+    void confirm(CConnectDlg &dlg, const QString &address, const QString &password)
+    {
+        dlg.Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText(address);
+        dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
+        dlg.SendCommand(platform::IDOK);
+    }
+    quint16 closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 p = probe.serverPort();
+        probe.close();
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ConnectDialogs, TheModeDialogReturnsTheChoiceOfItsCheckedButton)
+{
+    const struct {
+        int button;
+        int code;
+    } cases[] = {{0, CConnectModeDlg::ThisPc}, // opened and confirmed at once
+                 {CConnectModeDlg::IDC_OTHER_PC, CConnectModeDlg::OtherPc},
+                 {CConnectModeDlg::IDC_MANUAL_SEARCH, CConnectModeDlg::ManualSearch},
+                 {CConnectModeDlg::IDC_NEW_OFFLINE, CConnectModeDlg::NewOffline},
+                 {CConnectModeDlg::IDC_OPEN_SAVED, CConnectModeDlg::OpenSaved}};
+    for (const auto &c : cases) {
+        CConnectModeDlg dlg;
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            if (c.button)
+                d.Item<QRadioButton>(c.button)->setChecked(true);
+            d.SendCommand(platform::IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), platform::IDOK);
+        EXPECT_EQ(dlg.GetChoice(), c.code) << c.button;
+    }
+    CConnectModeDlg cancelled;
+    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    EXPECT_EQ(cancelled.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(cancelled.GetChoice(), CConnectModeDlg::None);
+}
+
+TEST_F(ConnectDialogs, TheConfigurationModeListsTheAdministratorAndTheTwelveExtensions)
+{
+    CConfigModeDlg dlg;
+    dlg.SetSelection(12);
+    dlg.Create();
+    auto *box = dlg.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE);
+    ASSERT_EQ(box->count(), 13);
+    EXPECT_EQ(box->itemText(0), "ADMINISTRATOR");
+    EXPECT_EQ(box->itemText(1), "41");
+    EXPECT_EQ(box->itemText(12), "52");
+    EXPECT_EQ(box->currentIndex(), 12);
+    EXPECT_FALSE(box->isEditable()) << "a typed text would name no extension";
+    // "Annulla" after another row keeps the selection set before.
+    box->setCurrentIndex(3);
+    dlg.SendCommand(platform::IDCANCEL);
+    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    EXPECT_EQ(dlg.GetSelection(), 12);
+
+    CConfigModeDlg second;
+    second.SetSelection(0);
+    second.Create();
+    second.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(2);
+    second.SendCommand(platform::IDOK);
+    EXPECT_EQ(second.Result(), platform::IDOK);
+    EXPECT_EQ(second.GetSelection(), 2);
+}
+
+TEST_F(ConnectDialogs, TheExchangesAnswerFixesTheAccessLevel)
+{
+    const struct {
+        const char *answer;
+        bool extension;
+        int level;
+        const char *command;
+    } cases[] = {{"*PRIMARY#", false, 2, "*PWDP*1234#"},
+                 {"*SECONDARY#", true, 3, "*PWDS*41*1234#"},
+                 {"*NO PASSWORD#", false, 1, "*PWDP*1234#"}};
+    for (const auto &c : cases) {
+        server->loginAnswer = c.answer;
+        auto dlg = open(CConnectDlg::ManualSearch);
+        EXPECT_TRUE(dlg->Addresses().isEmpty());
+        if (c.extension) {
+            dlg->Item<QRadioButton>(CConnectDlg::IDC_EXTENSION_PASSWORD)->setChecked(true);
+            EXPECT_TRUE(dlg->Item<QLineEdit>(CConnectDlg::IDC_EXTENSION)->isEnabled());
+            dlg->Item<QLineEdit>(CConnectDlg::IDC_EXTENSION)->setText("41");
+        } else {
+            EXPECT_FALSE(dlg->Item<QLineEdit>(CConnectDlg::IDC_EXTENSION)->isEnabled());
+        }
+        confirm(*dlg, "127.0.0.1", "1234");
+        ASSERT_TRUE(waitFor([&] { return dlg->Result() != 0; })) << c.answer;
+        EXPECT_EQ(dlg->Result(), platform::IDOK);
+        const CConfigModel &model = theConfigModel();
+        EXPECT_EQ(model.GetAccessLevel(), c.level) << c.answer;
+        EXPECT_EQ(model.GetLoginCommand(), c.command);
+        if (c.extension) {
+            EXPECT_EQ(model.GetLoginExtension(), "41");
+        }
+        EXPECT_TRUE(theServerLink().IsLoggedIn());
+        EXPECT_EQ(theCfgIniFile().GetServerAddress(), "127.0.0.1");
+        EXPECT_EQ(dlg->m_loadFlag, 1);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+    }
+}
+
+TEST_F(ConnectDialogs, AWrongPasswordKeepsTheDialogAndTheNextTryConnectsAnew)
+{
+    server->loginAnswer = "*ER*01#";
+    auto dlg = open(CConnectDlg::ManualSearch);
+    confirm(*dlg, "127.0.0.1", "9999");
+    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
+    EXPECT_TRUE(boxes().first().startsWith("Attenzione la password inserita è errata!"));
+    EXPECT_EQ(dlg->Result(), 0) << "the dialog stays for another try";
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 0);
+    EXPECT_FALSE(theServerLink().IsLoggedIn());
+    EXPECT_TRUE(theServerLink().IsConnected());
+
+    server->loginAnswer = "*PRIMARY#";
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return dlg->Result() != 0; }));
+    EXPECT_EQ(dlg->Result(), platform::IDOK);
+    EXPECT_EQ(received(MSG_GOODBYE), 1) << "the first connection said goodbye before the second";
+    EXPECT_EQ(server->Texts().filter("*PWDP*").size(), 2);
+}
+
+TEST_F(ConnectDialogs, ConfermaReturnsWhileConnectingAndAnnullaOrTheTimeOutEndTheAttempt)
+{
+    // "Conferma" does not wait for the system's connect: the dialog is served, with
+    // the wait cursor, until the attempt ends.
+    auto dlg = open(CConnectDlg::ManualSearch);
+    confirm(*dlg, "127.0.0.1", "1234");
+    EXPECT_EQ(dlg->GetState(), CConnectDlg::Connecting);
+    EXPECT_EQ(dlg->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(dlg->Timers().IsSet(CConnectDlg::kConnectTimer));
+    dlg->SendCommand(platform::IDCANCEL);
+    EXPECT_EQ(dlg->Result(), platform::IDCANCEL);
+    EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kConnectTimer));
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_FALSE(theServerLink().IsConnecting());
+
+    // An attempt that outlasts its time is given up with the usual message.
+    auto second = open(CConnectDlg::ManualSearch);
+    confirm(*second, "127.0.0.1", "1234");
+    ASSERT_TRUE(second->Timers().Fire(CConnectDlg::kConnectTimer));
+    EXPECT_EQ(boxes(), QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia stato "
+                                   "avviato."});
+    EXPECT_EQ(second->GetState(), CConnectDlg::Idle);
+    EXPECT_EQ(second->Result(), 0) << "the dialog stays for another try";
+    EXPECT_NE(second->cursor().shape(), Qt::WaitCursor);
+    EXPECT_FALSE(theServerLink().IsConnected());
+
+    // Neither attempt reached the exchange; a third one logs in.
+    confirm(*second, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return second->Result() != 0; }));
+    EXPECT_EQ(second->Result(), platform::IDOK);
+    EXPECT_EQ(server->Count("*PWDP*1234#"), 1);
+}
+
+TEST_F(ConnectDialogs, MissingEntriesAreAskedForAndNothingIsSent)
+{
+    auto dlg = open(CConnectDlg::ManualSearch);
+    dlg->Item<QRadioButton>(CConnectDlg::IDC_EXTENSION_PASSWORD)->setChecked(true);
+    confirm(*dlg, "127.0.0.1", "1234");
+    dlg->Item<QRadioButton>(CConnectDlg::IDC_MAIN_PASSWORD)->setChecked(true);
+    confirm(*dlg, "", "1234");
+    EXPECT_EQ(boxes(), (QStringList{"Inserire l'interno", "Inserire l'indirizzo del Server!"}));
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_EQ(dlg->Result(), 0);
+}
+
+TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)
+{
+    theCfgIniFile().serverPort = closedPort();
+    auto dlg = open(CConnectDlg::ManualSearch);
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(dlg->GetState(), CConnectDlg::Idle);
+    EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(boxes().first().startsWith("Non è stato possiblile connettersi al server"));
+    EXPECT_EQ(theServerLink().Socket(), nullptr);
+    EXPECT_FALSE(theServerLink().IsConnected());
+
+    // The same for a link's own connect: a failed attempt drops its socket.
+    CServerLink link(nullptr, false);
+    ASSERT_TRUE(link.CreateSocket());
+    EXPECT_FALSE(link.Connect("127.0.0.1", theCfgIniFile().serverPort));
+    EXPECT_EQ(link.Socket(), nullptr);
+    EXPECT_FALSE(link.Connect("127.0.0.1", server->Port())) << "no socket: it must be made again";
+}
+
+TEST_F(ConnectDialogs, ASilentExchangeEndsTheSessionAfterThreeLoginCommands)
+{
+    server->loginAnswer.clear();
+    auto dlg = open(CConnectDlg::ManualSearch);
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
+    EXPECT_TRUE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
+    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 3; }));
+    ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
+    EXPECT_EQ(boxes(), QStringList{"Nessuna risposta da parte del server"});
+    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
+    EXPECT_EQ(dlg->ShownIcon(), CConnectDlg::kRestIcon);
+    ASSERT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 1; }));
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+    EXPECT_EQ(dlg->Result(), 0);
+}
+
+TEST_F(ConnectDialogs, TheAnimationTurnsThroughItsFourPictures)
+{
+    auto dlg = open(CConnectDlg::ManualSearch);
+    server->loginAnswer.clear();
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return dlg->GetState() == CConnectDlg::WaitLogin; }));
+    QList<int> shown;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kAnimationTimer));
+        shown << dlg->ShownIcon();
+    }
+    EXPECT_EQ(shown, (QList<int>{276, 277, 278, 176, 276}));
+}
+
+TEST_F(ConnectDialogs, ABusyServerIsToldAndTheSessionClosed)
+{
+    auto dlg = open(CConnectDlg::ManualSearch);
+    server->loginAnswer.clear();
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
+    server->SendRecord(MSG_SERVER_BUSY, QByteArray());
+    ASSERT_TRUE(waitFor([&] { return boxes().size() == 2; }));
+    EXPECT_TRUE(boxes().first().startsWith("Il server è stato momentaneamente riservato"));
+    EXPECT_EQ(boxes().last(), "Nessuna risposta da parte del server");
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kLoginTimer));
+}
+
+TEST_F(ConnectDialogs, AClosedServerEndsTheDialogThroughTheMainWindow)
+{
+    auto dlg = open(CConnectDlg::ManualSearch);
+    server->loginAnswer.clear();
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return server->HasClient(); }));
+    server->CloseClient();
+    ASSERT_TRUE(waitFor([&] { return dlg->Result() != 0; }));
+    EXPECT_EQ(dlg->Result(), platform::IDCANCEL);
+    EXPECT_EQ(session.disconnects, 1);
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+}
+
+TEST_F(ConnectDialogs, TheLanSearchListsTheServersFoundAndKeepsTheTrafficLogOpen)
+{
+    CLogTxRxFile &log = theLogTxRxFile();
+    ASSERT_TRUE(theServerLink().IsTrafficLogOn());
+    ASSERT_TRUE(log.IsWriteOpen());
+    theCfgIniFile().SetServerAddress("localhost");
+    QStringList probed;
+    CConnectDlg::SetLanLister([&](QStringList &list, QString &name, QString &address) {
+        list << "nobracket" << "127.0.0.1[127.0.0.1]" << "unknown-host.invalid[10.255.255.1]" << "localhost[127.0.0.1]";
+        name = "questo-pc";
+        address = "192.168.001.010";
+    });
+    auto dlg = open(CConnectDlg::SearchLanMode);
+    CConnectDlg::SetLanLister({});
+    EXPECT_EQ(dlg->Addresses(), (QStringList{"127.0.0.1", "localhost"}));
+    EXPECT_EQ(dlg->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->currentText(), "localhost")
+        << "the address used last time is preselected";
+    EXPECT_EQ(theCfgIniFile().GetComputerName(), "questo-pc");
+    EXPECT_EQ(theCfgIniFile().GetLocalAddress(), "192.168.001.010");
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 2; })) << "each probe said goodbye";
+    EXPECT_TRUE(log.IsWriteOpen()) << "the probes left the session's traffic log open";
+    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
+}
+
+TEST_F(ConnectDialogs, AnEmptyLanOrNoServerInItIsTold)
+{
+    for (const QStringList &lan : {QStringList{}, QStringList{"unknown-host.invalid[10.255.255.1]"}}) {
+        testsupport::clearMessageBoxes();
+        CConnectDlg::SetLanLister([&](QStringList &list, QString &, QString &) { list = lan; });
+        auto dlg = open(CConnectDlg::SearchLanMode);
+        CConnectDlg::SetLanLister({});
+        EXPECT_EQ(boxes(), QStringList{"Nessun server attivo in rete"});
+        EXPECT_TRUE(dlg->Addresses().isEmpty());
+    }
+}
+
+TEST_F(ConnectDialogs, ARenewedLoginOffersOnlyTheSessionsServer)
+{
+    loggedIn();
+    CConnectDlg dlg;
+    dlg.m_reLogin = true;
+    dlg.Create();
+    EXPECT_EQ(dlg.Addresses(), QStringList{"127.0.0.1"});
+    EXPECT_TRUE(dlg.Item<QCheckBox>(CConnectDlg::IDC_LOAD)->isHidden());
+}
+
+// Kept for the pictures it writes.
+class ConnectDialogPictures : public ConnectDialogs
+{
+};
+
+TEST_F(ConnectDialogPictures, EveryDialog)
+{
+    CConnectModeDlg mode;
+    mode.Create();
+    snapshot(mode, "connection-mode");
+    CConfigModeDlg config;
+    config.SetSelection(2);
+    config.Create();
+    snapshot(config, "configuration-mode");
+    auto dlg = open(CConnectDlg::ManualSearch);
+    dlg->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText("server-centralino");
+    dlg->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
+    snapshot(*dlg, "login");
+    dlg->Item<QRadioButton>(CConnectDlg::IDC_EXTENSION_PASSWORD)->setChecked(true);
+    dlg->Item<QLineEdit>(CConnectDlg::IDC_EXTENSION)->setText("41");
+    snapshot(*dlg, "login-extension");
+}

@@ -1,0 +1,347 @@
+// The program-data dialog against a stand-in server: groups ticked by id, every
+// answer checked against the command sent, mismatches in the report, and a run
+// that lost anything never passing for done.
+#include "ConnectionFixture.h"
+#include "client/controls/GradientPainter.h"
+#include "client/shell/ProgramDataDlg.h"
+#include "tests/common/Snapshot.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using testsupport::waitFor;
+
+namespace {
+
+constexpr quint32 kParameters = 0x0000FF40;
+
+QString valueOf(CProgParam *item)
+{
+    if (auto *g = dynamic_cast<CGeneralParam *>(item))
+        return g->GetValue();
+    return item->GetValueText();
+}
+
+QString readCommand(const CProgParam *item)
+{
+    QString read;
+    item->BuildReadCommand(read);
+    return read;
+}
+
+class ProgramData : public ConnectionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(loggedIn());
+        // The exchange holds the factory values of the programming parameters.
+        ProgParamList items;
+        theConfigModel().SelectItems(items, 2, 1, QString(), kParameters);
+        for (CProgParam *item : items)
+            server->store.insert(readCommand(item), valueOf(item));
+    }
+    std::unique_ptr<CProgramDataDlg> open(quint8 direction)
+    {
+        auto dlg = std::make_unique<CProgramDataDlg>();
+        dlg->SetDirection(direction);
+        dlg->Create();
+        return dlg;
+    }
+    // Ticks the boxes, confirms, and runs the transfer to its end; the watchdog is
+    // fired whenever the exchange stays silent.
+    void run(CProgramDataDlg &dlg, std::initializer_list<int> boxIds, int maxFires = 0)
+    {
+        for (int id : boxIds)
+            dlg.Item<QCheckBox>(id)->setChecked(true);
+        ASSERT_TRUE(dlg.Item<QPushButton>(platform::IDOK)->isEnabled());
+        dlg.SendCommand(platform::IDOK);
+        int fired = 0;
+        auto ended = [&] { return dlg.GetState() == CProgramDataDlg::Idle && !dlg.IsStarted(); };
+        while (!ended()) {
+            const int before = dlg.Progress()->GetPos();
+            const int answers = int(server->received.size());
+            if (waitFor(ended, 300))
+                break;
+            if (dlg.Progress()->GetPos() != before || int(server->received.size()) != answers)
+                continue; // still moving
+            ASSERT_LT(fired, maxFires) << "the transfer does not end";
+            if (dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer))
+                ++fired;
+        }
+    }
+    QStringList errorLines(const CProgramDataDlg &dlg) const { return dlg.ReportLines().mid(3); }
+};
+
+} // namespace
+
+TEST_F(ProgramData, AReceptionFillsTheModelAndEndsCleanly)
+{
+    server->store["*340#"] = "0";
+    server->echoReads = true; // the read's echo comes before its answer
+    auto dlg = open(CProgramDataDlg::Receive);
+    EXPECT_TRUE(dlg->Item<QCheckBox>(CProgramDataDlg::IDC_SEND_ALL)->isHidden());
+    EXPECT_FALSE(dlg->Item<QPushButton>(platform::IDOK)->isEnabled()) << "no group ticked";
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
+    EXPECT_EQ(theConfigModel().GetParam(0).GetValue(), "0");
+    waitFor([&] { return server->Texts().endsWith("*CMDSERV*ENDRX#"); });
+    const QStringList texts = server->Texts();
+    EXPECT_EQ(texts.first(), "*CMDSERV*STARTRX#");
+    EXPECT_EQ(texts.at(1), "*PWDP*1234#");
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"*EXIT#", "*CMDSERV*ENDRX#"}));
+    EXPECT_EQ(dlg->ReportLines().size(), 3);
+    EXPECT_EQ(dlg->ReportLines().at(1), "Report ricezione dati di configurazione");
+    EXPECT_EQ(dlg->Progress()->GetPos(), 500 + dlg->SelectedCount());
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+}
+
+TEST_F(ProgramData, ARefusedItemIsReportedAndTheSendIsNoSuccess)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));   // 340
+    ASSERT_TRUE(model.SetParam(18, "45")); // 610
+    server->refuse.insert("*610#");
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_FALSE(dlg->Succeeded());
+    EXPECT_EQ(dlg->LostCount(), 1);
+    const QStringList lines = errorLines(*dlg);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.first(), "Errore in fase di configurazione: inviato-> *610*45# Parametro non riconosciuto");
+    EXPECT_EQ(lines.last(), "Trasferimento incompleto: 1 parametri non sono stati trasferiti.");
+    // Folded: the summary comes in a box at the end.
+    EXPECT_EQ(boxes(), QStringList{lines.first()});
+    EXPECT_EQ(server->store.value("*340#"), "0") << "the other change went on";
+    EXPECT_EQ(server->Count("*610*45#"), 1);
+}
+
+TEST_F(ProgramData, UnfoldedTheReportAloneShowsTheErrors)
+{
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    server->refuse.insert("*610#");
+    auto dlg = open(CProgramDataDlg::Send);
+    dlg->SendCommand(CProgramDataDlg::IDC_DETAILS);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_FALSE(dlg->Succeeded());
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(errorLines(*dlg).size(), 2);
+}
+
+TEST_F(ProgramData, AnItemSilentTwiceIsGivenUpAndReported)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    server->silent.insert("*340#");
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, 8);
+    EXPECT_FALSE(dlg->Succeeded());
+    EXPECT_EQ(server->Count("*340*0#"), 6) << "three sends, the login again, three sends";
+    EXPECT_EQ(server->Count("*PWDP*1234#"), 2);
+    const QStringList lines = errorLines(*dlg);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), "Errore in fase di configurazione: inviato-> *340*0# Nessuna risposta da parte del server");
+    EXPECT_EQ(server->store.value("*610#"), "45") << "the items after it went on";
+}
+
+TEST_F(ProgramData, LateAnswersAndADroppedLoginDoNotCountAgainstTheNextItem)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    server->answerLate.insert("*340#"); // the re-send is answered twice
+    server->dropLogin.insert("*610#");  // the exchange dropped the login once
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, 3);
+    EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
+    EXPECT_EQ(server->store.value("*340#"), "0");
+    EXPECT_EQ(server->store.value("*610#"), "45");
+    EXPECT_EQ(server->Count("*PWDP*1234#"), 2);
+}
+
+TEST_F(ProgramData, ABusyServerLeavesTheSendUnfinished)
+{
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    server->busy.insert("*610#");
+    auto dlg = open(CProgramDataDlg::Send);
+    dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
+    EXPECT_TRUE(boxes().first().startsWith("Il server è stato momentaneamente riservato"));
+    EXPECT_FALSE(dlg->Succeeded());
+    EXPECT_GE(dlg->LostCount(), 1);
+    EXPECT_TRUE(dlg->ReportLines().last().startsWith("Trasferimento incompleto"));
+    // "Esci" gives the end notice.
+    dlg->SendCommand(platform::IDCANCEL);
+    ASSERT_TRUE(waitFor([&] { return server->Count("*CMDSERV*ENDTX#") == 1; }));
+    EXPECT_EQ(dlg->Result(), platform::IDCANCEL);
+}
+
+TEST_F(ProgramData, NothingModifiedIsToldAndNoItemIsWritten)
+{
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_EQ(boxes(), QStringList{"Nessun parametro da inviare"});
+    waitFor([&] { return server->Texts().size() >= 4; });
+    EXPECT_EQ(server->Texts(), (QStringList{"*CMDSERV*STARTTX#", "*PWDP*1234#", "*EXIT#", "*CMDSERV*ENDTX#"}));
+    EXPECT_TRUE(dlg->Succeeded());
+}
+
+TEST_F(ProgramData, WithoutALoginNothingIsSent)
+{
+    theServerLink().SetLoggedIn(false);
+    auto dlg = open(CProgramDataDlg::Send);
+    dlg->Item<QCheckBox>(CProgramDataDlg::IDC_SEND_ALL)->setChecked(true);
+    dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
+    dlg->SendCommand(platform::IDOK);
+    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(server->received.isEmpty());
+}
+
+TEST_F(ProgramData, AnExtensionSendsOnlyItsOwnItems)
+{
+    theConfigModel().SetAccessLevel(3);
+    theConfigModel().SetLoginExtension("41");
+    ProgParamList items;
+    theConfigModel().SelectItems(items, 2, 1, QString(), kParameters);
+    CProgParam *mainOnly = nullptr;
+    CProgParam *everyone = nullptr;
+    for (CProgParam *item : items) {
+        QString write;
+        item->BuildWriteCommand(write);
+        if (write.isEmpty())
+            continue;
+        if (item->GetPasswordLevel() == 2 && (!mainOnly || item->GetIndex() == "011"))
+            mainOnly = item;
+        if (!everyone && item->GetPasswordLevel() == 1 && item->GetIndex() == "011")
+            everyone = item;
+    }
+    ASSERT_NE(mainOnly, nullptr);
+    ASSERT_NE(everyone, nullptr);
+    mainOnly->SetModified(true);
+    everyone->SetModified(true);
+
+    auto dlg = open(CProgramDataDlg::Send);
+    for (const auto &box : CProgramDataDlg::kSectionBoxes)
+        EXPECT_EQ(dlg->Item<QCheckBox>(box.id)->isEnabled(), box.id == CProgramDataDlg::IDC_PARAMETERS) << box.id;
+    dlg->SendCommand(CProgramDataDlg::IDC_SELECT_ALL);
+    EXPECT_TRUE(dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->isChecked());
+    EXPECT_EQ(dlg->Item<QPushButton>(CProgramDataDlg::IDC_SELECT_ALL)->text(), "Deseleziona tutto");
+    run(*dlg, {});
+    QString own, other;
+    everyone->BuildWriteCommand(own);
+    mainOnly->BuildWriteCommand(other);
+    EXPECT_EQ(server->Count(own), 1);
+    EXPECT_EQ(server->Count(other), 0) << "an extension password never writes a main-password item";
+}
+
+TEST_F(ProgramData, WhatTheExchangeTookIsNotSentAgainWhatItRefusedIs)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "3"));   // *340*3#, taken
+    ASSERT_TRUE(model.SetParam(18, "45")); // *610*45#, taken
+    ASSERT_TRUE(model.SetParam(19, "33")); // *620*33#, refused
+    server->refuse.insert("*620#");
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_FALSE(model.GetParam(0).IsModified());
+    EXPECT_FALSE(model.GetParam(18).IsModified());
+    EXPECT_TRUE(model.GetParam(19).IsModified()) << "still a change the exchange does not hold";
+
+    // The next send of modified items takes only what is still to go.
+    testsupport::clearMessageBoxes();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_EQ(server->Count("*340*3#"), 1);
+    EXPECT_EQ(server->Count("*610*45#"), 1);
+    EXPECT_EQ(server->Count("*620*33#"), 2);
+
+    // All taken: nothing is left to send.
+    server->refuse.clear();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_FALSE(model.GetParam(19).IsModified());
+    testsupport::clearMessageBoxes();
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
+    EXPECT_EQ(boxes(), QStringList{"Nessun parametro da inviare"});
+    EXPECT_EQ(server->Count("*620*33#"), 3);
+}
+
+TEST_F(ProgramData, AnExtensionSendsTheIntercomItemsItMayChange)
+{
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(3);
+    model.SetLoginExtension("41");
+    // The intercom's bell: an item of no extension that an extension password may write.
+    CCitofonoData intercom = model.GetCitofono();
+    const quint8 bell = intercom.GetFollowMeRing().GetByteValue() == 3 ? 2 : 3;
+    ASSERT_TRUE(intercom.SetFollowMeRing(bell));
+    model.SetCitofono(intercom);
+    // The same kind of item of another extension stays out.
+    CProgParam *otherExtension = nullptr;
+    ProgParamList items;
+    model.SelectItems(items, 1, 0, QStringLiteral("012"), kParameters);
+    for (CProgParam *item : items) {
+        QString write;
+        item->BuildWriteCommand(write);
+        if (!write.isEmpty() && item->GetPasswordLevel() == 1) {
+            otherExtension = item;
+            break;
+        }
+    }
+    ASSERT_NE(otherExtension, nullptr);
+    otherExtension->SetModified(true);
+
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(server->Count(QStringLiteral("*582*%1#").arg(bell)), 1);
+    QString other;
+    otherExtension->BuildWriteCommand(other);
+    EXPECT_EQ(server->Count(other), 0);
+    EXPECT_FALSE(model.GetCitofono().GetFollowMeRing().IsModified());
+}
+
+TEST_F(ProgramData, AFailedTariffCopyIsNoSuccess)
+{
+    // The copy dialog is cancelled: the tariff file did not reach the server PC.
+    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    auto dlg = open(CProgramDataDlg::Send);
+    run(*dlg, {CProgramDataDlg::IDC_TARIFF});
+    EXPECT_FALSE(dlg->Succeeded());
+    EXPECT_TRUE(errorLines(*dlg).contains("Copia del file delle tariffazioni non riuscita"));
+    EXPECT_EQ(dlg->Progress()->GetPos(), 510) << "an empty selection ends on a full bar of ten";
+}
+
+TEST_F(ProgramData, TheDetailsFoldAwayAndTheDialogKeepsItsPlace)
+{
+    auto dlg = open(CProgramDataDlg::Send);
+    auto *details = dlg->Item<QPushButton>(CProgramDataDlg::IDC_DETAILS);
+    EXPECT_FALSE(dlg->IsExpanded());
+    EXPECT_EQ(details->text(), "Dettagli >>");
+    EXPECT_TRUE(dlg->GetDlgItem(CProgramDataDlg::IDC_REPORT)->isHidden());
+    EXPECT_TRUE(dlg->GetDlgItem(CProgramDataDlg::IDC_MARKER)->isHidden());
+    snapshot(*dlg, "program-data-send");
+    dlg->move(40, 30);
+    const QPoint corner = dlg->pos();
+    const int folded = dlg->height();
+    dlg->SendCommand(CProgramDataDlg::IDC_DETAILS);
+    EXPECT_TRUE(dlg->IsExpanded());
+    EXPECT_EQ(details->text(), "Nascondi dettagli <<");
+    EXPECT_FALSE(dlg->GetDlgItem(CProgramDataDlg::IDC_REPORT)->isHidden());
+    EXPECT_GT(dlg->height(), folded + 100);
+    EXPECT_EQ(dlg->pos(), corner);
+    snapshot(*dlg, "program-data-send-details");
+    dlg->SendCommand(CProgramDataDlg::IDC_DETAILS);
+    EXPECT_EQ(details->text(), "Dettagli >>");
+    EXPECT_EQ(dlg->height(), folded);
+    EXPECT_EQ(dlg->pos(), corner);
+
+    auto receive = open(CProgramDataDlg::Receive);
+    receive->SendCommand(CProgramDataDlg::IDC_SELECT_ALL);
+    snapshot(*receive, "program-data-receive");
+}

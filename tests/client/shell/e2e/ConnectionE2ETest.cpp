@@ -1,0 +1,305 @@
+// Veldmark2Net's connection flow end to end, driven through its dialogs by control
+// id, against the real Veldmark2 on the substitute exchange: a wrong password is
+// refused, the right one receives the whole programming, which is saved as a file,
+// loaded again into a new offline configuration and sent back into the exchange.
+// The local-server choice starts Veldmark2 itself.
+#include "client/shell/ConfigModeDlg.h"
+#include "client/shell/ConnectDlg.h"
+#include "client/shell/ConnectModeDlg.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/ProgramDataDlg.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "model/CfgIniFile.h"
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
+#include "platform/core/Profile.h"
+#include "platform/core/System.h"
+#include "platform/ui/StandardDialogs.h"
+#include "platform/ui/WindowTimers.h"
+#include "tests/common/ServerE2E.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <csignal>
+
+using testsupport::waitFor;
+
+namespace {
+
+QString valueText(CProgParam *item)
+{
+    if (auto *g = dynamic_cast<CGeneralParam *>(item))
+        return g->GetValue();
+    return item->GetValueText();
+}
+
+CProgParam *findItem(const QString &code, const QString &index)
+{
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        QString own;
+        item->CopyIndex(own);
+        if (item->GetCode() == code && own == index)
+            return item;
+    }
+    return nullptr;
+}
+
+// A value of the exchange's own, unlike the factory one (as the shell's end-to-end test).
+QString changedValue(const QString &code, const QString &index, int n)
+{
+    static const QSet<QString> keep{"940", "HW", "910", "920"};
+    if (keep.contains(code))
+        return {};
+    if (code == "500")
+        return "1";
+    if (code == "582")
+        return "2";
+    if (code == "510" || code == "520" || code == "530")
+        return index == "012" ? "013" : "012";
+    if (code == "600")
+        return "9";
+    if (code == "390")
+        return "0730";
+    if (code == "7620" || code == "7621")
+        return "08002000";
+    return QString::number(1000 + n);
+}
+
+QStringList boxes()
+{
+    QStringList out;
+    for (const auto &b : testsupport::messageBoxes())
+        out << b.text;
+    return out;
+}
+
+class ConnectionE2E : public e2e::ServerE2E
+{
+protected:
+    void SetUp() override
+    {
+        e2e::ServerE2E::SetUp();
+        platform::WindowTimers::SetManual(true);
+        testsupport::clearMessageBoxes();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        QCoreApplication::processEvents();
+        theCfgIniFile().serverPort = port;
+    }
+    void TearDown() override
+    {
+        // A server the client started is ended whatever the test's outcome.
+        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid > 0 && ::kill(pid_t(pid), 0) == 0) {
+            ::kill(pid_t(pid), SIGTERM);
+            waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000);
+        }
+        platform::Dialog::SetModalResponder({});
+        platform::SetFileDialogHandler({});
+        frame->DisconnectFromServer(theServerLink(), true);
+        app.reset();
+        platform::WindowTimers::SetManual(false);
+        e2e::ServerE2E::TearDown();
+    }
+
+    // Confirms the login dialog with a password and waits for the exchange's answer.
+    // As a user would: a server not listening yet is tried again after a moment, and
+    // while the server is still framing the exchange the watchdog sends the login again.
+    static void logIn(CConnectDlg &dlg, const QString &password, bool load)
+    {
+        dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
+        dlg.Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(load);
+        auto boxCount = [] { return int(testsupport::messageBoxes().size()); };
+        for (int i = 0; i < 40 && dlg.Result() == 0; ++i) {
+            const int before = boxCount();
+            if (dlg.GetState() != CConnectDlg::WaitLogin)
+                dlg.SendCommand(platform::IDOK);
+            if (waitFor([&] { return dlg.Result() != 0 || boxCount() != before; }, 2000)) {
+                if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possiblile"))
+                    return; // accepted, or refused with its message
+                waitFor([] { return false; }, 500);
+                continue;
+            }
+            if (dlg.GetState() == CConnectDlg::WaitLogin)
+                dlg.Timers().Fire(CConnectDlg::kLoginTimer);
+        }
+    }
+
+    // Answers the flow's dialogs: the mode with its radio button, the login with the
+    // address, a wrong password first when asked, then the right one.
+    void answerFlow(int mode, bool load, const QString &address, bool wrongFirst = false, int row = 0)
+    {
+        platform::Dialog::SetModalResponder([=, this](platform::Dialog &d) {
+            if (dynamic_cast<CConnectModeDlg *>(&d)) {
+                ++modeDialogs;
+                d.Item<QRadioButton>(mode)->setChecked(true);
+                d.SendCommand(platform::IDOK);
+            } else if (auto *login = dynamic_cast<CConnectDlg *>(&d)) {
+                proposed = login->Addresses();
+                if (!address.isEmpty())
+                    login->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText(address);
+                if (wrongFirst) {
+                    logIn(*login, "0000", load);
+                    wrongPasswordBoxes = boxes();
+                    wrongPasswordLevel = theConfigModel().GetAccessLevel();
+                }
+                logIn(*login, "7482", load);
+            } else if (dynamic_cast<CConfigModeDlg *>(&d)) {
+                d.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(row);
+                d.SendCommand(platform::IDOK);
+            } else if (auto *data = dynamic_cast<CProgramDataDlg *>(&d)) {
+                for (const auto &box : CProgramDataDlg::kSectionBoxes)
+                    data->Item<QCheckBox>(box.id)->setChecked(box.id != 1204 && box.id != CProgramDataDlg::IDC_TARIFF);
+                data->SendCommand(platform::IDOK);
+                waitFor([&] { return !data->IsStarted(); }, 240000);
+                dataSucceeded = data->Succeeded();
+                dataReport = data->ReportLines();
+                data->SendCommand(platform::IDCANCEL);
+            } else {
+                // The transfer and the tariff copy run by themselves.
+                waitFor([&] { return d.Result() != 0; }, 240000);
+            }
+        });
+    }
+
+    QString StoreValue(const QString &code, const QString &index)
+    {
+        QString v = "<none>";
+        sim->Simulator().WithStore([&](pabxsim::SimStore &s) { s.Value(code, index, &v); });
+        return v;
+    }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
+    QStringList proposed;
+    int modeDialogs = 0;
+    QStringList wrongPasswordBoxes;
+    int wrongPasswordLevel = -1;
+    bool dataSucceeded = false;
+    QStringList dataReport;
+};
+
+} // namespace
+
+TEST_F(ConnectionE2E, ReceiveSaveLoadOfflineAndSendBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    // The exchange's own values (A), and what it held before, to come back to (B).
+    QMap<QString, QString> valuesA, valuesB;
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        int n = 0;
+        for (const QString &code : s.Codes()) {
+            for (const QString &index : s.Find(code)->values.keys()) {
+                QString before;
+                s.Value(code, index, &before);
+                valuesB.insert(code + "/" + index, before);
+                const QString v = changedValue(code, index, n++);
+                if (!v.isEmpty())
+                    s.SetValue(code, index, v);
+                QString now;
+                s.Value(code, index, &now);
+                valuesA.insert(code + "/" + index, now);
+            }
+        }
+    });
+
+    // Connect by address; a wrong password is refused, the right one receives everything.
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, true, "127.0.0.1", true);
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    ASSERT_FALSE(wrongPasswordBoxes.isEmpty());
+    EXPECT_TRUE(wrongPasswordBoxes.last().startsWith("Attenzione la password inserita è errata!"))
+        << wrongPasswordBoxes.join('\n').toStdString();
+    EXPECT_EQ(wrongPasswordLevel, 0);
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+    EXPECT_TRUE(theServerLink().IsLoggedIn());
+    int compared = 0;
+    for (auto it = valuesA.cbegin(); it != valuesA.cend(); ++it) {
+        const QString code = it.key().section('/', 0, 0), index = it.key().section('/', 1);
+        CProgParam *item = findItem(code, index);
+        if (!item || code == "390" || code == "7620" || code == "7621")
+            continue; // their "not set" forms differ between the two sides
+        EXPECT_EQ(valueText(item), it.value()) << it.key().toStdString();
+        ++compared;
+    }
+    EXPECT_GT(compared, 500);
+
+    // Saved as a file.
+    const QString path = testsupport::tempRoot() + "/office.lir";
+    platform::SetFileDialogHandler([path](const platform::FileDialogRequest &) { return QStringList{path}; });
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+    ASSERT_TRUE(QFile::exists(path));
+
+    // The exchange goes back to what it held (B); the client starts a new offline configuration.
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        for (auto it = valuesB.cbegin(); it != valuesB.cend(); ++it)
+            s.SetValue(it.key().section('/', 0, 0), it.key().section('/', 1), it.value());
+    });
+    answerFlow(CConnectModeDlg::IDC_NEW_OFFLINE, false, {});
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    EXPECT_FALSE(theServerLink().IsConnected());
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+
+    // The file comes back into the model, then the client connects without receiving.
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - office.lir");
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, false, "127.0.0.1");
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    ASSERT_TRUE(theServerLink().IsLoggedIn());
+
+    // Sent back through the program-data dialog: every value is in the exchange's store again.
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+    EXPECT_TRUE(dataSucceeded) << dataReport.join('\n').toStdString() << boxes().join('\n').toStdString();
+    QSet<QString> phoneBook;
+    for (CProgParam *item : theConfigModel().GetParamVector())
+        if (item->GetSectionMask() == 0x1)
+            phoneBook.insert(item->GetCode());
+    int sent = 0;
+    for (auto it = valuesA.cbegin(); it != valuesA.cend(); ++it) {
+        const QString code = it.key().section('/', 0, 0), index = it.key().section('/', 1);
+        static const QSet<QString> notWritten{"940", "HW", "910", "920", "764"};
+        if (!findItem(code, index) || notWritten.contains(code) || phoneBook.contains(code))
+            continue;
+        EXPECT_EQ(StoreValue(code, index), it.value()) << it.key().toStdString();
+        ++sent;
+    }
+    EXPECT_GT(sent, 500);
+}
+
+TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToIt)
+{
+    // Only the exchange: the client starts the server of its own folder, on the
+    // test's private profile and port.
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    platform::Profile(QStringLiteral("Veldmark2")).WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    qputenv("VELDMARK_SERIAL_PORTS", linkPath.toLocal8Bit());
+
+    answerFlow(CConnectModeDlg::IDC_THIS_PC, false, {});
+    // The proposal is this computer; the server listens on every address of it.
+    const int result = frame->ConnectionFlow();
+    const qint64 pid = CConnectDlg::LastStartedServerPid();
+    ASSERT_GT(pid, 0) << "the dialog started the server";
+    const platform::HostEntry self = platform::localHost();
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed.first() == self.name || proposed.first() == "127.0.0.1") << proposed.first().toStdString();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(modeDialogs, 1) << "connected in the first pass";
+    EXPECT_TRUE(theServerLink().IsLoggedIn()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+
+    frame->DisconnectFromServer(theServerLink(), true);
+    ::kill(pid_t(pid), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000)) << "the started server ended";
+    qunsetenv("VELDMARK_SERIAL_PORTS");
+}

@@ -1,0 +1,113 @@
+// The send-command console and the traffic monitor of Veldmark2Net against the
+// real Veldmark2 on the substitute exchange: a command typed by hand reaches the
+// exchange, its answer is listed, and the monitor shows both ways.
+#include "client/shell/LogTxRxView.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/SendCommandDlg.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "model/ConfigModel.h"
+#include "platform/ui/Controls.h"
+#include "tests/common/ServerE2E.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+using testsupport::waitFor;
+
+namespace {
+
+class ConsoleE2E : public e2e::ServerE2E
+{
+protected:
+    void SetUp() override
+    {
+        e2e::ServerE2E::SetUp();
+        testsupport::clearMessageBoxes();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        platform::Dialog::SetModalResponder({});
+        frame->DisconnectFromServer(theServerLink(), true);
+        app.reset();
+        e2e::ServerE2E::TearDown();
+    }
+
+    // Connects and logs in as the login dialog does: the server drops texts until
+    // it has framed the exchange, so the command goes again after a silence.
+    bool Login(const QString &password)
+    {
+        CServerLink &link = theServerLink();
+        if (link.CreateAndConnect("127.0.0.1", port) != 1)
+            return false;
+        const QString command = QString("*PWDP*%1#").arg(password);
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            link.ClearReplyQueue();
+            link.SendText(command, MSG_PABX_TEXT);
+            if (!waitFor([&] { return link.ReplyCount() > 0; }, 2000))
+                continue;
+            QString answer;
+            link.PopReplyText(answer);
+            if (answer != "*PRIMARY#")
+                return false;
+            theConfigModel().SetLoginCommand(command);
+            theConfigModel().SetAccessLevel(2);
+            link.SetLoggedIn(true);
+            link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
+            frame->ApplyAccessLevel(2);
+            frame->UpdateStatusIcons();
+            link.SetReceiver(frame);
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsListed)
+{
+    StartAll();
+    ASSERT_TRUE(Login("7482"));
+    EXPECT_EQ(frame->StatusPanes()->PaneIconId(CMainFrame::PANE_CONNECTION), CMainFrame::IDI_LOGGED_IN);
+
+    // The monitor is open while the console works.
+    ASSERT_TRUE(frame->RouteCommand(ID_TRAFFIC_MONITOR));
+    auto *monitor = dynamic_cast<CLogTxRxView *>(frame->GetActiveView());
+    ASSERT_NE(monitor, nullptr);
+
+    QStringList answers;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &dlg) {
+        auto &console = dynamic_cast<CSendCommandDlg &>(dlg);
+        console.Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND)->setText("*910#");
+        console.Item<QPushButton>(platform::IDOK)->click();
+        waitFor([&] { return !console.Answers().isEmpty(); }, 15000);
+        answers = console.Answers();
+        console.SendCommand(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_COMMAND));
+    EXPECT_EQ(answers, QStringList{"*910*0231#"});
+    EXPECT_EQ(theServerLink().GetReceiver(), frame);
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+
+    // The monitor takes new lines together, a tenth of a second after they came.
+    QStringList lines;
+    waitFor([&] {
+        lines.clear();
+        for (int i = 0; i < monitor->topLevelItemCount(); ++i)
+            lines << monitor->topLevelItem(i)->text(0);
+        return lines.contains("<< *910*0231#");
+    });
+    EXPECT_TRUE(lines.contains(">> *PWDP*xxxx#")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(">> *910#"));
+    EXPECT_TRUE(lines.contains("<< *910*0231#"));
+}

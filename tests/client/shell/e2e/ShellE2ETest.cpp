@@ -1,0 +1,330 @@
+// The client session end to end: CServerLink and CTransferDlg against the real
+// Veldmark2 program on the substitute exchange. The whole programming comes into the
+// model, changed values go back into the exchange, and what the exchange refuses or
+// never answers reaches the user.
+#include "client/controls/GradientPainter.h"
+#include "client/shell/ServerLink.h"
+#include "client/shell/SessionControl.h"
+#include "client/shell/TransferDlg.h"
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
+#include "model/SectionData.h"
+#include "pabxsim/SimProgramming.h"
+#include "platform/core/Codec.h"
+#include "platform/ui/WindowTimers.h"
+#include "server/DataItems.h"
+#include "tests/common/ServerE2E.h"
+
+#include <QSet>
+
+using testsupport::waitFor;
+
+namespace {
+
+// Stands in for the main frame: a renewed login is cancelled.
+class Session : public CSessionControl
+{
+public:
+    void DisconnectFromServer(bool) override { theServerLink().Close(); }
+    int ReLogin() override { return 4; }
+};
+
+QString valueText(CProgParam *item)
+{
+    if (auto *g = dynamic_cast<CGeneralParam *>(item))
+        return g->GetValue();
+    return item->GetValueText();
+}
+
+// The items the server answers itself, by the name of its data item ("*HEAD1#" -> HEAD1).
+QMap<QString, CProgParam *> serverKeptItems()
+{
+    QMap<QString, CProgParam *> out;
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        const int type = item->GetMessageType();
+        if (type != MSG_SERVER_COMMAND && type != MSG_MONITORED_COMMAND)
+            continue;
+        QString read;
+        item->BuildReadCommand(read);
+        out.insert(read.mid(1, read.size() - 2), item);
+    }
+    return out;
+}
+
+// A value of the server's own for an item it keeps, unlike the factory one.
+QString serverValue(const QString &name, int n)
+{
+    if (name == "PARCL")
+        return "11";
+    return QString::fromUtf8("Nota %1 città").arg(n);
+}
+
+// The first item of the model for a code and index, as the reply dispatch finds it.
+CProgParam *findItem(const QString &code, const QString &index)
+{
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        QString own;
+        item->CopyIndex(own);
+        if (item->GetCode() == code && own == index)
+            return item;
+    }
+    return nullptr;
+}
+
+// What the model holds for a value of the exchange: the "not set" values are empty.
+QString asModelHolds(const QString &code, const QString &value)
+{
+    if ((code == "7620" || code == "7621") && value == pabxsim::kNoTimeBand)
+        return {};
+    if (code == "390" && value == pabxsim::kNoAlarm)
+        return {};
+    return value;
+}
+
+QStringList boxes()
+{
+    QStringList out;
+    for (const auto &b : testsupport::messageBoxes())
+        out.append(b.text);
+    return out;
+}
+
+class ShellE2E : public e2e::ServerE2E
+{
+protected:
+    void SetUp() override
+    {
+        e2e::ServerE2E::SetUp();
+        testsupport::clearMessageBoxes();
+        SetSessionControl(&session);
+    }
+    void TearDown() override
+    {
+        if (theServerLink().IsConnected())
+            theServerLink().SendText(QString(), MSG_GOODBYE);
+        theServerLink().Close();
+        SetSessionControl(nullptr);
+        platform::WindowTimers::SetManual(false);
+        e2e::ServerE2E::TearDown();
+    }
+
+    // Connects the client's link and logs in with the login command as the login
+    // dialog builds it. The server drops texts until it has framed the exchange, so
+    // the command goes again after a silence, as the dialog's watchdog sends it.
+    QString Login(const char *password)
+    {
+        CServerLink &link = theServerLink();
+        if (link.CreateAndConnect("127.0.0.1", port) != 1)
+            return "<no connection>";
+        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
+        const QString command = QString::asprintf("*PWDP*%s#", password);
+        for (int attempt = 0; attempt < 15; ++attempt) {
+            link.ClearReplyQueue();
+            link.SendText(command, MSG_PABX_TEXT);
+            if (!waitFor([&] { return link.ReplyCount() > 0; }, 2000))
+                continue;
+            QString answer;
+            while (link.PopReplyText(answer) && !answer.startsWith('*')) {
+            }
+            if (answer == "*PRIMARY#") {
+                CConfigModel &model = theConfigModel();
+                model.SetLoginCommand(command);
+                model.SetAccessLevel(2);
+                link.SetLoggedIn(true);
+            }
+            return answer;
+        }
+        return "<no answer>";
+    }
+
+    int Transfer(quint8 direction, quint32 mask, CTransferDlg &dlg, int timeoutMs = 60000)
+    {
+        dlg.SetDirection(direction);
+        dlg.SetSectionMask(mask);
+        dlg.Create();
+        waitFor([&] { return dlg.Result() != 0; }, timeoutMs);
+        return dlg.Result();
+    }
+
+    QString StoreValue(const QString &code, const QString &index = {})
+    {
+        QString v = "<none>";
+        sim->Simulator().WithStore([&](pabxsim::SimStore &s) { s.Value(code, index, &v); });
+        return v;
+    }
+
+    Session session;
+};
+
+// A value of the exchange's own that the model keeps as it comes, unlike the factory one.
+QString changedValue(const QString &code, const QString &index, int n)
+{
+    static const QSet<QString> keep{"940", "HW", "910", "920"}; // the password and the exchange's own data
+    if (keep.contains(code))
+        return {};
+    if (code == "500")
+        return "1";
+    if (code == "582")
+        return "2";
+    if (code == "510" || code == "520" || code == "530")
+        return index == "012" ? "013" : "012"; // another extension, never itself
+    if (code == "600")
+        return "9";
+    if (code == "390")
+        return "0730";
+    if (code == "7620" || code == "7621")
+        return "08002000";
+    return QString::number(1000 + n);
+}
+
+} // namespace
+
+TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
+{
+    // The server keeps values of its own in every item it answers itself.
+    const QMap<QString, CProgParam *> kept = serverKeptItems();
+    QMap<QString, QString> keptValues;
+    {
+        CDataServer data;
+        int n = 0;
+        for (const QString &name : kept.keys()) {
+            ServerDataItem *item = data.Find(name.toLatin1());
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            keptValues.insert(name, serverValue(name, n++));
+            item->SetValue(platform::toCp1252(keptValues.value(name)));
+        }
+        ASSERT_TRUE(data.Save());
+    }
+    ASSERT_GT(kept.size(), 100);
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    // The exchange holds values of its own in nearly every setting.
+    QMap<QString, QString> expected; // "code/index" -> value
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        int n = 0;
+        for (const QString &code : s.Codes()) {
+            for (const QString &index : s.Find(code)->values.keys()) {
+                const QString v = changedValue(code, index, n++);
+                if (!v.isEmpty())
+                    s.SetValue(code, index, v);
+                QString now;
+                s.Value(code, index, &now);
+                expected.insert(code + "/" + index, now);
+            }
+        }
+    });
+    ASSERT_EQ(Login("7482"), "*PRIMARY#");
+
+    {
+        CTransferDlg dlg;
+        EXPECT_EQ(Transfer(CTransferDlg::Receive, section::All, dlg), platform::IDOK) << boxes().join("\n").toStdString();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+        EXPECT_TRUE(dlg.RefusedItems().isEmpty());
+        EXPECT_TRUE(dlg.UnansweredItems().isEmpty());
+    }
+    // Every value of the exchange is in the model.
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString code = it.key().section('/', 0, 0);
+        const QString index = it.key().section('/', 1);
+        CProgParam *item = findItem(code, index);
+        ASSERT_NE(item, nullptr) << it.key().toStdString();
+        EXPECT_EQ(valueText(item), asModelHolds(code, it.value())) << it.key().toStdString();
+    }
+    EXPECT_GT(expected.size(), 600);
+    // And every value the server keeps.
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(valueText(it.value()), keptValues.value(it.key())) << it.key().toStdString();
+
+    // A few changes in the model go back into the exchange.
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));      // 340
+    ASSERT_TRUE(model.SetParam(18, "45"));    // 610
+    ASSERT_TRUE(model.SetParam(150, "0039")); // 8593, general black list
+    CInternoData ext = model.GetInterno(2);   // extension 13
+    ASSERT_TRUE(ext.SetName("Rossi"));
+    ASSERT_TRUE(ext.SetClass("1234"));
+    model.SetInterno(ext, 2);
+    CClassiData classes = model.GetClassi();
+    ASSERT_TRUE(classes.SetClassFlags("101010101010", 4));
+    model.SetClassi(classes);
+    kept.value("HEAD1")->UpdateString(QString::fromUtf8("Ditta Rossi & figli, Forlì"));
+    kept.value("PARCL")->UpdateString("01");
+    {
+        CTransferDlg dlg;
+        EXPECT_EQ(Transfer(CTransferDlg::Send, section::All, dlg), platform::IDOK) << boxes().join("\n").toStdString();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+    }
+    EXPECT_EQ(StoreValue("340"), "0");
+    EXPECT_EQ(StoreValue("610"), "45");
+    EXPECT_EQ(StoreValue("8593"), "0039");
+    EXPECT_EQ(StoreValue("NAME", "013"), "Rossi");
+    EXPECT_EQ(StoreValue("400", "013"), "1234");
+    EXPECT_EQ(StoreValue("4014"), "101010101010");
+    // What was not changed is as it was.
+    EXPECT_EQ(StoreValue("400", "012"), expected.value("400/012"));
+    EXPECT_EQ(StoreValue("910"), "0231") << "the firmware version is never written";
+
+    // The server holds what the model sent it: its file, written as it ends, says so.
+    ASSERT_TRUE(StopServer());
+    CDataServer saved;
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(platform::fromCp1252(saved.Find("HEAD1")->Value()), QString::fromUtf8("Ditta Rossi & figli, Forlì"));
+    EXPECT_EQ(saved.Find("PARCL")->Value(), "01");
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(platform::fromCp1252(saved.Find(it.key().toLatin1())->Value()), valueText(it.value()))
+            << it.key().toStdString();
+}
+
+TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
+{
+    pabxsim::SimOptions options;
+    options.faults.refuseCode = "610";
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
+    ASSERT_EQ(Login("7482"), "*PRIMARY#");
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    // An item written after the refused one, with a value the exchange does not hold yet.
+    ASSERT_EQ(StoreValue("620"), "25");
+    ASSERT_TRUE(theConfigModel().SetParam(19, "33"));
+
+    CTransferDlg dlg;
+    const int result = Transfer(CTransferDlg::Send, section::General, dlg);
+    EXPECT_NE(result, platform::IDOK);
+    EXPECT_EQ(result, CTransferDlg::IDINCOMPLETE);
+    ASSERT_EQ(dlg.RefusedItems().size(), 1);
+    EXPECT_EQ(dlg.RefusedItems().first()->GetCode(), "610");
+    ASSERT_EQ(boxes().size(), 1) << boxes().join("\n").toStdString();
+    EXPECT_TRUE(boxes().first().contains("*610#")) << boxes().first().toStdString();
+    EXPECT_EQ(StoreValue("610"), "90") << "the refused value did not reach the exchange";
+    EXPECT_EQ(StoreValue("620"), "33") << "the items after it went on";
+}
+
+TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_EQ(Login("7482"), "*PRIMARY#");
+    platform::WindowTimers::SetManual(true);
+
+    CTransferDlg dlg;
+    dlg.SetDirection(CTransferDlg::Receive);
+    dlg.SetSectionMask(section::General);
+    dlg.Create();
+    // A few items come in, then the exchange falls silent.
+    ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+    sim->Simulator().SetFaults([] {
+        pabxsim::SimFaults f;
+        f.silent = true;
+        return f;
+    }());
+    // The watchdog elapses as often as it is armed: re-sends, the login again, its
+    // re-sends; each time after the answers in flight had their chance to arrive.
+    int fired = 0;
+    while (dlg.Result() == 0 && fired < 20) {
+        waitFor([] { return false; }, 200);
+        if (dlg.Timers().Fire(CTransferDlg::kWatchdogTimer))
+            ++fired;
+    }
+    EXPECT_NE(dlg.Result(), 0) << "the dialog ends";
+    EXPECT_NE(dlg.Result(), platform::IDOK);
+    EXPECT_LE(fired, 8);
+    ASSERT_FALSE(boxes().isEmpty());
+    EXPECT_TRUE(boxes().last().contains("non risponde")) << boxes().join("\n").toStdString();
+}

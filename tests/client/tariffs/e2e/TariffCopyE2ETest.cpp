@@ -1,0 +1,118 @@
+// The tariff file to and from the server PC end to end: the client's copy dialog
+// against the file service of the real Veldmark2 program, and the model's tariff
+// data replaced only by a whole, sound file.
+#include "tests/client/tariffs/TariffTestSupport.h"
+#include "client/shell/ServerLink.h"
+#include "client/tariffs/TariffFile.h"
+#include "client/tariffs/TariffTransfer.h"
+#include "model/ConfigModel.h"
+#include "model/Utility.h"
+#include "platform/ui/Dialog.h"
+#include "tests/common/ServerE2E.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tarifftest;
+using testsupport::waitFor;
+
+namespace {
+
+QString serverFile()
+{
+    return CUtility::GetDataFolder("ServerFiles") + "Tariffazione.trf";
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Alfa, and Beta with bands on every day: a file of several blocks.
+void fillModel()
+{
+    CConfigModel &model = theConfigModel();
+    model.ClearProviders();
+    model.GetProviders() << alfa(1) << provider(2, "Beta", "1033");
+    PrefixTable *t = table(model.GetProviders()[1], "Mobili", {"3", "-38"});
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 12; ++h)
+            t->bands[size_t(d)] << band(2 * h, 0, 2 * h + 1, 59, h * 0.5, 6);
+    model.SetParam(1, "0522");
+    model.tariffFlag = 1;
+}
+
+class TariffCopyE2E : public e2e::ServerE2E
+{
+protected:
+    void SetUp() override
+    {
+        e2e::ServerE2E::SetUp();
+        testsupport::clearMessageBoxes();
+        // The copy dialog runs modally: wait for it to end by itself.
+        platform::Dialog::SetModalResponder([](platform::Dialog &d) { waitFor([&] { return d.Result() != 0; }, 30000); });
+        ASSERT_NO_FATAL_FAILURE(StartAll());
+        ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", port), 1);
+    }
+    void TearDown() override
+    {
+        platform::Dialog::SetModalResponder({});
+        theServerLink().Close();
+        theConfigModel().ClearProviders();
+        e2e::ServerE2E::TearDown();
+    }
+};
+
+TEST_F(TariffCopyE2E, TariffDataGoToTheServerPcAndComeBack)
+{
+    fillModel();
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(tariffs::SendTariffFileToServer(nullptr));
+    const QByteArray sent = TariffFile::Encode("0522", 1, model.GetProviders(), CUtility::GetVersionString(3));
+    ASSERT_GT(sent.size(), 3 * 1024);
+    EXPECT_EQ(readFile(serverFile()), sent);
+
+    // Another day: the model holds something else, then fetches the server PC's data.
+    model.ClearProviders();
+    model.GetProviders() << provider(1, "Vecchio", "");
+    model.tariffFlag = 0;
+    EXPECT_EQ(tariffs::FetchTariffFileFromServer(nullptr), tariffs::FetchResult::Loaded);
+    ASSERT_EQ(model.GetProviders().size(), 2);
+    EXPECT_EQ(model.GetProviders()[0]->name, "Alfa");
+    EXPECT_EQ(model.GetProviders()[1]->tables[0]->bands[6].size(), 12);
+    EXPECT_EQ(model.tariffFlag, 1);
+    // Expanded for the costing, and no copy left behind.
+    EXPECT_EQ(model.GetProviders()[1]->tables[0]->excluded, QStringList{"38"});
+    EXPECT_TRUE(QDir(CUtility::GetTmpFileFolder()).entryList({"*.trf"}).isEmpty());
+    EXPECT_EQ(TariffFile::Encode("0522", 1, model.GetProviders(), CUtility::GetVersionString(3)), sent);
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+TEST_F(TariffCopyE2E, AMissingOrDamagedFileOnTheServerPcChangesNothing)
+{
+    fillModel();
+    CConfigModel &model = theConfigModel();
+    QFile::remove(serverFile());
+    EXPECT_EQ(tariffs::FetchTariffFileFromServer(nullptr), tariffs::FetchResult::NotOnServer);
+    EXPECT_EQ(model.GetProviders().size(), 2);
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+
+    // A file cut in the middle of a provider.
+    QByteArray cut = TariffFile::Encode("0522", 1, model.GetProviders(), "02.31");
+    cut.chop(700);
+    QFile damaged(serverFile());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(cut);
+    damaged.close();
+    model.tariffFlag = 0;
+    EXPECT_EQ(tariffs::FetchTariffFileFromServer(nullptr), tariffs::FetchResult::Failed);
+    ASSERT_EQ(model.GetProviders().size(), 2);
+    EXPECT_EQ(model.GetProviders()[1]->tables[0]->bands[6].size(), 12);
+    EXPECT_EQ(model.tariffFlag, 0);
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains("danneggiato"));
+    EXPECT_TRUE(QDir(CUtility::GetTmpFileFolder()).entryList({"*.trf"}).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// The two print pages of the application settings, driven by control id inside a
+// tree sheet as the settings open them: what they show, what they refuse, what
+// they hand back.
+#include "client/views/PrintSetupPages.h"
+#include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/StandardDialogs.h"
+#include "platform/ui/TreePropertySheet.h"
+#include "tests/client/views/ReportTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using platform::TreePropertySheet;
+
+namespace {
+
+QStringList items(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+class PrintSetupPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearMessageBoxes();
+        CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+        general.SetTitle(QStringLiteral("Stampe::Generale"));
+        program.SetTitle(QStringLiteral("Stampe::Dati di programmazione"));
+        sheet.AddPage(&general);
+        sheet.AddPage(&program);
+        general.m_linesPerPage = 40; // as the settings give it: 0 could not be left
+        sheet.SetEmptyPageText(QStringLiteral("Selezionare la voce desiderata di %s"));
+        sheet.resize(640, 560);
+    }
+    void TearDown() override
+    {
+        platform::SetFileDialogHandler({});
+        CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QString());
+    }
+    void show(platform::PropertyPage &page)
+    {
+        sheet.Create();
+        sheet.SetActivePage(&page);
+    }
+
+    CPrintSetupGeneralPage general;
+    CPrintSetupProgramPage program;
+    TreePropertySheet sheet{QStringLiteral("Configurazione applicativo")};
+};
+
+TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
+{
+    EXPECT_EQ(CPrintSetupGeneralPage().m_linesPerPage, 0);
+    EXPECT_EQ(general.m_pictureAlignment, 0);
+    EXPECT_EQ(general.GetHeaderLine(0), QString());
+    CGeneralParam line;
+    line.SetValue(QStringLiteral("Ketra Impianti"));
+    general.SetHeaderLine(1, line);
+    general.SetHeaderLine(3, line); // no fourth line
+    EXPECT_EQ(general.GetHeaderLine(1), QStringLiteral("Ketra Impianti"));
+    EXPECT_EQ(general.GetHeaderLine(3), QString());
+    general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
+    general.m_pictureAlignment = 2;
+    general.m_headerPages = 1;
+    general.m_keepPictureProportions = 1;
+    general.m_compactMode = 1;
+    show(general);
+
+    EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), QStringLiteral("/home/tecnico/logo.png"));
+    EXPECT_EQ(items(general.Item<QComboBox>(1398)), QStringList({"Destra", "Sinistra", "Centrato"}));
+    EXPECT_EQ(general.Item<QComboBox>(1398)->currentIndex(), 2);
+    EXPECT_EQ(items(general.Item<QComboBox>(1403)),
+              QStringList({"Nessuna pagina", "Prima pagina", "Tutte le pagine"}));
+    EXPECT_EQ(general.Item<QComboBox>(1403)->currentIndex(), 1);
+    EXPECT_EQ(general.Item<QLineEdit>(1491)->text(), QStringLiteral("Ketra Impianti"));
+    EXPECT_TRUE(general.Item<QCheckBox>(1400)->isChecked());
+    EXPECT_TRUE(general.Item<QCheckBox>(1406)->isChecked());
+    EXPECT_FALSE(general.Item<QCheckBox>(1402)->isChecked());
+    EXPECT_EQ(general.Item<QLineEdit>(1544)->text(), QStringLiteral("40"));
+    reporttest::snapshot(sheet, "print-setup-general");
+
+    // The picture comes from the file dialog; the rest is typed and chosen.
+    platform::SetFileDialogHandler([](const platform::FileDialogRequest &r) {
+        EXPECT_FALSE(r.save);
+        EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|")));
+        return QStringList{QStringLiteral("/srv/immagini/intestazione.jpg")};
+    });
+    general.Item<QPushButton>(1181)->click();
+    EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), QStringLiteral("/srv/immagini/intestazione.jpg"));
+    general.Item<QComboBox>(1398)->setCurrentIndex(1);
+    general.Item<QComboBox>(1403)->setCurrentIndex(2);
+    general.Item<QCheckBox>(1402)->setChecked(true);
+    general.Item<QCheckBox>(1406)->setChecked(false);
+    general.Item<QCheckBox>(1409)->setChecked(true);
+    // A header line is a value of the server's commands: a paste with '*' or '#' is refused.
+    general.Item<QLineEdit>(1489)->insert(QStringLiteral("Riga*prima#"));
+    EXPECT_EQ(general.Item<QLineEdit>(1489)->text(), QString());
+    general.Item<QLineEdit>(1489)->insert(QStringLiteral("Riga prima"));
+    general.Item<QLineEdit>(1544)->setText(QStringLiteral("60"));
+    sheet.SendCommand(platform::IDOK);
+
+    EXPECT_EQ(sheet.Result(), platform::IDOK);
+    EXPECT_EQ(general.m_picturePath, QStringLiteral("/srv/immagini/intestazione.jpg"));
+    EXPECT_EQ(general.m_pictureAlignment, 1);
+    EXPECT_EQ(general.m_headerPages, 2);
+    EXPECT_EQ(general.m_pageNumbers, 1);
+    EXPECT_EQ(general.m_compactMode, 0);
+    EXPECT_EQ(general.m_saveToLogFile, 1);
+    EXPECT_EQ(general.m_linesPerPage, 60);
+    EXPECT_EQ(general.GetHeaderLine(0), QStringLiteral("Riga prima"));
+    EXPECT_EQ(general.GetHeaderLine(1), QStringLiteral("Ketra Impianti"));
+}
+
+TEST_F(PrintSetupPages, LinesPerPageFromOneToSixty)
+{
+    show(general);
+    const struct {
+        const char *typed;
+        bool accepted;
+    } cases[] = {{"0", false}, {"61", false}, {"1", true}, {"60", true}, {"venti", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::clearMessageBoxes();
+        general.Item<QLineEdit>(1544)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(general.UpdateData(true), c.accepted);
+        EXPECT_EQ(testsupport::messageBoxes().size(), c.accepted ? 0 : 1);
+    }
+    EXPECT_EQ(general.m_linesPerPage, 60);
+    // A refused value keeps the user on the page.
+    general.Item<QLineEdit>(1544)->setText(QStringLiteral("61"));
+    sheet.SendCommand(platform::IDOK);
+    EXPECT_EQ(sheet.Result(), 0);
+    EXPECT_EQ(sheet.GetActivePage(), &general);
+}
+
+TEST_F(PrintSetupPages, HeaderLinesHoldEightyCharacters)
+{
+    show(general);
+    QLineEdit *line = general.Item<QLineEdit>(1493);
+    line->setFocus();
+    QTest::keyClicks(line, QString(81, u'x'));
+    EXPECT_EQ(line->text(), QString(80, u'x'));
+    sheet.SendCommand(platform::IDOK);
+    EXPECT_EQ(general.GetHeaderLine(2), QString(80, u'x'));
+}
+
+TEST_F(PrintSetupPages, ProgramPageOffersAllOrOneExtensionAndLine)
+{
+    program.m_extensionFilter = QStringLiteral("45");
+    show(program);
+    auto *extensions = program.Item<QComboBox>(1568);
+    auto *lines = program.Item<QComboBox>(1572);
+    QStringList expected{"Tutti"};
+    for (int n = 41; n <= 52; ++n)
+        expected << QString::number(n);
+    EXPECT_EQ(items(extensions), expected);
+    EXPECT_EQ(extensions->currentText(), QStringLiteral("45"));
+    EXPECT_EQ(items(lines), QStringList({"Tutti", "81", "82", "83"}));
+    EXPECT_EQ(lines->currentText(), QStringLiteral("Tutti")); // an empty filter
+    reporttest::snapshot(sheet, "print-setup-program");
+
+    extensions->setCurrentIndex(0);
+    lines->setCurrentText(QStringLiteral("82"));
+    sheet.SendCommand(platform::IDOK);
+    EXPECT_EQ(program.m_extensionFilter, QString());
+    EXPECT_EQ(program.m_lineFilter, QStringLiteral("82"));
+}
+
+// In another language "Tutti" is still the empty filter.
+TEST_F(PrintSetupPages, TranslatedPages)
+{
+    CLocale::SetProgramDefaults(QStringLiteral("Inglese"), QStringLiteral("LocaleCfg.loc"));
+    program.m_lineFilter = QStringLiteral("83");
+    show(program);
+    EXPECT_EQ(program.Item<QComboBox>(1568)->itemText(0), QStringLiteral("All"));
+    program.Item<QComboBox>(1572)->setCurrentIndex(0);
+    sheet.SelectItem(sheet.FindItem(QStringLiteral("Stampe::Generale")));
+    general.Item<QLineEdit>(1544)->setText(QStringLiteral("30"));
+    reporttest::snapshot(sheet, "print-setup-general-english");
+    sheet.SendCommand(platform::IDOK);
+    EXPECT_EQ(program.m_lineFilter, QString());
+    EXPECT_EQ(general.m_linesPerPage, 30);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "tests/common/ServerE2E.h"
+
+#include "pabxsim/ServerProcess.h"
+
+#include <QElapsedTimer>
+#include <csignal>
+
+namespace e2e {
+
+bool TestClient::Connect(quint16 port)
+{
+    QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    return m_socket.waitForConnected(5000);
+}
+
+void TestClient::Close()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(2000);
+}
+
+bool TestClient::Send(const ServerMessage &record)
+{
+    const QByteArray bytes = record.Encode();
+    if (m_socket.write(bytes) != bytes.size())
+        return false;
+    m_socket.flush();
+    return true;
+}
+
+bool TestClient::SendText(int type, const QByteArray &text)
+{
+    ServerMessage m;
+    return ServerMessage::MakeText(type, text, &m) && Send(m);
+}
+
+bool TestClient::SendData(int type, const QByteArray &bytes)
+{
+    ServerMessage m;
+    return ServerMessage::MakeData(type, bytes.constData(), int(bytes.size()), &m) && Send(m);
+}
+
+void TestClient::readAll()
+{
+    const QByteArray bytes = m_socket.readAll();
+    if (!bytes.isEmpty())
+        m_reader.Append(bytes.constData(), bytes.size());
+    ServerMessage m;
+    while (m_reader.Next(&m))
+        m_received.append(m);
+}
+
+const QList<ServerMessage> &TestClient::Received()
+{
+    readAll();
+    return m_received;
+}
+
+QList<ServerMessage> TestClient::OfType(int type)
+{
+    QList<ServerMessage> out;
+    for (const ServerMessage &m : Received()) {
+        if (m.type == type)
+            out.append(m);
+    }
+    return out;
+}
+
+int TestClient::Count(int type)
+{
+    return int(OfType(type).size());
+}
+
+QList<QByteArray> TestClient::TextsOfType(int type)
+{
+    QList<QByteArray> out;
+    for (const ServerMessage &m : OfType(type))
+        out.append(m.Text());
+    return out;
+}
+
+bool TestClient::WaitFor(int type, int count, int timeoutMs)
+{
+    return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs);
+}
+
+QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        const int before = Count(MSG_PABX_TEXT);
+        SendText(MSG_PABX_TEXT, text);
+        // Longer than the server's 1 s reply watchdog, as the real client's wait is:
+        // a repeat within it would re-arm the watchdog and keep a dead line from
+        // being reopened.
+        if (WaitFor(MSG_PABX_TEXT, before + 1, 2000))
+            return OfType(MSG_PABX_TEXT).at(before).Text();
+    }
+    return "<no reply>";
+}
+
+void TestClient::BecomeConfigClient(const QByteArray &identity)
+{
+    const qsizetype before = Count(MSG_INFO_FROM_SERVER);
+    SendText(MSG_SERVER_COMMAND, "*IDCL*" + identity + "#");
+    // The client list follows every IDCL; it names this client once it is in mode 1
+    // (a remote client is never listed).
+    const QByteArray own = "*CFG***" + identity + "#";
+    testsupport::waitFor([&] {
+        const QList<QByteArray> texts = TextsOfType(MSG_INFO_FROM_SERVER).mid(before);
+        return identity == "CFGREMOTE" ? texts.contains("*INFO*CLIENTCONN*END#") : texts.contains(own);
+    });
+}
+
+void ServerE2E::SetUp()
+{
+    port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    linkPath = testsupport::tempRoot() + "/ketra";
+}
+
+void ServerE2E::TearDown()
+{
+    for (auto &c : clients)
+        c->Close();
+    if (server.state() != QProcess::NotRunning) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+    if (sim)
+        sim->Stop();
+}
+
+QString ServerE2E::ServerBinary() const
+{
+    return testsupport::binDir() + "/Veldmark2";
+}
+
+QProcessEnvironment ServerE2E::ServerEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELDMARK_SERIAL_PORTS", linkPath);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+void ServerE2E::StartAll(const pabxsim::SimOptions &given)
+{
+    pabxsim::SimOptions options = given;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error))
+        << error.toStdString();
+}
+
+std::unique_ptr<TestClient> ServerE2E::NewClient()
+{
+    auto c = std::make_unique<TestClient>();
+    EXPECT_TRUE(c->Connect(port));
+    return c;
+}
+
+bool ServerE2E::StopServer()
+{
+    if (server.state() == QProcess::NotRunning)
+        return false;
+    ::kill(pid_t(server.processId()), SIGTERM);
+    const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000);
+    return ended && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
+}
+
+} // namespace e2e

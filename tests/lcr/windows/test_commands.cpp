@@ -1,0 +1,155 @@
+// The file commands of the main window over what the pages entered: save and
+// reopen the editor file, export the exchange's table, print the tariff report.
+#include "tests/lcr/windows/Fixture.h"
+
+#include "lcr/LcrExport.h"
+#include "lcr/windows/HtmlPrint.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace lcrwin;
+using testsupport::messageBoxes;
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Commands : public LcrWindow
+{
+protected:
+    void SetUp() override
+    {
+        LcrWindow::SetUp();
+        open();
+        showPage(1);
+        enterProvider("Alfa", "1055", QColor(200, 30, 30));
+        enterBand(8, 0, 18, 0, "00200");
+        enterProvider("Beta", "10666", QColor(30, 30, 200)); // five digits: the export keeps them
+        enterBand(0, 0, 0, 0, "00300");
+        pickDayType(DaySaturday);
+        enterBand(9, 0, 12, 0, "00250");
+        showPage(0);
+        command(CVeldmark2LCRDlg::ID_COMPUTE);
+    }
+    static LcrProviderTable table() { return ProviderTable(*CVeldmark2LCRDlg::ChartSet()); }
+};
+} // namespace
+
+TEST_F(Commands, SavedConfigurationReopensWithItsTable)
+{
+    // A hand edit that only the file can bring back.
+    GetDayRow(DaySunday, GetCategoryChart(CategoryMobile))->halfHours[10].provider = 1;
+    const CLcrDocument saved = doc();
+    const LcrProviderTable savedTable = table();
+
+    nextFile = files.filePath("tariffe");
+    testsupport::answerMessageBoxes({platform::IDYES}); // Beta's prefix is cut to four digits
+    command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    ASSERT_FALSE(fileRequests.isEmpty());
+    EXPECT_TRUE(fileRequests.last().save);
+    EXPECT_EQ(fileRequests.last().filter, "Fasce Orarie (*.lcc)|*.lcc||");
+    EXPECT_EQ(fileRequests.last().defaultExtension, "lcc");
+    ASSERT_TRUE(QFile::exists(files.filePath("tariffe.lcc")));
+
+    command(CVeldmark2LCRDlg::ID_FILE_NEW);
+    command(CVeldmark2LCRDlg::ID_COMPUTE);
+    ASSERT_NE(table(), savedTable);
+
+    nextFile = files.filePath("tariffe.lcc");
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    EXPECT_FALSE(fileRequests.last().save);
+    for (int p = 0; p < kLcrProviders; ++p) {
+        EXPECT_EQ(doc().providers[p].name, saved.providers[p].name) << p;
+        EXPECT_EQ(doc().colours[p], saved.colours[p]) << p;
+        for (int n = 0; n < 12; ++n)
+            EXPECT_EQ(doc().providers[p].List(n), saved.providers[p].List(n)) << p << " " << n;
+    }
+    EXPECT_EQ(doc().providers[1].prefix, "1066");
+    EXPECT_EQ(table(), savedTable);
+    showPage(1);
+    EXPECT_EQ(providerLines(), (QStringList{"Alfa", "Beta"}));
+
+    // Cancelling the open dialog changes nothing.
+    nextFile.clear();
+    command(CVeldmark2LCRDlg::ID_FILE_NEW);
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    EXPECT_TRUE(providerLines().isEmpty());
+}
+
+TEST_F(Commands, ExportWritesTheExchangesTable)
+{
+    nextFile = files.filePath("pabx");
+    command(CVeldmark2LCRDlg::ID_EXPORT);
+    EXPECT_EQ(fileRequests.last().filter, "Fasce Orarie (*.lcr)|*.lcr||");
+    const QByteArray lcr = readAll(files.filePath("pabx.lcr"));
+    ASSERT_EQ(lcr.size(), 662);
+    EXPECT_TRUE(lcr.startsWith("VELTO SpA"));
+    EXPECT_EQ(lcr.mid(36, 8), "4850 LCR");
+    EXPECT_EQ(lcr.mid(50, 12), QByteArray("1055\0\0" "10666\0", 12));
+    const auto at = [&](int category, int day, int slot) {
+        return quint8(lcr.at(LcrExport::TableOffset(category, day) + slot));
+    };
+    EXPECT_EQ(at(CategoryLocal, DayWeekday, 15), 1);
+    EXPECT_EQ(at(CategoryLocal, DayWeekday, 16), 0);
+    EXPECT_EQ(at(CategoryLocal, DayWeekday, 35), 0);
+    EXPECT_EQ(at(CategoryLocal, DayWeekday, 36), 1);
+    EXPECT_EQ(at(CategoryLocal, DaySaturday, 17), 0xFF);
+    EXPECT_EQ(at(CategoryLocal, DaySaturday, 18), 1);
+    EXPECT_EQ(at(CategoryMobile, DaySunday, 0), 0xFF);
+}
+
+TEST_F(Commands, PrintLoadsTheReportAndPrintsItsDocument)
+{
+    const QString snapshots = snapshotDir();
+    pdfPath = snapshots + "/tariff-report.pdf";
+    QFile::remove(pdfPath);
+    // The name the print dialog offers for a file is the document's name + ".pdf".
+    QString offered;
+    platform::PrintDialogHandler toPdf = platform::SetPrintDialogHandler({});
+    platform::SetPrintDialogHandler([&](QPrinter &printer, QWidget *parent) {
+        offered = printer.docName() + ".pdf";
+        return toPdf(printer, parent);
+    });
+    command(CVeldmark2LCRDlg::ID_PRINT);
+    EXPECT_EQ(offered, QStringLiteral("TABELLA TARIFFE PROVIDER.pdf"));
+    CHtmlPrint *view = dlg->ReportView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->Printed());
+    EXPECT_TRUE(readAll(pdfPath).startsWith("%PDF"));
+    EXPECT_TRUE(view->FilePath().endsWith("/TmpFile/Veldmark2LCRRep.htm"));
+    const QString shown = view->toPlainText();
+    EXPECT_TRUE(shown.contains("TABELLA TARIFFE PROVIDER"));
+    EXPECT_TRUE(shown.contains("Beta (Prefisso: 10666)"));
+    EXPECT_TRUE(shown.contains("0.0250"));
+    EXPECT_TRUE(messageBoxes().isEmpty());
+
+    // The pages of the printout, to look at.
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (!pdftoppm.isEmpty()) {
+        EXPECT_EQ(QProcess::execute(pdftoppm, {"-png", "-r", "60", pdfPath, snapshots + "/tariff-report"}), 0);
+    }
+
+    // A cancelled print dialog prints nothing; the next print replaces the report window.
+    pdfPath.clear();
+    command(CVeldmark2LCRDlg::ID_PRINT);
+    ASSERT_NE(dlg->ReportView(), nullptr);
+    EXPECT_FALSE(dlg->ReportView()->Printed());
+}
+
+TEST_F(Commands, AReportThatCannotBeWrittenIsNamedAndNotPrinted)
+{
+    pdfPath = files.filePath("never.pdf");
+    CHtmlPrint view;
+    view.SetFilePath(files.filePath("missing/Veldmark2LCRRep.htm"));
+    WriteTariffTables(view, doc());
+    EXPECT_FALSE(view.Printed());
+    EXPECT_FALSE(QFile::exists(pdfPath));
+    ASSERT_EQ(messageBoxes().size(), 1);
+    EXPECT_TRUE(messageBoxes().last().text.startsWith("Impossibile scrivere il file"));
+}

@@ -1,0 +1,331 @@
+#include "server/DataItems.h"
+#include "tests/server/Fakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GrammarCase
+{
+    const char *what;
+    QList<QByteArray> setup;     // requests sent first (answers not checked)
+    QByteArray text;
+    int replyFlag;
+    QByteArray answer;
+    QList<QPair<QByteArray, QByteArray>> values; // items and the values they hold afterwards
+};
+
+class GrammarTest : public ::testing::TestWithParam<GrammarCase>
+{};
+
+TEST_P(GrammarTest, AnswersAndValues)
+{
+    const GrammarCase &c = GetParam();
+    CDataServer items;
+    FakeClient client;
+    for (const QByteArray &t : c.setup)
+        items.Dispatch(t, 0, &client);
+    EXPECT_EQ(items.Dispatch(c.text, c.replyFlag, &client), c.answer) << c.what;
+    for (const auto &v : c.values) {
+        ServerDataItem *item = items.Find(v.first);
+        ASSERT_NE(item, nullptr) << v.first.constData();
+        EXPECT_EQ(item->Value(), v.second) << c.what << ": " << v.first.constData();
+    }
+    EXPECT_TRUE(client.sent.isEmpty()) << "items never send records themselves";
+}
+
+const QByteArray kLong(CDataServer::kMaxValue + 1, 'x');
+const QByteArray kLongest(CDataServer::kMaxValue, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    DataItems, GrammarTest,
+    ::testing::Values(
+        GrammarCase{"empty text", {}, "", 0, "", {}},
+        GrammarCase{"no leading star", {}, "PARCL#", 0, "*ER*01#", {}},
+        GrammarCase{"unknown name", {}, "*NOSUCH#", 0, "*ER*01#", {}},
+        GrammarCase{"unknown name on the reply path", {}, "*NOSUCH*1#", 1, "*ER*01#", {}},
+        GrammarCase{"read of an empty item", {}, "*PARCL#", 0, "*PARCL*#", {}},
+        GrammarCase{"set then read", {"*PARCL*12#"}, "*PARCL#", 0, "*PARCL*12#", {{"PARCL", "12"}}},
+        GrammarCase{"set answers the new value", {}, "*PARCL*12#", 0, "*PARCL*12#", {{"PARCL", "12"}}},
+        GrammarCase{"clear", {"*PARCL*12#"}, "*PARCL*#", 0, "*PARCL*#", {{"PARCL", ""}}},
+        GrammarCase{"read after clear", {"*PARCL*12#", "*PARCL*#"}, "*PARCL#", 0, "*PARCL*#", {{"PARCL", ""}}},
+        GrammarCase{"text stops after the name", {"*PARCL*12#"}, "*PARCL", 0, "*ER*1#", {{"PARCL", "12"}}},
+        GrammarCase{"set without closing hash", {}, "*AGS005*note", 0, "*AGS005*note#", {{"AGS005", "note"}}},
+        GrammarCase{"value keeps inner stars", {}, "*HEAD2*a*b#", 0, "*HEAD2*a*b#", {{"HEAD2", "a*b"}}},
+        GrammarCase{"Windows-1252 bytes kept", {}, "*AGS001*Citt\xE0\x81#", 0, "*AGS001*Citt\xE0\x81#",
+                    {{"AGS001", "Citt\xE0\x81"}}},
+        GrammarCase{"longest value a record holds", {}, "*NTRASF*" + kLongest + "#", 0,
+                    "*NTRASF*" + kLongest + "#", {{"NTRASF", kLongest}}},
+        GrammarCase{"value too long for the file is refused", {"*NTRASF*1#"}, "*NTRASF*" + kLong + "#", 0,
+                    "*ER*1#", {{"NTRASF", "1"}}},
+        GrammarCase{"generic items ignore the reply path", {"*PARCL*3#"}, "*PARCL*9#", 1, "", {{"PARCL", "3"}}},
+        GrammarCase{"numbered set is silent", {}, "*123*5#", 0, "", {{"123", "5"}}},
+        GrammarCase{"numbered read is silent", {"*123*5#"}, "*123#", 0, "", {{"123", "5"}}},
+        GrammarCase{"numbered clear", {"*123*5#"}, "*123*#", 0, "", {{"123", ""}}},
+        GrammarCase{"reply mirrors and empties the note", {"*123*5#", "*AGS013*note#", "*AGS012*keep#"},
+                    "*123*7#", 1, "", {{"123", "7"}, {"AGS013", ""}, {"AGS012", "keep"}}},
+        GrammarCase{"same reply again changes nothing", {"*123*7#", "*AGS013*note#"}, "*123*7#", 1, "",
+                    {{"123", "7"}, {"AGS013", "note"}}},
+        GrammarCase{"reply to a read of code 189 empties AGS079", {"*AGS079*n#"}, "*189*1#", 1, "",
+                    {{"189", "1"}, {"AGS079", ""}}},
+        GrammarCase{"code 110 empties AGS000", {"*AGS000*n#"}, "*110*4#", 1, "", {{"AGS000", ""}}},
+        GrammarCase{"code below 110 empties no note", {"*AGS000*a#", "*AGS065*b#"}, "*045*4#", 1, "",
+                    {{"045", "4"}, {"AGS000", "a"}, {"AGS065", "b"}}},
+        GrammarCase{"reply without value empties the mirror", {"*120*4#", "*AGS010*n#"}, "*120#", 1, "",
+                    {{"120", ""}, {"AGS010", ""}}},
+        GrammarCase{"reply stopping after the code is ignored", {"*120*4#"}, "*120", 1, "", {{"120", "4"}}},
+        GrammarCase{"988 empties every AGS item", {"*AGS000*a#", "*AGS189*b#", "*PARCL*1#"}, "*988#", 0, "",
+                    {{"AGS000", ""}, {"AGS189", ""}, {"PARCL", "1"}}},
+        GrammarCase{"999 empties groups and devices only",
+                    {"*NDEV01*a#", "*NDEV32*b#", "*GRP007*c#", "*NTRASF*d#", "*NAVMEX*e#", "*NHLINE*f#",
+                     "*NSCITO*g#", "*AGS001*h#", "*HEAD1*i#", "*PARCL*j#", "*001*k#"},
+                    "*999#", 0, "",
+                    {{"NDEV01", ""}, {"NDEV32", ""}, {"GRP007", ""}, {"NTRASF", ""}, {"NAVMEX", ""},
+                     {"NHLINE", ""}, {"NSCITO", ""}, {"AGS001", "h"}, {"HEAD1", "i"}, {"PARCL", "j"},
+                     {"001", "k"}}},
+        GrammarCase{"names are exact", {}, "*AGS1#", 0, "*ER*01#", {}},
+        GrammarCase{"NDEV numbering starts at 01", {}, "*NDEV00#", 0, "*ER*01#", {}},
+        GrammarCase{"hash right after the star", {}, "*#", 0, "*ER*01#", {}}),
+    [](const ::testing::TestParamInfo<GrammarCase> &info) { return std::to_string(info.index); });
+
+TEST(DataItems, RegistryHoldsEveryItemInFileOrder)
+{
+    CDataServer items;
+    const auto &reg = items.Registry();
+    ASSERT_EQ(reg.size(), size_t(CDataServer::kItemCount));
+    EXPECT_EQ(reg[0]->Name(), "000");
+    EXPECT_EQ(reg[189]->Name(), "189");
+    EXPECT_EQ(reg[190]->Name(), "AGS000");
+    EXPECT_EQ(reg[379]->Name(), "AGS189");
+    EXPECT_EQ(reg[380]->Name(), "NDEV01");
+    EXPECT_EQ(reg[411]->Name(), "NDEV32");
+    EXPECT_EQ(reg[412]->Name(), "GRP001");
+    EXPECT_EQ(reg[419]->Name(), "HEAD1");
+    EXPECT_EQ(reg[422]->Name(), "NTRASF");
+    EXPECT_EQ(reg[425]->Name(), "NSCITO");
+    const QList<QByteArray> tail = {"988", "999", "IDCL", "PARCL", "CMDSERV"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(reg[426 + i]->Name(), tail[i]);
+}
+
+class RecordingOwner : public IDataServerOwner
+{
+public:
+    void OnClientDetailsChanged() override { ++changes; }
+    void OnTransferNotice(CClientSocket *client, const QByteArray &announcement) override
+    {
+        notices.append({client, announcement});
+    }
+    int changes = 0;
+    QList<QPair<CClientSocket *, QByteArray>> notices;
+};
+
+TEST(DataItems, IdentityItemSetsTheClientsIdentityAndMode)
+{
+    CDataServer items;
+    FakeClient client;
+    EXPECT_EQ(items.Dispatch("*IDCL*ADMIN#", 0, &client), "");
+    EXPECT_EQ(client.m_identity, "ADMIN");
+    EXPECT_EQ(client.GetMode(), CClientSocket::ModeConfig);
+
+    EXPECT_EQ(items.Dispatch("*IDCL*CFGREMOTE#", 0, &client), "");
+    EXPECT_EQ(client.GetMode(), CClientSocket::ModeRemoteConfig);
+
+    items.Dispatch("*IDCL#", 0, &client); // a read changes nothing
+    EXPECT_EQ(client.m_identity, "CFGREMOTE");
+
+    items.Dispatch("*IDCL*#", 0, &client); // a clear empties the identity, the mode stays
+    EXPECT_EQ(client.m_identity, "");
+    EXPECT_EQ(client.GetMode(), CClientSocket::ModeRemoteConfig);
+
+    FakeClient monitor(2, CClientSocket::ModeMonitor);
+    items.Dispatch("*IDCL*205#", 0, &monitor);
+    EXPECT_EQ(monitor.m_identity, "205");
+    EXPECT_EQ(monitor.GetMode(), CClientSocket::ModeConfig);
+}
+
+TEST(DataItems, ClientCommandsFillTheClientAndAnnounceTransfers)
+{
+    CDataServer items;
+    RecordingOwner owner;
+    items.SetOwner(&owner);
+    FakeClient client;
+    EXPECT_EQ(items.Dispatch("*CMDSERV*NAMECLIENT*UFFICIO-2#", 0, &client), "");
+    EXPECT_EQ(items.Dispatch("*CMDSERV*IPADDRCLIENT*192.168.001.010#", 0, &client), "");
+    EXPECT_EQ(items.Dispatch("*CMDSERV*INDEXCLIENT*7#", 0, &client), "");
+    EXPECT_EQ(client.m_name, "UFFICIO-2");
+    EXPECT_EQ(client.m_address, "192.168.001.010");
+    EXPECT_EQ(client.m_identity, "7");
+    EXPECT_EQ(owner.changes, 3);
+
+    for (const char *t : {"*CMDSERV*STARTRX#", "*CMDSERV*ENDRX#", "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#"})
+        EXPECT_EQ(items.Dispatch(t, 0, &client), "");
+    ASSERT_EQ(owner.notices.size(), 4);
+    EXPECT_EQ(owner.notices[0].first, &client);
+    EXPECT_EQ(owner.notices[0].second, "STARTRX");
+    EXPECT_EQ(owner.notices[3].second, "ENDTX");
+
+    // Unknown commands and a bare CMDSERV do nothing.
+    items.Dispatch("*CMDSERV*REBOOT*1#", 0, &client);
+    items.Dispatch("*CMDSERV#", 0, &client);
+    items.Dispatch("*CMDSERV*STARTRXX#", 0, &client);
+    EXPECT_EQ(owner.notices.size(), 4);
+    EXPECT_EQ(owner.changes, 3);
+}
+
+// Where the file's records of a few items start, by registry position (IDCL and
+// CMDSERV have none).
+constexpr int kRecord = CDataServer::kRecordSize;
+constexpr int kSavedItems = CDataServer::kItemCount - 2;
+
+TEST(DataItemFile, GoldenBytes)
+{
+    CDataServer items;
+    FakeClient client;
+    items.Dispatch("*000*17#", 0, &client);
+    items.Dispatch("*AGS000*Nota \xE8#", 0, &client);
+    items.Dispatch("*PARCL*12#", 0, &client);
+    items.Dispatch("*IDCL*ADMIN#", 0, &client);
+    const QByteArray image = items.Serialize();
+    ASSERT_EQ(image.size(), kSavedItems * kRecord);
+    ASSERT_EQ(image.size(), 114972);
+
+    auto record = [](const QByteArray &name, const QByteArray &value) {
+        QByteArray r(kRecord, '\0');
+        r.replace(0, name.size(), name);
+        r.replace(11, value.size(), value);
+        return r;
+    };
+    EXPECT_EQ(image.mid(0, kRecord), record("000", "17"));
+    EXPECT_EQ(image.mid(1 * kRecord, kRecord), record("001", ""));
+    EXPECT_EQ(image.mid(190 * kRecord, kRecord), record("AGS000", "Nota \xE8"));
+    EXPECT_EQ(image.mid(380 * kRecord, kRecord), record("NDEV01", ""));
+    EXPECT_EQ(image.mid(426 * kRecord, kRecord), record("988", ""));
+    EXPECT_EQ(image.mid(427 * kRecord, kRecord), record("999", ""));
+    // IDCL is skipped: PARCL follows 999 directly and is the last record.
+    EXPECT_EQ(image.mid(428 * kRecord, kRecord), record("PARCL", "12"));
+    EXPECT_EQ(image.indexOf("IDCL"), -1);
+    EXPECT_EQ(image.indexOf("CMDSERV"), -1);
+}
+
+class DataItemFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("DataServer358.dts");
+    }
+    QByteArray ReadFile() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void WriteFile(const QByteArray &bytes) const
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(DataItemFileTest, DefaultPathIsTheConfigFolder)
+{
+    EXPECT_TRUE(CDataServer::DefaultFilePath().endsWith("/Velto Lirna/Veldmark2Net/Config/DataServer358.dts"))
+        << CDataServer::DefaultFilePath().toStdString();
+    CDataServer items;
+    EXPECT_EQ(items.FilePath(), CDataServer::DefaultFilePath());
+}
+
+TEST_F(DataItemFileTest, SaveAndLoadRestoreEveryItemButTheCommands)
+{
+    CDataServer a;
+    a.SetFilePath(path);
+    FakeClient client;
+    for (ServerDataItem *item : a.Registry())
+        item->SetValue("v-" + item->Name());
+    ASSERT_TRUE(a.Save());
+
+    CDataServer b;
+    b.SetFilePath(path);
+    ASSERT_TRUE(b.Load());
+    for (ServerDataItem *item : b.Registry()) {
+        if (item->Name() == "IDCL" || item->Name() == "CMDSERV")
+            EXPECT_EQ(item->Value(), "") << item->Name().constData();
+        else
+            EXPECT_EQ(item->Value(), "v-" + item->Name()) << item->Name().constData();
+    }
+}
+
+TEST_F(DataItemFileTest, LoadIgnoresUnknownNamesAndTakesShorterFiles)
+{
+    QByteArray image(2 * kRecord, '\0');
+    image.replace(0, 7, "UNKNOWN");
+    image.replace(11, 3, "abc");
+    image.replace(kRecord, 5, "PARCL");
+    image.replace(kRecord + 11, 2, "42");
+    WriteFile(image);
+    CDataServer items;
+    items.SetFilePath(path);
+    ASSERT_TRUE(items.Load());
+    EXPECT_EQ(items.Find("PARCL")->Value(), "42");
+}
+
+TEST_F(DataItemFileTest, MissingFileLeavesItemsEmpty)
+{
+    CDataServer items;
+    items.SetFilePath(path);
+    EXPECT_FALSE(items.Load());
+    EXPECT_EQ(items.Find("PARCL")->Value(), "");
+}
+
+TEST_F(DataItemFileTest, DamagedFilesAreRefusedWholeAndKeptAside)
+{
+    CDataServer good;
+    good.SetFilePath(path);
+    good.Find("PARCL")->SetValue("12");
+    good.Find("AGS000")->SetValue("first");
+    const QByteArray valid = good.Serialize();
+
+    QByteArray noNameNul = valid;
+    noNameNul.replace(0, 11, QByteArray(11, 'N'));
+    QByteArray noValueNul = valid;
+    noValueNul.replace(190 * kRecord + 11, 257, QByteArray(257, 'V'));
+    const QList<QPair<const char *, QByteArray>> damaged = {
+        {"cut inside a record", valid.left(valid.size() - 100)},
+        {"one byte too many", valid + 'x'},
+        {"a name without its NUL", noNameNul},
+        {"a value without its NUL", noValueNul},
+    };
+    for (const auto &d : damaged) {
+        WriteFile(d.second);
+        CDataServer items;
+        items.SetFilePath(path);
+        items.Find("PARCL")->SetValue("before");
+        EXPECT_FALSE(items.Load()) << d.first;
+        EXPECT_EQ(items.Find("PARCL")->Value(), "before") << d.first;
+        EXPECT_EQ(items.Find("AGS000")->Value(), "") << d.first;
+        // The damaged bytes are kept aside, so the next save overwrites nothing unread.
+        EXPECT_FALSE(QFile::exists(path)) << d.first;
+        QFile aside(path + ".damaged");
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << d.first;
+        EXPECT_EQ(aside.readAll(), d.second) << d.first;
+        ASSERT_TRUE(items.Save());
+        EXPECT_EQ(ReadFile().size(), kSavedItems * kRecord);
+    }
+}
+
+TEST_F(DataItemFileTest, SaveIntoAMissingFolderFails)
+{
+    CDataServer items;
+    items.SetFilePath(dir.filePath("missing-folder/DataServer358.dts"));
+    EXPECT_FALSE(items.Save());
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing-folder")));
+}
+
+} // namespace

@@ -1,0 +1,400 @@
+#include "platform/core/Profile.h"
+#include "server/ServerCore.h"
+#include "tests/common/TestSupport.h"
+#include "tests/server/Fakes.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+int ProfileInt(const char *key)
+{
+    return platform::Profile("Veldmark2").GetProfileInt("CONFIGURATION", key, -1);
+}
+
+class LinkStatesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testsupport::clearMessageBoxes();
+        core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    }
+    FakeClient *Connect(unsigned char mode)
+    {
+        auto client = std::make_unique<FakeClient>(0);
+        FakeClient *raw = client.get();
+        core.AddClient(std::move(client));
+        raw->SetMode(mode);
+        return raw;
+    }
+    void FromPabx(const QByteArray &unit)
+    {
+        QByteArray copy = unit;
+        copy.append('\0');
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
+    }
+    // The wait on the line that is running lasts ms; it ends now.
+    void Elapse(int ms)
+    {
+        ASSERT_TRUE(core.IsWaiting());
+        ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), ms);
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
+
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+};
+
+const QByteArray kIdentify = "\rATI0\r";
+const QByteArray kConfig = "\rATD CONFIG\r";
+
+TEST_F(LinkStatesTest, SearchTriesEachPortAndRemembersTheOneThatAnswers)
+{
+    host.ports = {1, 2};
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    core.StartSearch();
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkSearching);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(link.configured, QList<int>{1});
+    EXPECT_TRUE(link.raw.isEmpty()) << "the port settles for 500 ms first";
+    Elapse(500);
+    EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
+    EXPECT_EQ(host.timers.value(CServerCore::TimerNextPort), 1000);
+
+    FromPabx("ERROR"); // the first port answers something else: ignored
+    core.OnTimer(CServerCore::TimerNextPort);
+    EXPECT_EQ(link.stops, 1);
+    EXPECT_EQ(link.configured, (QList<int>{1, 2}));
+    Elapse(500);
+    EXPECT_EQ(link.raw, (QList<QByteArray>{kIdentify, kIdentify}));
+
+    FromPabx("Ketra 4850 V2.31");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerNextPort));
+    EXPECT_EQ(ProfileInt("COMPORT"), 2);
+    EXPECT_EQ(host.connectText, "Disconnetti");
+    EXPECT_TRUE(a->sent.isEmpty()) << "no client is told";
+    EXPECT_EQ(link.raw.size(), 2) << "framed mode waits for a client";
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+TEST_F(LinkStatesTest, SearchSkipsPortsThatDoNotOpen)
+{
+    host.ports = {1, 3, 4};
+    link.openable = {4};
+    core.StartSearch();
+    EXPECT_EQ(link.configured, (QList<int>{1, 3, 4}));
+    EXPECT_EQ(core.PortIndex(), 2);
+    Elapse(500);
+    EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
+}
+
+TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
+{
+    host.ports = {1};
+    link.openable = {9};
+    core.StartSearch();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              "Nessun centralino collegato alle porte seriali.\n"
+              "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
+    EXPECT_EQ(testsupport::messageBoxes()[0].title, "Veldmark2");
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(host.comDialogs, 1);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+
+    testsupport::clearMessageBoxes();
+    link.openable.clear();
+    core.StartSearch();
+    Elapse(500);
+    core.OnTimer(CServerCore::TimerNextPort); // the only port stays silent
+    EXPECT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(host.comDialogs, 2);
+    EXPECT_FALSE(link.open);
+}
+
+TEST_F(LinkStatesTest, ASearchThatFindsThePortsHeldSaysSoAtOnce)
+{
+    host.ports = {1, 2};
+    link.busy = true;
+    core.StartSearch();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              "Errore nell'apertura della COM (COM1, COM2)\n"
+              "La porta è occupata da un altro programma.\n"
+              "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
+    EXPECT_EQ(host.comDialogs, 1);
+}
+
+TEST_F(LinkStatesTest, NoOkAfterTheSwitchAssumesFramedMode)
+{
+    link.open = true;
+    core.EnterFramedMode();
+    EXPECT_EQ(link.raw, QList<QByteArray>{kConfig});
+    core.OnTimer(CServerCore::TimerReply);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
+}
+
+TEST_F(LinkStatesTest, SilentExchangeResetsTheLink)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    core.OnClientMessage(a, [] {
+        ServerMessage m;
+        ServerMessage::MakeText(MSG_PABX_TEXT, "*PWDP*#", &m);
+        return m;
+    }());
+    link.log.clear();
+    core.OnTimer(CServerCore::TimerReply);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
+    Elapse(300);
+    EXPECT_EQ(link.log, (QStringList{"flush", "renew"}));
+    EXPECT_TRUE(a->sent.isEmpty()) << "the waiting client relies on its own time-out";
+}
+
+TEST_F(LinkStatesTest, AnyFrameKillsTheWatchdog)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    host.SetTimer(CServerCore::TimerReply, 1000);
+    FromPabx(QByteArray("\x07\x01", 2));
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
+}
+
+TEST_F(LinkStatesTest, CtsReturningWhileFramedSwitchesAgain)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    core.OnModemLine(0, 0);
+    core.OnModemLine(1, 1);
+    EXPECT_TRUE(link.raw.isEmpty());
+    core.OnModemLine(0, 1);
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{kConfig});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    core.OnModemLine(0, 1); // not framed now: ignored
+    EXPECT_EQ(link.raw.size(), 1);
+}
+
+TEST_F(LinkStatesTest, UserDisconnectTellsEveryClientAndStopsThePoll)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeNew);
+    core.OnClientMessage(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    mon->sent.clear();
+    cfg->sent.clear();
+    core.OnConnectCommand();
+    EXPECT_EQ(cfg->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_EQ(mon->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_FALSE(link.open);
+    EXPECT_TRUE(core.LampEngine().IsIdle());
+    EXPECT_FALSE(host.timers.contains(13));
+    EXPECT_EQ(host.connectText, "Connetti");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the state stays; the port is closed";
+}
+
+TEST_F(LinkStatesTest, UserDisconnectStopsEveryTimerThatCouldOpenTheLineAgain)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    ServerMessage text;
+    ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+    core.OnClientMessage(a, text);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerReply)) << "a reply is due";
+    core.OnConnectCommand();
+    EXPECT_FALSE(link.open);
+    for (int id : {int(CServerCore::TimerReply), int(CServerCore::TimerReopen), int(CServerCore::TimerIdentify),
+                   int(CServerCore::TimerNextPort)})
+        EXPECT_FALSE(host.timers.contains(id)) << id;
+    // A watchdog expiry already on its way changes nothing either.
+    link.log.clear();
+    core.OnTimer(CServerCore::TimerReply);
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(host.connectText, "Connetti");
+    // So the next press is a connect, not another disconnect.
+    core.OnConnectCommand();
+    EXPECT_TRUE(link.open);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
+}
+
+TEST_F(LinkStatesTest, ALineThatCannotBeHadIsAskedForAgainUntilItIs)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeNew);
+    core.OnClientMessage(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    ServerMessage text;
+    ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+    core.OnClientMessage(a, text);
+    // The exchange went silent: the cable was pulled and another program holds the new line.
+    link.lineLost = true;
+    link.busy = true;
+    core.OnTimer(CServerCore::TimerReply);
+    a->sent.clear();
+    Elapse(300);
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_EQ(host.connectText, "Connetti");
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReopen), CServerCore::kReopenRetryMs);
+    core.OnTimer(CServerCore::TimerReopen);
+    EXPECT_FALSE(link.open);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerReopen)) << "asked for again";
+    // The other program lets go: the line is had again and the monitors' poll goes on.
+    link.busy = false;
+    core.OnTimer(CServerCore::TimerReopen);
+    EXPECT_TRUE(link.open);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReopen));
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_DISCONNECT, MSG_PABX_CONNECT}));
+    EXPECT_EQ(host.connectText, "Disconnetti");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(link.raw.last(), kConfig) << "the poll switches the exchange to framed mode";
+}
+
+TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
+{
+    link.m_port = 5;
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    core.OnConnectCommand();
+    EXPECT_TRUE(link.open);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
+    EXPECT_EQ(host.connectText, "Disconnetti");
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
+    EXPECT_EQ(host.timers.value(CServerCore::TimerIdentify), 10000);
+    FromPabx("4850");
+    EXPECT_EQ(cfg->Types(), QList<int>{MSG_PABX_CONNECT});
+    EXPECT_EQ(link.raw.last(), kConfig);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(ProfileInt("COMPORT"), 5);
+    FromPabx("OK");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+}
+
+TEST_F(LinkStatesTest, ConnectGivesUpAfterThreeUnansweredIdentifies)
+{
+    core.OnConnectCommand();
+    Elapse(100);
+    core.OnTimer(CServerCore::TimerIdentify);
+    core.OnTimer(CServerCore::TimerIdentify);
+    EXPECT_EQ(link.raw, QList<QByteArray>(3, kIdentify));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    core.OnTimer(CServerCore::TimerIdentify);
+    EXPECT_EQ(link.raw.size(), 3);
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Nessun centralino collegato"));
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(host.connectText, "Connetti");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(host.comDialogs, 0);
+}
+
+TEST_F(LinkStatesTest, ConnectThatCannotOpenThePortSaysSo)
+{
+    link.openable = {9};
+    core.OnConnectCommand();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text, "Errore nell'apertura della COM");
+    EXPECT_EQ(host.connectText, "Connetti");
+
+    // Held by another program: the message says so.
+    link.busy = true;
+    core.OnConnectCommand();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 2);
+    EXPECT_EQ(testsupport::messageBoxes()[1].text,
+              "Errore nell'apertura della COM\nLa porta è occupata da un altro programma.");
+}
+
+TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
+{
+    platform::Profile profile("Veldmark2");
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    profile.WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    profile.WriteProfileInt("CONFIGURATION", "MAXFILESMB", 3);
+    {
+        CDataServer saved;
+        saved.SetFilePath(core.DataItems().FilePath());
+        saved.Find("PARCL")->SetValue("9");
+        ASSERT_TRUE(saved.Save());
+    }
+    host.ports = {1};
+    core.Initialize();
+    EXPECT_EQ(core.ListeningPort(), port);
+    EXPECT_EQ(core.FileService().FolderLimit(), 3 * 1024 * 1024);
+    EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), "9");
+    EXPECT_EQ(host.timers.value(CServerCore::TimerSave), 600000);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkSearching);
+
+    core.DataItems().Find("PARCL")->SetValue("10");
+    core.OnTimer(CServerCore::TimerSave);
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerSave)) << "timer 7 repeats";
+    CDataServer reread;
+    reread.SetFilePath(core.DataItems().FilePath());
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "10");
+}
+
+TEST_F(LinkStatesTest, ChannelZeroIsWrittenBackAs1000)
+{
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", 0);
+    core.Listen();
+    EXPECT_EQ(ProfileInt("CHANNELAS"), 1000);
+}
+
+TEST_F(LinkStatesTest, ClientsOverTcpGetWholeRecordsAndAreRemovedWhenTheyLeave)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    ASSERT_TRUE(core.Listen());
+
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == 1; }));
+    EXPECT_EQ(core.Clients().front()->GetId(), 1);
+
+    ServerMessage ask;
+    ServerMessage::MakeText(MSG_SERVER_COMMAND, "*PARCL*77#", &ask);
+    const QByteArray bytes = ask.Encode();
+    peer.write(bytes.left(1000));
+    peer.flush();
+    QCoreApplication::processEvents();
+    peer.write(bytes.mid(1000));
+    QByteArray got;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        if (peer.bytesAvailable() > 0)
+            got += peer.readAll();
+        return got.size() >= ServerMessage::kRecordSize;
+    }));
+    const ServerMessage answer = ServerMessage::Decode(got.constData());
+    EXPECT_EQ(answer.type, MSG_SERVER_COMMAND);
+    EXPECT_EQ(answer.Text(), "*PARCL*77#");
+    EXPECT_EQ(answer.length, 10);
+
+    peer.disconnectFromHost();
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == 0; }));
+}
+
+} // namespace

@@ -1,0 +1,993 @@
+#include "platform/core/Profile.h"
+#include "server/ServerCore.h"
+#include "tests/common/TestSupport.h"
+#include "tests/server/Fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ServerMessage Text(int type, const QByteArray &text)
+{
+    ServerMessage m;
+    EXPECT_TRUE(ServerMessage::MakeText(type, text, &m));
+    return m;
+}
+
+ServerMessage Data(int type, const QByteArray &bytes)
+{
+    ServerMessage m;
+    EXPECT_TRUE(ServerMessage::MakeData(type, bytes.constData(), int(bytes.size()), &m));
+    return m;
+}
+
+QByteArray Frame(int kind, int id, const QByteArray &payload)
+{
+    return QByteArray(1, char(kind)) + char(id) + payload;
+}
+
+class ServerCoreTest : public ::testing::Test
+{
+protected:
+    FakeClient *Connect(unsigned char mode = CClientSocket::ModeNew)
+    {
+        auto client = std::make_unique<FakeClient>(0);
+        FakeClient *raw = client.get();
+        if (!core.AddClient(std::move(client)))
+            return nullptr;
+        raw->SetMode(mode);
+        return raw;
+    }
+    void Framed()
+    {
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+    }
+    void FromPabx(const QByteArray &unit)
+    {
+        QByteArray copy = unit;
+        copy.append('\0');
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
+    }
+    void Send(CClientSocket *c, const ServerMessage &m) { core.OnClientMessage(c, m); }
+    // The wait on the line that is running lasts ms; it ends now.
+    void Elapse(int ms)
+    {
+        ASSERT_TRUE(core.IsWaiting());
+        ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), ms);
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
+    // A monitor said hello and the exchange answered the poll's status on.
+    FakeClient *PolledMonitor()
+    {
+        FakeClient *mon = Connect();
+        Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+        FromPabx(Frame(2, 255, QByteArray("\x02\x02\x01", 3)));
+        return mon;
+    }
+    // The pauses of the status dump going out elapse.
+    void FinishDump()
+    {
+        for (int k = 0; k < 100 && host.timers.contains(CLampEngine::TimerDumpPause); ++k)
+            core.OnTimer(CLampEngine::TimerDumpPause);
+    }
+    void Close(FakeClient *c)
+    {
+        c->SetClosed();
+        core.OnClientClosed();
+    }
+
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+};
+
+// ---- client ids and bookkeeping ----
+
+TEST_F(ServerCoreTest, ClientIdsGrowAndAreNotReusedAtOnce)
+{
+    FakeClient *a = Connect();
+    FakeClient *b = Connect();
+    FakeClient *c = Connect();
+    EXPECT_EQ(a->GetId(), 1);
+    EXPECT_EQ(b->GetId(), 2);
+    EXPECT_EQ(c->GetId(), 3);
+    Close(b);
+    EXPECT_EQ(core.ClientCount(), 2);
+    EXPECT_EQ(Connect()->GetId(), 4);
+}
+
+TEST_F(ServerCoreTest, ClientIdsStayWithinOneByteAndNeverCollide)
+{
+    QList<FakeClient *> clients;
+    for (int k = 0; k < 254; ++k)
+        clients.append(Connect());
+    EXPECT_EQ(clients.last()->GetId(), 254);
+    // Every id is taken: the next connection is refused, never given 255 or a duplicate.
+    EXPECT_EQ(Connect(), nullptr);
+    EXPECT_EQ(core.ClientCount(), 254);
+    Close(clients[9]);   // id 10
+    Close(clients[2]);   // id 3
+    EXPECT_EQ(Connect()->GetId(), 3) << "after 254 the ids start again at 1, skipping those in use";
+    EXPECT_EQ(Connect()->GetId(), 10);
+    QSet<int> ids;
+    for (const auto &cl : core.Clients()) {
+        EXPECT_GE(cl->GetId(), 1);
+        EXPECT_LE(cl->GetId(), 254);
+        ids.insert(cl->GetId());
+    }
+    EXPECT_EQ(ids.size(), core.ClientCount());
+}
+
+TEST_F(ServerCoreTest, ClosedClientsAreRemovedOnePerMessage)
+{
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    FakeClient *c = Connect(CClientSocket::ModeConfig);
+    a->SetClosed();
+    b->SetClosed();
+    core.OnClientClosed();
+    EXPECT_EQ(core.ClientCount(), 2);
+    // The remaining client hears of it.
+    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER).first(), "*INFO*CLIENTCONN*START#");
+    core.OnClientClosed();
+    EXPECT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front()->GetId(), 3);
+    core.OnClientClosed();
+    EXPECT_EQ(core.ClientCount(), 1);
+}
+
+TEST_F(ServerCoreTest, ListBoxShowsNameOrAddressAndIdentity)
+{
+    FakeClient *a = Connect();
+    FakeClient *b = Connect();
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*192.168.001.010#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*INDEXCLIENT*7#"));
+    Send(b, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*UFFICIO#"));
+    Send(b, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*10.0.0.2#"));
+    EXPECT_EQ(host.listBox, (QStringList{"192.168.001.010  7", "UFFICIO  "}));
+    EXPECT_TRUE(a->TextsOfType(MSG_SERVER_COMMAND).isEmpty()) << "CMDSERV is never answered";
+}
+
+// ---- reply text within its payload ----
+
+TEST_F(ServerCoreTest, TextsAreReadWithinTheirPayload)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    // A monitor leaves the length 0: the text counts all the same.
+    ServerMessage zeroLength = Text(MSG_SERVER_COMMAND, "*PARCL*12#");
+    zeroLength.length = 0;
+    Send(a, zeroLength);
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), "*PARCL*12#");
+
+    // A payload without NUL ends at the payload's end.
+    ServerMessage full = ServerMessage::Empty(MSG_SERVER_COMMAND);
+    const QByteArray start = "*AGS001*";
+    full.payload.fill('v');
+    std::memcpy(full.payload.data(), start.constData(), size_t(start.size()));
+    full.length = 5000;
+    Send(a, full);
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), "*ER*1#") << "too long for the item";
+
+    ServerMessage fullText = full;
+    fullText.type = MSG_PABX_TEXT;
+    Send(a, fullText);
+    EXPECT_TRUE(link.frames.isEmpty()) << "2048 bytes do not fit a frame";
+}
+
+// ---- framed mode and relays ----
+
+TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndIsForwardedAfterOk)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkNotFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*1234#"));
+    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
+
+    FromPabx("OK");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
+
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*1234#"));
+    ASSERT_EQ(link.frames.size(), 1);
+    EXPECT_EQ(link.frames[0], Frame(1, 1, "*PWDP*1234#"));
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
+
+    FromPabx(Frame(1, 1, "*PRIMARY#"));
+    EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"});
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
+}
+
+TEST_F(ServerCoreTest, ServerCommandsAreAnsweredBeforeFramedMode)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkNotFramed);
+    FakeClient *a = Connect();
+    Send(a, Text(MSG_SERVER_COMMAND, "*NOSUCH#"));
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*ER*01#"});
+    EXPECT_TRUE(link.raw.isEmpty());
+}
+
+TEST_F(ServerCoreTest, ForwardingKeepsAFramedReceiverRunning)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    link.mode = IPabxLinkControl::ModeFramed;
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_EQ(link.setModeCalls, 0) << "a frame half received for another client survives";
+    link.mode = IPabxLinkControl::ModeText;
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
+    EXPECT_EQ(link.frames.size(), 2);
+}
+
+TEST_F(ServerCoreTest, ExitIsForwardedWithoutWatchdog)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_PABX_TEXT, "*EXIT#"));
+    EXPECT_EQ(link.frames.size(), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
+    Send(a, Text(MSG_PABX_TEXT, "*EXIT#*"));
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
+}
+
+TEST_F(ServerCoreTest, RepliesFindTheirClientByIdAndFeedTheDataItems)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    core.DataItems().Find("AGS013")->SetValue("note");
+    FromPabx(Frame(1, 2, "*123*7#"));
+    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_EQ(b->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*123*7#"});
+    EXPECT_EQ(core.DataItems().Find("123")->Value(), "7");
+    EXPECT_EQ(core.DataItems().Find("AGS013")->Value(), "");
+    FromPabx(Frame(1, 9, "*124*1#")); // nobody has id 9
+    EXPECT_EQ(core.DataItems().Find("124")->Value(), "");
+    FromPabx(QByteArray(1, '\1')); // too short to be a frame
+    EXPECT_EQ(a->sent.size() + b->sent.size(), 1);
+}
+
+TEST_F(ServerCoreTest, TrackedTextsSeeTheDataItemsFirst)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_TRACKED_TEXT, "*PARCL*4#"));
+    EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), "4");
+    EXPECT_TRUE(a->sent.isEmpty()) << "the items' answer is dropped";
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(1, 1, "*PARCL*4#")});
+}
+
+TEST_F(ServerCoreTest, MonitoredTextsAndCommandsReachTheMonitors)
+{
+    Framed();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    ServerMessage monitored = Text(MSG_MONITORED_TEXT, "*205*1#");
+    monitored.length = 3; // goes on unchanged
+    Send(cfg, monitored);
+    ASSERT_EQ(mon->sent.size(), 1);
+    EXPECT_EQ(mon->sent[0].type, MSG_MONITORED_TEXT);
+    EXPECT_EQ(mon->sent[0].length, 3);
+    EXPECT_EQ(mon->sent[0].text, "*205*1#");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(1, 1, "*205*1#")});
+
+    Send(cfg, Text(MSG_MONITORED_COMMAND, "*PARCL*3#"));
+    EXPECT_EQ(mon->sent.last().type, MSG_TRACKED_TEXT);
+    EXPECT_EQ(mon->sent.last().text, "*PARCL*3#");
+    EXPECT_EQ(cfg->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*3#"});
+    EXPECT_TRUE(cfg->TextsOfType(MSG_MONITORED_COMMAND).isEmpty());
+}
+
+TEST_F(ServerCoreTest, NumberedSetsAreNotAnswered)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_SERVER_COMMAND, "*123*5#"));
+    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_EQ(core.DataItems().Find("123")->Value(), "5");
+}
+
+TEST_F(ServerCoreTest, TextsWhileThePortIsClosedAreDropped)
+{
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
+}
+
+TEST_F(ServerCoreTest, RawPayloadsAreBoundedToAFrame)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Data(MSG_PABX_QUERY, QByteArray(2046, 'q')));
+    EXPECT_TRUE(link.frames.isEmpty());
+    Send(a, Data(MSG_PABX_QUERY, QByteArray(2045, 'q')));
+    ASSERT_EQ(link.frames.size(), 1);
+    EXPECT_EQ(link.frames[0].size(), 2047);
+    EXPECT_EQ(link.frames[0].left(2), QByteArray("\x03\x01", 2));
+
+    ServerMessage lying = Data(MSG_PABX_QUERY, "12");
+    lying.length = 100000;
+    Send(a, lying);
+    EXPECT_EQ(link.frames.size(), 1);
+
+    Send(a, Data(MSG_PABX_KIND7, "k"));
+    EXPECT_EQ(link.frames.last(), Frame(7, 1, "k"));
+    Send(a, Data(MSG_BULK_DATA, "bulk"));
+    EXPECT_EQ(link.frames.last(), Frame(4, 1, "bulk"));
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 4000);
+    Send(a, Data(MSG_UNROUTED, "u"));
+    EXPECT_EQ(link.frames.size(), 3);
+}
+
+// ---- reservation ----
+
+TEST_F(ServerCoreTest, ReservationPassesRawBytesAndKeepsOthersOut)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    link.log.clear();
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    EXPECT_TRUE(link.log.isEmpty()) << "the port stays held through the pause";
+    EXPECT_TRUE(link.open);
+    EXPECT_TRUE(a->sent.isEmpty());
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
+    EXPECT_EQ(link.log, QStringList{"renew"});
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeRaw);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
+
+    Send(b, ServerMessage::Empty(MSG_GOODBYE));
+    EXPECT_TRUE(b->sent.isEmpty());
+    Send(b, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_BUSY});
+    Send(b, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    EXPECT_EQ(b->Types(), (QList<int>{MSG_SERVER_BUSY, MSG_SERVER_BUSY}));
+
+    Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_TRUE(link.frames.isEmpty());
+    Send(a, Data(MSG_PABX_RAW, "\ratd debug\r"));
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\ratd debug\r"});
+
+    QByteArray big(3000, 'x');
+    big[2999] = 'z';
+    FromPabx(big);
+    const QList<SentRecord> raw = [&] {
+        QList<SentRecord> r;
+        for (const SentRecord &s : a->sent)
+            if (s.type == MSG_PABX_RAW)
+                r.append(s);
+        return r;
+    }();
+    ASSERT_EQ(raw.size(), 2);
+    EXPECT_EQ(raw[0].length + raw[1].length, 3000);
+    EXPECT_EQ(raw[0].data + raw[1].data, big);
+    EXPECT_TRUE(b->TextsOfType(MSG_PABX_RAW).isEmpty());
+}
+
+TEST_F(ServerCoreTest, ReleaseReturnsToFramedMode)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER), QList<QByteArray>{"KO"});
+    EXPECT_FALSE(core.IsReserved());
+
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER)); // again while holding it
+    Elapse(300);
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"OK", "OK"}));
+    link.raw.clear();
+    Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER), (QList<QByteArray>{"KO", "OK"}));
+    EXPECT_FALSE(core.IsReserved());
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    FromPabx("OK");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+}
+
+TEST_F(ServerCoreTest, ReservationNeedsAnOpenPort)
+{
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
+    EXPECT_FALSE(core.IsReserved());
+}
+
+TEST_F(ServerCoreTest, AReservationWithoutTheLineIsRefusedAndTheLineAskedForAgain)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // The line hung up and another program holds it now.
+    link.lineLost = true;
+    link.busy = true;
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
+    EXPECT_FALSE(core.IsReserved());
+    EXPECT_NE(core.GetLinkState(), CServerCore::LinkRaw);
+    EXPECT_EQ(b->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerReopen));
+    link.busy = false;
+    core.OnTimer(CServerCore::TimerReopen);
+    ASSERT_TRUE(link.open);
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"KO", "OK"}));
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
+}
+
+TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFramedMode)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    link.raw.clear();
+    Close(a);
+    EXPECT_FALSE(core.IsReserved());
+    Elapse(300);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    FromPabx("OK");
+    b->sent.clear();
+    Send(b, Text(MSG_PABX_TEXT, "*PWDP*#"));
+    EXPECT_TRUE(b->Types().isEmpty()) << "served again, no busy answer";
+    EXPECT_EQ(link.frames.last(), Frame(1, 2, "*PWDP*#"));
+}
+
+// ---- INFO texts ----
+
+TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
+{
+    Framed();
+    FakeClient *a = Connect();
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    FakeClient *fresh = Connect();
+    Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*LAMP#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*10.0.0.1#"));
+    const int refreshes = host.listBoxRefreshes;
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    const QList<QByteArray> expected = {"*INFO*CLIENTCONN*START#", "*CFG*PC1*10.0.0.1*ADMIN#", "*LMP*LAMP**#",
+                                        "*INFO*CLIENTCONN*END#"};
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(fresh->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+    EXPECT_GT(host.listBoxRefreshes, refreshes);
+    EXPECT_TRUE(a->TextsOfType(MSG_SERVER_COMMAND).isEmpty());
+
+    // A remote configuration client is not listed.
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4),
+              (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*LMP*LAMP**#", "*INFO*CLIENTCONN*END#"}));
+}
+
+TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)
+{
+    Framed();
+    FakeClient *a = Connect();
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*10.0.0.1#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*205#"));
+    a->sent.clear();
+    b->sent.clear();
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"));
+    const QList<QByteArray> expected = {"*CLIENTTX*START*10.0.0.1*CFG*205#", "*CLIENTTX*END*10.0.0.1*CFG*205#"};
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(b->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+
+    // A monitor's own reception notices reach the configuration clients, not itself.
+    Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"));
+    EXPECT_EQ(b->TextsOfType(MSG_INFO_FROM_SERVER).last(), "*CLIENTRX*START**LMP*#");
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+}
+
+TEST_F(ServerCoreTest, BroadcastSelectsByModeMask)
+{
+    FakeClient *fresh = Connect();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    FakeClient *remote = Connect(CClientSocket::ModeRemoteConfig);
+    EXPECT_TRUE(core.BroadcastText(2, MSG_NO_CONNECT, "NO_CONNECT"));
+    EXPECT_EQ(fresh->Types(), QList<int>{MSG_NO_CONNECT});
+    EXPECT_TRUE(cfg->sent.isEmpty());
+    EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT), QList<QByteArray>{"NO_CONNECT"});
+    EXPECT_TRUE(remote->sent.isEmpty());
+    EXPECT_FALSE(core.BroadcastText(255, 30, "x"));
+    EXPECT_EQ(cfg->sent.size(), 0);
+    EXPECT_TRUE(core.BroadcastType(255, MSG_PABX_CONNECT));
+    EXPECT_EQ(remote->Types(), QList<int>{MSG_PABX_CONNECT});
+}
+
+// ---- data frames and bulk ----
+
+TEST_F(ServerCoreTest, DataFramesAreAcknowledgedAndDelivered)
+{
+    Framed();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    FakeClient *remote = Connect(CClientSocket::ModeRemoteConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    const QByteArray call = QByteArray("\xFF\x03", 2) + QByteArray(26, 'c');
+    FromPabx(Frame(3, 255, call));
+    EXPECT_EQ(link.frames, QList<QByteArray>{QByteArray("\x03\xFF\x01\x04", 4)});
+    ASSERT_EQ(cfg->sent.size(), 1);
+    EXPECT_EQ(cfg->sent[0].type, MSG_PABX_BROADCAST);
+    EXPECT_EQ(cfg->sent[0].data, call);
+    EXPECT_TRUE(remote->sent.isEmpty());
+    EXPECT_TRUE(mon->sent.isEmpty());
+
+    // Acknowledged even when no client has that id.
+    FromPabx(Frame(3, 77, QByteArray("\x4D\x03\x00", 3)));
+    EXPECT_EQ(link.frames.last(), QByteArray("\x03\x4D\x01\x04", 4));
+
+    FromPabx(Frame(3, 1, QByteArray("\x01\x02zz", 4)));
+    EXPECT_EQ(cfg->sent.last().type, MSG_PABX_QUERY);
+    EXPECT_EQ(cfg->sent.last().data, QByteArray("\x01\x02zz", 4));
+    EXPECT_EQ(link.frames.size(), 2) << "kind 2 data is not acknowledged";
+    FromPabx(Frame(3, 2, QByteArray("\x02\x02", 2)));
+    EXPECT_TRUE(remote->sent.isEmpty()) << "remote clients do not get their answers";
+}
+
+TEST_F(ServerCoreTest, BulkFramesAreReassembledForTheirClient)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    auto bulk = [&](unsigned char h3, unsigned char h4, const QByteArray &chunk) {
+        QByteArray f = Frame(4, 1, QByteArray());
+        f.append(char(chunk.size() + 2));
+        f.append(char(h3));
+        f.append(char(h4));
+        f.append(chunk);
+        FromPabx(f);
+    };
+    // A first part and further ones until more than 1028 bytes are held.
+    bulk(0x10, 0x20, QByteArray(1, '\x02') + QByteArray(252, 'a'));
+    EXPECT_TRUE(a->sent.isEmpty());
+    for (int k = 0; k < 3; ++k)
+        bulk(0x10, 0x05, QByteArray(253, char('b' + k)));
+    EXPECT_TRUE(a->sent.isEmpty());
+    bulk(0x10, 0x05, QByteArray(100, 'e'));
+    ASSERT_EQ(a->sent.size(), 1);
+    const SentRecord &r = a->sent[0];
+    EXPECT_EQ(r.type, MSG_BULK_DATA);
+    EXPECT_EQ(r.length, 3 + 253 + 3 * 253 + 100);
+    const auto *u = reinterpret_cast<const unsigned char *>(r.data.constData());
+    EXPECT_EQ(u[0], 0x10);
+    EXPECT_EQ(u[1] | (u[2] << 8), 0x20 + 4 * 5);
+    EXPECT_EQ(u[3], 0x02);
+    EXPECT_EQ(r.data.mid(256, 253), QByteArray(253, 'b'));
+
+    // The short answer of a chunk starting with 4.
+    bulk(0x33, 0x44, QByteArray(1, '\x04'));
+    EXPECT_EQ(a->sent.last().data, QByteArray("\x33\x44\x00\x04", 4));
+    // A count running past the frame is ignored.
+    FromPabx(Frame(4, 1, QByteArray("\x40\x00\x00\x02", 4)));
+    EXPECT_EQ(a->sent.size(), 2);
+}
+
+// ---- monitors and the lamp poll ----
+
+TEST_F(ServerCoreTest, MonitorHelloStartsThePollOnce)
+{
+    Framed();
+    FakeClient *m1 = Connect();
+    FakeClient *m2 = Connect();
+    Send(m1, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    EXPECT_EQ(m1->GetMode(), CClientSocket::ModeMonitor);
+    EXPECT_EQ(m1->TextsOfType(MSG_MONITOR_HELLO), QList<QByteArray>{"OK"});
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
+    EXPECT_EQ(core.MonitorCount(), 1);
+    EXPECT_TRUE(m2->TextsOfType(MSG_INFO_FROM_SERVER).contains("*LMP***#"));
+
+    Send(m2, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    EXPECT_EQ(link.frames.size(), 1) << "a running poll is not restarted";
+    EXPECT_EQ(core.MonitorCount(), 2);
+    Send(m2, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    EXPECT_EQ(core.MonitorCount(), 2) << "a monitor is counted once";
+
+    Close(m1);
+    EXPECT_EQ(link.frames.size(), 1);
+    Close(m2);
+    EXPECT_EQ(link.frames.last(), Frame(2, 255, QByteArray("\x01\x05", 2)));
+    EXPECT_TRUE(core.LampEngine().IsIdle());
+}
+
+TEST_F(ServerCoreTest, StatusFramesDriveTheDumpToMonitors)
+{
+    Framed();
+    FakeClient *mon = PolledMonitor();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    FinishDump(); // the idle dump of the first cycle
+    core.OnTimer(14);
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x80", 3)));
+    QByteArray conn(74, '\0');
+    conn[0] = 73;
+    conn[1] = 4;
+    conn[3] = 2;
+    conn[5] = char(0xB3);
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, conn));
+    FinishDump();
+    ASSERT_EQ(mon->sent.size(), 22);
+    EXPECT_EQ(mon->sent.first().type, MSG_STATUS_BEGIN);
+    EXPECT_EQ(mon->sent.last().type, MSG_STATUS_END);
+    EXPECT_EQ(static_cast<unsigned char>(mon->sent[1].data[0]), 0xB3);
+    EXPECT_TRUE(cfg->TextsOfType(MSG_STATUS_DEVICE).isEmpty());
+    EXPECT_EQ(host.timers.value(14), 1000);
+}
+
+TEST_F(ServerCoreTest, ReservationStopsThePollAndFramedModeRestartsIt)
+{
+    Framed();
+    FakeClient *mon = Connect();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_TRUE(core.LampEngine().IsIdle());
+    EXPECT_FALSE(host.timers.contains(13));
+    link.frames.clear();
+    Send(cfg, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
+    EXPECT_EQ(host.timers.value(13), 1000);
+
+    // The monitor leaving during a download sends nothing into the raw stream.
+    Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    link.frames.clear();
+    Close(mon);
+    EXPECT_TRUE(link.frames.isEmpty());
+}
+
+TEST_F(ServerCoreTest, UnansweredPollSendsNoConnectToMonitors)
+{
+    Framed();
+    FakeClient *mon = Connect();
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    for (int k = 0; k < 3; ++k)
+        core.OnTimer(13);
+    EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT), QList<QByteArray>{"NO_CONNECT"});
+}
+
+TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
+{
+    Framed();
+    FakeClient *mon = PolledMonitor();
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3))); // no connection in progress
+    FinishDump();
+    ASSERT_EQ(mon->sent.size(), 22);
+    EXPECT_EQ(mon->Types().first(), MSG_STATUS_BEGIN);
+    EXPECT_EQ(mon->Types().last(), MSG_STATUS_END);
+    EXPECT_EQ(mon->Types().count(MSG_STATUS_DEVICE), 20);
+    EXPECT_EQ(host.timers.value(CLampEngine::TimerNextCycle), 1000);
+}
+
+// ---- nothing holds the server up ----
+
+TEST_F(ServerCoreTest, OtherClientsAreServedDuringADump)
+{
+    Framed();
+    FakeClient *mon = PolledMonitor();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    ASSERT_TRUE(core.LampEngine().IsSendingDump());
+    ASSERT_EQ(mon->Types(), (QList<int>{MSG_STATUS_BEGIN, MSG_STATUS_DEVICE}));
+
+    // A relay goes to the line and its answer back while the dump is paced.
+    link.frames.clear();
+    Send(cfg, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(1, 2, "*340#")});
+    FromPabx(Frame(1, 2, "*340*5#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*5#"});
+    Send(cfg, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+
+    // What else goes to the monitor waits behind the dump, in order.
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*601#"));
+    EXPECT_EQ(mon->sent.size(), 2);
+    FinishDump();
+    const QList<int> types = mon->Types();
+    ASSERT_EQ(types.size(), 23);
+    EXPECT_EQ(types[21], MSG_STATUS_END);
+    EXPECT_EQ(types[22], MSG_MONITORED_TEXT);
+    EXPECT_EQ(mon->sent.last().text, "*601#");
+    // Sent again at once once the dump is out.
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*602#"));
+    EXPECT_EQ(mon->sent.last().text, "*602#");
+}
+
+TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrder)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // Twenty reservations in a row: each reopens the port for 300 ms.
+    for (int k = 0; k < 20; ++k)
+        Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    EXPECT_TRUE(core.IsWaiting());
+    EXPECT_TRUE(core.HoldsRecordsOf(a)) << "read no more from the client until its records are done";
+    EXPECT_FALSE(core.HoldsRecordsOf(b));
+    // The other client has its busy answer at once, not after six seconds.
+    Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_BUSY});
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).size(), k);
+        Elapse(300);
+    }
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>(20, "OK"));
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_FALSE(core.HoldsRecordsOf(a));
+
+    // A silent exchange: the reset reopens the port. A server command of another
+    // client is answered meanwhile; what needs the exchange follows the reopen.
+    Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
+    Elapse(300);
+    FromPabx("OK");
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply);
+    ASSERT_TRUE(core.IsWaiting());
+    b->sent.clear();
+    link.raw.clear();
+    Send(b, Text(MSG_PABX_TEXT, "*341#"));
+    Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_TRUE(b->sent.isEmpty()) << "behind its own record that needs the exchange";
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+    EXPECT_TRUE(link.raw.isEmpty());
+    Elapse(300);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
+}
+
+TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
+{
+    Framed();
+    FakeClient *mon = Connect();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply); // the reset: the line is started afresh
+    link.frames.clear();
+    link.raw.clear();
+    core.OnTimer(13);                        // the poll's status-on watchdog
+    FromPabx("OK");
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(core.DeferredCount(), 2);
+    Elapse(300);
+    // What the line brought during the pause belongs to before it and is dropped; the
+    // watchdog asks again, which switches the unframed exchange first.
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+
+    // Any other wait: the line's input is handled after it, in the order it came.
+    link.raw.clear();
+    core.OnModemLine(0, 1); // CTS back: 100 ms, then the switch
+    FromPabx("OK");
+    EXPECT_EQ(core.DeferredCount(), 1);
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the OK that came during the wait";
+
+    // A timer armed again meanwhile drops the expiry that waited.
+    Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    core.OnTimer(CServerCore::TimerReply);
+    core.OnTimer(13);
+    core.KillTimer(13);
+    EXPECT_EQ(core.DeferredCount(), 0);
+}
+
+TEST_F(ServerCoreTest, AFloodWaitsForItsOwnAnswersAndTheOthersKeepTheirTurn)
+{
+    Framed();
+    // Enough clients flood to fill what the exchange may owe in all.
+    QList<FakeClient *> floods;
+    for (int sent = 0; sent < CRequestGate::kTotal; sent += CRequestGate::kPerClient)
+        floods.append(Connect(CClientSocket::ModeConfig));
+    FakeClient *d = Connect(CClientSocket::ModeConfig);
+    // Each gets its share of requests to the exchange; the rest waits (its connection
+    // is read no further) instead of being answered busy.
+    for (FakeClient *f : std::as_const(floods))
+        for (int k = 0; k < 10; ++k)
+            Send(f, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    for (FakeClient *f : std::as_const(floods)) {
+        EXPECT_LE(core.Gate().InFlight(f->GetId()), CRequestGate::kPerClient);
+        EXPECT_TRUE(f->sent.isEmpty());
+        EXPECT_TRUE(core.HoldsRecordsOf(f));
+    }
+    // Another client's login waits for its turn.
+    Send(d, Text(MSG_PABX_TEXT, "*PWDP*7482#"));
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    // The exchange answers in the order the requests came; every answer lets exactly
+    // one waiting request through, and the login's turn comes after at most one
+    // request of each flooding client.
+    int answered = 0;
+    auto answerOldest = [&] {
+        const qsizetype before = link.frames.size();
+        const int id = quint8(link.frames.at(answered++)[1]);
+        FromPabx(Frame(1, id, id == d->GetId() ? "*PRIMARY#" : "*340*1#"));
+        EXPECT_EQ(link.frames.size(), before + 1);
+        EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
+    };
+    const QByteArray login = Frame(1, d->GetId(), "*PWDP*7482#");
+    while (answered < 20 && !link.frames.contains(login))
+        answerOldest();
+    EXPECT_LE(answered, int(floods.size())) << "one client after the other";
+    EXPECT_FALSE(core.HoldsRecordsOf(d));
+    // Its answer comes after those ahead of it at the exchange, not after the floods.
+    const qsizetype ahead = link.frames.indexOf(login) - answered;
+    EXPECT_LT(ahead, CRequestGate::kTotal);
+    for (qsizetype k = 0; k <= ahead; ++k)
+        answerOldest();
+    EXPECT_EQ(d->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"});
+    int floodAnswers = 0;
+    for (FakeClient *f : std::as_const(floods))
+        floodAnswers += int(f->TextsOfType(MSG_PABX_TEXT).size());
+    EXPECT_EQ(floodAnswers, answered - 1) << "each answer went to its own client";
+}
+
+TEST_F(ServerCoreTest, ARequestWaitsBehindWhatItsClientSentBefore)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    Send(a, Text(MSG_PABX_TEXT, "*EXIT#"));
+    EXPECT_TRUE(a->sent.isEmpty()) << "the server's own answer comes after the texts before it";
+    EXPECT_EQ(link.frames.size(), share);
+    FromPabx(Frame(1, 1, "*340*1#"));
+    // The last text went, then the command was answered and "*EXIT#", which awaits
+    // no answer, went too.
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_TEXT, MSG_SERVER_COMMAND}));
+    EXPECT_EQ(link.frames.mid(share), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 1, "*EXIT#")}));
+    EXPECT_FALSE(core.HoldsRecordsOf(a));
+    EXPECT_EQ(core.Gate().InFlight(1), share);
+}
+
+TEST_F(ServerCoreTest, AnAnswerThatNeverComesFreesItsPlaceWhenDueAndALeavingClientFreesItsOwn)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
+        Send(a, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
+    EXPECT_EQ(link.frames.size(), share);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerAnswers), CServerCore::kAnswerMs);
+    host.now = CServerCore::kAnswerMs - 1;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), share) << "not due yet";
+    host.now = CServerCore::kAnswerMs;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), share + 1) << "the answers were lost: the last query goes";
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerAnswers)) << "nothing waits any more";
+
+    // Texts of b wait behind its share; b leaves: its places are free for a.
+    for (int k = 0; k < 4; ++k)
+        Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    for (int k = 0; k < 5; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*341#"));
+    const int before = int(link.frames.size());
+    Close(b);
+    EXPECT_EQ(core.Gate().InFlight(2), 0);
+    EXPECT_FALSE(core.Gate().HasParked(2));
+    FromPabx(Frame(3, 1, QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(link.frames.size(), before + 1);
+    EXPECT_EQ(link.frames.last(), Frame(1, 1, "*341#"));
+}
+
+TEST_F(ServerCoreTest, WithSecondsOfWorkQueuedForTheLineWhatNeedsItIsAnsweredBusy)
+{
+    Framed();
+    link.queueLimit = 3 * 11520;
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // A reservation's raw bytes, say, fill the queue: the protocol's busy answer.
+    link.queuedBytes = link.queueLimit;
+    Send(b, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
+    Send(b, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    EXPECT_EQ(b->Types(), (QList<int>{MSG_SERVER_BUSY, MSG_SERVER_BUSY, MSG_SERVER_COMMAND}));
+    EXPECT_TRUE(link.frames.isEmpty());
+    // Once the line has drained, the next record is taken.
+    link.queuedBytes = 0;
+    Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames.size(), 1);
+}
+
+TEST_F(ServerCoreTest, FileRecordsAreServedInEveryLinkStateAndForgottenWithTheClient)
+{
+    core.SetLinkState(CServerCore::LinkSearching);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    ServerMessage block = ServerMessage::Empty(MSG_FILE_TRANSFER);
+    std::memcpy(block.payload.data() + 2, "../x", 5);
+    block.length = CFileService::kBlockSize;
+    block.payload[0] = 1;
+    Send(a, block);
+    EXPECT_EQ(a->sent.last().data, QByteArray("\x01\x00", 2));
+
+    std::memcpy(block.payload.data() + 2, "t.trf", 6);
+    block.payload[0] = 0;
+    block.payload[1] = 1;
+    block.payload[132] = 2;
+    block.payload[136] = 'h';
+    block.payload[137] = 'i';
+    Send(a, block);
+    EXPECT_EQ(a->sent.last().data, QByteArray("\x00\x01", 2));
+    EXPECT_TRUE(core.FileService().IsWriting(a->GetId()));
+    Close(a);
+    EXPECT_FALSE(core.FileService().IsWriting(1));
+}
+
+// ---- shutdown ----
+
+TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
+{
+    Framed();
+    core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeMonitor);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDNO});
+    EXPECT_FALSE(core.Shutdown());
+    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_TRUE(link.open);
+    EXPECT_TRUE(QFile::exists(core.DataItems().FilePath())) << "saved before asking";
+
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    EXPECT_TRUE(core.Shutdown());
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text, "2 utenti connessi! Vuoi chiudere ugualmente il server?");
+    EXPECT_EQ(testsupport::messageBoxes()[0].title, "Veldmark2");
+    EXPECT_EQ(a->Types(), QList<int>{MSG_SERVER_EXIT});
+    EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_EXIT});
+    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, 1, "*EXIT#"), Frame(1, 2, "*EXIT#")}));
+    // Until the goodbyes are on the line, and never a second.
+    EXPECT_EQ(link.log.mid(link.log.size() - 3), (QStringList{"frame", "frame", "drain"}));
+    ASSERT_EQ(link.drainWaits.size(), 1);
+    EXPECT_LT(link.drainWaits[0], 1000);
+    EXPECT_FALSE(link.open);
+
+    core.CloseClients();
+    EXPECT_EQ(core.ClientCount(), 0);
+}
+
+TEST_F(ServerCoreTest, ShutdownWithoutClientsDoesNotAsk)
+{
+    core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(core.Shutdown());
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+} // namespace

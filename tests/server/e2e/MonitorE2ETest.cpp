@@ -1,0 +1,67 @@
+// The lamp-field monitor's server link and device table against the real server and
+// the substitute exchange: hello, then status dumps applied to the lamps.
+#include "tests/common/ServerE2E.h"
+
+#include "monitor/DeviceTable.h"
+#include "monitor/MonitorLink.h"
+#include "pabxsim/SimCalls.h"
+
+using namespace e2e;
+
+namespace {
+// Applies every whole dump queued so far; returns how many dumps ended.
+int ApplyDumps(CMonitorLink &link, CDeviceTable &table)
+{
+    int ends = 0;
+    ServerMessage m;
+    while (link.PopStatusRecord(&m)) {
+        if (m.type == MSG_STATUS_DEVICE) {
+            EXPECT_TRUE(table.ApplyStatusRecord(m)) << int(quint8(m.payload[0]));
+        }
+        ends += m.type == MSG_STATUS_END;
+    }
+    return ends;
+}
+} // namespace
+
+TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1"};
+    StartAll(options);
+    // A configuration client's text puts the exchange in framed mode for the poll.
+    auto a = NewClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    CMonitorLink link;
+    ASSERT_TRUE(link.CreateAndConnect(QStringLiteral("127.0.0.1"), port));
+    link.SetStatusAccepted(true);
+    ASSERT_TRUE(link.SendText(QString(), MSG_MONITOR_HELLO));
+    ServerMessage hello;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        ServerMessage m;
+        while (link.PopServerMessage(&m))
+            if (m.type == MSG_MONITOR_HELLO)
+                hello = m;
+        return hello.type == MSG_MONITOR_HELLO;
+    }));
+    EXPECT_EQ(hello.Text(), "OK");
+
+    CDeviceTable table;
+    int dumps = 0;
+    ASSERT_TRUE(testsupport::waitFor([&] { return (dumps += ApplyDumps(link, table)) > 0; }, 20000));
+    EXPECT_EQ(table.Lookup(0xB3)->GetLampState(), LAMP_RED);
+    EXPECT_EQ(table.Lookup(0xB5)->GetLampState(), LAMP_GREEN);
+    EXPECT_EQ(table.Lookup(0xB1)->GetLampState(), LAMP_IDLE);
+    EXPECT_EQ(table.Lookup(0x51)->GetLampState(), LAMP_IDLE);
+
+    sim->Simulator().WithCalls([](pabxsim::SimCalls &c) { c.HangUp(0); });
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            ApplyDumps(link, table);
+            return table.Lookup(0xB3)->GetLampState() == LAMP_IDLE;
+        },
+        20000));
+    EXPECT_EQ(table.Lookup(0xB5)->GetLampState(), LAMP_GREEN);
+    link.Close();
+}

@@ -1,0 +1,603 @@
+// Veldmark2 as users run it: the program on the substitute exchange's pseudo-terminal,
+// clients over loopback.
+#include "tests/common/TestSupport.h"
+#include "tests/common/ServerE2E.h"
+#include "tests/common/SilentClient.h"
+
+#include "pabxsim/ServerProcess.h"
+
+#include "model/Utility.h"
+#include "pabxsim/SimCalls.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SerialPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+
+using testsupport::Bytes;
+
+int CountAccess(pabxsim::PabxSimulator &sim, int access)
+{
+    int n = 0;
+    for (int id = 1; id <= 255; ++id)
+        n += sim.GetAccess(static_cast<unsigned char>(id)) == access ? 1 : 0;
+    return n;
+}
+
+// The records of the last whole dump a monitor received: begin, devices, end.
+QList<QByteArray> LastDump(TestClient &monitor)
+{
+    const QList<ServerMessage> all = monitor.Received();
+    int end = -1;
+    for (int i = int(all.size()) - 1; i >= 0 && end < 0; --i)
+        if (all[i].type == MSG_STATUS_END)
+            end = i;
+    QList<QByteArray> records;
+    for (int i = end - 1; i >= 0; --i) {
+        if (all[i].type == MSG_STATUS_BEGIN)
+            return records;
+        if (all[i].type == MSG_STATUS_DEVICE)
+            records.prepend(all[i].Data());
+    }
+    return {};
+}
+
+QByteArray RecordOf(const QList<QByteArray> &dump, unsigned char device)
+{
+    for (const QByteArray &r : dump)
+        if (quint8(r[0]) == device)
+            return r;
+    return {};
+}
+
+// FileBlock: operation, sequence, 130-byte name, count, 1024 data bytes.
+QByteArray FileBlock(int op, int seq, const QByteArray &name, const QByteArray &data = {}, bool nul = true)
+{
+    QByteArray b(1160, '\0');
+    b[0] = char(op);
+    b[1] = char(seq);
+    QByteArray n = name.left(130);
+    if (!nul)
+        n = n.leftJustified(130, 'x', true);
+    b.replace(2, n.size(), n);
+    const int count = int(data.size());
+    for (int k = 0; k < 4; ++k)
+        b[132 + k] = char((count >> (8 * k)) & 0xFF);
+    b.replace(136, data.size(), data);
+    return b;
+}
+
+int BlockCount(const QByteArray &block)
+{
+    int v = 0;
+    for (int k = 0; k < 4; ++k)
+        v |= int(quint8(block[132 + k])) << (8 * k);
+    return v;
+}
+
+// Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
+bool EndsOnSigterm(QProcess &server, int timeoutMs)
+{
+    ::kill(pid_t(server.processId()), SIGTERM);
+    return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
+}
+
+} // namespace
+
+TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient("ADMIN");
+    b->BecomeConfigClient("011");
+
+    // Every non-monitor client gets the list, the configuration clients in it.
+    const QList<QByteArray> info = a->TextsOfType(MSG_INFO_FROM_SERVER);
+    ASSERT_FALSE(info.isEmpty());
+    EXPECT_EQ(info.first(), "*INFO*CLIENTCONN*START#");
+    EXPECT_TRUE(info.contains("*CFG***ADMIN#")) << info.join(" ").toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        const QList<QByteArray> texts = a->TextsOfType(MSG_INFO_FROM_SERVER);
+        const qsizetype start = texts.lastIndexOf("*INFO*CLIENTCONN*START#");
+        return texts.mid(start) == QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#",
+                                                     "*INFO*CLIENTCONN*END#"};
+    })) << "a's list names both, in connection order";
+
+    // Texts reach the exchange only once it is framed; each reply goes to its asker.
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+    EXPECT_EQ(b->AskPabx("*PWDP*0000#"), "*ER*02#");
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    EXPECT_EQ(b->AskPabx("*340#"), "*NO PASSWORD#") << "b's failed login is b's alone";
+    EXPECT_EQ(a->Count(MSG_PABX_TEXT), 2);
+    EXPECT_EQ(b->Count(MSG_PABX_TEXT), 2);
+}
+
+TEST_F(ServerE2E, ServerCommandsAnswerFromTheDataItemsAndMonitorsSeeThem)
+{
+    StartAll();
+    auto a = NewClient();
+    auto monitor = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    EXPECT_EQ(monitor->TextsOfType(MSG_MONITOR_HELLO), QList<QByteArray>{"OK"});
+    const int infoBeforeHello = monitor->Count(MSG_INFO_FROM_SERVER);
+
+    struct Case { int type; const char *text; const char *answer; };
+    const Case cases[] = {
+        {MSG_SERVER_COMMAND, "*PARCL*12#", "*PARCL*12#"},
+        {MSG_SERVER_COMMAND, "*PARCL#", "*PARCL*12#"},
+        {MSG_MONITORED_COMMAND, "*PARCL*#", "*PARCL*#"},
+        {MSG_SERVER_COMMAND, "*PARCL", "*ER*1#"},
+        {MSG_SERVER_COMMAND, "*NOSUCH#", "*ER*01#"},
+        {MSG_SERVER_COMMAND, "PARCL#", "*ER*01#"},
+    };
+    int answered = 0;
+    for (const Case &c : cases) {
+        a->SendText(c.type, c.text);
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, ++answered)) << c.text;
+        EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), QByteArray(c.answer)) << c.text;
+    }
+    // A silent set of a numbered item gets no answer: the next answer is the read's.
+    a->SendText(MSG_SERVER_COMMAND, "*123*5#");
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, ++answered));
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND).last(), "*PARCL*#");
+
+    // The type-5 command went to the monitor as type 2; transfer notices reach the others.
+    ASSERT_TRUE(monitor->WaitFor(MSG_TRACKED_TEXT));
+    EXPECT_EQ(monitor->TextsOfType(MSG_TRACKED_TEXT), QList<QByteArray>{"*PARCL*#"});
+    monitor->SendText(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*127.0.0.1#");
+    monitor->SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return a->TextsOfType(MSG_INFO_FROM_SERVER).contains("*CLIENTRX*START*127.0.0.1*LMP*#"); }));
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), infoBeforeHello) << "monitors get no INFO texts";
+}
+
+TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1", "6:3:82:B7"};
+    StartAll(options);
+    // The status frames need the exchange framed, which a configuration client's text does.
+    auto a = NewClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000));
+    const QList<QByteArray> dump = LastDump(*monitor);
+    ASSERT_EQ(dump.size(), 20) << "one record per device: 0x80 is reported by 0x82's connection, not as idle";
+    for (int i = 0; i < dump.size(); ++i) {
+        ASSERT_EQ(dump[i].size(), 40);
+        const int seq = int(quint8(dump[i][36])) | int(quint8(dump[i][37])) << 8;
+        EXPECT_EQ(seq, i) << "sequence numbers run from 0 after status on";
+    }
+    const QByteArray b3 = RecordOf(dump, 0xB3);
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), b3.left(3));
+    EXPECT_EQ(b3.mid(3, 26), QByteArray(26, '\0'));
+    const QByteArray b5 = RecordOf(dump, 0xB5);
+    EXPECT_EQ(Bytes({0xB5, 255, 3}), b5.left(3));
+    EXPECT_EQ(b5.mid(3, 26), pabxsim::SimConnection::Block(5, true)) << "flag bit 0 selects block B";
+    EXPECT_EQ(quint8(b5[29]), 0xB5);
+    EXPECT_EQ(Bytes({0x80, 6, 2}), RecordOf(dump, 0x80).left(3));
+    EXPECT_EQ(Bytes({0x82, 6, 1}), RecordOf(dump, 0x82).left(3));
+    EXPECT_EQ(Bytes({0xB7, 6, 2}), RecordOf(dump, 0xB7).left(3));
+    EXPECT_EQ(Bytes({0xA3, 255, 0}), RecordOf(dump, 0xA3).left(3));
+    // Connection records first, then the idle devices in table order.
+    EXPECT_EQ(quint8(dump[5][0]), 0xA3);
+    EXPECT_EQ(quint8(dump[6][0]), 0x81);
+    EXPECT_EQ(quint8(dump.last()[0]), 0x53);
+
+    // The call ends: a later dump shows 0xB3 idle.
+    sim->Simulator().WithCalls([](pabxsim::SimCalls &c) { c.HangUp(0); });
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return RecordOf(LastDump(*monitor), 0xB3).left(3) == Bytes({0xB3, 255, 0}); }, 20000));
+}
+
+TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconnect)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient();
+    b->BecomeConfigClient("011");
+    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    b->SendType(MSG_GOODBYE);
+    b->SendText(MSG_PABX_TEXT, "*340#");
+    b->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(b->WaitFor(MSG_SERVER_BUSY, 2));
+    EXPECT_EQ(b->Count(MSG_PABX_TEXT), 1) << "b's text got the busy answer, not a reply";
+
+    // Raw pass-through both ways (the exchange answers the identify on the raw line).
+    a->SendData(MSG_PABX_RAW, "\rATI0\r");
+    QByteArray raw;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        raw.clear();
+        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+            raw += m.Data();
+        return raw.contains("4850");
+    }));
+    b->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(b->WaitFor(MSG_SERVER_BUSY, 3)) << "another's release is busy";
+
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
+    EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#") << "framed again after the release";
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "KO");
+
+    // The reserving client leaves without releasing: the others are served again.
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    a->Close();
+    EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+}
+
+TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    // Another program tries to open the line all the while the server reserves and
+    // releases it; whatever it gets, it keeps.
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    platform::SerialPort intruder;
+    std::thread opener([&] {
+        while (!stop && !intruder.open(linkPath, 115200))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (intruder.isOpen())
+            ++taken;
+    });
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    a->SendData(MSG_PABX_RAW, "\rATI0\r");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QByteArray raw;
+        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+            raw += m.Data();
+        return raw.contains("4850");
+    })) << "raw pass-through on the line the server still holds";
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    stop = true;
+    opener.join();
+    EXPECT_EQ(taken, 0) << "the second opener got the line";
+
+    // The cable is pulled and comes back, and another program takes the new line at
+    // once: no reservation without a line, and the server asks for it until it is free.
+    sim->DropLine();
+    ASSERT_TRUE(sim->ReturnLine());
+    ASSERT_TRUE(intruder.open(linkPath, 115200)) << intruder.lastError().toStdString();
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "KO");
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT));
+    intruder.close();
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_CONNECT)) << "the line is had again";
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 3));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+}
+
+TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3"};
+    StartAll(options);
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+}
+
+TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)
+{
+    pabxsim::SimOptions options;
+    options.records = QStringList{"12:40:0612:2:60", "50:13:0456:1:30"};
+    StartAll(options);
+    auto a = NewClient();
+    auto remote = NewClient();
+    auto monitor = NewClient();
+    a->BecomeConfigClient();
+    remote->BecomeConfigClient("CFGREMOTE");
+    monitor->SendType(MSG_MONITOR_HELLO);
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    pabxsim::SimCallRecord rec;
+    ASSERT_TRUE(pabxsim::ParseCallRecord("3:41:3356:1:125:1000", &rec, nullptr));
+    sim->BroadcastCallRecord(rec);
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_BROADCAST));
+    EXPECT_EQ(a->OfType(MSG_PABX_BROADCAST).first().Data(), Bytes({255, 3}) + rec.Bytes());
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        int acks = 0;
+        sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) { acks = c.Acknowledgements(); });
+        return acks == 1;
+    })) << "the server acknowledges the record for the exchange";
+
+    // The call-log query: accepted, then one record per call, each acknowledged.
+    a->SendData(MSG_PABX_QUERY, Bytes({0x0B, 1, 0, 1, 0, 0, 4, 0, 8, 0, 0, 0}));
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_QUERY, 4)) << "accept and three records";
+    const QList<ServerMessage> answers = a->OfType(MSG_PABX_QUERY);
+    EXPECT_EQ(answers[0].Data().mid(1), Bytes({2}));
+    EXPECT_EQ(answers[3].Data().mid(1), Bytes({3}) + rec.Bytes());
+    const int id = quint8(answers[0].Data()[0]);
+    EXPECT_GE(id, 1);
+    EXPECT_LE(id, 254);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        int acks = 0;
+        sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) { acks = c.Acknowledgements(); });
+        return acks == 4;
+    }));
+    // Drain, then make sure nothing reached the remote client or the monitor.
+    a->AskPabx("*340#");
+    EXPECT_EQ(remote->Count(MSG_PABX_BROADCAST), 0);
+    EXPECT_EQ(remote->Count(MSG_PABX_QUERY), 0);
+    EXPECT_EQ(monitor->Count(MSG_PABX_BROADCAST), 0);
+}
+
+TEST_F(ServerE2E, BulkFramesAreReassembledForTheirClient)
+{
+    StartAll();
+    auto a = NewClient();
+    auto other = NewClient();
+    a->BecomeConfigClient();
+    other->BecomeConfigClient("011");
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    QByteArray image;
+    int blocks = 0;
+    sim->Simulator().WithCalls([&](pabxsim::SimCalls &c) {
+        image = c.BulkImage();
+        blocks = c.BulkBlocks();
+    });
+    a->SendData(MSG_BULK_DATA, Bytes({1}));
+    ASSERT_TRUE(a->WaitFor(MSG_BULK_DATA));
+    const QByteArray got = a->OfType(MSG_BULK_DATA).first().Data();
+    // Header byte 3 of the first chunk, the sum of the header bytes 4 of the later
+    // chunks added to the first one's (16 bits, little-endian), then the chunks.
+    const int firstChunk = pabxsim::SimCalls::kBulkChunk;
+    const int total = pabxsim::SimCalls::kBulkBlock + 1;
+    ASSERT_EQ(got.size(), 3 + total);
+    EXPECT_EQ(quint8(got[0]), 1);
+    EXPECT_EQ(int(quint8(got[1])) | int(quint8(got[2])) << 8, total) << "first " << firstChunk;
+    EXPECT_EQ(got[3], 2);
+    EXPECT_EQ(got.mid(4), image.mid(pabxsim::SimCalls::kBulkBlock, pabxsim::SimCalls::kBulkBlock));
+
+    a->SendData(MSG_BULK_DATA, Bytes({blocks}));
+    ASSERT_TRUE(a->WaitFor(MSG_BULK_DATA, 2));
+    EXPECT_EQ(a->OfType(MSG_BULK_DATA).last().Data(), Bytes({blocks, 1, 0, 4}));
+    EXPECT_EQ(other->Count(MSG_BULK_DATA), 0);
+}
+
+TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    QByteArray content(2500, '\0');
+    for (int k = 0; k < content.size(); ++k)
+        content[k] = char(k * 13);
+
+    int answers = 0;
+    auto lastAnswer = [&](TestClient &c) { return c.OfType(MSG_FILE_TRANSFER).last().Data(); };
+    for (int seq = 1, at = 0;; ++seq, at += 1024) {
+        const QByteArray part = content.mid(at, 1024);
+        a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, "Tariffe.trf", part));
+        ASSERT_TRUE(a->WaitFor(MSG_FILE_TRANSFER, ++answers));
+        ASSERT_EQ(lastAnswer(*a), Bytes({0, 1}));
+        if (part.isEmpty())
+            break;
+    }
+    const QString stored = CUtility::GetDataFolder("ServerFiles") + "Tariffe.trf";
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), content);
+
+    // b reads it back; a's stray acknowledgement neither advances nor ends b's read.
+    b->SendData(MSG_FILE_TRANSFER, FileBlock(1, 0, "Tariffe.trf"));
+    QByteArray back;
+    for (int n = 1;; ++n) {
+        ASSERT_TRUE(b->WaitFor(MSG_FILE_TRANSFER, n));
+        const QByteArray block = lastAnswer(*b);
+        ASSERT_EQ(block.size(), 1160);
+        EXPECT_EQ(quint8(block[1]), n);
+        const int count = BlockCount(block);
+        back += block.mid(136, count);
+        if (count == 0)
+            break;
+        if (n == 1)
+            a->SendData(MSG_FILE_TRANSFER, Bytes({0, 1}));
+        b->SendData(MSG_FILE_TRANSFER, Bytes({0, 1}));
+    }
+    EXPECT_EQ(back, content);
+
+    struct Refused { int op; QByteArray name; bool nul; };
+    const Refused refused[] = {{1, "../Veldmark2.ini", true}, {1, "/etc/passwd", true}, {0, "../../evil", true},
+                               {0, "/tmp/evil", true}, {1, "Tariffe.trf", false}, {1, "Missing.trf", true}};
+    int bAnswers = b->Count(MSG_FILE_TRANSFER);
+    for (const Refused &r : refused) {
+        b->SendData(MSG_FILE_TRANSFER, FileBlock(r.op, 1, r.name, r.op == 0 ? QByteArray("x") : QByteArray(), r.nul));
+        ASSERT_TRUE(b->WaitFor(MSG_FILE_TRANSFER, ++bAnswers)) << r.name.constData();
+        EXPECT_EQ(lastAnswer(*b), Bytes({r.op, 0})) << r.name.constData();
+    }
+    EXPECT_FALSE(QFileInfo::exists(testsupport::tempRoot() + "/evil"));
+}
+
+TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
+{
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "MAXFILESMB", 1);
+    StartAll();
+    auto a = NewClient();
+    int answers = 0;
+    // Every block answered; true when the closing one was accepted.
+    auto upload = [&](const QByteArray &name, int size) {
+        const QByteArray part(1024, 'u');
+        bool ok = true;
+        for (int seq = 1, at = 0; ok; ++seq, at += 1024) {
+            const QByteArray data = part.left(qBound(0, size - at, 1024));
+            a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, name, data));
+            if (!a->WaitFor(MSG_FILE_TRANSFER, ++answers))
+                return false;
+            ok = a->OfType(MSG_FILE_TRANSFER).last().Data() == Bytes({0, 1});
+            if (data.isEmpty())
+                break;
+        }
+        return ok;
+    };
+    ASSERT_TRUE(upload("first.bin", 600 * 1024));
+    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    const QString folder = CUtility::GetDataFolder("ServerFiles");
+    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
+    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
+}
+
+TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    sim->DropLine();
+    a->SendText(MSG_PABX_TEXT, "*340#");
+    EXPECT_FALSE(a->WaitFor(MSG_PABX_TEXT, 2, 300)) << "nobody answers on a dead line";
+    ASSERT_TRUE(sim->ReturnLine());
+    // The reply watchdog reopens the port (the same name, the new line), the next text
+    // switches the exchange to framed mode again, and the client's repeat is answered.
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+}
+
+TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
+{
+    StartAll();
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient();
+    b->BecomeConfigClient("011");
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL*42#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 2);
+
+    ASSERT_TRUE(StopServer());
+    EXPECT_EQ(a->Count(MSG_SERVER_EXIT), 1);
+    EXPECT_EQ(b->Count(MSG_SERVER_EXIT), 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->WasClosedByServer() && b->WasClosedByServer(); }));
+    EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "one \"*EXIT#\" per client id";
+
+    QFile items(CUtility::GetDataFolder("Config") + "DataServer358.dts");
+    ASSERT_TRUE(items.open(QIODevice::ReadOnly));
+    const QByteArray all = items.readAll();
+    EXPECT_EQ(all.size() % 268, 0);
+    const qsizetype at = all.indexOf(QByteArray("PARCL", 6));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(all.mid(at + 11, 3), QByteArray("42\0", 3));
+}
+
+TEST_F(ServerE2E, SigtermEndsTheServerWithoutWaitingForClientsThatDoNotRead)
+{
+    StartAll();
+    std::vector<std::unique_ptr<testsupport::SilentClient>> silent;
+    for (int i = 0; i < 30; ++i) {
+        silent.push_back(std::make_unique<testsupport::SilentClient>(port));
+        ASSERT_TRUE(silent.back()->IsConnected());
+    }
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    // Far above the goal of a second, far below a second per client.
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "a client that reads is still told";
+}
+
+TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
+{
+    // No exchange on any port: the start-up search's box is shown and waits; the
+    // minimal platform shows real boxes that nobody can click.
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                            QStringLiteral("minimal")))
+        << error.toStdString();
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
+}
+
+TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndTheFirstGoesOn)
+{
+    StartAll();
+    auto runSecond = [&](const QStringList &arguments) {
+        QProcess second;
+        second.setProcessEnvironment(ServerEnvironment());
+        second.start(ServerBinary(), arguments);
+        EXPECT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+        return QString::fromLocal8Bit(second.readAllStandardError());
+    };
+    // The profile may name another port by now (the run script writes it before each start).
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
+    const QString said = runSecond({});
+    EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
+                                  .arg(server.processId())
+                                  .arg(port)))
+        << said.toStdString();
+    EXPECT_FALSE(runSecond({"--if-not-running"}).contains("Veldmark2")) << "started in case: not a word";
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)
+{
+    StartAll();
+    const QString runtime = testsupport::tempRoot() + "/other-runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess second;
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    second.setProcessEnvironment(env);
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QString said;
+    const bool told = testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(second.readAllStandardError());
+            return said.contains("Verificare i collegamenti");
+        },
+        20000);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    second.waitForFinished(10000);
+    ASSERT_TRUE(told) << said.toStdString();
+    EXPECT_TRUE(said.contains("Errore nell'apertura della COM (COM1)\nLa porta è occupata da un altro programma."))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("Nessun centralino collegato")) << said.toStdString();
+}

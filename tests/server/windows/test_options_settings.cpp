@@ -1,0 +1,182 @@
+// Options (language switch) and the settings file SERVIniFile.cfg.
+#include "tests/server/windows/Fixture.h"
+
+#include "model/CfgIniFile.h"
+#include "platform/core/Locale.h"
+#include "server/windows/OptionsDlg.h"
+#include "server/ServIniFile.h"
+#include "server/windows/StatusLamp.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QtEndian>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+QByteArray header(const QByteArray &title, qint32 version = 0)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(version, out.data());
+    QByteArray t(52, '\0');
+    t.replace(0, title.size(), title);
+    return out + t;
+}
+QByteArray record(quint32 tag, const QByteArray &value, std::optional<qint32> length = {})
+{
+    QByteArray out(8, '\0');
+    qToLittleEndian(tag, out.data());
+    qToLittleEndian<qint32>(length.value_or(qint32(value.size())), out.data() + 4);
+    return out + value;
+}
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+const QByteArray kTitle = "Velto Lirna SERVER - Ketra 2005 -";
+} // namespace
+
+TEST(ServIniFile, WritesTheHeaderAndTheLanguageRecord)
+{
+    CServIniFile settings;
+    EXPECT_EQ(settings.GetLanguage(), "Italiano");
+    EXPECT_EQ(settings.GetPreviousLanguage(), "Italiano");
+    EXPECT_TRUE(settings.GetFilePath().endsWith("/Config/SERVIniFile.cfg"));
+    ASSERT_TRUE(settings.SetLanguage("Francese"));
+    ASSERT_EQ(settings.Save(), 1);
+    EXPECT_EQ(readFile(settings.GetFilePath()), header(kTitle, 0) + record(10, QByteArray("Francese", 9)));
+
+    CServIniFile again;
+    ASSERT_EQ(again.Load(), 1);
+    EXPECT_EQ(again.GetLanguage(), "Francese");
+}
+
+TEST(ServIniFile, ForeignMissingOrDamagedFilesLeaveTheDefaults)
+{
+    CServIniFile settings;
+    const QString path = settings.GetFilePath();
+    const QList<QPair<const char *, QByteArray>> files = {
+        {"foreign title", header("Velto Lirna CONFIGURATOR - Ketra 2005 -") + record(10, QByteArray("Inglese", 8))},
+        {"value longer than the reader holds", header(kTitle) + record(10, QByteArray(600, 'x'))},
+        {"length past the end", header(kTitle) + record(10, QByteArray("Inglese", 8), 4000)},
+        {"negative length", header(kTitle) + record(10, QByteArray("Inglese", 8), -5)},
+        {"cut-off header", header(kTitle).left(30)},
+    };
+    for (const auto &[what, bytes] : files) {
+        SCOPED_TRACE(what);
+        writeFile(path, bytes);
+        CServIniFile s;
+        EXPECT_EQ(s.Load(), 0);
+        EXPECT_EQ(s.GetLanguage(), "Italiano");
+    }
+    QFile::remove(path);
+    CServIniFile missing;
+    EXPECT_EQ(missing.Load(), 0);
+    EXPECT_EQ(missing.GetLanguage(), "Italiano");
+}
+
+TEST(ServIniFile, ReadsTheLanguageTagOnItsLow16BitsAndSkipsOthers)
+{
+    CServIniFile settings;
+    writeFile(settings.GetFilePath(), header(kTitle, 231) + record(3, "abc") + record(0x5A5A000A, QByteArray("Spagnolo", 9))
+                                          + record(11, QByteArray("Inglese", 8)));
+    ASSERT_EQ(settings.Load(), 1);
+    EXPECT_EQ(settings.GetLanguage(), "Spagnolo");
+}
+
+TEST_F(ServerWindow, SettingsFileIsReadWhenTheWindowIsBuiltAndWrittenWhenItGoes)
+{
+    CServIniFile file;
+    ASSERT_TRUE(file.SetLanguage("Inglese"));
+    ASSERT_EQ(file.Save(), 1);
+    open();
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connect");
+    EXPECT_EQ(dlg->GetDlgItemText(1019), "Clients currently connected");
+    EXPECT_EQ(FindAction(&dlg->TrayMenu(), CServerDlg::ID_CLOSE)->text(), "Close");
+
+    QFile::remove(file.GetFilePath());
+    theServIniFile().SetLanguage("Spagnolo");
+    dlg.reset();
+    CServIniFile written;
+    ASSERT_EQ(written.Load(), 1);
+    EXPECT_EQ(written.GetLanguage(), "Spagnolo");
+    CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+}
+
+TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
+{
+    open();
+    restore();
+    QStringList languages;
+    QString shown;
+    auto choose = [&](const QString &language) {
+        answerNextDialogs([&, language](Dialog &d) {
+            auto *options = dynamic_cast<COptionsDlg *>(&d);
+            ASSERT_NE(options, nullptr);
+            auto *combo = options->Item<QComboBox>(COptionsDlg::IDC_LANGUAGES);
+            languages.clear();
+            for (int i = 0; i < combo->count(); ++i)
+                languages << combo->itemText(i);
+            shown = combo->currentText();
+            combo->setCurrentText(language);
+            options->Item<QPushButton>(IDOK)->click();
+        });
+        FindAction(&dlg->SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger();
+    };
+
+    // The language already in use changes nothing.
+    choose("Italiano");
+    EXPECT_EQ(languages, (QStringList{"Italiano", "Inglese", "Spagnolo", "Francese"}));
+    EXPECT_EQ(shown, "Italiano");
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connetti");
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Italiano");
+
+    // Connected, so the button reads "Disconnetti" before the switch.
+    dlg->SendCommand(CServerDlg::IDC_CONNECT);
+    endLineWait();
+    choose("Inglese");
+    EXPECT_EQ(shown, "Italiano");
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
+    EXPECT_EQ(theServIniFile().GetPreviousLanguage(), "Italiano");
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Disconnect");
+    EXPECT_EQ(dlg->GetDlgItemText(1019), "Clients currently connected");
+    EXPECT_EQ(dlg->Item<QGroupBox>(1018)->title(), "PABX / Server");
+    EXPECT_EQ(FindAction(&dlg->SystemMenu(), CServerDlg::IDM_OPTIONS)->text(), "Options");
+    EXPECT_EQ(FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->text(), "About Veldmark2...");
+    EXPECT_EQ(FindAction(&dlg->TrayMenu(), CServerDlg::ID_CLOSE)->text(), "Close");
+    EXPECT_EQ(dlg->Lamp(CServerDlg::IDC_PABX_RX)->Caption(), "RX");
+    // The core's texts follow too, and the COM button still knows it is connected.
+    EXPECT_FALSE(dlg->GetDlgItem(CServerDlg::IDC_COM)->isEnabled());
+    dlg->SendCommand(CServerDlg::IDC_CONNECT);
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connect");
+    EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_COM)->isEnabled());
+
+    // From one translation to another.
+    choose("Francese");
+    EXPECT_EQ(shown, "Inglese");
+    EXPECT_EQ(theServIniFile().GetPreviousLanguage(), "Inglese");
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connecter");
+    EXPECT_EQ(dlg->GetDlgItemText(1019), "Clients actuellement connectés");
+    EXPECT_EQ(FindAction(&dlg->TrayMenu(), CServerDlg::ID_SHOW)->text(), "Afficher");
+
+    // Cancel keeps it.
+    answerNextDialogs([](Dialog &d) {
+        d.Item<QComboBox>(COptionsDlg::IDC_LANGUAGES)->setCurrentText("Spagnolo");
+        d.Item<QPushButton>(IDCANCEL)->click();
+    });
+    dlg->OnOptions();
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Francese");
+    CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+}

@@ -1,0 +1,320 @@
+// The main window over the core: start in the tray, connect, COM, lamps, client
+// list, tray menu, help and closing.
+#include "tests/server/windows/Fixture.h"
+
+#include "platform/core/Locale.h"
+#include "platform/core/Profile.h"
+#include "platform/ui/AboutDialog.h"
+#include "server/windows/ComDlg.h"
+#include "server/windows/StatusLamp.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace platform;
+
+namespace {
+int profilePort()
+{
+    return Profile("Veldmark2").GetProfileInt("CONFIGURATION", "COMPORT", -1);
+}
+} // namespace
+
+TEST_F(ServerWindow, StartsHiddenInTheTrayWithItsTexts)
+{
+    open();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !dlg->isVisible(); }));
+    EXPECT_EQ(dlg->Tray().ToolTip(), "Veldmark2");
+    EXPECT_EQ(dlg->windowTitle(), "Veldmark2");
+    EXPECT_EQ(dlg->GetDlgItemText(1019), "Client attualmente collegati");
+    EXPECT_EQ(dlg->Item<QGroupBox>(1017)->title(), "Client / Server");
+    EXPECT_EQ(dlg->Item<QGroupBox>(1018)->title(), "PABX / Server");
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connetti");
+    EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_COM)->isEnabled());
+    const QList<QPair<int, QString>> lamps = {{1010, "RX"}, {1009, "TX"}, {1006, "RX"}, {1005, "TX"}};
+    for (const auto &[id, caption] : lamps) {
+        ASSERT_NE(dlg->Lamp(id), nullptr) << id;
+        EXPECT_EQ(dlg->Lamp(id)->Caption(), caption) << id;
+        EXPECT_EQ(dlg->Lamp(id)->Color(), CStatusLamp::IdleColor()) << id;
+    }
+    // The lamps sit in their groups.
+    EXPECT_TRUE(dlg->Item<QGroupBox>(1018)->isAncestorOf(dlg->Lamp(1010)));
+    EXPECT_TRUE(dlg->Item<QGroupBox>(1017)->isAncestorOf(dlg->Lamp(1005)));
+
+    QStringList tray;
+    for (QAction *a : dlg->TrayMenu().actions())
+        tray << a->text();
+    EXPECT_EQ(tray, (QStringList{"Com", "Connetti", "Show", "Chiudi"}));
+    EXPECT_EQ(dlg->TrayMenu().defaultAction(), FindAction(&dlg->TrayMenu(), CServerDlg::ID_SHOW));
+    for (int id : {int(CServerDlg::IDM_ABOUTBOX), int(CServerDlg::IDM_COM), int(CServerDlg::IDM_CONNECT),
+                   int(CServerDlg::IDM_OPTIONS)})
+        EXPECT_NE(FindAction(&dlg->SystemMenu(), id), nullptr) << id;
+    EXPECT_EQ(FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->text(), "Informazioni su Veldmark2...");
+
+    restore();
+    addClient("PC-UFFICIO", "Configuratore");
+    core.OnClientDetailsChanged();
+    snapshot(*dlg, "CServerDlg");
+}
+
+TEST_F(ServerWindow, WithoutANotificationAreaTheWindowStaysReachable)
+{
+    trayAvailable = 0;
+    SetUp();
+    open();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isMinimized(); }));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->Tray().IsShown());
+}
+
+TEST_F(ServerWindow, ConnectButtonOpensAndClosesTheLinkAndLocksTheComButton)
+{
+    open();
+    restore();
+    dlg->Item<QPushButton>(CServerDlg::IDC_CONNECT)->click();
+    EXPECT_TRUE(link.open);
+    endLineWait(); // the exchange's settling time before the identify
+    ASSERT_FALSE(link.raw.isEmpty());
+    EXPECT_EQ(link.raw.last(), QByteArray("\rATI0\r"));
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Disconnetti");
+    EXPECT_FALSE(dlg->GetDlgItem(CServerDlg::IDC_COM)->isEnabled());
+    EXPECT_EQ(FindAction(&dlg->TrayMenu(), CServerDlg::ID_CONNECT)->text(), "Disconnetti");
+    EXPECT_EQ(FindAction(&dlg->SystemMenu(), CServerDlg::IDM_CONNECT)->text(), "Disconnetti");
+
+    // The tray menu's item does the same as the button.
+    FindAction(&dlg->TrayMenu(), CServerDlg::ID_CONNECT)->trigger();
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(link.stops, 1);
+    EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connetti");
+    EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_COM)->isEnabled());
+    EXPECT_EQ(FindAction(&dlg->TrayMenu(), CServerDlg::ID_CONNECT)->text(), "Connetti");
+
+    // And the system menu's.
+    FindAction(&dlg->SystemMenu(), CServerDlg::IDM_CONNECT)->trigger();
+    EXPECT_TRUE(link.open);
+    EXPECT_EQ(link.starts, 2);
+}
+
+TEST_F(ServerWindow, ComDialogChoosesThePortTheNextConnectUses)
+{
+    struct Case {
+        QList<int> ports;
+        int stored;    // COMPORT before, -1 missing
+        QString shown; // selected when the dialog opens
+        QString chosen;
+        bool confirm;
+        int expected;  // COMPORT after, -1 missing
+    };
+    const QList<Case> cases = {
+        {{1, 3}, 3, "COM3", "COM1", true, 1},
+        {{1, 3}, 7, "COM1", "COM3", true, 3},  // COM7 gone: the first entry
+        {{2, 3}, -1, "COM2", "COM3", true, 3}, // missing: COM1, not listed either
+        {{1, 3}, 3, "COM3", "COM1", false, 3}, // Annulla
+        {{}, 5, "", "", true, 5},              // nothing found: the old value stays
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString() + " stored " + std::to_string(c.stored));
+        Profile profile("Veldmark2");
+        if (c.stored < 0)
+            profile.WriteProfileString("CONFIGURATION", "COMPORT", {});
+        else
+            profile.WriteProfileInt("CONFIGURATION", "COMPORT", c.stored);
+        if (c.stored < 0) { // an empty value reads as missing
+            EXPECT_EQ(Profile("Veldmark2").GetProfileInt("CONFIGURATION", "COMPORT", 1), 1);
+        }
+        CComDlg::SetPortProbeForTests([&] { return c.ports; });
+        link.configured.clear();
+        const int startsBefore = link.starts;
+        QStringList listed;
+        QString shown;
+        answerNextDialogs([&](Dialog &d) {
+            auto *com = dynamic_cast<CComDlg *>(&d);
+            ASSERT_NE(com, nullptr);
+            EXPECT_EQ(com->windowTitle(), "Configurazione seriale");
+            auto *combo = com->Item<QComboBox>(CComDlg::IDC_PORTS);
+            for (int i = 0; i < combo->count(); ++i)
+                listed << combo->itemText(i);
+            shown = combo->currentText();
+            if (!c.chosen.isEmpty())
+                combo->setCurrentText(c.chosen);
+            com->Item<QPushButton>(c.confirm ? IDOK : IDCANCEL)->click();
+        });
+        dlg->Item<QPushButton>(CServerDlg::IDC_COM)->click();
+        QStringList expectedList;
+        for (int n : c.ports)
+            expectedList << QString("COM%1").arg(n);
+        EXPECT_EQ(listed.join(','), expectedList.join(','));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Profile("Veldmark2").GetProfileInt("CONFIGURATION", "COMPORT", -1), c.expected);
+        // (empty lists are compared by size: Qt's comparison of two empty lists trips UBSan)
+        ASSERT_EQ(link.configured.size(), c.confirm ? 1 : 0);
+        if (c.confirm) {
+            EXPECT_EQ(link.configured.first(), c.expected);
+        }
+        EXPECT_EQ(link.starts, startsBefore); // not reopened
+    }
+    CComDlg::SetPortProbeForTests({});
+}
+
+TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
+{
+    CComDlg::SetPortProbeForTests([] { return QList<int>{2}; });
+    int opened = 0;
+    answerNextDialogs([&](Dialog &d) {
+        ASSERT_NE(dynamic_cast<CComDlg *>(&d), nullptr);
+        ++opened;
+        d.Item<QPushButton>(IDOK)->click();
+    });
+    open();
+    FindAction(&dlg->TrayMenu(), CServerDlg::ID_COM)->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(profilePort(), 2);
+
+    // No exchange on any port: the user is told, the window comes out of the tray
+    // and the COM dialog opens once the core's own work is done.
+    ASSERT_FALSE(dlg->isVisible());
+    core.ReportNoPabx();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Nessun centralino collegato"));
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened == 2; }));
+    EXPECT_TRUE(dlg->isVisible());
+    CComDlg::SetPortProbeForTests({});
+}
+
+TEST_F(ServerWindow, LampsFlashWithTheTraffic)
+{
+    open();
+    CStatusLamp *clientRx = dlg->Lamp(CServerDlg::IDC_CLIENT_RX);
+    addClient("PC", "1");
+    EXPECT_EQ(clientRx->Color(), CStatusLamp::FlashColor());
+    EXPECT_EQ(clientRx->Timers().Interval(CStatusLamp::TimerFlash), 100);
+    EXPECT_EQ(dlg->Lamp(CServerDlg::IDC_PABX_RX)->Color(), CStatusLamp::IdleColor());
+
+    // The link's lamps: receive and send.
+    host.FlashLamp(CServerCore::LampPabxRx);
+    host.FlashLamp(CServerCore::LampPabxTx);
+    EXPECT_EQ(dlg->Lamp(CServerDlg::IDC_PABX_RX)->Color(), CStatusLamp::FlashColor());
+    EXPECT_EQ(dlg->Lamp(CServerDlg::IDC_PABX_TX)->Color(), CStatusLamp::FlashColor());
+    EXPECT_EQ(dlg->Lamp(CServerDlg::IDC_CLIENT_TX)->Color(), CStatusLamp::IdleColor());
+
+    ASSERT_TRUE(clientRx->Timers().Fire(CStatusLamp::TimerFlash));
+    EXPECT_EQ(clientRx->Color(), CStatusLamp::IdleColor());
+    EXPECT_FALSE(clientRx->Timers().IsSet(CStatusLamp::TimerFlash));
+}
+
+TEST_F(ServerWindow, ClientListFollowsTheCore)
+{
+    open();
+    addClient("PC-UFFICIO", "Configuratore");
+    FakeClient *second = addClient("", "Monitor");
+    core.OnClientDetailsChanged();
+    auto *list = dlg->Item<QListWidget>(CServerDlg::IDC_CLIENTS);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "PC-UFFICIO  Configuratore");
+    EXPECT_EQ(list->item(1)->text(), "192.168.001.010  Monitor");
+
+    second->SetClosed();
+    core.OnClientClosed();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "PC-UFFICIO  Configuratore");
+}
+
+TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)
+{
+    open();
+    restore();
+    dlg->showMinimized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->isVisible(); }));
+    EXPECT_TRUE(dlg->Tray().IsShown());
+
+    dlg->Tray().Clicked(TrayIcon::Click::Double);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isVisible(); }));
+    EXPECT_FALSE(dlg->isMinimized());
+
+    // The system menu's minimise, then the tray menu's "Show".
+    FindAction(&dlg->SystemMenu(), 0xF020)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->isVisible(); }));
+    FindAction(&dlg->TrayMenu(), CServerDlg::ID_SHOW)->trigger();
+    EXPECT_TRUE(dlg->isVisible());
+
+    // The right button opens the tray menu.
+    dlg->Tray().Clicked(TrayIcon::Click::Context);
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->TrayMenu().isVisible(); }));
+    dlg->TrayMenu().close();
+}
+
+TEST_F(ServerWindow, ClosingAsksWhileClientsAreConnected)
+{
+    open();
+    addClient("PC", "1");
+    link.open = true;
+
+    testsupport::answerMessageBoxes({IDNO});
+    FindAction(&dlg->TrayMenu(), CServerDlg::ID_CLOSE)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxes().size() == 1; }));
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_TRUE(dlg->Tray().IsShown());
+    EXPECT_EQ(core.ClientCount(), 1);
+    EXPECT_TRUE(link.open);
+
+    testsupport::answerMessageBoxes({IDYES});
+    dlg->SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->IsRunning(); }));
+    EXPECT_EQ(dlg->Result(), IDCANCEL);
+    EXPECT_FALSE(dlg->Tray().IsShown());
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(core.ClientCount(), 0);
+}
+
+TEST_F(ServerWindow, EnterDoesNotEndTheServerAndEscAsksLikeClose)
+{
+    open();
+    restore();
+    dlg->OnOK();
+    EXPECT_TRUE(dlg->IsRunning());
+    addClient("PC", "1");
+    testsupport::answerMessageBoxes({IDNO});
+    dlg->reject(); // Esc and the title bar's close
+    EXPECT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(ServerWindow, HelpButtonOpensTheServerHelpOrSaysItIsMissing)
+{
+    open();
+    restore();
+    dlg->Item<QPushButton>(CServerDlg::IDC_HELP)->click();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile trovare il file di help");
+}
+
+TEST_F(ServerWindow, AboutFromTheSystemMenu)
+{
+    open();
+    QString title;
+    QString version;
+    answerNextDialogs([&](Dialog &d) {
+        title = d.windowTitle();
+        version = d.GetDlgItemText(AboutDialog::IDC_VERSION);
+        d.Item<QPushButton>(IDOK)->click();
+    });
+    FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger();
+    EXPECT_EQ(title, "Informazioni su Veldmark2");
+    EXPECT_EQ(version, "Veldmark2 Versione 1.0");
+    // The static text follows the server's language like every other text.
+    CLocale::SetProgramDefaults("Inglese", "LocaleServ.loc");
+    FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->trigger();
+    CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+    EXPECT_EQ(title, "About Veldmark2");
+    EXPECT_EQ(version, "Veldmark2 Version 1.0");
+}

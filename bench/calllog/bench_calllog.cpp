@@ -1,9 +1,9 @@
 // The call log with 10,000 calls: records decoded, priced with a realistic tariff set
 // and listed in the page's list view; and the page rebuilding its list through the
 // filters (what every filter change costs).
-#include "CallLogTestSupport.h"
+#include "bench/common/BenchMain.h"
+#include "tests/client/calllog/CallLogTestSupport.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
-#include "tests/common/PrivateXdg.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,18 +93,5 @@ BENCHMARK(BM_PageRebuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The program's name, as its main sets it.
+const benchsupport::AtStart kProgram([] { QApplication::setApplicationName(QStringLiteral("Veldmark2Net")); });

@@ -1,9 +1,9 @@
 // Speed of the saved configurations: the whole programming written as a .lir file
 // (through its temporary file) and read back, checked and applied to the model.
+#include "bench/common/BenchMain.h"
 #include "client/shell/ConfigFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
-#include "tests/common/PrivateXdg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,14 +68,4 @@ BENCHMARK(BM_LoadWholeProgramming)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    testsupport::UsePrivateXdgFolders(root.path());
-    g_folder = root.path();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+const benchsupport::AtStart kFolder([] { g_folder = benchsupport::ScratchFolder(); });

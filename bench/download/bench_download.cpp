@@ -4,8 +4,8 @@
 // from the exchange's request to start ("CCC" on the line) to the acknowledgement of
 // the EOT, against the 8N1 byte rate (11520 bytes/s). Conversion: a 60 s MP3 (44100 Hz
 // stereo) into the PABX voice file.
-#include "TestFiles.h"
-#include "tests/common/PrivateXdg.h"
+#include "bench/common/BenchMain.h"
+#include "tests/client/shell/download/TestFiles.h"
 #include "client/shell/AudioConverter.h"
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/ServerLink.h"
@@ -117,17 +117,3 @@ void BM_ConvertMp3(benchmark::State &state)
 BENCHMARK(BM_ConvertMp3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

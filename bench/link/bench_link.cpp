@@ -1,5 +1,6 @@
 // Frame encode/decode and record encode/decode throughput. Reference point: a plain
 // byte-at-a-time frame codec does about 330 MB/s on the project's machines.
+#include "bench/common/BenchMain.h"
 #include "model/ServerMessage.h"
 #include "server/PabxFrame.h"
 #include "server/PabxReceiver.h"
@@ -102,5 +103,3 @@ void BM_RecordDecode(benchmark::State &state)
 BENCHMARK(BM_RecordDecode);
 
 } // namespace
-
-BENCHMARK_MAIN();

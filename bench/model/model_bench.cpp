@@ -1,6 +1,6 @@
 // Speed of the configuration model where it sits on a hot path: taking the
 // replies of a whole programming, and costing the calls of a call log.
-#include "tests/common/PrivateXdg.h"
+#include "bench/common/BenchMain.h"
 #include "model/ConfigModel.h"
 
 #include <QCoreApplication>
@@ -109,15 +109,3 @@ void BM_ComputeCallCost(benchmark::State &state)
 BENCHMARK(BM_ComputeCallCost);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Per-user folders in a scratch place, never the user's own.
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    testsupport::UsePrivateXdgFolders(root.path());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

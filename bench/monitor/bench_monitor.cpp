@@ -1,6 +1,7 @@
 // The monitor's drawing work: one status dump of the twenty devices applied, with the
 // lamp field and the calls panel painted again as its end asks; and one second of
 // marker animation and time labels with sixteen calls on screen.
+#include "bench/common/BenchMain.h"
 #include "monitor/CallsPanel.h"
 #include "monitor/ClampIniFile.h"
 #include "monitor/DeviceTable.h"
@@ -8,7 +9,6 @@
 #include "monitor/MonitorFeed.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/ParamStore.h"
-#include "tests/common/PrivateXdg.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -145,17 +145,3 @@ void BM_OneSecondOfAnimationWithSixteenCalls(benchmark::State &state)
 BENCHMARK(BM_OneSecondOfAnimationWithSixteenCalls)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,10 +2,10 @@
 // object, the settings, the translated menu, bars, panes and navigator, the
 // window shown and exposed. The first start of a process also builds the
 // program-wide objects and copies the translation table into the user's folder.
+#include "bench/common/BenchMain.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "platform/ui/Dialog.h"
-#include "tests/common/PrivateXdg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,26 +50,14 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Per-user folders in a scratch place, never the user's own; offscreen.
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+// The program's name, as its main sets it; the connection flow that follows the
+// window's start works offline on a new configuration: its dialogs are answered at
+// once and the window stays.
+const benchsupport::AtStart kProgram([] {
     QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
-    // The connection flow that follows the window's start works offline on a new
-    // configuration: its dialogs are answered at once and the window stays.
     platform::Dialog::SetModalResponder([](platform::Dialog &dlg) {
         if (auto *offline = dlg.Item<QRadioButton>(1156))
             offline->setChecked(true);
         dlg.SendCommand(platform::IDOK);
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+});

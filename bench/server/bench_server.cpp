@@ -4,7 +4,7 @@
 // is the difference. Counters: median and p99 in microseconds; paced runs also give
 // the time over the wire-time limit of the bytes exchanged (total and median), which
 // the substitute's honest pacing makes a floor no run can beat.
-#include "tests/common/PrivateXdg.h"
+#include "bench/common/BenchMain.h"
 #include "model/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/ServerProcess.h"
@@ -429,16 +429,3 @@ void BM_StatusDumpFanOut(benchmark::State &state)
 BENCHMARK(BM_StatusDumpFanOut)->Args({100, 1})->Args({100, 8})->Args({1, 8})->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,7 @@
 // during the transfer (bytes x 10 / baud; the substitute makes no byte readable before
 // then and answers without delay of its own) plus the 100 ms the server waits after
 // the answer to code 700; unpaced, the time is the suite's own overhead.
-#include "tests/common/PrivateXdg.h"
+#include "bench/common/BenchMain.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
@@ -250,17 +250,3 @@ BENCHMARK(BM_ReceiveWholeProgramming)->ArgName("baud")->Arg(0)->Arg(115200)->Ite
 BENCHMARK(BM_ReceiveWithTrafficMonitor)->ArgName("baud")->Arg(0)->Arg(115200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-bench-XXXXXX");
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

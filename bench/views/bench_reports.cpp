@@ -1,7 +1,7 @@
 // The general configuration report: filling its window's list (the 261 rows of its
 // three sections), and its printout laid out and every page drawn on an A4 page at
 // 300 dpi, in the detailed and the compact layout.
-#include "tests/common/PrivateXdg.h"
+#include "bench/common/BenchMain.h"
 #include "client/views/ConfigView.h"
 #include "model/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
@@ -75,19 +75,5 @@ BENCHMARK(BM_GeneralReportPrintedPages)->ArgName("compact")->Arg(0)->Arg(1)->Uni
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Per-user folders in a scratch place, never the user's own; offscreen.
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/veldmark-bench-XXXXXX"));
-    testsupport::UsePrivateXdgFolders(root.path());
-    if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
-        qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_BENCH_BIN_DIR);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The program's name, as its main sets it.
+const benchsupport::AtStart kProgram([] { QApplication::setApplicationName(QStringLiteral("Veldmark2Net")); });

@@ -11,8 +11,14 @@ packages=(
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  poppler-utils
+  poppler-utils clang-format
 )
+# The fuzz targets build with clang and its libFuzzer.
+for arg in "$@"; do
+  if [ "$arg" = "-DVELDMARK_FUZZ=ON" ]; then
+    packages+=(clang libclang-rt-dev)
+  fi
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

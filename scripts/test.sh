@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. Usage: scripts/test.sh [ctest options...]
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
+# too, so they cannot rot), checks the changed lines' format and that every test has
+# a label, builds the fuzz targets with clang and runs each a moment from its seeds,
+# then runs every test. Usage: scripts/test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON
+scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
+scripts/check-format.sh
+scripts/check-labels.sh build-test
+
+# The fuzz targets: only they (and the libraries they link) are built here.
+VELDMARK_BUILD_TARGETS="fuzz_frame_receiver fuzz_record_reader fuzz_tariff_file fuzz_provider_csv fuzz_call_file" \
+  scripts/setup.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELDMARK_FUZZ=ON -DVELDMARK_TESTS=ON
+(cd build-fuzz && ctest --output-on-failure -L '^fuzz$')
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}

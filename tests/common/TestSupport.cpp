@@ -29,6 +29,14 @@ QList<platform::MessageBoxRequest> &messageBoxes()
     return boxes;
 }
 
+QStringList messageBoxTexts()
+{
+    QStringList out;
+    for (const platform::MessageBoxRequest &b : messageBoxes())
+        out << b.text;
+    return out;
+}
+
 void answerMessageBoxes(QList<int> answers)
 {
     pendingAnswers() = std::move(answers);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -34,6 +35,8 @@ QString binDir();
 
 // Boxes shown since the last clear.
 QList<platform::MessageBoxRequest> &messageBoxes();
+// Their texts, in order.
+QStringList messageBoxTexts();
 // Answers the next boxes with these buttons, in order; afterwards each box's first button.
 void answerMessageBoxes(QList<int> answers);
 void clearMessageBoxes();

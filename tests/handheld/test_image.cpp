@@ -162,13 +162,6 @@ protected:
         testsupport::clearMessageBoxes();
     }
     QString folder() const { return dir.path(); }
-    QStringList boxTexts() const
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
     QTemporaryDir dir;
 };
 
@@ -214,7 +207,7 @@ TEST_F(HandheldImageFile, RoundTripWithGoldenOffsets)
     EXPECT_EQ(bytesAt(b.image + 22, 2514), bytesAt(a.image + 22, 2514));
     EXPECT_EQ(bytesAt(b.image + 2542, 8), bytesAt(a.image + 2542, 8));
     EXPECT_EQ(b.image[0], 0x01);
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(HandheldImageFile, NamesStayInTheFolder)
@@ -231,7 +224,7 @@ TEST_F(HandheldImageFile, NamesStayInTheFolder)
         SCOPED_TRACE(name);
         testsupport::clearMessageBoxes();
         EXPECT_FALSE(img::SaveImageFile(inner, QString::fromLatin1(name), a.image));
-        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal File Name!"});
         EXPECT_FALSE(img::OpenImageFile(inner, QString::fromLatin1(name), a.image));
     }
     EXPECT_FALSE(QFile::exists(folder() + "/escape.kpx"));
@@ -248,7 +241,7 @@ TEST_F(HandheldImageFile, HiddenNamesAndLinksOutOfTheFolderAreRefused)
         testsupport::clearMessageBoxes();
         EXPECT_EQ(img::ImageFileName(QString::fromLatin1(name)), QString());
         EXPECT_FALSE(img::SaveImageFile(folder(), QString::fromLatin1(name), a.image));
-        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal File Name!"});
     }
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -266,7 +259,7 @@ TEST_F(HandheldImageFile, HiddenNamesAndLinksOutOfTheFolderAreRefused)
         SCOPED_TRACE(name);
         testsupport::clearMessageBoxes();
         EXPECT_FALSE(img::SaveImageFile(folder(), QString::fromLatin1(name), a.image));
-        EXPECT_EQ(boxTexts(), QStringList{"Illegal File Name!"});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal File Name!"});
         PabxImage opened;
         EXPECT_FALSE(img::OpenImageFile(folder(), QString::fromLatin1(name) + ".kpx", opened.image));
         EXPECT_EQ(opened.image[732 + 2], PabxImage().image[732 + 2]);
@@ -378,7 +371,7 @@ TEST_F(HandheldImageFile, ValuesAtTheEndsOfTheirRangesOpen)
     PabxImage b;
     EXPECT_TRUE(img::OpenImageFile(folder(), QStringLiteral("edges"), b.image));
     EXPECT_EQ(bytesAt(b.image + 22, 2514), bytesAt(im + 22, 2514));
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 }
 
 TEST_F(HandheldImageFile, MessagesListAndDelete)
@@ -388,8 +381,8 @@ TEST_F(HandheldImageFile, MessagesListAndDelete)
     EXPECT_FALSE(img::OpenImageFile(folder(), QString(), a.image));
     EXPECT_FALSE(img::DeleteImageFile(folder(), QString()));
     EXPECT_FALSE(img::OpenImageFile(folder(), QStringLiteral("missing.kpx"), a.image));
-    ASSERT_EQ(boxTexts().size(), 4);
-    EXPECT_EQ(boxTexts().mid(0, 3),
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 4);
+    EXPECT_EQ(testsupport::messageBoxTexts().mid(0, 3),
               (QStringList{"Please Enter a file name!", "Please Select a File First!", "Please Select a File First!"}));
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 
@@ -406,7 +399,7 @@ TEST_F(HandheldImageFile, MessagesListAndDelete)
     EXPECT_TRUE(QFile::exists(folder() + "/a.kpx"));
     EXPECT_TRUE(img::DeleteImageFile(folder(), QStringLiteral("a.kpx")));
     EXPECT_FALSE(QFile::exists(folder() + "/a.kpx"));
-    EXPECT_EQ(boxTexts(), (QStringList{"Delete ?", "Delete ?"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Delete ?", "Delete ?"}));
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
 
     EXPECT_EQ(img::DeleteAllImageFiles(folder()), 2);

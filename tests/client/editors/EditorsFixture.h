@@ -100,13 +100,6 @@ protected:
                 out << n;
         return out;
     }
-    static QStringList boxes()
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
     // Which of the controls are enabled, as "1"/"0" in order.
     static QString enabled(const platform::Dialog &page, std::initializer_list<int> ids)
     {

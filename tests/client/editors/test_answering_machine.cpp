@@ -138,7 +138,7 @@ TEST_F(AnsweringMachine, AbilitazioniTakesEachLinesFlagsAndChecksTheRepeatsFirst
         type(d.GetDlgItem(A::IDC_REPEATS), "0");
         d.SendCommand(IDOK);
         EXPECT_EQ(d.Result(), 0) << "stays open";
-        EXPECT_EQ(boxes(), QStringList{"Digitare un numero intero compreso tra 1 e 99."});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Digitare un numero intero compreso tra 1 e 99."});
         EXPECT_TRUE(modifiedParams().isEmpty()) << "nothing written before the check";
         d.SendCommand(IDCANCEL);
     });

@@ -169,7 +169,7 @@ TEST_F(ClockPage, SendingDateAndTimeWritesThePickersAndWaitsForTheEcho)
     EXPECT_EQ(server.Texts().mid(3), QStringList({"*370*021127#", "*360*0705#"}));
     EXPECT_EQ(server.store["*370#"], "021127");
     EXPECT_EQ(server.store["*360#"], "0705");
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(ClockPage, AnAnswerOfTheWrongLengthIsIgnoredAndTheReadGoesAgain)
@@ -206,9 +206,9 @@ TEST_F(ClockPage, ASilentExchangeGetsTwoSendingsThenANewLoginThenTheUserIsTold)
     EXPECT_TRUE(page->IsWaitingForLogin());
     ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
     ASSERT_TRUE(waitForTexts(5));
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
-    EXPECT_EQ(boxes(), QStringList{"Nessuna risposta da parte del server"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
     EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
     EXPECT_EQ(page->PendingOperation(), P::None);
     EXPECT_FALSE(page->Timers().IsSet(P::kWatchdogTimer));
@@ -220,9 +220,10 @@ TEST_F(ClockPage, ABusyServerStopsTheExchange)
     server.busy.insert("*370#");
     session(2, true);
     open();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_EQ(boxes(), QStringList{"Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
-                                   "riprovare più tardi."});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
+                          "riprovare più tardi."});
     EXPECT_FALSE(page->Timers().IsSet(P::kWatchdogTimer));
     EXPECT_EQ(page->PendingOperation(), P::None);
 }
@@ -233,8 +234,8 @@ TEST_F(ClockPage, AClosedServerEndsTheSessionButKeepsTheSheetOpen)
     open();
     ASSERT_TRUE(settled());
     server.CloseClient();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_FALSE(theServerLink().IsConnected());
     // What was typed on the other pages can still be confirmed.
     EXPECT_TRUE(sheet->isVisible());

@@ -122,8 +122,8 @@ TEST_F(FeaturesSheet, ModesEnableTheirControls)
         testsupport::answerMessageBoxes({IDCANCEL});
         EXPECT_FALSE(sheet.SetActivePage(TabOther));
         EXPECT_EQ(sheet.GetActiveIndex(), TabNight);
-        ASSERT_EQ(boxes().size(), 1);
-        EXPECT_TRUE(boxes().front().startsWith("Attenzione dovete scegliere gli orari"));
+        ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+        EXPECT_TRUE(testsupport::messageBoxTexts().front().startsWith("Attenzione dovete scegliere gli orari"));
         testsupport::answerMessageBoxes({IDOK});
         EXPECT_TRUE(sheet.SetActivePage(TabOther));
         confirm(sheet);
@@ -176,8 +176,9 @@ TEST_F(FeaturesSheet, NoticeNeedsTheVoiceMailExtension)
         EXPECT_EQ(enabled(*page, {CPageLineaPrivata::IDC_TRANSFER_LINE, CPageLineaPrivata::IDC_NOTICE_LINE}), "10");
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(page->GetDlgItem(CPageLineaPrivata::IDC_NOTICE_NUMBER), &out);
-        EXPECT_EQ(boxes(), QStringList{"Per poter attivare questa prestazione è necessario prima configurare il "
-                                       "derivato segreteria!"});
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{"Per poter attivare questa prestazione è necessario prima configurare il "
+                              "derivato segreteria!"});
         cancel(sheet);
     });
 }

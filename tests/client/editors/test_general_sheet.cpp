@@ -61,7 +61,7 @@ TEST_F(Editors, GeneralSheetConfirmedWithoutAChangeWritesNothing)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(helpPages, QStringList({"Abilitazioni.html", "InterniSpeciali.html", "DataEOra.html", "Timer.html",
                                       "NumerazioneGruppiLinee.html"}));
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_TRUE(modifiedParams().isEmpty()) << modifiedParams().size();
     EXPECT_EQ(g_configModified, 0);
     for (int n = 0; n < CConfigModel::kGeneralParams; ++n)
@@ -219,7 +219,7 @@ TEST_F(Editors, InterniSpecialiRefusesANumberTheNumberingPlanLacks)
     choose(page.GetDlgItem(CPageDerivatiGenerali::IDC_FAX), 2);
     sheet.SendCommand(IDOK);
     EXPECT_EQ(sheet.Result(), 0) << "the sheet stays open";
-    EXPECT_EQ(boxes(), QStringList{"Il numero 99 non si trova nel piano di numerazione."});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Il numero 99 non si trova nel piano di numerazione."});
     EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
     EXPECT_EQ(page.GetFax(), "41");
     sheet.SendCommand(IDCANCEL);
@@ -260,8 +260,9 @@ TEST_F(Editors, TimerChecksItsValues)
             type(parking, value);
             leave(parking);
             const bool refused = QByteArray(value) == "301";
-            EXPECT_EQ(boxes(), refused ? QStringList{"Il timer di parcheggio deve avere un valore compreso tra 0 e 300"}
-                                       : QStringList())
+            EXPECT_EQ(testsupport::messageBoxTexts(),
+                      refused ? QStringList{"Il timer di parcheggio deve avere un valore compreso tra 0 e 300"}
+                              : QStringList())
                 << value;
             EXPECT_EQ(shown(parking), refused ? "90" : value);
         }
@@ -269,7 +270,7 @@ TEST_F(Editors, TimerChecksItsValues)
         // A DISA timer read as 0 must be corrected before the page can be left.
         testsupport::clearMessageBoxes();
         EXPECT_FALSE(sheet.SetActivePage(TabGeneral));
-        EXPECT_EQ(boxes(), QStringList{"Digitare un numero intero compreso tra 1 e 99."});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Digitare un numero intero compreso tra 1 e 99."});
         type(page->GetDlgItem(CPageVarie::IDC_DISA_TIMER2), "30");
         type(page->GetDlgItem(CPageVarie::IDC_DISA_TIMER1), "6");
         type(page->GetDlgItem(CPageVarie::IDC_LINE_CALL), "12");

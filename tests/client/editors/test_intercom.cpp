@@ -181,7 +181,8 @@ TEST_F(Intercom, ADurationOutsideZeroToSixtyIsRefused)
         type(d.GetDlgItem(D::IDC_DURATION), "75");
         d.SendCommand(IDOK);
         EXPECT_EQ(d.Result(), 0) << "stays open";
-        EXPECT_EQ(boxes(), QStringList{"La durata della chiamata citofonica deve avere un valore compreso tra 0 e 60"});
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{"La durata della chiamata citofonica deve avere un valore compreso tra 0 e 60"});
         EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
         EXPECT_EQ(d.GetDlgItemText(D::IDC_DURATION), "10") << "the model's duration again";
         d.SendCommand(IDCANCEL);

@@ -230,7 +230,9 @@ TEST_F(PhoneBook, CancelAsksOnlyAfterAnUpdateAndKeepsTheModel)
         dlg.SendCommand(IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(boxes(), QStringList({"Sei sicuro di volere uscire senza salvare?", "Sei sicuro di volere uscire senza salvare?"}));
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList({"Sei sicuro di volere uscire senza salvare?", "Sei sicuro di volere uscire senza salvare?"}));
     EXPECT_EQ(modelBook(), before);
     EXPECT_EQ(g_configModified, 0);
 
@@ -243,7 +245,7 @@ TEST_F(PhoneBook, CancelAsksOnlyAfterAnUpdateAndKeepsTheModel)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(modelBook(), before);
     EXPECT_EQ(g_configModified, 0);
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(PhoneBook, WritesTheFileByteForByte)
@@ -275,7 +277,7 @@ TEST_F(PhoneBook, WritesTheFileByteForByte)
         expected += record(i, number, note);
     }
     EXPECT_EQ(bytes.toHex(), expected.toHex());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(PhoneBook, ReadsAFileIntoTheCopyAndConfermaKeepsIt)
@@ -293,7 +295,7 @@ TEST_F(PhoneBook, ReadsAFileIntoTheCopyAndConfermaKeepsIt)
         dlg.SendCommand(IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
     const QStringList book = modelBook();
     EXPECT_EQ(book[5], "005|555|Nuovo|11");
     EXPECT_EQ(book[42], "042|0BA1|Ufficio|11");
@@ -306,7 +308,7 @@ TEST_F(PhoneBook, ReadsAFileIntoTheCopyAndConfermaKeepsIt)
         dlg.SendCommand(D::IDC_OPEN);
         dlg.SendCommand(IDCANCEL);
     });
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(modelBook()[10], "010|0521|Da Rossi|00");
 }
 
@@ -353,7 +355,7 @@ TEST_F(PhoneBook, ADamagedOrHostileFileChangesNothing)
         EXPECT_EQ(result, IDOK);
         const QString expected = c.wrongType ? QStringLiteral("Tipo di file errato")
                                              : QStringLiteral("Il file %1 è danneggiato: la rubrica non è stata modificata.").arg(nextFile);
-        EXPECT_EQ(boxes(), QStringList{expected}) << c.what;
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{expected}) << c.what;
         EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
         EXPECT_EQ(modelBook(), before) << c.what;
         EXPECT_EQ(g_configModified, 0) << c.what;
@@ -373,8 +375,9 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
         dlg.SendCommand(D::IDC_OPEN);
         dlg.SendCommand(IDCANCEL);
     });
-    EXPECT_EQ(boxes(), QStringList({QStringLiteral("Impossibile scrivere il file %1.").arg(nextFile),
-                                    QStringLiteral("Impossibile aprire il file %1.").arg(nextFile)}));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList({QStringLiteral("Impossibile scrivere il file %1.").arg(nextFile),
+                           QStringLiteral("Impossibile aprire il file %1.").arg(nextFile)}));
     EXPECT_FALSE(QFile::exists(nextFile));
 
     // An entry that does not fit its field is not cut short: the save is refused whole.
@@ -388,7 +391,8 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
         dlg.SendCommand(D::IDC_SAVE);
         dlg.SendCommand(IDCANCEL);
     });
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Impossibile scrivere il file %1.").arg(path)});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1.").arg(path)});
     QFile kept(path);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old contents");
@@ -404,7 +408,7 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
         dlg.SendCommand(IDOK);
     });
     EXPECT_FALSE(fifo.OpenedForReading());
-    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
     EXPECT_EQ(modelBook(), before);
 }
 

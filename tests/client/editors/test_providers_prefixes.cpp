@@ -100,8 +100,9 @@ TEST_F(ProvidersPrefixes, AProviderCodeOfOneToThreeDigitsIsRefused)
         EXPECT_FALSE(sheet.SetActivePage(2)) << "the page cannot be left";
         confirm(sheet);
         EXPECT_EQ(sheet.Result(), 0) << "nor the sheet confirmed";
-        EXPECT_EQ(boxes(), QStringList({"ATTENZIONE: Il Gestore deve essere di almeno 4 cifre!",
-                                        "ATTENZIONE: Il Gestore deve essere di almeno 4 cifre!"}));
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList({"ATTENZIONE: Il Gestore deve essere di almeno 4 cifre!",
+                               "ATTENZIONE: Il Gestore deve essere di almeno 4 cifre!"}));
         EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
         type(page->GetDlgItem(G::IDC_CODE), "");
         EXPECT_TRUE(sheet.SetActivePage(2)) << "an empty code passes";

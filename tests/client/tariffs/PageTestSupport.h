@@ -200,13 +200,6 @@ protected:
         type(CPageFasceProvider::IDC_TABLE_NAME, name);
         click(CPageFasceProvider::IDC_ADD_TABLE);
     }
-    QStringList boxTexts()
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
 
     QTemporaryDir dir;
     std::unique_ptr<CPageFasceProvider> page;

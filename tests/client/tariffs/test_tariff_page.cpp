@@ -74,7 +74,7 @@ TEST_F(TariffPage, NewProvidersGetTheStandardTables)
     // The same name again is refused; an empty one does nothing.
     addProvider("Alfa", "1033");
     addProvider("", "1033");
-    EXPECT_EQ(boxTexts(), QStringList{"\"Alfa\" già presente in lista!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"\"Alfa\" già presente in lista!"});
     EXPECT_EQ(page->Providers().size(), 1);
 
     // A click outside the providers empties and disables the lower groups.
@@ -133,9 +133,10 @@ TEST_F(TariffPage, OpenShowsAFolderNotANewPage)
 TEST_F(TariffPage, WithoutADistrictPrefixNothingCanBeEdited)
 {
     open("");
-    EXPECT_EQ(boxTexts(), QStringList{"Prima di configurare i parametri del Calcolo Tariffe è necessario impostare il "
-                                      "prefisso del proprio distretto in: Centralino-Generale-Abilitazioni-Prefisso "
-                                      "proprio distretto"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Prima di configurare i parametri del Calcolo Tariffe è necessario impostare il "
+                          "prefisso del proprio distretto in: Centralino-Generale-Abilitazioni-Prefisso "
+                          "proprio distretto"});
     EXPECT_EQ(item<QLabel>(P::IDC_DISTRICT)->text(), "Nessun prefisso configurato");
     for (int id : {P::IDC_OPEN, P::IDC_PROVIDERS, P::IDC_ADD_PROVIDER, P::IDC_TABLES, P::IDC_NUMBERS, P::IDC_ADD_BAND})
         EXPECT_FALSE(enabled(id)) << id;
@@ -198,7 +199,7 @@ TEST_F(TariffPage, TablesAreExcludedByClickRenamedAndDeleted)
     addProvider("Alfa");
     addTable("Estero");
     addTable("Estero");
-    EXPECT_EQ(boxTexts(), QStringList{"\"Estero\" già presente in lista!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"\"Estero\" già presente in lista!"});
     addTable("Altro");
     page->CurrentTable()->entries = QStringList{"Estero", "-Estero"};
     clickLine(P::IDC_TABLES, 2); // Estero
@@ -228,10 +229,10 @@ TEST_F(TariffPage, TablesAreExcludedByClickRenamedAndDeleted)
     testsupport::clearMessageBoxes();
     clickLine(P::IDC_TABLES, 1);
     pressDelete(tables);
-    EXPECT_EQ(boxTexts(), QStringList{"Non è possibile cancellare \"Nazionali\""});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Non è possibile cancellare \"Nazionali\""});
     clickLine(P::IDC_TABLES, 2);
     pressDelete(tables);
-    EXPECT_EQ(boxTexts().last(), "Cancello la tabella prefissi \"Mondo\" con tutti i suoi dati");
+    EXPECT_EQ(testsupport::messageBoxTexts().last(), "Cancello la tabella prefissi \"Mondo\" con tutti i suoi dati");
     EXPECT_EQ(lines(tables), (QStringList{"(Locali)", "(Nazionali)", "Altro"}));
     EXPECT_EQ(page->CurrentTable()->name, "Locali");
 }
@@ -259,7 +260,7 @@ TEST_F(TariffPage, ProvidersAreUpdatedRenamedAndDeleted)
     clickLine(P::IDC_PROVIDERS, 1);
     testsupport::clearMessageBoxes();
     pressDelete(providers);
-    EXPECT_EQ(boxTexts(), QStringList{"Cancello il provider \"Gamma\" con tutti i suoi dati"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Cancello il provider \"Gamma\" con tutti i suoi dati"});
     EXPECT_EQ(lines(providers), QStringList{"Alfa Telecom"});
     EXPECT_EQ(page->CurrentProvider()->name, "Alfa Telecom");
 }
@@ -302,8 +303,8 @@ TEST_F(TariffPage, FileCommandsAskBeforeDroppingChanges)
     nextFiles << bad.fileName();
     click(P::IDC_OPEN);
     EXPECT_EQ(page->Providers().size(), 3);
-    ASSERT_EQ(boxTexts().size(), 1);
-    EXPECT_TRUE(boxTexts()[0].contains("danneggiato"));
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].contains("danneggiato"));
 
     testsupport::answerMessageBoxes({platform::IDNO});
     nextFiles << file;
@@ -318,7 +319,7 @@ TEST_F(TariffPage, FileCommandsAskBeforeDroppingChanges)
     testsupport::clearMessageBoxes();
     click(P::IDC_NEW);
     EXPECT_TRUE(page->Providers().isEmpty());
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(page->nextProvider, 2);
 }
 
@@ -365,9 +366,10 @@ TEST_F(TariffPageBands, BandsAreCheckedAndPlacedInOrder)
         setBand(s.start, s.end, "001250", "000150");
         click(P::IDC_ADD_BAND);
         if (s.message)
-            EXPECT_EQ(boxTexts(), QStringList{s.message});
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{s.message});
         else
-            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+                << testsupport::messageBoxTexts().join('\n').toStdString();
     }
     EXPECT_EQ(rows(bands()), (QStringList{"06:00 07:59 12.50 1.50", "08:00 12:00 12.50 1.50",
                                           "12:01 13:00 12.50 1.50", "20:00 20:00 12.50 1.50"}));
@@ -389,7 +391,7 @@ TEST_F(TariffPageBands, BandsAreCheckedAndPlacedInOrder)
     bands()->topLevelItem(3)->setSelected(true);
     testsupport::clearMessageBoxes();
     pressDelete(bands());
-    EXPECT_EQ(boxTexts(), QStringList{"Cancello le fasce selezionate"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Cancello le fasce selezionate"});
     EXPECT_EQ(day(0), (QStringList{"06:00-07:59", "12:01-13:00"}));
     EXPECT_EQ(page->saved, 0);
 }

@@ -136,8 +136,9 @@ TEST_F(TariffClipboard, AProviderGoesOutAsCsvAndComesBack)
     testsupport::clearMessageBoxes();
     popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
     EXPECT_EQ(page->Providers().size(), 2);
-    ASSERT_EQ(boxTexts().size(), 1);
-    EXPECT_TRUE(boxTexts()[0].startsWith("Riga 3, campo 5:")) << boxTexts()[0].toStdString();
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("Riga 3, campo 5:"))
+        << testsupport::messageBoxTexts()[0].toStdString();
 }
 
 TEST_F(TariffClipboard, KnownPlacesAreAddedByName)
@@ -177,7 +178,7 @@ TEST_F(TariffClipboard, PrintGoesToTheDefaultPrinterOrSaysItCannot)
 {
     TariffPrint::SetPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
     click(P::IDC_PRINT);
-    EXPECT_EQ(boxTexts(), QStringList{"Can't create DC in print_loop"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Can't create DC in print_loop"});
 
     const QString pdf = dir.filePath("page.pdf");
     TariffPrint::SetPrinterFactory([&] {

@@ -152,13 +152,6 @@ protected:
 
     uint8_t *image() { return app->Engine().image; }
     Bytes bytes(int offset, int n) { return Bytes(image() + offset, image() + offset + n); }
-    QStringList boxTexts() const
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
 
     void snapshot(const QString &name)
     {

@@ -35,7 +35,7 @@ TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
     EXPECT_EQ(text(ids::ext::Number), QStringLiteral("42"));
     EXPECT_EQ(text(ids::ext::Name), QString());
     EXPECT_EQ(bytes(img::extensionOffset(1) + 2, 2), (Bytes{0x21, 0xFF}));
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     // Leaving names the first extension whose password is not four digits, though
     // another one is shown; the page change goes on and the values stay.
     image()[img::extensionOffset(6) + 2] = 0xFF;
@@ -44,7 +44,7 @@ TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
     EXPECT_EQ(text(ids::ext::Name), QStringLiteral("ABCDEFGHIJKLMNOP"));
     click(ids::Back);
     EXPECT_EQ(slot(), SlotLogin);
-    EXPECT_EQ(boxTexts(), QStringList{"Illegal Password, Extension 41"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal Password, Extension 41"});
     EXPECT_EQ(testsupport::messageBoxes()[0].title, AppTitle());
     EXPECT_EQ(bytes(img::extensionOffset(2) + 34, 16), Bytes(std::begin("ABCDEFGHIJKLMNOP"), std::end("ABCDEFGHIJKLMNOP") - 1));
     img::PackDigits(QStringLiteral("0000"), image() + img::extensionOffset(1) + 2, 2);
@@ -52,7 +52,7 @@ TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
     menu(ID_EXTENSIONS);
     EXPECT_EQ(text(ids::ext::Number), QStringLiteral("42")); // the page keeps its record
     click(ids::Back);
-    EXPECT_EQ(boxTexts(), QStringList{"Illegal Password, Extension 46"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal Password, Extension 46"});
 }
 
 TEST_F(PocketprogWindow, ExtensionSubPagesEditTheChosenExtension)
@@ -119,7 +119,7 @@ TEST_F(PocketprogWindow, CodesKeepAnIllegalPasswordOutButStoreTheRest)
     type(ids::codes::District, QStringLiteral("0471"));
     choose(ids::codes::EngageLine, 1);
     click(ids::Back);
-    EXPECT_EQ(boxTexts(), QStringList{"Illegal Password."});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal Password."});
     const uint8_t *system = image() + img::kSystemBlock;
     EXPECT_EQ(img::UnpackDigits(system + 2, 4), QStringLiteral("0000"));
     EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0x40, 0x17}));
@@ -128,7 +128,7 @@ TEST_F(PocketprogWindow, CodesKeepAnIllegalPasswordOutButStoreTheRest)
     menu(ID_CODES);
     type(ids::codes::Password, QStringLiteral("4826"));
     click(ids::Back);
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(img::UnpackDigits(system + 2, 4), QStringLiteral("4826"));
 }
 
@@ -351,7 +351,7 @@ TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
     item<QTimeEdit>(ids::clock::Time)->setTime(QTime(17, 45));
     click(ids::clock::Write);
     click(ids::clock::Read);
-    EXPECT_EQ(boxTexts(), (QStringList{"No Connection!", "No Connection!"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"No Connection!", "No Connection!"}));
     EXPECT_EQ(app->Engine().requestBits, 0u);
     click(ids::Back);
     EXPECT_EQ(bytes(img::kDateBlock + 2, 5), (Bytes{0, 6, 7, 17, 45}));
@@ -363,7 +363,7 @@ TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
     EXPECT_FALSE(checked(ids::relay::Relay2)); // one relay at a time
     EXPECT_TRUE(checked(ids::relay::Relay4));
     click(ids::relay::Test);
-    EXPECT_EQ(boxTexts(), QStringList{"No Connection!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"No Connection!"});
     snapshot("edited_Relay");
 }
 
@@ -383,14 +383,14 @@ TEST_F(PocketprogWindow, WhatSaveWroteOpenAndDeleteFindByTheSameName)
     pick(ID_FILE_OPEN);
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
     EXPECT_EQ(slot(), SlotLogin);
     EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
 
     pick(ID_FILE_DELETE);
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
-    EXPECT_EQ(boxTexts(), QStringList{"Delete ?"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Delete ?"});
     EXPECT_FALSE(QFile::exists(folder + "cliente1.kpx"));
 }
 
@@ -400,7 +400,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     ASSERT_EQ(slot(), SlotFile);
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Save"));
     click(ids::file::Action);
-    EXPECT_EQ(boxTexts(), QStringList{"Please Enter a file name!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Please Enter a file name!"});
     std::memcpy(image() + img::extensionOffset(3) + 34, "Magazzino", 9);
     type(ids::file::Name, QStringLiteral("site"));
     click(ids::file::Action);
@@ -437,7 +437,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     EXPECT_FALSE(QFile::exists(folder + "site.kpx"));
     EXPECT_EQ(text(ids::file::Name), QString());
     EXPECT_EQ(item<QListWidget>(ids::file::List)->count(), 1);
-    EXPECT_EQ(boxTexts(), (QStringList{"Please Select a File First!", "Delete ?", "Delete ?"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Please Select a File First!", "Delete ?", "Delete ?"}));
     click(ids::Back);
 
     // File > Reset deletes every data image after its confirmation.
@@ -446,7 +446,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     menu(ID_FILE_RESET);
     EXPECT_TRUE(QFile::exists(folder + "Other.KPX") || QFile::exists(folder + "Other.kpx"));
     menu(ID_FILE_RESET);
-    EXPECT_EQ(boxTexts(), (QStringList{"Delete All Files!", "Delete All Files!"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Delete All Files!", "Delete All Files!"}));
     EXPECT_TRUE(img::ListImageFiles(folder).isEmpty());
 }
 

@@ -128,7 +128,7 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
     menu(ID_FILE_SAVE);
     snapshot("CPocketprogDlg2");
     click(ids::Back);
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 
     // Edits on several pages.
     menu(ID_EXTENSIONS);
@@ -179,7 +179,7 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
     EXPECT_EQ(s.doorphone[2], 25);
     EXPECT_EQ(s.classes[3][3], 0x45);
     EXPECT_TRUE(app->Port().isOpen());
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 }
 
 // The user's road through a slow read: every click and key goes through the
@@ -207,7 +207,7 @@ TEST_F(PocketprogOnExchange, AnEditMadeWhileOtherBlocksAreReadIsStored)
     EXPECT_EQ(bytes(img::listOffset(4), img::kListSize), toBytes(sim->store().lists[4]));
     pick(ID_EXTENSIONS);
     EXPECT_EQ(text(ids::ext::Name), QStringLiteral("Magazzino"));
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 }
 
 // A page opened before its record arrived shows the image's older values. What the
@@ -281,8 +281,9 @@ TEST_F(PocketprogOnExchange, ASessionLostDuringAReadLeavesNoReadBehind)
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 4"); }));
     pick(ID_CODES);
     sim->closeSession();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !app->Port().isOpen() && !boxTexts().isEmpty(); }));
-    EXPECT_EQ(boxTexts(), QStringList{"Session Closed!"});
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !app->Port().isOpen() && !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Session Closed!"});
     ASSERT_EQ(slot(), SlotCodes);
     typeOver(ids::codes::District, QStringLiteral("0471"));
     press(ids::Back);
@@ -329,10 +330,10 @@ TEST_F(PocketprogOnExchange, ClockRelayAndResets)
     check(ids::session::Lines, true);
     click(ids::session::Read);
     click(ids::session::Read);
-    EXPECT_EQ(boxTexts(), QStringList{"IrDA Port is busy!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"IrDA Port is busy!"});
     menu(ID_RELAYS);
     click(ids::relay::Test);
-    EXPECT_EQ(boxTexts().last(), QStringLiteral("Busy!"));
+    EXPECT_EQ(testsupport::messageBoxTexts().last(), QStringLiteral("Busy!"));
     click(ids::Back);
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
 
@@ -340,11 +341,11 @@ TEST_F(PocketprogOnExchange, ClockRelayAndResets)
     testsupport::clearMessageBoxes();
     const unsigned before = app->Engine().framesBuilt;
     click(ids::session::Reset);
-    EXPECT_EQ(boxTexts(), QStringList{"Please Select a Reset First!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Please Select a Reset First!"});
     choose(ids::session::ResetKind, 2);
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     click(ids::session::Reset);
-    EXPECT_EQ(boxTexts().last(), QStringLiteral("Reset Classes ?"));
+    EXPECT_EQ(testsupport::messageBoxTexts().last(), QStringLiteral("Reset Classes ?"));
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_EQ(app->Engine().framesBuilt, before);
@@ -377,15 +378,15 @@ TEST_F(PocketprogOnExchange, FilesHoldWhatWasRead)
     item<QListWidget>(ids::file::List)->setCurrentRow(0);
     click(ids::file::Action);
     EXPECT_TRUE(img::ListImageFiles(folder).isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList{"Delete ?"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Delete ?"});
 }
 
 TEST_F(PocketprogOnExchange, NoBuiltInLoginAndTheEndsOfASession)
 {
     // The image's factory password is no login: only the exchange's own is.
     connect(QStringLiteral("0000"));
-    ASSERT_TRUE(runUntil([&] { return !app->Port().isOpen() && !boxTexts().isEmpty(); }, 100));
-    EXPECT_EQ(boxTexts(), QStringList{"Password Error, Session Closed!"});
+    ASSERT_TRUE(runUntil([&] { return !app->Port().isOpen() && !testsupport::messageBoxTexts().isEmpty(); }, 100));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Password Error, Session Closed!"});
     EXPECT_EQ(slot(), SlotLogin);
     EXPECT_FALSE(sim->loggedIn());
 
@@ -395,7 +396,7 @@ TEST_F(PocketprogOnExchange, NoBuiltInLoginAndTheEndsOfASession)
     EXPECT_EQ(slot(), SlotSession);
     click(ids::session::Disconnect);
     ASSERT_TRUE(runUntil([&] { return slot() == SlotLogin; }, 10));
-    EXPECT_EQ(boxTexts(), QStringList{"Session Closed!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Session Closed!"});
     EXPECT_FALSE(sim->loggedIn());
 
     // The exchange ends the session on its own.
@@ -403,14 +404,14 @@ TEST_F(PocketprogOnExchange, NoBuiltInLoginAndTheEndsOfASession)
     ASSERT_TRUE(logIn(QStringLiteral("1234")));
     sim->closeSession();
     ASSERT_TRUE(testsupport::waitFor([&] { return slot() == SlotLogin; }));
-    EXPECT_EQ(boxTexts(), QStringList{"Session Closed!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Session Closed!"});
     EXPECT_FALSE(app->Port().isOpen());
 
     // A second CONNECT while the port is open is refused.
     testsupport::clearMessageBoxes();
     connect(QStringLiteral("1234"));
     connect(QStringLiteral("1234"));
-    EXPECT_EQ(boxTexts(), QStringList{"IrDA Port already Opened."});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"IrDA Port already Opened."});
     ASSERT_TRUE(runUntil([&] { return slot() == SlotSession; }));
 }
 

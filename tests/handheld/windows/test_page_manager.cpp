@@ -49,7 +49,7 @@ TEST_F(PocketprogWindow, MenuLeadsToEveryPageAndBack)
     // Asking for the session page while the port is closed shows the login dialog.
     EXPECT_EQ(app->ShowPage(SlotSession, 130, page()), SlotLogin);
     EXPECT_EQ(app->Page(SlotSession), nullptr);
-    EXPECT_TRUE(boxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(PocketprogWindow, GroupsMoveByArrowsAndTabs)
@@ -179,7 +179,7 @@ TEST_F(PocketprogWindow, EveryPageStoresWhatItLoaded)
     const Bytes after = bytes(0, img::kImageSize);
     for (int i = 0; i < img::kImageSize; ++i)
         EXPECT_EQ(after[size_t(i)], before[size_t(i)]) << "image byte " << i;
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 }
 
 TEST_F(PocketprogWindow, LoginChecksBeforeOpeningThePort)

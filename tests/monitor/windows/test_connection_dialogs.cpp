@@ -15,16 +15,6 @@
 using platform::IDCANCEL;
 using platform::IDOK;
 
-namespace {
-QStringList boxTexts()
-{
-    QStringList out;
-    for (const auto &b : testsupport::messageBoxes())
-        out << b.text;
-    return out;
-}
-} // namespace
-
 TEST_F(MonitorWindows, ModeDialogOffersThreeRoadsToTheServer)
 {
     const struct {
@@ -115,7 +105,7 @@ TEST_F(MonitorWindows, ThreeUnansweredHellosGiveUp)
     ASSERT_TRUE(testsupport::waitFor([&] { return server.textsOfType(MSG_MONITOR_HELLO).size() == 3; }));
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
     dlg.Timers().Fire(CServerAddressDlg::TimerHello);
-    EXPECT_EQ(boxTexts(), QStringList{"Nessuna risposta da parte del server"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
     EXPECT_EQ(testsupport::messageBoxes().at(0).title, "Messaggio per l'utente");
     EXPECT_EQ(dlg.Result(), IDCANCEL);
     EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());
@@ -130,8 +120,9 @@ TEST_F(MonitorWindows, AReservedServerIsSaidAndTheDialogStays)
     ASSERT_TRUE(testsupport::waitFor([&] { return server.received.size() == 3; }));
     server.send(MSG_SERVER_BUSY);
     ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxes().isEmpty(); }));
-    EXPECT_EQ(boxTexts(), QStringList{"Il server è stato momentaneamente riservato in modo esclusivo da un altro "
-                                      "utente, riprovare più tardi."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il server è stato momentaneamente riservato in modo esclusivo da un altro "
+                          "utente, riprovare più tardi."});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());
 }
@@ -143,14 +134,15 @@ TEST_F(MonitorWindows, AnAddressIsNeededAndAFailedConnectionIsSaid)
     dlg.Create();
     EXPECT_EQ(serverStarts, 0);
     dlg.Item<QPushButton>(IDOK)->click();
-    EXPECT_EQ(boxTexts(), QStringList{"Inserire l'indirizzo del Server!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Inserire l'indirizzo del Server!"});
 
     testsupport::clearMessageBoxes();
     SetPort(FakeServer().port()); // nobody listens there any more
     dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
     dlg.Item<QPushButton>(IDOK)->click();
-    EXPECT_EQ(boxTexts(), QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia "
-                                      "stato avviato."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia "
+                          "stato avviato."});
     EXPECT_FALSE(monitor->link.IsMonitorRegistered());
     EXPECT_TRUE(dlg.isVisible());
 }
@@ -187,7 +179,7 @@ TEST_F(MonitorWindows, ANetworkWithoutServersIsSaidSo)
         CServerAddressDlg dlg(monitor->link);
         dlg.SetSearchMode(CServerAddressDlg::SearchNetwork);
         EXPECT_FALSE(dlg.SearchLan());
-        EXPECT_EQ(boxTexts(), QStringList{"Nessun server attivo in rete"}) << computers.size();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun server attivo in rete"}) << computers.size();
         EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());
     }
 }
@@ -199,7 +191,7 @@ TEST_F(MonitorWindows, BrowsingAddsTheComputerPicked)
     dlg.Create();
     browseAvailable = false;
     dlg.Item<QPushButton>(CServerAddressDlg::IDC_BROWSE)->click();
-    EXPECT_EQ(boxTexts(), QStringList{"Impossibile sfogliare la rete!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Impossibile sfogliare la rete!"});
     EXPECT_EQ(testsupport::messageBoxes().at(0).flags & 0xF0, unsigned(platform::MB_ICONSTOP));
     browseAvailable = true;
     browsed = "centralino-pc";

@@ -173,11 +173,9 @@ TEST_F(MonitorWindows, AWrongPasswordIsSaidAndTheServerIsAskedForAnother)
     EXPECT_EQ(logins, (QList<QByteArray>{"*PWDP*1111#", "*PWDP*7482#"}));
     ASSERT_EQ(readingEnds.size(), 2);
     EXPECT_EQ(readingEnds[0], "Password rifiutata dal centralino");
-    QStringList boxes;
-    for (const auto &b : testsupport::messageBoxes())
-        boxes << b.text;
-    EXPECT_EQ(boxes, QStringList{"Attenzione: il centralino ha rifiutato la password inserita. Inserire la password "
-                                 "corretta e ritentare."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Attenzione: il centralino ha rifiutato la password inserita. Inserire la password "
+                          "corretta e ritentare."});
     EXPECT_EQ(modeDialogs, 2);
     // With the right one the devices are read and monitoring runs.
     EXPECT_TRUE(monitor->link.IsStatusAccepted());

@@ -68,13 +68,6 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return server->Port() != 0; }));
     }
     QAction *menuItem(int id) const { return platform::FindAction(frame->GetMenu(), id); }
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
     // Runs pending posted messages (WM_APP+n) and deferred deletions.
     static void pump()
     {

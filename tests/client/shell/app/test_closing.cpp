@@ -21,7 +21,7 @@ TEST_F(NetApp, ClosingWithoutChangesAsksNothingAndWritesTheSettings)
     QFile::remove(settings);
     ASSERT_EQ(g_configModified, 0);
     EXPECT_TRUE(frame->close());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(settings));
 }
 
@@ -35,7 +35,7 @@ TEST_F(NetApp, ClosingWithUnsavedChangesAsksAndOnlyNoOrASaveLetItClose)
     // Cancel: the window stays, nothing else happens.
     testsupport::answerMessageBoxes({IDCANCEL});
     EXPECT_FALSE(frame->close());
-    EXPECT_EQ(boxes(), QStringList{kConfigQuestion});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kConfigQuestion});
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, unsigned(MB_YESNOCANCEL | MB_ICONQUESTION));
     EXPECT_TRUE(theServerLink().IsConnected());
 
@@ -50,7 +50,7 @@ TEST_F(NetApp, ClosingWithUnsavedChangesAsksAndOnlyNoOrASaveLetItClose)
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({IDNO, IDCANCEL});
     EXPECT_FALSE(frame->close());
-    EXPECT_EQ(boxes(), (QStringList{kConfigQuestion, kTariffQuestion}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kConfigQuestion, kTariffQuestion}));
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({IDNO, IDYES}); // a tariff file that was not written
     EXPECT_FALSE(frame->close());
@@ -76,7 +76,7 @@ TEST_F(NetApp, AReceptionKeepsChangesThatWereNotSentUnsaved)
     EXPECT_EQ(g_configModified, 1);
     testsupport::answerMessageBoxes({IDCANCEL});
     EXPECT_FALSE(frame->close());
-    EXPECT_EQ(boxes(), QStringList{kConfigQuestion});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kConfigQuestion});
 
     // Once every changed item was answered by the exchange, nothing is left unsaved.
     for (CProgParam *item : model.GetParamVector())
@@ -85,7 +85,7 @@ TEST_F(NetApp, AReceptionKeepsChangesThatWereNotSentUnsaved)
     EXPECT_EQ(g_configModified, 0);
     testsupport::clearMessageBoxes();
     EXPECT_TRUE(frame->close());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
@@ -95,8 +95,9 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     // "Connetti al centralino" while connected, answered with Cancel: the session stays.
     testsupport::answerMessageBoxes({IDCANCEL});
     ASSERT_TRUE(frame->RouteCommand(ID_CONNECT));
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].startsWith("Connessione in corso con il server 127.0.0.1.\nPremere OK"));
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(
+        testsupport::messageBoxTexts()[0].startsWith("Connessione in corso con il server 127.0.0.1.\nPremere OK"));
     EXPECT_TRUE(theServerLink().IsConnected());
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
     // OK: the old session goes with a goodbye, then the connection flow asks how to

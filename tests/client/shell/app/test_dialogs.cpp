@@ -293,7 +293,9 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     edit->setText("*910#");
     dlg->Item<QPushButton>(IDOK)->click();
     ASSERT_TRUE(dlg->Timers().Fire(CSendCommandDlg::kTimer));
-    EXPECT_EQ(boxes(), QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."});
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."});
     EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
     EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
     ASSERT_TRUE(testsupport::waitFor([&] { return server->Count("*910#") == before + 1; }));
@@ -313,7 +315,7 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     testsupport::clearMessageBoxes();
     server->CloseClient();
     ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Result() == IDCANCEL; }));
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
 }
 

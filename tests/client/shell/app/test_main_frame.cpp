@@ -193,7 +193,7 @@ TEST_F(NetApp, CommandsWithoutTheirWindowStayDisabledAndDoNothing)
     // The navigator's report items are the report commands: they open their windows.
     EXPECT_TRUE(frame->RouteCommand(ID_NAV_REPORT_LINEE));
     EXPECT_EQ(frame->MDIChildren().size(), 1);
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(NetApp, StatusPanesFollowTheLoginTheNightServiceAndOthersTransfers)
@@ -328,8 +328,8 @@ TEST_F(NetApp, TheServerClosingEndsTheSession)
     startServer();
     session(2, true);
     server->CloseClient();
-    ASSERT_TRUE(testsupport::waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
     EXPECT_FALSE(theServerLink().IsLoggedIn());
     // No goodbye to a server that has gone.
@@ -485,18 +485,19 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
         EXPECT_EQ(opened, QStringList{chosen}) << none.toStdString();
     }
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 
     // Cancelled: nothing. Nothing can play it: the user is told.
     opened.clear();
     chosen.clear();
     frame->RouteCommand(ID_AUDIO_PLAYER);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     chosen = testsupport::tempRoot() + "/messaggio.wav";
     openerPlays = false;
     frame->RouteCommand(ID_AUDIO_PLAYER);
-    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
     CMainFrame::SetProgramStarter(previousStarter);
     CMainFrame::SetDocumentOpener(previousOpener);
 }

@@ -57,7 +57,8 @@ TEST_F(NetApp, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack)
     });
     testsupport::answerMessageBoxes({IDYES});
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(boxes(), QStringList{"Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Vuoi salvare la configurazione delle tariffazioni prima di uscire dall'applicativo?"});
     tariffs::ProviderList back;
     EXPECT_EQ(ReadTariffFile(nullptr, file, nullptr, nullptr, &back), 2);
     ASSERT_EQ(back.size(), 1);

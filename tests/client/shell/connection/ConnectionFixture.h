@@ -82,13 +82,6 @@ protected:
         theConfigModel().SetAccessLevel(level);
         theConfigModel().SetLoginCommand(command);
     }
-    QStringList boxes() const
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out << b.text;
-        return out;
-    }
     int received(int type) const
     {
         int n = 0;

@@ -135,7 +135,8 @@ TEST_F(ConnectDialogs, TheExchangesAnswerFixesTheAccessLevel)
         EXPECT_TRUE(theServerLink().IsLoggedIn());
         EXPECT_EQ(theCfgIniFile().GetServerAddress(), "127.0.0.1");
         EXPECT_EQ(dlg->m_loadFlag, 1);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+            << testsupport::messageBoxTexts().join('\n').toStdString();
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
     }
@@ -146,8 +147,8 @@ TEST_F(ConnectDialogs, AWrongPasswordKeepsTheDialogAndTheNextTryConnectsAnew)
     server->loginAnswer = "*ER*01#";
     auto dlg = open(CConnectDlg::ManualSearch);
     confirm(*dlg, "127.0.0.1", "9999");
-    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_TRUE(boxes().first().startsWith("Attenzione la password inserita è errata!"));
+    ASSERT_TRUE(waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Attenzione la password inserita è errata!"));
     EXPECT_EQ(dlg->Result(), 0) << "the dialog stays for another try";
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 0);
     EXPECT_FALSE(theServerLink().IsLoggedIn());
@@ -181,8 +182,9 @@ TEST_F(ConnectDialogs, ConfermaReturnsWhileConnectingAndAnnullaOrTheTimeOutEndTh
     auto second = open(CConnectDlg::ManualSearch);
     confirm(*second, "127.0.0.1", "1234");
     ASSERT_TRUE(second->Timers().Fire(CConnectDlg::kConnectTimer));
-    EXPECT_EQ(boxes(), QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia stato "
-                                   "avviato."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia stato "
+                          "avviato."});
     EXPECT_EQ(second->GetState(), CConnectDlg::Idle);
     EXPECT_EQ(second->Result(), 0) << "the dialog stays for another try";
     EXPECT_NE(second->cursor().shape(), Qt::WaitCursor);
@@ -202,7 +204,7 @@ TEST_F(ConnectDialogs, MissingEntriesAreAskedForAndNothingIsSent)
     confirm(*dlg, "127.0.0.1", "1234");
     dlg->Item<QRadioButton>(CConnectDlg::IDC_MAIN_PASSWORD)->setChecked(true);
     confirm(*dlg, "", "1234");
-    EXPECT_EQ(boxes(), (QStringList{"Inserire l'interno", "Inserire l'indirizzo del Server!"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Inserire l'interno", "Inserire l'indirizzo del Server!"}));
     EXPECT_FALSE(theServerLink().IsConnected());
     EXPECT_EQ(dlg->Result(), 0);
 }
@@ -212,11 +214,11 @@ TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)
     theCfgIniFile().serverPort = closedPort();
     auto dlg = open(CConnectDlg::ManualSearch);
     confirm(*dlg, "127.0.0.1", "1234");
-    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
-    ASSERT_EQ(boxes().size(), 1);
+    ASSERT_TRUE(waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_EQ(dlg->GetState(), CConnectDlg::Idle);
     EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
-    EXPECT_TRUE(boxes().first().startsWith("Non è stato possiblile connettersi al server"));
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Non è stato possiblile connettersi al server"));
     EXPECT_EQ(theServerLink().Socket(), nullptr);
     EXPECT_FALSE(theServerLink().IsConnected());
 
@@ -239,7 +241,7 @@ TEST_F(ConnectDialogs, ASilentExchangeEndsTheSessionAfterThreeLoginCommands)
         ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
     ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 3; }));
     ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
-    EXPECT_EQ(boxes(), QStringList{"Nessuna risposta da parte del server"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
     EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
     EXPECT_EQ(dlg->ShownIcon(), CConnectDlg::kRestIcon);
     ASSERT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 1; }));
@@ -269,9 +271,9 @@ TEST_F(ConnectDialogs, ABusyServerIsToldAndTheSessionClosed)
     confirm(*dlg, "127.0.0.1", "1234");
     ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
     server->SendRecord(MSG_SERVER_BUSY, QByteArray());
-    ASSERT_TRUE(waitFor([&] { return boxes().size() == 2; }));
-    EXPECT_TRUE(boxes().first().startsWith("Il server è stato momentaneamente riservato"));
-    EXPECT_EQ(boxes().last(), "Nessuna risposta da parte del server");
+    ASSERT_TRUE(waitFor([&] { return testsupport::messageBoxTexts().size() == 2; }));
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Il server è stato momentaneamente riservato"));
+    EXPECT_EQ(testsupport::messageBoxTexts().last(), "Nessuna risposta da parte del server");
     EXPECT_FALSE(theServerLink().IsConnected());
     EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kLoginTimer));
 }
@@ -286,7 +288,7 @@ TEST_F(ConnectDialogs, AClosedServerEndsTheDialogThroughTheMainWindow)
     ASSERT_TRUE(waitFor([&] { return dlg->Result() != 0; }));
     EXPECT_EQ(dlg->Result(), platform::IDCANCEL);
     EXPECT_EQ(session.disconnects, 1);
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
 }
 
 TEST_F(ConnectDialogs, TheLanSearchListsTheServersFoundAndKeepsTheTrafficLogOpen)
@@ -308,7 +310,7 @@ TEST_F(ConnectDialogs, TheLanSearchListsTheServersFoundAndKeepsTheTrafficLogOpen
         << "the address used last time is preselected";
     EXPECT_EQ(theCfgIniFile().GetComputerName(), "questo-pc");
     EXPECT_EQ(theCfgIniFile().GetLocalAddress(), "192.168.001.010");
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 2; })) << "each probe said goodbye";
     EXPECT_TRUE(log.IsWriteOpen()) << "the probes left the session's traffic log open";
     EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
@@ -321,7 +323,7 @@ TEST_F(ConnectDialogs, AnEmptyLanOrNoServerInItIsTold)
         CConnectDlg::SetLanLister([&](QStringList &list, QString &, QString &) { list = lan; });
         auto dlg = open(CConnectDlg::SearchLanMode);
         CConnectDlg::SetLanLister({});
-        EXPECT_EQ(boxes(), QStringList{"Nessun server attivo in rete"});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun server attivo in rete"});
         EXPECT_TRUE(dlg->Addresses().isEmpty());
     }
 }

@@ -153,7 +153,8 @@ TEST_F(ConnectionFlow, ALoginIdentifiesTheClientAfterItsNameAndAddress)
         answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", false);
         EXPECT_EQ(frame->ConnectionFlow(), 1);
         ASSERT_TRUE(waitFor([&] { return server->Texts().contains(c.identity); }))
-            << c.identity << server->Texts().join(' ').toStdString() << boxes().join('\n').toStdString();
+            << c.identity << server->Texts().join(' ').toStdString()
+            << testsupport::messageBoxTexts().join('\n').toStdString();
         const QStringList texts = server->Texts();
         const qsizetype login = texts.indexOf("*PWDP*1234#");
         ASSERT_GE(login, 0);
@@ -188,7 +189,8 @@ TEST_F(ConnectionFlow, ANewOfflineConfigurationAsTheSecondExtension)
     testsupport::answerMessageBoxes({platform::IDNO}); // the unsaved change is not kept
     answer(CConnectModeDlg::IDC_NEW_OFFLINE, {}, false, 2);
     EXPECT_EQ(frame->ConnectionFlow(), 1);
-    EXPECT_EQ(boxes(), QStringList{"Vuoi salvare la configurazione del centralino prima di sostituirla?"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Vuoi salvare la configurazione del centralino prima di sostituirla?"});
     CConfigModel &model = theConfigModel();
     EXPECT_EQ(model.GetAccessLevel(), 3);
     EXPECT_EQ(model.GetLoginExtension(), "012");
@@ -249,7 +251,8 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     g_configModified = 0;
     platform::SetFileDialogHandler([damaged](const platform::FileDialogRequest &) { return QStringList{damaged}; });
     ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
-    EXPECT_EQ(boxes().last(), "Il file di configurazione è danneggiato: non è stato caricato nulla.");
+    EXPECT_EQ(testsupport::messageBoxTexts().last(),
+              "Il file di configurazione è danneggiato: non è stato caricato nulla.");
     EXPECT_EQ(model.GetParam(19).GetValue(), "33") << "the model is as it was";
     EXPECT_EQ(model.GetParam(18).GetValue(), "45");
 
@@ -259,7 +262,8 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({platform::IDYES});
     EXPECT_FALSE(frame->QuerySaveConfiguration("Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?"));
-    EXPECT_EQ(boxes().last(), "Impossibile salvare la configurazione: il file non è stato scritto.");
+    EXPECT_EQ(testsupport::messageBoxTexts().last(),
+              "Impossibile salvare la configurazione: il file non è stato scritto.");
     EXPECT_EQ(g_configModified, 1);
 
     // The good file loads.
@@ -283,7 +287,7 @@ TEST_F(ConnectionFlow, AFifoNamedLikeASavedConfigurationIsRefusedBeforeItIsOpene
     ASSERT_TRUE(fifo.Made());
     ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
     EXPECT_FALSE(fifo.OpenedForReading());
-    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
     EXPECT_EQ(model.GetParam(18).GetValue(), "45");
 }
 
@@ -322,7 +326,8 @@ TEST_F(ConnectionFlow, ReconnectingFromTheMenuRebuildsNoMenuWhileItsCommandRuns)
     ASSERT_EQ(frame->MDIChildren().size(), 2);
     // The server ends; its message is confirmed.
     server->CloseClient();
-    ASSERT_TRUE(waitFor([&] { return boxes().contains("ATTENZIONE: Il server è stato chiuso!"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return testsupport::messageBoxTexts().contains("ATTENZIONE: Il server è stato chiuso!"); }));
     pump();
     EXPECT_FALSE(theServerLink().IsConnected());
 
@@ -422,7 +427,7 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
         modeDialogs = 0;
         ASSERT_EQ(frame->ConnectionFlow(), 1);
         ASSERT_TRUE(waitFor([&] { return server->Count("*IDCL*ADMIN#") == 1; })) << "the pass ended";
-        EXPECT_EQ(boxes(), c.answerToQuestion ? QStringList{question} : QStringList{});
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.answerToQuestion ? QStringList{question} : QStringList{});
         EXPECT_EQ(server->Count("*351#") == 1, c.received);
         EXPECT_EQ(model.GetParam(2).GetValue(), c.received ? "00" : "001");
         EXPECT_EQ(CMainFrame::HasUnsavedConfiguration(), !c.received)
@@ -441,7 +446,7 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
         d.SendCommand(platform::IDCANCEL);
     });
     ASSERT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
-    EXPECT_EQ(boxes(), QStringList{question});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{question});
     EXPECT_FALSE(opened);
     EXPECT_TRUE(CMainFrame::HasUnsavedConfiguration());
 }

@@ -94,7 +94,7 @@ TEST_F(ProgramData, AReceptionFillsTheModelAndEndsCleanly)
     EXPECT_EQ(dlg->ReportLines().size(), 3);
     EXPECT_EQ(dlg->ReportLines().at(1), "Report ricezione dati di configurazione");
     EXPECT_EQ(dlg->Progress()->GetPos(), 500 + dlg->SelectedCount());
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
 }
 
 TEST_F(ProgramData, ARefusedItemIsReportedAndTheSendIsNoSuccess)
@@ -112,7 +112,7 @@ TEST_F(ProgramData, ARefusedItemIsReportedAndTheSendIsNoSuccess)
     EXPECT_EQ(lines.first(), "Errore in fase di configurazione: inviato-> *610*45# Parametro non riconosciuto");
     EXPECT_EQ(lines.last(), "Trasferimento incompleto: 1 parametri non sono stati trasferiti.");
     // Folded: the summary comes in a box at the end.
-    EXPECT_EQ(boxes(), QStringList{lines.first()});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{lines.first()});
     EXPECT_EQ(server->store.value("*340#"), "0") << "the other change went on";
     EXPECT_EQ(server->Count("*610*45#"), 1);
 }
@@ -125,7 +125,7 @@ TEST_F(ProgramData, UnfoldedTheReportAloneShowsTheErrors)
     dlg->SendCommand(CProgramDataDlg::IDC_DETAILS);
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
     EXPECT_FALSE(dlg->Succeeded());
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(errorLines(*dlg).size(), 2);
 }
 
@@ -168,8 +168,8 @@ TEST_F(ProgramData, ABusyServerLeavesTheSendUnfinished)
     auto dlg = open(CProgramDataDlg::Send);
     dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
     dlg->SendCommand(platform::IDOK);
-    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_TRUE(boxes().first().startsWith("Il server è stato momentaneamente riservato"));
+    ASSERT_TRUE(waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Il server è stato momentaneamente riservato"));
     EXPECT_FALSE(dlg->Succeeded());
     EXPECT_GE(dlg->LostCount(), 1);
     EXPECT_TRUE(dlg->ReportLines().last().startsWith("Trasferimento incompleto"));
@@ -183,7 +183,7 @@ TEST_F(ProgramData, NothingModifiedIsToldAndNoItemIsWritten)
 {
     auto dlg = open(CProgramDataDlg::Send);
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
-    EXPECT_EQ(boxes(), QStringList{"Nessun parametro da inviare"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun parametro da inviare"});
     waitFor([&] { return server->Texts().size() >= 4; });
     EXPECT_EQ(server->Texts(), (QStringList{"*CMDSERV*STARTTX#", "*PWDP*1234#", "*EXIT#", "*CMDSERV*ENDTX#"}));
     EXPECT_TRUE(dlg->Succeeded());
@@ -196,7 +196,7 @@ TEST_F(ProgramData, WithoutALoginNothingIsSent)
     dlg->Item<QCheckBox>(CProgramDataDlg::IDC_SEND_ALL)->setChecked(true);
     dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
     dlg->SendCommand(platform::IDOK);
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
     waitFor([] { return false; }, 100);
     EXPECT_TRUE(server->received.isEmpty());
 }
@@ -267,7 +267,7 @@ TEST_F(ProgramData, WhatTheExchangeTookIsNotSentAgainWhatItRefusedIs)
     testsupport::clearMessageBoxes();
     dlg->SendCommand(platform::IDOK);
     ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }));
-    EXPECT_EQ(boxes(), QStringList{"Nessun parametro da inviare"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun parametro da inviare"});
     EXPECT_EQ(server->Count("*620*33#"), 3);
 }
 
@@ -298,7 +298,7 @@ TEST_F(ProgramData, AnExtensionSendsTheIntercomItemsItMayChange)
 
     auto dlg = open(CProgramDataDlg::Send);
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_EQ(server->Count(QStringLiteral("*582*%1#").arg(bell)), 1);
     QString other;
     otherExtension->BuildWriteCommand(other);

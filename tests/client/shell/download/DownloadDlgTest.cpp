@@ -60,13 +60,6 @@ protected:
         return file(name, WithHeader(Header(36, "4850 F", "01.07"), size));
     }
     QString lcr(int size) { return file("table.lcr", WithHeader(Header(36, "4850 LCR"), size)); }
-    QStringList boxes()
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out.append(b.text);
-        return out;
-    }
     // Runs the job to its end, pressing on through the pauses between files;
     // timeouts: how many times timer 4 is fired when a packet waits for its answer
     // and nothing has come for a while.
@@ -200,7 +193,7 @@ TEST_F(DownloadTest, FileChecksAndTheList)
     EXPECT_EQ(list->GetItemText(1, CDownloadDlg::ColVersion), "");
     EXPECT_TRUE(dlg.AddFileOfKind(1, firmware(5000)));
     EXPECT_EQ(list->GetItemText(2, CDownloadDlg::ColVersion), "02.32");
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 
     struct Bad { const char *name; QByteArray bytes; };
     const Bad bad[] = {{"no tag", Header(36, "4850 X")},
@@ -209,11 +202,11 @@ TEST_F(DownloadTest, FileChecksAndTheList)
     for (const Bad &b : bad) {
         testsupport::clearMessageBoxes();
         EXPECT_FALSE(dlg.AddFileOfKind(1, file("bad.big", b.bytes))) << b.name;
-        EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"}) << b.name;
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"}) << b.name;
     }
     testsupport::clearMessageBoxes();
     EXPECT_TRUE(dlg.AddFileOfKind(1, file("empty.big", QByteArray()))); // nothing added, nothing said
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(list->topLevelItemCount(), 3);
 
     // Delete removes the selected row; without a selection nothing.
@@ -258,7 +251,7 @@ TEST_F(DownloadTest, AddFileMenuFollowsTheAnsweringMachineAndVoiceFilesAreConver
     EXPECT_EQ(list->GetItemText(0, 0), dlg.VoiceOutputPath("hello.wav", "Accoglienza giorno/aperto"));
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(dlg.AddFileOfKind(2, file("bad.wav", "RIFF....")));
-    EXPECT_EQ(boxes(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
 }
 
 TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)
@@ -275,8 +268,8 @@ TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased
     testsupport::clearMessageBoxes();
     ASSERT_TRUE(run(dlg));
     // The firmware warning was asked first (its first button: OK).
-    ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes().at(0).startsWith("ATTENZIONE: Durante la procedura"));
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts().at(0).startsWith("ATTENZIONE: Durante la procedura"));
     EXPECT_EQ(dlg.StatusText(), kSuccess);
     EXPECT_FALSE(dlg.JobFailed());
     EXPECT_EQ(server.reservations, 1);
@@ -310,7 +303,7 @@ TEST_F(DownloadTest, TwoFilesWithoutFirmwareShareOneConsole)
     EXPECT_EQ(server.Commands(), QStringList({"\ratd debug\r", "\rgetaddr\r", "xmodem 0x0C0000\r", "xmodem 0x0E0000\r",
                                               "\rq\r"}));
     EXPECT_EQ(dlg.StatusText(), kSuccess);
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(DownloadTest, LineFaultsAreRepairedByResending)
@@ -353,7 +346,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         for (int i = 0; i < 6; ++i)
             server.SendRecord(MSG_PABX_RAW, QByteArray(1, 0x15));
         ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }));
-        EXPECT_EQ(boxes(), QStringList{kRetransmission});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kRetransmission});
         EXPECT_EQ(dlg.StatusText(), kFailed);
         EXPECT_EQ(server.releases, 1);
         EXPECT_FALSE(server.reserved);
@@ -368,7 +361,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
         ASSERT_TRUE(run(dlg, 6));
-        EXPECT_EQ(boxes(), QStringList{kRetransmission});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kRetransmission});
         EXPECT_EQ(dlg.StatusText(), kFailed);
         EXPECT_EQ(server.releases, 1);
         EXPECT_FALSE(server.reserved);
@@ -383,8 +376,8 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
         ASSERT_TRUE(run(dlg));
-        EXPECT_EQ(boxes().size(), 1);
-        EXPECT_TRUE(boxes().at(0).startsWith("Il server è stato momentaneamente riservato"));
+        EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
+        EXPECT_TRUE(testsupport::messageBoxTexts().at(0).startsWith("Il server è stato momentaneamente riservato"));
         EXPECT_EQ(server.releases, 0);
         EXPECT_NE(dlg.StatusText(), kSuccess);
     }
@@ -456,7 +449,7 @@ TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
     EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
     EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
     EXPECT_EQ(dlg.StatusText(), kFailed);
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_FALSE(dlg.IsBusy());
 }
 
@@ -467,7 +460,8 @@ TEST_F(DownloadTest, NoFileNoJob)
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
     dlg.OnDownload();
-    EXPECT_EQ(boxes(), QStringList{"E' necessario selezionare un file prima di avviare il download!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"E' necessario selezionare un file prima di avviare il download!"});
     EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
     // Cancelling the firmware warning starts nothing either.
     ASSERT_TRUE(dlg.AddFileOfKind(1, firmware(2000)));

@@ -49,13 +49,6 @@ protected:
         if (exchangeLogin)
             server.sim.Input(pabxsim::EncodeFrame(1, 1, "*PWDP*7482#"));
     }
-    QStringList boxes()
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out.append(b.text);
-        return out;
-    }
     static QStringList textsOf(const SimServer &server, int *type = nullptr)
     {
         QStringList out;
@@ -116,7 +109,7 @@ TEST_F(PanelTest, NoResetBehindARefusedLoginOrWithoutSession)
     theServerLink().SetLoggedIn(false);
     testsupport::clearMessageBoxes();
     dlg.OnResetPabx();
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
 }
 
 TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
@@ -188,7 +181,7 @@ TEST_F(PanelTest, ResetDialogClosesWhenTheServerCloses)
     platform::PostAppMessage(&dlg, WM_SERVER_CLOSED, 0);
     ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
     EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
 }
 
 TEST_F(PanelTest, RelayPanelLayoutFollowsTheIntercomSettings)
@@ -256,7 +249,7 @@ TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
         // The door opener: refused for want of a login, logged in, sent again.
         EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT2), QStringList({"*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
         EXPECT_EQ(server.sim.RelayState(2), 1);
-        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
         // The session lives on: the next command goes straight out.
         EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT3), QStringList{"*RELAY*31#"});
         EXPECT_EQ(server.sim.RelayState(3), 1);
@@ -278,7 +271,7 @@ TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
         dlg.Create();
         EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT4_ON), QStringList({"*RELAY*41#", "*PWDP*7482#", "*RELAY*41#"}));
         EXPECT_EQ(server.sim.RelayState(4), 1);
-        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     }
     // A login the exchange refuses now: nothing happens at the door, and it is said.
     ASSERT_TRUE(waitFor([&] { return server.texts.last().second == "*EXIT#"; }));
@@ -286,7 +279,8 @@ TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
     CRelayPanelDlg dlg;
     dlg.Create();
     EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT2), QStringList({"*RELAY*21#", "*PWDP*0000#"}));
-    EXPECT_EQ(boxes(), QStringList{"Il centralino non ha accettato l'accesso: il comando non è stato eseguito."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il centralino non ha accettato l'accesso: il comando non è stato eseguito."});
 }
 
 TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)
@@ -311,7 +305,7 @@ TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)
         EXPECT_EQ(dlg.GetDlgItemText(cases[s].state), cases[s].text);
         EXPECT_EQ(dlg.LampIcon(s), cases[s].lamp);
     }
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(PanelTest, RelayButtonsFollowTheLogin)
@@ -335,7 +329,7 @@ TEST_F(PanelTest, RelayButtonsFollowTheLogin)
             EXPECT_EQ(dlg.GetDlgItem(id)->isEnabled(), c.othersOn) << c.level;
         if (!c.loggedIn) {
             dlg.OnCommand(CRelayPanelDlg::IDC_ACT1_ON);
-            EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: collegarsi al server"});
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
         }
     }
 }
@@ -360,13 +354,14 @@ TEST_F(PanelTest, AnUnansweredRelayCommandGoesThreeTimesThenTheLoginThenGivesUp)
     EXPECT_EQ(textsOf(server), QStringList({"*RELAY*21#", "*RELAY*21#", "*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
     fire(3);
     settle();
-    EXPECT_EQ(boxes(), QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
-                                   "collegato."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
+                          "collegato."});
     EXPECT_TRUE(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled());
     // A server reserved by another client.
     server.busy = true;
     testsupport::clearMessageBoxes();
     dlg.SendCommand(CRelayPanelDlg::IDC_ACT3);
-    ASSERT_TRUE(waitFor([&] { return !boxes().isEmpty(); }));
-    EXPECT_TRUE(boxes().at(0).startsWith("Il server è stato momentaneamente riservato"));
+    ASSERT_TRUE(waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_TRUE(testsupport::messageBoxTexts().at(0).startsWith("Il server è stato momentaneamente riservato"));
 }

@@ -72,14 +72,6 @@ QString changedValue(const QString &code, const QString &index, int n)
     return QString::number(1000 + n);
 }
 
-QStringList boxes()
-{
-    QStringList out;
-    for (const auto &b : testsupport::messageBoxes())
-        out << b.text;
-    return out;
-}
-
 class ConnectionE2E : public e2e::ServerE2E
 {
 protected:
@@ -147,7 +139,7 @@ protected:
                     login->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText(address);
                 if (wrongFirst) {
                     logIn(*login, "0000", load);
-                    wrongPasswordBoxes = boxes();
+                    wrongPasswordBoxes = testsupport::messageBoxTexts();
                     wrongPasswordLevel = theConfigModel().GetAccessLevel();
                 }
                 logIn(*login, "7482", load);
@@ -256,7 +248,8 @@ TEST_F(ConnectionE2E, ReceiveSaveLoadOfflineAndSendBack)
     // Sent back through the program-data dialog: every value is in the exchange's store again.
     testsupport::clearMessageBoxes();
     ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
-    EXPECT_TRUE(dataSucceeded) << dataReport.join('\n').toStdString() << boxes().join('\n').toStdString();
+    EXPECT_TRUE(dataSucceeded) << dataReport.join('\n').toStdString()
+                               << testsupport::messageBoxTexts().join('\n').toStdString();
     QSet<QString> phoneBook;
     for (CProgParam *item : theConfigModel().GetParamVector())
         if (item->GetSectionMask() == 0x1)
@@ -295,7 +288,7 @@ TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToIt)
     EXPECT_TRUE(proposed.first() == self.name || proposed.first() == "127.0.0.1") << proposed.first().toStdString();
     EXPECT_EQ(result, 1);
     EXPECT_EQ(modeDialogs, 1) << "connected in the first pass";
-    EXPECT_TRUE(theServerLink().IsLoggedIn()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(theServerLink().IsLoggedIn()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
 
     frame->DisconnectFromServer(theServerLink(), true);

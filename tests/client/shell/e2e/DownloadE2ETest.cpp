@@ -81,13 +81,6 @@ protected:
         sim->Simulator().WithConsole([&](pabxsim::SimConsole &c) { out = c.Files(); });
         return out;
     }
-    QStringList boxes()
-    {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out.append(b.text);
-        return out;
-    }
     // Another client can reserve the server: nobody holds it.
     bool ServerFree()
     {
@@ -120,7 +113,7 @@ TEST_F(DownloadE2E, FirmwareAndVoiceMessageArriveAndTheExchangeRestarts)
     dlg.OnDownload();
     ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 90000));
     EXPECT_EQ(dlg.StatusText(), "Download eseguito correttamente");
-    ASSERT_EQ(boxes().size(), 1); // the firmware warning
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1); // the firmware warning
     const auto received = files();
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].target, "firmware");
@@ -151,7 +144,7 @@ TEST_F(DownloadE2E, ADamagedPacketIsSentAgain)
     EXPECT_EQ(naks, 1);
     ASSERT_EQ(files().size(), 1);
     EXPECT_EQ(files()[0].data, padded(contents(ph)));
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_TRUE(ServerFree());
 }
 
@@ -166,8 +159,9 @@ TEST_F(DownloadE2E, AnExchangeGoneSilentEndsTheJobWithAMessageAndReleasesTheServ
     ASSERT_TRUE(dlg.AddFileOfKind(4, file("ph.fra", WithHeader(Header(36, "4850 F", "01.07"), 8000))));
     dlg.OnDownload();
     ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 90000));
-    EXPECT_EQ(boxes(), QStringList{"Si sono verificati troppi errori di ritrasmissione, il download non è riuscito "
-                                   "correttamente!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Si sono verificati troppi errori di ritrasmissione, il download non è riuscito "
+                          "correttamente!"});
     EXPECT_EQ(dlg.StatusText(), "Download non riuscito");
     EXPECT_TRUE(ServerFree());
 }

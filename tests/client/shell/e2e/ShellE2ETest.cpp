@@ -81,14 +81,6 @@ QString asModelHolds(const QString &code, const QString &value)
     return value;
 }
 
-QStringList boxes()
-{
-    QStringList out;
-    for (const auto &b : testsupport::messageBoxes())
-        out.append(b.text);
-    return out;
-}
-
 class ShellE2E : public e2e::ServerE2E
 {
 protected:
@@ -216,8 +208,10 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
 
     {
         CTransferDlg dlg;
-        EXPECT_EQ(Transfer(CTransferDlg::Receive, section::All, dlg), platform::IDOK) << boxes().join("\n").toStdString();
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+        EXPECT_EQ(Transfer(CTransferDlg::Receive, section::All, dlg), platform::IDOK)
+            << testsupport::messageBoxTexts().join("\n").toStdString();
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+            << testsupport::messageBoxTexts().join("\n").toStdString();
         EXPECT_TRUE(dlg.RefusedItems().isEmpty());
         EXPECT_TRUE(dlg.UnansweredItems().isEmpty());
     }
@@ -250,8 +244,10 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
     kept.value("PARCL")->UpdateString("01");
     {
         CTransferDlg dlg;
-        EXPECT_EQ(Transfer(CTransferDlg::Send, section::All, dlg), platform::IDOK) << boxes().join("\n").toStdString();
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+        EXPECT_EQ(Transfer(CTransferDlg::Send, section::All, dlg), platform::IDOK)
+            << testsupport::messageBoxTexts().join("\n").toStdString();
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+            << testsupport::messageBoxTexts().join("\n").toStdString();
     }
     EXPECT_EQ(StoreValue("340"), "0");
     EXPECT_EQ(StoreValue("610"), "45");
@@ -291,8 +287,9 @@ TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
     EXPECT_EQ(result, CTransferDlg::IDINCOMPLETE);
     ASSERT_EQ(dlg.RefusedItems().size(), 1);
     EXPECT_EQ(dlg.RefusedItems().first()->GetCode(), "610");
-    ASSERT_EQ(boxes().size(), 1) << boxes().join("\n").toStdString();
-    EXPECT_TRUE(boxes().first().contains("*610#")) << boxes().first().toStdString();
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1) << testsupport::messageBoxTexts().join("\n").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().contains("*610#"))
+        << testsupport::messageBoxTexts().first().toStdString();
     EXPECT_EQ(StoreValue("610"), "90") << "the refused value did not reach the exchange";
     EXPECT_EQ(StoreValue("620"), "33") << "the items after it went on";
 }
@@ -325,6 +322,7 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
     EXPECT_NE(dlg.Result(), 0) << "the dialog ends";
     EXPECT_NE(dlg.Result(), platform::IDOK);
     EXPECT_LE(fired, 8);
-    ASSERT_FALSE(boxes().isEmpty());
-    EXPECT_TRUE(boxes().last().contains("non risponde")) << boxes().join("\n").toStdString();
+    ASSERT_FALSE(testsupport::messageBoxTexts().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().last().contains("non risponde"))
+        << testsupport::messageBoxTexts().join("\n").toStdString();
 }

@@ -109,13 +109,9 @@ protected:
         return waitFor([&] { return server.Count(text) >= n; });
     }
     // Lets the replies in flight arrive.
-    void settle() { waitFor([] { return false; }, 50); }
-    QStringList boxes()
+    void settle()
     {
-        QStringList out;
-        for (const auto &b : testsupport::messageBoxes())
-            out.append(b.text);
-        return out;
+        waitFor([] { return false; }, 50);
     }
     // The items of a mask, in transfer order.
     ProgParamList selection(quint32 mask)
@@ -135,7 +131,7 @@ TEST_F(TransferTest, ReceivesTheWholeProgrammingIntoTheModel)
     start(dlg, CTransferDlg::Receive, section::All);
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join("\n").toStdString();
 
     const ProgParamList &items = theConfigModel().GetParamVector();
     ASSERT_EQ(dlg.SelectedCount(), int(items.size()));
@@ -191,7 +187,7 @@ TEST_F(TransferTest, SendsTheModelsValuesIntoTheExchange)
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Send, section::All);
     ASSERT_TRUE(waitEnd(dlg));
-    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
     EXPECT_EQ(server.store.value("*340#"), "0");
     EXPECT_EQ(server.store.value("*610#"), "45");
     EXPECT_EQ(server.store.value(readKey(indexed)), "4321");
@@ -253,8 +249,8 @@ TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
     EXPECT_EQ(server.Count(readKey(items.back())), 1);
     EXPECT_EQ(dlg.RefusedItems(), QList<CProgParam *>{items[2]});
     EXPECT_EQ(dlg.UnansweredItems(), QList<CProgParam *>{items[4]});
-    ASSERT_EQ(boxes().size(), 1);
-    const QString report = boxes().first();
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    const QString report = testsupport::messageBoxTexts().first();
     EXPECT_TRUE(report.contains("2 parametri non sono stati trasferiti")) << report.toStdString();
     EXPECT_TRUE(report.contains("Rifiutati dal centralino (1):\n  ") && report.contains(refused)) << report.toStdString();
     EXPECT_TRUE(report.contains("Senza risposta (1):\n  ") && report.contains(silent)) << report.toStdString();
@@ -301,7 +297,7 @@ TEST_F(TransferTest, ADroppedLoginIsRenewedAndTheSameItemReadAgain)
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Receive, section::General);
     ASSERT_TRUE(waitEnd(dlg));
-    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
     EXPECT_EQ(server.Count("*PWDP*7482#"), 2);
     EXPECT_EQ(server.Count(dropped), 2);
     EXPECT_EQ(server.Count(readKey(items[0])), 1);
@@ -329,7 +325,7 @@ TEST_F(TransferTest, LineDownAndUpNoticesDoNotHoldUpTheAnswers)
     start(dlg, CTransferDlg::Receive, section::Classes);
     // The watchdog never fires here: every answer must be taken by its own notice.
     ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 10000));
-    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
     for (CProgParam *item : items) {
         EXPECT_EQ(server.Count(readKey(item)), 1) << readKey(item).toStdString();
         EXPECT_EQ(valueText(item), server.store.value(readKey(item))) << readKey(item).toStdString();
@@ -346,9 +342,10 @@ TEST_F(TransferTest, ABusyServerEndsTheTransferAsNotDone)
     start(dlg, CTransferDlg::Receive, section::General);
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), CTransferDlg::IDINCOMPLETE);
-    ASSERT_EQ(boxes().size(), 2);
-    EXPECT_TRUE(boxes()[0].startsWith("Il server è stato momentaneamente riservato"));
-    EXPECT_TRUE(boxes()[1].contains(QString("Non trasferiti (%1):").arg(items.size() - 3))) << boxes()[1].toStdString();
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 2);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("Il server è stato momentaneamente riservato"));
+    EXPECT_TRUE(testsupport::messageBoxTexts()[1].contains(QString("Non trasferiti (%1):").arg(items.size() - 3)))
+        << testsupport::messageBoxTexts()[1].toStdString();
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(testsupport::messageBoxes()[0].title, "Messaggio per l'utente");
 }
@@ -363,8 +360,9 @@ TEST_F(TransferTest, ASilentExchangeEndsWithTheServerMessage)
         ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     }
     EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
-    EXPECT_EQ(boxes(), QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
-                                   "collegato."});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
+                          "collegato."});
 }
 
 TEST_F(TransferTest, AnUnknownLoginAnswerKeepsTheWatchdog)
@@ -434,13 +432,14 @@ TEST_F(TransferTest, NightServiceFollowsTheDayNightMode)
     model.SetNightServiceCommand(1);
     EXPECT_EQ(sendServices(), 1);
     EXPECT_EQ(sendServices(), 0); // armed once, written once
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 
     model.SetParam(30, "1");
     model.SetNightServiceCommand(2);
     EXPECT_EQ(sendServices(), 1);
-    EXPECT_EQ(boxes(), QStringList{"Affinchè le programmazioni inviate diventino operative è necessario spegnere e "
-                                   "riaccendere il PABX!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Affinchè le programmazioni inviate diventino operative è necessario spegnere e "
+                          "riaccendere il PABX!"});
 }
 
 TEST_F(TransferTest, AnEmptySelectionEndsAfterTheLogin)
@@ -486,7 +485,7 @@ TEST_F(TransferTest, AClosedServerEndsTheSession)
     EXPECT_EQ(session.disconnects, 1);
     EXPECT_FALSE(session.lastGoodbye);
     EXPECT_FALSE(theServerLink().IsConnected());
-    EXPECT_EQ(boxes(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_FALSE(dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/core/System.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/client/shell/e2e/ModelItems.h"
 #include "tests/common/ServerE2E.h"
 
 #include <QCheckBox>
@@ -29,27 +30,11 @@
 #include <QSet>
 #include <csignal>
 
+using e2e::findItem;
+using e2e::valueText;
 using testsupport::waitFor;
 
 namespace {
-
-QString valueText(CProgParam *item)
-{
-    if (auto *g = dynamic_cast<CGeneralParam *>(item))
-        return g->GetValue();
-    return item->GetValueText();
-}
-
-CProgParam *findItem(const QString &code, const QString &index)
-{
-    for (CProgParam *item : theConfigModel().GetParamVector()) {
-        QString own;
-        item->CopyIndex(own);
-        if (item->GetCode() == code && own == index)
-            return item;
-    }
-    return nullptr;
-}
 
 // A value of the exchange's own, unlike the factory one (as the shell's end-to-end test).
 QString changedValue(const QString &code, const QString &index, int n)

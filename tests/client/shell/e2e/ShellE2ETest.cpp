@@ -13,10 +13,13 @@
 #include "platform/core/Codec.h"
 #include "platform/ui/WindowTimers.h"
 #include "server/DataItems.h"
+#include "tests/client/shell/e2e/ModelItems.h"
 #include "tests/common/ServerE2E.h"
 
 #include <QSet>
 
+using e2e::findItem;
+using e2e::valueText;
 using testsupport::waitFor;
 
 namespace {
@@ -28,13 +31,6 @@ public:
     void DisconnectFromServer(bool) override { theServerLink().Close(); }
     int ReLogin() override { return 4; }
 };
-
-QString valueText(CProgParam *item)
-{
-    if (auto *g = dynamic_cast<CGeneralParam *>(item))
-        return g->GetValue();
-    return item->GetValueText();
-}
 
 // The items the server answers itself, by the name of its data item ("*HEAD1#" -> HEAD1).
 QMap<QString, CProgParam *> serverKeptItems()
@@ -57,18 +53,6 @@ QString serverValue(const QString &name, int n)
     if (name == "PARCL")
         return "11";
     return QString::fromUtf8("Nota %1 città").arg(n);
-}
-
-// The first item of the model for a code and index, as the reply dispatch finds it.
-CProgParam *findItem(const QString &code, const QString &index)
-{
-    for (CProgParam *item : theConfigModel().GetParamVector()) {
-        QString own;
-        item->CopyIndex(own);
-        if (item->GetCode() == code && own == index)
-            return item;
-    }
-    return nullptr;
 }
 
 // What the model holds for a value of the exchange: the "not set" values are empty.

@@ -1,9 +1,11 @@
 // Receiving the whole programming: CTransferDlg -> CServerLink -> Veldmark2 (the real
-// program) -> substitute exchange on a pseudo-terminal, and back. Paced at 115200 baud
-// the time is set against the wire-time limit of every byte the serial line carried
-// during the transfer (bytes x 10 / baud; the substitute makes no byte readable before
-// then and answers without delay of its own) plus the 100 ms the server waits after
-// the answer to code 700; unpaced, the time is the suite's own overhead.
+// program) -> substitute exchange on a pseudo-terminal, and back. Paced, the time is
+// set against the wire-time limit of every byte the serial line carried during the
+// transfer (bytes x 10 / baud; the substitute makes no byte readable before then)
+// plus the 100 ms the server waits after the answer to code 700; unpaced, the time is
+// the suite's own overhead. The substitute says how late it was with each answer (its
+// last byte against an ideal line from the server's write): what remains beyond the
+// wire, the pause and that is the suite's share.
 #include "tests/common/PrivateXdg.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/TransferDlg.h"
@@ -24,12 +26,29 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
 
 // The server's wait after a frame that carries "700" (the answer to code 700).
 constexpr double kPause700Ms = 100;
+
+template <typename T>
+double Percentile(std::vector<T> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return double(v[std::min(v.size() - 1, size_t(double(v.size()) * p))]);
+}
+
+template <typename T>
+double Median(const std::vector<T> &v)
+{
+    return Percentile(v, 0.5);
+}
 
 // Runs the event loop as the program does, blocked until something happens; a 1 ms
 // tick looks at the condition.
@@ -102,11 +121,16 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
     double totalMs = 0;
     double wireMs = 0;
     std::vector<double> overLimit; // each run's time over wire time and the pause
+    std::vector<double> suiteUs, substituteUs; // each run's shares per round trip
+    std::vector<qint64> readDelays, slicesLate;
     qint64 bytes = 0;
     int items = 0;
     int runs = 0;
+    int answers = 0;
+    rig.sim.SetRecordingLateness(true);
     for (auto _ : state) {
         const qint64 before = rig.sim.BytesIn() + rig.sim.BytesOut();
+        rig.sim.TakeLateness();
         CTransferDlg dlg;
         dlg.SetDirection(CTransferDlg::Receive);
         dlg.SetSectionMask(section::All);
@@ -133,6 +157,17 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
         const double wire = double(n) * 10.0 * 1000.0 / (baud > 0 ? baud : 115200);
         wireMs += wire;
         overLimit.push_back(ms / (wire + kPause700Ms));
+        const pabxsim::LineLateness late = rig.sim.TakeLateness();
+        const double lateMs = double(std::accumulate(late.answersLate.begin(), late.answersLate.end(), qint64(0))) / 1000;
+        answers = int(late.answersLate.size());
+        if (answers > 0) {
+            // Unpaced, the line takes no time: all of it is the two programs'.
+            const double lineMs = baud > 0 ? wire + kPause700Ms : 0;
+            substituteUs.push_back(lateMs * 1000 / answers);
+            suiteUs.push_back((ms - lineMs - lateMs) * 1000 / answers);
+        }
+        readDelays.insert(readDelays.end(), late.readDelays.begin(), late.readDelays.end());
+        slicesLate.insert(slicesLate.end(), late.slicesLate.begin(), late.slicesLate.end());
         items = dlg.SelectedCount();
         ++runs;
     }
@@ -143,12 +178,34 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
     state.counters["total_ms"] = totalMs / runs;
     state.counters["wire_ms_at_115200"] = wireMs / runs;
     state.counters["total_over_wire"] = totalMs / wireMs;
+    const std::vector<double> runsOverLimit = overLimit;
     std::sort(overLimit.begin(), overLimit.end());
     if (baud > 0)
         state.counters["median_over_wire_and_pause"] = overLimit[overLimit.size() / 2];
+    state.counters["round_trips"] = answers;
+    state.counters["suite_us_per_round_trip"] = Median(suiteUs);
+    state.counters["substitute_us_per_round_trip"] = Median(substituteUs);
+    state.counters["substitute_read_delay_us_median"] = Median(readDelays);
+    state.counters["substitute_slice_late_us_median"] = Median(slicesLate);
+    state.counters["substitute_slice_late_us_p99"] = Percentile(slicesLate, 0.99);
+    // Each run's figures, for the record.
+    for (size_t k = 0; k < suiteUs.size(); ++k) {
+        state.counters["run" + std::to_string(k + 1) + "_suite_us"] = suiteUs[k];
+        state.counters["run" + std::to_string(k + 1) + "_substitute_us"] = substituteUs[k];
+        if (baud > 0)
+            state.counters["run" + std::to_string(k + 1) + "_over_wire_and_pause"] = runsOverLimit[k];
+    }
 }
 
-BENCHMARK(BM_ReceiveWholeProgramming)->ArgName("baud")->Arg(0)->Arg(115200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiveWholeProgramming)
+    ->ArgName("baud")
+    ->Arg(0)
+    ->Arg(9600)
+    ->Arg(38400)
+    ->Arg(115200)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,57 +12,40 @@ void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 re
         return;
     if (m_recording)
         m_lateness.readDelays.push_back(readAt - writtenAt);
-    if (!m_in.HasPending()) {
-        m_idealInStart = qMax(writtenAt, m_idealInEnd);
-        m_idealInBytes = 0;
-    }
-    m_idealInEnd = qMax(writtenAt, m_idealInEnd) + m_in.LineMicros(bytes.size());
-    m_in.Queue(bytes, readAt);
+    // On the line from the server's write: the exchange's own wake-up costs nothing
+    // while the line would still be carrying the bytes.
+    m_in.Queue(bytes, qMin(writtenAt, readAt));
 }
 
 QByteArray ExchangeLine::TakeArrived(qint64 now, qint64 *arrivedAt)
 {
-    const qint64 due = m_in.HasPending() ? m_in.NextDue() : now;
-    const QByteArray slice = m_in.TakeDue(now);
-    if (slice.isEmpty())
-        return slice;
-    m_idealInBytes += slice.size();
-    if (arrivedAt)
-        *arrivedAt = due;
-    return slice;
-}
-
-void ExchangeLine::queueOut(const QByteArray &bytes, qint64 from, qint64 idealFrom)
-{
-    if (bytes.isEmpty())
-        return;
-    m_idealOutEnd = qMax(idealFrom, m_out.HasPending() ? m_idealOutEnd : idealFrom) + m_out.LineMicros(bytes.size());
-    m_out.Queue(bytes, from);
+    return m_in.TakeDue(now, arrivedAt);
 }
 
 void ExchangeLine::Answer(const QByteArray &bytes, qint64 arrivedAt, qint64 now)
 {
-    Q_UNUSED(arrivedAt);
-    queueOut(bytes, now, m_idealInStart + m_in.LineMicros(m_idealInBytes));
+    // The answer starts when the question's last byte arrived, however late the
+    // exchange took it: lateness of one step does not add to the next.
+    m_out.Queue(bytes, qMin(arrivedAt, now));
 }
 
 void ExchangeLine::Send(const QByteArray &bytes, qint64 now)
 {
-    queueOut(bytes, now, now);
+    m_out.Queue(bytes, now);
 }
 
 QByteArray ExchangeLine::TakeDue(qint64 now)
 {
-    if (!m_out.HasPending())
-        return {};
-    const qint64 due = m_out.NextDue();
-    const QByteArray slice = m_out.TakeDue(now);
+    qint64 due = 0;
+    const QByteArray slice = m_out.TakeDue(now, &due);
     m_answerRecorded = false;
     if (slice.isEmpty() || !m_recording)
         return slice;
     m_lateness.slicesLate.push_back(now - due);
     if (!m_out.HasPending()) {
-        m_lateness.answersLate.push_back(now - m_idealOutEnd);
+        // Every due time counts from the server's write: the last slice's lateness is
+        // the exchange's whole share of the round trip.
+        m_lateness.answersLate.push_back(now - due);
         m_answerRecorded = true;
     }
     return slice;

@@ -32,7 +32,7 @@ public:
     int Baud() const { return m_out.Baud(); }
 
     // From the server: bytes the exchange read at readAt, written by the server at
-    // writtenAt (never later than readAt).
+    // writtenAt (never later than readAt); they arrive as of the write.
     void Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt);
     // Bytes still on their way in (read, but not yet delivered by the line).
     qsizetype Arriving() const { return m_in.Pending(); }
@@ -43,7 +43,7 @@ public:
     QByteArray TakeArrived(qint64 now, qint64 *arrivedAt);
 
     // To the server: the exchange's answer to bytes that arrived at arrivedAt, handed
-    // over at now.
+    // over at now; it leaves as of their arrival.
     void Answer(const QByteArray &bytes, qint64 arrivedAt, qint64 now);
     // Bytes of the exchange's own (broadcasts), handed over at now.
     void Send(const QByteArray &bytes, qint64 now);
@@ -61,17 +61,10 @@ public:
     LineLateness TakeLateness();
 
 private:
-    void queueOut(const QByteArray &bytes, qint64 from, qint64 idealFrom);
-
     LinePacer m_in;
     LinePacer m_out;
     bool m_recording = false;
     LineLateness m_lateness;
-    // An ideal line from the server's writes, to judge the answers by.
-    qint64 m_idealInStart = 0;
-    qint64 m_idealInBytes = 0;
-    qint64 m_idealInEnd = 0;
-    qint64 m_idealOutEnd = 0;
     bool m_answerRecorded = false;
 };
 

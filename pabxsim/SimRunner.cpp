@@ -1,6 +1,7 @@
 #include "pabxsim/SimRunner.h"
 
 #include "pabxsim/line/RunDelay.h"
+#include "pabxsim/line/WakeMargin.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -321,9 +322,10 @@ void SimRunner::loop()
     // The waits are short (a slice is a millisecond of line time): without this the
     // kernel's default 50 us slack would add to every one of them.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    // A wake-up comes a little late on a busy machine, and a line is never late: sleep
-    // until shortly before a slice is due, then watch the clock.
-    constexpr qint64 kWatchMicros = 80;
+    // A wake-up comes late on a busy machine, and a line is never late: sleep until
+    // shortly before a slice is due, by as much as the wake-ups have lately been late,
+    // then watch the clock.
+    WakeMargin margin;
     constexpr qint64 kIdleMicros = 200'000;
     // Paced, the exchange takes the server's bytes no faster than the line carries
     // them: beyond a receive buffer of this size they wait on the server's side, whose
@@ -363,7 +365,7 @@ void SimRunner::loop()
             wait = qMin(wait, line.NextDue() - now);
         if (line.Arriving() > 0)
             wait = qMin(wait, line.NextArrival() - now);
-        wait = wait <= kWatchMicros ? 0 : wait - kWatchMicros;
+        wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
         const qsizetype room = m_options.paceInput ? kReceiveBuffer - line.Arriving() : qsizetype(sizeof buf);
         pollfd p[2] = {{m_line.MasterFd(), short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
         if (blocked)
@@ -371,7 +373,10 @@ void SimRunner::loop()
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
         const qint64 waitFrom = NowMicros();
         const qint64 delayFrom = runDelay.Micros();
-        if (::ppoll(p, 2, &timeout, nullptr) <= 0)
+        const int ready = ::ppoll(p, 2, &timeout, nullptr);
+        if (ready == 0 && wait > 0)
+            margin.Woke(waitFrom + wait, NowMicros());
+        if (ready <= 0)
             continue;
         if (p[1].revents) {
             char drain[64];

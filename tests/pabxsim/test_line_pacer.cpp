@@ -2,6 +2,7 @@
 // line before a real line would have delivered it, and none is held much longer.
 #include "pabxsim/line/ExchangeLine.h"
 #include "pabxsim/line/LinePacer.h"
+#include "pabxsim/line/WakeMargin.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -200,6 +201,22 @@ TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
     line.Answer(QByteArray(11, 'a'), 2100, 3000);
     EXPECT_TRUE(line.TakeDue(2955 + 954).isEmpty());
     EXPECT_EQ(line.TakeDue(2955 + 955).size(), 11);
+}
+
+TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)
+{
+    using pabxsim::WakeMargin;
+    WakeMargin margin;
+    EXPECT_EQ(margin.Micros(), WakeMargin::kLeast) << "a quiet machine: a short watch";
+    margin.Woke(1000, 1000 + 250);
+    EXPECT_GE(margin.Micros(), 250 + WakeMargin::kSpare) << "the next slice is on time after a late wake-up";
+    margin.Woke(1000, 1000 + 5000);
+    EXPECT_EQ(margin.Micros(), WakeMargin::kMost) << "never a watch of a whole slice";
+    margin.Woke(1000, 1010);
+    EXPECT_GT(margin.Micros(), WakeMargin::kMost / 2) << "one prompt wake-up says little";
+    for (int k = 0; k < 200; ++k)
+        margin.Woke(1000, 1010);
+    EXPECT_EQ(margin.Micros(), WakeMargin::kLeast) << "prompt wake-ups bring it back down";
 }
 
 } // namespace

@@ -163,9 +163,14 @@ std::unique_ptr<CTimeLabel> CCallTile::newLabel(int party, CLampDevice *device)
 {
     const QRect cell = PartyCell(party);
     const int size = int(kLabelFactor * m_thirdHeight);
+    // A label stays within the tile's columns; the first of three parties also stops
+    // short of the line down to the third, which its band would wipe out.
+    int right = m_x + m_width;
+    if (m_count == 3 && party == 0)
+        right = m_x + m_thirdWidth + m_thirdWidth / 2 - 1;
     return std::make_unique<CTimeLabel>(m_context, device,
                                         QRect(cell.left(), cell.top() + cell.height() + 3, cell.width(), 0), size,
-                                        QRect(m_x, 0, m_width, 1 << 24));
+                                        QRect(m_x, 0, right - m_x, 1 << 24));
 }
 
 bool CCallTile::AddParty(CLampDevice *device)
@@ -288,7 +293,13 @@ void CCallTile::Draw(QPainter &panel)
         }
         DrawBitmap(panel, cell.left(), cell.top(), image, cell.width(), cell.height(), transparent);
         const int s = int(kLabelFactor * cell.height());
-        DrawLabel(panel, p.number, QRect(cell.left(), cell.top() - 2 * s, 0, 0), s, false, true);
+        // The lower party of three has the upper parties' time labels just above its
+        // picture: its number goes beside the picture's foot.
+        QPoint number(cell.left(), cell.top() - 2 * s);
+        if (m_count == 3 && i == 2)
+            number = QPoint(cell.left() + cell.width() + 3,
+                            cell.top() + cell.height() - QFontMetrics(labelFont(panel, s)).height());
+        DrawLabel(panel, p.number, QRect(number, QSize()), s, false, true);
     }
     const int tw = m_thirdWidth, th = m_thirdHeight;
     panel.save();

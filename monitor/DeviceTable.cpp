@@ -70,6 +70,22 @@ void CDeviceTable::TickAll()
         d->Tick();
 }
 
+void CDeviceTable::MarkExchangeLost()
+{
+    m_exchangeLost = true;
+    for (CLampDevice *d : m_list) {
+        d->ClearCall();
+        d->SetStateKnown(false);
+    }
+}
+
+void CDeviceTable::MarkStatesKnown()
+{
+    m_exchangeLost = false;
+    for (CLampDevice *d : m_list)
+        d->SetStateKnown(true);
+}
+
 bool CDeviceTable::ApplyStatusRecord(const DeviceStatus &status)
 {
     if (status.waitingOn != DeviceStatus::kNone) {
@@ -83,6 +99,7 @@ bool CDeviceTable::ApplyStatusRecord(const DeviceStatus &status)
     d->SetState(status.state);
     d->SetStatusText(status.text);
     d->SetValue(status.connected);
+    d->SetStateKnown(true);
     return true;
 }
 

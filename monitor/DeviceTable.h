@@ -33,6 +33,13 @@ public:
     // One second of every running call timer.
     void TickAll();
 
+    // The exchange went silent or was disconnected: every call ends and every lamp
+    // shows that its state is not known, until a dump tells it again.
+    void MarkExchangeLost();
+    bool IsExchangeLost() const { return m_exchangeLost; }
+    // A whole dump arrived: every lamp shows its state again.
+    void MarkStatesKnown();
+
     // A status-dump device record; false when it names no device (its waiting-on
     // device is still told).
     bool ApplyStatusRecord(const DeviceStatus &status);
@@ -47,4 +54,5 @@ private:
     std::array<CLampDevice, kIntercom> m_intercom;
     CLampDevice m_paging;
     QList<CLampDevice *> m_list;
+    bool m_exchangeLost = false;
 };

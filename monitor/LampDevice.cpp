@@ -117,6 +117,23 @@ void CLampDevice::ClearWaiting()
     m_waiting = {kFree, kFree};
 }
 
+void CLampDevice::ClearCall()
+{
+    SetState(LAMP_IDLE);
+    m_callSlot = kFree;
+    m_connected = kFree;
+    m_statusText.clear();
+    ClearWaiting();
+}
+
+void CLampDevice::SetStateKnown(bool known)
+{
+    if (known == m_stateKnown)
+        return;
+    m_stateKnown = known;
+    m_lastBitmap = 0; // drawn again, greyed or not
+}
+
 void CLampDevice::Tick()
 {
     if (m_timerRunning)
@@ -150,10 +167,27 @@ LampDrawing CLampDevice::PrepareDraw()
     d.label = m_number;
 
     const int state = m_lampState <= LAMP_BLINKING ? int(m_lampState) : int(LAMP_IDLE);
-    const int id = m_bitmapIds[size_t(state)];
+    // An unknown state is remembered as the negated idle picture, which it shows greyed.
+    const int id = m_stateKnown ? m_bitmapIds[size_t(state)] : -m_bitmapIds[LAMP_IDLE];
     const bool changed = id != m_lastBitmap;
     if (changed)
         m_lastBitmap = id;
+
+    if (!m_stateKnown) {
+        if (!m_labelOnly && !changed)
+            return d;
+        d.draw = true;
+        d.unknown = true;
+        d.labelColour = LABEL_GREY;
+        if (m_labelOnly) {
+            d.labelRect = QRect(d.rect.left(), d.rect.top(), kLabelWidth, kLabelHeight);
+        } else {
+            d.picture = true;
+            d.bitmapId = m_bitmapIds[LAMP_IDLE];
+            d.labelRect = QRect(d.rect.left(), d.rect.top() + 20, kLabelWidth, kLabelHeight);
+        }
+        return d;
+    }
 
     if (m_labelOnly) {
         switch (state) {
@@ -187,6 +221,8 @@ void CLampDevice::Draw(QPainter &painter)
     DrawLabel(painter, d.label, d.labelRect, d.labelColour);
     if (d.picture)
         DrawBitmap(painter, d.bitmapId, d.rect.topLeft(), QSize(kPictureSize, kPictureSize));
+    if (d.picture && d.unknown)
+        painter.fillRect(QRect(d.rect.topLeft(), QSize(kPictureSize, kPictureSize)), QColor(192, 192, 192, 170));
 }
 
 QRect CLampDevice::DrawLabel(QPainter &painter, const QString &text, const QRect &rect, int colour, int pointSize,
@@ -205,6 +241,7 @@ QRect CLampDevice::DrawLabel(QPainter &painter, const QString &text, const QRect
     case LABEL_WHITE: painter.fillRect(band, Qt::white); break;
     case LABEL_RED: painter.fillRect(band, QColor(255, 0, 0)); break;
     case LABEL_GREEN: painter.fillRect(band, QColor(0, 255, 0)); break;
+    case LABEL_GREY: painter.fillRect(band, QColor(192, 192, 192)); break;
     default: break;
     }
     painter.setFont(font);

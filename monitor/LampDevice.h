@@ -39,8 +39,8 @@ const std::array<BitmapIds, kDeviceKinds> &LampIconTable();
 // a value that is no kind.
 QString DeviceKindCaption(int kind, bool privateLine = false);
 
-// Label colours of the lamp field.
-enum LabelColour : int { LABEL_WHITE = 0, LABEL_RED = 1, LABEL_GREEN = 2 };
+// Label colours of the lamp field; grey marks a state not known.
+enum LabelColour : int { LABEL_WHITE = 0, LABEL_RED = 1, LABEL_GREEN = 2, LABEL_GREY = 3 };
 
 // What one drawing pass of a device puts on the screen; the lamp field paints it.
 struct LampDrawing
@@ -49,6 +49,7 @@ struct LampDrawing
     int rectIndex = 0;        // the layout rectangle used (0 to 3)
     QRect rect;
     bool picture = false;     // a 20 x 20 picture at the rectangle's top-left corner
+    bool unknown = false;     // the picture greyed: the exchange does not tell the state
     int bitmapId = 0;         // the picture shown (the idle one in the dark blink phase)
     QRect labelRect;          // 20 x 10, number centred in black on labelColour
     int labelColour = LABEL_WHITE;
@@ -136,6 +137,11 @@ public:
     void ClearWaiting();
     bool HasWaiting() const { return m_waiting[0] != kFree; }
     unsigned char GetWaiting(int slot) const { return (slot == 0 || slot == 1) ? m_waiting[size_t(slot)] : kFree; }
+    // Ends whatever call the device was in: idle, no slot, partner, waiting or text.
+    void ClearCall();
+    // False while the exchange cannot be asked: the lamp is shown as unknown.
+    bool IsStateKnown() const { return m_stateKnown; }
+    void SetStateKnown(bool known);
 
     // Call timer: advanced one second per Tick while it runs.
     void Tick();
@@ -211,4 +217,5 @@ private:
     unsigned char m_lampState = LAMP_IDLE;
     unsigned char m_callSlot = kFree;
     int m_labelPhase = 0;
+    bool m_stateKnown = true;
 };

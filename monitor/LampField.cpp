@@ -137,6 +137,8 @@ QString CLampField::BuildDeviceTooltip(const CLampDevice *d)
         text += CLocale::Tr(kind) + QStringLiteral("<br>");
     if (!d->GetStatusText().isEmpty())
         text += d->GetStatusText().toHtmlEscaped() + QStringLiteral("<br>");
+    if (!d->IsStateKnown())
+        text += tr("Stato sconosciuto: centralino non collegato") + QStringLiteral("<br>");
     if (d->GetDayRing() >= 0) {
         text += line(tr("Soneria giorno"), tr(d->GetDayRing() ? "Abilitata" : "Disabilitata"));
         text += line(tr("Soneria notte"), tr(d->GetNightRing() ? "Abilitata" : "Disabilitata"));

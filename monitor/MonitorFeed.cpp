@@ -32,7 +32,7 @@ void CMonitorFeed::ApplyRecord(const ServerMessage &record)
         break;
     case MSG_STATUS_END:
         m_host.KillTimer(TimerDump);
-        m_host.PostToView(WM_DUMP_END);
+        dumpEnded();
         m_host.Send(QStringLiteral("*CMDSERV*ENDRX#"), MSG_SERVER_COMMAND);
         break;
     default:
@@ -51,6 +51,26 @@ void CMonitorFeed::OnPabxText(int type)
     m_host.SetTimer(TimerRefresh, kRefreshDelayMs);
 }
 
+void CMonitorFeed::dumpEnded()
+{
+    m_host.PostToView(WM_DUMP_END);
+    if (!m_table.IsExchangeLost())
+        return;
+    // The exchange is heard again: the dump told every lamp.
+    m_table.MarkStatesKnown();
+    m_host.RefreshLampField();
+    m_host.ExchangeLost(false);
+}
+
+void CMonitorFeed::OnExchangeLost()
+{
+    m_host.KillTimer(TimerDump);
+    m_table.MarkExchangeLost();
+    m_host.PostToView(WM_DUMP_END); // the tiles and the calls list empty
+    m_host.RefreshLampField();
+    m_host.ExchangeLost(true);
+}
+
 bool CMonitorFeed::OnTimer(int id)
 {
     switch (id) {
@@ -58,7 +78,7 @@ bool CMonitorFeed::OnTimer(int id)
         m_host.KillTimer(TimerDump);
         if (m_link.GetStatusCount() > 0)
             m_host.PostToSelf(WM_STATUS, MSG_STATUS_DEVICE);
-        m_host.PostToView(WM_DUMP_END);
+        dumpEnded();
         return true;
     case TimerRefresh:
         m_host.KillTimer(TimerRefresh);

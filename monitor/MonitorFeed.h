@@ -23,6 +23,8 @@ public:
     virtual void PostToSelf(int message, int wparam) = 0;
     // The lamp field lays its tooltips out again and repaints.
     virtual void RefreshLampField() = 0;
+    // The exchange was lost (true) or is heard again (false): the window says so.
+    virtual void ExchangeLost(bool lost) = 0;
 };
 
 class CMonitorFeed
@@ -48,8 +50,13 @@ public:
     void OnPabxText(int type);
     // Timers 10 and 15; false for other ids.
     bool OnTimer(int id);
+    // The server says the exchange stopped answering or was disconnected: the calls
+    // end and the lamps show no state until the next whole dump.
+    void OnExchangeLost();
 
 private:
+    void dumpEnded();
+
     CMonitorLink &m_link;
     CDeviceTable &m_table;
     CParamStore &m_store;

@@ -107,6 +107,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
     case MSG_GOODBYE:
     case MSG_PABX_DISCONNECT:
     case MSG_PABX_CONNECT:
+    case MSG_NO_CONNECT: // the exchange stopped answering: the lamps no longer tell
         m_serverQueue.append(record);
         platform::PostAppMessage(m_serverWindow, kQueueNotice, type);
         break;
@@ -122,7 +123,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
         platform::PostAppMessage(m_statusWindow, kQueueNotice, type);
         break;
     default:
-        // Server exit, no connection, raw data and unknown types mean nothing here.
+        // Server exit, raw data and unknown types mean nothing here.
         break;
     }
 }

@@ -31,6 +31,7 @@ void CReadDataSession::Start()
                 MSG_SERVER_COMMAND);
     m_loggedIn = false;
     m_answered = false;
+    m_refused = false;
     sendPassword();
 }
 
@@ -79,8 +80,12 @@ void CReadDataSession::OnReply(int type, const QString &text)
         if (type != MSG_PABX_TEXT)
             return;
         m_host.KillTimer(kTimer);
+        if (text.startsWith(QLatin1String("*ER*"))) {
+            refused();
+            return;
+        }
         if (!isAccessAnswer(text))
-            return; // refused: the user can only cancel
+            return; // no answer to the login: the user can only cancel
         m_loggedIn = true;
         m_answered = true;
         m_phase = PhaseParameters;
@@ -129,6 +134,20 @@ void CReadDataSession::finish()
     m_phase = PhaseIdle;
     m_answered = false;
     m_host.Finish(platform::IDOK);
+}
+
+void CReadDataSession::refused()
+{
+    // Nothing can be read without the login; the user is told why and may try
+    // another password.
+    m_refused = true;
+    m_phase = PhaseIdle;
+    m_host.Send(QStringLiteral("*%1*%2#").arg(QStringLiteral("CMDSERV"), QStringLiteral("ENDRX")),
+                MSG_SERVER_COMMAND);
+    m_host.SetStatusText(tr("Password rifiutata dal centralino"));
+    m_host.Warn(tr("Attenzione: il centralino ha rifiutato la password inserita. Inserire la password corretta e "
+                   "ritentare."));
+    m_host.Finish(platform::IDCANCEL);
 }
 
 void CReadDataSession::OnTimer(int id)

@@ -50,6 +50,8 @@ public:
 
     Phase GetPhase() const { return m_phase; }
     bool IsLoggedIn() const { return m_loggedIn; }
+    // The exchange refused the password: the reading ended without a login.
+    bool IsRefused() const { return m_refused; }
     int GetResendCount() const { return m_resends; }
     int GetNextIndex() const { return m_index; }
     QString GetRequest() const { return m_request; }
@@ -62,6 +64,7 @@ private:
     void sendRequest();
     void answered();
     void finish();
+    void refused();
 
     CParamStore &m_store;
     IReadDataHost &m_host;
@@ -74,4 +77,5 @@ private:
     int m_index = 0;
     bool m_loggedIn = false;
     bool m_answered = false;
+    bool m_refused = false;
 };

@@ -21,7 +21,7 @@ quint16 FreeLoopbackPort()
 }
 
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
-                        quint16 port, QString *error, int timeoutMs)
+                        quint16 port, QString *error, int timeoutMs, const QString &qpaPlatform)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -34,7 +34,7 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
         .WriteProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), port);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELDMARK_SERIAL_PORTS"), serialPath);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qpaPlatform);
     server.setProcessEnvironment(env);
     server.start(binary, {});
     if (!server.waitForStarted(10000))

@@ -12,9 +12,12 @@ quint16 FreeLoopbackPort();
 // Writes port as CHANNELAS into the server's profile (of this process's XDG config
 // home, which the child inherits), starts binary with VELDMARK_SERIAL_PORTS naming
 // serialPath and waits until it answers a server command (it has found the exchange,
-// or given up looking). False on a failure; *error says which.
+// or given up looking). False on a failure; *error says which. The server draws on
+// the Qt platform qpaPlatform: offscreen writes its message boxes to stderr, minimal
+// shows real ones that nobody can click.
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
-                        quint16 port, QString *error = nullptr, int timeoutMs = 20000);
+                        quint16 port, QString *error = nullptr, int timeoutMs = 20000,
+                        const QString &qpaPlatform = QStringLiteral("offscreen"));
 
 // Asks the server to close as on a shutdown (SIGTERM), then kills it if it lingers.
 void StopServerProcess(QProcess &server, int timeoutMs = 10000);

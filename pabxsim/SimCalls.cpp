@@ -46,6 +46,13 @@ QByteArray SimConnection::Block(int index, bool second)
     return block;
 }
 
+QByteArray SimConnection::NumberBlock(const QByteArray &number)
+{
+    QByteArray block(26, '\0');
+    block.replace(1, number.size(), number);
+    return block;
+}
+
 QByteArray SimConnection::Record() const
 {
     QByteArray r(74, '\0');
@@ -55,8 +62,9 @@ QByteArray SimConnection::Record() const
     r[3] = char(kind);
     r[5] = char(a);
     r[6] = char(b);
-    r.replace(10, 26, blockA ? Block(index, false) : QByteArray(26, '\xFF'));
-    r.replace(37, 26, blockB ? Block(index, true) : QByteArray(26, '\xFF'));
+    const auto block = [&](bool second) { return number.isEmpty() ? Block(index, second) : NumberBlock(number); };
+    r.replace(10, 26, blockA ? block(false) : QByteArray(26, '\xFF'));
+    r.replace(37, 26, blockB ? block(true) : QByteArray(26, '\xFF'));
     if (related >= 0)
         r[12] = char(related);
     for (int k = 0; k < 4; ++k)
@@ -67,11 +75,20 @@ QByteArray SimConnection::Record() const
 
 bool ParseConnection(const QString &spec, SimConnection *out, QString *error)
 {
-    const QStringList f = spec.split(':');
     SimConnection c;
+    const qsizetype equals = spec.indexOf(u'=');
+    if (equals >= 0) {
+        // What a telephone number may hold, and what the status text has room for.
+        static const QRegularExpression kNumber(QStringLiteral("^[0-9*#]{1,%1}$").arg(SimConnection::kMaxNumber));
+        const QString number = spec.mid(equals + 1);
+        if (!kNumber.match(number).hasMatch())
+            return Fail(error, QStringLiteral("a number is 1 to %1 digits, '*' or '#'").arg(SimConnection::kMaxNumber));
+        c.number = number.toLatin1();
+    }
+    const QStringList f = spec.left(equals >= 0 ? equals : spec.size()).split(':');
     int v = 0;
     if (f.size() < 3 || f.size() > 7)
-        return Fail(error, QStringLiteral("a call is INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]"));
+        return Fail(error, QStringLiteral("a call is INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]"));
     if (!ParseNumber(f[0], 10, 0, SimCalls::kConnections - 1, &c.index))
         return Fail(error, QStringLiteral("connection index 0..127"));
     if (!ParseNumber(f[1], 10, 0, 255, &c.kind))

@@ -24,6 +24,8 @@ struct SimConnection
     int related = -1;             // kind 17: the related connection index (payload byte 12)
     bool blockA = true;           // block present (else its first byte is 0xFF)
     bool blockB = true;
+    QByteArray number;            // the number both blocks carry (digits, '*', '#'); empty: a pattern
+    static constexpr int kMaxNumber = 20;
 
     // The 74-byte answer payload to a connection query: length, sub-code 4, index,
     // kind, devices, the two 26-byte blocks, the bitmap and the flags.
@@ -31,10 +33,13 @@ struct SimConnection
     // The 26 bytes of a block as the record carries it (a fixed pattern per
     // connection and block, so a test can tell which block a lamp got).
     static QByteArray Block(int index, bool second);
+    // A block holding a number: a zero byte, the number and its NUL, zeros after.
+    static QByteArray NumberBlock(const QByteArray &number);
 };
 
-// "INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]", numbers decimal, devices, flags and
-// bitmap hexadecimal ("3:7:FF:B5:1"). False with a message when malformed.
+// "INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]", numbers decimal, devices,
+// flags and bitmap hexadecimal, the number the parties see ("3:7:FF:B5:1",
+// "1:3:B3:51=0612345678"). False with a message when malformed.
 bool ParseConnection(const QString &spec, SimConnection *out, QString *error);
 
 // One finished call: the 26-byte record of the call log.

@@ -1,7 +1,7 @@
 #pragma once
 // A timeline for manual runs: calls placed and ended, call records broadcast, the line
 // dropped and returned, each at its time after the start. One step a line:
-//   MS call INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]]
+//   MS call INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]
 //   MS hangup INDEX
 //   MS clear
 //   MS record A:B:NUMBER:KIND[:DURATION[:START]]

@@ -2,13 +2,18 @@
 # Sets up and builds what it runs (not the tests), then starts the substitute
 # exchange on a pseudo-terminal, the server Veldmark2 connected to it, listening on
 # a free high TCP port (set in the server's profile), and the configuration client
-# Veldmark2Net pointed at that server (set in the client's settings). Ctrl+C, or
-# closing the client, stops all three.
+# Veldmark2Net pointed at that server (set in the client's settings), once the server
+# listens; a server that ends at once (another copy runs) is reported and nothing else
+# is started. Ctrl+C, or closing the client, stops all three.
+# VELDMARK_RUN_BIN names another folder of programs built already (nothing is built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-VELDMARK_BUILD_TARGETS="pabxsim_program Veldmark2 Veldmark2Net cfgini locale_dbs" \
-  scripts/setup.sh build -DVELDMARK_TESTS=OFF
-bin=build/bin
+bin=${VELDMARK_RUN_BIN:-}
+if [ -z "$bin" ]; then
+  VELDMARK_BUILD_TARGETS="pabxsim_program Veldmark2 Veldmark2Net cfgini locale_dbs" \
+    scripts/setup.sh build -DVELDMARK_TESTS=OFF
+  bin=build/bin
+fi
 
 # A TCP port nothing on this machine uses.
 free_port() {
@@ -38,16 +43,27 @@ set_profile() {
   mv "$tmp" "$file"
 }
 
+# Whether something listens on TCP port $1 (of any address).
+listening() {
+  local hex
+  hex=$(printf ':%04X' "$1")
+  awk -v p="$hex" '$4 == "0A" && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
 sim_pid=
 server_pid=
 client_pid=
 sim_out=$(mktemp)
+server_err=$(mktemp)
 stop() {
   trap - EXIT INT TERM
+  # Every one is stopped, whatever the one before ended with.
+  set +e
   [ -n "$client_pid" ] && kill -TERM "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -f "$sim_out"
+  rm -f "$sim_out" "$server_err"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
@@ -80,11 +96,31 @@ set_profile "$monitor_profile" SERVERNAME 127.0.0.1
 "$bin/cfgini" --server 127.0.0.1 --port "$port" >/dev/null
 
 echo "Substitute exchange on $pty (COM1)"
+# What the server says on standard error goes to the terminal and, to tell why it
+# ended, to a file.
+VELDMARK_SERIAL_PORTS="$pty" "$bin/Veldmark2" 2> >(tee "$server_err" >&2) &
+server_pid=$!
+# Up once it listens: a few seconds at most.
+for _ in $(seq 100); do
+  listening "$port" && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    code=0
+    wait "$server_pid" || code=$?
+    server_pid=
+    sleep 0.2 # what it said reaches the file
+    echo "Veldmark2 ended at once (exit code $code), so nothing else is started." >&2
+    [ -s "$server_err" ] && echo "It said: $(cat "$server_err")" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! listening "$port"; then
+  echo "Veldmark2 does not listen on TCP port $port after 10 s; nothing else is started." >&2
+  exit 1
+fi
 echo "Veldmark2 listening on TCP port $port; its window is in the notification area."
 echo "Veldmark2Net set to connect to 127.0.0.1, port $port (the exchange's password is 7482)."
 echo "Ctrl+C or closing Veldmark2Net stops all three."
-VELDMARK_SERIAL_PORTS="$pty" "$bin/Veldmark2" &
-server_pid=$!
 "$bin/Veldmark2Net" &
 client_pid=$!
 wait "$client_pid" || true

@@ -3,7 +3,6 @@
 #include "platform/core/SerialPort.h"
 
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 
 CServerCoreHost::CServerCoreHost(std::function<void(int id)> onTimer, QObject *parent)
@@ -38,12 +37,6 @@ bool CServerCoreHost::IsTimerActive(int id) const
 {
     const QTimer *timer = m_timers.value(id, nullptr);
     return timer && timer->isActive();
-}
-
-void CServerCoreHost::Pause(int ms)
-{
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 QList<int> CServerCoreHost::EnumerateComPorts()

@@ -1,6 +1,6 @@
 #pragma once
 // The server core's surroundings when it runs for real: numbered timers over QTimer,
-// waits that block the calling thread, and the serial ports the platform names.
+// and the serial ports the platform names.
 // The window, when there is one, takes the window-side reactions.
 #include "server/ServerHost.h"
 
@@ -23,7 +23,6 @@ public:
     void SetTimer(int id, int ms) override;
     void KillTimer(int id) override;
     bool IsTimerActive(int id) const;
-    void Pause(int ms) override;
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
 

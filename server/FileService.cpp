@@ -2,9 +2,11 @@
 
 #include "model/Utility.h"
 #include "platform/core/Codec.h"
+#include "platform/core/Profile.h"
 #include "server/ClientSocket.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <cstring>
 
@@ -42,6 +44,46 @@ CFileService::~CFileService()
 void CFileService::SetFolder(const QString &folder)
 {
     m_folder = QDir::cleanPath(folder);
+}
+
+void CFileService::ReadFolderLimitSetting()
+{
+    const int mib = platform::Profile(QStringLiteral("Veldmark2"))
+                        .GetProfileInt(QStringLiteral("CONFIGURATION"), QString::fromLatin1(kFolderLimitKey), 0);
+    m_folderLimit = mib > 0 ? qint64(mib) * 1024 * 1024 : kDefaultFolderLimit;
+}
+
+qint64 CFileService::Blocks(qint64 bytes)
+{
+    return qMax<qint64>(1, (bytes + kSpaceBlock - 1) / kSpaceBlock) * kSpaceBlock;
+}
+
+qint64 CFileService::FolderUsage(const QString &except) const
+{
+    qint64 used = 0;
+    QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path != except)
+            used += Blocks(it.fileInfo().size());
+    }
+    return used;
+}
+
+bool CFileService::folderTakes(Transfer &t, qint64 count)
+{
+    // Another upload ended since this one looked: look at the folder again.
+    if (t.commitsSeen != m_commits) {
+        t.folderBase = FolderUsage(t.writePath);
+        t.commitsSeen = m_commits;
+    }
+    qint64 total = t.folderBase + Blocks(t.written + count);
+    for (const auto &entry : m_transfers) {
+        const Transfer &other = entry.second;
+        if (&other != &t && other.writeFile)
+            total += Blocks(other.written);
+    }
+    return total <= m_folderLimit;
 }
 
 bool CFileService::IsReading(int clientId) const
@@ -124,7 +166,10 @@ void CFileService::endWrite(Transfer &t, bool commit, bool *ok)
         else
             t.writeFile->cancelWriting();
         t.writeFile.reset();
+        if (done)
+            ++m_commits;
     }
+    t.writePath.clear();
     t.written = 0;
     t.lastWritten = 0;
     if (ok)
@@ -173,6 +218,16 @@ void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMe
             return;
         }
         t.writeFile = std::move(file);
+        t.writePath = path;
+        // The file it replaces no longer counts once this one is in.
+        t.folderBase = FolderUsage(path);
+        t.commitsSeen = m_commits;
+    }
+    // Even an empty file takes a block: the folder's limit bounds how many there are.
+    if (!folderTakes(t, count)) {
+        endWrite(t, false);
+        answer(client, OpWrite, 0);
+        return;
     }
     if (count != 0) {
         if (t.written + count > m_uploadLimit || t.writeFile->write(p + kDataOffset, count) != count) {

@@ -28,6 +28,13 @@ public:
     // The largest file a client may copy to the server PC, far above any the suite
     // sends; a larger upload is refused as a write error and the old file stays.
     static constexpr qint64 kDefaultUploadLimit = 8 * 1024 * 1024;
+    // What the folder may hold in all, uploads under way included, so clients cannot
+    // fill the disk: an upload that would pass it is refused the same way. The
+    // server's profile may set it (CONFIGURATION, kFolderLimitKey, in MiB).
+    static constexpr qint64 kDefaultFolderLimit = 64 * 1024 * 1024;
+    static constexpr const char *kFolderLimitKey = "MAXFILESMB";
+    // Files count in whole blocks of this size, an empty one as one block.
+    static constexpr qint64 kSpaceBlock = 4096;
 
     // The per-user folder "ServerFiles", created when missing.
     static QString DefaultFolder();
@@ -38,6 +45,13 @@ public:
     QString Folder() const { return m_folder; }
     void SetUploadLimit(qint64 bytes) { m_uploadLimit = bytes; }
     qint64 UploadLimit() const { return m_uploadLimit; }
+    void SetFolderLimit(qint64 bytes) { m_folderLimit = bytes; }
+    qint64 FolderLimit() const { return m_folderLimit; }
+    // Takes the folder limit from the server's profile; a missing or bad value keeps
+    // the default.
+    void ReadFolderLimitSetting();
+    // The space the files in the folder take (in whole blocks), the one at except left out.
+    qint64 FolderUsage(const QString &except = {}) const;
 
     // One MSG_FILE_TRANSFER record of this client; answers go to the client.
     void ServeFile(CClientSocket *client, const ServerMessage &record);
@@ -58,17 +72,27 @@ private:
         QByteArray outgoing;
         std::unique_ptr<QFile> readFile;
         std::unique_ptr<QSaveFile> writeFile;
+        QString writePath;
         qint64 written = 0;
         unsigned char lastWritten = 0;
+        // What the folder held when this upload started (its own old file left out),
+        // and how many uploads had ended in the folder by then.
+        qint64 folderBase = 0;
+        quint64 commitsSeen = 0;
     };
 
     void answer(CClientSocket *client, unsigned char op, unsigned char status);
     void sendNextBlock(CClientSocket *client, Transfer &t, bool first);
     void startRead(CClientSocket *client, Transfer &t, const ServerMessage &record);
     void writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record);
-    static void endWrite(Transfer &t, bool commit, bool *ok = nullptr);
+    void endWrite(Transfer &t, bool commit, bool *ok = nullptr);
+    // Whether count more bytes of t keep the folder within its limit.
+    bool folderTakes(Transfer &t, qint64 count);
+    static qint64 Blocks(qint64 bytes);
 
     QString m_folder;
     qint64 m_uploadLimit = kDefaultUploadLimit;
+    qint64 m_folderLimit = kDefaultFolderLimit;
+    quint64 m_commits = 0; // uploads that ended in the folder
     std::map<int, Transfer> m_transfers;
 };

@@ -50,6 +50,11 @@ bool CPabxLinkAdapter::Open()
     return m_link->Open();
 }
 
+bool CPabxLinkAdapter::Renew()
+{
+    return m_link->Renew();
+}
+
 int CPabxLinkAdapter::SetMode(int mode)
 {
     return m_link->SetMode(mode);
@@ -73,6 +78,11 @@ int CPabxLinkAdapter::SendRaw(const unsigned char *bytes, int count)
 void CPabxLinkAdapter::FlushQueue()
 {
     m_link->FlushQueue();
+}
+
+bool CPabxLinkAdapter::WaitUntilSent(int ms)
+{
+    return m_link->WaitUntilSent(ms);
 }
 
 bool CPabxLinkAdapter::IsQueueFull() const

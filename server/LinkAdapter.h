@@ -23,11 +23,13 @@ public:
     bool IsOpen() const override;
     void Close() override;
     bool Open() override;
+    bool Renew() override;
     int SetMode(int mode) override;
     int GetMode() const override;
     int SendFrame(const unsigned char *bytes, int count) override;
     int SendRaw(const unsigned char *bytes, int count) override;
     void FlushQueue() override;
+    bool WaitUntilSent(int ms) override;
     bool IsQueueFull() const override;
     bool WasPortBusy() const override;
 

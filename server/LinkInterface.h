@@ -20,6 +20,10 @@ public:
     // Closes and opens the port again (both driver buffers discarded).
     virtual void Close() = 0;
     virtual bool Open() = 0;
+    // Starts the line afresh without letting go of it: a line still up stays open and
+    // what it received so far is discarded; a line that hung up (or a closed port) is
+    // opened again. False when the port cannot be had; it is closed then.
+    virtual bool Renew() = 0;
     // Returns the previous mode.
     virtual int SetMode(int mode) = 0;
     virtual int GetMode() const = 0;
@@ -27,6 +31,8 @@ public:
     virtual int SendFrame(const unsigned char *bytes, int count) = 0;
     virtual int SendRaw(const unsigned char *bytes, int count) = 0;
     virtual void FlushQueue() = 0;
+    // Waits up to ms until what is queued is on the line; false when time ran out.
+    virtual bool WaitUntilSent(int) { return true; }
     // The transmit queue holds as much line time as it may: nothing more is queued.
     virtual bool IsQueueFull() const { return false; }
     // The last Start or Open failed because another opener holds the port.

@@ -13,11 +13,21 @@ namespace {
 const char kIdentify[] = "\rATI0\r";
 const char kConfig[] = "\rATD CONFIG\r";
 
-void ShowNoPabxMessage()
+// busyPorts: the ports another program holds, which the search could not try.
+void ShowNoPabxMessage(const QList<int> &busyPorts = {})
 {
-    const QString text = CLocale::Tr(QStringLiteral("Nessun centralino collegato alle porte seriali.")) + '\n'
-                         + CLocale::Tr(QStringLiteral(
-                             "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
+    QString text;
+    if (busyPorts.isEmpty()) {
+        text = CLocale::Tr(QStringLiteral("Nessun centralino collegato alle porte seriali."));
+    } else {
+        QStringList names;
+        for (int port : busyPorts)
+            names.append(QStringLiteral("COM%1").arg(port));
+        text = CLocale::Tr(QStringLiteral("Errore nell'apertura della COM")) + QStringLiteral(" (")
+               + names.join(QStringLiteral(", ")) + QStringLiteral(")\n")
+               + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
+    }
+    text += '\n' + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
     platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 } // namespace
@@ -44,6 +54,7 @@ void CServerCore::EnterFramedMode()
     m_link->SetMode(IPabxLinkControl::ModeText);
     sendRaw(kConfig);
     SetTimer(TimerReply, 1000);
+    m_switchPending = true;
 }
 
 void CServerCore::OnLinkData(const unsigned char *data, int count)
@@ -53,7 +64,9 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     if (m_waiting) {
         // Handled after the wait, in the order received; the unit is copied with its 0.
         const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
-        defer(0, 0, [this, unit] { OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1); });
+        defer(
+            0, 0, [this, unit] { OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1); },
+            true);
         return;
     }
     const QByteArrayView unit(reinterpret_cast<const char *>(data), count);
@@ -137,6 +150,9 @@ bool CServerCore::tryNextPort()
             });
             return true;
         }
+        // Another program holds it: that is what the user is told, not "no exchange".
+        if (m_link->WasPortBusy())
+            m_busyPorts.append(m_ports[m_portIndex]);
         ++m_portIndex;
     }
     return false;
@@ -148,6 +164,7 @@ void CServerCore::StartSearch()
     m_link->SetMode(IPabxLinkControl::ModeText);
     m_ports = m_host->EnumerateComPorts();
     m_portIndex = 0;
+    m_busyPorts.clear();
     if (!tryNextPort())
         ReportNoPabx();
 }
@@ -166,20 +183,34 @@ void CServerCore::nextPortTimeout()
 void CServerCore::ReportNoPabx()
 {
     m_linkState = LinkNotFramed;
-    ShowNoPabxMessage();
+    ShowNoPabxMessage(m_busyPorts);
     m_host->ShowComDialog();
 }
 
 void CServerCore::OnConnectCommand()
 {
+    // What the user asked for is what the button said when it was pressed.
+    const bool disconnect = m_link->IsOpen();
     // The user's command waits for a wait on the line, as a click waits for a busy window.
     if (m_waiting) {
-        defer(0, 0, [this] { OnConnectCommand(); });
+        defer(0, 0, [this, disconnect] { connectCommand(disconnect); });
         return;
     }
-    if (m_link->IsOpen()) {
-        BroadcastType(255, MSG_PABX_DISCONNECT);
-        m_link->Stop();
+    connectCommand(disconnect);
+}
+
+void CServerCore::connectCommand(bool disconnect)
+{
+    // The user decides now: nothing the server had planned opens the line behind the
+    // user's back (a reply watchdog, asking for a lost port again, the search).
+    for (int id : {int(TimerReply), int(TimerReopen), int(TimerIdentify), int(TimerNextPort)})
+        KillTimer(id);
+    if (disconnect) {
+        if (m_link->IsOpen()) {
+            BroadcastType(255, MSG_PABX_DISCONNECT);
+            m_link->Stop();
+        }
+        clearAnswersOwed();
     } else if (m_link->Start()) {
         m_link->SetMode(IPabxLinkControl::ModeText);
         m_linkState = LinkConnecting;
@@ -202,6 +233,35 @@ void CServerCore::OnConnectCommand()
     }
 }
 
+void CServerCore::lineLost()
+{
+    // As after a pulled cable: nothing is on its way to the exchange any more, the
+    // clients learn that it is gone, and the port is asked for again until it is had.
+    m_linkState = LinkNotFramed;
+    KillTimer(TimerReply);
+    m_gate.ClearInFlight();
+    setConnectTexts(QStringLiteral("Connetti"));
+    BroadcastType(255, MSG_PABX_DISCONNECT);
+    SetTimer(TimerReopen, kReopenRetryMs);
+}
+
+void CServerCore::retryOpen()
+{
+    if (m_link->IsOpen())
+        return;
+    if (!m_link->Renew()) {
+        SetTimer(TimerReopen, kReopenRetryMs);
+        return;
+    }
+    m_link->SetMode(IPabxLinkControl::ModeText);
+    m_linkState = LinkNotFramed;
+    setConnectTexts(QStringLiteral("Disconnetti"));
+    BroadcastType(255, MSG_PABX_CONNECT);
+    // The monitors need framed mode; its "OK" restarts their poll.
+    if (m_monitorCount > 0)
+        EnterFramedMode();
+}
+
 void CServerCore::identifyTimeout()
 {
     if (m_identifyRetries < 2) {
@@ -221,14 +281,22 @@ void CServerCore::identifyTimeout()
 void CServerCore::replyWatchdog()
 {
     if (m_linkState == LinkFramed) {
+        // Closed by the user (or being asked for again): nothing to start afresh.
+        if (!m_link->IsOpen())
+            return;
         // A reply was due and none came: start the link afresh.
         m_linkState = LinkNotFramed;
         m_link->SetMode(IPabxLinkControl::ModeText);
         m_link->FlushQueue();
-        reopenPort();
+        // The requests on their way went with the queue; none will be answered.
+        m_gate.ClearInFlight();
+        renewLine();
     } else if (m_linkState == LinkNotFramed) {
-        // No "OK" to the switch: framed mode is assumed.
+        // No "OK" to the switch: framed mode is assumed, and the monitors' poll asks
+        // again at once, as after an "OK".
         m_link->SetMode(IPabxLinkControl::ModeFramed);
         m_linkState = LinkFramed;
+        if (m_monitorCount > 0)
+            m_lamps.RestartAfterFramed();
     }
 }

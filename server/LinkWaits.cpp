@@ -21,14 +21,24 @@ void CServerCore::WaitThen(int ms, std::function<void()> then, CClientSocket *in
 
 bool CServerCore::HoldsRecordsOf(const CClientSocket *client) const
 {
-    return client && m_heldClients.contains(client->GetId());
+    return client && (m_heldClients.contains(client->GetId()) || m_gate.HasParked(client->GetId()));
 }
 
-void CServerCore::defer(int clientId, int timerId, std::function<void()> run)
+void CServerCore::defer(int clientId, int timerId, std::function<void()> run, bool fromLine)
 {
     if (clientId)
         m_heldClients.insert(clientId);
-    m_deferred.push_back({clientId, timerId, std::move(run)});
+    m_deferred.push_back({clientId, timerId, std::move(run), fromLine});
+}
+
+void CServerCore::dropDeferredLineInput()
+{
+    for (auto it = m_deferred.begin(); it != m_deferred.end();) {
+        if (it->fromLine)
+            it = m_deferred.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CServerCore::endWait()
@@ -50,6 +60,7 @@ void CServerCore::endWait()
         if (CClientSocket *client = FindClient(id))
             client->ResumeReading();
     }
+    admitWaiting();
 }
 
 void CServerCore::cancelWait()
@@ -64,20 +75,25 @@ void CServerCore::cancelWait()
     m_heldClients.clear();
 }
 
-void CServerCore::reopenPort(std::function<void()> then, CClientSocket *initiator)
+void CServerCore::renewLine(std::function<void(bool)> then, CClientSocket *initiator)
 {
     if (m_waiting) {
         const int id = initiator ? initiator->GetId() : 0;
-        defer(id, 0, [this, then = std::move(then), id]() mutable { reopenPort(std::move(then), FindClient(id)); });
+        defer(id, 0, [this, then = std::move(then), id]() mutable { renewLine(std::move(then), FindClient(id)); });
         return;
     }
-    m_link->Close();
+    // The port stays open through the pause: one closed even for a moment is one
+    // another program may take, and the server would not get it back.
     WaitThen(
         300,
         [this, then = std::move(then)] {
-            m_link->Open();
+            // What the line brought meanwhile belongs to before the pause.
+            dropDeferredLineInput();
+            const bool had = m_link->Renew();
+            if (!had)
+                lineLost();
             if (then)
-                then();
+                then(had);
         },
         initiator);
 }

@@ -98,7 +98,73 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
     handleClientMessage(client, record);
 }
 
+bool CServerCore::awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const
+{
+    if (!m_link->IsOpen() || (m_reserved && client->GetId() != m_reservingId))
+        return false;
+    switch (record.type) {
+    case MSG_PABX_QUERY:
+        return true;
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT:
+    case MSG_MONITORED_TEXT:
+        return m_linkState == LinkFramed && record.Text() != kExit;
+    case MSG_BULK_DATA:
+        return m_linkState == LinkFramed;
+    default:
+        return false;
+    }
+}
+
 void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record)
+{
+    // A request the exchange answers takes its turn among the clients that wait for
+    // one, and nothing a client sends overtakes what it sent before (CRequestGate).
+    const int id = client->GetId();
+    if (m_gate.HasParked(id) || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
+        m_gate.Park(id, record);
+        admitWaiting();
+        return;
+    }
+    routeClientMessage(client, record);
+}
+
+void CServerCore::admitWaiting()
+{
+    // During a wait on the line its end comes first (endWait calls again).
+    if (m_waiting)
+        return;
+    m_gate.Expire(m_host->NowMs());
+    int id = 0;
+    ServerMessage record;
+    const auto needsAnswer = [this](int clientId, const ServerMessage &r) {
+        const CClientSocket *c = FindClient(clientId);
+        return c && awaitsAnswer(c, r);
+    };
+    while (!m_waiting && m_gate.TakeNext(needsAnswer, &id, &record)) {
+        CClientSocket *client = FindClient(id);
+        if (!client)
+            continue;
+        routeClientMessage(client, record);
+        if (!m_gate.HasParked(id) && !m_heldClients.contains(id))
+            client->ResumeReading();
+    }
+    // An answer that never comes must not hold the others up: its place is freed
+    // when it falls due.
+    const qint64 due = m_gate.HasParked() ? m_gate.NextDue() : -1;
+    if (due >= 0)
+        SetTimer(TimerAnswers, int(qBound(qint64(0), due - m_host->NowMs(), qint64(60000))));
+    else
+        KillTimer(TimerAnswers);
+}
+
+void CServerCore::clearAnswersOwed()
+{
+    m_gate.ClearInFlight();
+    admitWaiting();
+}
+
+void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record)
 {
     const int type = record.type;
     if (type == MSG_GOODBYE)
@@ -117,11 +183,24 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
     case MSG_RESERV_SERVER:
         if (Reserve(client)) {
             const int id = client->GetId();
-            reopenPort(
-                [this, id] {
+            renewLine(
+                [this, id](bool had) {
+                    CClientSocket *c = FindClient(id);
+                    if (!had) {
+                        // No line to pass through: the reservation is not granted.
+                        if (m_reserved && m_reservingId == id) {
+                            m_reserved = false;
+                            m_reservingId = 0;
+                        }
+                        if (c)
+                            c->SendText(MSG_RESERV_SERVER, "KO");
+                        return;
+                    }
                     m_link->SetMode(IPabxLinkControl::ModeRaw);
                     m_linkState = LinkRaw;
-                    if (CClientSocket *c = FindClient(id))
+                    // The exchange's answers now go raw to the reserving client.
+                    m_gate.ClearInFlight();
+                    if (c)
                         c->SendText(MSG_RESERV_SERVER, "OK");
                     m_lamps.StopPoll();
                 },
@@ -134,11 +213,13 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
         if (Release(client)) {
             const int id = client->GetId();
             m_linkState = LinkNotFramed;
-            reopenPort(
-                [this, id] {
+            renewLine(
+                [this, id](bool had) {
+                    // Released either way; without the line it is asked for again.
                     if (CClientSocket *c = FindClient(id))
                         c->SendText(MSG_RELEASE_SERVER, "OK");
-                    EnterFramedMode();
+                    if (had)
+                        EnterFramedMode();
                 },
                 client);
         } else {
@@ -165,8 +246,8 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
         return;
     }
     case MSG_PABX_QUERY:
-        if (record.HasValidLength())
-            SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA);
+        if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA) > 0)
+            m_gate.Sent(client->GetId(), m_host->NowMs() + kAnswerMs);
         return;
     case MSG_FILE_TRANSFER:
         m_files.ServeFile(client, record);
@@ -200,8 +281,10 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
             // so a reply half received for another client is not thrown away.
             if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
                 m_link->SetMode(IPabxLinkControl::ModeFramed);
-            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
-                SetTimer(TimerReply, 1000);
+            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit) {
+                SetTimer(TimerReply, kAnswerMs);
+                m_gate.Sent(client->GetId(), m_host->NowMs() + kAnswerMs);
+            }
             return;
         }
         case MSG_SERVER_COMMAND:
@@ -213,8 +296,10 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
                 SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);
             return;
         case MSG_BULK_DATA:
-            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
-                SetTimer(TimerReply, 4000);
+            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0) {
+                SetTimer(TimerReply, kBulkAnswerMs);
+                m_gate.Sent(client->GetId(), m_host->NowMs() + kBulkAnswerMs);
+            }
             return;
         default:
             return;
@@ -244,6 +329,16 @@ void CServerCore::OnPabxFrame(const unsigned char *frame, int count)
         return;
     const int kind = frame[0];
     const int identity = frame[1];
+    deliverPabxFrame(kind, identity, frame, count);
+    // A frame for a client answers its oldest request: another may go to the exchange.
+    if ((kind == PABX_FRAME_TEXT || kind == PABX_FRAME_DATA || kind == PABX_FRAME_BULK) && identity != PABX_IDENTITY_ALL) {
+        m_gate.Answered(identity);
+        admitWaiting();
+    }
+}
+
+void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count)
+{
     const unsigned char *payload = frame + 2;
     const int length = count - 2;
     const char *bytes = reinterpret_cast<const char *>(payload);

@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <chrono>
+#include <thread>
+
 CPabxLink::CPabxLink(QObject *parent)
     : QObject(parent), m_receiver([this](const unsigned char *data, int count) { deliver(data, count); })
 {
@@ -86,6 +89,40 @@ void CPabxLink::Stop()
     std::lock_guard<std::mutex> lock(m_rxLock);
     m_unread.clear();
     m_awaitingOwner = false;
+}
+
+bool CPabxLink::Renew()
+{
+    const bool keep = IsOpen() && !IsLineLost();
+    {
+        std::lock_guard<std::mutex> lock(m_rxLock);
+        // Units read before now and not yet handed to the owner are not delivered.
+        ++m_generation;
+        m_unread.clear();
+        m_receiver.SetMode(m_receiver.GetMode());
+        m_awaitingOwner = false;
+    }
+    if (keep) {
+        PurgeInput();
+        return true;
+    }
+    return Open();
+}
+
+bool CPabxLink::WaitUntilSent(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, ms));
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_queueLock);
+            if (m_queue.empty() && !m_writing)
+                return true;
+        }
+        if (!IsOpen() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // The send thread tells nobody when it is done: look again shortly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void CPabxLink::stopSendThread()

@@ -46,6 +46,12 @@ public:
     // Closes the port at once: a write in progress is cut short and what is still
     // queued is dropped, never written.
     void Stop();
+    // Starts the line afresh without letting go of it: a line still up stays open and
+    // what it received so far (in the driver, the receiver, or on its way to the owner)
+    // is dropped; what is queued to send goes on. A line that hung up is opened again.
+    bool Renew();
+    // Waits up to ms until everything queued is on the line; false when time ran out.
+    bool WaitUntilSent(int ms);
 
     // Frames contents (kind, identity, payload) and queues them; returns count, or 0
     // when the port is closed, the queue is full or the contents are refused (under

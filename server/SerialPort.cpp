@@ -82,6 +82,7 @@ bool CSerialPort::Open()
         m_pending.clear();
     }
     m_error.clear();
+    m_lineLost = false;
     m_open = true;
     m_stopEvents = false;
     m_eventThread = std::thread([this] { eventLoop(); });
@@ -118,6 +119,14 @@ void CSerialPort::Purge()
     m_pending.clear();
     if (IsOpen())
         m_port.purge();
+}
+
+void CSerialPort::PurgeInput()
+{
+    std::lock_guard<std::mutex> r(m_readLock);
+    m_pending.clear();
+    if (IsOpen())
+        m_port.purgeInput();
 }
 
 int CSerialPort::Read(unsigned char *buffer, int size)
@@ -214,6 +223,7 @@ void CSerialPort::eventLoop()
         }
         if (closed) {
             // The line is gone: no more input until the port is opened again.
+            m_lineLost = true;
             OnError();
             break;
         }

@@ -25,7 +25,12 @@ public:
     virtual bool Open();
     virtual void Close();
     bool IsOpen() const { return m_open.load(); }
+    // The other end hung up (a pulled cable, a pseudo-terminal closed): nothing more
+    // arrives until the port is opened again.
+    bool IsLineLost() const { return m_lineLost.load(); }
     void Purge();
+    // Discards what was received and not yet read; what is being sent goes on.
+    void PurgeInput();
     // What the port holds now, up to size bytes; never waits.
     int Read(unsigned char *buffer, int size);
     // Up to six attempts for the bytes still unwritten; returns the bytes written.
@@ -79,6 +84,7 @@ private:
 
     platform::SerialPort m_port;
     std::atomic<bool> m_open{false};
+    std::atomic<bool> m_lineLost{false};
     std::atomic<bool> m_stopEvents{false};
     std::atomic<bool> m_wakeRequested{false};
     std::atomic<std::thread::id> m_eventThreadId{};

@@ -2,6 +2,11 @@
 
 #include "server/ServIniFile.h"
 
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Profile.h"
+
+#include <QCoreApplication>
 
 CServerApp::CServerApp()
     : m_adapter(&m_link), m_host([this](int id) { m_core.OnTimer(id); }), m_core(&m_adapter, &m_host)
@@ -26,13 +31,34 @@ void CServerApp::Start()
 
 bool CServerApp::Quit()
 {
-    if (m_quit)
-        return true;
-    if (!m_core.Shutdown())
+    // Asked again while its own question is open (a signal meanwhile): the first
+    // call goes on once the box is gone.
+    if (m_quit || m_quitting)
+        return m_quit;
+    m_quitting = true;
+    const bool closing = m_core.Shutdown();
+    m_quitting = false;
+    if (!closing)
         return false;
     m_core.CloseClients();
     m_quit = true;
     return true;
+}
+
+void CServerApp::QuitOnSignal()
+{
+    if (m_quitRequested)
+        return;
+    m_quitRequested = true;
+    // The signal is the user's answer already: a box answers itself with its first
+    // button (yes, close with clients connected).
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &request) {
+        return platform::DefaultButton(request.flags);
+    });
+    Quit();
+    // Every event loop running ends (an open box, a dialog, the main loop), and one
+    // started later returns at once.
+    QCoreApplication::exit(0);
 }
 
 QString CServerApp::SettingsLanguage()
@@ -40,4 +66,25 @@ QString CServerApp::SettingsLanguage()
     CServIniFile &settings = theServIniFile();
     settings.Load();
     return settings.GetLanguage();
+}
+
+QByteArray CServerApp::HolderInfo(qint64 pid, quint16 port)
+{
+    return QByteArray::number(pid) + ' ' + QByteArray::number(port);
+}
+
+QString CServerApp::AlreadyRunningText(const QByteArray &holderInfo)
+{
+    const QList<QByteArray> fields = holderInfo.simplified().split(' ');
+    const qint64 pid = fields.value(0).toLongLong();
+    int port = fields.value(1).toInt();
+    if (port <= 0)
+        port = platform::Profile(QStringLiteral("Veldmark2"))
+                   .GetProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), 0);
+    if (port <= 0 || port > 65535)
+        port = CServerCore::kDefaultPort;
+    return CLocale::Tr(QStringLiteral("Veldmark2 è già in esecuzione.")) + QLatin1Char(' ')
+           + CLocale::Tr(QStringLiteral("Processo %1, porta TCP %2."))
+                 .arg(pid > 0 ? QString::number(pid) : QStringLiteral("?"))
+                 .arg(port);
 }

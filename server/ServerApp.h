@@ -29,6 +29,12 @@ public:
     // False when the user chose to keep the server running.
     bool Quit();
     bool HasQuit() const { return m_quit; }
+    // A signal asks the server to end: it closes as on the window's close (answering
+    // its own question with yes), every message box answers itself from now on, and
+    // every event loop ends, so whatever dialog is open (or opens on the way out)
+    // holds nothing up. Call the main loop only while QuitRequested is false.
+    void QuitOnSignal();
+    bool QuitRequested() const { return m_quitRequested; }
 
     CPabxLink &Link() { return m_link; }
     CPabxLinkAdapter &Adapter() { return m_adapter; }
@@ -38,6 +44,14 @@ public:
     // The language of the settings file SERVIniFile.cfg in the per-user Config
     // folder; "Italiano" when the file is missing or not the server's.
     static QString SettingsLanguage();
+    // What the running copy tells others about itself (its process id and TCP port),
+    // and what a second copy of the same user then says: a copy runs already, and
+    // where (the profile's port when the first copy did not say).
+    static QByteArray HolderInfo(qint64 pid, quint16 port);
+    static QString AlreadyRunningText(const QByteArray &holderInfo);
+    // The option with which programs start the server in case none runs: a copy
+    // running already is then no news, and the new one ends without a word.
+    static constexpr const char *kIfNotRunning = "--if-not-running";
 
 private:
     CPabxLink m_link;
@@ -45,4 +59,6 @@ private:
     CServerCoreHost m_host;
     CServerCore m_core;
     bool m_quit = false;
+    bool m_quitting = false;
+    bool m_quitRequested = false;
 };

@@ -30,6 +30,7 @@ CServerCore::~CServerCore()
 
 void CServerCore::Initialize()
 {
+    m_files.ReadFolderLimitSetting();
     Listen();
     m_linkState = LinkSearching;
     m_link->SetMode(IPabxLinkControl::ModeText);
@@ -82,9 +83,12 @@ bool CServerCore::Shutdown()
     }
     // What waited for the line is not sent any more: the server is closing.
     cancelWait();
-    m_host->Pause(1000);
+    // The goodbyes are a few bytes each: the server waits until they are on the line,
+    // not a whole second, and never long whatever the line does.
+    m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
-    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify)})
+    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
+                   int(TimerAnswers)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -92,6 +96,7 @@ bool CServerCore::Shutdown()
 
 void CServerCore::CloseClients()
 {
+    // No connection is waited for: each gets what it takes at once (CClientSocket::ShutDown).
     std::vector<std::unique_ptr<CClientSocket>> clients;
     clients.swap(m_clients);
     for (auto &client : clients) {
@@ -168,7 +173,10 @@ void CServerCore::endReservationToFramed()
     // As a release would: the link leaves raw pass-through, so others are served again.
     if (m_linkState == LinkRaw && m_link->IsOpen()) {
         m_linkState = LinkNotFramed;
-        reopenPort([this] { EnterFramedMode(); });
+        renewLine([this](bool had) {
+            if (had)
+                EnterFramedMode();
+        });
     }
 }
 
@@ -180,6 +188,7 @@ void CServerCore::RemoveClient(CClientSocket *client)
         endReservationToFramed();
     const bool wasMonitor = client->SaidHello();
     m_files.ForgetClient(client->GetId());
+    m_gate.Forget(client->GetId());
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() == client) {
             std::unique_ptr<CClientSocket> owned = std::move(*it);
@@ -195,6 +204,8 @@ void CServerCore::RemoveClient(CClientSocket *client)
         else
             m_lamps.StopPoll();
     }
+    // What it awaited no longer counts: others' turns come sooner.
+    admitWaiting();
 }
 
 QStringList CServerCore::ClientListBoxLines() const
@@ -248,6 +259,7 @@ void CServerCore::OnTimer(int id)
     }
     switch (id) {
     case TimerReply:
+        m_switchPending = false;
         replyWatchdog();
         break;
     case TimerSave:
@@ -259,6 +271,12 @@ void CServerCore::OnTimer(int id)
     case TimerIdentify:
         identifyTimeout();
         break;
+    case TimerReopen:
+        retryOpen();
+        break;
+    case TimerAnswers:
+        admitWaiting();
+        break;
     default:
         m_lamps.OnTimer(id);
         break;
@@ -267,6 +285,13 @@ void CServerCore::OnTimer(int id)
 
 void CServerCore::SendStatusFrame(const QByteArray &payload)
 {
+    // The exchange hears frames only in framed mode: the poll switches it first, as a
+    // client's text does, and asks again on its own timer (or when "OK" comes).
+    if (m_linkState == LinkNotFramed) {
+        if (m_link->IsOpen() && !m_switchPending)
+            EnterFramedMode();
+        return;
+    }
     SendPabxFrame(payload, PABX_IDENTITY_ALL, PABX_FRAME_STATUS);
 }
 
@@ -278,6 +303,8 @@ void CServerCore::SetTimer(int id, int ms)
 
 void CServerCore::KillTimer(int id)
 {
+    if (id == TimerReply)
+        m_switchPending = false;
     m_host->KillTimer(id);
     for (auto it = m_deferred.begin(); it != m_deferred.end();) {
         if (it->timerId == id)

@@ -12,6 +12,7 @@
 #include "server/LampEngine.h"
 #include "server/LinkInterface.h"
 #include "server/PabxFrame.h"
+#include "server/RequestGate.h"
 #include "server/ServerHost.h"
 
 #include <QByteArray>
@@ -47,7 +48,17 @@ public:
         TimerIdentify = 16,
         // The end of a wait on the line (TimerLinkWait), see WaitThen.
         TimerLinkWait = 20,
+        // The port is asked for again after the line was lost.
+        TimerReopen = 21,
+        // An answer of the exchange falls due while records wait for their turn.
+        TimerAnswers = 22,
     };
+    static constexpr int kReopenRetryMs = 1000;
+    // When the exchange's answer to a request is due (the reply watchdog's times).
+    static constexpr int kAnswerMs = 1000;
+    static constexpr int kBulkAnswerMs = 4000;
+    // The longest the closing server waits for its goodbyes to reach the line.
+    static constexpr int kGoodbyeWaitMs = 500;
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
     static constexpr int kMaxClientId = 254;
@@ -66,7 +77,7 @@ public:
     bool Listen();
     quint16 ListeningPort() const;
     // Saves, asks when clients are connected (false: the user said no), tells every
-    // client and the exchange, waits a second and stops the link.
+    // client and the exchange, waits until that is on the line (briefly) and stops it.
     bool Shutdown();
     // Closes every client connection.
     void CloseClients();
@@ -125,9 +136,12 @@ public:
     // as do the timers, the link's input and the user's commands.
     void WaitThen(int ms, std::function<void()> then, CClientSocket *initiator = nullptr);
     bool IsWaiting() const { return m_waiting; }
-    // The client's records wait for the end of a wait: read no more from it until
-    // CClientSocket::ResumeReading.
+    // The client's records wait for the end of a wait, or for their turn at the
+    // exchange: read no more from it until CClientSocket::ResumeReading.
     bool HoldsRecordsOf(const CClientSocket *client) const;
+    // The requests the exchange still owes answers to, and the records waiting for
+    // their turn (CRequestGate).
+    const CRequestGate &Gate() const { return m_gate; }
     int DeferredCount() const { return int(m_deferred.size()); }
 
     CDataServer &DataItems() { return m_data; }
@@ -154,11 +168,25 @@ private:
     int allocateId();
     void refreshListBox();
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
+    void routeClientMessage(CClientSocket *client, const ServerMessage &record);
+    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count);
+    // The record, routed now, would send the exchange a request that it answers.
+    bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
+    // Routes the waiting records whose turn has come; arms timer 22 for the rest.
+    void admitWaiting();
+    // The exchange owes nothing any more (the line was started afresh or passed through).
+    void clearAnswersOwed();
     // The record's handling writes to the line (in the current link state).
     bool needsExchange(int type) const;
-    // Closes the port, waits 300 ms, opens it again, then runs then.
-    void reopenPort(std::function<void()> then = {}, CClientSocket *initiator = nullptr);
-    void defer(int clientId, int timerId, std::function<void()> run);
+    // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
+    // then runs then with whether the line is had; when it is not, the line is lost.
+    void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
+    // The port could not be had: clients are told, the port is asked for again.
+    void lineLost();
+    void retryOpen();
+    void connectCommand(bool disconnect);
+    void defer(int clientId, int timerId, std::function<void()> run, bool fromLine = false);
+    void dropDeferredLineInput();
     void endWait();
     void cancelWait();
     void endReservationToFramed();
@@ -182,7 +210,10 @@ private:
     int m_monitorCount = 0;
     QList<int> m_ports;
     int m_portIndex = 0;
+    QList<int> m_busyPorts; // held by another program during the search
     int m_identifyRetries = 0;
+    // "\rATD CONFIG\r" went out and timer 2 waits for its "OK".
+    bool m_switchPending = false;
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
@@ -193,6 +224,7 @@ private:
         int clientId;  // 0: not a client's record
         int timerId;   // 0: not a timer's expiry
         std::function<void()> run;
+        bool fromLine = false; // what the line brought
     };
     bool m_waiting = false;
     int m_waitInitiator = 0;
@@ -201,4 +233,5 @@ private:
     QSet<int> m_heldClients;
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
+    CRequestGate m_gate;
 };

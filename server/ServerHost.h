@@ -1,10 +1,11 @@
 #pragma once
 // What the server core needs of its surroundings besides the link: numbered timers,
-// short waits, the port probe, and the main window's few reactions (which do nothing
+// the port probe, and the main window's few reactions (which do nothing
 // while the server runs without a window).
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 class IServerHost
 {
@@ -13,11 +14,14 @@ public:
     // Arms (or re-arms) the timer; its expiry calls CServerCore::OnTimer(id).
     virtual void SetTimer(int id, int ms) = 0;
     virtual void KillTimer(int id) = 0;
-    // Waits on the spot: only the closing server does (waits on the line are timers,
-    // CServerCore::WaitThen).
-    virtual void Pause(int ms) = 0;
     // COM numbers of the serial ports present, ascending.
     virtual QList<int> EnumerateComPorts() = 0;
+    // A clock in milliseconds that only goes forward (tests keep their own).
+    virtual qint64 NowMs() const
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     // Window side.
     virtual void SetConnectTexts(const QString &) {}

@@ -50,12 +50,14 @@ void CTcpClientSocket::ShutDown()
     if (!m_socket)
         return;
     m_socket->disconnect(this);
-    // What is still queued goes out before the connection closes; input is dropped.
+    // What is queued goes to the system as far as it takes it now; input is dropped.
+    // Nothing waits for the peer: one that leaves its records unread is cut off.
     m_socket->flush();
-    m_socket->disconnectFromHost();
-    if (m_socket->state() != QAbstractSocket::UnconnectedState)
-        m_socket->waitForDisconnected(1000);
     m_socket->readAll();
+    if (m_socket->bytesToWrite() > 0)
+        m_socket->abort();
+    else
+        m_socket->disconnectFromHost();
 }
 
 void CTcpClientSocket::ResumeReading()

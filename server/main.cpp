@@ -1,5 +1,6 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
 // window in the notification area; SIGTERM and SIGINT close it as the window's close would.
+// One copy runs per user; another says so and ends (quietly with --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleInstance.h"
@@ -9,8 +10,11 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,14 +26,33 @@ void onSignal(int)
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
+
+// A second copy of the same user ends at once, saying where the running one is: on
+// standard error, and in a box where windows are shown.
+int sayAlreadyRunning(int argc, char **argv, const QByteArray &holder)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], CServerApp::kIfNotRunning) == 0)
+            return 0;
+    }
+    QApplication app(argc, argv);
+    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    const QString text = CServerApp::AlreadyRunningText(holder);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        platform::InstallStandardDialogs();
+        platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // A second copy of the same user ends at once, without a word.
     platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName));
     if (!instance.isFirst())
-        return 0;
+        return sayAlreadyRunning(argc, argv, instance.holderInfo());
+    instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), 0));
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
@@ -55,14 +78,16 @@ int main(int argc, char **argv)
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        // A signal is the user's answer already: the server closes even with clients.
-        platform::MessageBoxHandler previous =
-            platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &) { return platform::IDYES; });
-        server.Quit();
-        platform::SetMessageBoxHandler(std::move(previous));
-        app.quit();
+        // Whatever window is open: a box of the start-up search, a dialog, a question.
+        server.QuitOnSignal();
     });
+    // Where this copy listens, for a second one to say: once the start has listened
+    // (in the first pass of an event loop, a box of the search's included).
+    QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
     window.Create();
     server.Start();
+    // A signal during the start (while a box of the search was open) ended it already.
+    if (server.QuitRequested())
+        return 0;
     return app.exec();
 }

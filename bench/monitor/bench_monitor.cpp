@@ -46,6 +46,7 @@ public:
     void PostToView(int) override {}
     void PostToSelf(int, int) override {}
     void RefreshLampField() override {}
+    void ExchangeLost(bool) override {}
 };
 
 // A dump as the server sends it with five calls in progress and the rest idle.

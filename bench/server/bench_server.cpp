@@ -342,6 +342,7 @@ struct QueueLink : IPabxLinkControl
     bool IsOpen() const override { return true; }
     void Close() override {}
     bool Open() override { return true; }
+    bool Renew() override { return true; }
     int SetMode(int m) override { std::swap(m, mode); return m; }
     int GetMode() const override { return mode; }
     int SendFrame(const unsigned char *b, int n) override
@@ -360,7 +361,6 @@ struct QuietHost : IServerHost
 {
     void SetTimer(int, int) override {}
     void KillTimer(int) override {}
-    void Pause(int) override {}
     QList<int> EnumerateComPorts() override { return {1}; }
 };
 

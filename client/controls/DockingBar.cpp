@@ -69,14 +69,15 @@ protected:
         p.drawLine(r.topRight(), r.bottomRight());
     }
 
-    // Presses on the frame itself, or on the client area or a child that lets them
-    // through: on the edge they resize the bar, elsewhere they pick the whole bar up.
+    // Presses on the frame itself or on the bare client area: on the edge they resize
+    // the bar, elsewhere they pick the whole bar up. A press that a child window of
+    // the owner let through is that window's, not the bar's.
     void mousePressEvent(QMouseEvent *e) override
     {
         const QPoint pos = e->position().toPoint();
         if (e->button() == Qt::LeftButton) {
             if (edge().contains(pos) ? m_bar->BeginEdgeDrag(mapTo(m_bar, pos))
-                                     : m_bar->BeginBarDrag(e->globalPosition().toPoint()))
+                                     : onOwnArea(pos) && m_bar->BeginBarDrag(e->globalPosition().toPoint()))
                 return;
         }
         QWidget::mousePressEvent(e);
@@ -111,8 +112,9 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
-        // A double click outside the edge toggles docked and floating.
-        if (!edge().contains(e->position().toPoint())) {
+        // A double click on the bar's own area toggles docked and floating.
+        const QPoint pos = e->position().toPoint();
+        if (!edge().contains(pos) && onOwnArea(pos)) {
             m_bar->setFloating(!m_bar->isFloating());
             return;
         }
@@ -120,6 +122,13 @@ protected:
     }
 
 private:
+    // Not on a child window the owner put into the client area.
+    bool onOwnArea(const QPoint &pos) const
+    {
+        const QWidget *hit = childAt(pos);
+        return !hit || hit == m_bar->ClientArea();
+    }
+
     CDockingBar *m_bar;
 };
 

@@ -422,9 +422,94 @@ bool CAudioConverter::DecodeMp3(const QString &source, const QString &pcmPath, i
     return ok && *sampleRate > 0;
 }
 
+namespace {
+
+struct MpegHeader {
+    int version = 0; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int layer = 0;   // 1, 2 or 3
+    int rateIndex = 0;
+    int length = 0;  // bytes of the whole frame
+};
+
+// The four bytes at p as a frame header; false for anything a frame cannot start with
+// (free bitrate included: its length cannot be known from the header).
+bool readMpegHeader(const uchar *p, MpegHeader *h)
+{
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+        return false;
+    const int version = (p[1] >> 3) & 3;
+    const int layerBits = (p[1] >> 1) & 3;
+    const int bitrateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    const int padding = (p[2] >> 1) & 1;
+    if (version == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3
+        || (p[3] & 3) == 2)
+        return false;
+    static const int kBitrates[2][3][14] = {
+        {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kRates[3] = {44100, 48000, 32000};
+    const int layer = 4 - layerBits;
+    const bool mpeg1 = version == 3;
+    const int bitrate = kBitrates[mpeg1 ? 0 : 1][layer - 1][bitrateIndex - 1] * 1000;
+    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    h->version = version;
+    h->layer = layer;
+    h->rateIndex = rateIndex;
+    if (layer == 1)
+        h->length = (12 * bitrate / rate + padding) * 4;
+    else
+        h->length = (layer == 3 && !mpeg1 ? 72 : 144) * bitrate / rate + padding;
+    return h->length >= 4;
+}
+
+} // namespace
+
+bool CAudioConverter::HasMpegAudio(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // An ID3v2 tag (cover pictures and all) comes first: its size is in its header.
+    const QByteArray head = f.read(10);
+    qint64 start = 0;
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        const auto b = [&](int i) { return qint64(uchar(head.at(i)) & 0x7F); };
+        start = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)) + ((uchar(head.at(5)) & 0x10) ? 10 : 0);
+    }
+    if (!f.seek(start))
+        return false;
+    const QByteArray data = f.read(kMpegScanBytes);
+    const uchar *p = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype size = data.size();
+    for (qsizetype at = 0; at + 4 <= size; ++at) {
+        MpegHeader first;
+        if (!readMpegHeader(p + at, &first))
+            continue;
+        int frames = 1;
+        qsizetype next = at + first.length;
+        MpegHeader h;
+        while (frames < kMpegRun && next + 4 <= size && readMpegHeader(p + next, &h) && h.version == first.version
+               && h.layer == first.layer && h.rateIndex == first.rateIndex) {
+            ++frames;
+            next += h.length;
+        }
+        if (frames == kMpegRun)
+            return true;
+    }
+    return false;
+}
+
 int CAudioConverter::convertMp3(AudioBuffer &b)
 {
     ResetEncoder();
+    // The decoder turns almost anything into a little sound: only audio goes on.
+    if (!HasMpegAudio(b.sourcePath))
+        return Unsupported;
     const QFileInfo src(b.sourcePath);
     const QString pcmPath = QDir(QFileInfo(b.outputPath).absolutePath())
                                 .filePath(src.completeBaseName() + QStringLiteral("PCM16_16.tmp"));

@@ -178,9 +178,10 @@ bool CConnectDlg::OnInitDialog()
 
 void CConnectDlg::StartLocalServer()
 {
-    // Not checked: a server already running makes the new copy end at once.
+    // Not checked: a server already running makes the new copy end at once, and with
+    // this option without a word.
     qint64 pid = 0;
-    if (platform::startSiblingProgram(QStringLiteral("Veldmark2"), {}, &pid))
+    if (platform::startSiblingProgram(QStringLiteral("Veldmark2"), {QStringLiteral("--if-not-running")}, &pid))
         g_lastServerPid = pid;
 }
 

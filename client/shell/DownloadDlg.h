@@ -115,6 +115,7 @@ private:
     void endJob();
     void quitAndRelease();
     void failJob(const QString &italianMessage, bool release);
+    void failureMessage(const QString &italian);
     void enterConsole();
     void sendGetAddr();
     void collectAddressReply(const QByteArray &payload);
@@ -135,6 +136,7 @@ private:
     QMenu *m_menu = nullptr;
     bool m_busy = false;
     bool m_failed = false;
+    bool m_failureBoxOpen = false;
     State m_state = Idle;
     int m_retries = 0;
     std::array<int, kSlots> m_slotRow{};

@@ -176,14 +176,23 @@ void CDownloadDlg::failJob(const QString &italianMessage, bool release)
     KillTimer(kTimer);
     if (m_file.isOpen())
         m_file.close();
-    if (!italianMessage.isEmpty())
-        message(italianMessage, platform::MB_ICONSTOP);
-    // The server is never left reserved: the console is left and the server
-    // released whenever it may hold the reservation for us.
+    // The server is never left reserved, and not while the user reads why either: the
+    // console is left and the server released first, then the box is shown.
     if (release)
         quitAndRelease();
     else
         endJob();
+    failureMessage(italianMessage);
+}
+
+void CDownloadDlg::failureMessage(const QString &italian)
+{
+    // One box at a time: a failure while it is open (the release unanswered) adds none.
+    if (italian.isEmpty() || m_failureBoxOpen)
+        return;
+    m_failureBoxOpen = true;
+    message(italian, platform::MB_ICONSTOP);
+    m_failureBoxOpen = false;
 }
 
 void CDownloadDlg::enterConsole()
@@ -290,17 +299,16 @@ void CDownloadDlg::startFile(int from)
     }
     m_currentSlot = slot;
     setFileStatus(SlotTypeName(slot));
-    if (!prepareFile(m_slotRow[size_t(slot)]) || !sendXmodemCommand(slot))
+    if (!prepareFile(m_slotRow[size_t(slot)]))
         failJob(QString(), true);
+    else if (!sendXmodemCommand(slot))
+        failJob(QString::fromUtf8(kAddressError), true);
 }
 
 bool CDownloadDlg::sendXmodemCommand(int slot)
 {
-    if (m_addresses[size_t(slot)].isEmpty()) {
-        message(QString::fromUtf8(kAddressError), platform::MB_ICONSTOP);
-        m_failed = true;
+    if (m_addresses[size_t(slot)].isEmpty())
         return false;
-    }
     m_state = StartingTransfer;
     m_retries = 0;
     m_startCount = 0;
@@ -505,7 +513,7 @@ void CDownloadDlg::onTimeout()
             m_failed = true;
             endJob();
             setStatus(QStringLiteral("Download non riuscito"));
-            message(QString::fromUtf8(kRetransmission), platform::MB_ICONSTOP);
+            failureMessage(QString::fromUtf8(kRetransmission));
             return;
         }
         theServerLink().SendData(nullptr, 0, MSG_RELEASE_SERVER);

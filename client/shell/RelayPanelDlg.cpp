@@ -203,7 +203,17 @@ void CRelayPanelDlg::send(const QString &command)
     link.SendText(m_command, m_commandType);
     SetTimer(kTimer, kTimeoutMs);
     m_retries = 0;
+    m_loggedInAgain = false;
     enableButtons(false);
+}
+
+void CRelayPanelDlg::loginFirst()
+{
+    // The command waits while the session's login goes out again.
+    m_savedCommand = m_command;
+    m_savedType = m_commandType;
+    m_command = theConfigModel().GetLoginCommand();
+    theServerLink().SendText(m_command, m_commandType);
 }
 
 void CRelayPanelDlg::OnTimer(int id)
@@ -219,6 +229,7 @@ void CRelayPanelDlg::OnTimer(int id)
         m_retries = 0;
         if (m_passwordResent) {
             m_passwordResent = false;
+            m_savedCommand.clear();
             platform::MessageBox(CLocale::Tr(QStringLiteral("Attenzione il server non risponde! Controllare che il "
                                                             "server sia avviato e il PABX collegato.")),
                                  userTitle(), platform::MB_ICONEXCLAMATION);
@@ -226,10 +237,7 @@ void CRelayPanelDlg::OnTimer(int id)
             return;
         }
         m_passwordResent = true;
-        m_savedCommand = m_command;
-        m_savedType = m_commandType;
-        m_command = theConfigModel().GetLoginCommand();
-        link.SendText(m_command, m_commandType);
+        loginFirst();
     }
     SetTimer(kTimer, kTimeoutMs);
 }
@@ -252,9 +260,11 @@ void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     QString text;
     if (!theServerLink().PopReplyText(text))
         return;
-    if (text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
-        || text == QLatin1String("*NO PASSWORD#")) {
-        if (!m_savedCommand.isEmpty()) {
+    const bool accessAnswer = text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
+                              || text == QLatin1String("*NO PASSWORD#");
+    if (!m_savedCommand.isEmpty()) {
+        // The answer to the login sent again: the command set aside goes now.
+        if (accessAnswer) {
             m_command = m_savedCommand;
             m_commandType = m_savedType;
             m_savedCommand.clear();
@@ -262,10 +272,35 @@ void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
             SetTimer(kTimer, kTimeoutMs);
             return;
         }
+        m_savedCommand.clear();
+        loginFailed();
+        return;
+    }
+    if (text == QLatin1String("*NO PASSWORD#")) {
+        // The exchange no longer knows this session (closing this panel or the reset
+        // dialog ended it): log in again, then send the command. A second refusal
+        // after a fresh login is the login's own answer: it does not allow the command.
+        if (!m_loggedInAgain) {
+            m_loggedInAgain = true;
+            loginFirst();
+            SetTimer(kTimer, kTimeoutMs);
+            return;
+        }
+        loginFailed();
+        return;
     }
     const QString name = text.left(7);
     if (name == QLatin1String("*POWER1") || name == QLatin1String("*POWER2") || name == QLatin1String("*POWER3"))
         showPower(text);
+    enableButtons(true);
+}
+
+void CRelayPanelDlg::loginFailed()
+{
+    // Nothing was done at the exchange: a door that does not open must be said.
+    platform::MessageBox(CLocale::Tr(QStringLiteral("Il centralino non ha accettato l'accesso: il comando non è stato "
+                                                    "eseguito.")),
+                         userTitle(), platform::MB_ICONEXCLAMATION);
     enableButtons(true);
 }
 

@@ -50,6 +50,9 @@ private:
     void setButton(int id, int icon, const QString &text);
     void enableButtons(bool on);
     void send(const QString &command);
+    // Sets the pending command aside and sends the session's login command.
+    void loginFirst();
+    void loginFailed();
     void showPower(const QString &answer);
     void setLamp(int supply, int icon);
 
@@ -60,6 +63,7 @@ private:
     int m_savedType = 1;
     QString m_savedCommand;
     int m_retries = 0;
+    bool m_loggedInAgain = false; // the login went out again for the pending command
     int m_lampIcon[3] = {IDI_GREY, IDI_GREY, IDI_GREY};
     QMap<int, int> m_buttonIcons;
 };

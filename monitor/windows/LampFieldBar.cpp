@@ -4,6 +4,7 @@
 #include "platform/ui/HtmlTooltip.h"
 
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -74,7 +75,8 @@ void CLampFieldWnd::OnTimer(int id)
 
 void CLampFieldWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QWidget::mouseDoubleClickEvent(event);
+    // The lamps' own: the bar around them must not take it for its own double click.
+    event->accept();
     platform::PostAppMessage(m_mainWindow, WM_SHOW_SETTINGS);
 }
 

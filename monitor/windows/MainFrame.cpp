@@ -14,6 +14,8 @@
 #include "platform/ui/LocaleUi.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLayout>
 #include <QContextMenuEvent>
 #include <QShortcut>
@@ -62,6 +64,12 @@ void CMainFrame::FeedHost::RefreshLampField()
         m_frame->m_lampBar->Relayout();
         m_frame->m_lampBar->RebuildTooltips();
     }
+}
+
+void CMainFrame::FeedHost::ExchangeLost(bool lost)
+{
+    m_frame->m_exchangeLost = lost;
+    m_frame->UpdateTitle();
 }
 
 // ---- frame ----
@@ -182,7 +190,10 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent *event)
 
 void CMainFrame::UpdateTitle()
 {
-    setWindowTitle(QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram)));
+    QString title = QStringLiteral("%1 - %2").arg(Tr("Campo lampade"), QString::fromLatin1(monitorui::kProgram));
+    if (m_exchangeLost)
+        title += QStringLiteral(" - ") + Tr("Centralino non collegato");
+    setWindowTitle(title);
 }
 
 void CMainFrame::ShowAbout()
@@ -226,6 +237,12 @@ int CMainFrame::OnStartConnection()
             CReadDataDlg readDlg(link, m_monitor.store, this, this);
             readDlg.SetPassword(serverDlg.GetPassword());
             readDlg.DoModal();
+            if (readDlg.Session().IsRefused()) {
+                // A wrong password: connect again with another one rather than
+                // monitor an exchange none of whose devices were read.
+                link.Close();
+                continue;
+            }
         }
         link.SetReplyWindow(this);
         link.SetStatusAccepted(true);
@@ -244,10 +261,14 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
         OnStartConnection();
         break;
     case WM_STATUS:
-        if (wparam >= MSG_STATUS_BEGIN && wparam <= MSG_STATUS_END)
+        if (wparam >= MSG_STATUS_BEGIN && wparam <= MSG_STATUS_END) {
             m_feed.OnStatusDump();
-        else
-            m_monitor.link.PopServerMessage(nullptr); // server notices mean nothing here
+            break;
+        }
+        m_monitor.link.PopServerMessage(nullptr);
+        // The other notices mean nothing here, but for an exchange that is gone.
+        if (wparam == MSG_NO_CONNECT || wparam == MSG_PABX_DISCONNECT)
+            m_feed.OnExchangeLost();
         break;
     case WM_PABX_TEXT:
         m_feed.OnPabxText(int(wparam));
@@ -284,6 +305,14 @@ void CMainFrame::setTopmost(bool on)
         show();
 }
 
+QSize CMainFrame::screenRoom() const
+{
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
+    const QSize frame = frameGeometry().size() - size();
+    return (available - frame).expandedTo(QSize(0, 0));
+}
+
 void CMainFrame::ApplyLayout()
 {
     CClampIniFile &s = m_monitor.settings;
@@ -294,10 +323,12 @@ void CMainFrame::ApplyLayout()
         m_callsBar->hide();
         layout()->activate(); // the smaller bar's minimum, before the window shrinks to it
         setTopmost(s.alwaysOnTop != 0);
+        // The sizes come from a file anyone can edit: the window stays on the screen.
+        const QSize room = screenRoom();
         if (s.horizontal)
-            resize(m_normalRect.width(), s.smallHeight);
+            resize(m_normalRect.width(), qBound(0, s.smallHeight, room.height()));
         else
-            resize(s.smallWidth, m_normalRect.height());
+            resize(qBound(0, s.smallWidth, room.width()), m_normalRect.height());
     } else {
         m_lampBar->SetCompact(0);
         if (s.callsPanelMode != 1)
@@ -313,7 +344,7 @@ void CMainFrame::OnCallerDisplay(int wparam)
     const CClampIniFile &s = m_monitor.settings;
     if (wparam == 0)
         m_callsBar->hide();
-    else if (s.callsBarShown && s.callsPanelMode)
+    else if (s.callsBarShown && s.callsPanelMode && !s.smallView) // the small view shows the lamps alone
         m_callsBar->show();
 }
 
@@ -351,7 +382,8 @@ void CMainFrame::ShowSettings(QWidget *parent)
     display.SetTileHeight(s.tileHeight);
     display.m_smallView = s.smallView;
     display.m_alwaysOnTop = s.alwaysOnTop;
-    display.m_callsPanel = m_callsBar && m_callsBar->isVisibleTo(this) ? 1 : 0;
+    // The small view hides the calls list; the box still shows what the user chose.
+    display.m_callsPanel = s.smallView ? (s.callsBarShown ? 1 : 0) : (m_callsBar && m_callsBar->isVisibleTo(this) ? 1 : 0);
     display.m_lampPanel = m_lampBar && m_lampBar->isVisibleTo(this) ? 1 : 0;
     display.m_language = s.GetLanguage();
     display.m_callsPanelMode = s.callsPanelMode;

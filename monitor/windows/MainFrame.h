@@ -51,8 +51,10 @@ public:
     QRect NormalRect() const { return m_normalRect; }
     // The window was destroyed without closing (the connection was given up).
     bool WasDestroyed() const { return m_destroyed; }
-    // "Campo lampade - Veldmark2Lamp" in the current language.
+    // "Campo lampade - Veldmark2Lamp" in the current language, and what is known of
+    // the exchange when it is lost.
     void UpdateTitle();
+    bool IsExchangeLost() const { return m_exchangeLost; }
 
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;
@@ -72,6 +74,7 @@ private:
         void PostToView(int message) override;
         void PostToSelf(int message, int wparam) override;
         void RefreshLampField() override;
+        void ExchangeLost(bool lost) override;
 
     private:
         CMainFrame *m_frame;
@@ -81,6 +84,8 @@ private:
     void applyBarVisibility();
     void restoreBarState();
     void setTopmost(bool on);
+    // The inner size the screen leaves the window.
+    QSize screenRoom() const;
     void destroyFrame();
 
     CLampMonitor &m_monitor;
@@ -92,4 +97,5 @@ private:
     QMenu m_sysMenu;
     QRect m_normalRect;
     bool m_destroyed = false;
+    bool m_exchangeLost = false;
 };

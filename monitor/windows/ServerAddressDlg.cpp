@@ -37,8 +37,9 @@ CServerAddressDlg::Environment defaultEnvironment()
         return list;
     };
     e.localHost = [](QString *name, QString *address) { CUtility::GetHostNameAndAddress(*name, *address); };
-    // A second server ends at once by itself, so the result does not matter.
-    e.startServer = [] { platform::startSiblingProgram(QStringLiteral("Veldmark2")); };
+    // A second server ends at once by itself (without a word, with this option), so
+    // the result does not matter.
+    e.startServer = [] { platform::startSiblingProgram(QStringLiteral("Veldmark2"), {QStringLiteral("--if-not-running")}); };
     e.browse = [](QString *chosen) {
         QStringList names;
         for (const platform::HostEntry &h : platform::lanComputers())

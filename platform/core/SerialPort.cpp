@@ -304,4 +304,10 @@ void SerialPort::purge()
         ::tcflush(m_fd, TCIOFLUSH);
 }
 
+void SerialPort::purgeInput()
+{
+    if (m_fd >= 0)
+        ::tcflush(m_fd, TCIFLUSH);
+}
+
 } // namespace platform

@@ -57,6 +57,8 @@ public:
     void interruptWrite();
     // Discards what is queued in both directions.
     void purge();
+    // Discards what was received and not yet read.
+    void purgeInput();
 
 private:
     int m_fd = -1;

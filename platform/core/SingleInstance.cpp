@@ -16,7 +16,8 @@ SingleInstance::SingleInstance(const QString &name)
     if (dir.isEmpty())
         dir = QDir::tempPath() + "/veldmark-" + QString::number(getuid());
     QDir().mkpath(dir);
-    const QByteArray path = QFile::encodeName(dir + "/" + name + ".lock");
+    m_path = dir + "/" + name + ".lock";
+    const QByteArray path = QFile::encodeName(m_path);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -25,6 +26,21 @@ SingleInstance::SingleInstance(const QString &name)
         return;
     }
     m_fd = fd;
+}
+
+void SingleInstance::setHolderInfo(const QByteArray &info)
+{
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
+        return;
+    [[maybe_unused]] const ssize_t n = ::pwrite(m_fd, info.constData(), size_t(info.size()), 0);
+}
+
+QByteArray SingleInstance::holderInfo() const
+{
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(256);
 }
 
 SingleInstance::~SingleInstance()

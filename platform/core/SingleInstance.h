@@ -1,5 +1,6 @@
 #pragma once
 // One running copy per user and name: an flock on a file in the XDG runtime folder.
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -14,9 +15,14 @@ public:
 
     // True when this object holds the guard (no other copy was running).
     bool isFirst() const { return m_fd >= 0; }
+    // The copy holding the guard says who it is (kept in the lock file)...
+    void setHolderInfo(const QByteArray &info);
+    // ...and another copy reads it; empty when nothing was said.
+    QByteArray holderInfo() const;
 
 private:
     int m_fd = -1;
+    QString m_path;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <QRubberBand>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using controlstest::Message;
@@ -180,30 +181,43 @@ TEST_F(Docking, FixedLayoutFollowsTheTopAndLeftDockBars)
     EXPECT_EQ(bar->CalcFixedLayout(false, false), QSize(bar->m_vertDockSize.width(), bar->height() + 4));
 }
 
-TEST_F(Docking, APressInTheClientAreaDragsTheWholeBar)
+TEST_F(Docking, APressOnTheBarsOwnAreaDragsTheWholeBarButNotOneOnAChildWindow)
 {
+    // A static text lets presses through to the bar, as the bare client area does; a
+    // child window keeps its presses even when it does nothing with them.
     auto *label = new QLabel("Clienti", bar->ClientArea());
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->move(20, 20);
+    auto *child = new QWidget(bar->ClientArea());
+    child->setGeometry(120, 10, 60, 40);
     dock(Qt::BottomDockWidgetArea);
-    ASSERT_FALSE(bar->isFloating());
-    // A label lets the press through to the bar, as the client area itself does.
-    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-    QTest::mouseMove(label, label->rect().center() + QPoint(0, -80));
-    EXPECT_TRUE(bar->isFloating()) << "picked up out of its dock";
-    // The release ends the drag wherever it lets the bar go.
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->rect().center());
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QWindow *window = frame.windowHandle();
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    // Press, move up in steps and release, at the window's own positions.
+    auto pressAndMove = [&](QWidget *w, const QPoint &local, int dy) {
+        const QPoint at = w->mapTo(&frame, local);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, at + QPoint(0, dy * step / 4));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(0, dy));
+    };
+    pressAndMove(child, child->rect().center(), -80);
+    EXPECT_FALSE(bar->isFloating()) << "a child window's press";
+    EXPECT_EQ(frame.dockWidgetArea(bar), Qt::BottomDockWidgetArea);
 
-    // A press on the edge still resizes and never drags.
-    bar->setFloating(false);
-    dock(Qt::BottomDockWidgetArea);
-    const QPoint edge = centre(bar->EdgeRect());
-    QTest::mousePress(bar->widget(), Qt::LeftButton, {}, bar->widget()->mapFrom(bar, edge));
+    // A press on the edge resizes and never drags.
+    const QPoint edge = bar->mapTo(&frame, centre(bar->EdgeRect()));
+    QTest::mousePress(window, Qt::LeftButton, {}, edge);
     EXPECT_TRUE(bar->IsResizing());
-    QTest::mouseMove(bar->widget(), bar->widget()->mapFrom(bar, edge) + QPoint(0, -80));
+    QTest::mouseMove(window, edge + QPoint(0, -80));
     EXPECT_FALSE(bar->isFloating());
-    QTest::mouseRelease(bar->widget(), Qt::LeftButton, {}, bar->widget()->mapFrom(bar, edge) + QPoint(0, -80));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, edge + QPoint(0, -80));
     EXPECT_FALSE(bar->IsResizing());
+
+    // Picked up and let go over the left dock.
+    pressAndMove(label, label->rect().center(), -400);
+    EXPECT_TRUE(bar->isFloating() || frame.dockWidgetArea(bar) != Qt::BottomDockWidgetArea);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 namespace {

@@ -3,8 +3,11 @@
 #include "TestFiles.h"
 #include "client/shell/AudioConverter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -154,7 +157,7 @@ TEST_F(AudioTest, HostileAndWrongSourcesAreRefused)
     EXPECT_EQ(convert(source("noise.mp3", noise)), CAudioConverter::Unsupported);
     EXPECT_EQ(convert(source("wave.Mp3", good)), CAudioConverter::Unsupported);
     EXPECT_EQ(convert(source("empty.mp3", QByteArray())), CAudioConverter::Unsupported);
-    EXPECT_EQ(convert(source("cut.mp3", SilentMp3(3).left(500))), CAudioConverter::Ok);
+    EXPECT_EQ(convert(source("cut.mp3", SilentMp3(6).left(6 * 417 - 200))), CAudioConverter::Ok);
 }
 
 TEST_F(AudioTest, Mp3IsDecodedAndCutAtTheLimit)
@@ -170,4 +173,40 @@ TEST_F(AudioTest, Mp3IsDecodedAndCutAtTheLimit)
     ASSERT_TRUE(CAudioConverter::DecodeMp3(source("long.mp3", SilentMp3(1340)), pcm, 30, &rate));
     EXPECT_EQ(rate, 44100);
     EXPECT_EQ(QFile(pcm).size(), 5292000);
+}
+
+TEST_F(AudioTest, OnlyARunOfAgreeingMpegFramesIsConverted)
+{
+    converter.SetVoiceAreaSize(120000);
+    // Half a second of tone made by lame at each MPEG version, one behind an ID3v2 tag.
+    const QDir made(QStringLiteral(VELDMARK_MP3_DIR));
+    const QStringList files = made.entryList({"*.mp3"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 4);
+    QByteArray real;
+    for (const QString &name : files) {
+        QFile f(made.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        real = f.readAll();
+        ASSERT_EQ(convert(source(name, real)), CAudioConverter::Ok) << name.toStdString();
+        // Half a second at 8000 Hz, two samples a byte, give or take the coder's padding.
+        EXPECT_NEAR(double(lengthField(output())), 2000.0, 600.0) << name.toStdString();
+    }
+
+    // Noise holding frame syncs: random bytes, in which lie pairs of frames as a program
+    // may hold them by chance, a header and zeros where the next header follows.
+    QRandomGenerator random(34);
+    QByteArray noise(2 * 1024 * 1024, '\0');
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    for (int i = 0; i < 40; ++i)
+        noise.replace(int(random.bounded(noise.size() - 1000)), 2 * 417, SilentMp3(2));
+    ASSERT_GT(noise.count('\xFF'), 8000);
+    EXPECT_EQ(convert(source("noise.mp3", noise)), CAudioConverter::Unsupported);
+    EXPECT_EQ(output(), "<none>");
+    // A program named .mp3.
+    QFile program(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    EXPECT_EQ(convert(source("program.mp3", program.read(2 * 1024 * 1024))), CAudioConverter::Unsupported);
+    // Three frames are not yet a run; real audio after some junk still is one.
+    EXPECT_EQ(convert(source("three.mp3", SilentMp3(3))), CAudioConverter::Unsupported);
+    EXPECT_EQ(convert(source("late.mp3", noise.left(3000) + real)), CAudioConverter::Ok);
 }

@@ -390,6 +390,44 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
     }
 }
 
+TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBox)
+{
+    SimServer server(silentAfterFirstPacket());
+    server.answerRelease = false; // the release goes unanswered: a second failure
+    connectTo(server);
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
+    dlg.OnDownload();
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+
+    QStringList shown;
+    bool releasedWhileOpen = false;
+    platform::MessageBoxHandler previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &r) {
+        shown.append(r.text);
+        if (shown.size() == 1) {
+            // The box stays open while the rest of the suite goes on: the server is
+            // released meanwhile, so the other clients are not kept waiting.
+            releasedWhileOpen = waitFor([&] { return server.releases == 1 && !server.Commands().isEmpty()
+                                                     && server.Commands().last() == "\rq\r"; },
+                                        5000);
+            // The release is never answered: its retries run out while the box is open.
+            for (int i = 0; i < 6 && dlg.Timers().IsSet(CDownloadDlg::kTimer); ++i)
+                dlg.Timers().Fire(CDownloadDlg::kTimer);
+        }
+        return platform::IDOK;
+    });
+    for (int i = 0; i < 6; ++i)
+        server.SendRecord(MSG_PABX_RAW, QByteArray(1, 0x15));
+    const bool ended = waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; });
+    platform::SetMessageBoxHandler(std::move(previous));
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(releasedWhileOpen);
+    EXPECT_EQ(shown, QStringList{kRetransmission}) << "one box for both failures";
+    EXPECT_EQ(dlg.StatusText(), kFailed);
+    EXPECT_GT(server.releases, 1) << "the release was sent again meanwhile";
+}
+
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 {
     SimServer server(silentAfterFirstPacket());

@@ -11,6 +11,7 @@
 #include "model/SectionData.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowInput.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,13 +39,15 @@ protected:
         platform::WindowTimers::SetManual(false);
         testsupport::answerMessageBoxes({});
     }
-    void connect(SimServer &server, bool loggedIn = true)
+    // exchangeLogin: the session's login is still known at the exchange (false: as
+    // after another window ended it with "*EXIT#").
+    void connect(SimServer &server, bool loggedIn = true, bool exchangeLogin = true)
     {
         ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", server.Port()), 1);
         ASSERT_TRUE(waitFor([&] { return server.HasClient(); }));
         theServerLink().SetLoggedIn(loggedIn);
-        // The session's own login at the exchange.
-        server.sim.Input(pabxsim::EncodeFrame(1, 1, "*PWDP*7482#"));
+        if (exchangeLogin)
+            server.sim.Input(pabxsim::EncodeFrame(1, 1, "*PWDP*7482#"));
     }
     QStringList boxes()
     {
@@ -234,6 +237,56 @@ TEST_F(PanelTest, RelayPanelLayoutFollowsTheIntercomSettings)
     EXPECT_EQ(dlg.ButtonIcon(CRelayPanelDlg::IDC_ACT1_OFF), CRelayPanelDlg::IDI_BULB_OFF);
     for (int id : {CRelayPanelDlg::IDC_GROUP2, CRelayPanelDlg::IDC_GROUP3, CRelayPanelDlg::IDC_GROUP4})
         EXPECT_TRUE(dlg.GetDlgItem(id)->isHidden());
+}
+
+TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
+{
+    SimServer server;
+    connect(server, true, false); // the exchange has no login for this session
+    g_intercomInterface = 2;
+    const auto press = [&](CRelayPanelDlg &dlg, int id) {
+        const int before = int(server.texts.size());
+        testsupport::clickThroughWindow(dlg.GetDlgItem(id));
+        EXPECT_TRUE(waitFor([&] { return dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled(); }));
+        return textsOf(server).mid(before);
+    };
+    {
+        CRelayPanelDlg dlg;
+        dlg.Create();
+        // The door opener: refused for want of a login, logged in, sent again.
+        EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT2), QStringList({"*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
+        EXPECT_EQ(server.sim.RelayState(2), 1);
+        EXPECT_TRUE(boxes().isEmpty());
+        // The session lives on: the next command goes straight out.
+        EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT3), QStringList{"*RELAY*31#"});
+        EXPECT_EQ(server.sim.RelayState(3), 1);
+    }
+    // Closing the panel ended the exchange's login; so does the reset dialog's sequence.
+    ASSERT_TRUE(waitFor([&] { return server.texts.last().second == "*EXIT#"; }));
+    {
+        CResetDlg reset;
+        reset.Create();
+        reset.Item<QCheckBox>(CResetDlg::IDC_BLACK_LIST)->setChecked(true);
+        testsupport::answerMessageBoxes({platform::IDYES});
+        reset.SendCommand(CResetDlg::IDC_RESET_PABX);
+        ASSERT_TRUE(waitFor([&] { return !reset.IsRunning(); }));
+    }
+    ASSERT_EQ(server.texts.last().second, "*EXIT#");
+    testsupport::clearMessageBoxes();
+    {
+        CRelayPanelDlg dlg;
+        dlg.Create();
+        EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT4_ON), QStringList({"*RELAY*41#", "*PWDP*7482#", "*RELAY*41#"}));
+        EXPECT_EQ(server.sim.RelayState(4), 1);
+        EXPECT_TRUE(boxes().isEmpty());
+    }
+    // A login the exchange refuses now: nothing happens at the door, and it is said.
+    ASSERT_TRUE(waitFor([&] { return server.texts.last().second == "*EXIT#"; }));
+    theConfigModel().SetLoginCommand("*PWDP*0000#");
+    CRelayPanelDlg dlg;
+    dlg.Create();
+    EXPECT_EQ(press(dlg, CRelayPanelDlg::IDC_ACT2), QStringList({"*RELAY*21#", "*PWDP*0000#"}));
+    EXPECT_EQ(boxes(), QStringList{"Il centralino non ha accettato l'accesso: il comando non è stato eseguito."});
 }
 
 TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)

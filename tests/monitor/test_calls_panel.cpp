@@ -123,6 +123,34 @@ TEST(CallsPanel, AFourthPartyIsListedButDoesNotJoin)
     EXPECT_EQ(t.Marker(0)->Position(), QPoint(33 + 5 + 4, 20 + 5 + 16 + 3));
 }
 
+TEST(CallsPanel, TheTimeLabelsCoverNoNumberOfAThreePartyTile)
+{
+    // Whatever the panel drew dark (numbers, pictures, lines) is still there after the
+    // labels have shown times and names, at every tile size.
+    for (int size : {50, 100, 150, 200}) {
+        Panel p;
+        p.settings.tileWidth = p.settings.tileHeight = size;
+        p.d(0xB1)->SetName("Amministrazione");
+        p.d(0xB3)->SetName("Magazzino");
+        for (int code : {0xB1, 0xB2, 0xB3})
+            p.call(code, 0, LAMP_GREEN);
+        p.panel.LayoutTiles(640);
+        const CCallTile &t = p.panel.Tile(0);
+        ASSERT_EQ(t.GetPartyCount(), 3);
+        const QImage drawn = p.panel.Panel();
+        for (int second = 0; second < 8; ++second) {
+            p.panel.Tick();
+            int erased = 0;
+            const QRect area = t.Geometry().adjusted(0, -20, 0, 20);
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    erased += qGray(drawn.pixel(x, y)) < 96 && qGray(p.panel.Surface().pixel(x, y)) > 200;
+            }
+            EXPECT_EQ(erased, 0) << size << " at second " << second;
+        }
+    }
+}
+
 TEST(CallsPanel, NumbersAreMaskedInModeTwo)
 {
     EXPECT_EQ(CallsListNumber("12", 2), "**");

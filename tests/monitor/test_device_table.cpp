@@ -341,3 +341,37 @@ TEST(LampDevice, BlinkingAndLabelColours)
         EXPECT_EQ(p.labelRect, QRect(7, 8, 20, 10));
     }
 }
+
+TEST(LampDevice, ALostExchangeEndsTheCallAndGreysTheLampUntilARecordTellsIt)
+{
+    CDeviceTable table;
+    CLampDevice *d = table.Lookup(0xB1); // 202 idle, 185 talking
+    d->LoadBitmapIds();
+    apply(table, 0xB1, LAMP_GREEN, 0xB2);
+    table.Lookup(0xB1)->AddWaiting(0xB3);
+    table.MarkExchangeLost();
+    EXPECT_TRUE(table.IsExchangeLost());
+    EXPECT_EQ(d->GetLampState(), LAMP_IDLE);
+    EXPECT_FALSE(d->IsTimerRunning());
+    EXPECT_EQ(d->GetConnectedDevice(), CLampDevice::kFree);
+    EXPECT_FALSE(d->HasWaiting());
+    // The idle picture greyed and a grey number, drawn once like an idle lamp.
+    d->SetLayoutFlag(1);
+    LampDrawing p = d->PrepareDraw();
+    EXPECT_TRUE(p.draw && p.picture && p.unknown);
+    EXPECT_EQ(p.bitmapId, 202);
+    EXPECT_EQ(p.labelColour, LABEL_GREY);
+    EXPECT_FALSE(d->PrepareDraw().draw);
+    d->SetLabelOnly(1);
+    p = d->PrepareDraw();
+    EXPECT_TRUE(p.draw && !p.picture);
+    EXPECT_EQ(p.labelColour, LABEL_GREY);
+    // A record of the device tells its state again; the rest wait for the dump's end.
+    apply(table, 0xB1, LAMP_RED);
+    EXPECT_TRUE(d->IsStateKnown());
+    EXPECT_EQ(d->PrepareDraw().labelColour, LABEL_RED);
+    EXPECT_FALSE(table.Lookup(0xB2)->IsStateKnown());
+    table.MarkStatesKnown();
+    EXPECT_TRUE(table.Lookup(0xB2)->IsStateKnown());
+    EXPECT_FALSE(table.IsExchangeLost());
+}

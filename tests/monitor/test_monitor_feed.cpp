@@ -30,6 +30,7 @@ public:
         events << QStringLiteral("self %1 %2").arg(message, 0, 16).arg(wparam);
     }
     void RefreshLampField() override { events << QStringLiteral("refresh"); }
+    void ExchangeLost(bool lost) override { events << QStringLiteral("lost %1").arg(lost); }
 };
 
 struct Feed {

@@ -257,12 +257,13 @@ TEST(MonitorLink, SortsEveryTypeIntoItsQueue)
         all += record(t, "T" + QByteArray::number(t));
     all += record(MSG_INFO_FROM_SERVER, "fine"); // marks the end
     server.send(all);
-    ASSERT_TRUE(waitFor([&] { return serverWindow.notices.size() == 9; }));
+    ASSERT_TRUE(waitFor([&] { return serverWindow.notices.size() == 10; }));
     processPostedEvents();
 
     // No reply window yet: the texts wait in their queue, oldest first.
     EXPECT_EQ(link.GetReplyCount(), 5);
-    EXPECT_EQ(serverWindow.wparams(CMonitorLink::kQueueNotice), (QList<qintptr>{6, 8, 9, 10, 12, 13, 18, 19, 6}));
+    // The exchange's silence (21) is the only type from 20 up that a window hears of.
+    EXPECT_EQ(serverWindow.wparams(CMonitorLink::kQueueNotice), (QList<qintptr>{6, 8, 9, 10, 12, 13, 18, 19, 21, 6}));
     EXPECT_EQ(serverWindow.wparams(CMonitorLink::kServerClosed), QList<qintptr>{});
     EXPECT_EQ(statusWindow.wparams(CMonitorLink::kQueueNotice), (QList<qintptr>{14, 15, 16}));
     for (int t = 1; t <= 5; ++t) {
@@ -273,7 +274,7 @@ TEST(MonitorLink, SortsEveryTypeIntoItsQueue)
     QString text;
     EXPECT_FALSE(link.PopReplyText(&text));
 
-    for (int t : {6, 8, 9, 10, 12, 13, 18, 19}) {
+    for (int t : {6, 8, 9, 10, 12, 13, 18, 19, 21}) {
         ServerMessage m;
         ASSERT_TRUE(link.PopServerMessage(&m));
         EXPECT_EQ(m.type, t);

@@ -188,7 +188,7 @@ TEST(ReadDataSession, ASilentExchangeEndsTheReadingWithAWarning)
     EXPECT_EQ(r.session.GetPhase(), CReadDataSession::PhaseIdle);
 }
 
-TEST(ReadDataSession, ARefusedLoginWaitsWithoutAWatchdog)
+TEST(ReadDataSession, ARefusedPasswordIsSaidAndEndsTheReading)
 {
     Reading r;
     r.session.SetPassword("1111");
@@ -198,9 +198,16 @@ TEST(ReadDataSession, ARefusedLoginWaitsWithoutAWatchdog)
     EXPECT_TRUE(r.host.armed());
     r.session.OnReply(MSG_PABX_TEXT, "*ER*02#");
     EXPECT_FALSE(r.host.armed());
-    EXPECT_EQ(r.session.GetPhase(), CReadDataSession::PhasePassword);
-    EXPECT_EQ(r.host.result, 0);
+    EXPECT_EQ(r.session.GetPhase(), CReadDataSession::PhaseIdle);
+    EXPECT_TRUE(r.session.IsRefused());
     EXPECT_FALSE(r.session.IsLoggedIn());
+    EXPECT_EQ(r.host.status, "Password rifiutata dal centralino");
+    EXPECT_EQ(r.host.warnings, QStringList{"Attenzione: il centralino ha rifiutato la password inserita. Inserire la "
+                                           "password corretta e ritentare."});
+    EXPECT_EQ(r.host.result, platform::IDCANCEL);
+    // The server hears the reception end; no parameter is asked.
+    EXPECT_EQ(r.host.last(), "*CMDSERV*ENDRX#");
+    EXPECT_EQ(r.host.sent.size(), 3);
 }
 
 TEST(ReadDataSession, AClosedServerClosesTheProgram)

@@ -142,7 +142,7 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     // An internal call, an external call, a three-party call and a line ringing at an
     // extension.
     Place("0:3:B1:B2");
-    Place("1:3:B3:51");
+    Place("1:3:B3:51=0612345678");
     Place("2:3:B4:B5");
     Place("3:17:B6:B4:0:0:2");
     Place("4:4:52:FF:0:00020000");
@@ -159,6 +159,14 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     EXPECT_TRUE(frame->View()->Panel().Tile(2).IsActive());
     EXPECT_EQ(Parties(3), QList<int>{}); // the ringing line has a slot but talks to nobody
     frame->CallsBar()->show();
+    // The external caller's number, as the exchange gives it, in the calls list.
+    EXPECT_EQ(Device(0xB3)->GetStatusText(), "0612345678");
+    QStringList listed;
+    for (int i = 0; i < frame->CallsBar()->List()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = frame->CallsBar()->List()->topLevelItem(i);
+        listed << row->text(0) + '|' + row->text(1);
+    }
+    EXPECT_TRUE(listed.contains("43|0612345678")) << listed.join(' ').toStdString();
     frame->View()->Timers().Fire(CCallsPanel::TimerTick);
     frame->LampBar()->Wnd()->Timers().Fire(CLampField::kBlinkTimer);
     snapshot(*frame, "Veldmark2Lamp-e2e-calls");

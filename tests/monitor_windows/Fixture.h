@@ -63,6 +63,7 @@ public:
     bool answerParameters = true;
     int answerLimit = -1; // parameters answered before the server falls silent (-1 all)
     QByteArray access = "*NO PASSWORD#";
+    QByteArray password; // when set, a login with another password is refused
     QMap<QByteArray, QByteArray> values{{"HW", "1110111111111111011"}};
     std::function<void()> afterHello;
     QList<ServerMessage> received;
@@ -86,7 +87,8 @@ private:
             if (afterHello)
                 afterHello();
         } else if (m.type == MSG_PABX_TEXT && text.startsWith("*PWDP*")) {
-            sendText(MSG_PABX_TEXT, access);
+            const QByteArray given = text.mid(6, text.size() - 7);
+            sendText(MSG_PABX_TEXT, !password.isEmpty() && !given.isEmpty() && given != password ? "*ER*02#" : access);
         } else if (answerParameters && answerLimit != 0 && (m.type == MSG_PABX_TEXT || m.type == MSG_SERVER_COMMAND)
                    && text.startsWith('*') && text.endsWith('#') && !text.startsWith("*CMDSERV")
                    && text != "*EXIT#") {

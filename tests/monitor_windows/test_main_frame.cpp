@@ -6,10 +6,14 @@
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"
+#include "tests/common/WindowInput.h"
 #include "tests/monitor/MonitorTestSupport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 
 using monitortest::deviceStatus;
 using platform::IDCANCEL;
@@ -133,6 +137,115 @@ TEST_F(MonitorWindows, ConnectingReadsTheParametersThenFollowsTheDumps)
     EXPECT_TRUE(tools.Find(0xB1)->text.contains(dnd));
 }
 
+TEST_F(MonitorWindows, AWrongPasswordIsSaidAndTheServerIsAskedForAnother)
+{
+    server.password = "7482";
+    server.values["HW"] = "1110111111111111011";
+    OpenFrame();
+    QStringList typed{"1111", "7482"};
+    int modeDialogs = 0;
+    QStringList readingEnds;
+    RunFlow([&](platform::Dialog &d) {
+        if (dynamic_cast<CConnectModeDlg *>(&d)) {
+            ++modeDialogs;
+            testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+            return;
+        }
+        if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d)) {
+            auto *password = serverDlg->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD);
+            testsupport::clickThroughWindow(password);
+            QTest::keyClicks(password, typed.takeFirst());
+            testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+            Ended(d);
+            return;
+        }
+        if (auto *reading = dynamic_cast<CReadDataDlg *>(&d)) {
+            Ended(d);
+            readingEnds << reading->GetDlgItemText(CReadDataDlg::IDC_STATUS);
+        }
+    });
+    // The refused password is said, the reading ends, and the user connects again.
+    QList<QByteArray> logins;
+    for (const QByteArray &t : server.textsOfType(MSG_PABX_TEXT)) {
+        if (t.startsWith("*PWDP*"))
+            logins << t;
+    }
+    EXPECT_EQ(logins, (QList<QByteArray>{"*PWDP*1111#", "*PWDP*7482#"}));
+    ASSERT_EQ(readingEnds.size(), 2);
+    EXPECT_EQ(readingEnds[0], "Password rifiutata dal centralino");
+    QStringList boxes;
+    for (const auto &b : testsupport::messageBoxes())
+        boxes << b.text;
+    EXPECT_EQ(boxes, QStringList{"Attenzione: il centralino ha rifiutato la password inserita. Inserire la password "
+                                 "corretta e ritentare."});
+    EXPECT_EQ(modeDialogs, 2);
+    // With the right one the devices are read and monitoring runs.
+    EXPECT_TRUE(monitor->link.IsStatusAccepted());
+    EXPECT_TRUE(monitor->table.Lookup(0xB1)->IsPresent());
+}
+
+TEST_F(MonitorWindows, ALostExchangeEndsTheCallsAndGreysTheLampsUntilTheNextDump)
+{
+    server.values["HW"] = "1110111111111111011";
+    OpenFrame();
+    frame->LampBar()->show();
+    ASSERT_TRUE(Connect());
+    const CDeviceTable &t = monitor->table;
+    CLampFieldWnd *lamps = frame->LampBar()->Wnd();
+    const QList<QByteArray> call = {deviceStatus(0xB1, 4, LAMP_GREEN, "42", 0xB2),
+                                    deviceStatus(0xB2, 4, LAMP_GREEN, "41", 0xB1)};
+    // The label band under a lamp, in the lamp field's pixels.
+    auto labelColour = [&](unsigned char code) {
+        const QRect r = t.Lookup(code)->GetLayoutRect(0);
+        return lamps->Surface().pixelColor(r.left() + 1, r.top() + 21);
+    };
+    const QColor grey(192, 192, 192);
+
+    // The server's two ways of saying the exchange is gone: it stopped answering the
+    // poll, or its serial link was disconnected.
+    const struct { int type; QByteArray text; } losses[] = {{MSG_NO_CONNECT, "NO_CONNECT"}, {MSG_PABX_DISCONNECT, {}}};
+    for (const auto &loss : losses) {
+        SendDump(call);
+        ASSERT_TRUE(testsupport::waitFor([&] { return frame->View()->Panel().Tile(0).IsActive(); })) << loss.type;
+        for (int s = 0; s < 5; ++s)
+            frame->View()->Timers().Fire(CCallsPanel::TimerTick);
+        EXPECT_EQ(t.Lookup(0xB1)->GetElapsedSeconds(), 5);
+        EXPECT_EQ(frame->CallsBar()->List()->topLevelItemCount(), 2);
+        EXPECT_NE(labelColour(0xB1), grey);
+
+        server.send(loss.type, loss.text);
+        ASSERT_TRUE(testsupport::waitFor([&] { return frame->IsExchangeLost(); })) << loss.type;
+        QCoreApplication::processEvents(); // the posted end of the tiles
+        EXPECT_EQ(frame->windowTitle(), "Campo lampade - Veldmark2Lamp - Centralino non collegato");
+        EXPECT_FALSE(frame->View()->Panel().Tile(0).IsActive());
+        EXPECT_EQ(frame->CallsBar()->List()->topLevelItemCount(), 0);
+        // No call runs on, however long the silence lasts.
+        for (int s = 0; s < 100; ++s)
+            frame->View()->Timers().Fire(CCallsPanel::TimerTick);
+        for (unsigned char code : {0xB1, 0xB2, 0x51, 0xA3}) {
+            const CLampDevice *d = t.Lookup(code);
+            EXPECT_EQ(d->GetLampState(), LAMP_IDLE) << int(code);
+            EXPECT_FALSE(d->IsTimerRunning()) << int(code);
+            EXPECT_EQ(d->GetCallSlot(), CLampDevice::kFree) << int(code);
+            EXPECT_TRUE(d->GetStatusText().isEmpty()) << int(code);
+            EXPECT_FALSE(d->IsStateKnown()) << int(code);
+        }
+        EXPECT_EQ(t.Lookup(0xB1)->GetElapsedSeconds(), 5);
+        EXPECT_EQ(labelColour(0xB1), grey);
+        EXPECT_EQ(labelColour(0x51), grey);
+        EXPECT_TRUE(lamps->Field().Tools().Find(0xB1)->text.contains("Stato sconosciuto: centralino non collegato"));
+
+        // The next whole dump tells every lamp again.
+        SendDump({deviceStatus(0xB1, 2, LAMP_RED, "0612345")});
+        ASSERT_TRUE(testsupport::waitFor([&] { return !frame->IsExchangeLost(); })) << loss.type;
+        EXPECT_EQ(frame->windowTitle(), "Campo lampade - Veldmark2Lamp");
+        EXPECT_TRUE(t.Lookup(0x51)->IsStateKnown());
+        EXPECT_EQ(t.Lookup(0xB1)->GetLampState(), LAMP_RED);
+        EXPECT_EQ(labelColour(0xB1), QColor(Qt::white));
+        EXPECT_FALSE(lamps->Field().Tools().Find(0xB1)->text.contains("Stato sconosciuto"));
+    }
+}
+
 TEST_F(MonitorWindows, ADumpThatStopsIsClosedAfterASecondWithoutItsEnd)
 {
     OpenFrame();
@@ -190,6 +303,31 @@ TEST_F(MonitorWindows, TheSmallViewShrinksTheWindowAndKeepsTheNormalSize)
     // As narrow as asked, but never narrower than the column of lamps it holds.
     EXPECT_EQ(frame->width(), qMax(50, frame->minimumSizeHint().width()));
     EXPECT_LT(frame->width(), normal.width() / 2);
+}
+
+TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
+{
+    // A settings file edited by hand, or damaged: sizes no screen has room for.
+    {
+        CClampIniFile edited;
+        edited.smallView = 1;
+        edited.smallWidth = 100000;
+        edited.smallHeight = 100000;
+        edited.lampBarShown = 1;
+        ASSERT_EQ(edited.Save(), 1);
+    }
+    OpenFrame();
+    CClampIniFile &s = monitor->settings;
+    ASSERT_EQ(s.smallHeight, 100000);
+    QCoreApplication::processEvents();
+    const QSize screen = frame->screen()->availableGeometry().size();
+    for (int horizontal : {1, 0}) {
+        s.horizontal = horizontal;
+        frame->ApplyLayout();
+        EXPECT_LE(frame->frameGeometry().width(), screen.width()) << horizontal;
+        EXPECT_LE(frame->frameGeometry().height(), screen.height()) << horizontal;
+    }
+    QFile::remove(settingsPath()); // the next test starts without it
 }
 
 TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)

@@ -7,6 +7,7 @@
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/SettingsSheet.h"
+#include "tests/common/WindowInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -107,6 +108,35 @@ TEST_F(MonitorWindows, ThePanelsShownFollowTheChecksAsTheCallsPanelModeAllows)
     });
     EXPECT_TRUE(frame->CallsBar()->isVisibleTo(frame.get()));
     EXPECT_EQ(frame->LampBar()->IsCompact(), 0);
+}
+
+TEST_F(MonitorWindows, TheSmallViewKeepsTheCallsListHiddenWhateverAsksForIt)
+{
+    OpenFrame();
+    // Whatever an earlier run saved: the normal view without the calls list.
+    monitor->settings.callsPanelMode = 2;
+    monitor->settings.smallView = 0;
+    monitor->settings.callsBarShown = 0;
+    frame->CallsBar()->hide();
+    // The user ticks both boxes on the page, by mouse.
+    RunSheet(*frame, [](CCustomPropertysheet &, CPageDimIcon &page) {
+        for (int id : {CPageDimIcon::IDC_SMALL_VIEW, CPageDimIcon::IDC_CALLS_PANEL}) {
+            testsupport::clickThroughWindow(page.GetDlgItem(id));
+            EXPECT_TRUE(page.Item<QCheckBox>(id)->isChecked()) << id;
+        }
+    });
+    EXPECT_EQ(monitor->settings.smallView, 1);
+    EXPECT_EQ(monitor->settings.callsBarShown, 1);
+    EXPECT_FALSE(frame->CallsBar()->isVisibleTo(frame.get()));
+    // A caller-display reply from the exchange does not bring it back either.
+    frame->OnCallerDisplay(1);
+    EXPECT_FALSE(frame->CallsBar()->isVisibleTo(frame.get()));
+    // Back in the normal view the list the user asked for is there.
+    RunSheet(*frame, [](CCustomPropertysheet &, CPageDimIcon &page) {
+        testsupport::clickThroughWindow(page.GetDlgItem(CPageDimIcon::IDC_SMALL_VIEW));
+    });
+    EXPECT_EQ(monitor->settings.smallView, 0);
+    EXPECT_TRUE(frame->CallsBar()->isVisibleTo(frame.get()));
 }
 
 TEST_F(MonitorWindows, AnotherLanguageRetranslatesTitleColumnsAndMenu)

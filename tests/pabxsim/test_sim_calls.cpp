@@ -185,6 +185,34 @@ TEST(SimCalls, SpecsAndScriptsAreCheckedBeforeUse)
     EXPECT_FALSE(ParseOptions({"--call", "0:2"}, &o, &error));
 }
 
+TEST(SimCalls, ACallCarriesTheNumberItIsGivenInBothBlocks)
+{
+    struct Case { const char *spec; bool ok; const char *number; };
+    for (const Case &c : {Case{"1:3:B3:51=0612345678", true, "0612345678"}, Case{"0:2:B3=*31#42", true, "*31#42"},
+                          Case{"0:2:B3=", false, ""}, Case{"0:2:B3=06 123", false, ""}, Case{"0:2:B3=0612A", false, ""},
+                          Case{"0:2:B3=123456789012345678901", false, ""}, Case{"0:2=0612", false, ""}}) {
+        SimConnection conn;
+        ASSERT_EQ(ParseConnection(c.spec, &conn, nullptr), c.ok) << c.spec;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(conn.number, QByteArray(c.number)) << c.spec;
+        // Block byte 1 on is the status text the server hands the monitors, NUL-ended.
+        const QByteArray r = conn.Record();
+        for (int at : {10, 37}) {
+            const QByteArray block = r.mid(at, 26);
+            EXPECT_EQ(block.mid(1, qstrlen(c.number) + 1), QByteArray(c.number, int(qstrlen(c.number)) + 1)) << c.spec;
+            EXPECT_EQ(block.mid(1).indexOf('\0'), int(qstrlen(c.number))) << c.spec;
+        }
+    }
+    QList<ScriptStep> steps;
+    QString error;
+    ASSERT_TRUE(ParseScript("200 call 4:3:B2:52=0421555123\n", &steps, &error)) << error.toStdString();
+    EXPECT_EQ(steps[0].call.number, "0421555123");
+    EXPECT_FALSE(ParseScript("200 call 4:3:B2:52=042-555\n", &steps, &error));
+    SimOptions o;
+    EXPECT_TRUE(ParseOptions({"--call", "1:3:B3:51=0612345678"}, &o, &error)) << error.toStdString();
+}
+
 TEST(SimLine, BroadcastsAreWrittenUnaskedAndTheLineDropsAndReturns)
 {
     SimOptions o;

@@ -2,13 +2,21 @@
 // clients over loopback.
 #include "tests/common/TestSupport.h"
 #include "tests/server_e2e/ServerE2E.h"
+#include "tests/common/SilentClient.h"
+
+#include "pabxsim/ServerProcess.h"
 
 #include "model/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SerialPort.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 using namespace e2e;
 
@@ -73,6 +81,13 @@ int BlockCount(const QByteArray &block)
     for (int k = 0; k < 4; ++k)
         v |= int(quint8(block[132 + k])) << (8 * k);
     return v;
+}
+
+// Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
+bool EndsOnSigterm(QProcess &server, int timeoutMs)
+{
+    ::kill(pid_t(server.processId()), SIGTERM);
+    return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
 } // namespace
@@ -235,6 +250,71 @@ TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconn
     EXPECT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
 }
 
+TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    // Another program tries to open the line all the while the server reserves and
+    // releases it; whatever it gets, it keeps.
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    platform::SerialPort intruder;
+    std::thread opener([&] {
+        while (!stop && !intruder.open(linkPath, 115200))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (intruder.isOpen())
+            ++taken;
+    });
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+    a->SendData(MSG_PABX_RAW, "\rATI0\r");
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QByteArray raw;
+        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+            raw += m.Data();
+        return raw.contains("4850");
+    })) << "raw pass-through on the line the server still holds";
+    a->SendType(MSG_RELEASE_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
+    EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
+    EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    stop = true;
+    opener.join();
+    EXPECT_EQ(taken, 0) << "the second opener got the line";
+
+    // The cable is pulled and comes back, and another program takes the new line at
+    // once: no reservation without a line, and the server asks for it until it is free.
+    sim->DropLine();
+    ASSERT_TRUE(sim->ReturnLine());
+    ASSERT_TRUE(intruder.open(linkPath, 115200)) << intruder.lastError().toStdString();
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 2));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "KO");
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT));
+    intruder.close();
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_CONNECT)) << "the line is had again";
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    a->SendType(MSG_RESERV_SERVER);
+    ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER, 3));
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+}
+
+TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3"};
+    StartAll(options);
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+}
+
 TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)
 {
     pabxsim::SimOptions options;
@@ -368,6 +448,35 @@ TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
     EXPECT_FALSE(QFileInfo::exists(testsupport::tempRoot() + "/evil"));
 }
 
+TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
+{
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "MAXFILESMB", 1);
+    StartAll();
+    auto a = NewClient();
+    int answers = 0;
+    // Every block answered; true when the closing one was accepted.
+    auto upload = [&](const QByteArray &name, int size) {
+        const QByteArray part(1024, 'u');
+        bool ok = true;
+        for (int seq = 1, at = 0; ok; ++seq, at += 1024) {
+            const QByteArray data = part.left(qBound(0, size - at, 1024));
+            a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, name, data));
+            if (!a->WaitFor(MSG_FILE_TRANSFER, ++answers))
+                return false;
+            ok = a->OfType(MSG_FILE_TRANSFER).last().Data() == Bytes({0, 1});
+            if (data.isEmpty())
+                break;
+        }
+        return ok;
+    };
+    ASSERT_TRUE(upload("first.bin", 600 * 1024));
+    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    const QString folder = CUtility::GetDataFolder("ServerFiles");
+    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
+    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
+}
+
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
 {
     StartAll();
@@ -414,17 +523,81 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
     EXPECT_EQ(all.mid(at + 11, 3), QByteArray("42\0", 3));
 }
 
-TEST_F(ServerE2E, ASecondCopyEndsAtOnceAndTheFirstGoesOn)
+TEST_F(ServerE2E, SigtermEndsTheServerWithoutWaitingForClientsThatDoNotRead)
 {
     StartAll();
-    QProcess second;
-    second.setProcessEnvironment(ServerEnvironment());
-    second.start(ServerBinary(), {});
-    ASSERT_TRUE(second.waitForStarted(10000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(second.exitCode(), 0);
+    std::vector<std::unique_ptr<testsupport::SilentClient>> silent;
+    for (int i = 0; i < 30; ++i) {
+        silent.push_back(std::make_unique<testsupport::SilentClient>(port));
+        ASSERT_TRUE(silent.back()->IsConnected());
+    }
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    // Far above the goal of a second, far below a second per client.
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "a client that reads is still told";
+}
+
+TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
+{
+    // No exchange on any port: the start-up search's box is shown and waits; the
+    // minimal platform shows real boxes that nobody can click.
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                            QStringLiteral("minimal")))
+        << error.toStdString();
+    EXPECT_TRUE(EndsOnSigterm(server, 10000));
+}
+
+TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndTheFirstGoesOn)
+{
+    StartAll();
+    auto runSecond = [&](const QStringList &arguments) {
+        QProcess second;
+        second.setProcessEnvironment(ServerEnvironment());
+        second.start(ServerBinary(), arguments);
+        EXPECT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+        return QString::fromLocal8Bit(second.readAllStandardError());
+    };
+    // The profile may name another port by now (the run script writes it before each start).
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
+    const QString said = runSecond({});
+    EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
+                                  .arg(server.processId())
+                                  .arg(port)))
+        << said.toStdString();
+    EXPECT_FALSE(runSecond({"--if-not-running"}).contains("Veldmark2")) << "started in case: not a word";
     auto a = NewClient();
     a->BecomeConfigClient();
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)
+{
+    StartAll();
+    const QString runtime = testsupport::tempRoot() + "/other-runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess second;
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    second.setProcessEnvironment(env);
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QString said;
+    const bool told = testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(second.readAllStandardError());
+            return said.contains("Verificare i collegamenti");
+        },
+        20000);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    second.waitForFinished(10000);
+    ASSERT_TRUE(told) << said.toStdString();
+    EXPECT_TRUE(said.contains("Errore nell'apertura della COM (COM1)\nLa porta è occupata da un altro programma."))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("Nessun centralino collegato")) << said.toStdString();
 }

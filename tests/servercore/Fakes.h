@@ -93,6 +93,15 @@ public:
         log.append("open");
         return true;
     }
+    bool Renew() override
+    {
+        log.append("renew");
+        if (open && !lineLost)
+            return true;
+        lineLost = false;
+        open = !busy;
+        return open;
+    }
     int SetMode(int m) override
     {
         ++setModeCalls;
@@ -124,11 +133,19 @@ public:
         log.append("flush");
         queuedBytes = 0;
     }
+    bool WaitUntilSent(int ms) override
+    {
+        log.append("drain");
+        drainWaits.append(ms);
+        queuedBytes = 0;
+        return true;
+    }
     bool IsQueueFull() const override { return queueLimit > 0 && queuedBytes >= queueLimit; }
     bool WasPortBusy() const override { return busy && !open; }
 
     bool open = false;
     bool busy = false;     // Start fails as on a port another program holds
+    bool lineLost = false; // the other end hung up: Renew opens the port again
     int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
     int queuedBytes = 0;   // bytes queued and not yet on the line
     int mode = ModeFramed;
@@ -140,6 +157,7 @@ public:
     QList<int> configured;
     QList<QByteArray> frames;
     QList<QByteArray> raw;
+    QList<int> drainWaits;
     QStringList log;
 };
 
@@ -148,8 +166,8 @@ class FakeHost : public IServerHost
 public:
     void SetTimer(int id, int ms) override { timers.insert(id, ms); }
     void KillTimer(int id) override { timers.remove(id); }
-    void Pause(int ms) override { pauses.append(ms); }
     QList<int> EnumerateComPorts() override { return ports; }
+    qint64 NowMs() const override { return now; }
     void SetConnectTexts(const QString &text) override { connectText = text; }
     void RefreshClientListBox(const QStringList &lines) override
     {
@@ -160,7 +178,7 @@ public:
     void ShowComDialog() override { ++comDialogs; }
 
     QMap<int, int> timers;
-    QList<int> pauses;
+    qint64 now = 0;
     QList<int> ports;
     QString connectText;
     QStringList listBox;

@@ -1,3 +1,4 @@
+#include "platform/core/Profile.h"
 #include "server/FileService.h"
 #include "tests/servercore/Fakes.h"
 
@@ -198,6 +199,67 @@ TEST_F(FileServiceTest, AnUploadBeyondTheLimitIsRefusedAndTheOldFileKept)
     service.ServeFile(&a, Block(0, 3, "t.trf", {}));
     EXPECT_EQ(LastAnswer(a), Answer(0, 1));
     EXPECT_EQ(ReadFile(folder + "/t.trf"), QByteArray(1024, 'a') + QByteArray(1024, 'b'));
+}
+
+TEST_F(FileServiceTest, TheFolderHoldsNoMoreThanItsLimitInAllAndOldFilesStay)
+{
+    EXPECT_EQ(service.FolderLimit(), 64 * 1024 * 1024);
+    const int block = int(CFileService::kSpaceBlock);
+    service.SetFolderLimit(5 * block);
+    WriteFile(folder + "/kept.trf", QByteArray(block, 'k'));
+    WriteFile(folder + "/t.trf", "old");
+    auto upload = [&](FakeClient &c, const QByteArray &name, const QByteArray &content) {
+        int seq = 0;
+        for (int at = 0; at < content.size(); at += 1024) {
+            service.ServeFile(&c, Block(0, ++seq, name, content.mid(at, 1024)));
+            if (LastAnswer(c) != Answer(0, 1))
+                return false;
+        }
+        service.ServeFile(&c, Block(0, ++seq, name, {}));
+        return LastAnswer(c) == Answer(0, 1);
+    };
+    EXPECT_TRUE(upload(a, "big.bin", QByteArray(3 * block, 'b'))) << "two blocks held, three more fit";
+    EXPECT_FALSE(upload(a, "more.bin", "x")) << "past the limit: the write error";
+    EXPECT_FALSE(upload(a, "empty.bin", {})) << "an empty file takes a block too";
+    EXPECT_FALSE(QFile::exists(folder + "/more.bin"));
+    EXPECT_FALSE(QFile::exists(folder + "/empty.bin"));
+    // A replacement counts instead of the file it replaces.
+    EXPECT_TRUE(upload(a, "t.trf", QByteArray(block, 'n')));
+    EXPECT_FALSE(upload(a, "t.trf", QByteArray(block + 1, 'n')));
+    EXPECT_EQ(ReadFile(folder + "/t.trf"), QByteArray(block, 'n')) << "a refused upload keeps the old file";
+    EXPECT_EQ(ReadFile(folder + "/kept.trf"), QByteArray(block, 'k'));
+
+    // Two uploads under way count together: the one that would pass the limit stops.
+    ASSERT_TRUE(QFile::remove(folder + "/big.bin"));
+    service.ServeFile(&a, Block(0, 1, "a.bin", QByteArray(1024, 'a')));
+    service.ServeFile(&b, Block(0, 1, "b.bin", QByteArray(1024, 'b')));
+    for (int seq = 2; seq <= 5; ++seq)
+        service.ServeFile(&a, Block(0, seq, "a.bin", QByteArray(1024, 'a')));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 1)) << "2 held + 2 of a + 1 of b";
+    for (int seq = 2; seq <= 4; ++seq)
+        service.ServeFile(&b, Block(0, seq, "b.bin", QByteArray(1024, 'b')));
+    EXPECT_EQ(LastAnswer(b), Answer(0, 1)) << "b fills its one block";
+    service.ServeFile(&b, Block(0, 5, "b.bin", "b"));
+    EXPECT_EQ(LastAnswer(b), Answer(0, 0)) << "b's second block would make six";
+    service.ServeFile(&a, Block(0, 6, "a.bin", {}));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 1));
+    EXPECT_EQ(ReadFile(folder + "/a.bin").size(), 5 * 1024);
+    EXPECT_FALSE(QFile::exists(folder + "/b.bin"));
+}
+
+TEST_F(FileServiceTest, TheFolderLimitComesFromTheServersProfile)
+{
+    platform::Profile profile("Veldmark2");
+    struct Case { const char *value; qint64 limit; };
+    const Case cases[] = {{nullptr, 64 * 1024 * 1024}, {"2", 2 * 1024 * 1024}, {"0", 64 * 1024 * 1024},
+                          {"-3", 64 * 1024 * 1024}, {"x", 64 * 1024 * 1024}};
+    for (const Case &c : cases) {
+        if (c.value)
+            profile.WriteProfileString("CONFIGURATION", "MAXFILESMB", c.value);
+        service.SetFolderLimit(1);
+        service.ReadFolderLimitSetting();
+        EXPECT_EQ(service.FolderLimit(), c.limit) << (c.value ? c.value : "missing");
+    }
 }
 
 TEST_F(FileServiceTest, EmptyFileSentAsTwoEmptyBlocks)

@@ -118,6 +118,19 @@ TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
     EXPECT_FALSE(link.open);
 }
 
+TEST_F(LinkStatesTest, ASearchThatFindsThePortsHeldSaysSoAtOnce)
+{
+    host.ports = {1, 2};
+    link.busy = true;
+    core.StartSearch();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              "Errore nell'apertura della COM (COM1, COM2)\n"
+              "La porta è occupata da un altro programma.\n"
+              "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
+    EXPECT_EQ(host.comDialogs, 1);
+}
+
 TEST_F(LinkStatesTest, NoOkAfterTheSwitchAssumesFramedMode)
 {
     link.open = true;
@@ -142,9 +155,9 @@ TEST_F(LinkStatesTest, SilentExchangeResetsTheLink)
     core.OnTimer(CServerCore::TimerReply);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
-    EXPECT_EQ(link.log, (QStringList{"flush", "close"}));
+    EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
     Elapse(300);
-    EXPECT_EQ(link.log, (QStringList{"flush", "close", "open"}));
+    EXPECT_EQ(link.log, (QStringList{"flush", "renew"}));
     EXPECT_TRUE(a->sent.isEmpty()) << "the waiting client relies on its own time-out";
 }
 
@@ -190,6 +203,67 @@ TEST_F(LinkStatesTest, UserDisconnectTellsEveryClientAndStopsThePoll)
     EXPECT_FALSE(host.timers.contains(13));
     EXPECT_EQ(host.connectText, "Connetti");
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the state stays; the port is closed";
+}
+
+TEST_F(LinkStatesTest, UserDisconnectStopsEveryTimerThatCouldOpenTheLineAgain)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    ServerMessage text;
+    ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+    core.OnClientMessage(a, text);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerReply)) << "a reply is due";
+    core.OnConnectCommand();
+    EXPECT_FALSE(link.open);
+    for (int id : {int(CServerCore::TimerReply), int(CServerCore::TimerReopen), int(CServerCore::TimerIdentify),
+                   int(CServerCore::TimerNextPort)})
+        EXPECT_FALSE(host.timers.contains(id)) << id;
+    // A watchdog expiry already on its way changes nothing either.
+    link.log.clear();
+    core.OnTimer(CServerCore::TimerReply);
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(host.connectText, "Connetti");
+    // So the next press is a connect, not another disconnect.
+    core.OnConnectCommand();
+    EXPECT_TRUE(link.open);
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
+}
+
+TEST_F(LinkStatesTest, ALineThatCannotBeHadIsAskedForAgainUntilItIs)
+{
+    link.open = true;
+    core.SetLinkState(CServerCore::LinkFramed);
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *mon = Connect(CClientSocket::ModeNew);
+    core.OnClientMessage(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    ServerMessage text;
+    ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+    core.OnClientMessage(a, text);
+    // The exchange went silent: the cable was pulled and another program holds the new line.
+    link.lineLost = true;
+    link.busy = true;
+    core.OnTimer(CServerCore::TimerReply);
+    a->sent.clear();
+    Elapse(300);
+    EXPECT_FALSE(link.open);
+    EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_EQ(host.connectText, "Connetti");
+    EXPECT_EQ(host.timers.value(CServerCore::TimerReopen), CServerCore::kReopenRetryMs);
+    core.OnTimer(CServerCore::TimerReopen);
+    EXPECT_FALSE(link.open);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerReopen)) << "asked for again";
+    // The other program lets go: the line is had again and the monitors' poll goes on.
+    link.busy = false;
+    core.OnTimer(CServerCore::TimerReopen);
+    EXPECT_TRUE(link.open);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReopen));
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_DISCONNECT, MSG_PABX_CONNECT}));
+    EXPECT_EQ(host.connectText, "Disconnetti");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(link.raw.last(), kConfig) << "the poll switches the exchange to framed mode";
 }
 
 TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
@@ -255,6 +329,7 @@ TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
     const quint16 port = probe.serverPort();
     probe.close();
     profile.WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    profile.WriteProfileInt("CONFIGURATION", "MAXFILESMB", 3);
     {
         CDataServer saved;
         saved.SetFilePath(core.DataItems().FilePath());
@@ -264,6 +339,7 @@ TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
     host.ports = {1};
     core.Initialize();
     EXPECT_EQ(core.ListeningPort(), port);
+    EXPECT_EQ(core.FileService().FolderLimit(), 3 * 1024 * 1024);
     EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), "9");
     EXPECT_EQ(host.timers.value(CServerCore::TimerSave), 600000);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkSearching);

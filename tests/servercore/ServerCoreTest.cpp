@@ -339,11 +339,12 @@ TEST_F(ServerCoreTest, ReservationPassesRawBytesAndKeepsOthersOut)
     FakeClient *b = Connect(CClientSocket::ModeConfig);
     link.log.clear();
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
-    EXPECT_EQ(link.log, QStringList{"close"});
+    EXPECT_TRUE(link.log.isEmpty()) << "the port stays held through the pause";
+    EXPECT_TRUE(link.open);
     EXPECT_TRUE(a->sent.isEmpty());
     Elapse(300);
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
-    EXPECT_EQ(link.log, (QStringList{"close", "open"}));
+    EXPECT_EQ(link.log, QStringList{"renew"});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeRaw);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 
@@ -405,6 +406,30 @@ TEST_F(ServerCoreTest, ReservationNeedsAnOpenPort)
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
     EXPECT_FALSE(core.IsReserved());
+}
+
+TEST_F(ServerCoreTest, AReservationWithoutTheLineIsRefusedAndTheLineAskedForAgain)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    // The line hung up and another program holds it now.
+    link.lineLost = true;
+    link.busy = true;
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
+    EXPECT_FALSE(core.IsReserved());
+    EXPECT_NE(core.GetLinkState(), CServerCore::LinkRaw);
+    EXPECT_EQ(b->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerReopen));
+    link.busy = false;
+    core.OnTimer(CServerCore::TimerReopen);
+    ASSERT_TRUE(link.open);
+    Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
+    Elapse(300);
+    EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"KO", "OK"}));
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 }
 
 TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFramedMode)
@@ -738,23 +763,38 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
 
-TEST_F(ServerCoreTest, TimersAndLineInputDuringAReopenComeAfterIt)
+TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
 {
     Framed();
     FakeClient *mon = Connect();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(a, Text(MSG_PABX_TEXT, "*340#"));
-    core.OnTimer(CServerCore::TimerReply); // the reset: the port is reopened
+    core.OnTimer(CServerCore::TimerReply); // the reset: the line is started afresh
     link.frames.clear();
+    link.raw.clear();
     core.OnTimer(13);                        // the poll's status-on watchdog
     FromPabx("OK");
     EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_EQ(core.DeferredCount(), 2);
     Elapse(300);
-    // In the order they came: the watchdog asks again, then the "OK" restarts the poll.
-    EXPECT_EQ(link.frames, QList<QByteArray>(2, Frame(2, 255, QByteArray("\x01\x01", 2))));
+    // What the line brought during the pause belongs to before it and is dropped; the
+    // watchdog asks again, which switches the unframed exchange first.
+    EXPECT_TRUE(link.frames.isEmpty());
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+
+    // Any other wait: the line's input is handled after it, in the order it came.
+    link.raw.clear();
+    core.OnModemLine(0, 1); // CTS back: 100 ms, then the switch
+    FromPabx("OK");
+    EXPECT_EQ(core.DeferredCount(), 1);
+    Elapse(100);
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the OK that came during the wait";
 
     // A timer armed again meanwhile drops the expiry that waited.
     Send(a, Text(MSG_PABX_TEXT, "*340#"));
@@ -764,34 +804,125 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAReopenComeAfterIt)
     EXPECT_EQ(core.DeferredCount(), 0);
 }
 
-TEST_F(ServerCoreTest, AFloodIsAnsweredBusyOnceTheLineHasSecondsOfWork)
+TEST_F(ServerCoreTest, AFloodWaitsForItsOwnAnswersAndTheOthersKeepTheirTurn)
+{
+    Framed();
+    // Enough clients flood to fill what the exchange may owe in all.
+    QList<FakeClient *> floods;
+    for (int sent = 0; sent < CRequestGate::kTotal; sent += CRequestGate::kPerClient)
+        floods.append(Connect(CClientSocket::ModeConfig));
+    FakeClient *d = Connect(CClientSocket::ModeConfig);
+    // Each gets its share of requests to the exchange; the rest waits (its connection
+    // is read no further) instead of being answered busy.
+    for (FakeClient *f : std::as_const(floods))
+        for (int k = 0; k < 10; ++k)
+            Send(f, Text(MSG_PABX_TEXT, "*340#"));
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    for (FakeClient *f : std::as_const(floods)) {
+        EXPECT_LE(core.Gate().InFlight(f->GetId()), CRequestGate::kPerClient);
+        EXPECT_TRUE(f->sent.isEmpty());
+        EXPECT_TRUE(core.HoldsRecordsOf(f));
+    }
+    // Another client's login waits for its turn.
+    Send(d, Text(MSG_PABX_TEXT, "*PWDP*7482#"));
+    EXPECT_EQ(link.frames.size(), CRequestGate::kTotal);
+    // The exchange answers in the order the requests came; every answer lets exactly
+    // one waiting request through, and the login's turn comes after at most one
+    // request of each flooding client.
+    int answered = 0;
+    auto answerOldest = [&] {
+        const qsizetype before = link.frames.size();
+        const int id = quint8(link.frames.at(answered++)[1]);
+        FromPabx(Frame(1, id, id == d->GetId() ? "*PRIMARY#" : "*340*1#"));
+        EXPECT_EQ(link.frames.size(), before + 1);
+        EXPECT_EQ(core.Gate().InFlight(), CRequestGate::kTotal);
+    };
+    const QByteArray login = Frame(1, d->GetId(), "*PWDP*7482#");
+    while (answered < 20 && !link.frames.contains(login))
+        answerOldest();
+    EXPECT_LE(answered, int(floods.size())) << "one client after the other";
+    EXPECT_FALSE(core.HoldsRecordsOf(d));
+    // Its answer comes after those ahead of it at the exchange, not after the floods.
+    const qsizetype ahead = link.frames.indexOf(login) - answered;
+    EXPECT_LT(ahead, CRequestGate::kTotal);
+    for (qsizetype k = 0; k <= ahead; ++k)
+        answerOldest();
+    EXPECT_EQ(d->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"});
+    int floodAnswers = 0;
+    for (FakeClient *f : std::as_const(floods))
+        floodAnswers += int(f->TextsOfType(MSG_PABX_TEXT).size());
+    EXPECT_EQ(floodAnswers, answered - 1) << "each answer went to its own client";
+}
+
+TEST_F(ServerCoreTest, ARequestWaitsBehindWhatItsClientSentBefore)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*340#"));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+    Send(a, Text(MSG_PABX_TEXT, "*EXIT#"));
+    EXPECT_TRUE(a->sent.isEmpty()) << "the server's own answer comes after the texts before it";
+    EXPECT_EQ(link.frames.size(), share);
+    FromPabx(Frame(1, 1, "*340*1#"));
+    // The last text went, then the command was answered and "*EXIT#", which awaits
+    // no answer, went too.
+    EXPECT_EQ(a->Types(), (QList<int>{MSG_PABX_TEXT, MSG_SERVER_COMMAND}));
+    EXPECT_EQ(link.frames.mid(share), (QList<QByteArray>{Frame(1, 1, "*340#"), Frame(1, 1, "*EXIT#")}));
+    EXPECT_FALSE(core.HoldsRecordsOf(a));
+    EXPECT_EQ(core.Gate().InFlight(1), share);
+}
+
+TEST_F(ServerCoreTest, AnAnswerThatNeverComesFreesItsPlaceWhenDueAndALeavingClientFreesItsOwn)
+{
+    Framed();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    FakeClient *b = Connect(CClientSocket::ModeConfig);
+    const int share = CRequestGate::kPerClient;
+    for (int k = 0; k <= share; ++k)
+        Send(a, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
+    EXPECT_EQ(link.frames.size(), share);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerAnswers), CServerCore::kAnswerMs);
+    host.now = CServerCore::kAnswerMs - 1;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), share) << "not due yet";
+    host.now = CServerCore::kAnswerMs;
+    core.OnTimer(CServerCore::TimerAnswers);
+    EXPECT_EQ(link.frames.size(), share + 1) << "the answers were lost: the last query goes";
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerAnswers)) << "nothing waits any more";
+
+    // Texts of b wait behind its share; b leaves: its places are free for a.
+    for (int k = 0; k < 4; ++k)
+        Send(b, Text(MSG_PABX_TEXT, "*340#"));
+    for (int k = 0; k < 5; ++k)
+        Send(a, Text(MSG_PABX_TEXT, "*341#"));
+    const int before = int(link.frames.size());
+    Close(b);
+    EXPECT_EQ(core.Gate().InFlight(2), 0);
+    EXPECT_FALSE(core.Gate().HasParked(2));
+    FromPabx(Frame(3, 1, QByteArray("\x01\x02", 2)));
+    EXPECT_EQ(link.frames.size(), before + 1);
+    EXPECT_EQ(link.frames.last(), Frame(1, 1, "*341#"));
+}
+
+TEST_F(ServerCoreTest, WithSecondsOfWorkQueuedForTheLineWhatNeedsItIsAnsweredBusy)
 {
     Framed();
     link.queueLimit = 3 * 11520;
-    FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeConfig);
-    const int flood = 40000;
-    for (int k = 0; k < flood; ++k)
-        Send(a, Text(MSG_PABX_TEXT, "*340#"));
-    // Queued up to the bound, then the protocol's busy answer and nothing queued.
-    EXPECT_GE(link.queuedBytes, link.queueLimit);
-    EXPECT_LT(link.queuedBytes, link.queueLimit + 16);
-    const int queued = int(link.frames.size());
-    EXPECT_EQ(queued, (link.queueLimit + 10) / 11);
-    EXPECT_EQ(a->Types().count(MSG_SERVER_BUSY), flood - queued);
-    // The others too; what the server answers itself is still answered.
+    // A reservation's raw bytes, say, fill the queue: the protocol's busy answer.
+    link.queuedBytes = link.queueLimit;
     Send(b, Data(MSG_PABX_QUERY, QByteArray(12, 'q')));
     Send(b, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(b, Text(MSG_SERVER_COMMAND, "*PARCL#"));
     EXPECT_EQ(b->Types(), (QList<int>{MSG_SERVER_BUSY, MSG_SERVER_BUSY, MSG_SERVER_COMMAND}));
-    EXPECT_EQ(link.frames.size(), queued);
+    EXPECT_TRUE(link.frames.isEmpty());
     // Once the line has drained, the next record is taken.
     link.queuedBytes = 0;
     Send(b, Text(MSG_PABX_TEXT, "*340#"));
-    EXPECT_EQ(link.frames.size(), queued + 1);
+    EXPECT_EQ(link.frames.size(), 1);
 }
-
-// ---- file service through the router ----
 
 TEST_F(ServerCoreTest, FileRecordsAreServedInEveryLinkStateAndForgottenWithTheClient)
 {
@@ -841,7 +972,10 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
     EXPECT_EQ(a->Types(), QList<int>{MSG_SERVER_EXIT});
     EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_EXIT});
     EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, 1, "*EXIT#"), Frame(1, 2, "*EXIT#")}));
-    EXPECT_EQ(host.pauses.last(), 1000);
+    // Until the goodbyes are on the line, and never a second.
+    EXPECT_EQ(link.log.mid(link.log.size() - 3), (QStringList{"frame", "frame", "drain"}));
+    ASSERT_EQ(link.drainWaits.size(), 1);
+    EXPECT_LT(link.drainWaits[0], 1000);
     EXPECT_FALSE(link.open);
 
     core.CloseClients();

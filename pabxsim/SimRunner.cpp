@@ -271,6 +271,8 @@ void SimRunner::keepLateness(ExchangeLine &line)
     append(m_lateness.readDelays, got.readDelays);
     append(m_lateness.slicesLate, got.slicesLate);
     append(m_lateness.answersLate, got.answersLate);
+    append(m_lateness.answersAt, got.answersAt);
+    append(m_lateness.answerSpans, got.answerSpans);
 }
 
 void SimRunner::Stop()
@@ -372,7 +374,8 @@ void SimRunner::loop()
             p[0].events |= POLLOUT;
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
         const qint64 waitFrom = NowMicros();
-        const qint64 delayFrom = runDelay.Micros();
+        // Only a wait that may sleep can end in a wait for a processor worth dating back.
+        const qint64 delayFrom = wait > 0 ? runDelay.Micros() : -1;
         const int ready = ::ppoll(p, 2, &timeout, nullptr);
         if (ready == 0 && wait > 0)
             margin.Woke(waitFrom + wait, NowMicros());
@@ -395,8 +398,8 @@ void SimRunner::loop()
             continue;
         m_bytesIn += n;
         const qint64 readAt = NowMicros();
-        const qint64 delay = runDelay.Micros();
-        const qint64 writtenAt = delay >= 0 && delayFrom >= 0 ? qMax(waitFrom, readAt - (delay - delayFrom)) : readAt;
+        const qint64 delay = delayFrom >= 0 ? runDelay.Micros() : -1;
+        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, readAt - (delay - delayFrom)) : readAt;
         line.Received(QByteArray(buf, int(n)), writtenAt, readAt);
     }
 }

@@ -12,6 +12,8 @@ void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 re
         return;
     if (m_recording)
         m_lateness.readDelays.push_back(readAt - writtenAt);
+    if (!m_in.HasPending())
+        m_questionAt = qMin(writtenAt, readAt);
     // On the line from the server's write: the exchange's own wake-up costs nothing
     // while the line would still be carrying the bytes.
     m_in.Queue(bytes, qMin(writtenAt, readAt));
@@ -26,11 +28,15 @@ void ExchangeLine::Answer(const QByteArray &bytes, qint64 arrivedAt, qint64 now)
 {
     // The answer starts when the question's last byte arrived, however late the
     // exchange took it: lateness of one step does not add to the next.
+    if (!bytes.isEmpty() && !m_out.HasPending())
+        m_answerQuestionAt = m_questionAt;
     m_out.Queue(bytes, qMin(arrivedAt, now));
 }
 
 void ExchangeLine::Send(const QByteArray &bytes, qint64 now)
 {
+    if (!bytes.isEmpty() && !m_out.HasPending())
+        m_answerQuestionAt = now;
     m_out.Queue(bytes, now);
 }
 
@@ -46,6 +52,8 @@ QByteArray ExchangeLine::TakeDue(qint64 now)
         // Every due time counts from the server's write: the last slice's lateness is
         // the exchange's whole share of the round trip.
         m_lateness.answersLate.push_back(now - due);
+        m_lateness.answersAt.push_back(now);
+        m_lateness.answerSpans.push_back(now - m_answerQuestionAt);
         m_answerRecorded = true;
     }
     return slice;
@@ -57,8 +65,11 @@ void ExchangeLine::Unsent(const QByteArray &rest)
         return;
     m_out.Unsent(rest);
     // The answer is not out yet after all: its last byte is judged when it goes.
-    if (m_answerRecorded && !m_lateness.answersLate.empty())
+    if (m_answerRecorded && !m_lateness.answersLate.empty()) {
         m_lateness.answersLate.pop_back();
+        m_lateness.answersAt.pop_back();
+        m_lateness.answerSpans.pop_back();
+    }
     m_answerRecorded = false;
 }
 

@@ -23,6 +23,10 @@ struct LineLateness
     // it, counting from the server's write of the question. The exchange's whole share
     // of a round trip.
     std::vector<qint64> answersLate;
+    // Per answer: when its last byte was written, and how long before that the server
+    // wrote the question (the line's time and the exchange's own).
+    std::vector<qint64> answersAt;
+    std::vector<qint64> answerSpans;
 };
 
 class ExchangeLine
@@ -66,6 +70,8 @@ private:
     bool m_recording = false;
     LineLateness m_lateness;
     bool m_answerRecorded = false;
+    qint64 m_questionAt = 0;       // the server's write of the question arriving now
+    qint64 m_answerQuestionAt = 0; // ... and of the question the answer going out is for
 };
 
 } // namespace pabxsim

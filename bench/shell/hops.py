@@ -3,10 +3,11 @@
 
     perf trace -o trace.txt -e read,write,ppoll,poll -- \
         build-bench/bin/shell_bench --benchmark_filter='baud:115200/'
-    bench/shell/hops.py trace.txt
+    bench/shell/hops.py trace.txt          (BAUD=9600 bench/shell/hops.py ... for another rate)
 
 Roles are told apart by what the threads do: the benchmark's first thread is the
-client; the thread that reads the line 64 bytes at a time is the substitute exchange;
+client; the thread that reads the line at most 64 bytes at a time and writes it is the
+substitute exchange;
 the server's serial thread reads 2048 at a time; the server's other threads read and
 write the client's 2060-byte records and write the line. Each round trip is the chain
 client write -> server read -> line write -> substitute read -> answer slices ->
@@ -14,6 +15,7 @@ server's serial read -> record written -> client read -> next client write; a ch
 that does not follow that order (logins, pauses, other records) is left out. The
 trace's own cost makes every hop longer than in the benchmark's runs.
 """
+import os
 import re
 import statistics
 import sys
@@ -25,7 +27,7 @@ LINE = re.compile(
     r"|\.\.\. \[continued\]: (?P<cont>read|write)\(\))"
     r"(?:\s+= (?P<ret>-?\d+))?")
 
-BAUD = 115200
+BAUD = int(os.environ.get("BAUD", "115200"))  # the run's line rate, for the ideal times
 
 
 def line_us(n, baud=BAUD):
@@ -74,7 +76,12 @@ def main(path):
         counts = Counter((e["tid"], e["fd"]) for e in evs if match(e))
         return counts.most_common(1)[0][0] if counts else (None, None)
 
-    substitute, master = busiest(lambda e: e["call"] == "read" and e["count"] == 64 and e["tid"] != client)
+    # The substitute both reads and writes its end of the line (the benchmark's probe of
+    # a spare pseudo-terminal reads on one thread and writes on another).
+    # The event loops' wake-up counters (reads of 16, writes of 8) are left out.
+    readers = {(e["tid"], e["fd"]) for e in evs
+               if e["call"] == "read" and e["count"] <= 64 and e["count"] != 16 and e["tid"] != client}
+    substitute, master = busiest(lambda e: e["call"] == "write" and e["count"] != 8 and (e["tid"], e["fd"]) in readers)
     serial_tid, _ = busiest(lambda e: e["call"] == "read" and e["count"] == 2048)
     serial = {serial_tid}
     line_fds = {(e["tid"], e["fd"]) for e in evs if e["tid"] in serial and e["call"] == "read"}

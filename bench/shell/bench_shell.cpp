@@ -275,7 +275,7 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
     state.counters["items"] = items;
     state.counters["line_bytes"] = double(bytes) / runs;
     state.counters["total_ms"] = totalMs / runs;
-    state.counters["wire_ms_at_115200"] = wireMs / runs;
+    state.counters["wire_ms"] = wireMs / runs;
     state.counters["total_over_wire"] = totalMs / wireMs;
     const std::vector<double> runsOverLimit = overLimit;
     std::sort(overLimit.begin(), overLimit.end());

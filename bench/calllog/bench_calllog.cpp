@@ -84,6 +84,19 @@ QString writeCallFile(const QTemporaryDir &dir)
     return path;
 }
 
+// The page shown with the 10,000 calls of the file listed.
+bool showCalls(CPageGestioneTrafficoTelefonico &page, const QString &path, benchmark::State &state)
+{
+    page.resize(1000, 700);
+    page.EnsureInitialized();
+    page.show();
+    if (!page.ImportCalls(path, "CSV") || page.Rows().size() != kCalls) {
+        state.SkipWithError("the calls were not read");
+        return false;
+    }
+    return true;
+}
+
 void BM_PageRebuild(benchmark::State &state)
 {
     CConfigModel &model = theConfigModel();
@@ -92,13 +105,8 @@ void BM_PageRebuild(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = writeCallFile(dir);
     CPageGestioneTrafficoTelefonico page;
-    page.resize(1000, 700);
-    page.EnsureInitialized();
-    page.show();
-    if (!page.ImportCalls(path, "CSV") || page.Rows().size() != kCalls) {
-        state.SkipWithError("the calls were not read");
+    if (!showCalls(page, path, state))
         return;
-    }
     for (auto _ : state) {
         page.RebuildList();
         QApplication::processEvents();
@@ -178,13 +186,8 @@ void BM_CallArrival(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         CPageGestioneTrafficoTelefonico page;
-        page.resize(1000, 700);
-        page.EnsureInitialized();
-        page.show();
-        if (!page.ImportCalls(path, "CSV") || page.Rows().size() != kCalls) {
-            state.SkipWithError("the calls were not read");
+        if (!showCalls(page, path, state))
             break;
-        }
         QApplication::processEvents();
         // The event loop sleeps between events, as the program's does.
         QEventLoop loop;

@@ -13,6 +13,14 @@ using namespace calltest;
 using Page = CPageGestioneTrafficoTelefonico;
 
 namespace {
+// Three calls: a priced one, a mobile one and a missed one.
+QList<QByteArray> threeCalls()
+{
+    return {record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+            record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+            record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))};
+}
+
 QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 {
     const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
@@ -60,18 +68,12 @@ TEST_F(CallLogPageTest, QueryBytes)
 
 TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 {
-    open();
-    check(Page::IDC_REQ_IN, true);
-    check(Page::IDC_REQ_OUT, true);
-    check(Page::IDC_REQ_MISSED, true);
-    click(Page::IDC_READ);
+    openAndRead();
     // An answer that is no acceptance keeps the page waiting.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
     EXPECT_EQ(page->GetState(), Page::WaitQuery);
-    deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
-             record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
-             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
+    deliver(threeCalls());
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
     // A record cut short is no call.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
@@ -87,19 +89,13 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 
 TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
 {
-    open();
-    check(Page::IDC_REQ_IN, true);
-    check(Page::IDC_REQ_OUT, true);
-    check(Page::IDC_REQ_MISSED, true);
-    click(Page::IDC_READ);
+    openAndRead();
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x02", 2));
     ASSERT_TRUE(waitFor([&] { return page->GetState() == Page::Idle; }));
     auto *list = page->Item<QTreeView>(Page::IDC_LIST);
     int inserts = 0;
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, page.get(), [&] { ++inserts; });
-    const QList<QByteArray> calls = {record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
-                                     record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
-                                     record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))};
+    const QList<QByteArray> calls = threeCalls();
     for (int round = 0; round < 2; ++round) {
         for (const QByteArray &r : calls)
             stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + r);

@@ -15,7 +15,6 @@ public:
     RunDelay(const RunDelay &) = delete;
     RunDelay &operator=(const RunDelay &) = delete;
 
-    bool Available() const { return m_fd >= 0; }
     // Microseconds since the thread began; -1 when the system does not say.
     qint64 Micros() const;
 

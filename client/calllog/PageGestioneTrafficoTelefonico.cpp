@@ -32,6 +32,7 @@
 #include <QTimeEdit>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 using calllog::CallRow;
 
@@ -109,10 +110,12 @@ void CCallListModel::SetRows(QList<CallRow> rows)
     endResetModel();
 }
 
-void CCallListModel::Append(const CallRow &row)
+void CCallListModel::Append(const QList<CallRow> &rows)
 {
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(row);
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(rows);
     endInsertRows();
 }
 
@@ -490,8 +493,13 @@ void CPageGestioneTrafficoTelefonico::onCallRecord()
         calllog::ParseCallRecord(reinterpret_cast<const unsigned char *>(m.payload.data() + 2), entry,
                                  theConfigModel());
         m_entries.append(entry);
-        if (m_access != 3 || entry.extension == m_loginExtension)
-            AddListRow(entry);
+        if (m_access != 3 || entry.extension == m_loginExtension) {
+            // Listed with the others that arrive before the tick: the list is laid out
+            // and scrolled once for all of them.
+            if (m_arrived.isEmpty())
+                SetTimer(kRowTimer, kRowTick);
+            m_arrived.append(entry);
+        }
     }
     SetTimer(kRebuildTimer, kRebuildDelay);
 }
@@ -573,6 +581,10 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
 
 void CPageGestioneTrafficoTelefonico::OnTimer(int id)
 {
+    if (id == kRowTimer) {
+        ListArrivedCalls();
+        return;
+    }
     if (id == kRebuildTimer) {
         KillTimer(kRebuildTimer);
         RebuildList();
@@ -620,13 +632,27 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
 
 // --- the list
 
-void CPageGestioneTrafficoTelefonico::AddListRow(const CallLogEntry &entry)
+void CPageGestioneTrafficoTelefonico::AddListRows(const QList<CallLogEntry> &entries)
 {
-    const CallRow row = calllog::PriceEntry(entry, theConfigModel());
-    m_model.Append(row);
-    addFilterValues(row);
+    if (entries.isEmpty())
+        return;
+    QList<CallRow> rows;
+    rows.reserve(entries.size());
+    CConfigModel &model = theConfigModel();
+    for (const CallLogEntry &entry : entries) {
+        rows.append(calllog::PriceEntry(entry, model));
+        addFilterValues(rows.back());
+    }
+    m_model.Append(rows);
     if (auto *list = Item<QTreeView>(IDC_LIST); list && !m_rebuilding)
         list->scrollToBottom();
+}
+
+void CPageGestioneTrafficoTelefonico::ListArrivedCalls()
+{
+    KillTimer(kRowTimer);
+    const QList<CallLogEntry> arrived = std::exchange(m_arrived, {});
+    AddListRows(arrived);
 }
 
 void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
@@ -700,6 +726,9 @@ void CPageGestioneTrafficoTelefonico::RebuildList()
 {
     if (!IsInitialized())
         return;
+    // The calls that arrived are among the entries the list is built from.
+    m_arrived.clear();
+    KillTimer(kRowTimer);
     m_rebuilding = true;
     QList<CallRow> rows;
     rows.reserve(m_entries.size());
@@ -756,6 +785,8 @@ void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
 void CPageGestioneTrafficoTelefonico::ClearEntries()
 {
     m_entries.clear();
+    m_arrived.clear();
+    KillTimer(kRowTimer);
 }
 
 // --- files
@@ -775,6 +806,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
 
 bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
 {
+    ListArrivedCalls();
     const bool csv = QFileInfo(path).suffix().toUpper() == QLatin1String("CSV");
     return calllog::WriteTextFile(path, calllog::ExportLines(m_model.Rows(), csv));
 }
@@ -812,6 +844,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
 
 void CPageGestioneTrafficoTelefonico::PrintCalls()
 {
+    ListArrivedCalls();
     if (m_model.Rows().isEmpty())
         return;
     // The application's printer, as the print setup left it (printer, paper, quality),
@@ -826,6 +859,7 @@ void CPageGestioneTrafficoTelefonico::PrintCalls()
 
 bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
 {
+    ListArrivedCalls();
     if (m_model.Rows().isEmpty())
         return false;
     return CallPrint::PrintCallList(printer, m_model.Rows());

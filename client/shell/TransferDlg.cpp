@@ -141,8 +141,14 @@ bool CTransferDlg::sendNextItem(bool restart)
         bar->SetPos(kProgressBase);
     }
     const int n = int(m_selection.size());
+    // The bar moves once the command is on its way.
+    int steps = 0;
+    auto stepBar = [&] {
+        for (; steps > 0; --steps)
+            bar->StepIt();
+    };
     while (m_nextIndex < n) {
-        bar->StepIt();
+        ++steps;
         const int index = m_nextIndex++;
         CProgParam *item = m_selection[size_t(index)];
         QString command;
@@ -161,12 +167,14 @@ bool CTransferDlg::sendNextItem(bool restart)
         m_curCommand = command;
         m_curType = item->GetMessageType();
         m_attempts = 0;
-        // The command first: the status line (a translated description) is made while
-        // the command is on its way.
+        // The command first: the bar and the status line (a translated description)
+        // are made while the command is on its way.
         sendCurrent();
+        stepBar();
         setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item->GetDescription()));
         return true;
     }
+    stepBar();
     m_book.Forget();
     return false;
 }

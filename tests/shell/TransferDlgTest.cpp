@@ -12,6 +12,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 using testsupport::waitFor;
@@ -169,6 +170,39 @@ TEST_F(TransferTest, ReceivesTheWholeProgrammingIntoTheModel)
     EXPECT_FALSE(bytes.contains("*PWDP*7482#"));
     EXPECT_TRUE(bytes.contains("<< *940*xxxx#\r\n"));
     EXPECT_FALSE(bytes.contains("*940*" + server.store.value("*940#").toLatin1()));
+}
+
+TEST_F(TransferTest, NextCommandLeavesFromTheReadThatBroughtTheAnswer)
+{
+    const ProgParamList items = selection(section::All);
+    ASSERT_GE(items.size(), 2u);
+    const QString first = readKey(items[0]);
+    const QString second = readKey(items[1]);
+    server.silent.insert(first); // answered by hand below
+    QStringList logged;
+    theServerLink().SetLogViewSink([&](const QString &line) { logged << line; });
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::All);
+    ASSERT_TRUE(waitCount(first, 1));
+
+    const QString answer = first.chopped(1) + u'*' + server.store.value(first) + u'#';
+    server.SendRecord(MSG_PABX_TEXT, answer.toLatin1());
+    // Only the connection's own waits for bytes: no pass of the event loop.
+    QTcpSocket *socket = theServerLink().Socket()->Socket();
+    for (int i = 0; i < 20 && dlg.CurrentCommand() == first; ++i)
+        socket->waitForReadyRead(250);
+    EXPECT_EQ(dlg.CurrentCommand(), second);
+    EXPECT_EQ(socket->bytesToWrite(), 0) << "the command went to the connection at once";
+    // The log keeps the order: the answer, then the command it brought.
+    const qsizetype rx = logged.indexOf("<< " + answer);
+    const qsizetype tx = logged.lastIndexOf(">> " + second);
+    EXPECT_GE(rx, 0) << logged.join('\n').toStdString();
+    EXPECT_GT(tx, rx) << logged.join('\n').toStdString();
+
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    EXPECT_EQ(valueText(items[0]), server.store.value(first));
+    theServerLink().SetLogViewSink({});
 }
 
 TEST_F(TransferTest, SendsTheModelsValuesIntoTheExchange)

@@ -63,8 +63,6 @@ public:
     CNavigator *Navigator() const { return m_navigator; }
 
 private:
-    // The line, features, classes, hardware and extension editors.
-    void registerSheetsB(platform::CommandTable &table);
     // The extensions folder again (names, numbers and roles may have changed).
     void refreshExtensions();
     // The main window takes the server's replies again.

@@ -42,10 +42,9 @@ public:
     void SetMainWindow(QObject *window) { m_mainWindow = window; }
     QObject *GetMainWindow() const { return m_mainWindow; }
 
-    // General parameters, n = 0 to 288.
+    // General parameters, n = 0 to 288, always addressed number first.
     CGeneralParam GetParam(int n);
     int SetParam(int n, const QString &value);
-    int SetParam(const QString &value, int n) { return SetParam(n, value); }
     void SetNightServiceCommand(int state);
     int GetNightServiceCommand() const;
 

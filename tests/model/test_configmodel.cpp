@@ -207,7 +207,7 @@ TEST_F(Model, SetParamRangeAndModifiedFlag)
     EXPECT_EQ(m.SetParam(0, m.GetParam(0).GetValue()), 1);
     EXPECT_FALSE(m.GetParam(0).IsModified());
     EXPECT_EQ(g_configModified, 0);
-    EXPECT_EQ(m.SetParam("0", 0), 1);
+    EXPECT_EQ(m.SetParam(0, "0"), 1);
     EXPECT_TRUE(m.GetParam(0).IsModified());
     EXPECT_EQ(g_configModified, 1);
 }

@@ -342,7 +342,7 @@ TEST_F(Model, LoginIdentity)
     m.SetLoginCommand("*PWDS*42*1234#");
     EXPECT_EQ(m.GetAccessLevel(), 3);
     EXPECT_EQ(m.GetLoginExtension(), QStringLiteral("42"));
-    EXPECT_EQ(m.GetLoginPassword(), QStringLiteral("*PWDS*42*1234#"));
+    EXPECT_EQ(m.GetLoginCommand(), QStringLiteral("*PWDS*42*1234#"));
     EXPECT_EQ(m.SetLinePresent(2, 1), 1);
     EXPECT_EQ(m.IsLinePresent(2), 1);
     EXPECT_EQ(m.SetLinePresent(3, 1), 0);

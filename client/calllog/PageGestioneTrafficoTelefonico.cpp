@@ -302,7 +302,7 @@ void CPageGestioneTrafficoTelefonico::sendLogin()
         return;
     m_description.clear();
     m_state = WaitLogin;
-    sendText(theConfigModel().GetLoginPassword());
+    sendText(theConfigModel().GetLoginCommand());
 }
 
 void CPageGestioneTrafficoTelefonico::sendLogCountRequest()

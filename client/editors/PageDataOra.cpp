@@ -123,7 +123,7 @@ bool CPageDataOra::OnSetActive()
     m_readTimeAfterDate = true;
     m_count = 0;
     EnableControls({IDC_READ_DATE, IDC_SEND_DATE, IDC_READ_TIME, IDC_SEND_TIME}, false);
-    m_text = theConfigModel().GetLoginPassword();
+    m_text = theConfigModel().GetLoginCommand();
     m_type = MSG_PABX_TEXT;
     m_count = 0;
     m_waitingLogin = true;
@@ -271,7 +271,7 @@ void CPageDataOra::OnTimer(int id)
         send();
     } else if (!m_waitingLogin) {
         // The login may have lapsed: log in again, then the command goes again.
-        m_text = theConfigModel().GetLoginPassword();
+        m_text = theConfigModel().GetLoginCommand();
         m_type = MSG_PABX_TEXT;
         m_count = 0;
         m_waitingLogin = true;

@@ -8,6 +8,7 @@
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/MDIFrame.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
 #include "tests/ui/Snapshot.h"
@@ -36,6 +37,8 @@ protected:
         model.SetAccessLevel(2);
         model.SetAllModified(false);
         g_configModified = 0;
+        // Pictures by id, as the program loads them.
+        platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
         oldHelp = CEditorPage::SetHelpShower([this](const QString &page) { helpPages << page; });
         editors = std::make_unique<CConfigEditors>(&mainWindow);
     }

@@ -16,7 +16,6 @@ protected:
         // As the main window does when it is created.
         g_fileFormatVersion = 1;
         g_phoneBookFileHeader = QStringLiteral("Velto lirna 358 Rubrica di sistema");
-        platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
         ASSERT_TRUE(dir.isValid());
     }
 

@@ -7,6 +7,7 @@
 #include "client/shell/ServerLink.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/ProgParam.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CProgramDataDlg.h"
@@ -24,13 +25,6 @@ const CProgramDataDlg::SectionBox CProgramDataDlg::kSectionBoxes[12] = {
 namespace {
 
 constexpr int kProgressBase = 500;
-const QString kNoPassword = QStringLiteral("*NO PASSWORD#");
-
-bool isRefusal(const QString &text)
-{
-    return text.startsWith(QLatin1String("*ER*"));
-}
-
 } // namespace
 
 CProgramDataDlg::CProgramDataDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CProgramDataDlg>())
@@ -391,7 +385,7 @@ bool CProgramDataDlg::checkReply(const QString &text)
 {
     const QString sent = Loc("Errore in fase di configurazione: inviato");
     if (receiving()) {
-        if (!isRefusal(text))
+        if (!exchange::IsRefusal(text))
             return false;
         recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
         ++m_lost;
@@ -403,7 +397,7 @@ bool CProgramDataDlg::checkReply(const QString &text)
         return false;
     if (text == m_curCommand)
         return true;
-    if (isRefusal(text))
+    if (exchange::IsRefusal(text))
         recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
     else
         recordError(QStringLiteral("%1-> %2 %3-> %4").arg(sent, m_curCommand, Loc("Ricevuto"), text));
@@ -422,18 +416,16 @@ void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Nothing to do, but the notice leaves the queue: answers are read in turn.
-        QByteArray record(ServerMessage::kRecordSize, '\0');
-        link.PopReplyMessage(record.data());
+        DropNoticeRecord();
         return;
     }
     if (wparam == MSG_SERVER_BUSY) {
-        TakeBusyRecord();
-        if (m_state == Idle)
+        if (m_state == Idle) {
+            DropNoticeRecord();
             return;
-        KillTimer(kWatchdogTimer);
-        platform::MessageBox(ServerBusyText(), Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        }
         m_state = Idle;
+        ReportServerBusy(*this, kWatchdogTimer);
         loseRest();
         m_errorFlag = true;
         addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
@@ -451,7 +443,7 @@ void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CProgramDataDlg::loginAnswer(const QString &text)
 {
-    if (IsLoginAccepted(text)) {
+    if (exchange::IsLoginAccepted(text)) {
         KillTimer(kWatchdogTimer);
         m_book.ForgetLate();
         const int resume = m_book.TakeResume();
@@ -465,7 +457,7 @@ void CProgramDataDlg::loginAnswer(const QString &text)
         goOn(false);
         return;
     }
-    if (isRefusal(text)) {
+    if (exchange::IsRefusal(text)) {
         KillTimer(kWatchdogTimer);
         endTransfer();
         if (!RenewLogin(*this)) {
@@ -496,7 +488,7 @@ void CProgramDataDlg::itemAnswer(const QString &text)
         m_book.Disown();
         return;
     }
-    if (text == kNoPassword) {
+    if (exchange::IsLoginDropped(text)) {
         // The exchange dropped the login: log in again, then this item once more.
         KillTimer(kWatchdogTimer);
         int &drops = m_book.LoginDrops(item);

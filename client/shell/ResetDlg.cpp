@@ -3,6 +3,7 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/InternoData.h"
 #include "model/SectionData.h"
 #include "model/Utility.h"
@@ -188,7 +189,8 @@ void CResetDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     KillTimer(kTimer);
     if (m_loginPending) {
         m_loginPending = false;
-        if (text != QLatin1String("*PRIMARY#") && text != QLatin1String("*SECONDARY#")) {
+        const exchange::LoginAnswer answer = exchange::ReadLoginAnswer(text);
+        if (answer != exchange::LoginAnswer::MainPassword && answer != exchange::LoginAnswer::ExtensionPassword) {
             // A refused login: no reset goes out, only the goodbye.
             log(QStringLiteral("<< Errore"));
             m_next = int(m_commands.size()) - 1;

@@ -4,8 +4,8 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "platform/core/Locale.h"
 #include "model/ProgParam.h"
 #include "platform/ui/LocaleUi.h"
@@ -23,13 +23,6 @@ int showMessage(const char *text, unsigned icon)
 {
     return platform::MessageBox(Loc(text), Loc("Messaggio per l'utente"), platform::MB_OK | icon);
 }
-
-bool startsWithRefusal(const QString &text)
-{
-    return text.startsWith(QStringLiteral("*ER*"));
-}
-
-const QString kNoPassword = QStringLiteral("*NO PASSWORD#");
 
 QString itemLabel(CProgParam *item)
 {
@@ -236,33 +229,25 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         KillTimer(kWatchdogTimer);
         KillTimer(kCancelTimer);
         m_state = Idle;
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        showMessage("ATTENZIONE: Il server è stato chiuso!", platform::MB_ICONEXCLAMATION);
+        TellServerClosed();
         EndDialog(platform::IDCANCEL);
         return;
     }
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Nothing to do, but the record is dropped with its notice: left at the head
-        // of the queue it would make every later answer be read one notice late.
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
+        DropNoticeRecord();
         return;
     }
     if (wparam == MSG_SERVER_BUSY) {
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
-        if (m_state == Idle)
+        if (m_state == Idle) {
+            DropNoticeRecord();
             return;
+        }
         KillTimer(kWatchdogTimer);
         KillTimer(kCancelTimer);
         m_state = Idle;
-        showMessage("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.",
-                    platform::MB_ICONEXCLAMATION);
+        TellServerBusy();
         reportLost(true);
         EndDialog(IDINCOMPLETE);
         return;
@@ -279,7 +264,7 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 
 void CTransferDlg::loginAnswer(const QString &text)
 {
-    if (IsLoginAccepted(text)) {
+    if (exchange::IsLoginAccepted(text)) {
         KillTimer(kWatchdogTimer);
         // The exchange answers in order: nothing sent before the login is still to come.
         m_book.ForgetLate();
@@ -294,7 +279,7 @@ void CTransferDlg::loginAnswer(const QString &text)
         goOn(false);
         return;
     }
-    if (startsWithRefusal(text)) {
+    if (exchange::IsRefusal(text)) {
         KillTimer(kWatchdogTimer);
         endTransfer();
         if (!RenewLogin(*this)) {
@@ -316,13 +301,13 @@ void CTransferDlg::itemAnswer(const QString &text)
     m_book.Answered();
     CProgParam *item = m_selection[size_t(m_book.Current())];
     const bool ownAnswer = m_book.IsOwn(text);
-    if (!ownAnswer && (startsWithRefusal(text) || text == kNoPassword) && m_book.TakeLate()) {
+    if (!ownAnswer && (exchange::IsRefusal(text) || exchange::IsLoginDropped(text)) && m_book.TakeLate()) {
         // Refusals carry no code: while answers to earlier commands are still due,
         // this one may be theirs. The watchdog re-sends the current command and its
         // own answer decides.
         return;
     }
-    if (startsWithRefusal(text)) {
+    if (exchange::IsRefusal(text)) {
         KillTimer(kWatchdogTimer);
         if (!m_refused.contains(item))
             m_refused.append(item);
@@ -330,7 +315,7 @@ void CTransferDlg::itemAnswer(const QString &text)
         goOn(false);
         return;
     }
-    if (text == kNoPassword) {
+    if (exchange::IsLoginDropped(text)) {
         // The exchange dropped the login: log in again, then the same item once more.
         KillTimer(kWatchdogTimer);
         int &drops = m_book.LoginDrops(item);

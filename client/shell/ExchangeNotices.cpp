@@ -16,7 +16,8 @@ void tellUser(const QString &text)
 
 QString ServerBusyText()
 {
-    return Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.");
+    return Loc(
+        "Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.");
 }
 
 void DropNoticeRecord()

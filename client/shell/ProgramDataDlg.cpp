@@ -2,7 +2,6 @@
 
 #include "client/controls/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
-#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
@@ -27,9 +26,11 @@ constexpr int kProgressBase = CTransferSession::kProgressBase;
 } // namespace
 
 CProgramDataDlg::CProgramDataDlg(QWidget *parent)
-    : Dialog(parent), m_ui(std::make_unique<Ui::CProgramDataDlg>()), m_session(theConfigModel(), *this)
+    : Dialog(parent), CTransferDialogHost(static_cast<platform::Dialog &>(*this)),
+      m_ui(std::make_unique<Ui::CProgramDataDlg>())
 {
     m_ui->setupUi(this);
+    SetProgressBar(m_ui->progress);
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setWeight(QFont::Bold);
     m_dashes = QString(136, u'-');
@@ -245,28 +246,6 @@ bool CProgramDataDlg::canWriteItem(const CProgParam *item) const
     return defaultIndex.isEmpty() || own.contains(defaultIndex) || index.isEmpty() || own.contains(index);
 }
 
-void CProgramDataDlg::SendText(const QString &text, int type)
-{
-    theServerLink().SendText(text, type);
-}
-
-void CProgramDataDlg::ClearReplies()
-{
-    CServerLink &link = theServerLink();
-    link.ClearReplyQueue();
-    link.SetReceiver(this);
-}
-
-void CProgramDataDlg::SetProgressPos(int pos)
-{
-    m_ui->progress->SetPos(pos);
-}
-
-void CProgramDataDlg::StepProgress()
-{
-    m_ui->progress->StepIt();
-}
-
 bool CProgramDataDlg::Offers(const CProgParam &item)
 {
     // The login may have been renewed with another level meanwhile.
@@ -335,16 +314,6 @@ void CProgramDataDlg::Ended(bool switchOff)
                     platform::MB_ICONINFORMATION);
 }
 
-bool CProgramDataDlg::RenewLogin()
-{
-    return ::RenewLogin(*this);
-}
-
-void CProgramDataDlg::LoginDeclined()
-{
-    EndDialog(platform::IDCANCEL);
-}
-
 void CProgramDataDlg::ServerSilent()
 {
     UserMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
@@ -405,34 +374,12 @@ int CProgramDataDlg::LostCount() const
 
 void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        m_session.Stop();
-        TellServerClosed();
-        EndDialog(platform::IDCANCEL);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        DropNoticeRecord();
-        return;
-    }
-    if (wparam == MSG_SERVER_BUSY) {
-        if (!m_session.IsRunning()) {
-            DropNoticeRecord();
-            return;
-        }
+    if (TakeLinkNotice(message, wparam)) {
         // The transfer stays open until "Esci", which gives the end notice.
-        m_session.Stop();
-        TellServerBusy();
         loseRest();
         m_errorFlag = true;
         addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(LostCount()));
-        return;
     }
-    QString text;
-    if (theServerLink().PopReplyText(text))
-        m_session.OnReply(text);
 }
 
 void CProgramDataDlg::OnTimer(int id)

@@ -5,7 +5,7 @@
 // with "Tariffazione" ticked the tariff file is copied too. Nothing refused,
 // unanswered or left out by a busy server passes for done.
 #include "client/shell/DialogExpander.h"
-#include "client/shell/TransferSession.h"
+#include "client/shell/TransferDialogHost.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
@@ -19,7 +19,7 @@ class CProgramDataDlg;
 class CGradientProgressCtrl;
 class CProgParam;
 
-class CProgramDataDlg : public platform::Dialog, private ITransferHost
+class CProgramDataDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
     enum : int {
@@ -65,13 +65,10 @@ public:
     CGradientProgressCtrl *Progress() const;
 
 private:
+    using platform::Dialog::KillTimer;
+    using platform::Dialog::SetTimer;
+
     // ITransferHost
-    void SendText(const QString &text, int type) override;
-    void ClearReplies() override;
-    void SetTimer(int id, int ms) override { Dialog::SetTimer(id, ms); }
-    void KillTimer(int id) override { Dialog::KillTimer(id); }
-    void SetProgressPos(int pos) override;
-    void StepProgress() override;
     bool Offers(const CProgParam &item) override;
     void ItemSent(const CProgParam &item) override;
     bool ItemAnswered(CProgParam &item, const QString &command, const QString &answer) override;
@@ -79,8 +76,6 @@ private:
     void ItemUnanswered(CProgParam &item, const QString &command) override;
     void Started() override;
     void Ended(bool switchOff) override;
-    bool RenewLogin() override;
-    void LoginDeclined() override;
     void ServerSilent() override;
     void Finished() override;
 
@@ -97,7 +92,6 @@ private:
     void loseRest();
 
     std::unique_ptr<Ui::CProgramDataDlg> m_ui;
-    CTransferSession m_session;
     quint8 m_direction = Send;
     int m_sendAll = 0;
     QString m_errorSummary;

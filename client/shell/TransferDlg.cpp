@@ -1,11 +1,10 @@
 #include "client/shell/TransferDlg.h"
 
 #include "client/controls/GradientPainter.h"
-#include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"
-#include "platform/core/Locale.h"
 #include "model/ProgParam.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CTransferDlg.h"
 
@@ -43,9 +42,11 @@ void appendGroup(QString &out, const char *title, const QList<CProgParam *> &ite
 } // namespace
 
 CTransferDlg::CTransferDlg(QWidget *parent)
-    : Dialog(parent), m_ui(std::make_unique<Ui::CTransferDlg>()), m_session(theConfigModel(), *this)
+    : Dialog(parent), CTransferDialogHost(static_cast<platform::Dialog &>(*this)),
+      m_ui(std::make_unique<Ui::CTransferDlg>())
 {
     m_ui->setupUi(this);
+    SetProgressBar(m_ui->progress);
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setWeight(QFont::Bold);
 }
@@ -101,28 +102,6 @@ bool CTransferDlg::OnInitDialog()
     return true;
 }
 
-void CTransferDlg::SendText(const QString &text, int type)
-{
-    theServerLink().SendText(text, type);
-}
-
-void CTransferDlg::ClearReplies()
-{
-    CServerLink &link = theServerLink();
-    link.ClearReplyQueue();
-    link.SetReceiver(this);
-}
-
-void CTransferDlg::SetProgressPos(int pos)
-{
-    m_ui->progress->SetPos(pos);
-}
-
-void CTransferDlg::StepProgress()
-{
-    m_ui->progress->StepIt();
-}
-
 void CTransferDlg::ItemSent(const CProgParam &item)
 {
     setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item.GetDescription()));
@@ -155,16 +134,6 @@ void CTransferDlg::Ended(bool switchOff)
     if (switchOff)
         showMessage("Affinchè le programmazioni inviate diventino operative è necessario spegnere e riaccendere il PABX!",
                     platform::MB_ICONINFORMATION);
-}
-
-bool CTransferDlg::RenewLogin()
-{
-    return ::RenewLogin(*this);
-}
-
-void CTransferDlg::LoginDeclined()
-{
-    EndDialog(platform::IDCANCEL);
 }
 
 void CTransferDlg::ServerSilent()
@@ -205,34 +174,12 @@ void CTransferDlg::reportLost(bool busy)
 
 void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        m_session.Stop();
+    if (message == WM_SERVER_CLOSED)
         KillTimer(kCancelTimer);
-        TellServerClosed();
-        EndDialog(platform::IDCANCEL);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        DropNoticeRecord();
-        return;
-    }
-    if (wparam == MSG_SERVER_BUSY) {
-        if (!m_session.IsRunning()) {
-            DropNoticeRecord();
-            return;
-        }
-        m_session.Stop();
-        KillTimer(kCancelTimer);
-        TellServerBusy();
+    if (TakeLinkNotice(message, wparam)) {
         reportLost(true);
         EndDialog(IDINCOMPLETE);
-        return;
     }
-    QString text;
-    if (theServerLink().PopReplyText(text))
-        m_session.OnReply(text);
 }
 
 void CTransferDlg::OnTimer(int id)

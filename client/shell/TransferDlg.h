@@ -3,7 +3,7 @@
 // model through the server, the conversation being a CTransferSession's: the
 // dialog picks the items, shows the progress, stores each answer in the model,
 // and at the end tells the user whatever the PABX refused or never answered.
-#include "client/shell/TransferSession.h"
+#include "client/shell/TransferDialogHost.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
@@ -17,7 +17,7 @@ class CTransferDlg;
 class CGradientProgressCtrl;
 class CProgParam;
 
-class CTransferDlg : public platform::Dialog, private ITransferHost
+class CTransferDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
     enum Direction : quint8 { Send = 103, Receive = 104 };
@@ -51,13 +51,10 @@ public:
     CGradientProgressCtrl *Progress() const;
 
 private:
+    using platform::Dialog::KillTimer;
+    using platform::Dialog::SetTimer;
+
     // ITransferHost
-    void SendText(const QString &text, int type) override;
-    void ClearReplies() override;
-    void SetTimer(int id, int ms) override { Dialog::SetTimer(id, ms); }
-    void KillTimer(int id) override { Dialog::KillTimer(id); }
-    void SetProgressPos(int pos) override;
-    void StepProgress() override;
     bool Offers(const CProgParam &) override { return true; }
     void ItemSent(const CProgParam &item) override;
     bool ItemAnswered(CProgParam &item, const QString &command, const QString &answer) override;
@@ -65,8 +62,6 @@ private:
     void ItemUnanswered(CProgParam &item, const QString &command) override;
     void Started() override {}
     void Ended(bool switchOff) override;
-    bool RenewLogin() override;
-    void LoginDeclined() override;
     void ServerSilent() override;
     void Finished() override;
 
@@ -76,7 +71,6 @@ private:
     void setStatus(const QString &text);
 
     std::unique_ptr<Ui::CTransferDlg> m_ui;
-    CTransferSession m_session;
     bool m_loginFirst = true;
     QString m_indexFilter;
     quint8 m_direction = Receive;

@@ -149,20 +149,8 @@ void CAboutDlg::onReply(const QString &text)
 
 void CAboutDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        ReportServerBusy(*this, kTimer);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
-        return;
     QString text;
-    if (!theServerLink().PopReplyText(text))
+    if (!TakeAnswer(*this, kTimer, message, wparam, text))
         return;
     KillTimer(kTimer);
     onReply(text);

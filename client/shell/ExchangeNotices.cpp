@@ -54,6 +54,25 @@ void EndOnServerClosed(platform::Dialog &dialog, int timerId)
     dialog.EndDialog(platform::IDCANCEL);
 }
 
+bool TakeAnswer(platform::Dialog &dialog, int timerId, int message, qintptr wparam, QString &text)
+{
+    if (message == WM_SERVER_CLOSED) {
+        EndOnServerClosed(dialog, timerId);
+        return false;
+    }
+    if (message != WM_SERVER_MESSAGE)
+        return false;
+    if (wparam == MSG_SERVER_BUSY) {
+        ReportServerBusy(dialog, timerId);
+        return false;
+    }
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
+        DropNoticeRecord();
+        return false;
+    }
+    return theServerLink().PopReplyText(text);
+}
+
 bool RenewLogin(platform::Dialog &dialog)
 {
     CSessionControl *session = GetSessionControl();

@@ -3,6 +3,7 @@
 // notices: a server reserved by another client, a server that closed, the line to
 // the exchange going down or up, and a login the exchange refused mid-way.
 #include <QString>
+#include <QtGlobal>
 
 namespace platform {
 class Dialog;
@@ -22,6 +23,10 @@ void ReportServerBusy(platform::Dialog &dialog, int timerId);
 void TellServerClosed();
 // The same for a dialog: its timer stops first and it closes with IDCANCEL.
 void EndOnServerClosed(platform::Dialog &dialog, int timerId);
+// The link's notice to a dialog that waits for one answer at a time under its timer:
+// a closed server ends the dialog, a busy server is reported, a line notice leaves
+// the queue. True, with the text, when an answer came (the timer still runs).
+bool TakeAnswer(platform::Dialog &dialog, int timerId, int message, qintptr wparam, QString &text);
 // The exchange refused the session's login during a transfer: the main window asks
 // for a new one and the dialog is the receiver again. False when the user declined
 // it (the new level is 0 or 4).

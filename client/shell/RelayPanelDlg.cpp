@@ -245,22 +245,10 @@ void CRelayPanelDlg::OnTimer(int id)
 
 void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        ReportServerBusy(*this, kTimer);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
+    QString text;
+    if (!TakeAnswer(*this, kTimer, message, wparam, text))
         return;
     KillTimer(kTimer);
-    QString text;
-    if (!theServerLink().PopReplyText(text))
-        return;
     const bool accessAnswer = exchange::IsLoginAccepted(text);
     if (!m_savedCommand.isEmpty()) {
         // The answer to the login sent again: the command set aside goes now.

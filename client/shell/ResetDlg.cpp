@@ -169,22 +169,11 @@ void CResetDlg::next()
 
 void CResetDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
+    // A closed or busy server ends the sequence.
+    if (message == WM_SERVER_CLOSED || (message == WM_SERVER_MESSAGE && wparam == MSG_SERVER_BUSY))
         m_running = false;
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        m_running = false;
-        ReportServerBusy(*this, kTimer);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
-        return;
     QString text;
-    if (!theServerLink().PopReplyText(text) || text.isEmpty() || !m_running)
+    if (!TakeAnswer(*this, kTimer, message, wparam, text) || text.isEmpty() || !m_running)
         return;
     KillTimer(kTimer);
     if (m_loginPending) {

@@ -83,6 +83,7 @@ void CSendCommandDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         return;
     case MSG_PABX_DISCONNECT:
     case MSG_PABX_CONNECT:
+        DropNoticeRecord();
         return;
     default:
         break;

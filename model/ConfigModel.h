@@ -38,7 +38,7 @@ public:
     CConfigModel(const CConfigModel &) = delete;
     CConfigModel &operator=(const CConfigModel &) = delete;
 
-    // The window that is told (WM_APP+3) when the hardware configuration changed.
+    // The window that is told (WM_MODEL_CHANGED) when the hardware configuration changed.
     void SetMainWindow(QObject *window) { m_mainWindow = window; }
     QObject *GetMainWindow() const { return m_mainWindow; }
 

@@ -4,8 +4,8 @@
 #include "client/calllog/CallPrint.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/ServerMessage.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
@@ -447,8 +447,7 @@ void CPageGestioneTrafficoTelefonico::OnServerMessage(int kind)
     switch (kind) {
     case MSG_SERVER_BUSY:
         KillTimer(kReplyTimer);
-        TakeBusyRecord();
-        userMessage(ServerBusyText(), platform::MB_ICONEXCLAMATION);
+        TellServerBusy();
         break;
     case MSG_PABX_QUERY: onQueryAnswer(); break;
     case kCallLogNotice: onCallRecord(); break;
@@ -517,8 +516,11 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
     const QString code = reply.mid(1, 3);
     switch (m_state) {
     case WaitLogin: {
-        const bool accepted = reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
-            || (reply == QLatin1String("*NO PASSWORD#") && m_pending == WaitCount);
+        // Deleting calls needs a password; counting them does not.
+        const exchange::LoginAnswer answer = exchange::ReadLoginAnswer(reply);
+        const bool accepted = answer == exchange::LoginAnswer::MainPassword
+            || answer == exchange::LoginAnswer::ExtensionPassword
+            || (answer == exchange::LoginAnswer::NoPassword && m_pending == WaitCount);
         if (!accepted)
             return;
         if (m_pending >= WaitDeleteAll && m_pending <= WaitDeleteMissed)
@@ -560,8 +562,7 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
         return;
     }
     case WaitCount:
-        if (reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
-            || reply == QLatin1String("*NO PASSWORD#")) {
+        if (exchange::IsLoginAccepted(reply)) {
             sendLogCountRequest();
             return;
         }
@@ -614,11 +615,7 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
 {
     KillTimer(kReplyTimer);
     m_state = Idle;
-    if (CSessionControl *session = GetSessionControl())
-        session->DisconnectFromServer(false);
-    else
-        theServerLink().Close();
-    userMessage(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    TellServerClosed();
     // The sheet stays open, so edits of the tariff page can still be confirmed;
     // nothing here can reach the exchange any more.
     for (int id : {int(IDC_DEL_IN), int(IDC_DEL_OUT), int(IDC_DEL_MISSED), int(IDC_DEL_EXT), int(IDC_DELETE),

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTcpSocket>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testsupport::waitFor;
@@ -62,8 +63,11 @@ public:
     {
         ++relogins;
         theConfigModel().SetLoginCommand("*PWDP*1111#");
+        if (onReLogin)
+            onReLogin();
         return reloginLevel;
     }
+    std::function<void()> onReLogin;
     int disconnects = 0;
     bool lastGoodbye = true;
     int relogins = 0;
@@ -408,7 +412,7 @@ TEST_F(TransferTest, AnUnknownLoginAnswerKeepsTheWatchdog)
     ASSERT_TRUE(waitCount("*PWDP*7482#", 1));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0; }));
     settle();
-    EXPECT_EQ(dlg.GetState(), CTransferDlg::WaitLogin);
+    EXPECT_EQ(dlg.GetState(), CTransferSession::WaitLogin);
     EXPECT_TRUE(dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer));
     ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     EXPECT_TRUE(waitCount("*PWDP*7482#", 2));
@@ -439,6 +443,43 @@ TEST_F(TransferTest, ARenewedLoginSendsTheNewCommand)
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     EXPECT_EQ(theServerLink().GetReceiver(), &dlg);
+}
+
+TEST_F(TransferTest, ATransferGoingOnAfterARenewedLoginIsAnnouncedAgain)
+{
+    server.loginAnswer = "*ER*02#";
+    session.onReLogin = [&] { server.loginAnswer = "*PRIMARY#"; };
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::Classes);
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << boxes().join("\n").toStdString();
+    ASSERT_TRUE(waitCount("*CMDSERV*ENDRX#", 2));
+    const QStringList texts = server.Texts();
+    // Every end notice closes a start notice: the server never believes the
+    // transfer over while its items still go.
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"*CMDSERV*STARTRX#", "*PWDP*7482#", "*CMDSERV*ENDRX#", "*CMDSERV*STARTRX#",
+                                           "*PWDP*1111#"}));
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"*EXIT#", "*CMDSERV*ENDRX#"}));
+    EXPECT_EQ(server.Count("*CMDSERV*STARTRX#"), 2);
+}
+
+TEST_F(TransferTest, ABusyServerWhileALoginIsRenewedCountsTheItemNotTransferred)
+{
+    const ProgParamList items = selection(section::General);
+    ASSERT_GT(items.size(), 6u);
+    server.dropLogin.insert(readKey(items[5]));
+    server.loginAnswer.clear(); // the first login is answered by hand, the renewed one never
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::General);
+    ASSERT_TRUE(waitCount("*PWDP*7482#", 1));
+    server.SendRecord(MSG_PABX_TEXT, "*PRIMARY#");
+    ASSERT_TRUE(waitCount("*PWDP*7482#", 2));
+    server.SendRecord(MSG_SERVER_BUSY, QByteArray());
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), CTransferDlg::IDINCOMPLETE);
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes()[1].contains(QString("Non trasferiti (%1):").arg(items.size() - 5))) << boxes()[1].toStdString();
+    EXPECT_TRUE(boxes()[1].contains(readKey(items[5]))) << boxes()[1].toStdString();
 }
 
 TEST_F(TransferTest, NightServiceFollowsTheDayNightMode)

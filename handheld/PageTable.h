@@ -1,6 +1,8 @@
 #pragma once
 // The handheld's pages: slot, dialog, class and window title of each, and the menu
-// commands that lead to them.
+// commands that lead to them. The page classes keep their numbered names
+// (CPocketprogDlg91 is the Lines page): this table, and a comment at each class,
+// say which page a number is.
 #include <QString>
 
 namespace pages {

@@ -1,5 +1,6 @@
 #include "model/ConfigModel.h"
 
+#include "model/ClientMessages.h"
 #include "model/ModelLocale.h"
 #include "platform/core/AppMessage.h"
 
@@ -183,7 +184,7 @@ void CConfigModel::applyHardware(const QString &value)
         else if (p == 18)
             g_answeringMachinePresent = quint8(digit);
     }
-    platform::PostAppMessage(m_mainWindow, platform::WM_APP + 3, 0, 0);
+    platform::PostAppMessage(m_mainWindow, WM_MODEL_CHANGED, 0, 0);
 }
 
 int CConfigModel::SetParam(int n, const QString &value)

@@ -38,14 +38,13 @@ public:
     CConfigModel(const CConfigModel &) = delete;
     CConfigModel &operator=(const CConfigModel &) = delete;
 
-    // The window that is told (WM_APP+3) when the hardware configuration changed.
+    // The window that is told (WM_MODEL_CHANGED) when the hardware configuration changed.
     void SetMainWindow(QObject *window) { m_mainWindow = window; }
     QObject *GetMainWindow() const { return m_mainWindow; }
 
-    // General parameters, n = 0 to 288.
+    // General parameters, n = 0 to 288, always addressed number first.
     CGeneralParam GetParam(int n);
     int SetParam(int n, const QString &value);
-    int SetParam(const QString &value, int n) { return SetParam(n, value); }
     void SetNightServiceCommand(int state);
     int GetNightServiceCommand() const;
 
@@ -94,9 +93,10 @@ public:
     int GetAccessLevel() const { return m_accessLevel; }
     void SetLoginExtension(const QString &extension) { m_loginExtension = extension; }
     QString GetLoginExtension() const { return m_loginExtension; }
+    // The whole login command the connection sent ("*PWDP*...#" or "*PWDS*...*...#"),
+    // sent again by whoever must log in anew.
     void SetLoginCommand(const QString &command) { m_loginCommand = command; }
     QString GetLoginCommand() const { return m_loginCommand; }
-    QString GetLoginPassword() const { return m_loginCommand; }
 
     // Devices and views.
     int IsLinePresent(int board) const;

@@ -27,12 +27,20 @@ CListeningSocket::~CListeningSocket()
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
+        if (m_inSignal > 0) {
+            // Dropped by its owner from within one of the connection's signals: the
+            // connection goes once that signal is over.
+            m_socket->setParent(nullptr);
+            m_socket->deleteLater();
+        }
     }
 }
 
 void CListeningSocket::wire()
 {
-    connect(m_socket, &QTcpSocket::readyRead, this, &CListeningSocket::onReadyRead);
+    // channelReadyRead, unlike readyRead, also comes while an owner's message box runs
+    // inside the delivery of an earlier record.
+    connect(m_socket, &QTcpSocket::channelReadyRead, this, [this] { onReadyRead(); });
     connect(m_socket, &QTcpSocket::disconnected, this, &CListeningSocket::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CListeningSocket::onError);
 }
@@ -160,7 +168,13 @@ void CListeningSocket::onReadyRead()
         return;
     const QByteArray bytes = m_socket->readAll();
     m_reader.Append(bytes.constData(), bytes.size());
+    QPointer<CListeningSocket> self(this);
+    ++m_inSignal;
     deliver();
+    if (self && !m_delivering && m_owner)
+        m_owner->OnReceiveDone();
+    if (self)
+        --m_inSignal;
 }
 
 void CListeningSocket::deliver()
@@ -185,13 +199,22 @@ void CListeningSocket::deliver()
 void CListeningSocket::onError(QAbstractSocket::SocketError error)
 {
     m_lastError = winsockCode(error);
-    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+    if (m_socket && m_socket->state() == QAbstractSocket::UnconnectedState) {
+        QPointer<CListeningSocket> self(this);
+        ++m_inSignal;
         reportClose();
+        if (self)
+            --m_inSignal;
+    }
 }
 
 void CListeningSocket::onDisconnected()
 {
+    QPointer<CListeningSocket> self(this);
+    ++m_inSignal;
     reportClose();
+    if (self)
+        --m_inSignal;
 }
 
 void CListeningSocket::reportClose()

@@ -17,6 +17,9 @@ public:
     virtual ~CListeningSocketOwner() = default;
     // One whole record is ready: read it with ReceiveRecord.
     virtual void OnReceive(CListeningSocket *socket) = 0;
+    // The records that arrived together were offered, in the same wake-up: what they
+    // call for can be done now. The owner may close or drop the socket here.
+    virtual void OnReceiveDone() {}
     // The connection is gone. errorCode is 0 for an orderly close by the peer, else a
     // Winsock-style code (10054 reset, 10053 aborted, 10060 timed out).
     virtual void OnSocketClose(int errorCode) = 0;
@@ -69,4 +72,7 @@ private:
     bool m_delivering = false;
     bool m_closeReported = false;
     std::function<void(bool)> m_connectDone;
+    // Inside one of the connection's signals: the connection outlives this object until
+    // the signal is over.
+    int m_inSignal = 0;
 };

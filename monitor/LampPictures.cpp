@@ -1,5 +1,7 @@
 #include "monitor/LampPictures.h"
 
+#include "platform/core/DrawnPicture.h"
+
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -326,16 +328,12 @@ bool Draw(QPainter &painter, const QRect &rect, int id)
     const Entry *e = find(id);
     if (!e || rect.isEmpty())
         return false;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (e->shape == Shape::Logo) {
-        drawLogo(painter, rect);
-    } else {
-        painter.translate(rect.topLeft());
-        painter.scale(rect.width() / 20.0, rect.height() / 20.0);
-        drawShape(painter, e->shape, colours(e->look), e->frame);
-    }
-    painter.restore();
+    if (e->shape == Shape::Logo)
+        platform::DrawPicture(painter, rect, rect.size(),
+                              [&rect](QPainter &p) { drawLogo(p, QRect(QPoint(0, 0), rect.size())); });
+    else
+        platform::DrawPicture(painter, rect, QSizeF(20, 20),
+                              [e](QPainter &p) { drawShape(p, e->shape, colours(e->look), e->frame); });
     return true;
 }
 
@@ -352,12 +350,8 @@ QImage Picture(int id, QSize size)
         return it.value();
     if (cache.size() > 512)
         cache.clear();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        Draw(p, QRect(QPoint(0, 0), size), id);
-    }
+    const QImage image =
+        platform::DrawnImage(size, size, [&](QPainter &p) { Draw(p, QRect(QPoint(0, 0), size), id); });
     cache.insert(key, image);
     return image;
 }

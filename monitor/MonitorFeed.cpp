@@ -3,6 +3,7 @@
 #include "model/ServerMessage.h"
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/ParamStore.h"
 
 CMonitorFeed::CMonitorFeed(CMonitorLink &link, CDeviceTable &table, CParamStore &store, IMonitorFeedHost &host)
@@ -21,7 +22,7 @@ void CMonitorFeed::ApplyRecord(const ServerMessage &record)
 {
     switch (record.type) {
     case MSG_STATUS_BEGIN:
-        m_host.PostToView(WM_DUMP_BEGIN);
+        m_host.PostToView(monitor::WM_DUMP_BEGIN);
         m_host.SetTimer(TimerDump, kDumpTimeoutMs);
         m_host.Send(QStringLiteral("*CMDSERV*STARTRX#"), MSG_SERVER_COMMAND);
         break;
@@ -53,7 +54,7 @@ void CMonitorFeed::OnPabxText(int type)
 
 void CMonitorFeed::dumpEnded()
 {
-    m_host.PostToView(WM_DUMP_END);
+    m_host.PostToView(monitor::WM_DUMP_END);
     if (!m_table.IsExchangeLost())
         return;
     // The exchange is heard again: the dump told every lamp.
@@ -66,7 +67,7 @@ void CMonitorFeed::OnExchangeLost()
 {
     m_host.KillTimer(TimerDump);
     m_table.MarkExchangeLost();
-    m_host.PostToView(WM_DUMP_END); // the tiles and the calls list empty
+    m_host.PostToView(monitor::WM_DUMP_END); // the tiles and the calls list empty
     m_host.RefreshLampField();
     m_host.ExchangeLost(true);
 }
@@ -77,7 +78,7 @@ bool CMonitorFeed::OnTimer(int id)
     case TimerDump:
         m_host.KillTimer(TimerDump);
         if (m_link.GetStatusCount() > 0)
-            m_host.PostToSelf(WM_STATUS, MSG_STATUS_DEVICE);
+            m_host.PostToSelf(monitor::WM_QUEUE_NOTICE, MSG_STATUS_DEVICE);
         dumpEnded();
         return true;
     case TimerRefresh:

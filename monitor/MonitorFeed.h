@@ -17,9 +17,9 @@ public:
     virtual bool Send(const QString &text, int type) = 0;
     virtual void SetTimer(int id, int ms) = 0;
     virtual void KillTimer(int id) = 0;
-    // WM_APP+8 (a dump begins) or WM_APP+9 (it ended) to the calls view.
+    // monitor::WM_DUMP_BEGIN or WM_DUMP_END to the calls view.
     virtual void PostToView(int message) = 0;
-    // WM_APP+2 with this wparam to the main window itself.
+    // monitor::WM_QUEUE_NOTICE with this wparam to the main window itself.
     virtual void PostToSelf(int message, int wparam) = 0;
     // The lamp field lays its tooltips out again and repaints.
     virtual void RefreshLampField() = 0;
@@ -35,18 +35,15 @@ public:
         TimerRefresh = 15,
         kDumpTimeoutMs = 1000,
         kRefreshDelayMs = 1000,
-        WM_STATUS = 0x8002,     // WM_APP+2
-        WM_DUMP_BEGIN = 0x8008, // WM_APP+8
-        WM_DUMP_END = 0x8009,   // WM_APP+9
     };
 
     CMonitorFeed(CMonitorLink &link, CDeviceTable &table, CParamStore &store, IMonitorFeedHost &host);
 
-    // WM_APP+2: every status record waiting in the link, in order.
+    // WM_QUEUE_NOTICE for a status record: every one waiting in the link, in order.
     void OnStatusDump();
     // One status record (begin, device or end).
     void ApplyRecord(const ServerMessage &record);
-    // WM_APP+4 with the record's type: one relayed text to the parameter store.
+    // WM_REPLY_NOTICE with the record's type: one relayed text to the parameter store.
     void OnPabxText(int type);
     // Timers 10 and 15; false for other ids.
     bool OnTimer(int id);

@@ -1,5 +1,6 @@
 #include "monitor/MonitorLink.h"
 
+#include "monitor/MonitorMessages.h"
 #include "platform/core/AppMessage.h"
 #include "platform/core/Codec.h"
 
@@ -97,7 +98,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
     case MSG_MONITORED_TEXT:
     case MSG_MONITORED_COMMAND:
         m_replyQueue.append(record);
-        platform::PostAppMessage(m_replyWindow, kReplyNotice, type);
+        platform::PostAppMessage(m_replyWindow, monitor::WM_REPLY_NOTICE, type);
         break;
     case MSG_INFO_FROM_SERVER:
     case MSG_SERVER_BUSY:
@@ -109,7 +110,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
     case MSG_PABX_CONNECT:
     case MSG_NO_CONNECT: // the exchange stopped answering: the lamps no longer tell
         m_serverQueue.append(record);
-        platform::PostAppMessage(m_serverWindow, kQueueNotice, type);
+        platform::PostAppMessage(m_serverWindow, monitor::WM_QUEUE_NOTICE, type);
         break;
     case MSG_STATUS_BEGIN:
     case MSG_STATUS_DEVICE:
@@ -120,7 +121,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
             QMutexLocker lock(&m_statusLock);
             m_statusQueue.append(record);
         }
-        platform::PostAppMessage(m_statusWindow, kQueueNotice, type);
+        platform::PostAppMessage(m_statusWindow, monitor::WM_QUEUE_NOTICE, type);
         break;
     default:
         // Server exit, raw data and unknown types mean nothing here.
@@ -131,7 +132,7 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
 void CMonitorLink::OnSocketClose(int errorCode)
 {
     m_connected = false;
-    platform::PostAppMessage(m_serverWindow, kServerClosed, errorCode);
+    platform::PostAppMessage(m_serverWindow, monitor::WM_SERVER_CLOSED, errorCode);
 }
 
 bool CMonitorLink::PopText(QList<QByteArray> *queue, QString *text)

@@ -15,10 +15,6 @@
 class CMonitorLink : public CListeningSocketOwner
 {
 public:
-    // Notices posted by the link (wparam = record type, or the socket error).
-    static constexpr int kQueueNotice = 0x8002;   // WM_APP+2: server or status queue
-    static constexpr int kReplyNotice = 0x8004;   // WM_APP+4: reply queue
-    static constexpr int kServerClosed = 0x800A;  // WM_APP+10
     static constexpr int kConnectTimeoutMs = 5000;
 
     CMonitorLink();

@@ -2,6 +2,7 @@
 
 #include "monitor/ClampIniFile.h"
 #include "monitor/DeviceTable.h"
+#include "monitor/MonitorMessages.h"
 #include "platform/core/AppMessage.h"
 #include "platform/core/Locale.h"
 
@@ -227,7 +228,7 @@ int CParamCallerDisplay::ParseReply(const QString &text)
         return 1;
     const int mode = qMax(0, digitAt(value, 0));
     m_targets->settings->callsPanelMode = mode;
-    platform::PostAppMessage(m_targets->mainWindow, CParamStore::kCallerDisplayNotice, mode != 0 ? 1 : 0);
+    platform::PostAppMessage(m_targets->mainWindow, monitor::WM_CALLER_DISPLAY, mode != 0 ? 1 : 0);
     m_targets->settings->callerDisplayDetail = isOne(value, 1) ? 1 : 0;
     return 1;
 }

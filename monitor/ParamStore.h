@@ -18,7 +18,7 @@ class CLampDevice;
 struct ParamTargets {
     CDeviceTable *table = nullptr;
     CClampIniFile *settings = nullptr;
-    // Gets WM_APP+7 (calls bar on or off) when the caller-display item arrives.
+    // Gets monitor::WM_CALLER_DISPLAY when the caller-display item arrives.
     QPointer<QObject> mainWindow;
 };
 
@@ -142,7 +142,6 @@ public:
 class CParamStore
 {
 public:
-    static constexpr int kCallerDisplayNotice = 0x8007; // WM_APP+7
     static constexpr int kCommands = 56;
 
     CParamStore(CDeviceTable &table, CClampIniFile &settings);

@@ -1,17 +1,10 @@
 #include "monitor/ReadDataSession.h"
 
+#include "model/ExchangeAnswers.h"
 #include "model/ServerMessage.h"
 #include "monitor/ParamStore.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
-
-namespace {
-bool isAccessAnswer(const QString &text)
-{
-    return text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
-           || text == QLatin1String("*NO PASSWORD#");
-}
-} // namespace
 
 CReadDataSession::CReadDataSession(CParamStore &store, IReadDataHost &host) : m_store(store), m_host(host) {}
 
@@ -75,11 +68,11 @@ void CReadDataSession::OnReply(int type, const QString &text)
         if (type != MSG_PABX_TEXT)
             return;
         m_host.KillTimer(kTimer);
-        if (text.startsWith(QLatin1String("*ER*"))) {
+        if (exchange::IsRefusal(text)) {
             refused();
             return;
         }
-        if (!isAccessAnswer(text))
+        if (!exchange::IsLoginAccepted(text))
             return; // no answer to the login: the user can only cancel
         m_loggedIn = true;
         m_answered = true;
@@ -93,7 +86,7 @@ void CReadDataSession::OnReply(int type, const QString &text)
             m_store.Parse(text);
             return;
         }
-        if (text.startsWith(QLatin1String("*ER*"))) {
+        if (exchange::IsRefusal(text)) {
             m_host.KillTimer(kTimer);
             answered();
             return;

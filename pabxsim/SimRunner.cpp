@@ -1,5 +1,8 @@
 #include "pabxsim/SimRunner.h"
 
+#include "pabxsim/line/RunDelay.h"
+#include "pabxsim/line/WakeMargin.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -225,7 +228,7 @@ bool SimRunner::ReturnLine(QString *error)
     return true;
 }
 
-void SimRunner::runRequests(LinePacer &out)
+void SimRunner::runRequests(ExchangeLine &line)
 {
     QList<QByteArray> injected;
     {
@@ -233,7 +236,43 @@ void SimRunner::runRequests(LinePacer &out)
         injected.swap(m_injected);
     }
     for (const QByteArray &bytes : injected)
-        out.Queue(bytes, NowMicros());
+        line.Send(bytes, NowMicros());
+}
+
+void SimRunner::SetRecordingLateness(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    m_recording = on;
+    m_lateness = {};
+}
+
+LineLateness SimRunner::TakeLateness()
+{
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    LineLateness taken;
+    std::swap(taken, m_lateness);
+    return taken;
+}
+
+void SimRunner::keepLateness(ExchangeLine &line)
+{
+    const bool on = m_recording.load();
+    if (on != line.IsRecording())
+        line.SetRecording(on);
+    if (!on)
+        return;
+    LineLateness got = line.TakeLateness();
+    if (got.readDelays.empty() && got.slicesLate.empty() && got.answersLate.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    auto append = [](std::vector<qint64> &to, const std::vector<qint64> &from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    append(m_lateness.readDelays, got.readDelays);
+    append(m_lateness.slicesLate, got.slicesLate);
+    append(m_lateness.answersLate, got.answersLate);
+    append(m_lateness.answersAt, got.answersAt);
+    append(m_lateness.answerSpans, got.answerSpans);
 }
 
 void SimRunner::Stop()
@@ -254,12 +293,12 @@ void SimRunner::Stop()
     m_line.Close();
 }
 
-bool SimRunner::writeDue(LinePacer &out, bool *blocked)
+bool SimRunner::writeDue(ExchangeLine &line, bool *blocked)
 {
     *blocked = false;
     for (;;) {
         const qint64 now = NowMicros();
-        const QByteArray slice = out.TakeDue(now);
+        const QByteArray slice = line.TakeDue(now);
         if (slice.isEmpty())
             return true;
         const ssize_t w = ::write(m_line.MasterFd(), slice.constData(), size_t(slice.size()));
@@ -273,7 +312,7 @@ bool SimRunner::writeDue(LinePacer &out, bool *blocked)
         }
         if (n < slice.size()) {
             // The server is not reading: the rest waits until the line takes it.
-            out.Unsent(slice.mid(n));
+            line.Unsent(slice.mid(n));
             *blocked = true;
             return true;
         }
@@ -285,29 +324,34 @@ void SimRunner::loop()
     // The waits are short (a slice is a millisecond of line time): without this the
     // kernel's default 50 us slack would add to every one of them.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    // A wake-up comes a little late on a busy machine, and a line is never late: sleep
-    // until shortly before a slice is due, then watch the clock.
-    constexpr qint64 kWatchMicros = 80;
+    // A wake-up comes late on a busy machine, and a line is never late: sleep until
+    // shortly before a slice is due, by as much as the wake-ups have lately been late,
+    // then watch the clock.
+    WakeMargin margin;
     constexpr qint64 kIdleMicros = 200'000;
     // Paced, the exchange takes the server's bytes no faster than the line carries
     // them: beyond a receive buffer of this size they wait on the server's side, whose
     // writes then block as on a serial port.
     constexpr qsizetype kReceiveBuffer = 64;
-    LinePacer out(m_options.baud);
-    // What the server writes reaches the exchange over its line time too, when asked.
-    LinePacer in(m_options.paceInput ? m_options.baud : 0);
+    ExchangeLine line(m_options.baud, m_options.paceInput);
+    // Bytes read after a wait for a processor were written that much earlier, though
+    // never before the exchange began to wait for them.
+    const RunDelay runDelay;
     bool closing = false;
     bool blocked = false;
     char buf[4096];
     while (!m_stop) {
         // Bytes from the server that have arrived: the exchange answers them.
-        for (QByteArray got = in.TakeDue(NowMicros()); !got.isEmpty() && !closing; got = in.TakeDue(NowMicros())) {
-            out.Queue(m_sim.Input(got), NowMicros());
+        qint64 arrivedAt = 0;
+        for (QByteArray got = line.TakeArrived(NowMicros(), &arrivedAt); !got.isEmpty() && !closing;
+             got = line.TakeArrived(NowMicros(), &arrivedAt)) {
+            line.Answer(m_sim.Input(got), arrivedAt, NowMicros());
             closing = m_sim.LineClosed();
         }
-        if (!writeDue(out, &blocked))
+        if (!writeDue(line, &blocked))
             break;
-        if (closing && !out.HasPending()) {
+        keepLateness(line);
+        if (closing && !line.HasPending()) {
             // Give the server its last bytes (a hang-up discards what it has not
             // read), then the line is gone.
             m_line.WaitUntilRead(1000);
@@ -319,17 +363,23 @@ void SimRunner::loop()
 
         qint64 wait = kIdleMicros;
         const qint64 now = NowMicros();
-        if (out.HasPending() && !blocked)
-            wait = qMin(wait, out.NextDue() - now);
-        if (in.HasPending())
-            wait = qMin(wait, in.NextDue() - now);
-        wait = wait <= kWatchMicros ? 0 : wait - kWatchMicros;
-        const qsizetype room = m_options.paceInput ? kReceiveBuffer - in.Pending() : qsizetype(sizeof buf);
+        if (line.HasPending() && !blocked)
+            wait = qMin(wait, line.NextDue() - now);
+        if (line.Arriving() > 0)
+            wait = qMin(wait, line.NextArrival() - now);
+        wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
+        const qsizetype room = m_options.paceInput ? kReceiveBuffer - line.Arriving() : qsizetype(sizeof buf);
         pollfd p[2] = {{m_line.MasterFd(), short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
         if (blocked)
             p[0].events |= POLLOUT;
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
-        if (::ppoll(p, 2, &timeout, nullptr) <= 0)
+        const qint64 waitFrom = NowMicros();
+        // Only a wait that may sleep can end in a wait for a processor worth dating back.
+        const qint64 delayFrom = wait > 0 ? runDelay.Micros() : -1;
+        const int ready = ::ppoll(p, 2, &timeout, nullptr);
+        if (ready == 0 && wait > 0)
+            margin.Woke(waitFrom + wait, NowMicros());
+        if (ready <= 0)
             continue;
         if (p[1].revents) {
             char drain[64];
@@ -337,7 +387,7 @@ void SimRunner::loop()
             }
             if (m_stop)
                 break;
-            runRequests(out);
+            runRequests(line);
         }
         if ((p[0].revents & POLLOUT))
             blocked = false;
@@ -347,7 +397,10 @@ void SimRunner::loop()
         if (n <= 0)
             continue;
         m_bytesIn += n;
-        in.Queue(QByteArray(buf, int(n)), NowMicros());
+        const qint64 readAt = NowMicros();
+        const qint64 delay = delayFrom >= 0 ? runDelay.Micros() : -1;
+        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, readAt - (delay - delayFrom)) : readAt;
+        line.Received(QByteArray(buf, int(n)), writtenAt, readAt);
     }
 }
 

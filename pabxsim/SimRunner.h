@@ -2,6 +2,7 @@
 // Puts the substitute exchange on a pseudo-terminal: a thread reads what the server
 // writes, lets the simulator answer and writes the answer back, paced at the line rate
 // and reading on while it writes, as a full-duplex line does.
+#include "pabxsim/line/ExchangeLine.h"
 #include "pabxsim/line/LinePacer.h"
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/ir/IrExchange.h"
@@ -81,12 +82,18 @@ public:
         m_observer = std::move(observer);
     }
 
+    // How late the exchange read, answered and wrote (benchmarks); off at first, and
+    // what was kept is dropped when it is turned on or off.
+    void SetRecordingLateness(bool on);
+    LineLateness TakeLateness();
+
 private:
     void loop();
-    void runRequests(LinePacer &out);
+    void runRequests(ExchangeLine &line);
     void wake();
     // Writes the slices that are due; false when the line failed.
-    bool writeDue(LinePacer &out, bool *blocked);
+    bool writeDue(ExchangeLine &line, bool *blocked);
+    void keepLateness(ExchangeLine &line);
 
     SimOptions m_options;
     PabxSimulator m_sim;
@@ -103,6 +110,9 @@ private:
     std::thread m_thread;
     std::function<void(const QByteArray &, qint64)> m_observer;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
+    std::atomic<bool> m_recording{false};
+    std::mutex m_latenessLock;
+    LineLateness m_lateness;
 };
 
 } // namespace pabxsim

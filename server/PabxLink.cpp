@@ -1,7 +1,10 @@
 #include "server/PabxLink.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <chrono>
 #include <thread>
@@ -25,7 +28,10 @@ int CPabxLink::SetMode(int mode)
         previous = m_receiver.SetMode(mode);
     }
     // Bytes that waited behind a line are read in the new mode.
-    WakeEventThread();
+    if (m_ownerReads)
+        QMetaObject::invokeMethod(this, [this] { readOnOwner(); }, Qt::QueuedConnection);
+    else
+        WakeEventThread();
     return previous;
 }
 
@@ -91,6 +97,54 @@ void CPabxLink::Stop()
     m_awaitingOwner = false;
 }
 
+bool CPabxLink::Open()
+{
+    // Read on this thread when it is the link's own and runs an event loop.
+    const bool ownerReads = QThread::currentThread() == thread() && QAbstractEventDispatcher::instance();
+    Close();
+    m_paused = false;
+    m_pauseRequested = false;
+    m_ownerReads = ownerReads;
+    SetEventThreadReads(!ownerReads);
+    if (!CSerialPort::Open()) {
+        m_ownerReads = false;
+        return false;
+    }
+    if (ownerReads) {
+        m_notifier = new QSocketNotifier(PortHandle(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readOnOwner(); });
+    }
+    return true;
+}
+
+void CPabxLink::Close()
+{
+    // The watch ends before the port closes; the event thread stays out of the reading
+    // until it has ended too.
+    if (m_notifier && QThread::currentThread() == m_notifier->thread())
+        m_notifier->setEnabled(false);
+    CSerialPort::Close();
+    stopOwnerReading();
+}
+
+void CPabxLink::stopOwnerReading()
+{
+    m_ownerReads = false;
+    if (QSocketNotifier *n = m_notifier) {
+        m_notifier = nullptr;
+        // Possibly closed from within its own signal: it goes once that is over.
+        QMetaObject::invokeMethod(
+            n,
+            [n] {
+                n->setEnabled(false);
+                n->deleteLater();
+            },
+            QThread::currentThread() == n->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    }
+    std::lock_guard<std::mutex> lock(m_rxLock);
+    m_handing.clear();
+}
+
 bool CPabxLink::Renew()
 {
     const bool keep = IsOpen() && !IsLineLost();
@@ -104,6 +158,10 @@ bool CPabxLink::Renew()
     }
     if (keep) {
         PurgeInput();
+        // A pause under way belonged to what was dropped.
+        m_pauseRequested = false;
+        if (m_paused.exchange(false) && m_notifier)
+            m_notifier->setEnabled(true);
         return true;
     }
     return Open();
@@ -267,6 +325,22 @@ int CPabxLink::QueuedPackets() const
 
 void CPabxLink::OnRxChar()
 {
+    if (m_ownerReads) {
+        // The owner's thread reads; only the pause after a frame with "700" is kept
+        // here, off that thread.
+        if (m_pauseRequested.exchange(false)) {
+            const unsigned generation = m_generation.load();
+            sleepFor(CPabxReceiver::kPauseMs);
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (generation == m_generation.load())
+                        resumeAfterPause();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     unsigned char chunk[CPabxReceiver::kBufferSize];
     for (;;) {
         if (m_awaitingOwner)
@@ -291,12 +365,92 @@ void CPabxLink::OnRxChar()
     }
 }
 
+void CPabxLink::resumeAfterPause()
+{
+    if (!m_paused.exchange(false))
+        return;
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+    readOnOwner();
+}
+
+void CPabxLink::readOnOwner()
+{
+    QPointer<CPabxLink> self(this);
+    unsigned char chunk[CPabxReceiver::kBufferSize];
+    for (;;) {
+        // What was read and not yet handed over goes first, in order: also when the
+        // owner runs an event loop of its own inside a hand-over and this runs again.
+        for (;;) {
+            Unit unit;
+            {
+                std::lock_guard<std::mutex> lock(m_rxLock);
+                if (m_handing.isEmpty())
+                    break;
+                unit = m_handing.takeFirst();
+            }
+            if (unit.generation != m_generation.load())
+                continue; // read before the line was started afresh
+            handOver(unit.bytes, unit.mode);
+            if (!self)
+                return;
+        }
+        if (!m_ownerReads || m_paused || m_stopping)
+            return;
+        CPabxReceiver::Result r;
+        {
+            std::lock_guard<std::mutex> lock(m_rxLock);
+            if (m_unread.isEmpty()) {
+                bool closed = false;
+                const int n = Read(chunk, int(sizeof chunk), &closed);
+                if (n <= 0) {
+                    // A line that is gone reads as ready for ever: the event thread
+                    // reports it, this stops watching.
+                    if (closed && m_notifier)
+                        m_notifier->setEnabled(false);
+                    return;
+                }
+                m_unread.append(reinterpret_cast<const char *>(chunk), n);
+            }
+            m_collecting = true;
+            r = m_receiver.Feed(reinterpret_cast<const unsigned char *>(m_unread.constData()),
+                                std::size_t(m_unread.size()));
+            m_collecting = false;
+            m_unread.remove(0, qsizetype(r.used));
+        }
+        if (r.stop == CPabxReceiver::StopPause) {
+            // The frame goes to the owner now, the rest after the pause.
+            m_paused = true;
+            if (m_notifier)
+                m_notifier->setEnabled(false);
+            m_pauseRequested = true;
+            WakeEventThread();
+        }
+    }
+}
+
+void CPabxLink::handOver(const QByteArray &unit, int mode)
+{
+    if (!m_owner)
+        return;
+    QPointer<CPabxLink> self(this);
+    if (mode != RX_RAW)
+        m_owner->FlashPabxRxLamp();
+    if (self && m_owner)
+        m_owner->OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()));
+}
+
 void CPabxLink::deliver(const unsigned char *data, int count)
 {
-    // Called on the event thread with the receiver locked: copy, then hand the unit to
-    // the owner's thread. Queued calls to one object run in the order they were posted.
     const QByteArray unit(reinterpret_cast<const char *>(data), count);
     const int mode = m_receiver.GetMode();
+    if (m_collecting) {
+        // Read on the owner's thread: handed over once the receiver is unlocked.
+        m_handing.append({unit, mode, m_generation.load()});
+        return;
+    }
+    // Called on the event thread with the receiver locked: hand the unit to the owner's
+    // thread. Queued calls to one object run in the order they were posted.
     const bool line = mode == RX_TEXT;
     if (line)
         m_awaitingOwner = true;

@@ -1,12 +1,18 @@
 #pragma once
 // The PABX protocol on the serial port: a receiver with three modes, a transmit
 // queue drained by its own thread, framing with CRC, and calls into the owner.
+// Opened on a thread that runs an event loop, the port is read on that thread when it
+// has bytes, so a frame reaches the owner in the same wake-up; the port's event thread
+// then only watches the modem lines and the line's end, and keeps the pause after a
+// frame with "700".
 #include "server/PabxReceiver.h"
 #include "server/SerialPacket.h"
 #include "server/SerialPort.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,6 +31,8 @@ public:
     virtual void FlashPabxRxLamp() {}
     virtual void FlashPabxTxLamp() {}
 };
+
+class QSocketNotifier;
 
 class CPabxLink : public QObject, public CSerialPort
 {
@@ -79,13 +87,27 @@ public:
     using Sleeper = std::function<void(int ms)>;
     void SetSleeper(Sleeper sleeper);
 
+    bool Open() override;
+    void Close() override;
+
 protected:
     void OnRxChar() override;
     void OnCts() override;
     void OnDsr() override;
 
 private:
+    struct Unit
+    {
+        QByteArray bytes;
+        int mode = 0;
+        unsigned generation = 0;
+    };
     void deliver(const unsigned char *data, int count);
+    void handOver(const QByteArray &unit, int mode);
+    // On the owner's thread: reads what the port holds and hands it over.
+    void readOnOwner();
+    void resumeAfterPause();
+    void stopOwnerReading();
     void modemChanged(int line, int state);
     void sendLoop();
     void stopSendThread();
@@ -99,6 +121,14 @@ private:
     QByteArray m_unread;
     std::atomic<bool> m_awaitingOwner{false}; // a text line is with the owner
     std::atomic<unsigned> m_generation{0};    // units of an earlier run are not delivered
+    // Reading on the owner's thread: its watch on the port, the units read and not yet
+    // handed over, and the pause after a frame with "700".
+    std::atomic<bool> m_ownerReads{false};
+    QPointer<QSocketNotifier> m_notifier;
+    bool m_collecting = false;
+    QList<Unit> m_handing;
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_pauseRequested{false};
     int m_cts = 0;
     int m_dsr = 0;
 

@@ -62,7 +62,8 @@ bool CSerialPort::ApplySettings()
 
 bool CSerialPort::Open()
 {
-    Close();
+    // This class's own close: a derived class closes its part before it opens.
+    CSerialPort::Close();
     m_path = platform::serialPortPath(m_portNumber);
     if (m_path.isEmpty()) {
         m_error = QStringLiteral("COM%1 does not exist").arg(m_portNumber);
@@ -129,8 +130,10 @@ void CSerialPort::PurgeInput()
         m_port.purgeInput();
 }
 
-int CSerialPort::Read(unsigned char *buffer, int size)
+int CSerialPort::Read(unsigned char *buffer, int size, bool *closed)
 {
+    if (closed)
+        *closed = false;
     if (!buffer || size <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(m_readLock);
@@ -142,7 +145,7 @@ int CSerialPort::Read(unsigned char *buffer, int size)
     }
     if (!IsOpen())
         return 0;
-    const QByteArray got = m_port.read(size, 0);
+    const QByteArray got = m_port.read(size, 0, closed);
     std::memcpy(buffer, got.constData(), size_t(got.size()));
     return int(got.size());
 }
@@ -201,7 +204,11 @@ void CSerialPort::eventLoop()
     unsigned lines = 0; // the handlers keep their own state, off at first
     while (!m_stopEvents) {
         bool closed = false;
-        const QByteArray chunk = m_port.read(kChunk, kEventPollMs, &closed);
+        QByteArray chunk;
+        if (m_eventThreadReads)
+            chunk = m_port.read(kChunk, kEventPollMs, &closed);
+        else
+            closed = m_port.waitForHangup(kEventPollMs);
         if (m_stopEvents)
             break;
         if (!chunk.isEmpty()) {

@@ -31,8 +31,8 @@ public:
     void Purge();
     // Discards what was received and not yet read; what is being sent goes on.
     void PurgeInput();
-    // What the port holds now, up to size bytes; never waits.
-    int Read(unsigned char *buffer, int size);
+    // What the port holds now, up to size bytes; never waits. *closed: the line is gone.
+    int Read(unsigned char *buffer, int size, bool *closed = nullptr);
     // Up to six attempts for the bytes still unwritten; returns the bytes written.
     int Write(const unsigned char *bytes, int count);
     // What the line takes at once, without waiting; returns the bytes written.
@@ -61,6 +61,12 @@ protected:
     virtual bool ApplySettings();
 
     bool ReadModemLines(unsigned *lines);
+    // Whether the event thread reads what arrives (and calls OnRxChar for it), or only
+    // watches the modem lines and the line's end while another thread reads; set
+    // before Open.
+    void SetEventThreadReads(bool reads) { m_eventThreadReads = reads; }
+    // The open port's descriptor, for an event loop to watch (-1 when closed).
+    int PortHandle() const { return m_port.handle(); }
     // Makes the event thread call OnRxChar once more, even when nothing arrived.
     void WakeEventThread();
     // Ends a write in progress at once, and every later one until the port is opened again.
@@ -87,6 +93,7 @@ private:
     std::atomic<bool> m_lineLost{false};
     std::atomic<bool> m_stopEvents{false};
     std::atomic<bool> m_wakeRequested{false};
+    std::atomic<bool> m_eventThreadReads{true};
     std::atomic<std::thread::id> m_eventThreadId{};
     std::thread m_eventThread;
     std::mutex m_readLock;

@@ -1,15 +1,25 @@
 // The call log with 10,000 calls: records decoded, priced with a realistic tariff set
-// and listed in the page's list view; and the page rebuilding its list through the
-// filters (what every filter change costs).
+// and listed in the page's list view; the page rebuilding its list through the
+// filters (what every filter change costs); and calls arriving one at a time from the
+// server into the page's own list while it shows 10,000.
 #include "bench/common/BenchMain.h"
 #include "tests/client/calllog/CallLogTestSupport.h"
+#include "tests/client/calllog/ExchangeStub.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
+#include "client/shell/ServerLink.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <ctime>
 
 using namespace calltest;
 
@@ -57,31 +67,46 @@ void BM_DecodePriceAndList(benchmark::State &state)
 }
 BENCHMARK(BM_DecodePriceAndList)->Unit(benchmark::kMillisecond);
 
-void BM_PageRebuild(benchmark::State &state)
+// The 10,000 calls as the page's export file.
+QString writeCallFile(const QTemporaryDir &dir)
 {
     CConfigModel &model = theConfigModel();
-    loadTariffs(model);
-    model.SetAccessLevel(2);
     QList<calllog::CallRow> rows;
     for (const QByteArray &r : records()) {
         CallLogEntry e;
         calllog::ParseCallRecord(bytes(r), e, model);
         rows.append(calllog::PriceEntry(e, model));
     }
-    QTemporaryDir dir;
     const QString path = dir.filePath("calls.csv");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write((calllog::ExportLines(rows, true).join('\n') + '\n').toLatin1());
-    f.close();
-    CPageGestioneTrafficoTelefonico page;
+    return path;
+}
+
+// The page shown with the 10,000 calls of the file listed.
+bool showCalls(CPageGestioneTrafficoTelefonico &page, const QString &path, benchmark::State &state)
+{
     page.resize(1000, 700);
     page.EnsureInitialized();
     page.show();
     if (!page.ImportCalls(path, "CSV") || page.Rows().size() != kCalls) {
         state.SkipWithError("the calls were not read");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_PageRebuild(benchmark::State &state)
+{
+    CConfigModel &model = theConfigModel();
+    loadTariffs(model);
+    model.SetAccessLevel(2);
+    QTemporaryDir dir;
+    const QString path = writeCallFile(dir);
+    CPageGestioneTrafficoTelefonico page;
+    if (!showCalls(page, path, state))
+        return;
     for (auto _ : state) {
         page.RebuildList();
         QApplication::processEvents();
@@ -90,6 +115,111 @@ void BM_PageRebuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_PageRebuild)->Unit(benchmark::kMillisecond);
+
+qint64 threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
+// The stand-in server on a thread of its own, so its work is not counted as the
+// client's: sends one call record every 3 ms while `sending` is on.
+class StubThread : public QThread
+{
+public:
+    explicit StubThread(QList<QByteArray> records) : m_records(std::move(records)) {}
+    std::atomic<quint16> port{0};
+    std::atomic<bool> connected{false};
+    std::atomic<int> toSend{0};
+
+protected:
+    void run() override
+    {
+        ExchangeStub stub;
+        QTimer pace;
+        int next = 0;
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            connected = stub.HasClient();
+            if (toSend > 0) {
+                --toSend;
+                stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + m_records[next++ % m_records.size()]);
+            }
+        });
+        pace.start(3);
+        port = stub.Port();
+        exec();
+    }
+
+private:
+    QList<QByteArray> m_records;
+};
+
+// Calls arriving from the server while the page shows 10,000: one record every 3 ms
+// (a call record's line time at 115200 baud is about that), through the client's
+// link into the page, until every call is listed and painted. The client thread's CPU
+// time per call.
+void BM_CallArrival(benchmark::State &state)
+{
+    const int arriving = int(state.range(0));
+    CConfigModel &model = theConfigModel();
+    loadTariffs(model);
+    model.SetAccessLevel(2);
+    QTemporaryDir dir;
+    const QString path = writeCallFile(dir);
+    StubThread stub(records());
+    stub.start();
+    QElapsedTimer wait;
+    wait.start();
+    while (stub.port == 0 && wait.elapsed() < 5000)
+        QThread::msleep(1);
+    CServerLink &link = theServerLink();
+    if (link.CreateAndConnect("127.0.0.1", stub.port) != 1) {
+        state.SkipWithError("no connection");
+        stub.quit();
+        stub.wait();
+        return;
+    }
+    while (!stub.connected && wait.elapsed() < 5000)
+        QThread::msleep(1);
+    double cpuPerCall = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        CPageGestioneTrafficoTelefonico page;
+        if (!showCalls(page, path, state))
+            break;
+        QApplication::processEvents();
+        // The event loop sleeps between events, as the program's does.
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (page.Rows().size() >= kCalls + arriving)
+                loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        const qint64 cpu0 = threadCpuMicros();
+        QElapsedTimer t;
+        t.start();
+        stub.toSend = arriving;
+        check.start(10);
+        loop.exec();
+        QApplication::processEvents(); // the last paint
+        const qint64 cpu = threadCpuMicros() - cpu0;
+        if (page.Rows().size() != kCalls + arriving) {
+            state.SkipWithError("not every call was listed");
+            break;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpuPerCall += double(cpu) / arriving;
+        ++runs;
+    }
+    link.Close();
+    stub.quit();
+    stub.wait();
+    if (runs > 0)
+        state.counters["cpu_us_per_call"] = cpuPerCall / runs;
+}
+BENCHMARK(BM_CallArrival)->Arg(1000)->Arg(4000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

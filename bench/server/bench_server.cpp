@@ -143,6 +143,7 @@ void BM_RelayRoundTrip(benchmark::State &state)
     std::vector<double> us;
     double wire = 0;
     double total = 0;
+    rig.sim.SetRecordingLateness(true);
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const QByteArray reply = rig.client.Ask(kQuery, 5000);
@@ -160,6 +161,16 @@ void BM_RelayRoundTrip(benchmark::State &state)
     if (baud > 0) {
         state.counters["total_over_wire"] = total / wire;
         state.counters["median_over_wire"] = state.counters["median_us"] / (wire / double(us.size()));
+    }
+    // The substitute's own share: how late its answers were against an ideal line from
+    // the server's write; the rest beyond the wire is the suite's.
+    const pabxsim::LineLateness late = rig.sim.TakeLateness();
+    std::vector<double> answers(late.answersLate.begin(), late.answersLate.end());
+    std::sort(answers.begin(), answers.end());
+    if (!answers.empty()) {
+        const double substitute = answers[answers.size() / 2];
+        state.counters["substitute_us_median"] = substitute;
+        state.counters["suite_us_median"] = state.counters["median_us"] - (baud > 0 ? wire / double(us.size()) : 0) - substitute;
     }
 }
 BENCHMARK(BM_RelayRoundTrip)->Arg(0)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -4,8 +4,8 @@
 #include "client/calllog/CallPrint.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/ServerMessage.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
@@ -32,6 +32,7 @@
 #include <QTimeEdit>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 using calllog::CallRow;
 
@@ -109,10 +110,12 @@ void CCallListModel::SetRows(QList<CallRow> rows)
     endResetModel();
 }
 
-void CCallListModel::Append(const CallRow &row)
+void CCallListModel::Append(const QList<CallRow> &rows)
 {
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(row);
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(rows);
     endInsertRows();
 }
 
@@ -299,7 +302,7 @@ void CPageGestioneTrafficoTelefonico::sendLogin()
         return;
     m_description.clear();
     m_state = WaitLogin;
-    sendText(theConfigModel().GetLoginPassword());
+    sendText(theConfigModel().GetLoginCommand());
 }
 
 void CPageGestioneTrafficoTelefonico::sendLogCountRequest()
@@ -444,8 +447,7 @@ void CPageGestioneTrafficoTelefonico::OnServerMessage(int kind)
     switch (kind) {
     case MSG_SERVER_BUSY:
         KillTimer(kReplyTimer);
-        TakeBusyRecord();
-        userMessage(ServerBusyText(), platform::MB_ICONEXCLAMATION);
+        TellServerBusy();
         break;
     case MSG_PABX_QUERY: onQueryAnswer(); break;
     case kCallLogNotice: onCallRecord(); break;
@@ -490,8 +492,13 @@ void CPageGestioneTrafficoTelefonico::onCallRecord()
         calllog::ParseCallRecord(reinterpret_cast<const unsigned char *>(m.payload.data() + 2), entry,
                                  theConfigModel());
         m_entries.append(entry);
-        if (m_access != 3 || entry.extension == m_loginExtension)
-            AddListRow(entry);
+        if (m_access != 3 || entry.extension == m_loginExtension) {
+            // Listed with the others that arrive before the tick: the list is laid out
+            // and scrolled once for all of them.
+            if (m_arrived.isEmpty())
+                SetTimer(kRowTimer, kRowTick);
+            m_arrived.append(entry);
+        }
     }
     SetTimer(kRebuildTimer, kRebuildDelay);
 }
@@ -509,8 +516,11 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
     const QString code = reply.mid(1, 3);
     switch (m_state) {
     case WaitLogin: {
-        const bool accepted = reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
-            || (reply == QLatin1String("*NO PASSWORD#") && m_pending == WaitCount);
+        // Deleting calls needs a password; counting them does not.
+        const exchange::LoginAnswer answer = exchange::ReadLoginAnswer(reply);
+        const bool accepted = answer == exchange::LoginAnswer::MainPassword
+            || answer == exchange::LoginAnswer::ExtensionPassword
+            || (answer == exchange::LoginAnswer::NoPassword && m_pending == WaitCount);
         if (!accepted)
             return;
         if (m_pending >= WaitDeleteAll && m_pending <= WaitDeleteMissed)
@@ -552,8 +562,7 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
         return;
     }
     case WaitCount:
-        if (reply == QLatin1String("*PRIMARY#") || reply == QLatin1String("*SECONDARY#")
-            || reply == QLatin1String("*NO PASSWORD#")) {
+        if (exchange::IsLoginAccepted(reply)) {
             sendLogCountRequest();
             return;
         }
@@ -573,6 +582,10 @@ void CPageGestioneTrafficoTelefonico::onTextReply()
 
 void CPageGestioneTrafficoTelefonico::OnTimer(int id)
 {
+    if (id == kRowTimer) {
+        ListArrivedCalls();
+        return;
+    }
     if (id == kRebuildTimer) {
         KillTimer(kRebuildTimer);
         RebuildList();
@@ -602,11 +615,7 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
 {
     KillTimer(kReplyTimer);
     m_state = Idle;
-    if (CSessionControl *session = GetSessionControl())
-        session->DisconnectFromServer(false);
-    else
-        theServerLink().Close();
-    userMessage(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    TellServerClosed();
     // The sheet stays open, so edits of the tariff page can still be confirmed;
     // nothing here can reach the exchange any more.
     for (int id : {int(IDC_DEL_IN), int(IDC_DEL_OUT), int(IDC_DEL_MISSED), int(IDC_DEL_EXT), int(IDC_DELETE),
@@ -620,13 +629,27 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
 
 // --- the list
 
-void CPageGestioneTrafficoTelefonico::AddListRow(const CallLogEntry &entry)
+void CPageGestioneTrafficoTelefonico::AddListRows(const QList<CallLogEntry> &entries)
 {
-    const CallRow row = calllog::PriceEntry(entry, theConfigModel());
-    m_model.Append(row);
-    addFilterValues(row);
+    if (entries.isEmpty())
+        return;
+    QList<CallRow> rows;
+    rows.reserve(entries.size());
+    CConfigModel &model = theConfigModel();
+    for (const CallLogEntry &entry : entries) {
+        rows.append(calllog::PriceEntry(entry, model));
+        addFilterValues(rows.back());
+    }
+    m_model.Append(rows);
     if (auto *list = Item<QTreeView>(IDC_LIST); list && !m_rebuilding)
         list->scrollToBottom();
+}
+
+void CPageGestioneTrafficoTelefonico::ListArrivedCalls()
+{
+    KillTimer(kRowTimer);
+    const QList<CallLogEntry> arrived = std::exchange(m_arrived, {});
+    AddListRows(arrived);
 }
 
 void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
@@ -700,6 +723,9 @@ void CPageGestioneTrafficoTelefonico::RebuildList()
 {
     if (!IsInitialized())
         return;
+    // The calls that arrived are among the entries the list is built from.
+    m_arrived.clear();
+    KillTimer(kRowTimer);
     m_rebuilding = true;
     QList<CallRow> rows;
     rows.reserve(m_entries.size());
@@ -756,6 +782,8 @@ void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
 void CPageGestioneTrafficoTelefonico::ClearEntries()
 {
     m_entries.clear();
+    m_arrived.clear();
+    KillTimer(kRowTimer);
 }
 
 // --- files
@@ -775,6 +803,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
 
 bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
 {
+    ListArrivedCalls();
     const bool csv = QFileInfo(path).suffix().toUpper() == QLatin1String("CSV");
     return calllog::WriteTextFile(path, calllog::ExportLines(m_model.Rows(), csv));
 }
@@ -812,6 +841,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
 
 void CPageGestioneTrafficoTelefonico::PrintCalls()
 {
+    ListArrivedCalls();
     if (m_model.Rows().isEmpty())
         return;
     // The application's printer, as the print setup left it (printer, paper, quality),
@@ -826,6 +856,7 @@ void CPageGestioneTrafficoTelefonico::PrintCalls()
 
 bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
 {
+    ListArrivedCalls();
     if (m_model.Rows().isEmpty())
         return false;
     return CallPrint::PrintCallList(printer, m_model.Rows());

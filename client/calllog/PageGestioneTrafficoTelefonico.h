@@ -32,7 +32,8 @@ public:
 
     void SetTitles(const QStringList &titles);
     void SetRows(QList<calllog::CallRow> rows);
-    void Append(const calllog::CallRow &row);
+    void Append(const calllog::CallRow &row) { Append(QList<calllog::CallRow>{row}); }
+    void Append(const QList<calllog::CallRow> &rows);
     void Clear();
     const QList<calllog::CallRow> &Rows() const { return m_rows; }
     static QString Cell(const calllog::CallRow &row, int column);
@@ -59,7 +60,9 @@ public:
         Idle = 0, WaitLogin = 1, WaitDeleteAll = 2, WaitDeleteIn = 3, WaitDeleteOut = 4, WaitDeleteMissed = 5,
         WaitQuery = 9, WaitCount = 10,
     };
-    enum : int { kReplyTimer = 1, kRebuildTimer = 21, kReplyTimeout = 5000, kRebuildDelay = 1000 };
+    // Calls that arrive are listed together at each tick of kRowTimer.
+    enum : int { kReplyTimer = 1, kRebuildTimer = 21, kRowTimer = 22, kReplyTimeout = 5000, kRebuildDelay = 1000,
+                 kRowTick = 250 };
     // Extension index of a delete of every extension.
     static constexpr int kAllExtensions = 23;
 
@@ -82,8 +85,10 @@ public:
     void OnServerMessage(int kind);
     void OnServerClosed();
 
-    // The list.
-    void AddListRow(const CallLogEntry &entry);
+    // The list. Calls that arrived and are not listed yet are listed first by anything
+    // that reads the list.
+    void AddListRows(const QList<CallLogEntry> &entries);
+    void ListArrivedCalls();
     void RebuildList();
     void SortByColumn(int column);
     void ClearEntries();
@@ -132,6 +137,7 @@ private:
     std::unique_ptr<Ui::CPageGestioneTrafficoTelefonico> m_ui;
     CCallListModel m_model;
     QList<CallLogEntry> m_entries;
+    QList<CallLogEntry> m_arrived; // calls for the list at the next tick
     int m_access = 0;
     QString m_loginExtension;
     int m_state = Idle;

@@ -2,6 +2,7 @@
 
 #include "client/calllog/CallIcons.h"
 #include "client/calllog/CallPrint.h"
+#include "client/controls/DockingBar.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
@@ -74,7 +75,7 @@ void CStampaContinuaPage::RetranslateColumns()
 
 void CStampaContinuaPage::OnAppMessage(int message, qintptr wparam, qintptr lparam)
 {
-    if (message == platform::WM_APP + 7)
+    if (message == CTabbedDockingBar::WM_TRANSLATE_VIEW)
         RetranslateColumns();
     else
         AppWindow<QTreeView>::OnAppMessage(message, wparam, lparam);
@@ -224,7 +225,7 @@ void CStampaContinuaPageSetup::RetranslateItems()
 
 void CStampaContinuaPageSetup::OnAppMessage(int message, qintptr wparam, qintptr lparam)
 {
-    if (message == platform::WM_APP + 7)
+    if (message == CTabbedDockingBar::WM_TRANSLATE_VIEW)
         RetranslateItems();
     else
         AppWindow<QListWidget>::OnAppMessage(message, wparam, lparam);

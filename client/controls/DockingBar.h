@@ -2,6 +2,8 @@
 // Bars that dock at any side of a main window, float in a frame of their own,
 // and are resized by dragging a sizing edge on the side facing the window's
 // centre; and a tabbed bar that shows one of up to 64 views at a time.
+#include "platform/core/AppMessage.h"
+
 #include <QDockWidget>
 #include <QEvent>
 #include <QPixmap>
@@ -109,7 +111,7 @@ class CTabbedDockingBar : public CDockingBar
 public:
     static constexpr int kMaxViews = 64;
     // Asked of every view after the tabs were translated.
-    static constexpr int WM_TRANSLATE_VIEW = 0x8000 + 7;
+    static constexpr int WM_TRANSLATE_VIEW = platform::WM_APP + 7;
 
     struct TabSlot {
         int viewIndex = -1;

@@ -3,6 +3,7 @@
 // hexadecimal and decimal numbers, dates and text), edits cells in place, keeps
 // per-cell colours and three check-box behaviours, and tells its parent.
 #include "client/controls/ColorRef.h"
+#include "platform/core/AppMessage.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -14,9 +15,9 @@ class CSortListCtrl : public QTreeWidget
 public:
     // Sent to the parent.
     enum : int {
-        WM_SLC_CHECKSELECT = 0x8000 + 10000, // row, mouse message
-        WM_SLC_SORTED = 0x8000 + 10001,      // column, 1 ascending / 0 descending
-        WM_SLC_EDITED = 0x8000 + 10002,      // row, column
+        WM_SLC_CHECKSELECT = platform::WM_APP + 10000, // row, mouse message
+        WM_SLC_SORTED = platform::WM_APP + 10001,      // column, 1 ascending / 0 descending
+        WM_SLC_EDITED = platform::WM_APP + 10002,      // row, column
     };
     // Row state word.
     enum : unsigned {

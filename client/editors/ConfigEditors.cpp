@@ -12,7 +12,13 @@ CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
 void CConfigEditors::Register(platform::CommandTable &table)
 {
     table.SetHandler(CNavigator::ID_GENERALE, [this](int) { OnGeneralSheet(); });
-    registerSheetsB(table);
+    table.SetHandler(CNavigator::ID_PRESTAZIONI, [this](int) { OnFeaturesSheet(); });
+    table.SetHandler(CNavigator::ID_CLASSI, [this](int) { OnClassesSheet(); });
+    table.SetHandler(CNavigator::ID_HARDWARE, [this](int) { OnHardwareDialog(); });
+    for (int id = CNavigator::ID_LINE_FIRST; id <= CNavigator::ID_LINE_LAST; ++id)
+        table.SetHandler(id, [this](int command) { OnLineSheet(command - CNavigator::ID_LINE_FIRST); });
+    for (int id = CNavigator::ID_EXTENSION_FIRST; id <= CNavigator::ID_EXTENSION_LAST; ++id)
+        table.SetHandler(id, [this](int command) { OnExtensionSheet(command - CNavigator::ID_EXTENSION_FIRST); });
     table.SetHandler(CNavigator::ID_CITOFONO, [this](int) { OnCitofonoDialog(); });
     table.SetHandler(CNavigator::ID_RUBRICA, [this](int) { OnSysRubDialog(); });
     table.SetHandler(CNavigator::ID_GESTORI, [this](int) { OnGestoriSheet(); });

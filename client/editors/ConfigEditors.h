@@ -3,6 +3,8 @@
 // items (each runs one sheet or dialog modally and brings the confirmed values back
 // into the model) and the navigator's item menu, put into the main window's command
 // table. Later editors add their launchers here and register them the same way.
+// Each launcher's body is in <Editor>Launcher.cpp (the answering machine's four
+// dialogs share RispLauncher.cpp).
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -23,17 +25,17 @@ public:
     // whose editor is not built yet stay without a handler: they do nothing.
     void Register(platform::CommandTable &table);
 
-    // Command 1001: "Programmazioni generali del centralino".
+    // Command 1001: "Programmazioni generali del centralino" (GeneralLauncher.cpp).
     int OnGeneralSheet();
-    // Command 1002: "Prestazioni" (FeaturesSheet.cpp).
+    // Command 1002: "Prestazioni" (FeaturesLauncher.cpp).
     int OnFeaturesSheet();
-    // Command 1003: "Classi di abilitazione Giorno/Notte" (ClassesSheet.cpp).
+    // Command 1003: "Classi di abilitazione Giorno/Notte" (ClassesLauncher.cpp).
     int OnClassesSheet();
-    // Command 1006: "Configurazione Hardware" (HardwareDialog.cpp).
+    // Command 1006: "Configurazione Hardware" (HardwareLauncher.cpp).
     int OnHardwareDialog();
-    // Commands 1025 to 1027: line 0 to 2 (LineSheet.cpp).
+    // Commands 1025 to 1027: line 0 to 2 (LineLauncher.cpp).
     int OnLineSheet(int line);
-    // Commands 1028 to 1039: extension 0 to 11 (ExtensionSheet.cpp).
+    // Commands 1028 to 1039: extension 0 to 11 (ExtensionLauncher.cpp).
     int OnExtensionSheet(int extension);
     // Command 1005: the PABX reset dialog; then the extensions folder again.
     void OnResetDialog();
@@ -63,8 +65,6 @@ public:
     CNavigator *Navigator() const { return m_navigator; }
 
 private:
-    // The line, features, classes, hardware and extension editors.
-    void registerSheetsB(platform::CommandTable &table);
     // The extensions folder again (names, numbers and roles may have changed).
     void refreshExtensions();
     // The main window takes the server's replies again.

@@ -2,6 +2,7 @@
 // The sheet every configuration editor runs in: the pages of one group of settings,
 // "Conferma" and "Annulla" (translated), help for the page shown, no Apply. Enter
 // never confirms or closes it: a value typed into an edit is not a decision.
+// CCustomPropertysheet (lower-case s) is the sheet's established name: keep it.
 #include "platform/ui/PropertySheet.h"
 
 class CCustomPropertysheet : public platform::PropertySheet

@@ -1,38 +1,20 @@
 #include "client/editors/DeviceChoiceList.h"
 
+#include "client/editors/DialogSupport.h"
 #include "client/shell/MainFrame.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
-#include <QHash>
-#include <QPainter>
-
-namespace {
-QPixmap draw(int id)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    switch (id) {
-    case CDeviceChoiceList::IDB_LINE_PRESENT: p.setBrush(QColor(220, 0, 0)); p.drawEllipse(2, 2, 12, 12); break;
-    case CDeviceChoiceList::IDB_LINE_PRIVATE: p.setBrush(QColor(0, 190, 0)); p.drawEllipse(2, 2, 12, 12); break;
-    case CDeviceChoiceList::IDB_NONE: p.setBrush(QColor(220, 0, 0)); p.drawRect(3, 3, 10, 10); break;
-    case CDeviceChoiceList::IDB_LINE_MISSING: p.setBrush(QColor(150, 150, 150)); p.drawEllipse(2, 2, 12, 12); break;
-    default: p.setBrush(QColor(0, 190, 0)); p.drawRect(3, 3, 10, 10); break;
-    }
-    return pixmap;
-}
-} // namespace
+#include <map>
 
 const QPixmap *CDeviceChoiceList::Bitmap(int id)
 {
-    static QHash<int, QPixmap> pictures;
-    auto it = pictures.find(id);
-    if (it == pictures.end())
-        it = pictures.insert(id, draw(id));
-    return &it.value();
+    // The list items point at their pictures: one lasting copy per id.
+    static std::map<int, QPixmap> pictures;
+    QPixmap &picture = pictures[id];
+    if (picture.isNull())
+        picture = DialogSupport::Picture(id);
+    return &picture;
 }
 
 void CDeviceChoiceList::Fill(CBitmapComboBox *list, const QString &value)

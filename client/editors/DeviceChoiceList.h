@@ -1,8 +1,8 @@
 #pragma once
 // A device list of the editors: where a service goes out ("Nessuna", the first free
 // private line, or one of the external lines), filled from the main window's device
-// choice table with the pictures 346 to 350: a private (usable) line green, a
-// present line that is not private red, a missing line grey.
+// choice table with the pictures 346 to 350 of the program's resources: a private
+// (usable) line green, a present line that is not private red, a missing line grey.
 #include "client/controls/BitmapComboBox.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ public:
         IDB_LINE_PRESENT = 346, IDB_LINE_PRIVATE = 347, IDB_NONE = 348, IDB_LINE_MISSING = 349,
         IDB_FIRST_FREE = 350,
     };
-    // The picture of a resource id (16 x 16).
+    // The picture of a resource id (16 x 16), the one every editor shows for it.
     static const QPixmap *Bitmap(int id);
 
     // Fills the list for the stored value (empty, "0", "1" to "3") and selects the

@@ -9,7 +9,6 @@
 static void initEditorPictures()
 {
     Q_INIT_RESOURCE(Editors);
-    Q_INIT_RESOURCE(EditorsC);
 }
 
 namespace DialogSupport {

@@ -2,8 +2,8 @@
 
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -25,12 +25,6 @@ CPageDataOra::Clock &pcClock()
 {
     static CPageDataOra::Clock c;
     return c;
-}
-
-bool isLoginAnswer(const QString &text)
-{
-    return text == QStringLiteral("*PRIMARY#") || text == QStringLiteral("*SECONDARY#")
-        || text == QStringLiteral("*NO PASSWORD#");
 }
 
 int twoDigits(const QString &text, int at)
@@ -123,7 +117,7 @@ bool CPageDataOra::OnSetActive()
     m_readTimeAfterDate = true;
     m_count = 0;
     EnableControls({IDC_READ_DATE, IDC_SEND_DATE, IDC_READ_TIME, IDC_SEND_TIME}, false);
-    m_text = theConfigModel().GetLoginPassword();
+    m_text = theConfigModel().GetLoginCommand();
     m_type = MSG_PABX_TEXT;
     m_count = 0;
     m_waitingLogin = true;
@@ -187,11 +181,7 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message == WM_SERVER_CLOSED) {
         KillTimer(kWatchdogTimer);
         m_pending = None;
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        UserMessage(QStringLiteral("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+        TellServerClosed();
         // The sheet stays open: what the user typed on the other pages can still be
         // confirmed, offline. Only the clock can no longer be reached.
         EnableControls({IDC_READ_DATE, IDC_SEND_DATE, IDC_READ_TIME, IDC_SEND_TIME}, false);
@@ -200,22 +190,19 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
-        TakeBusyRecord();
         KillTimer(kWatchdogTimer);
         m_pending = None;
-        UserMessageText(ServerBusyText(), platform::MB_ICONEXCLAMATION);
+        TellServerBusy();
         return;
     }
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Dropped with its notice, so later answers are not read one notice late.
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
+        DropNoticeRecord();
         return;
     }
     QString text;
     if (!link.PopReplyText(text) || text.isEmpty() || m_pending == None)
         return;
-    if (isLoginAnswer(text)) {
+    if (exchange::IsLoginAccepted(text)) {
         link.ClearReplyQueue();
         m_text = m_afterLogin;
         m_count = 0;
@@ -271,7 +258,7 @@ void CPageDataOra::OnTimer(int id)
         send();
     } else if (!m_waitingLogin) {
         // The login may have lapsed: log in again, then the command goes again.
-        m_text = theConfigModel().GetLoginPassword();
+        m_text = theConfigModel().GetLoginCommand();
         m_type = MSG_PABX_TEXT;
         m_count = 0;
         m_waitingLogin = true;

@@ -1,6 +1,7 @@
 #pragma once
 // "Gruppi di chiamata" of the extension sheet: the call groups 1 to 7 the extension
-// belongs to, with a box that takes or drops all of them.
+// belongs to, with a box that takes or drops all of them. CPAgeGruppiDerivato
+// (capital A) is the page's established name, its layout's too: keep it.
 #include "client/editors/EditorPage.h"
 
 #include <array>

@@ -4,8 +4,10 @@
 // others left. The answering machine's time bands put one of two cells on each hour
 // and minute. The strip tells its dialog (the nearest platform::Dialog above it)
 // through posted messages, with its control id as wparam:
-//   WM_APP + 8 when it gains the focus, WM_APP + 9 whenever its content changes.
+//   WM_STRIP_FOCUS when it gains the focus, WM_STRIP_CHANGED whenever its content changes.
 // It never reads the configuration model.
+#include "platform/core/AppMessage.h"
+
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -14,7 +16,7 @@ class CTimeSlotStrip : public QWidget
 {
     Q_OBJECT
 public:
-    enum : int { WM_STRIP_FOCUS = 0x8000 + 8, WM_STRIP_CHANGED = 0x8000 + 9 };
+    enum : int { WM_STRIP_FOCUS = platform::WM_APP + 8, WM_STRIP_CHANGED = platform::WM_APP + 9 };
 
     explicit CTimeSlotStrip(QWidget *parent = nullptr);
     ~CTimeSlotStrip() override;

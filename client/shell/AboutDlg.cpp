@@ -4,6 +4,7 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
@@ -118,8 +119,7 @@ void CAboutDlg::sendNext()
 
 void CAboutDlg::onReply(const QString &text)
 {
-    if (text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
-        || text == QLatin1String("*NO PASSWORD#")) {
+    if (exchange::IsLoginAccepted(text)) {
         sendNext();
         return;
     }
@@ -149,22 +149,8 @@ void CAboutDlg::onReply(const QString &text)
 
 void CAboutDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        KillTimer(kTimer);
-        TakeBusyRecord();
-        platform::MessageBox(ServerBusyText(), CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
-        return;
     QString text;
-    if (!theServerLink().PopReplyText(text))
+    if (!TakeAnswer(*this, kTimer, message, wparam, text))
         return;
     KillTimer(kTimer);
     onReply(text);

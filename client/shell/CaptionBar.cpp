@@ -1,5 +1,6 @@
 #include "client/shell/CaptionBar.h"
 
+#include "model/ClientMessages.h"
 #include "platform/ui/DocView.h"
 
 #include <QEvent>

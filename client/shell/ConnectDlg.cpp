@@ -3,9 +3,9 @@
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/Utility.h"
 #include "platform/core/System.h"
 #include "platform/ui/DataExchange.h"
@@ -400,13 +400,10 @@ void CConnectDlg::accept(int level)
 void CConnectDlg::loginAnswer(const QString &text)
 {
     KillTimer(kLoginTimer);
-    if (text == QLatin1String("*PRIMARY#")) {
-        accept(2);
-    } else if (text == QLatin1String("*SECONDARY#")) {
-        accept(3);
-    } else if (text == QLatin1String("*NO PASSWORD#")) {
-        accept(1);
-    } else if (text.startsWith(QLatin1String("*ER*"))) {
+    const exchange::LoginAnswer answer = exchange::ReadLoginAnswer(text);
+    if (answer != exchange::LoginAnswer::None) {
+        accept(exchange::AccessLevelOf(answer));
+    } else if (exchange::IsRefusal(text)) {
         m_state = Idle;
         stopAnimation();
         showIcon(kRestIcon);
@@ -427,35 +424,25 @@ void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
     CServerLink &link = theServerLink();
     if (message == WM_SERVER_CLOSED) {
-        KillTimer(kLoginTimer);
         stopAnimation();
         showIcon(kRestIcon);
         m_state = Idle;
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        UserMessage("ATTENZIONE: Il server è stato chiuso!", platform::MB_ICONEXCLAMATION);
-        EndDialog(platform::IDCANCEL);
+        EndOnServerClosed(*this, kLoginTimer);
         return;
     }
     if (message != WM_SERVER_MESSAGE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
-        KillTimer(kLoginTimer);
         stopAnimation();
-        TakeBusyRecord();
         m_state = Idle;
-        platform::MessageBox(ServerBusyText(), Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        ReportServerBusy(*this, kLoginTimer);
         CloseSession(link);
         showIcon(kRestIcon);
         UserMessage("Nessuna risposta da parte del server");
         return;
     }
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Nothing to do; the notice leaves the queue so answers are read in turn.
-        QByteArray record(ServerMessage::kRecordSize, '\0');
-        link.PopReplyMessage(record.data());
+        DropNoticeRecord();
         return;
     }
     QString text;

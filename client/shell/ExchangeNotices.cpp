@@ -5,36 +5,72 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 
-QString ServerBusyText()
+namespace {
+
+void tellUser(const QString &text)
 {
-    return CLocale::Tr(QStringLiteral(
-        "Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi."));
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
 }
 
-void TakeBusyRecord()
+} // namespace
+
+QString ServerBusyText()
+{
+    return Loc(
+        "Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.");
+}
+
+void DropNoticeRecord()
 {
     QByteArray record(ServerMessage::kRecordSize, '\0');
     theServerLink().PopReplyMessage(record.data());
 }
 
+void TellServerBusy()
+{
+    DropNoticeRecord();
+    tellUser(ServerBusyText());
+}
+
 void ReportServerBusy(platform::Dialog &dialog, int timerId)
 {
     dialog.KillTimer(timerId);
-    TakeBusyRecord();
-    platform::MessageBox(ServerBusyText(), CLocale::Tr(QStringLiteral("Messaggio per l'utente")),
-                         platform::MB_ICONEXCLAMATION);
+    TellServerBusy();
+}
+
+void TellServerClosed()
+{
+    if (CSessionControl *session = GetSessionControl())
+        session->DisconnectFromServer(false);
+    else
+        theServerLink().Close();
+    tellUser(Loc("ATTENZIONE: Il server è stato chiuso!"));
 }
 
 void EndOnServerClosed(platform::Dialog &dialog, int timerId)
 {
     dialog.KillTimer(timerId);
-    if (CSessionControl *session = GetSessionControl())
-        session->DisconnectFromServer(false);
-    else
-        theServerLink().Close();
-    platform::MessageBox(CLocale::Tr(QStringLiteral("ATTENZIONE: Il server è stato chiuso!")),
-                         CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
+    TellServerClosed();
     dialog.EndDialog(platform::IDCANCEL);
+}
+
+bool TakeAnswer(platform::Dialog &dialog, int timerId, int message, qintptr wparam, QString &text)
+{
+    if (message == WM_SERVER_CLOSED) {
+        EndOnServerClosed(dialog, timerId);
+        return false;
+    }
+    if (message != WM_SERVER_MESSAGE)
+        return false;
+    if (wparam == MSG_SERVER_BUSY) {
+        ReportServerBusy(dialog, timerId);
+        return false;
+    }
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
+        DropNoticeRecord();
+        return false;
+    }
+    return theServerLink().PopReplyText(text);
 }
 
 bool RenewLogin(platform::Dialog &dialog)
@@ -43,10 +79,4 @@ bool RenewLogin(platform::Dialog &dialog)
     const int level = session ? session->ReLogin() : 4;
     theServerLink().SetReceiver(&dialog);
     return level != 0 && level != 4;
-}
-
-bool IsLoginAccepted(const QString &text)
-{
-    return text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
-           || text == QLatin1String("*NO PASSWORD#");
 }

@@ -1,11 +1,8 @@
 #include "client/shell/ItemAnswers.h"
 
-#include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 
-namespace {
-constexpr int kParamDayNightMode = 30;
-}
+#include <algorithm>
 
 void CItemAnswers::Reset()
 {
@@ -51,15 +48,4 @@ bool CItemAnswers::SilentAgain(const CProgParam *item)
         return true;
     m_silentOnce.insert(item);
     return false;
-}
-
-bool PassesDayNightRule(CProgParam *item)
-{
-    if (!item->tiedToMode || theConfigModel().GetParam(kParamDayNightMode).GetValue() != QLatin1String("2"))
-        return true;
-    if (!item->GetPendingSend())
-        return false;
-    item->SetPendingSend(0);
-    item->sendState = 0;
-    return true;
 }

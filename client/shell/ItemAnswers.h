@@ -1,9 +1,9 @@
 #pragma once
-// What a dialog that moves items one command at a time keeps about the exchange's
-// answers: the item whose command is out and the key its answers begin with, how
-// many answers are still due for commands sent before it (a re-send answered
-// twice), where a renewed login goes on, and which items were already silent once
-// or lost their login. Refusals carry no code: while earlier answers are due, a
+// What a transfer that moves items one command at a time keeps about the
+// exchange's answers: the item whose command is out and the key its answers begin
+// with, how many answers are still due for commands sent before it (a re-send
+// answered twice), where a renewed login goes on, and which items were already
+// silent once or lost their login. Refusals carry no code: while earlier answers are due, a
 // refusal may be theirs.
 #include <QHash>
 #include <QSet>
@@ -58,8 +58,3 @@ private:
     QSet<const CProgParam *> m_silentOnce;
     QHash<const CProgParam *, int> m_loginDrops;
 };
-
-// The send rule of the items tied to the day/night activation mode: while general
-// parameter 30 is "2", such an item goes only when its editor armed it (the flag and
-// its send state are cleared as it goes). False: the item is skipped.
-bool PassesDayNightRule(CProgParam *item);

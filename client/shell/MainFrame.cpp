@@ -11,6 +11,7 @@
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/views/FatherClassView.h"
 #include "model/CfgIniFile.h"
+#include "model/ClientMessages.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"

@@ -36,14 +36,6 @@ void SetContinuousPrintViews(ContinuousPrintViews views);
 class CMainFrame : public platform::MDIFrame, public CSessionControl
 {
 public:
-    // Private window messages.
-    static constexpr int WM_START_CONNECTION = platform::WM_APP + 1;
-    static constexpr int WM_SERVER_MESSAGE = platform::WM_APP + 2;
-    static constexpr int WM_MODEL_CHANGED = platform::WM_APP + 3;
-    static constexpr int WM_TOOLBAR_LAYOUT = platform::WM_APP + 5;
-    static constexpr int WM_SERVER_CLOSED = platform::WM_APP + 6;
-    static constexpr int WM_VIEW_CLOSED = platform::WM_APP + 7;
-
     // Status panes (ids 2000 to 2004) and their pictures.
     enum : int { PANE_NIGHT = 0, PANE_CONNECTION = 1, PANE_TEXT = 2, PANE_TX = 3, PANE_RX = 4 };
     enum : int {

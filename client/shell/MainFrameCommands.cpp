@@ -247,7 +247,7 @@ void CMainFrame::OnSendCommand()
 void CMainFrame::AfterReception()
 {
     CConfigModel &model = theConfigModel();
-    // The hardware string set to itself decodes the device flags again (and posts WM_APP+3).
+    // The hardware string set to itself decodes the device flags again (and posts WM_MODEL_CHANGED).
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
     OnModelChanged();
     UpdateStatusIcons();

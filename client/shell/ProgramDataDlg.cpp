@@ -2,8 +2,6 @@
 
 #include "client/controls/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
@@ -23,19 +21,16 @@ const CProgramDataDlg::SectionBox CProgramDataDlg::kSectionBoxes[12] = {
 
 namespace {
 
-constexpr int kProgressBase = 500;
-const QString kNoPassword = QStringLiteral("*NO PASSWORD#");
-
-bool isRefusal(const QString &text)
-{
-    return text.startsWith(QLatin1String("*ER*"));
-}
+constexpr int kProgressBase = CTransferSession::kProgressBase;
 
 } // namespace
 
-CProgramDataDlg::CProgramDataDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CProgramDataDlg>())
+CProgramDataDlg::CProgramDataDlg(QWidget *parent)
+    : Dialog(parent), CTransferDialogHost(static_cast<platform::Dialog &>(*this)),
+      m_ui(std::make_unique<Ui::CProgramDataDlg>())
 {
     m_ui->setupUi(this);
+    SetProgressBar(m_ui->progress);
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setWeight(QFont::Bold);
     m_dashes = QString(136, u'-');
@@ -76,7 +71,6 @@ bool CProgramDataDlg::OnInitDialog()
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
     theServerLink().SetReceiver(this);
-    m_nextIndex = 0;
 
     addReport(m_dashes);
     addReport(Loc(receiving() ? "Report ricezione dati di configurazione" : "Report trasmissione dati di configurazione"));
@@ -132,7 +126,7 @@ void CProgramDataDlg::updateConfirm()
     bool any = false;
     for (const SectionBox &box : kSectionBoxes)
         any = any || Item<QCheckBox>(box.id)->isChecked();
-    m_ui->ok->setEnabled(any && !m_started);
+    m_ui->ok->setEnabled(any && !m_session.IsAnnounced());
 }
 
 void CProgramDataDlg::toggleSelectAll()
@@ -180,13 +174,13 @@ void CProgramDataDlg::setControlsEnabled(bool enabled)
 
 void CProgramDataDlg::OnOK()
 {
-    if (m_started)
+    if (m_session.IsAnnounced())
         return;
     m_errorFlag = false;
     m_errorSummary.clear();
-    m_lost = 0;
+    m_lostItems.clear();
+    m_notReachedFrom = -1;
     m_finished = false;
-    m_book.Reset();
     if (!receiving())
         m_sendAll = m_ui->sendAll->isChecked() ? 1 : 0;
 
@@ -198,20 +192,20 @@ void CProgramDataDlg::OnOK()
             mask |= box.bits;
     m_tariffTicked = Item<QCheckBox>(IDC_TARIFF)->isChecked();
 
-    m_selection.clear();
+    ProgParamList selection;
     const quint8 limit = (level == 1 || level == 2) ? 2 : level == 3 ? 1 : 0;
     // An empty mask selects nothing: only the items of no section would match it.
     // An extension's send takes every item its login may write (its own extension's
     // and those of no extension, like the intercom's), not only its own index.
     if (mask != 0)
-        model.SelectItems(m_selection, limit, receiving() ? 1 : 0, QString(), mask);
+        model.SelectItems(selection, limit, receiving() ? 1 : 0, QString(), mask);
     if (!receiving())
-        std::erase_if(m_selection, [this](const CProgParam *item) { return !canWriteItem(item); });
-    const int n = int(m_selection.size());
+        std::erase_if(selection, [this](const CProgParam *item) { return !canWriteItem(item); });
+    const int n = int(selection.size());
 
     if (!receiving() && !m_sendAll && !m_tariffTicked) {
         bool anyModified = false;
-        for (const CProgParam *item : m_selection)
+        for (const CProgParam *item : selection)
             anyModified = anyModified || item->IsModified();
         if (!anyModified)
             UserMessage("Nessun parametro da inviare", platform::MB_ICONINFORMATION);
@@ -222,34 +216,13 @@ void CProgramDataDlg::OnOK()
         m_ui->progress->SetPos(kProgressBase);
         m_ui->progress->SetStep(1);
     }
-    CServerLink &link = theServerLink();
-    if (!link.IsLoggedIn()) {
+    m_session.SetReceiving(receiving());
+    m_session.SetSelection(std::move(selection));
+    if (!theServerLink().IsLoggedIn()) {
         UserMessage("ATTENZIONE: collegarsi al server", platform::MB_ICONINFORMATION);
         return;
     }
-    link.ClearReplyQueue();
-    link.SendText(QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("STARTRX") : QStringLiteral("STARTTX")),
-                  MSG_SERVER_COMMAND);
-    m_started = true;
-    m_attempts = 0;
-    sendLogin();
-    setControlsEnabled(false);
-}
-
-void CProgramDataDlg::sendLogin()
-{
-    m_state = WaitLogin;
-    m_curCommand = theConfigModel().GetLoginCommand();
-    m_curType = MSG_PABX_TEXT;
-    theServerLink().SendText(m_curCommand, m_curType);
-    SetTimer(kWatchdogTimer, kWatchdogMs);
-}
-
-void CProgramDataDlg::sendCurrent()
-{
-    m_book.Sent();
-    theServerLink().SendText(m_curCommand, m_curType);
-    SetTimer(kWatchdogTimer, kWatchdogMs);
+    m_session.Start(true);
 }
 
 bool CProgramDataDlg::canWriteItem(const CProgParam *item) const
@@ -273,55 +246,91 @@ bool CProgramDataDlg::canWriteItem(const CProgParam *item) const
     return defaultIndex.isEmpty() || own.contains(defaultIndex) || index.isEmpty() || own.contains(index);
 }
 
-bool CProgramDataDlg::sendNextItem(bool restart)
+bool CProgramDataDlg::Offers(const CProgParam &item)
 {
-    CGradientProgressCtrl *bar = m_ui->progress;
-    if (restart) {
-        m_nextIndex = 0;
-        bar->SetPos(kProgressBase);
-    }
-    const int n = int(m_selection.size());
-    while (m_nextIndex < n) {
-        bar->StepIt();
-        const int index = m_nextIndex++;
-        CProgParam *item = m_selection[size_t(index)];
-        if (!receiving()) {
-            if (!m_sendAll && !item->IsModified())
-                continue;
-            if (!PassesDayNightRule(item))
-                continue;
-        }
-        if (!canWriteItem(item))
-            continue;
-        QString command;
-        if (receiving()) {
-            item->BuildReadCommand(command);
-        } else {
-            item->BuildWriteCommand(command);
-            if (item->sendState == 2)
-                m_switchOffNotice = true;
-        }
-        if (command.isEmpty())
-            continue;
-        m_book.Start(index, item);
-        m_curCommand = command;
-        m_curType = item->GetMessageType();
-        m_attempts = 0;
-        sendCurrent();
-        m_ui->status->setText(item->GetDescription());
-        return true;
-    }
-    m_book.Forget();
-    return false;
+    // The login may have been renewed with another level meanwhile.
+    return (m_sendAll || item.IsModified()) && canWriteItem(&item);
 }
 
-void CProgramDataDlg::goOn(bool restart)
+void CProgramDataDlg::ItemSent(const CProgParam &item)
 {
-    m_state = WaitItem;
-    if (sendNextItem(restart))
-        return;
-    theServerLink().SendText(QStringLiteral("*EXIT#"), MSG_PABX_TEXT);
-    finishTransfer();
+    m_ui->status->setText(item.GetDescription());
+}
+
+bool CProgramDataDlg::ItemAnswered(CProgParam &item, const QString &command, const QString &answer)
+{
+    // A read's answer, and in a send the alarm clock's and the night-service times',
+    // which come back in the exchange's own form, are stored as they came.
+    const bool ownForm = answer.mid(1, 3) == QLatin1String("390") || answer.mid(1, 4) == QLatin1String("7620")
+                         || answer.mid(1, 4) == QLatin1String("7621");
+    if (receiving() || ownForm) {
+        if (!theConfigModel().ParseReply(answer))
+            return false;
+        m_lostItems.remove(&item);
+        return true;
+    }
+    if (answer == command) {
+        // The exchange took the value: it is no longer a change to send.
+        item.SetModified(false);
+        m_lostItems.remove(&item);
+        return true;
+    }
+    recordError(QStringLiteral("%1-> %2 %3-> %4")
+                    .arg(Loc("Errore in fase di configurazione: inviato"), command, Loc("Ricevuto"), answer));
+    m_lostItems.insert(&item);
+    return true;
+}
+
+void CProgramDataDlg::ItemRefused(CProgParam &item, const QString &command)
+{
+    recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), command,
+                                                 Loc("Parametro non riconosciuto")));
+    m_lostItems.insert(&item);
+}
+
+void CProgramDataDlg::ItemUnanswered(CProgParam &item, const QString &command)
+{
+    recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), command,
+                                                 Loc("Nessuna risposta da parte del server")));
+    m_lostItems.insert(&item);
+}
+
+void CProgramDataDlg::Started()
+{
+    setControlsEnabled(false);
+}
+
+void CProgramDataDlg::Ended(bool switchOff)
+{
+    m_ui->status->clear();
+    if (m_session.Selection().empty()) {
+        m_itemCount = 10;
+        m_ui->progress->SetRange(kProgressBase, kProgressBase + m_itemCount);
+    }
+    m_ui->progress->SetPos(kProgressBase + m_itemCount);
+    setControlsEnabled(true);
+    if (switchOff)
+        UserMessage("Affinchè le programmazioni inviate diventino operative è necessario spegnere e riaccendere il PABX!",
+                    platform::MB_ICONINFORMATION);
+}
+
+void CProgramDataDlg::ServerSilent()
+{
+    UserMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
+                platform::MB_ICONEXCLAMATION);
+    loseRest();
+    recordError(Loc("Nessuna risposta da parte del server"));
+}
+
+void CProgramDataDlg::Finished()
+{
+    tariffStep();
+    m_finished = true;
+    m_session.EndNotice();
+    if (LostCount() > 0)
+        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(LostCount()));
+    if (m_errorFlag && !m_errorSummary.isEmpty() && !m_expander.IsExpanded())
+        platform::MessageBox(m_errorSummary);
 }
 
 void CProgramDataDlg::tariffStep()
@@ -337,38 +346,6 @@ void CProgramDataDlg::tariffStep()
     theServerLink().SetReceiver(this);
 }
 
-void CProgramDataDlg::finishTransfer()
-{
-    KillTimer(kWatchdogTimer);
-    tariffStep();
-    m_state = Idle;
-    m_finished = true;
-    endTransfer();
-    if (m_lost > 0)
-        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
-    if (m_errorFlag && !m_errorSummary.isEmpty() && !m_expander.IsExpanded())
-        platform::MessageBox(m_errorSummary);
-}
-
-void CProgramDataDlg::endTransfer()
-{
-    theServerLink().SendText(QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("ENDRX") : QStringLiteral("ENDTX")),
-                             MSG_SERVER_COMMAND);
-    m_ui->status->clear();
-    m_started = false;
-    if (m_selection.empty()) {
-        m_itemCount = 10;
-        m_ui->progress->SetRange(kProgressBase, kProgressBase + m_itemCount);
-    }
-    m_ui->progress->SetPos(kProgressBase + m_itemCount);
-    setControlsEnabled(true);
-    if (m_switchOffNotice) {
-        m_switchOffNotice = false;
-        UserMessage("Affinchè le programmazioni inviate diventino operative è necessario spegnere e riaccendere il PABX!",
-                    platform::MB_ICONINFORMATION);
-    }
-}
-
 void CProgramDataDlg::recordError(const QString &line)
 {
     addReport(line);
@@ -380,216 +357,40 @@ void CProgramDataDlg::recordError(const QString &line)
 
 void CProgramDataDlg::loseRest()
 {
-    const int from = m_book.HasCurrent()        ? m_book.Current()
-                     : m_book.ResumeIndex() >= 0 ? m_book.ResumeIndex()
-                                                 : m_nextIndex;
-    m_lost += std::max(0, int(m_selection.size()) - from);
-    m_book.Forget();
+    m_notReachedFrom = m_session.FirstNotReached();
 }
 
-bool CProgramDataDlg::checkReply(const QString &text)
+int CProgramDataDlg::LostCount() const
 {
-    const QString sent = Loc("Errore in fase di configurazione: inviato");
-    if (receiving()) {
-        if (!isRefusal(text))
-            return false;
-        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
-        ++m_lost;
-        return true;
-    }
-    // The alarm clock and the night-service times come back in the exchange's own form.
-    if (text.mid(1, 3) == QLatin1String("390") || text.mid(1, 4) == QLatin1String("7620")
-        || text.mid(1, 4) == QLatin1String("7621"))
-        return false;
-    if (text == m_curCommand)
-        return true;
-    if (isRefusal(text))
-        recordError(QStringLiteral("%1-> %2 %3").arg(sent, m_curCommand, Loc("Parametro non riconosciuto")));
-    else
-        recordError(QStringLiteral("%1-> %2 %3-> %4").arg(sent, m_curCommand, Loc("Ricevuto"), text));
-    ++m_lost;
-    return true;
+    int lost = int(m_lostItems.size());
+    if (m_notReachedFrom < 0)
+        return lost;
+    // Items lost on an earlier pass are counted once.
+    const ProgParamList &selection = m_session.Selection();
+    for (size_t i = size_t(m_notReachedFrom); i < selection.size(); ++i)
+        lost += m_lostItems.contains(selection[i]) ? 0 : 1;
+    return lost;
 }
 
 void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    CServerLink &link = theServerLink();
-    if (message == WM_SERVER_CLOSED) {
-        m_state = Idle;
-        EndOnServerClosed(*this, kWatchdogTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Nothing to do, but the notice leaves the queue: answers are read in turn.
-        QByteArray record(ServerMessage::kRecordSize, '\0');
-        link.PopReplyMessage(record.data());
-        return;
-    }
-    if (wparam == MSG_SERVER_BUSY) {
-        TakeBusyRecord();
-        if (m_state == Idle)
-            return;
-        KillTimer(kWatchdogTimer);
-        platform::MessageBox(ServerBusyText(), Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
-        m_state = Idle;
+    if (TakeLinkNotice(message, wparam)) {
+        // The transfer stays open until "Esci", which gives the end notice.
         loseRest();
         m_errorFlag = true;
-        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(m_lost));
-        return;
+        addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(LostCount()));
     }
-    QString text;
-    if (!link.PopReplyText(text))
-        return;
-    switch (m_state) {
-    case WaitLogin: loginAnswer(text); break;
-    case WaitItem: itemAnswer(text); break;
-    default: break;
-    }
-}
-
-void CProgramDataDlg::loginAnswer(const QString &text)
-{
-    if (IsLoginAccepted(text)) {
-        KillTimer(kWatchdogTimer);
-        m_book.ForgetLate();
-        const int resume = m_book.TakeResume();
-        if (resume < 0) {
-            goOn(true);
-            return;
-        }
-        // After the exchange fell silent or dropped the login, that item goes again.
-        m_nextIndex = resume;
-        m_ui->progress->SetPos(kProgressBase + resume);
-        goOn(false);
-        return;
-    }
-    if (isRefusal(text)) {
-        KillTimer(kWatchdogTimer);
-        endTransfer();
-        if (!RenewLogin(*this)) {
-            m_state = Idle;
-            EndDialog(platform::IDCANCEL);
-            return;
-        }
-        m_started = true;
-        setControlsEnabled(false);
-        theServerLink().SendText(
-            QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("STARTRX") : QStringLiteral("STARTTX")),
-            MSG_SERVER_COMMAND);
-        sendLogin();
-    }
-    // Anything else is not the login's answer: the watchdog keeps watching.
-}
-
-void CProgramDataDlg::itemAnswer(const QString &text)
-{
-    if (!m_book.HasCurrent())
-        return;
-    m_book.Answered();
-    const CProgParam *item = m_selection[size_t(m_book.Current())];
-    const bool own = m_book.IsOwn(text) || text == m_curCommand;
-    if (!own && m_book.TakeLate()) {
-        // An answer to a command sent before this one (a re-send answered twice):
-        // it decides nothing about the current item.
-        m_book.Disown();
-        return;
-    }
-    if (text == kNoPassword) {
-        // The exchange dropped the login: log in again, then this item once more.
-        KillTimer(kWatchdogTimer);
-        int &drops = m_book.LoginDrops(item);
-        const int at = m_book.Current();
-        m_book.Leave();
-        if (drops < 2) {
-            ++drops;
-            m_book.ResumeAt(at);
-            m_attempts = 0;
-            sendLogin();
-            return;
-        }
-        recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), m_curCommand,
-                                                     Loc("Parametro non riconosciuto")));
-        ++m_lost;
-        goOn(false);
-        return;
-    }
-    if (checkReply(text)) {
-        KillTimer(kWatchdogTimer);
-        // The exchange took the value: it is no longer a change to send.
-        if (!receiving() && text == m_curCommand)
-            m_selection[size_t(m_book.Current())]->SetModified(false);
-        m_book.Leave();
-        goOn(false);
-        return;
-    }
-    if (receiving() && text == m_curCommand) {
-        // The echo of the read command: its answer follows.
-        m_book.Disown();
-        SetTimer(kWatchdogTimer, kWatchdogMs);
-        return;
-    }
-    if (!theConfigModel().ParseReply(text)) {
-        SetTimer(kWatchdogTimer, kWatchdogMs);
-        return;
-    }
-    KillTimer(kWatchdogTimer);
-    m_book.Leave();
-    goOn(false);
 }
 
 void CProgramDataDlg::OnTimer(int id)
 {
-    if (id != kWatchdogTimer)
-        return;
-    KillTimer(kWatchdogTimer);
-    CServerLink &link = theServerLink();
-    if (m_state == WaitItem) {
-        if (m_attempts < 2) {
-            ++m_attempts;
-            sendCurrent();
-            return;
-        }
-        const CProgParam *item = m_book.HasCurrent() ? m_selection[size_t(m_book.Current())] : nullptr;
-        const int at = m_book.Current();
-        const QString command = m_curCommand;
-        m_book.Leave();
-        if (item && m_book.SilentAgain(item)) {
-            // Silent again after a renewed login: given up, and the rest goes on.
-            recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), command,
-                                                         Loc("Nessuna risposta da parte del server")));
-            ++m_lost;
-            goOn(false);
-            return;
-        }
-        m_attempts = 0;
-        m_book.ResumeAt(at);
-        sendLogin();
-        return;
-    }
-    if (m_state == WaitLogin) {
-        if (m_attempts < 2) {
-            ++m_attempts;
-            link.ClearReplyQueue();
-            link.SetReceiver(this);
-            sendLogin();
-            return;
-        }
-        m_attempts = 0;
-        UserMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
-                    platform::MB_ICONEXCLAMATION);
-        m_state = Idle;
-        loseRest();
-        recordError(Loc("Nessuna risposta da parte del server"));
-    }
+    m_session.OnTimer(id);
 }
 
 void CProgramDataDlg::OnCancel()
 {
-    KillTimer(kWatchdogTimer);
-    if (m_started)
-        endTransfer();
-    m_state = Idle;
+    m_session.Stop();
+    if (m_session.IsAnnounced())
+        m_session.EndNotice();
     EndDialog(platform::IDCANCEL);
 }

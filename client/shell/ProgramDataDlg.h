@@ -1,15 +1,15 @@
 #pragma once
 // Sends the programming to the exchange or reads it from it, by groups the user
-// ticks. Logs in again, moves the chosen items one at a time through the server,
-// checks every answer against the command sent and lists the mismatches in a
-// report that folds away; with "Tariffazione" ticked the tariff file is copied
-// too. Nothing refused, unanswered or left out by a busy server passes for done.
+// ticks. The conversation is a CTransferSession's; the dialog checks every answer
+// against the command sent and lists the mismatches in a report that folds away;
+// with "Tariffazione" ticked the tariff file is copied too. Nothing refused,
+// unanswered or left out by a busy server passes for done.
 #include "client/shell/DialogExpander.h"
-#include "client/shell/ItemAnswers.h"
-#include "model/SectionData.h"
+#include "client/shell/TransferDialogHost.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 
@@ -19,7 +19,7 @@ class CProgramDataDlg;
 class CGradientProgressCtrl;
 class CProgParam;
 
-class CProgramDataDlg : public platform::Dialog
+class CProgramDataDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
     enum : int {
@@ -28,9 +28,7 @@ public:
         IDC_PROGRESS = 1210, IDC_REPORT = 1515,
     };
     enum Direction : quint8 { Send = 0, Receive = 1 };
-    enum State : int { Idle = 0, WaitLogin = 1, WaitItem = 3 };
-    static constexpr int kWatchdogTimer = 1;
-    static constexpr int kWatchdogMs = 5000;
+    static constexpr int kWatchdogTimer = CTransferSession::kWatchdogTimer;
 
     // The section boxes and the section bits each selects (the tariff box: none).
     struct SectionBox {
@@ -53,38 +51,44 @@ public:
     void OnTimer(int id) override;
 
     // What tests and the caller look at.
-    int GetState() const { return m_state; }
-    bool IsStarted() const { return m_started; }
-    int SelectedCount() const { return int(m_selection.size()); }
+    CTransferSession::State GetState() const { return m_session.GetState(); }
+    bool IsStarted() const { return m_session.IsAnnounced(); }
+    int SelectedCount() const { return int(m_session.Selection().size()); }
     QStringList ReportLines() const;
     QString ErrorSummary() const { return m_errorSummary; }
     // Items of the last run that did not get where they were going (refused,
     // answered otherwise, unanswered, not reached).
-    int LostCount() const { return m_lost; }
+    int LostCount() const;
     // The last run went to its end and every item arrived.
-    bool Succeeded() const { return m_finished && m_lost == 0 && !m_errorFlag; }
+    bool Succeeded() const { return m_finished && LostCount() == 0 && !m_errorFlag; }
     bool IsExpanded() const { return m_expander.IsExpanded(); }
     CGradientProgressCtrl *Progress() const;
 
 private:
+    using platform::Dialog::KillTimer;
+    using platform::Dialog::SetTimer;
+
+    // ITransferHost
+    bool Offers(const CProgParam &item) override;
+    void ItemSent(const CProgParam &item) override;
+    bool ItemAnswered(CProgParam &item, const QString &command, const QString &answer) override;
+    void ItemRefused(CProgParam &item, const QString &command) override;
+    void ItemUnanswered(CProgParam &item, const QString &command) override;
+    void Started() override;
+    void Ended(bool switchOff) override;
+    void ServerSilent() override;
+    void Finished() override;
+
     bool receiving() const { return m_direction == Receive; }
     void applyAccessRules();
     void updateConfirm();
     void toggleSelectAll();
     void setControlsEnabled(bool enabled);
-    void sendLogin();
-    void sendCurrent();
-    bool sendNextItem(bool restart);
     bool canWriteItem(const CProgParam *item) const;
-    void goOn(bool restart);
-    void finishTransfer();
-    void endTransfer();
     void tariffStep();
-    void loginAnswer(const QString &text);
-    void itemAnswer(const QString &text);
-    bool checkReply(const QString &text);
     void recordError(const QString &line);
     void addReport(const QString &line);
+    // The items from where the transfer stopped are lost too.
     void loseRest();
 
     std::unique_ptr<Ui::CProgramDataDlg> m_ui;
@@ -92,21 +96,15 @@ private:
     int m_sendAll = 0;
     QString m_errorSummary;
     bool m_errorFlag = false;
-    bool m_switchOffNotice = false;
-    bool m_started = false;
     bool m_finished = false;
-    int m_curType = 0;
-    QString m_curCommand;
     QString m_dashes;
     CDialogExpander m_expander;
-    int m_state = Idle;
-    int m_attempts = 0;
-    int m_nextIndex = 0;
-    ProgParamList m_selection;
     int m_itemCount = 100;
     QFont m_font;
     bool m_tariffTicked = false;
 
-    CItemAnswers m_book;
-    int m_lost = 0;
+    // Refused, unanswered or answered otherwise, and not taken on a later pass.
+    QSet<const CProgParam *> m_lostItems;
+    // A busy or silent server stopped the transfer here (-1: it did not).
+    int m_notReachedFrom = -1;
 };

@@ -4,6 +4,7 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/SectionData.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
@@ -244,24 +245,11 @@ void CRelayPanelDlg::OnTimer(int id)
 
 void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        ReportServerBusy(*this, kTimer);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
+    QString text;
+    if (!TakeAnswer(*this, kTimer, message, wparam, text))
         return;
     KillTimer(kTimer);
-    QString text;
-    if (!theServerLink().PopReplyText(text))
-        return;
-    const bool accessAnswer = text == QLatin1String("*PRIMARY#") || text == QLatin1String("*SECONDARY#")
-                              || text == QLatin1String("*NO PASSWORD#");
+    const bool accessAnswer = exchange::IsLoginAccepted(text);
     if (!m_savedCommand.isEmpty()) {
         // The answer to the login sent again: the command set aside goes now.
         if (accessAnswer) {
@@ -276,7 +264,7 @@ void CRelayPanelDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         loginFailed();
         return;
     }
-    if (text == QLatin1String("*NO PASSWORD#")) {
+    if (exchange::IsLoginDropped(text)) {
         // The exchange no longer knows this session (closing this panel or the reset
         // dialog ended it): log in again, then send the command. A second refusal
         // after a fresh login is the login's own answer: it does not allow the command.

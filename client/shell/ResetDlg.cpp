@@ -3,6 +3,7 @@
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"
+#include "model/ExchangeAnswers.h"
 #include "model/InternoData.h"
 #include "model/SectionData.h"
 #include "model/Utility.h"
@@ -168,27 +169,17 @@ void CResetDlg::next()
 
 void CResetDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message == WM_SERVER_CLOSED) {
+    // A closed or busy server ends the sequence.
+    if (message == WM_SERVER_CLOSED || (message == WM_SERVER_MESSAGE && wparam == MSG_SERVER_BUSY))
         m_running = false;
-        EndOnServerClosed(*this, kTimer);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_SERVER_BUSY) {
-        m_running = false;
-        ReportServerBusy(*this, kTimer);
-        return;
-    }
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT)
-        return;
     QString text;
-    if (!theServerLink().PopReplyText(text) || text.isEmpty() || !m_running)
+    if (!TakeAnswer(*this, kTimer, message, wparam, text) || text.isEmpty() || !m_running)
         return;
     KillTimer(kTimer);
     if (m_loginPending) {
         m_loginPending = false;
-        if (text != QLatin1String("*PRIMARY#") && text != QLatin1String("*SECONDARY#")) {
+        const exchange::LoginAnswer answer = exchange::ReadLoginAnswer(text);
+        if (answer != exchange::LoginAnswer::MainPassword && answer != exchange::LoginAnswer::ExtensionPassword) {
             // A refused login: no reset goes out, only the goodbye.
             log(QStringLiteral("<< Errore"));
             m_next = int(m_commands.size()) - 1;

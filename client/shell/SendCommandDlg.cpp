@@ -78,11 +78,12 @@ void CSendCommandDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     switch (wparam) {
     case MSG_SERVER_BUSY:
         KillTimer(kTimer);
-        TakeBusyRecord();
+        DropNoticeRecord();
         append(ServerBusyText());
         return;
     case MSG_PABX_DISCONNECT:
     case MSG_PABX_CONNECT:
+        DropNoticeRecord();
         return;
     default:
         break;

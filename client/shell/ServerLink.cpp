@@ -5,6 +5,8 @@
 #include "platform/core/Codec.h"
 #include "platform/core/MessageBox.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 CServerLink::CServerLink(CLogTxRxFile *log, bool trafficLog) : m_log(log ? log : &theLogTxRxFile())
@@ -14,6 +16,8 @@ CServerLink::CServerLink(CLogTxRxFile *log, bool trafficLog) : m_log(log ? log :
 
 CServerLink::~CServerLink()
 {
+    logPending();
+    *m_alive = false;
     if (m_trafficLog)
         m_log->CloseWrite();
     m_socket.reset();
@@ -21,6 +25,7 @@ CServerLink::~CServerLink()
 
 void CServerLink::EnableTrafficLog(bool on)
 {
+    logPending();
     if (on && !m_trafficLog)
         m_log->OpenWrite();
     else if (!on && m_trafficLog)
@@ -103,12 +108,15 @@ bool CServerLink::SendData(const char *bytes, int count, int type)
         return false;
     if (!IsConnected())
         return false;
-    if (m_socket->SendRecord(bytes, count, type) != ServerMessage::kRecordSize)
+    const bool sent = m_socket->SendRecord(bytes, count, type) == ServerMessage::kRecordSize;
+    // The record is on its way: now the log, first what arrived before it.
+    logPending();
+    if (!sent)
         return false;
     if (type != MSG_UNROUTED) {
         ServerMessage m;
         ServerMessage::MakeData(type, bytes, count, &m);
-        LogMessage(m, true);
+        writeLog(m, true);
     }
     return true;
 }
@@ -145,20 +153,20 @@ void CServerLink::readMessage(CListeningSocket *socket)
     case MSG_FILE_TRANSFER:
         m_replyQueue.append(record);
         if (m_receiver) {
-            LogMessage(m, false);
-            platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type);
+            logReceived(m);
+            m_repliesPosted = platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type) || m_repliesPosted;
         }
         return;
     case MSG_INFO_FROM_SERVER:
         m_infoQueue.append(record);
-        LogMessage(m, false);
+        logReceived(m);
         platform::PostAppMessage(m_mainWindow, WM_SERVER_MESSAGE, type);
         return;
     case MSG_PABX_QUERY: {
         const unsigned char kind = static_cast<unsigned char>(m.payload[1]);
         if (kind == 2 || kind == 5) {
             m_replyQueue.append(record);
-            platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type);
+            m_repliesPosted = platform::PostAppMessage(m_receiver, WM_SERVER_MESSAGE, type) || m_repliesPosted;
         } else if (kind == 3) {
             m_callLogQueue.append(record);
             platform::PostAppMessage(m_callLogPage, WM_SERVER_MESSAGE, kCallLogNotice);
@@ -172,6 +180,18 @@ void CServerLink::readMessage(CListeningSocket *socket)
     default:
         return; // not for this client
     }
+}
+
+void CServerLink::OnReceiveDone()
+{
+    // The window waiting for replies has them now, in the order they were posted (with
+    // anything posted to it before), rather than after another pass of the event loop.
+    if (m_repliesPosted) {
+        m_repliesPosted = false;
+        if (QObject *receiver = m_receiver)
+            QCoreApplication::sendPostedEvents(receiver, platform::AppMessageEvent::eventType());
+    }
+    logPending();
 }
 
 void CServerLink::OnSocketClose(int errorCode)
@@ -203,6 +223,37 @@ bool CServerLink::PopReplyMessage(char *record) { return popRecord(m_replyQueue,
 bool CServerLink::PopCallLogMessage(char *record) { return popRecord(m_callLogQueue, record); }
 
 void CServerLink::LogMessage(const ServerMessage &message, bool sent)
+{
+    logPending();
+    writeLog(message, sent);
+}
+
+void CServerLink::logReceived(const ServerMessage &message)
+{
+    m_unlogged.append(message);
+    if (m_logPassPending || !QCoreApplication::instance())
+        return;
+    // Written with the next send, or at the latest in the next pass of the event loop
+    // (a message box the reply opens runs one).
+    m_logPassPending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive = m_alive] {
+            if (*alive) {
+                m_logPassPending = false;
+                logPending();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void CServerLink::logPending()
+{
+    while (!m_unlogged.isEmpty())
+        writeLog(m_unlogged.takeFirst(), false);
+}
+
+void CServerLink::writeLog(const ServerMessage &message, bool sent)
 {
     const QStringList lines = CLogTxRxFile::FormatMessage(message, sent);
     for (const QString &line : lines)

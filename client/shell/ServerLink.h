@@ -1,11 +1,16 @@
 #pragma once
 // The configuration client's session with the server: owns the socket, sends
 // ServerMessage records, sorts every record that arrives into one of three queues
-// and tells a window about it with a posted WM_APP+2 (a closed server: WM_APP+6).
-// Every sent and received record worth keeping goes to the traffic log.
+// and tells a window about it with a posted WM_SERVER_MESSAGE (a closed server:
+// WM_SERVER_CLOSED).
+// The window that waits for replies has its notices in the same wake-up that read
+// the records, so the next request leaves without another pass of the event loop.
+// Every sent and received record worth keeping goes to the traffic log, in the order
+// sent and received; the lines of what arrived are written after what that makes the
+// client send.
+#include "model/ClientMessages.h"
 #include "model/ListeningSocket.h"
 #include "model/ServerMessage.h"
-#include "platform/core/AppMessage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,9 +22,6 @@
 
 class CLogTxRxFile;
 
-// Notices the link posts (lparam 0).
-constexpr int WM_SERVER_MESSAGE = platform::WM_APP + 2; // wparam: the type (23: a call-log record)
-constexpr int WM_SERVER_CLOSED = platform::WM_APP + 6;  // wparam: the socket's error code
 // wparam of a call-log record (type 22 whose payload byte 1 is 3).
 constexpr int kCallLogNotice = 23;
 
@@ -79,6 +81,7 @@ public:
 
     // CListeningSocketOwner
     void OnReceive(CListeningSocket *socket) override;
+    void OnReceiveDone() override;
     void OnSocketClose(int errorCode) override;
 
     // Queues. The text pops leave `text` as it was when the queue is empty.
@@ -98,6 +101,10 @@ public:
 
 private:
     void readMessage(CListeningSocket *socket);
+    // A received record for the traffic log, written with the next send or soon after.
+    void logReceived(const ServerMessage &message);
+    void logPending();
+    void writeLog(const ServerMessage &message, bool sent);
     void writeLogLine(const QString &line);
     static bool popText(QList<QByteArray> &queue, QString &text);
     static bool popRecord(QList<QByteArray> &queue, char *record);
@@ -113,6 +120,10 @@ private:
     QPointer<QObject> m_callLogPage;
     QPointer<QObject> m_mainWindow;
     CCallRecordSink *m_printPage = nullptr;
+    bool m_repliesPosted = false;
+    QList<ServerMessage> m_unlogged;
+    bool m_logPassPending = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<CListeningSocket> m_socket;
     CLogTxRxFile *m_log;
     std::function<void(const QString &)> m_viewSink;

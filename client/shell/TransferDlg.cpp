@@ -1,13 +1,10 @@
 #include "client/shell/TransferDlg.h"
 
 #include "client/controls/GradientPainter.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ItemAnswers.h"
 #include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
 #include "model/ConfigModel.h"
-#include "platform/core/Locale.h"
 #include "model/ProgParam.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CTransferDlg.h"
 
@@ -15,7 +12,6 @@
 
 namespace {
 
-constexpr int kProgressBase = 500;
 // Items named one by one in the end report, per group; the rest are counted.
 constexpr int kListedItems = 12;
 
@@ -23,13 +19,6 @@ int showMessage(const char *text, unsigned icon)
 {
     return platform::MessageBox(Loc(text), Loc("Messaggio per l'utente"), platform::MB_OK | icon);
 }
-
-bool startsWithRefusal(const QString &text)
-{
-    return text.startsWith(QStringLiteral("*ER*"));
-}
-
-const QString kNoPassword = QStringLiteral("*NO PASSWORD#");
 
 QString itemLabel(CProgParam *item)
 {
@@ -52,9 +41,12 @@ void appendGroup(QString &out, const char *title, const QList<CProgParam *> &ite
 
 } // namespace
 
-CTransferDlg::CTransferDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CTransferDlg>())
+CTransferDlg::CTransferDlg(QWidget *parent)
+    : Dialog(parent), CTransferDialogHost(static_cast<platform::Dialog &>(*this)),
+      m_ui(std::make_unique<Ui::CTransferDlg>())
 {
     m_ui->setupUi(this);
+    SetProgressBar(m_ui->progress);
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setWeight(QFont::Bold);
 }
@@ -84,106 +76,76 @@ bool CTransferDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    CServerLink &link = theServerLink();
-    link.SetReceiver(this);
-    m_nextIndex = 0;
+    theServerLink().SetReceiver(this);
 
     CConfigModel &model = theConfigModel();
     const int level = model.GetAccessLevel();
     // A login that may not write anything (refused, offline) still reads everything.
     const quint8 limit = (level == 1 || level == 2) ? 2 : level == 3 ? 1 : 0;
-    m_selection.clear();
-    model.SelectItems(m_selection, limit, receiving() ? 1 : 0, m_indexFilter, m_sectionMask);
-    const int n = int(m_selection.size());
+    ProgParamList selection;
+    model.SelectItems(selection, limit, receiving() ? 1 : 0, m_indexFilter, m_sectionMask);
+    const int n = int(selection.size());
+    m_session.SetReceiving(receiving());
+    m_session.SetSelection(std::move(selection));
 
     CGradientProgressCtrl *bar = m_ui->progress;
     bar->SetBarFont(&m_font, false);
     bar->SetBarColor(controls::RGB(148, 214, 235), controls::RGB(0, 0, 6));
     bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(directionLabel()), PBS_TEXT_PERCENT);
     // An empty selection keeps a range the bar can paint.
-    bar->SetRange(kProgressBase, kProgressBase + std::max(n, 1));
-    bar->SetPos(kProgressBase);
+    bar->SetRange(CTransferSession::kProgressBase, CTransferSession::kProgressBase + std::max(n, 1));
+    bar->SetPos(CTransferSession::kProgressBase);
     bar->SetStep(1);
 
     setStatus(Loc("Sto negoziando il trasferimento dati"));
-    link.ClearReplyQueue();
-    link.SendText(QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("STARTRX") : QStringLiteral("STARTTX")),
-                  MSG_SERVER_COMMAND);
-    m_attempts = 0;
-    if (m_loginFirst)
-        sendLogin();
-    else
-        goOn(true);
+    m_session.Start(m_loginFirst);
     return true;
 }
 
-void CTransferDlg::sendLogin()
+void CTransferDlg::ItemSent(const CProgParam &item)
 {
-    m_curCommand = theConfigModel().GetLoginCommand();
-    m_curType = MSG_PABX_TEXT;
-    theServerLink().SendText(m_curCommand, m_curType);
-    SetTimer(kWatchdogTimer, kWatchdogMs);
-    m_state = WaitLogin;
+    setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item.GetDescription()));
 }
 
-void CTransferDlg::sendCurrent()
+bool CTransferDlg::ItemAnswered(CProgParam &item, const QString &, const QString &answer)
 {
-    m_book.Sent();
-    theServerLink().SendText(m_curCommand, m_curType);
-    SetTimer(kWatchdogTimer, kWatchdogMs);
+    if (!theConfigModel().ParseReply(answer))
+        return false;
+    // Refused or silent on an earlier pass, taken now.
+    m_unanswered.removeAll(&item);
+    m_refused.removeAll(&item);
+    return true;
 }
 
-bool CTransferDlg::sendNextItem(bool restart)
+void CTransferDlg::ItemRefused(CProgParam &item, const QString &)
 {
-    CGradientProgressCtrl *bar = m_ui->progress;
-    if (restart) {
-        m_nextIndex = 0;
-        bar->SetPos(kProgressBase);
-    }
-    const int n = int(m_selection.size());
-    while (m_nextIndex < n) {
-        bar->StepIt();
-        const int index = m_nextIndex++;
-        CProgParam *item = m_selection[size_t(index)];
-        QString command;
-        if (receiving()) {
-            item->BuildReadCommand(command);
-        } else {
-            if (!PassesDayNightRule(item))
-                continue;
-            item->BuildWriteCommand(command);
-            if (item->sendState == 2)
-                m_switchOffNotice = true;
-        }
-        if (command.isEmpty())
-            continue;
-        m_book.Start(index, item);
-        m_curCommand = command;
-        m_curType = item->GetMessageType();
-        m_attempts = 0;
-        // The command first: the status line (a translated description) is made while
-        // the command is on its way.
-        sendCurrent();
-        setStatus(QStringLiteral("%1 : %2").arg(directionLabel(), item->GetDescription()));
-        return true;
-    }
-    m_book.Forget();
-    return false;
+    if (!m_refused.contains(&item))
+        m_refused.append(&item);
 }
 
-void CTransferDlg::goOn(bool restart)
+void CTransferDlg::ItemUnanswered(CProgParam &item, const QString &)
 {
-    m_state = WaitItem;
-    if (!sendNextItem(restart))
-        finish();
+    if (!m_unanswered.contains(&item))
+        m_unanswered.append(&item);
 }
 
-void CTransferDlg::finish()
+void CTransferDlg::Ended(bool switchOff)
 {
-    KillTimer(kWatchdogTimer);
-    theServerLink().SendText(QStringLiteral("*EXIT#"), MSG_PABX_TEXT);
-    endTransfer();
-    m_state = Idle;
+    if (switchOff)
+        showMessage("Affinchè le programmazioni inviate diventino operative è necessario spegnere e riaccendere il PABX!",
+                    platform::MB_ICONINFORMATION);
+}
+
+void CTransferDlg::ServerSilent()
+{
+    showMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
+                platform::MB_ICONEXCLAMATION);
+    EndDialog(platform::IDCANCEL);
+}
+
+void CTransferDlg::Finished()
+{
+    m_session.EndNotice();
     if (!m_refused.isEmpty() || !m_unanswered.isEmpty()) {
         reportLost(false);
         EndDialog(IDINCOMPLETE);
@@ -192,24 +154,13 @@ void CTransferDlg::finish()
     EndDialog(platform::IDOK);
 }
 
-void CTransferDlg::endTransfer()
-{
-    theServerLink().SendText(QStringLiteral("*CMDSERV*%1#").arg(receiving() ? QStringLiteral("ENDRX") : QStringLiteral("ENDTX")),
-                             MSG_SERVER_COMMAND);
-    if (m_switchOffNotice) {
-        m_switchOffNotice = false;
-        showMessage("Affinchè le programmazioni inviate diventino operative è necessario spegnere e riaccendere il PABX!",
-                    platform::MB_ICONINFORMATION);
-    }
-}
-
 void CTransferDlg::reportLost(bool busy)
 {
     QList<CProgParam *> notReached;
     if (busy) {
-        const int from = m_book.HasCurrent() ? m_book.Current() : m_nextIndex;
-        for (int i = from; i < int(m_selection.size()); ++i)
-            notReached.append(m_selection[size_t(i)]);
+        const ProgParamList &selection = m_session.Selection();
+        for (size_t i = size_t(m_session.FirstNotReached()); i < selection.size(); ++i)
+            notReached.append(selection[i]);
     }
     const int lost = int(m_refused.size() + m_unanswered.size() + notReached.size());
     if (lost == 0)
@@ -223,198 +174,31 @@ void CTransferDlg::reportLost(bool busy)
 
 void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    CServerLink &link = theServerLink();
-    if (message == WM_SERVER_CLOSED) {
-        KillTimer(kWatchdogTimer);
+    if (message == WM_SERVER_CLOSED)
         KillTimer(kCancelTimer);
-        m_state = Idle;
-        if (CSessionControl *session = GetSessionControl())
-            session->DisconnectFromServer(false);
-        else
-            link.Close();
-        showMessage("ATTENZIONE: Il server è stato chiuso!", platform::MB_ICONEXCLAMATION);
-        EndDialog(platform::IDCANCEL);
-        return;
-    }
-    if (message != WM_SERVER_MESSAGE)
-        return;
-    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
-        // Nothing to do, but the record is dropped with its notice: left at the head
-        // of the queue it would make every later answer be read one notice late.
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
-        return;
-    }
-    if (wparam == MSG_SERVER_BUSY) {
-        char record[ServerMessage::kRecordSize];
-        link.PopReplyMessage(record);
-        if (m_state == Idle)
-            return;
-        KillTimer(kWatchdogTimer);
-        KillTimer(kCancelTimer);
-        m_state = Idle;
-        showMessage("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.",
-                    platform::MB_ICONEXCLAMATION);
+    if (TakeLinkNotice(message, wparam)) {
         reportLost(true);
         EndDialog(IDINCOMPLETE);
-        return;
     }
-    QString text;
-    if (!link.PopReplyText(text))
-        return;
-    switch (m_state) {
-    case WaitLogin: loginAnswer(text); break;
-    case WaitItem: itemAnswer(text); break;
-    default: break; // idle or cancelling: nothing waits for it
-    }
-}
-
-void CTransferDlg::loginAnswer(const QString &text)
-{
-    if (IsLoginAccepted(text)) {
-        KillTimer(kWatchdogTimer);
-        // The exchange answers in order: nothing sent before the login is still to come.
-        m_book.ForgetLate();
-        const int resume = m_book.TakeResume();
-        if (resume < 0) {
-            goOn(true);
-            return;
-        }
-        // The exchange had dropped the login: the item it refused for that goes again.
-        m_nextIndex = resume;
-        m_ui->progress->SetPos(kProgressBase + resume);
-        goOn(false);
-        return;
-    }
-    if (startsWithRefusal(text)) {
-        KillTimer(kWatchdogTimer);
-        endTransfer();
-        if (!RenewLogin(*this)) {
-            m_state = Idle;
-            EndDialog(platform::IDCANCEL);
-            return;
-        }
-        sendLogin();
-        return;
-    }
-    // Anything else (a late item answer, a stray text) is not the login's answer:
-    // the watchdog keeps running, so the dialog never waits for ever.
-}
-
-void CTransferDlg::itemAnswer(const QString &text)
-{
-    if (!m_book.HasCurrent())
-        return;
-    m_book.Answered();
-    CProgParam *item = m_selection[size_t(m_book.Current())];
-    const bool ownAnswer = m_book.IsOwn(text);
-    if (!ownAnswer && (startsWithRefusal(text) || text == kNoPassword) && m_book.TakeLate()) {
-        // Refusals carry no code: while answers to earlier commands are still due,
-        // this one may be theirs. The watchdog re-sends the current command and its
-        // own answer decides.
-        return;
-    }
-    if (startsWithRefusal(text)) {
-        KillTimer(kWatchdogTimer);
-        if (!m_refused.contains(item))
-            m_refused.append(item);
-        m_book.Leave();
-        goOn(false);
-        return;
-    }
-    if (text == kNoPassword) {
-        // The exchange dropped the login: log in again, then the same item once more.
-        KillTimer(kWatchdogTimer);
-        int &drops = m_book.LoginDrops(item);
-        m_book.Leave();
-        if (drops < 2) {
-            ++drops;
-            m_book.ResumeAt(m_nextIndex - 1);
-            m_attempts = 0;
-            sendLogin();
-            return;
-        }
-        if (!m_refused.contains(item))
-            m_refused.append(item);
-        goOn(false);
-        return;
-    }
-    if (receiving() && text == m_curCommand) {
-        // The echo of the read command: its answer follows.
-        m_book.Disown();
-        SetTimer(kWatchdogTimer, kWatchdogMs);
-        return;
-    }
-    if (!ownAnswer) {
-        // An answer to an earlier command, come late: it must not count for this item.
-        m_book.TakeLate();
-        m_book.Disown();
-        return;
-    }
-    // Its own answer: whatever was sent before it has been answered or is lost.
-    m_book.ForgetLate();
-    if (!theConfigModel().ParseReply(text)) {
-        SetTimer(kWatchdogTimer, kWatchdogMs);
-        return;
-    }
-    KillTimer(kWatchdogTimer);
-    m_unanswered.removeAll(item);
-    m_refused.removeAll(item);
-    m_book.Leave();
-    goOn(false);
 }
 
 void CTransferDlg::OnTimer(int id)
 {
-    if (id == kCancelTimer) {
-        switch (m_cancelStep++) {
-        case 0:
-            theServerLink().SendText(QStringLiteral("*EXIT#"), MSG_PABX_TEXT);
-            break;
-        case 1:
-            endTransfer();
-            break;
-        default:
-            KillTimer(kCancelTimer);
-            EndDialog(platform::IDCANCEL);
-            break;
-        }
+    if (id != kCancelTimer) {
+        m_session.OnTimer(id);
         return;
     }
-    if (id != kWatchdogTimer)
-        return;
-    KillTimer(kWatchdogTimer);
-    if (m_state == WaitItem) {
-        if (m_attempts < 2) {
-            ++m_attempts;
-            sendCurrent();
-            return;
-        }
-        CProgParam *item = m_book.HasCurrent() ? m_selection[size_t(m_book.Current())] : nullptr;
-        m_book.Leave();
-        if (item && m_book.SilentAgain(item)) {
-            // Silent again after a renewed login: give it up and go on.
-            if (!m_unanswered.contains(item))
-                m_unanswered.append(item);
-            goOn(false);
-            return;
-        }
-        m_attempts = 0;
-        m_book.ResumeAt(-1);
-        sendLogin();
-        return;
-    }
-    if (m_state == WaitLogin) {
-        if (m_attempts < 2) {
-            ++m_attempts;
-            sendLogin();
-            return;
-        }
-        m_attempts = 0;
-        m_state = Idle;
-        showMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
-                    platform::MB_ICONEXCLAMATION);
+    switch (m_cancelStep++) {
+    case 0:
+        m_session.SendExit();
+        break;
+    case 1:
+        m_session.EndNotice();
+        break;
+    default:
+        KillTimer(kCancelTimer);
         EndDialog(platform::IDCANCEL);
+        break;
     }
 }
 
@@ -422,8 +206,7 @@ void CTransferDlg::OnCancel()
 {
     if (m_cancelStep >= 0 || Result() != 0)
         return;
-    KillTimer(kWatchdogTimer);
-    m_state = Idle;
+    m_session.Stop();
     m_cancelStep = 0;
     SetTimer(kCancelTimer, kCancelStepMs);
 }

@@ -1,11 +1,9 @@
 #pragma once
 // Moves a chosen set of parameter items between the PABX and the configuration
-// model through the server: announces the transfer, repeats the session's login,
-// then one item command at a time under a 5000 ms watchdog (three attempts, then
-// the login again), and ends with "*EXIT#" and the end notice. Whatever the PABX
-// refused or never answered is told to the user at the end.
-#include "client/shell/ItemAnswers.h"
-#include "model/SectionData.h"
+// model through the server, the conversation being a CTransferSession's: the
+// dialog picks the items, shows the progress, stores each answer in the model,
+// and at the end tells the user whatever the PABX refused or never answered.
+#include "client/shell/TransferDialogHost.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
@@ -18,15 +16,12 @@ class CTransferDlg;
 }
 class CGradientProgressCtrl;
 class CProgParam;
-class QLabel;
 
-class CTransferDlg : public platform::Dialog
+class CTransferDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
     enum Direction : quint8 { Send = 103, Receive = 104 };
-    enum State { Idle = 0, WaitLogin = 1, WaitItem = 3 };
-    static constexpr int kWatchdogTimer = 1;
-    static constexpr int kWatchdogMs = 5000;
+    static constexpr int kWatchdogTimer = CTransferSession::kWatchdogTimer;
     // Paces the steps of a cancel (500 ms each).
     static constexpr int kCancelTimer = 2;
     static constexpr int kCancelStepMs = 500;
@@ -48,45 +43,43 @@ public:
     void OnTimer(int id) override;
 
     // What the tests and the caller's report look at.
-    int GetState() const { return m_state; }
-    int SelectedCount() const { return int(m_selection.size()); }
+    CTransferSession::State GetState() const { return m_session.GetState(); }
+    int SelectedCount() const { return int(m_session.Selection().size()); }
     const QList<CProgParam *> &RefusedItems() const { return m_refused; }
     const QList<CProgParam *> &UnansweredItems() const { return m_unanswered; }
-    QString CurrentCommand() const { return m_curCommand; }
+    QString CurrentCommand() const { return m_session.CurrentCommand(); }
     CGradientProgressCtrl *Progress() const;
 
 private:
+    using platform::Dialog::KillTimer;
+    using platform::Dialog::SetTimer;
+
+    // ITransferHost
+    bool Offers(const CProgParam &) override { return true; }
+    void ItemSent(const CProgParam &item) override;
+    bool ItemAnswered(CProgParam &item, const QString &command, const QString &answer) override;
+    void ItemRefused(CProgParam &item, const QString &command) override;
+    void ItemUnanswered(CProgParam &item, const QString &command) override;
+    void Started() override {}
+    void Ended(bool switchOff) override;
+    void ServerSilent() override;
+    void Finished() override;
+
     bool receiving() const { return m_direction != Send; }
     QString directionLabel() const;
-    void sendLogin();
-    void sendCurrent();
-    bool sendNextItem(bool restart);
-    void goOn(bool restart);
-    void finish();
-    void endTransfer();
-    void itemAnswer(const QString &text);
-    void loginAnswer(const QString &text);
     void reportLost(bool busy);
     void setStatus(const QString &text);
 
     std::unique_ptr<Ui::CTransferDlg> m_ui;
     bool m_loginFirst = true;
-    bool m_switchOffNotice = false;
     QString m_indexFilter;
     quint8 m_direction = Receive;
     // The translated direction, looked up once per direction rather than once per item.
     mutable QString m_directionLabel;
     mutable int m_labelDirection = -1;
     quint32 m_sectionMask = 0;
-    int m_curType = 0;
-    QString m_curCommand;
-    int m_state = Idle;
-    int m_attempts = 0;
-    int m_nextIndex = 0;
-    ProgParamList m_selection;
     QFont m_font;
 
-    CItemAnswers m_book;
     QList<CProgParam *> m_refused;
     QList<CProgParam *> m_unanswered;
     int m_cancelStep = -1;

@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffIcons.h"
 
+#include "platform/core/DrawnPicture.h"
 #include "platform/ui/MDIFrame.h"
 
 #include <QPainter>
@@ -41,19 +42,8 @@ void calendar(QPainter &p, bool week)
     }
 }
 
-} // namespace
-
-QPixmap Icon(int id)
+void draw(QPainter &p, int id)
 {
-    // The resources' 368 is a page with a plus (the download dialog's "Aggiungi
-    // file"): "Apri" and "Importa" open a file, so they show the open folder.
-    const QPixmap own = id == Open ? QPixmap() : platform::LoadBitmapResource(id);
-    if (!own.isNull())
-        return own.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(70, 70, 70), 1));
     switch (id) {
     case Open: {
@@ -139,7 +129,18 @@ QPixmap Icon(int id)
     default:
         break;
     }
-    return pixmap;
+}
+
+} // namespace
+
+QPixmap Icon(int id)
+{
+    // The resources' 368 is a page with a plus (the download dialog's "Aggiungi
+    // file"): "Apri" and "Importa" open a file, so they show the open folder.
+    const QPixmap own = id == Open ? QPixmap() : platform::LoadBitmapResource(id);
+    if (!own.isNull())
+        return own.scaled(kSize, kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return platform::DrawnPixmap(QSize(kSize, kSize), QSizeF(kSize, kSize), [id](QPainter &p) { draw(p, id); });
 }
 
 } // namespace TariffIcons

@@ -1,6 +1,7 @@
 #include "client/views/FatherClassView.h"
 
 #include "model/CfgIniFile.h"
+#include "model/ClientMessages.h"
 #include "model/ConfigModel.h"
 #include "model/ModelLocale.h"
 #include "model/Utility.h"

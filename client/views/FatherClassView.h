@@ -19,9 +19,6 @@ public:
         KindSysRub = 0, KindConfig = 1, KindConfigInt = 2, KindConfigLinee = 3, KindConfigCitofono = 4,
         KindConfigNumerazione = 5, KindEmergencyNum = 6, KindPrefGestori = 8, KindLogTxRx = 9, KindNone = 10,
     };
-    // Posted to the main window when a report view is destroyed.
-    static constexpr int WM_VIEW_CLOSED = platform::WM_APP + 7;
-
     explicit CFatherClassView(QWidget *parent = nullptr);
     ~CFatherClassView() override;
 

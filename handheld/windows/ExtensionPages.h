@@ -12,6 +12,8 @@ class CPocketprogDlg103;
 class CPocketprogDlg104;
 }
 
+// The Extensions page (dialog 144): chooses the extension the Join, Divert and
+// Functions pages edit.
 class CPocketprogDlg101 : public CPageDialog
 {
 public:
@@ -46,6 +48,7 @@ private:
     const int m_numberLabel;
 };
 
+// The Extensions-Join page (dialog 145).
 class CPocketprogDlg102 : public CExtensionSubPage
 {
 public:
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg102> m_ui;
 };
 
+// The Extensions-Divert page (dialog 146).
 class CPocketprogDlg103 : public CExtensionSubPage
 {
 public:
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg103> m_ui;
 };
 
+// The Extensions-Functions page (dialog 147).
 class CPocketprogDlg104 : public CExtensionSubPage
 {
 public:

@@ -11,6 +11,7 @@ class CPocketprogDlg12;
 class CPocketprogDlg8;
 }
 
+// The File page (dialog 131).
 class CPocketprogDlg2 : public CPageDialog
 {
 public:
@@ -28,6 +29,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg2> m_ui;
 };
 
+// The Date/Hour page (dialog 149).
 class CPocketprogDlg12 : public CPageDialog
 {
 public:
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg12> m_ui;
 };
 
+// The Relay page (dialog 137).
 class CPocketprogDlg8 : public CPageDialog
 {
 public:

@@ -12,6 +12,8 @@ class CPocketprogDlg93;
 class CPocketprogDlg7;
 }
 
+// The Lines page (dialog 142): chooses the line the Lines-Disa and Lines-Black
+// pages edit.
 class CPocketprogDlg91 : public CPageDialog
 {
 public:
@@ -29,6 +31,7 @@ private:
     int m_line = 1;
 };
 
+// The Lines-Disa page (dialog 141): more of the line chosen on the Lines page.
 class CPocketprogDlg92 : public CPageDialog
 {
 public:
@@ -43,7 +46,8 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg92> m_ui;
 };
 
-// The blacklist of the line chosen on the Lines page: list record 8 + line.
+// The Lines-Black page (dialog 143): the blacklist of the line chosen on the Lines
+// page, list record 8 + line.
 class CPocketprogDlg93 : public CPageDialog
 {
 public:
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg93> m_ui;
 };
 
+// The Number Lists page (dialog 136): the exchange's number lists, one at a time.
 class CPocketprogDlg7 : public CPageDialog
 {
 public:

@@ -1,25 +1,14 @@
 #include "handheld/windows/Pictures.h"
 
+#include "platform/core/DrawnPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-QPixmap blank(int size)
+void appIcon(QPainter &p)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-} // namespace
-
-QPixmap AppIconPicture(int size)
-{
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
     // A handheld with its screen and keys, its infrared window at the top.
     p.setPen(QPen(QColor(40, 40, 60), 1.2));
     p.setBrush(QColor(90, 100, 130));
@@ -32,15 +21,10 @@ QPixmap AppIconPicture(int size)
     p.setBrush(QColor(224, 230, 115));
     for (int i = 0; i < 3; ++i)
         p.drawEllipse(QPointF(12 + 4 * i, 25), 1.3, 1.3);
-    return pm;
 }
 
-QPixmap SendingPicture(int size)
+void sending(QPainter &p)
 {
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
     // An arrow going out, with the beam's arcs ahead of it.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(13, 124, 188));
@@ -57,15 +41,10 @@ QPixmap SendingPicture(int size)
     p.setPen(QPen(QColor(200, 30, 30), 1.6));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(12, 6, 9, 12), -60 * 16, 120 * 16);
-    return pm;
 }
 
-QPixmap WaitingPicture(int size)
+void waiting(QPainter &p)
 {
-    QPixmap pm = blank(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
     // An hourglass.
     p.setPen(QPen(QColor(60, 60, 60), 1.4));
     p.drawLine(QPointF(5, 3), QPointF(19, 3));
@@ -88,5 +67,21 @@ QPixmap WaitingPicture(int size)
     sand.lineTo(12, 15);
     sand.closeSubpath();
     p.drawPath(sand);
-    return pm;
+}
+
+} // namespace
+
+QPixmap AppIconPicture(int size)
+{
+    return platform::DrawnPixmap(QSize(size, size), QSizeF(32, 32), appIcon);
+}
+
+QPixmap SendingPicture(int size)
+{
+    return platform::DrawnPixmap(QSize(size, size), QSizeF(24, 24), sending);
+}
+
+QPixmap WaitingPicture(int size)
+{
+    return platform::DrawnPixmap(QSize(size, size), QSizeF(24, 24), waiting);
 }

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg3> m_ui;
 };
 
+// The Codes page (dialog 133).
 class CPocketprogDlg41 : public CSystemPage
 {
 public:
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg41> m_ui;
 };
 
+// The Times page (dialog 138).
 class CPocketprogDlg42 : public CSystemPage
 {
 public:
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg42> m_ui;
 };
 
+// The Services page (dialog 139).
 class CPocketprogDlg43 : public CSystemPage
 {
 public:
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg43> m_ui;
 };
 
+// The Classes page (dialog 134).
 class CPocketprogDlg5 : public CPageDialog
 {
 public:
@@ -89,6 +93,7 @@ private:
     int m_class = 0;
 };
 
+// The line functions page, titled Lines (dialog 135).
 class CPocketprogDlg61 : public CSystemPage
 {
 public:
@@ -99,6 +104,7 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg61> m_ui;
 };
 
+// The Night page (dialog 140).
 class CPocketprogDlg62 : public CSystemPage
 {
 public:
@@ -119,6 +125,7 @@ private:
     bool m_day = false;
 };
 
+// The Doorphone page (dialog 148).
 class CPocketprogDlg11 : public CPageDialog
 {
 public:

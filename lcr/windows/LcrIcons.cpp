@@ -1,5 +1,7 @@
 #include "lcr/windows/LcrIcons.h"
 
+#include "platform/core/DrawnPicture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -107,16 +109,8 @@ QIcon Icon(int id)
         return {};
     }
     QIcon icon;
-    for (const int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.scale(size / 24.0, size / 24.0);
-        draw(p, id);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int size : {16, 24, 32, 48})
+        icon.addPixmap(platform::DrawnPixmap(QSize(size, size), QSizeF(24, 24), [id](QPainter &p) { draw(p, id); }));
     return icon;
 }
 

@@ -1,6 +1,7 @@
 #include "monitor/windows/LampFieldBar.h"
 
 #include "monitor/ClampIniFile.h"
+#include "monitor/MonitorMessages.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/HtmlTooltip.h"
 
@@ -78,7 +79,7 @@ void CLampFieldWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The lamps' own: the bar around them must not take it for its own double click.
     event->accept();
-    platform::PostAppMessage(m_mainWindow, WM_SHOW_SETTINGS);
+    platform::PostAppMessage(m_mainWindow, monitor::WM_SHOW_SETTINGS);
 }
 
 // ---- bar ----

@@ -18,7 +18,7 @@ class HtmlTooltip;
 class CLampFieldWnd : public platform::AppWindow<QWidget>
 {
 public:
-    enum : int { kChildId = 123, WM_SHOW_SETTINGS = 0x8006 };
+    enum : int { kChildId = 123 };
 
     CLampFieldWnd(CDeviceTable &table, QWidget *parent = nullptr);
 

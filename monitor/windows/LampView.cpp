@@ -2,6 +2,7 @@
 
 #include "monitor/ClampIniFile.h"
 #include "monitor/LampDevice.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/windows/MainFrame.h"
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/ui/HtmlTooltip.h"
@@ -109,9 +110,9 @@ void CVeldmark6LampView::OnTimer(int id)
 void CVeldmark6LampView::OnAppMessage(int message, qintptr, qintptr)
 {
     switch (message) {
-    case WM_SHOW_SETTINGS: ShowSettings(); break;
-    case WM_DUMP_BEGIN: m_panel.ClearWaitingSlots(); break;
-    case WM_DUMP_END: m_panel.RedrawCalls(); break;
+    case monitor::WM_SHOW_SETTINGS: ShowSettings(); break;
+    case monitor::WM_DUMP_BEGIN: m_panel.ClearWaitingSlots(); break;
+    case monitor::WM_DUMP_END: m_panel.RedrawCalls(); break;
     default: break;
     }
 }

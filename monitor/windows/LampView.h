@@ -42,8 +42,6 @@ private:
 class CVeldmark6LampView : public platform::AppWindow<QWidget>
 {
 public:
-    enum : int { WM_SHOW_SETTINGS = 0x8006, WM_DUMP_BEGIN = 0x8008, WM_DUMP_END = 0x8009 };
-
     CVeldmark6LampView(CDeviceTable &table, CClampIniFile &settings, CMainFrame *frame, QWidget *parent = nullptr);
 
     // Builds the panel at the screen's size and starts the marker and time timers.

@@ -1,6 +1,7 @@
 #include "monitor/windows/MainFrame.h"
 
 #include "monitor/LampMonitor.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/windows/ConnectModeDlg.h"
 #include "monitor/windows/LampApp.h"
 #include "monitor/windows/LampFieldBar.h"
@@ -130,7 +131,7 @@ bool CMainFrame::OnCreate()
     auto *menu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
     connect(menu, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
 
-    platform::PostAppMessage(this, WM_START_CONNECTION);
+    platform::PostAppMessage(this, monitor::WM_START_CONNECTION);
     m_monitor.link.SetStatusWindow(this);
     m_normalRect = geometry();
     m_view->OnInitialUpdate();
@@ -259,10 +260,10 @@ int CMainFrame::OnStartConnection()
 void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
 {
     switch (message) {
-    case WM_START_CONNECTION:
+    case monitor::WM_START_CONNECTION:
         OnStartConnection();
         break;
-    case WM_STATUS:
+    case monitor::WM_QUEUE_NOTICE:
         if (wparam >= MSG_STATUS_BEGIN && wparam <= MSG_STATUS_END) {
             m_feed.OnStatusDump();
             break;
@@ -272,19 +273,19 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
         if (wparam == MSG_NO_CONNECT || wparam == MSG_PABX_DISCONNECT)
             m_feed.OnExchangeLost();
         break;
-    case WM_PABX_TEXT:
+    case monitor::WM_REPLY_NOTICE:
         m_feed.OnPabxText(int(wparam));
         break;
-    case WM_APPLY_LAYOUT:
+    case monitor::WM_APPLY_LAYOUT:
         ApplyLayout();
         break;
-    case WM_FORWARD_TO_VIEW:
-        platform::PostAppMessage(m_view, CVeldmark6LampView::WM_SHOW_SETTINGS);
+    case monitor::WM_SHOW_SETTINGS:
+        platform::PostAppMessage(m_view, monitor::WM_SHOW_SETTINGS);
         break;
-    case WM_CALLER_DISPLAY:
+    case monitor::WM_CALLER_DISPLAY:
         OnCallerDisplay(int(wparam));
         break;
-    case WM_SERVER_CLOSED:
+    case monitor::WM_SERVER_CLOSED:
         OnServerClosed(int(wparam));
         break;
     default:
@@ -422,8 +423,8 @@ void CMainFrame::ShowSettings(QWidget *parent)
     s.tileWidth = display.GetTileWidth();
     s.tileHeight = display.GetTileHeight();
     m_view->LayoutTiles();
-    platform::PostAppMessage(this, WM_APPLY_LAYOUT);
-    platform::PostAppMessage(this, WM_CALLER_DISPLAY, display.m_callsPanel ? 1 : 0);
+    platform::PostAppMessage(this, monitor::WM_APPLY_LAYOUT);
+    platform::PostAppMessage(this, monitor::WM_CALLER_DISPLAY, display.m_callsPanel ? 1 : 0);
     s.callsBarShown = display.m_callsPanel ? 1 : 0;
     if (m_lampBar) {
         m_lampBar->setVisible(display.m_lampPanel != 0);

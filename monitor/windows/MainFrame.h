@@ -18,10 +18,6 @@ class CVeldmark6LampView;
 class CMainFrame : public platform::AppWindow<QMainWindow>
 {
 public:
-    enum : int {
-        WM_START_CONNECTION = 0x8001, WM_STATUS = 0x8002, WM_PABX_TEXT = 0x8004, WM_APPLY_LAYOUT = 0x8005,
-        WM_FORWARD_TO_VIEW = 0x8006, WM_CALLER_DISPLAY = 0x8007, WM_SERVER_CLOSED = 0x800A,
-    };
     enum : int { ID_APP_ABOUT = 0xE140, SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060 };
     static constexpr int kWiden = 55;
 

@@ -3,6 +3,7 @@
 #include "client/controls/GradientPainter.h"
 #include "model/ServerMessage.h"
 #include "monitor/MonitorLink.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CReadDataDlg.h"
@@ -96,16 +97,16 @@ void CReadDataDlg::OnTimer(int id)
 void CReadDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
     switch (message) {
-    case CMonitorLink::kReplyNotice: {
+    case monitor::WM_REPLY_NOTICE: {
         QString text;
         if (m_link.PopReplyText(&text))
             m_session.OnReply(int(wparam), text);
         break;
     }
-    case CMonitorLink::kServerClosed:
+    case monitor::WM_SERVER_CLOSED:
         m_session.OnServerClosed();
         break;
-    case CMonitorLink::kQueueNotice:
+    case monitor::WM_QUEUE_NOTICE:
         // Server notices are not kept; a reserved server is said at once.
         m_link.PopServerMessage(nullptr);
         if (wparam == MSG_SERVER_BUSY) {

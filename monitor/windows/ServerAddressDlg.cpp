@@ -4,6 +4,7 @@
 #include "model/Utility.h"
 #include "monitor/LampPictures.h"
 #include "monitor/MonitorLink.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/core/Profile.h"
 #include "platform/core/System.h"
@@ -285,7 +286,7 @@ void CServerAddressDlg::OnTimer(int id)
 
 void CServerAddressDlg::OnAppMessage(int message, qintptr wparam, qintptr)
 {
-    if (message != CMonitorLink::kQueueNotice)
+    if (message != monitor::WM_QUEUE_NOTICE)
         return;
     if (wparam == MSG_SERVER_BUSY) {
         stopTimers();

@@ -23,13 +23,13 @@ qint64 LinePacer::LineMicros(qint64 bytes) const
     return (bytes * 10'000'000 + m_baud - 1) / m_baud;
 }
 
-void LinePacer::Queue(const QByteArray &bytes, qint64 now)
+void LinePacer::Queue(const QByteArray &bytes, qint64 at)
 {
     if (bytes.isEmpty())
         return;
     // An idle line starts a new burst; a busy one carries the bytes on after the others.
     if (m_pending.isEmpty()) {
-        m_burstStart = now;
+        m_burstStart = qMax(at, m_lineFree);
         m_burstBytes = 0;
     }
     m_pending += bytes;
@@ -43,14 +43,18 @@ qint64 LinePacer::NextDue() const
     return m_burstStart + LineMicros(m_burstBytes + n);
 }
 
-QByteArray LinePacer::TakeDue(qint64 now)
+QByteArray LinePacer::TakeDue(qint64 now, qint64 *due)
 {
-    if (m_pending.isEmpty() || now < NextDue())
+    const qint64 when = m_pending.isEmpty() ? 0 : NextDue();
+    if (m_pending.isEmpty() || now < when)
         return {};
     const qsizetype n = m_baud > 0 ? qMin(m_slice, m_pending.size()) : m_pending.size();
     const QByteArray slice = m_pending.left(n);
     m_pending.remove(0, n);
     m_burstBytes += n;
+    m_lineFree = qMax(m_lineFree, when);
+    if (due)
+        *due = when;
     return slice;
 }
 

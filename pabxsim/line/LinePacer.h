@@ -3,9 +3,11 @@
 // writes or takes: a byte handed over becomes readable no earlier than a real line
 // would deliver it. At b baud a byte takes 10 / b seconds (start, 8 data and stop
 // bit); byte n of a burst (n from 1) is due n x 10 / b seconds after the burst began,
-// and a burst goes on while bytes are waiting. Bytes go in slices of at most about
-// 1 ms of line time, each once its last byte is due. Times are microseconds of one
-// steady clock (NowMicros, or a test's own).
+// and a burst goes on while bytes are waiting. A burst begins when its bytes are
+// handed over, or when the line's last byte is through if that is later (bytes may be
+// handed over as of a moment past). Bytes go in slices of at most about 1 ms of line
+// time, each once its last byte is due. Times are microseconds of one steady clock
+// (NowMicros, or a test's own).
 #include <QByteArray>
 
 namespace pabxsim {
@@ -25,14 +27,14 @@ public:
     // Time the line needs for this many bytes, rounded up.
     qint64 LineMicros(qint64 bytes) const;
 
-    // Bytes for the line, handed over at now.
-    void Queue(const QByteArray &bytes, qint64 now);
+    // Bytes for the line, handed over at `at` (now, or a moment past).
+    void Queue(const QByteArray &bytes, qint64 at);
     bool HasPending() const { return !m_pending.isEmpty(); }
     qsizetype Pending() const { return m_pending.size(); }
     // When the next slice is due (only while bytes are waiting).
     qint64 NextDue() const;
-    // The next slice when it is due at now, else nothing.
-    QByteArray TakeDue(qint64 now);
+    // The next slice when it is due at now, else nothing; due: when it was due.
+    QByteArray TakeDue(qint64 now, qint64 *due = nullptr);
     // The line took only part of the slice: the rest goes first, as soon as it can.
     void Unsent(const QByteArray &rest);
     void Clear();
@@ -43,6 +45,7 @@ private:
     QByteArray m_pending;
     qint64 m_burstStart = 0;
     qint64 m_burstBytes = 0;
+    qint64 m_lineFree = 0; // when the last burst's last byte was through
 };
 
 } // namespace pabxsim

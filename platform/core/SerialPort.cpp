@@ -281,6 +281,22 @@ QByteArray SerialPort::read(int maxBytes, int timeoutMs, bool *closed)
     return {};
 }
 
+bool SerialPort::waitForHangup(int timeoutMs)
+{
+    if (m_fd < 0)
+        return true;
+    // No POLLIN: bytes that arrive are left for whoever reads them.
+    pollfd pfd[2] = {{m_fd, 0, 0}, {m_wake[0], POLLIN, 0}};
+    if (::poll(pfd, 2, timeoutMs) <= 0)
+        return false;
+    if (pfd[1].revents & POLLIN) {
+        char drain[64];
+        while (::read(m_wake[0], drain, sizeof drain) > 0) {
+        }
+    }
+    return (pfd[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void SerialPort::interrupt()
 {
     if (m_wake[1] >= 0) {

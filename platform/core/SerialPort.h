@@ -50,9 +50,14 @@ public:
     // Waits up to timeoutMs for bytes and returns what is there (up to maxBytes).
     // Returns an empty array on time-out or interrupt; sets *closed when the line is gone.
     QByteArray read(int maxBytes, int timeoutMs, bool *closed = nullptr);
-    // Wakes a thread blocked in read(); safe from any thread. Close only after the
-    // reading thread has left read(): close() is not safe against a concurrent read().
+    // Waits up to timeoutMs, taking nothing the line brings, for the line to go (true)
+    // or for interrupt().
+    bool waitForHangup(int timeoutMs);
+    // Wakes a thread blocked in read() or waitForHangup(); safe from any thread. Close
+    // only after that thread has left: close() is not safe against a concurrent read().
     void interrupt();
+    // The open device's descriptor (-1 when closed), for an event loop to watch.
+    int handle() const { return m_fd; }
     // Ends a write in progress, and every later one until the port is opened again.
     void interruptWrite();
     // Discards what is queued in both directions.

@@ -207,7 +207,7 @@ TEST_F(Model, SetParamRangeAndModifiedFlag)
     EXPECT_EQ(m.SetParam(0, m.GetParam(0).GetValue()), 1);
     EXPECT_FALSE(m.GetParam(0).IsModified());
     EXPECT_EQ(g_configModified, 0);
-    EXPECT_EQ(m.SetParam("0", 0), 1);
+    EXPECT_EQ(m.SetParam(0, "0"), 1);
     EXPECT_TRUE(m.GetParam(0).IsModified());
     EXPECT_EQ(g_configModified, 1);
 }
@@ -342,7 +342,7 @@ TEST_F(Model, LoginIdentity)
     m.SetLoginCommand("*PWDS*42*1234#");
     EXPECT_EQ(m.GetAccessLevel(), 3);
     EXPECT_EQ(m.GetLoginExtension(), QStringLiteral("42"));
-    EXPECT_EQ(m.GetLoginPassword(), QStringLiteral("*PWDS*42*1234#"));
+    EXPECT_EQ(m.GetLoginCommand(), QStringLiteral("*PWDS*42*1234#"));
     EXPECT_EQ(m.SetLinePresent(2, 1), 1);
     EXPECT_EQ(m.IsLinePresent(2), 1);
     EXPECT_EQ(m.SetLinePresent(3, 1), 0);

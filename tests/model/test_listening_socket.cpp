@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QEventLoop>
 #include <QTcpSocket>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,6 +16,13 @@ struct RecordingOwner : CListeningSocketOwner
     QList<ServerMessage> received;
     QList<int> closes;
     bool takeRecords = true;
+    // What the owner does once the records of one wake-up were offered.
+    std::function<void()> onDone;
+    void OnReceiveDone() override
+    {
+        if (onDone)
+            onDone();
+    }
     void OnReceive(CListeningSocket *socket) override
     {
         if (!takeRecords)
@@ -132,4 +142,46 @@ TEST_F(ListeningSocketTest, OwnClosingIsNotReportedAsServerClose)
     EXPECT_EQ(socket->SendRecord("*A#", 3, 1), CListeningSocket::SOCKET_ERROR);
     testsupport::waitFor([] { return false; }, 50);
     EXPECT_TRUE(owner.closes.isEmpty());
+}
+
+TEST_F(ListeningSocketTest, OwnerMayDropTheConnectionWhileActingOnWhatArrived)
+{
+    int dones = 0;
+    owner.onDone = [&] {
+        ++dones;
+        socket.reset(); // as a window closing the session on a reply does
+    };
+    peer->write(record(1, "*A#") + record(1, "*B#"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dones > 0; }));
+    ASSERT_EQ(owner.received.size(), 2) << "both records were offered before";
+    testsupport::waitFor([] { return false; }, 50);
+    EXPECT_EQ(dones, 1);
+}
+
+TEST_F(ListeningSocketTest, RecordsKeepComingWhileTheOwnerRunsAMessageLoop)
+{
+    // The owner acts on the first record with a loop of its own (a message box) that
+    // lasts until the second record has arrived.
+    bool nested = false;
+    owner.onDone = [&] {
+        if (nested || owner.received.size() != 1)
+            return;
+        nested = true;
+        QEventLoop box;
+        QTimer giveUp;
+        QObject::connect(&giveUp, &QTimer::timeout, &box, &QEventLoop::quit);
+        giveUp.start(5000);
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &box, [&] {
+            if (owner.received.size() >= 2)
+                box.quit();
+        });
+        check.start(5);
+        peer->write(record(1, "*B#"));
+        box.exec();
+    };
+    peer->write(record(1, "*A#"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return nested; }));
+    ASSERT_EQ(owner.received.size(), 2) << "the second record reached the owner while its loop ran";
+    EXPECT_EQ(owner.received[1].Text(), "*B#");
 }

@@ -2,6 +2,7 @@
 // 2060-byte records and splits them across TCP writes.
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
+#include "monitor/MonitorMessages.h"
 #include "platform/core/AppMessage.h"
 #include "tests/common/StandInServer.h"
 #include "tests/common/TestSupport.h"
@@ -129,7 +130,7 @@ TEST(MonitorLink, HelloAndStatusDumpReachTheDeviceTable)
     CDeviceTable table;
     QList<int> statusTypes;
     statusWindow.onMessage = [&](int message, qintptr) {
-        if (message == CMonitorLink::kQueueNotice)
+        if (message == monitor::WM_QUEUE_NOTICE)
             feedTable(link, table, &statusTypes);
     };
     link.SetServerWindow(&serverWindow);
@@ -154,7 +155,7 @@ TEST(MonitorLink, HelloAndStatusDumpReachTheDeviceTable)
         EXPECT_EQ(link.GetServerCount(), end == ServerMessage::kRecordSize ? 1 : 0) << end;
     });
     ASSERT_TRUE(waitFor([&] { return serverWindow.notices.size() == 1; }));
-    EXPECT_EQ(serverWindow.notices[0], (Notice{CMonitorLink::kQueueNotice, MSG_MONITOR_HELLO}));
+    EXPECT_EQ(serverWindow.notices[0], (Notice{monitor::WM_QUEUE_NOTICE, MSG_MONITOR_HELLO}));
     QString text;
     ASSERT_TRUE(link.PopServerText(&text));
     EXPECT_EQ(text, QStringLiteral("OK"));
@@ -199,7 +200,7 @@ TEST(MonitorLink, HelloAndStatusDumpReachTheDeviceTable)
     QList<qintptr> expectedNotices;
     for (int t : expectedTypes)
         expectedNotices.append(t);
-    EXPECT_EQ(statusWindow.wparams(CMonitorLink::kQueueNotice), expectedNotices);
+    EXPECT_EQ(statusWindow.wparams(monitor::WM_QUEUE_NOTICE), expectedNotices);
 
     const CLampDevice *b2 = table.Lookup(0xB2);
     EXPECT_EQ(b2->GetLampState(), LAMP_GREEN);
@@ -243,9 +244,9 @@ TEST(MonitorLink, SortsEveryTypeIntoItsQueue)
     // No reply window yet: the texts wait in their queue, oldest first.
     EXPECT_EQ(link.GetReplyCount(), 5);
     // The exchange's silence (21) is the only type from 20 up that a window hears of.
-    EXPECT_EQ(serverWindow.wparams(CMonitorLink::kQueueNotice), (QList<qintptr>{6, 8, 9, 10, 12, 13, 18, 19, 21, 6}));
-    EXPECT_EQ(serverWindow.wparams(CMonitorLink::kServerClosed), QList<qintptr>{});
-    EXPECT_EQ(statusWindow.wparams(CMonitorLink::kQueueNotice), (QList<qintptr>{14, 15, 16}));
+    EXPECT_EQ(serverWindow.wparams(monitor::WM_QUEUE_NOTICE), (QList<qintptr>{6, 8, 9, 10, 12, 13, 18, 19, 21, 6}));
+    EXPECT_EQ(serverWindow.wparams(monitor::WM_SERVER_CLOSED), QList<qintptr>{});
+    EXPECT_EQ(statusWindow.wparams(monitor::WM_QUEUE_NOTICE), (QList<qintptr>{14, 15, 16}));
     for (int t = 1; t <= 5; ++t) {
         QString text;
         ASSERT_TRUE(link.PopReplyText(&text));
@@ -271,7 +272,7 @@ TEST(MonitorLink, SortsEveryTypeIntoItsQueue)
     server.send(record(MSG_MONITORED_TEXT, "*500*011*1#") + record(MSG_TRACKED_TEXT, "*PARCL*20#"));
     ASSERT_TRUE(waitFor([&] { return replyWindow.notices.size() == 2; }));
     EXPECT_EQ(replyWindow.notices,
-              (QList<Notice>{{CMonitorLink::kReplyNotice, MSG_MONITORED_TEXT}, {CMonitorLink::kReplyNotice, MSG_TRACKED_TEXT}}));
+              (QList<Notice>{{monitor::WM_REPLY_NOTICE, MSG_MONITORED_TEXT}, {monitor::WM_REPLY_NOTICE, MSG_TRACKED_TEXT}}));
     ASSERT_TRUE(link.PopReplyText(&text));
     EXPECT_EQ(text, QStringLiteral("*500*011*1#"));
 }
@@ -320,7 +321,7 @@ TEST(MonitorLink, SendRulesAndServerClose)
     server.peer()->disconnectFromHost();
     ASSERT_TRUE(waitFor([&] { return !second.notices.isEmpty(); }));
     processPostedEvents();
-    EXPECT_EQ(second.notices, (QList<Notice>{{CMonitorLink::kServerClosed, 0}}));
+    EXPECT_EQ(second.notices, (QList<Notice>{{monitor::WM_SERVER_CLOSED, 0}}));
     EXPECT_TRUE(first.notices.isEmpty());
     EXPECT_FALSE(link.IsConnected());
     EXPECT_FALSE(link.SendText(QStringLiteral("*CMDSERV*ENDRX#"), MSG_SERVER_COMMAND));

@@ -1,10 +1,13 @@
 // The substitute's line timing on a clock of the test's own: no byte is handed to the
 // line before a real line would have delivered it, and none is held much longer.
+#include "pabxsim/line/ExchangeLine.h"
 #include "pabxsim/line/LinePacer.h"
+#include "pabxsim/line/WakeMargin.h"
 
 #include <QList>
 #include <gtest/gtest.h>
 
+using pabxsim::ExchangeLine;
 using pabxsim::LinePacer;
 
 namespace {
@@ -102,6 +105,120 @@ TEST(LinePacer, SlicesAreAboutAMillisecondOfLineTime)
     EXPECT_TRUE(pacer.TakeDue(1000 + 954).isEmpty()) << "11 bytes need 955 us";
     EXPECT_EQ(pacer.TakeDue(1000 + 955).size(), 11);
     EXPECT_EQ(pacer.NextDue(), 1000 + 1910);
+}
+
+TEST(LinePacer, BytesHandedOverAsOfThePastWaitForTheLine)
+{
+    LinePacer pacer(115200);
+    pacer.Queue(QByteArray(11, 'a'), 1000);
+    EXPECT_EQ(pacer.TakeDue(1955).size(), 11);
+    // Handed over later, as of a time when the line still carried the first burst.
+    pacer.Queue(QByteArray(11, 'b'), 1500);
+    EXPECT_TRUE(pacer.TakeDue(1955 + 954).isEmpty());
+    qint64 due = 0;
+    EXPECT_EQ(pacer.TakeDue(5000, &due).size(), 11);
+    EXPECT_EQ(due, 1955 + 955) << "the second burst follows the first on the line";
+}
+
+// The exchange's round trip on the test's clock at 115200 baud: an 11-byte question
+// written by the server at 1000 us, a 13-byte answer. However late the exchange reads
+// the question and takes it, the answer's bytes are due where an ideal line would
+// deliver them, counting from the server's write; no byte is early, and what is late
+// is the exchange's own share.
+struct RoundTripCase
+{
+    const char *what;
+    qint64 readDelay; // the exchange reads the question this long after the write
+    qint64 takeLate;  // and takes it this long after its last byte arrived
+    qint64 writeLate; // and writes each answer slice this long after it is due
+};
+
+void PrintTo(const RoundTripCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ExchangeRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{};
+
+TEST_P(ExchangeRoundTrip, AnswerDueFromTheServersWrite)
+{
+    const RoundTripCase c = GetParam();
+    constexpr qint64 written = 1000;
+    constexpr qint64 arrived = written + 955;     // 11 bytes at 115200
+    constexpr qint64 firstSlice = arrived + 955;  // 11 of the 13 answer bytes
+    constexpr qint64 lastSlice = arrived + 1129;  // all 13
+    ExchangeLine line(115200, true);
+    line.SetRecording(true);
+    line.Received(QByteArray(11, 'q'), written, written + c.readDelay);
+
+    qint64 at = 0;
+    EXPECT_TRUE(line.TakeArrived(arrived - 1, &at).isEmpty()) << "the question's last byte is not there yet";
+    const qint64 taken = qMax(arrived, written + c.readDelay) + c.takeLate;
+    ASSERT_EQ(line.TakeArrived(taken, &at).size(), 11);
+    EXPECT_EQ(at, arrived);
+    line.Answer(QByteArray(13, 'a'), at, taken);
+
+    // Each slice is written when due (or later, when the exchange is late).
+    EXPECT_TRUE(line.TakeDue(firstSlice - 1).isEmpty());
+    const qint64 first = qMax(firstSlice + c.writeLate, taken);
+    EXPECT_EQ(line.TakeDue(first).size(), 11);
+    if (first < lastSlice) {
+        EXPECT_TRUE(line.TakeDue(lastSlice - 1).isEmpty()) << "no byte before its time";
+    }
+    const qint64 last = qMax(lastSlice + c.writeLate, first);
+    EXPECT_EQ(line.TakeDue(last).size(), 2);
+
+    const pabxsim::LineLateness late = line.TakeLateness();
+    EXPECT_EQ(late.readDelays, std::vector<qint64>{c.readDelay});
+    EXPECT_EQ(late.answersLate, std::vector<qint64>{last - lastSlice}) << "the exchange's share, and only that";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, ExchangeRoundTrip,
+    ::testing::Values(RoundTripCase{"on time", 0, 0, 0},
+                      RoundTripCase{"read late while the line still carries the question", 300, 0, 0},
+                      RoundTripCase{"taken late", 0, 400, 0},
+                      RoundTripCase{"read after the whole question arrived", 1500, 0, 0},
+                      RoundTripCase{"taken so late that the answer's first slice is due", 0, 1200, 0},
+                      RoundTripCase{"slices written late", 200, 100, 150}),
+    [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::to_string(info.index); });
+
+TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
+{
+    ExchangeLine line(115200, true);
+    line.Received(QByteArray(11, 'q'), 1000, 1000);
+    qint64 at = 0;
+    ASSERT_EQ(line.TakeArrived(1955, &at).size(), 11);
+    // A second question, written while the first was still on the line but read only
+    // after the exchange had taken the first: it arrives after the first.
+    line.Received(QByteArray(11, 'r'), 1100, 2000);
+    EXPECT_TRUE(line.TakeArrived(1955 + 954, &at).isEmpty());
+    ASSERT_EQ(line.TakeArrived(1955 + 955, &at).size(), 11);
+    EXPECT_EQ(at, 1955 + 955);
+
+    // A broadcast went out after that question arrived: the answer follows it.
+    line.Send(QByteArray(11, 'b'), 2000);
+    EXPECT_EQ(line.TakeDue(2955).size(), 11);
+    line.Answer(QByteArray(11, 'a'), 2100, 3000);
+    EXPECT_TRUE(line.TakeDue(2955 + 954).isEmpty());
+    EXPECT_EQ(line.TakeDue(2955 + 955).size(), 11);
+}
+
+TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)
+{
+    using pabxsim::WakeMargin;
+    WakeMargin margin;
+    EXPECT_EQ(margin.Micros(), WakeMargin::kLeast) << "a quiet machine: a short watch";
+    margin.Woke(1000, 1000 + 250);
+    EXPECT_GE(margin.Micros(), 250 + WakeMargin::kSpare) << "the next slice is on time after a late wake-up";
+    margin.Woke(1000, 1000 + 5000);
+    EXPECT_EQ(margin.Micros(), WakeMargin::kMost) << "never a watch of a whole slice";
+    margin.Woke(1000, 1010);
+    EXPECT_GT(margin.Micros(), WakeMargin::kMost / 2) << "one prompt wake-up says little";
+    for (int k = 0; k < 200; ++k)
+        margin.Woke(1000, 1010);
+    EXPECT_EQ(margin.Micros(), WakeMargin::kLeast) << "prompt wake-ups bring it back down";
 }
 
 } // namespace

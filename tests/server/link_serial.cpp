@@ -115,6 +115,33 @@ TEST_F(PabxLinkTest, FramesArriveOnTheUiThreadInOrder)
     EXPECT_EQ(owner.rxLamps, sent.size());
 }
 
+TEST_F(PabxLinkTest, FramesReachTheOwnerWithoutThePortsEventThread)
+{
+    // The event thread is held inside its look at the modem lines; the frames still
+    // arrive, read by the owner's own thread.
+    std::binary_semaphore held(0), release(0);
+    std::atomic<bool> holding{true};
+    link.SetModemLineReader([&](unsigned *lines) {
+        *lines = 0;
+        if (holding.exchange(false)) {
+            held.release();
+            release.acquire();
+        }
+        return true;
+    });
+    struct Releaser
+    {
+        std::binary_semaphore &s;
+        ~Releaser() { s.release(); }
+    } releaser{release};
+    ASSERT_TRUE(held.try_acquire_for(std::chrono::seconds(5)));
+    const QByteArray a("\x01\x05*340*1#", 10), b("\x01\x05*EXIT#", 8);
+    put(frame(a) + frame(b));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }, 5000));
+    EXPECT_EQ(owner.units, (QList<QByteArray>{a, b}));
+    EXPECT_FALSE(owner.offThread);
+}
+
 TEST_F(PabxLinkTest, TextLineIsHandledBeforeTheBytesBehindIt)
 {
     // The owner switches to framed mode on "OK"; the frame that came in the same read

@@ -56,6 +56,15 @@ protected:
             expectSent("*EXIT#");
         }
     }
+    // Opens the page and asks for every kind of call.
+    void openAndRead()
+    {
+        open();
+        check(CPageGestioneTrafficoTelefonico::IDC_REQ_IN, true);
+        check(CPageGestioneTrafficoTelefonico::IDC_REQ_OUT, true);
+        check(CPageGestioneTrafficoTelefonico::IDC_REQ_MISSED, true);
+        click(CPageGestioneTrafficoTelefonico::IDC_READ);
+    }
     // Waits for the next text the page sends and checks it.
     void expectSent(const QByteArray &text)
     {

@@ -6,9 +6,27 @@
 #include "platform/ui/Dialog.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QTreeView>
 
 using namespace calltest;
 using Page = CPageGestioneTrafficoTelefonico;
+
+namespace {
+// Three calls: a priced one, a mobile one and a missed one.
+QList<QByteArray> threeCalls()
+{
+    return {record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+            record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
+            record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))};
+}
+
+QListWidgetItem *filterItem(Page &page, int list, const QString &text)
+{
+    const QList<QListWidgetItem *> items = page.Item<QListWidget>(list)->findItems(text, Qt::MatchExactly);
+    return items.isEmpty() ? nullptr : items.first();
+}
+} // namespace
 
 TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 {
@@ -50,18 +68,12 @@ TEST_F(CallLogPageTest, QueryBytes)
 
 TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 {
-    open();
-    check(Page::IDC_REQ_IN, true);
-    check(Page::IDC_REQ_OUT, true);
-    check(Page::IDC_REQ_MISSED, true);
-    click(Page::IDC_READ);
+    openAndRead();
     // An answer that is no acceptance keeps the page waiting.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
     EXPECT_EQ(page->GetState(), Page::WaitQuery);
-    deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
-             record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
-             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
+    deliver(threeCalls());
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
     // A record cut short is no call.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
@@ -73,6 +85,36 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
     EXPECT_EQ(column(8), QStringList({"Base Locali", "", ""}));
     EXPECT_TRUE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
     EXPECT_TRUE(page->GetDlgItem(Page::IDC_PRINT)->isEnabled());
+}
+
+TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
+{
+    openAndRead();
+    stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x02", 2));
+    ASSERT_TRUE(waitFor([&] { return page->GetState() == Page::Idle; }));
+    auto *list = page->Item<QTreeView>(Page::IDC_LIST);
+    int inserts = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, page.get(), [&] { ++inserts; });
+    const QList<QByteArray> calls = threeCalls();
+    for (int round = 0; round < 2; ++round) {
+        for (const QByteArray &r : calls)
+            stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + r);
+        ASSERT_TRUE(waitFor([&] { return page->Entries().size() == calls.size() * (round + 1); }));
+        EXPECT_EQ(page->Rows().size(), calls.size() * round) << "listed at the tick, not one by one";
+        ASSERT_EQ(page->Timers().Interval(Page::kRowTimer), Page::kRowTick);
+        page->Timers().Fire(Page::kRowTimer);
+        EXPECT_FALSE(page->Timers().IsSet(Page::kRowTimer)) << "nothing more to list";
+        EXPECT_EQ(inserts, round + 1);
+    }
+    EXPECT_EQ(column(3), QStringList({"0522123456", "3351234567", "021234", "0522123456", "3351234567", "021234"}));
+    EXPECT_EQ(column(7), QStringList({"0.10", "--------", "--------", "0.10", "--------", "--------"}));
+    // The rebuild after the arrivals lists the same.
+    const QList<calllog::CallRow> listed = page->Rows();
+    page->Timers().Fire(Page::kRebuildTimer);
+    ASSERT_EQ(page->Rows().size(), listed.size());
+    for (qsizetype k = 0; k < listed.size(); ++k)
+        EXPECT_EQ(CCallListModel::Cell(page->Rows()[k], 7), CCallListModel::Cell(listed[k], 7));
+    EXPECT_TRUE(filterItem(*page, Page::IDC_EXTENSIONS, "41") != nullptr);
 }
 
 TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)

@@ -53,11 +53,7 @@ protected:
     void SetUp() override
     {
         CallLogPageTest::SetUp();
-        open();
-        check(Page::IDC_REQ_IN, true);
-        check(Page::IDC_REQ_OUT, true);
-        check(Page::IDC_REQ_MISSED, true);
-        click(Page::IDC_READ);
+        openAndRead();
         deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),          // 0.10
                  record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
                  record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),

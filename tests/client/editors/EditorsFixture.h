@@ -42,6 +42,8 @@ protected:
         model.SetAccessLevel(2);
         model.SetAllModified(false);
         g_configModified = 0;
+        // Pictures by id, as the program loads them.
+        platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
         oldHelp = CEditorPage::SetHelpShower([this](const QString &page) { helpPages << page; });
         editors = std::make_unique<CConfigEditors>(&mainWindow);
     }
@@ -241,7 +243,6 @@ protected:
         // As the main window does when it is created.
         g_fileFormatVersion = 1;
         g_phoneBookFileHeader = QStringLiteral("Velto lirna 358 Rubrica di sistema");
-        platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
         ASSERT_TRUE(dir.isValid());
     }
 

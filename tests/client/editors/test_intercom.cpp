@@ -2,6 +2,7 @@
 // by intercom interface, the call duration's check, parameter 16, OK and Cancel.
 #include "EditorsFixture.h"
 #include "client/editors/CitofonoDlg.h"
+#include "client/editors/PageLineaPrivata.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -242,4 +243,63 @@ TEST_F(Intercom, AccessLevelsDisableWhatTheLoginMayNotChange)
         });
     }
     EXPECT_TRUE(modifiedItems().isEmpty());
+}
+
+// Pictures 346 to 350 are one set: the intercom dialog and the features sheet show
+// the same picture for the same id, and each id the lamp or block it stands for.
+TEST_F(Intercom, LinePicturesAreOneSetByIdAcrossTheEditors)
+{
+    interfaceKind(1, "110"); // line 3's board is missing
+    theConfigModel().SetParam(239, "00011010"); // line 2 private
+    theConfigModel().SetShowAllDevices(1);
+    QMap<int, QImage> intercomPictures;
+    runIntercom([&](D &d) {
+        auto *list = d.Item<CBitmapComboBox>(D::IDC_LINE);
+        const QStringList values = d.LineValues();
+        ASSERT_EQ(values, QStringList({"", "0", "1", "2", "3"}));
+        for (int i = 0; i < values.size(); ++i) {
+            const int id = values[i].isEmpty() ? 348 : values[i] == u"0" ? 350 : values[i] == u"3" ? 349 : 347;
+            intercomPictures.insert(id, list->ItemBitmap(i)->toImage());
+        }
+        d.SendCommand(IDCANCEL);
+    });
+    QMap<int, QImage> featurePictures;
+    run<CCustomPropertysheet>([this] { return editors->OnFeaturesSheet(); }, [&](CCustomPropertysheet &sheet) {
+        auto *page = show<CPageLineaPrivata>(sheet, 1);
+        ASSERT_NE(page, nullptr);
+        auto *list = page->Item<CBitmapComboBox>(CPageLineaPrivata::IDC_TRANSFER_LINE);
+        const QList<int> ids = page->TransferLines().ListedBitmaps();
+        ASSERT_EQ(ids, QList<int>({348, 350, 346, 347, 349}));
+        for (int i = 0; i < ids.size(); ++i)
+            featurePictures.insert(ids[i], list->ItemBitmap(i)->toImage());
+        sheet.SendCommand(IDCANCEL);
+    });
+    theConfigModel().SetShowAllDevices(0);
+
+    for (int id : intercomPictures.keys())
+        EXPECT_TRUE(intercomPictures[id] == featurePictures[id]) << id;
+    // The colour of what is drawn, and whether it reaches into the corner (a block)
+    // or leaves it free (a round lamp).
+    const auto look = [](const QImage &picture) {
+        const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+        qint64 r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                    r += c.red(), g += c.green(), b += c.blue(), ++n;
+                }
+        if (n == 0)
+            return QStringLiteral("empty");
+        r /= n, g /= n, b /= n;
+        const QString colour = r > g + 60 && r > b + 60 ? QStringLiteral("red")
+                               : g > r + 60 && g > b + 30 ? QStringLiteral("green")
+                               : qMax(r, qMax(g, b)) - qMin(r, qMin(g, b)) < 30 ? QStringLiteral("grey")
+                                                                                : QStringLiteral("other");
+        const bool corner = image.pixelColor(2, 2).alpha() > 128;
+        return colour + (corner ? QStringLiteral(" block") : QStringLiteral(" lamp"));
+    };
+    const QMap<int, QString> meaning = {
+        {346, "red lamp"}, {347, "green lamp"}, {348, "red block"}, {349, "grey lamp"}, {350, "green block"}};
+    for (auto it = meaning.begin(); it != meaning.end(); ++it)
+        EXPECT_EQ(look(featurePictures[it.key()]), it.value()) << it.key();
 }

@@ -5,6 +5,7 @@
 #include "tests/monitor/windows/Fixture.h"
 
 #include "client/controls/GradientPainter.h"
+#include "monitor/MonitorMessages.h"
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"
@@ -71,7 +72,7 @@ void ShowCalls(CMainFrame &frame, CLampMonitor &m)
     frame.LampBar()->Relayout();
     frame.LampBar()->RebuildTooltips();
     QCoreApplication::processEvents();
-    platform::PostAppMessage(frame.View(), CVeldmark6LampView::WM_DUMP_END);
+    platform::PostAppMessage(frame.View(), monitor::WM_DUMP_END);
     QCoreApplication::processEvents();
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/core/AppMessage.h"
+#include "platform/core/DrawnPicture.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 #include "platform/core/SingleInstance.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -117,4 +119,38 @@ TEST(SerialPort, TalksOverAPseudoTerminalAndSeesItClose)
     for (int i = 0; i < 10 && !closed; ++i)
         port.read(64, 100, &closed);
     EXPECT_TRUE(closed);
+}
+
+TEST(DrawnPicture, ShapesFillTheirRectExactlyAndThePainterIsGivenBack)
+{
+    const auto fillBox = [](QPainter &p) {
+        p.setPen(Qt::green);
+        p.fillRect(QRectF(0, 0, 10, 10), Qt::red);
+    };
+    QImage canvas(40, 30, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::blue);
+        platform::DrawPicture(painter, QRectF(5, 4, 20, 12), QSizeF(10, 10), fillBox);
+        EXPECT_EQ(painter.pen().color(), QColor(Qt::blue));
+        EXPECT_TRUE(painter.transform().isIdentity());
+        painter.fillRect(QRect(0, 0, 1, 1), Qt::black); // in the canvas's own units again
+    }
+    const struct {
+        int x, y;
+        QColor colour;
+    } points[] = {{5, 4, Qt::red}, {24, 15, Qt::red}, {4, 4, Qt::white}, {25, 15, Qt::white},
+                  {5, 16, Qt::white}, {0, 0, Qt::black}, {1, 1, Qt::white}};
+    for (const auto &point : points)
+        EXPECT_EQ(canvas.pixelColor(point.x, point.y), point.colour) << point.x << "," << point.y;
+
+    const QImage half = platform::DrawnImage(QSize(8, 4), QSizeF(20, 10), [](QPainter &p) {
+        p.fillRect(QRectF(10, 0, 10, 10), Qt::red);
+    });
+    ASSERT_EQ(half.size(), QSize(8, 4));
+    EXPECT_EQ(half.pixelColor(3, 2).alpha(), 0) << "transparent around the shapes";
+    EXPECT_EQ(half.pixelColor(4, 2), QColor(Qt::red));
+    EXPECT_EQ(platform::DrawnPixmap(QSize(5, 5), QSizeF(1, 1), {}).toImage().pixelColor(2, 2).alpha(), 0);
+    EXPECT_TRUE(platform::DrawnImage(QSize(0, 4), QSizeF(1, 1), {}).isNull());
 }

@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(dlg.Item<QPushButton>(platform::IDOK)->isEnabled());
         dlg.SendCommand(platform::IDOK);
         int fired = 0;
-        auto ended = [&] { return dlg.GetState() == CProgramDataDlg::Idle && !dlg.IsStarted(); };
+        auto ended = [&] { return dlg.GetState() == CTransferSession::Idle && !dlg.IsStarted(); };
         while (!ended()) {
             const int before = dlg.Progress()->GetPos();
             const int answers = int(server->received.size());
@@ -159,6 +159,55 @@ TEST_F(ProgramData, LateAnswersAndADroppedLoginDoNotCountAgainstTheNextItem)
     EXPECT_EQ(server->store.value("*340#"), "0");
     EXPECT_EQ(server->store.value("*610#"), "45");
     EXPECT_EQ(server->Count("*PWDP*1234#"), 2);
+}
+
+TEST_F(ProgramData, AStrayAnswerDoesNotSettleTheItemWaiting)
+{
+    ProgParamList items;
+    theConfigModel().SelectItems(items, 2, 1, QString(), kParameters);
+    ASSERT_GE(items.size(), 3u);
+    const QString first = readCommand(items[0]);
+    const QString second = readCommand(items[1]);
+    ASSERT_NE(first, second);
+    server->silent.insert(first); // answered by hand below
+    auto dlg = open(CProgramDataDlg::Receive);
+    dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
+    dlg->SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return server->Count(first) == 1; }));
+    // Another item's answer arrives while the first item's is awaited.
+    server->SendRecord(MSG_PABX_TEXT, (second.chopped(1) + "*77#").toLatin1());
+    waitFor([&] { return server->Count(second) > 0; }, 300);
+    EXPECT_EQ(server->Count(second), 0) << "the transfer moved on without the first item's answer";
+    EXPECT_EQ(dlg->GetState(), CTransferSession::WaitItem);
+
+    server->SendRecord(MSG_PABX_TEXT, (first.chopped(1) + '*' + server->store.value(first) + '#').toLatin1());
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }, 60000));
+    EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
+    EXPECT_EQ(server->Count(second), 1);
+    EXPECT_EQ(valueOf(items[1]), server->store.value(second)) << "the stray text was not taken for a value";
+}
+
+TEST_F(ProgramData, AfterASilentItemTheLoginComesBackAndTheLoopStartsAgain)
+{
+    CConfigModel &model = theConfigModel();
+    ASSERT_TRUE(model.SetParam(0, "0"));   // *340*0#, taken
+    ASSERT_TRUE(model.SetParam(18, "45")); // *610*45#, refused
+    ASSERT_TRUE(model.SetParam(19, "33")); // *620*33#, silent
+    server->refuse.insert("*610#");
+    server->silent.insert("*620#");
+    auto dlg = open(CProgramDataDlg::Send);
+    dlg->SendCommand(CProgramDataDlg::IDC_DETAILS);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, 6);
+    EXPECT_EQ(server->Count("*PWDP*1234#"), 2);
+    EXPECT_EQ(server->Count("*620*33#"), 6) << "three sends, the login again, three sends";
+    // The second pass goes from the first item: what the exchange took is no longer
+    // a change, what it refused goes again.
+    EXPECT_EQ(server->Count("*340*0#"), 1);
+    EXPECT_EQ(server->Count("*610*45#"), 2);
+    // Each item lost is counted once, however often it was refused.
+    EXPECT_EQ(dlg->LostCount(), 2);
+    EXPECT_EQ(dlg->ReportLines().last(), "Trasferimento incompleto: 2 parametri non sono stati trasferiti.");
+    EXPECT_FALSE(dlg->Succeeded());
 }
 
 TEST_F(ProgramData, ABusyServerLeavesTheSendUnfinished)

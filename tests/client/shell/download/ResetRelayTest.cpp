@@ -283,6 +283,25 @@ TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
               QStringList{"Il centralino non ha accettato l'accesso: il comando non è stato eseguito."});
 }
 
+TEST_F(PanelTest, ALineGoingDownAndUpDoesNotStandInForTheAnswer)
+{
+    SimServer server;
+    connect(server, true, false); // the exchange has no login for this session
+    g_intercomInterface = 2;
+    CRelayPanelDlg dlg;
+    dlg.Create();
+    server.SendRecord(MSG_PABX_DISCONNECT, QByteArray());
+    server.SendRecord(MSG_PABX_CONNECT, QByteArray());
+    settle();
+    const int before = int(server.texts.size());
+    testsupport::clickThroughWindow(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2));
+    ASSERT_TRUE(waitFor([&] { return dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled(); }));
+    // The command's own answer (the login is gone) is read, not a line notice.
+    EXPECT_EQ(textsOf(server).mid(before), QStringList({"*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
+    EXPECT_EQ(server.sim.RelayState(2), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
+}
+
 TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)
 {
     pabxsim::SimOptions o;

@@ -12,6 +12,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QTcpSocket>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testsupport::waitFor;
@@ -61,8 +63,11 @@ public:
     {
         ++relogins;
         theConfigModel().SetLoginCommand("*PWDP*1111#");
+        if (onReLogin)
+            onReLogin();
         return reloginLevel;
     }
+    std::function<void()> onReLogin;
     int disconnects = 0;
     bool lastGoodbye = true;
     int relogins = 0;
@@ -165,6 +170,39 @@ TEST_F(TransferTest, ReceivesTheWholeProgrammingIntoTheModel)
     EXPECT_FALSE(bytes.contains("*PWDP*7482#"));
     EXPECT_TRUE(bytes.contains("<< *940*xxxx#\r\n"));
     EXPECT_FALSE(bytes.contains("*940*" + server.store.value("*940#").toLatin1()));
+}
+
+TEST_F(TransferTest, NextCommandLeavesFromTheReadThatBroughtTheAnswer)
+{
+    const ProgParamList items = selection(section::All);
+    ASSERT_GE(items.size(), 2u);
+    const QString first = readKey(items[0]);
+    const QString second = readKey(items[1]);
+    server.silent.insert(first); // answered by hand below
+    QStringList logged;
+    theServerLink().SetLogViewSink([&](const QString &line) { logged << line; });
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::All);
+    ASSERT_TRUE(waitCount(first, 1));
+
+    const QString answer = first.chopped(1) + u'*' + server.store.value(first) + u'#';
+    server.SendRecord(MSG_PABX_TEXT, answer.toLatin1());
+    // Only the connection's own waits for bytes: no pass of the event loop.
+    QTcpSocket *socket = theServerLink().Socket()->Socket();
+    for (int i = 0; i < 20 && dlg.CurrentCommand() == first; ++i)
+        socket->waitForReadyRead(250);
+    EXPECT_EQ(dlg.CurrentCommand(), second);
+    EXPECT_EQ(socket->bytesToWrite(), 0) << "the command went to the connection at once";
+    // The log keeps the order: the answer, then the command it brought.
+    const qsizetype rx = logged.indexOf("<< " + answer);
+    const qsizetype tx = logged.lastIndexOf(">> " + second);
+    EXPECT_GE(rx, 0) << logged.join('\n').toStdString();
+    EXPECT_GT(tx, rx) << logged.join('\n').toStdString();
+
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(valueText(items[0]), server.store.value(first));
+    theServerLink().SetLogViewSink({});
 }
 
 TEST_F(TransferTest, SendsTheModelsValuesIntoTheExchange)
@@ -373,7 +411,7 @@ TEST_F(TransferTest, AnUnknownLoginAnswerKeepsTheWatchdog)
     ASSERT_TRUE(waitCount("*PWDP*7482#", 1));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0; }));
     settle();
-    EXPECT_EQ(dlg.GetState(), CTransferDlg::WaitLogin);
+    EXPECT_EQ(dlg.GetState(), CTransferSession::WaitLogin);
     EXPECT_TRUE(dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer));
     ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     EXPECT_TRUE(waitCount("*PWDP*7482#", 2));
@@ -404,6 +442,43 @@ TEST_F(TransferTest, ARenewedLoginSendsTheNewCommand)
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     EXPECT_EQ(theServerLink().GetReceiver(), &dlg);
+}
+
+TEST_F(TransferTest, ATransferGoingOnAfterARenewedLoginIsAnnouncedAgain)
+{
+    server.loginAnswer = "*ER*02#";
+    session.onReLogin = [&] { server.loginAnswer = "*PRIMARY#"; };
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::Classes);
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
+    ASSERT_TRUE(waitCount("*CMDSERV*ENDRX#", 2));
+    const QStringList texts = server.Texts();
+    // Every end notice closes a start notice: the server never believes the
+    // transfer over while its items still go.
+    EXPECT_EQ(texts.mid(0, 5), (QStringList{"*CMDSERV*STARTRX#", "*PWDP*7482#", "*CMDSERV*ENDRX#", "*CMDSERV*STARTRX#",
+                                           "*PWDP*1111#"}));
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"*EXIT#", "*CMDSERV*ENDRX#"}));
+    EXPECT_EQ(server.Count("*CMDSERV*STARTRX#"), 2);
+}
+
+TEST_F(TransferTest, ABusyServerWhileALoginIsRenewedCountsTheItemNotTransferred)
+{
+    const ProgParamList items = selection(section::General);
+    ASSERT_GT(items.size(), 6u);
+    server.dropLogin.insert(readKey(items[5]));
+    server.loginAnswer.clear(); // the first login is answered by hand, the renewed one never
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Receive, section::General);
+    ASSERT_TRUE(waitCount("*PWDP*7482#", 1));
+    server.SendRecord(MSG_PABX_TEXT, "*PRIMARY#");
+    ASSERT_TRUE(waitCount("*PWDP*7482#", 2));
+    server.SendRecord(MSG_SERVER_BUSY, QByteArray());
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), CTransferDlg::IDINCOMPLETE);
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 2);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[1].contains(QString("Non trasferiti (%1):").arg(items.size() - 5))) << testsupport::messageBoxTexts()[1].toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts()[1].contains(readKey(items[5]))) << testsupport::messageBoxTexts()[1].toStdString();
 }
 
 TEST_F(TransferTest, NightServiceFollowsTheDayNightMode)

@@ -1,6 +1,6 @@
 // The hardware configuration dialog (command 1006): general parameter 125 in and,
-// when the user changed it, out. Storing it tells the main window (WM_APP+3), which
-// shows the boards' devices again.
+// when the user changed it, out. Storing it tells the main window
+// (WM_MODEL_CHANGED), which shows the boards' devices again.
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/HardwareDlg.h"
 #include "model/ConfigModel.h"

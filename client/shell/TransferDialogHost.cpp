@@ -1,0 +1,82 @@
+#include "client/shell/TransferDialogHost.h"
+
+#include "client/controls/GradientPainter.h"
+#include "client/shell/ExchangeNotices.h"
+#include "client/shell/ServerLink.h"
+#include "model/ConfigModel.h"
+#include "platform/ui/Dialog.h"
+
+CTransferDialogHost::CTransferDialogHost(platform::Dialog &dialog) : m_session(theConfigModel(), *this), m_dialog(dialog)
+{
+}
+
+bool CTransferDialogHost::TakeLinkNotice(int message, qintptr wparam)
+{
+    if (message == WM_SERVER_CLOSED) {
+        m_session.Stop();
+        TellServerClosed();
+        m_dialog.EndDialog(platform::IDCANCEL);
+        return false;
+    }
+    if (message != WM_SERVER_MESSAGE)
+        return false;
+    if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
+        DropNoticeRecord();
+        return false;
+    }
+    if (wparam == MSG_SERVER_BUSY) {
+        if (!m_session.IsRunning()) {
+            DropNoticeRecord();
+            return false;
+        }
+        m_session.Stop();
+        TellServerBusy();
+        return true;
+    }
+    QString text;
+    if (theServerLink().PopReplyText(text))
+        m_session.OnReply(text);
+    return false;
+}
+
+void CTransferDialogHost::SendText(const QString &text, int type)
+{
+    theServerLink().SendText(text, type);
+}
+
+void CTransferDialogHost::ClearReplies()
+{
+    CServerLink &link = theServerLink();
+    link.ClearReplyQueue();
+    link.SetReceiver(&m_dialog);
+}
+
+void CTransferDialogHost::SetTimer(int id, int ms)
+{
+    m_dialog.SetTimer(id, ms);
+}
+
+void CTransferDialogHost::KillTimer(int id)
+{
+    m_dialog.KillTimer(id);
+}
+
+void CTransferDialogHost::SetProgressPos(int pos)
+{
+    m_bar->SetPos(pos);
+}
+
+void CTransferDialogHost::StepProgress()
+{
+    m_bar->StepIt();
+}
+
+bool CTransferDialogHost::RenewLogin()
+{
+    return ::RenewLogin(m_dialog);
+}
+
+void CTransferDialogHost::LoginDeclined()
+{
+    m_dialog.EndDialog(platform::IDCANCEL);
+}

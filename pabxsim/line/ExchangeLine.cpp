@@ -1,0 +1,90 @@
+#include "pabxsim/line/ExchangeLine.h"
+
+namespace pabxsim {
+
+ExchangeLine::ExchangeLine(int baud, bool paceInput) : m_in(paceInput ? baud : 0), m_out(baud)
+{
+}
+
+void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt)
+{
+    if (bytes.isEmpty())
+        return;
+    if (m_recording)
+        m_lateness.readDelays.push_back(readAt - writtenAt);
+    if (!m_in.HasPending())
+        m_questionAt = qMin(writtenAt, readAt);
+    // On the line from the server's write: the exchange's own wake-up costs nothing
+    // while the line would still be carrying the bytes.
+    m_in.Queue(bytes, qMin(writtenAt, readAt));
+}
+
+QByteArray ExchangeLine::TakeArrived(qint64 now, qint64 *arrivedAt)
+{
+    return m_in.TakeDue(now, arrivedAt);
+}
+
+void ExchangeLine::Answer(const QByteArray &bytes, qint64 arrivedAt, qint64 now)
+{
+    // The answer starts when the question's last byte arrived, however late the
+    // exchange took it: lateness of one step does not add to the next.
+    if (!bytes.isEmpty() && !m_out.HasPending())
+        m_answerQuestionAt = m_questionAt;
+    m_out.Queue(bytes, qMin(arrivedAt, now));
+}
+
+void ExchangeLine::Send(const QByteArray &bytes, qint64 now)
+{
+    if (!bytes.isEmpty() && !m_out.HasPending())
+        m_answerQuestionAt = now;
+    m_out.Queue(bytes, now);
+}
+
+QByteArray ExchangeLine::TakeDue(qint64 now)
+{
+    qint64 due = 0;
+    const QByteArray slice = m_out.TakeDue(now, &due);
+    m_answerRecorded = false;
+    if (slice.isEmpty() || !m_recording)
+        return slice;
+    m_lateness.slicesLate.push_back(now - due);
+    if (!m_out.HasPending()) {
+        // Every due time counts from the server's write: the last slice's lateness is
+        // the exchange's whole share of the round trip.
+        m_lateness.answersLate.push_back(now - due);
+        m_lateness.answersAt.push_back(now);
+        m_lateness.answerSpans.push_back(now - m_answerQuestionAt);
+        m_answerRecorded = true;
+    }
+    return slice;
+}
+
+void ExchangeLine::Unsent(const QByteArray &rest)
+{
+    if (rest.isEmpty())
+        return;
+    m_out.Unsent(rest);
+    // The answer is not out yet after all: its last byte is judged when it goes.
+    if (m_answerRecorded && !m_lateness.answersLate.empty()) {
+        m_lateness.answersLate.pop_back();
+        m_lateness.answersAt.pop_back();
+        m_lateness.answerSpans.pop_back();
+    }
+    m_answerRecorded = false;
+}
+
+void ExchangeLine::SetRecording(bool on)
+{
+    m_recording = on;
+    if (!on)
+        m_lateness = {};
+}
+
+LineLateness ExchangeLine::TakeLateness()
+{
+    LineLateness taken;
+    std::swap(taken, m_lateness);
+    return taken;
+}
+
+} // namespace pabxsim

@@ -2,7 +2,7 @@
 
 #include "client/calllog/CallIcons.h"
 #include "client/calllog/CallPrint.h"
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"

@@ -4,7 +4,7 @@
 // intercom call's duration and the four actuator and door-opener relays. How the
 // relays are offered depends on the intercom interface the exchange reports.
 // The launcher hands the dialog the values and takes them back after "Conferma".
-#include "client/controls/BitmapComboBox.h"
+#include "platform/widgets/BitmapComboBox.h"
 #include "platform/ui/Dialog.h"
 
 #include <QPixmap>

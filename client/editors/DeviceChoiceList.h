@@ -3,7 +3,7 @@
 // private line, or one of the external lines), filled from the main window's device
 // choice table with the pictures 346 to 350 of the program's resources: a private
 // (usable) line green, a present line that is not private red, a missing line grey.
-#include "client/controls/BitmapComboBox.h"
+#include "platform/widgets/BitmapComboBox.h"
 
 #include <QString>
 #include <array>

@@ -1,7 +1,7 @@
 #include "client/editors/HardwareDlg.h"
 
 #include <QListWidget>
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/editors/EditorPage.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"

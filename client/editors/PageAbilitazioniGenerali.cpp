@@ -1,6 +1,6 @@
 #include "client/editors/PageAbilitazioniGenerali.h"
 
-#include "client/controls/CharFilterEdit.h"
+#include "platform/widgets/CharFilterEdit.h"
 #include "model/ConfigModel.h"
 #include "ui_CPageAbilitazioniGenerali.h"
 

@@ -1,7 +1,7 @@
 #include "client/editors/PageAltre.h"
 
-#include "client/controls/CharFilterEdit.h"
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CharFilterEdit.h"
+#include "platform/widgets/CommandText.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageAltre.h"
 

@@ -1,6 +1,6 @@
 #include "client/editors/PageGestori.h"
 
-#include "client/controls/CharFilterEdit.h"
+#include "platform/widgets/CharFilterEdit.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageGestori.h"

@@ -1,7 +1,7 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 
-#include "client/controls/CharFilterEdit.h"
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CharFilterEdit.h"
+#include "platform/widgets/CommandText.h"
 #include "model/ProgParam.h"
 #include "model/Utility.h"
 #include "platform/ui/DataExchange.h"

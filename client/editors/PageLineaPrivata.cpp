@@ -1,7 +1,7 @@
 #include "client/editors/PageLineaPrivata.h"
 
-#include "client/controls/CharFilterEdit.h"
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CharFilterEdit.h"
+#include "platform/widgets/CommandText.h"
 #include "client/editors/PageAbilitazioniGenerali.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"

@@ -1,6 +1,6 @@
 #include "client/editors/PageNumTelegestione.h"
 
-#include "client/controls/CharFilterEdit.h"
+#include "platform/widgets/CharFilterEdit.h"
 #include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"

@@ -1,6 +1,6 @@
 #include "client/editors/PageNumeriGruppi.h"
 
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CommandText.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"

@@ -1,6 +1,6 @@
 #include "client/editors/PagePrefissiAbilitati.h"
 
-#include "client/controls/CharFilterEdit.h"
+#include "platform/widgets/CharFilterEdit.h"
 #include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"

@@ -1,7 +1,7 @@
 #include "client/editors/PagePrestazioniDerivato.h"
 
-#include "client/controls/CharFilterEdit.h"
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CharFilterEdit.h"
+#include "platform/widgets/CommandText.h"
 #include "client/editors/FlagText.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"

@@ -1,6 +1,6 @@
 #include "client/editors/PageRoutingAutomatico.h"
 
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CommandText.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageRoutingAutomatico.h"

@@ -1,6 +1,6 @@
 #include "client/editors/PageVarie.h"
 
-#include "client/controls/CharFilterEdit.h"
+#include "platform/widgets/CharFilterEdit.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"

@@ -1,6 +1,6 @@
 #include "client/editors/RubFile.h"
 
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CommandText.h"
 #include "model/SectionData.h"
 #include "platform/core/Codec.h"
 

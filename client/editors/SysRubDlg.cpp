@@ -1,7 +1,7 @@
 #include "client/editors/SysRubDlg.h"
 
-#include "client/controls/CharFilterEdit.h"
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CharFilterEdit.h"
+#include "platform/widgets/CommandText.h"
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 #include "client/editors/RubFile.h"

@@ -1,6 +1,6 @@
 #include "client/shell/AboutDlg.h"
 
-#include "client/controls/LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"

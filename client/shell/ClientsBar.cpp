@@ -1,6 +1,6 @@
 #include "client/shell/ClientsBar.h"
 
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/ListCtrls.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Controls.h"
 

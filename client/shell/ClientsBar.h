@@ -2,7 +2,7 @@
 // The docking bar of the main window that lists every client connected to the
 // server: configuration clients, lamp-field monitors and LCR editors. Rows of
 // clients receiving programming data are green, of clients sending it red.
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 
 #include <QList>
 #include <QString>

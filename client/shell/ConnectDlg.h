@@ -4,7 +4,7 @@
 // leaves the address to the user. "Conferma" opens the session and sends the
 // exchange's password; the exchange's answer fixes the access level. The same
 // dialog serves for a renewed login during a transfer.
-#include "client/controls/WaitDlg.h"
+#include "platform/widgets/WaitDlg.h"
 #include "platform/ui/Dialog.h"
 
 #include <QStringList>

@@ -2,9 +2,9 @@
 // phrase and LCR files, the conversion of voice files and the start of a job.
 #include "client/shell/DownloadDlg.h"
 
-#include "client/controls/IconButton.h"
-#include "client/controls/WaitDlg.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/IconButton.h"
+#include "platform/widgets/WaitDlg.h"
+#include "platform/widgets/XListCtrl.h"
 #include <QListWidget>
 #include "client/shell/AudioConverter.h"
 #include "client/shell/ServerLink.h"

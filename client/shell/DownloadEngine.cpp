@@ -1,6 +1,6 @@
 // The download engine of the "Download file" dialog: a state machine driven by the
 // server link's records (WM_SERVER_MESSAGE) and by timer 4.
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"

@@ -2,8 +2,8 @@
 // flags of the access level and the walk over the open report windows.
 #include "client/shell/MainFrame.h"
 
-#include "client/controls/BitmapComboBox.h"
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/BitmapComboBox.h"
+#include "platform/widgets/DockingBar.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"
 #include "client/shell/MainMenu.h"

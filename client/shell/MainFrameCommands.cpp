@@ -7,7 +7,7 @@
 // declared for it and puts it into its line here.
 #include "client/shell/MainFrame.h"
 
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "client/shell/AppSettingsPages.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"

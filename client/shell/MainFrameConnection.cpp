@@ -3,7 +3,7 @@
 // program-data commands.
 #include "client/shell/MainFrame.h"
 
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"

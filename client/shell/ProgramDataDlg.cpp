@@ -1,6 +1,6 @@
 #include "client/shell/ProgramDataDlg.h"
 
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/ServerLink.h"
 #include "client/tariffs/TariffTransfer.h"

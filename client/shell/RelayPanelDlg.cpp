@@ -1,6 +1,6 @@
 #include "client/shell/RelayPanelDlg.h"
 
-#include "client/controls/IconButton.h"
+#include "platform/widgets/IconButton.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"

@@ -1,6 +1,6 @@
 #include "client/shell/TransferDialogHost.h"
 
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/ExchangeNotices.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"

@@ -1,6 +1,6 @@
 #include "client/views/PrintSetupPages.h"
 
-#include "client/controls/CommandText.h"
+#include "platform/widgets/CommandText.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"

@@ -1,6 +1,6 @@
 #include "lcr/windows/AboutDlg.h"
 
-#include "client/controls/LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 #include "lcr/windows/LcrIcons.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"

@@ -1,6 +1,6 @@
 #include "lcr/windows/CaptionStrip.h"
 
-#include "client/controls/ColorRef.h"
+#include "platform/widgets/ColorRef.h"
 #include "platform/ui/Controls.h"
 
 #include <QPainter>

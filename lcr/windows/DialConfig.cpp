@@ -1,7 +1,7 @@
 #include "lcr/windows/DialConfig.h"
 
-#include "client/controls/ColourListBox.h"
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/ColourListBox.h"
+#include "platform/widgets/ListCtrls.h"
 #include "lcr/LcrHelp.h"
 #include "lcr/LcrIniFile.h"
 #include "lcr/ProviderRules.h"

@@ -1,6 +1,6 @@
 #include "lcr/windows/Veldmark2LCRDlg.h"
 
-#include "client/controls/ColorRef.h"
+#include "platform/widgets/ColorRef.h"
 #include "lcr/CategoryChart.h"
 #include "lcr/LccFile.h"
 #include "lcr/LcrExport.h"

@@ -2,7 +2,7 @@
 // The lamp field in its docking bar: two rows of lamps docked at the top or bottom,
 // three columns docked at a side; lamps blink every 800 ms, each has a rich-text
 // tooltip, and a double click asks for the settings sheet.
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "monitor/LampField.h"
 #include "platform/ui/AppWindow.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The monitor's view: the calls panel with its 16 call tiles, and the calls bar
 // beside it listing every device given to a tile with the number it deals with.
-#include "client/controls/DockingBar.h"
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/DockingBar.h"
+#include "platform/widgets/ListCtrls.h"
 #include "monitor/CallsPanel.h"
 #include "platform/ui/AppWindow.h"
 

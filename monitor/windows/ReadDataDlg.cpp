@@ -1,6 +1,6 @@
 #include "monitor/windows/ReadDataDlg.h"
 
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "model/ServerMessage.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"

@@ -2,7 +2,7 @@
 // "Connessione al server": finds or takes the server's address, connects the
 // monitor's link, introduces the monitor (name, address, hello) and waits for the
 // server's "OK", three hellos five seconds apart at most.
-#include "client/controls/WaitDlg.h"
+#include "platform/widgets/WaitDlg.h"
 #include "platform/ui/Dialog.h"
 
 #include <QStringList>

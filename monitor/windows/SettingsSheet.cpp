@@ -1,6 +1,6 @@
 #include "monitor/windows/SettingsSheet.h"
 
-#include "client/controls/LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 #include "monitor/LampPictures.h"
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/core/Locale.h"

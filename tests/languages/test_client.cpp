@@ -8,7 +8,7 @@
 #include "tests/languages/TextWalk.h"
 
 #include "client/calllog/CallLogParts.h"
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ConfigModeDlg.h"

@@ -1,7 +1,7 @@
 // The features sheet over the real model: day and night service, the private-line
 // services with their device lists, the hot line; OK, Cancel, rights.
 #include "EditorsFixture.h"
-#include "client/controls/BitmapComboBox.h"
+#include "platform/widgets/BitmapComboBox.h"
 #include "client/editors/PageAltre.h"
 #include "client/editors/PageLineaPrivata.h"
 #include "client/editors/PageSerNotte.h"

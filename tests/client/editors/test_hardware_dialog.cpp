@@ -2,7 +2,7 @@
 // and the main window told; read-only sessions; Cancel.
 #include "EditorsFixture.h"
 #include "tests/common/FakeServer.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/editors/HardwareDlg.h"
 #include "client/shell/ServerLink.h"
 #include "platform/core/AppMessage.h"

@@ -2,7 +2,7 @@
 // editor over the window, and a hardware change reaches the window, which shows the
 // new board's device in the navigator.
 #include <QListWidget>
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/editors/HardwareDlg.h"
 #include "tests/client/editors/MainFrameFixture.h"
 

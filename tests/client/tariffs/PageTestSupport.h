@@ -3,9 +3,9 @@
 // clicked in its lists, keys pressed, popup menus answered by command id, file
 // dialogs answered with paths of the test's own folder.
 #include "TariffTestSupport.h"
-#include "client/controls/ColourListBox.h"
-#include "client/controls/IconButton.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/ColourListBox.h"
+#include "platform/widgets/IconButton.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/StandardDialogs.h"

@@ -2,8 +2,8 @@
 // The LCR editor's main window with its two pages over the editor's one record:
 // file, colour and print dialogs answered by the test, message boxes by the
 // recording responder, posted page messages delivered on demand.
-#include "client/controls/ColourListBox.h"
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/ColourListBox.h"
+#include "platform/widgets/ListCtrls.h"
 #include "lcr/CategoryChart.h"
 #include "lcr/LcrDocument.h"
 #include "lcr/LcrIniFile.h"

@@ -3,7 +3,7 @@
 // and end with its settings file.
 #include "tests/lcr/windows/Fixture.h"
 
-#include "client/controls/LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 #include "lcr/windows/AboutDlg.h"
 #include "lcr/windows/CaptionStrip.h"
 #include "lcr/windows/HtmlPrint.h"

@@ -4,7 +4,7 @@
 // and tiles while another program is active.
 #include "tests/monitor/windows/Fixture.h"
 
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "monitor/MonitorMessages.h"
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"

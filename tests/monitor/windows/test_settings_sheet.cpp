@@ -2,7 +2,7 @@
 // product page, and what the main window does after "Conferma".
 #include "tests/monitor/windows/Fixture.h"
 
-#include "client/controls/LinkLabel.h"
+#include "platform/widgets/LinkLabel.h"
 #include "monitor/windows/LampApp.h"
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"

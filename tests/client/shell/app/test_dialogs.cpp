@@ -2,10 +2,10 @@
 // register, a change of language, the About box and the send-command console.
 #include "Fixture.h"
 
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "client/shell/AboutDlg.h"
 #include "client/shell/AppSettingsPages.h"
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/ListCtrls.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"
 #include "client/shell/MainMenu.h"

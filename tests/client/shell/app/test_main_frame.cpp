@@ -3,8 +3,8 @@
 // report windows it finds, and the bars it shows and hides.
 #include "Fixture.h"
 
-#include "client/controls/BitmapComboBox.h"
-#include "client/controls/ListCtrls.h"
+#include "platform/widgets/BitmapComboBox.h"
+#include "platform/widgets/ListCtrls.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"
 #include "client/shell/LogTxRxView.h"

@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include "client/controls/DockingBar.h"
+#include "platform/widgets/DockingBar.h"
 #include "platform/ui/Controls.h"
 #include <QFile>
 #include <QLineEdit>

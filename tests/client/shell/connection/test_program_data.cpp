@@ -2,7 +2,7 @@
 // answer checked against the command sent, mismatches in the report, and a run
 // that lost anything never passing for done.
 #include "ConnectionFixture.h"
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/ProgramDataDlg.h"
 #include "tests/common/Snapshot.h"
 

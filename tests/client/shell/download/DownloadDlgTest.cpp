@@ -3,7 +3,7 @@
 // fault of the line, and the server released whichever way a job ends.
 #include "SimServer.h"
 #include "TestFiles.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include <QListWidget>
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/ServerLink.h"

@@ -3,7 +3,7 @@
 // main window's download command opens the dialog.
 #include "SimServer.h"
 #include "TestFiles.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"

@@ -2,7 +2,7 @@
 // exchange is the substitute's engine: what is sent, in which order and type, what
 // the user is asked and told, and which controls each login may use.
 #include "SimServer.h"
-#include "client/controls/IconButton.h"
+#include "platform/widgets/IconButton.h"
 #include "client/shell/RelayPanelDlg.h"
 #include "client/shell/ResetDlg.h"
 #include "client/shell/ServerLink.h"

@@ -3,7 +3,7 @@
 // the exchange restarts, the server is released; the same with a damaged packet,
 // and with an exchange that falls silent.
 #include "tests/client/shell/download/TestFiles.h"
-#include "client/controls/XListCtrl.h"
+#include "platform/widgets/XListCtrl.h"
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/ServerLink.h"
 #include "model/ConfigModel.h"

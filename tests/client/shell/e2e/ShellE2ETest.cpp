@@ -2,7 +2,7 @@
 // Veldmark2 program on the substitute exchange. The whole programming comes into the
 // model, changed values go back into the exchange, and what the exchange refuses or
 // never answers reaches the user.
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"
 #include "client/shell/TransferDlg.h"

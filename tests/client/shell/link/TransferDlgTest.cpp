@@ -1,7 +1,7 @@
 // The transfer of the programming against a stand-in server and exchange: the whole
 // receive and send, and every way the exchange can refuse, stay silent or answer late.
 #include "tests/common/FakeServer.h"
-#include "client/controls/GradientPainter.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/LogTxRxFile.h"
 #include "client/shell/ServerLink.h"
 #include "client/shell/SessionControl.h"

@@ -6,7 +6,7 @@
 #include "tests/client/calllog/CallLogTestSupport.h"
 #include "tests/client/calllog/ExchangeStub.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "tests/client/shell/download/TestFiles.h"
 #include "client/shell/AudioConverter.h"
 #include "client/shell/DownloadDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
 

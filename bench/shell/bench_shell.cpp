@@ -10,7 +10,7 @@
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"

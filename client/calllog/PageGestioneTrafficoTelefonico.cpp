@@ -2,8 +2,8 @@
 
 #include "client/calllog/CallIcons.h"
 #include "client/calllog/CallPrint.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ExchangeAnswers.h"
 #include "model/ServerMessage.h"

@@ -5,7 +5,7 @@
 // to the daily file of the call's date. "Proprietà" prints the queue now or saves
 // the list as a text file.
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "platform/ui/AppWindow.h"
 
 #include <QListWidget>

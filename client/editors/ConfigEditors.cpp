@@ -1,7 +1,7 @@
 #include "client/editors/ConfigEditors.h"
 
 #include "client/editors/Navigator.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "platform/ui/Commands.h"
 
 CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)

@@ -3,7 +3,7 @@
 #include <QListWidget>
 #include "platform/widgets/XListCtrl.h"
 #include "client/editors/EditorPage.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"

@@ -1,7 +1,7 @@
 #include "client/editors/Navigator.h"
 
 #include "client/editors/EditorPage.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"

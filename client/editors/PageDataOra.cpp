@@ -1,7 +1,7 @@
 #include "client/editors/PageDataOra.h"
 
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ExchangeAnswers.h"
 #include "model/Utility.h"

@@ -1,8 +1,8 @@
 #include "client/shell/ConnectDlg.h"
 
 #include "client/shell/ConnectionTexts.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ExchangeAnswers.h"

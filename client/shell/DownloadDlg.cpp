@@ -7,7 +7,7 @@
 #include "platform/widgets/XListCtrl.h"
 #include <QListWidget>
 #include "client/shell/AudioConverter.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"

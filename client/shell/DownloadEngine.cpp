@@ -2,8 +2,8 @@
 // server link's records (WM_SERVER_MESSAGE) and by timer 4.
 #include "platform/widgets/XListCtrl.h"
 #include "client/shell/DownloadDlg.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
 

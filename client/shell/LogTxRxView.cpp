@@ -1,6 +1,6 @@
 #include "client/shell/LogTxRxView.h"
 
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ModelLocale.h"
 #include "model/Utility.h"

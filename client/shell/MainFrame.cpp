@@ -7,7 +7,7 @@
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"
 #include "client/shell/MainMenu.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/views/FatherClassView.h"
 #include "model/CfgIniFile.h"

@@ -4,7 +4,7 @@
 // MDI area of report windows and the data-traffic monitor. Every command enters
 // here; between dialogs the window is the server link's receiver: it reads the
 // server's INFO texts and learns that the server closed.
-#include "client/shell/SessionControl.h"
+#include "client/link/SessionControl.h"
 #include "platform/ui/MDIFrame.h"
 
 #include <QPointer>

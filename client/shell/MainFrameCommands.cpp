@@ -14,7 +14,7 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/SendCommandDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/views/FatherClassView.h"
 #include "model/CfgIniFile.h"

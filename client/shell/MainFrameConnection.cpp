@@ -10,7 +10,7 @@
 #include "client/shell/ConnectModeDlg.h"
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/ProgramDataDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"

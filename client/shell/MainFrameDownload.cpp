@@ -1,7 +1,7 @@
 // Command 32791: the "Download file" dialog.
 #include "client/shell/DownloadDlg.h"
 #include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 
 void CMainFrame::OnDownload()
 {

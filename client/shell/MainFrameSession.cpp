@@ -3,7 +3,7 @@
 #include "client/shell/MainFrame.h"
 
 #include "client/shell/ClientsBar.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/MDIFrame.h"

@@ -2,8 +2,8 @@
 
 #include "platform/widgets/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
-#include "client/shell/ServerLink.h"
-#include "client/tariffs/TariffTransfer.h"
+#include "client/shell/TariffParts.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/LocaleUi.h"
@@ -338,9 +338,10 @@ void CProgramDataDlg::tariffStep()
     if (!m_tariffTicked || theConfigModel().GetAccessLevel() != 2)
         return;
     if (receiving()) {
-        if (tariffs::FetchTariffFileFromServer(this) == tariffs::FetchResult::Failed)
+        const TariffParts &tariffs = GetTariffParts();
+        if (tariffs.fetchFromServer && !tariffs.fetchFromServer(this))
             recordError(Loc("Copia del file delle tariffazioni non riuscita"));
-    } else if (!tariffs::SendTariffFileToServer(this)) {
+    } else if (const TariffParts &tariffs = GetTariffParts(); !tariffs.sendToServer || !tariffs.sendToServer(this)) {
         recordError(Loc("Copia del file delle tariffazioni non riuscita"));
     }
     theServerLink().SetReceiver(this);

@@ -1,8 +1,8 @@
 #include "client/shell/RelayPanelDlg.h"
 
 #include "platform/widgets/IconButton.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ExchangeAnswers.h"
 #include "model/SectionData.h"

@@ -1,7 +1,7 @@
 #include "client/shell/SendCommandDlg.h"
 
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"

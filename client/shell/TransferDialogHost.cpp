@@ -1,8 +1,8 @@
 #include "client/shell/TransferDialogHost.h"
 
 #include "platform/widgets/GradientPainter.h"
-#include "client/shell/ExchangeNotices.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ExchangeNotices.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/Dialog.h"
 

@@ -1,7 +1,7 @@
 #include "client/shell/TransferDlg.h"
 
 #include "platform/widgets/GradientPainter.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"

@@ -1,10 +1,10 @@
 #include "client/shell/Veldmark2NetApp.h"
 
 #include "client/shell/AboutDlg.h"
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/ReportParts.h"
 #include "client/views/ConfigCitofonoView.h"
 #include "client/views/ConfigIntView.h"

@@ -1,6 +1,6 @@
 #include "client/tariffs/CopiaDlg.h"
 
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/tariffs/TariffMessages.h"
 #include "model/Utility.h"
 #include "platform/core/Codec.h"

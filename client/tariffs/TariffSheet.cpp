@@ -1,6 +1,6 @@
 #include "client/tariffs/TariffSheet.h"
 
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffMessages.h"
 #include "model/ConfigModel.h"

@@ -16,6 +16,8 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/TransferDlg.h"
+#include "client/shell/TariffParts.h"
+#include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "platform/core/Locale.h"
@@ -52,6 +54,7 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
         RegisterConfigurationEditors();
         RegisterCallLog();
+        RegisterTariffs();
         NetApp::SetUp();
         frame->show();
     }
@@ -61,6 +64,7 @@ protected:
             delete child;
         NetApp::TearDown();
         SetNavigatorPartsFactory({});
+        SetTariffParts({});
         CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
     }
     void switchLanguage(const QString &language)

@@ -4,7 +4,7 @@
 #include "CallLogTestSupport.h"
 #include "ExchangeStub.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
 

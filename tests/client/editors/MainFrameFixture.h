@@ -3,8 +3,10 @@
 // its command table, the sheets its items open.
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
+#include "client/shell/TariffParts.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "client/tariffs/MainFrameTariffs.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
@@ -24,6 +26,7 @@ protected:
         platform::WindowTimers::SetManual(true);
         testsupport::clearMessageBoxes();
         RegisterConfigurationEditors();
+        RegisterTariffs();
         app = std::make_unique<CVeldmark2NetApp>();
         ASSERT_TRUE(app->InitInstance({}, false));
         frame = app->GetMainFrame();
@@ -38,6 +41,7 @@ protected:
         theServerLink().SetLoggedIn(false);
         app.reset();
         SetNavigatorPartsFactory({});
+        SetTariffParts({});
         platform::WindowTimers::SetManual(false);
     }
     int folder(const char *caption) const { return bar->FindFolder(CLocale::Tr(QString::fromUtf8(caption))); }

@@ -4,7 +4,7 @@
 #include "EditorsFixture.h"
 #include "tests/common/FakeServer.h"
 #include "client/editors/PageDataOra.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

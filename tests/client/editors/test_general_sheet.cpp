@@ -6,7 +6,7 @@
 #include "client/editors/PageDerivatiGenerali.h"
 #include "client/editors/PageNumeriGruppi.h"
 #include "client/editors/PageVarie.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "tests/common/FakeServer.h"
 #include "platform/widgets/XListCtrl.h"
 #include "client/editors/HardwareDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "platform/core/AppMessage.h"
 
 #include <QListWidget>

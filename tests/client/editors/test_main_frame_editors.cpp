@@ -5,7 +5,7 @@
 #include "client/editors/MainFrameEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"

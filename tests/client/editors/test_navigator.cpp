@@ -4,7 +4,7 @@
 #include "EditorsFixture.h"
 #include "client/editors/Navigator.h"
 #include "client/editors/PageDerivatiGenerali.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "platform/ui/OutlookBar.h"
 

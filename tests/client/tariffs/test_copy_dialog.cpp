@@ -1,7 +1,7 @@
 // The copy dialog against a stand-in file service: the blocks it sends and how it
 // acknowledges, and every way the server can stay silent, refuse or answer badly.
 #include "FileServerStub.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/tariffs/CopiaDlg.h"
 #include "model/Utility.h"
 #include "platform/ui/WindowTimers.h"

@@ -5,7 +5,7 @@
 #include "tests/client/calllog/CallLogTestSupport.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/calllog/StampaContinua.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/CfgIniFile.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/WindowTimers.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The editors against the real Veldmark2 on the substitute exchange: a session of
 // the main password for the client's server link, and the exchange's store.
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
+#include "client/link/ServerLink.h"
+#include "client/link/SessionControl.h"
 #include "model/ConfigModel.h"
 #include "pabxsim/SimProgramming.h"
 #include "platform/ui/Dialog.h"

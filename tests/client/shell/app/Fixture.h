@@ -4,7 +4,7 @@
 // stand-in server when a test needs one.
 #include "tests/common/FakeServer.h"
 #include "client/shell/MainFrame.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/Controls.h"

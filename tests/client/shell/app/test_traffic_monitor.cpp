@@ -3,7 +3,7 @@
 // and empties the log when it closes.
 #include "Fixture.h"
 
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainMenu.h"
 #include "model/CfgIniFile.h"

@@ -2,8 +2,8 @@
 // A stand-in server, manual timers, answered message boxes and a session control
 // that records what the dialogs ask of the main window.
 #include "tests/common/FakeServer.h"
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
+#include "client/link/ServerLink.h"
+#include "client/link/SessionControl.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"

@@ -4,7 +4,7 @@
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
 #include "client/shell/ConnectModeDlg.h"
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "tests/common/Snapshot.h"
 
 #include <QCheckBox>

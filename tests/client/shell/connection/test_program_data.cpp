@@ -4,6 +4,8 @@
 #include "ConnectionFixture.h"
 #include "platform/widgets/GradientPainter.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TariffParts.h"
+#include "client/tariffs/MainFrameTariffs.h"
 #include "tests/common/Snapshot.h"
 
 #include <QCheckBox>
@@ -358,6 +360,8 @@ TEST_F(ProgramData, AnExtensionSendsTheIntercomItemsItMayChange)
 TEST_F(ProgramData, AFailedTariffCopyIsNoSuccess)
 {
     // The copy dialog is cancelled: the tariff file did not reach the server PC.
+    RegisterTariffs();
+    const std::unique_ptr<void, void (*)(void *)> unregister(this, [](void *) { SetTariffParts({}); });
     platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     auto dlg = open(CProgramDataDlg::Send);
     run(*dlg, {CProgramDataDlg::IDC_TARIFF});

@@ -6,7 +6,7 @@
 #include "platform/widgets/XListCtrl.h"
 #include <QListWidget>
 #include "client/shell/DownloadDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/Utility.h"

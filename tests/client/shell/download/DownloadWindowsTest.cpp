@@ -9,7 +9,7 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/RelayPanelDlg.h"
 #include "client/shell/ResetDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"
 #include "model/SectionData.h"

@@ -9,7 +9,7 @@
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ProgramDataDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/CfgIniFile.h"
 #include "model/ConfigModel.h"

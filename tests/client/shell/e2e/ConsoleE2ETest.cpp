@@ -5,7 +5,7 @@
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/SendCommandDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/Controls.h"

@@ -5,7 +5,7 @@
 #include "tests/client/shell/download/TestFiles.h"
 #include "platform/widgets/XListCtrl.h"
 #include "client/shell/DownloadDlg.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "tests/common/ServerE2E.h"
 

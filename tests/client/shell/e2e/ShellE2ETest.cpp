@@ -3,8 +3,8 @@
 // model, changed values go back into the exchange, and what the exchange refuses or
 // never answers reaches the user.
 #include "platform/widgets/GradientPainter.h"
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
+#include "client/link/ServerLink.h"
+#include "client/link/SessionControl.h"
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"

@@ -2,7 +2,7 @@
 // against the file service of the real Veldmark2 program, and the model's tariff
 // data replaced only by a whole, sound file.
 #include "tests/client/tariffs/TariffTestSupport.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 #include "client/tariffs/TariffFile.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"

@@ -1,7 +1,7 @@
-#include "client/shell/ExchangeNotices.h"
+#include "client/link/ExchangeNotices.h"
 
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
+#include "client/link/ServerLink.h"
+#include "client/link/SessionControl.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 

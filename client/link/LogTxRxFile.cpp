@@ -1,4 +1,4 @@
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 
 #include "model/ServerMessage.h"
 #include "model/Utility.h"

@@ -1,4 +1,4 @@
-#include "client/shell/SessionControl.h"
+#include "client/link/SessionControl.h"
 
 namespace {
 CSessionControl *g_sessionControl = nullptr;

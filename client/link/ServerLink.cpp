@@ -1,6 +1,6 @@
-#include "client/shell/ServerLink.h"
+#include "client/link/ServerLink.h"
 
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Codec.h"
 #include "platform/core/MessageBox.h"

@@ -3,6 +3,7 @@
 #include "client/calllog/CallLogParts.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "client/tariffs/MainFrameTariffs.h"
 #include "model/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/StandardDialogs.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     RegisterConfigurationEditors();
+    RegisterTariffs();
     RegisterCallLog();
     CVeldmark2NetApp netApp;
     QStringList arguments = QApplication::arguments();

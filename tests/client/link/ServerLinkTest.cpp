@@ -1,7 +1,7 @@
 // The session's routing of records into queues and notices, its sends and its log.
 #include "tests/common/FakeServer.h"
-#include "client/shell/LogTxRxFile.h"
-#include "client/shell/ServerLink.h"
+#include "client/link/LogTxRxFile.h"
+#include "client/link/ServerLink.h"
 #include "platform/core/AppMessage.h"
 #include "tests/common/TestSupport.h"
 

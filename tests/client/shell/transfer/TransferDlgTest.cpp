@@ -2,9 +2,9 @@
 // receive and send, and every way the exchange can refuse, stay silent or answer late.
 #include "tests/common/FakeServer.h"
 #include "platform/widgets/GradientPainter.h"
-#include "client/shell/LogTxRxFile.h"
-#include "client/shell/ServerLink.h"
-#include "client/shell/SessionControl.h"
+#include "client/link/LogTxRxFile.h"
+#include "client/link/ServerLink.h"
+#include "client/link/SessionControl.h"
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"

@@ -1,6 +1,8 @@
 // The tariffs in Veldmark2Net's main window: the call-log and tariff sheet from its
 // command, and the tariff data saved to a file when the window closes.
-#include "Fixture.h"
+#include "tests/client/shell/app/Fixture.h"
+#include "client/shell/TariffParts.h"
+#include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffFile.h"
 #include "model/ProgParam.h"
@@ -12,7 +14,25 @@
 
 using namespace platform;
 
-TEST_F(NetApp, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack)
+namespace {
+// The main window with the tariffs registered, as the program builds it.
+class MainFrameTariffs : public NetApp
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTariffs();
+        NetApp::SetUp();
+    }
+    void TearDown() override
+    {
+        NetApp::TearDown();
+        SetTariffParts({});
+    }
+};
+} // namespace
+
+TEST_F(MainFrameTariffs, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack)
 {
     CConfigModel &model = theConfigModel();
     model.ClearProviders();

@@ -1,5 +1,5 @@
 // The traffic log's lines, byte for byte, and its file.
-#include "client/shell/LogTxRxFile.h"
+#include "client/link/LogTxRxFile.h"
 #include "model/ServerMessage.h"
 #include "tests/common/TestSupport.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+// Plugs the tariffs into every main window made from now on (SetTariffParts).
+void RegisterTariffs();

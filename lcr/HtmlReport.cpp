@@ -1,6 +1,6 @@
 #include "lcr/HtmlReport.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "lcr/LcrHelp.h"
 
 #include "lcr/LcrIniFile.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 
 namespace LcrHelp {
 

@@ -1,7 +1,7 @@
 #include "lcr/LcrIniFile.h"
 
-#include "model/CfgIniFile.h"
-#include "model/IniFile.h"
+#include "settings/CfgIniFile.h"
+#include "settings/IniFile.h"
 
 namespace {
 IniFile::Header header()

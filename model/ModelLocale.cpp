@@ -1,6 +1,6 @@
 #include "model/ModelLocale.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 
 #include <map>

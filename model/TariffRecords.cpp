@@ -1,7 +1,7 @@
 #include "model/ConfigModel.h"
 #include "model/ModelLocale.h"
 #include "model/TariffRecords.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 
 #include <QFile>

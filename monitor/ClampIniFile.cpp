@@ -1,7 +1,7 @@
 #include "monitor/ClampIniFile.h"
 
-#include "model/CfgIniFile.h"
-#include "model/IniFile.h"
+#include "settings/CfgIniFile.h"
+#include "settings/IniFile.h"
 
 #include <array>
 

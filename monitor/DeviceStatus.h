@@ -1,6 +1,6 @@
 #pragma once
 // The 40-byte record of one device in a status dump, as the monitor reads it.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "monitor/MonitorFeed.h"
 
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"

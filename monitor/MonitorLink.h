@@ -2,8 +2,8 @@
 // The monitor's connection to the server: whole records in, sorted by type into
 // the reply, server and status queues, each with a window told by a posted
 // message; and the monitor's few text commands out.
-#include "model/ListeningSocket.h"
-#include "model/ServerMessage.h"
+#include "wire/ListeningSocket.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QList>

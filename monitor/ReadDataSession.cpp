@@ -1,7 +1,7 @@
 #include "monitor/ReadDataSession.h"
 
-#include "model/ExchangeAnswers.h"
-#include "model/ServerMessage.h"
+#include "wire/ExchangeAnswers.h"
+#include "wire/ServerMessage.h"
 #include "monitor/ParamStore.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"

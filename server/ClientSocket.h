@@ -3,7 +3,7 @@
 // about itself, and the reassembly of bulk data from the exchange. Records go out
 // through SendRecord, which the transport (a TCP connection, or a fake in tests)
 // provides.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "server/DataItems.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "server/ClientSocket.h"
 
 #include <QFile>

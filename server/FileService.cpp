@@ -1,6 +1,6 @@
 #include "server/FileService.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Profile.h"
 #include "server/ClientSocket.h"

@@ -3,7 +3,7 @@
 // 1024 bytes (FileBlock records of MSG_FILE_TRANSFER). Names from the network are
 // resolved inside the server's own folder for such files; each client has its own
 // transfer, so no client can continue, read or cut off another's.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -3,7 +3,7 @@
 // of connections in progress with status frames, and after each complete poll sends
 // the monitors a status dump (begin, one DeviceStatus record per device state, end),
 // 10 ms apart record by record, on a timer, so the server goes on meanwhile.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QList>

@@ -9,7 +9,7 @@
 //
 // Bookkeeping only, with no clock, socket or thread of its own: callers pass the time,
 // so the gate can move to whichever thread hands answers to clients.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QtGlobal>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "server/ServIniFile.h"
 
-#include "model/CfgIniFile.h"
-#include "model/IniFile.h"
+#include "settings/CfgIniFile.h"
+#include "settings/IniFile.h"
 
 namespace {
 const QString kItalian = QStringLiteral("Italiano");

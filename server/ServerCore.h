@@ -4,7 +4,7 @@
 // link states, the data items, the lamp-state engine and the file service. Timers,
 // waits and the window's reactions go through IServerHost; the serial link through
 // IPabxLinkControl, which reports back through IPabxLinkSink.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "platform/core/AppMessage.h"
 #include "server/ClientSocket.h"
 #include "server/DataItems.h"

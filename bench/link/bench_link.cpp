@@ -1,7 +1,7 @@
 // Frame encode/decode and record encode/decode throughput. Reference point: a plain
 // byte-at-a-time frame codec does about 330 MB/s on the project's machines.
 #include "bench/common/BenchMain.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "server/PabxFrame.h"
 #include "server/PabxReceiver.h"
 #include "server/SerialPacket.h"

@@ -5,8 +5,8 @@
 // its answers) and right after. VELDMARK_SERVER_BINARY runs another build of the
 // server, to compare. Part of server_bench (its main sets up private folders).
 #include "tests/common/SilentClient.h"
-#include "model/ServerMessage.h"
-#include "model/Utility.h"
+#include "wire/ServerMessage.h"
+#include "settings/Utility.h"
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
 

@@ -5,7 +5,7 @@
 // the time over the wire-time limit of the bytes exchanged (total and median), which
 // the substitute's honest pacing makes a floor no run can beat.
 #include "bench/common/BenchMain.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"

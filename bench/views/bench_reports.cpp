@@ -3,7 +3,7 @@
 // 300 dpi, in the detailed and the compact layout.
 #include "bench/common/BenchMain.h"
 #include "client/views/ConfigView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/MDIFrame.h"

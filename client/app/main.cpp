@@ -4,7 +4,7 @@
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/tariffs/MainFrameTariffs.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/StandardDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "client/calllog/CallPrint.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"

@@ -2,7 +2,7 @@
 
 #include "client/tariffs/ProviderCsv.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"

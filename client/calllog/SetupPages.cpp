@@ -2,7 +2,7 @@
 
 #include "client/tariffs/TariffIcons.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 

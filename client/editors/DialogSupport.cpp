@@ -2,7 +2,7 @@
 
 #include "client/editors/EditorPage.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/MDIFrame.h"
 
 // Outside any namespace, as the resource system asks.

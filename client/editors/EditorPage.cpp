@@ -1,7 +1,7 @@
 #include "client/editors/EditorPage.h"
 
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"

@@ -3,7 +3,7 @@
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
 #include "model/ProgParam.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageImpostazioniDerivato.h"
 

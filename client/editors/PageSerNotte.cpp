@@ -1,7 +1,7 @@
 #include "client/editors/PageSerNotte.h"
 
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageSerNotte.h"
 

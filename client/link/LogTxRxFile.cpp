@@ -1,7 +1,7 @@
 #include "client/link/LogTxRxFile.h"
 
-#include "model/ServerMessage.h"
-#include "model/Utility.h"
+#include "wire/ServerMessage.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 
 #include <QCoreApplication>

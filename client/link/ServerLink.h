@@ -9,8 +9,8 @@
 // sent and received; the lines of what arrived are written after what that makes the
 // client send.
 #include "model/ClientMessages.h"
-#include "model/ListeningSocket.h"
-#include "model/ServerMessage.h"
+#include "wire/ListeningSocket.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QList>

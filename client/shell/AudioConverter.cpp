@@ -1,6 +1,6 @@
 #include "client/shell/AudioConverter.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "client/shell/ConnectModeDlg.h"
 
 #include "client/shell/ConnectionTexts.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/MDIFrame.h"
 #include "ui_CConnectModeDlg.h"

@@ -1,6 +1,6 @@
 #include "client/shell/ConnectionTexts.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 

@@ -9,7 +9,7 @@
 #include "client/shell/AudioConverter.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/MDIFrame.h"

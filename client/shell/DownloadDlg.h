@@ -7,7 +7,7 @@
 // restart after a firmware file, leaves the console and releases the server. Every
 // way a job ends (done, failed, cancelled, dialog closed) releases the server.
 #include "client/shell/XmodemSender.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "platform/ui/Dialog.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "client/shell/DownloadDlg.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 
 #include <QListWidget> // before the list's QPointer is used

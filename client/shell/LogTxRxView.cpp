@@ -3,7 +3,7 @@
 #include "client/link/LogTxRxFile.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ModelLocale.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/DeviceContext.h"
 
 #include <QHeaderView>

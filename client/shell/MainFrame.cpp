@@ -10,7 +10,7 @@
 #include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/views/FatherClassView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ClientMessages.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"

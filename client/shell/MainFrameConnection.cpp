@@ -12,10 +12,10 @@
 #include "client/shell/ProgramDataDlg.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/StandardDialogs.h"
 

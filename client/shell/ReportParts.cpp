@@ -4,7 +4,7 @@
 
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/OutlookBar.h"

@@ -2,7 +2,7 @@
 
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"

@@ -1,9 +1,9 @@
 #include "client/shell/TransferSession.h"
 
 #include "model/ConfigModel.h"
-#include "model/ExchangeAnswers.h"
+#include "wire/ExchangeAnswers.h"
 #include "model/ProgParam.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <algorithm>
 

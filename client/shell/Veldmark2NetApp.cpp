@@ -17,7 +17,7 @@
 #include "client/views/FatherClassView.h"
 #include "client/views/TextFileView.h"
 #include "platform/core/Locale.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DocView.h"

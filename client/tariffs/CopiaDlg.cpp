@@ -2,7 +2,7 @@
 
 #include "client/link/ServerLink.h"
 #include "client/tariffs/TariffMessages.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CCopiaDlg.h"

@@ -5,7 +5,7 @@
 // it again after 6000 ms of silence (four times at most); a receive writes each new
 // block and acknowledges it, and keeps the file only when its end arrived. The
 // dialog closes by itself: IDOK when every file was copied, IDABORT otherwise.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "platform/ui/Dialog.h"
 
 #include <QByteArray>

@@ -12,7 +12,7 @@
 #include "client/tariffs/TariffMessages.h"
 #include "client/tariffs/TariffPrint.h"
 #include "client/tariffs/TariffTransfer.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"

@@ -1,7 +1,7 @@
 #include "client/tariffs/TariffFile.h"
 
 #include "client/tariffs/TariffMessages.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 

@@ -3,9 +3,9 @@
 #include "client/tariffs/TariffMessages.h"
 #include "client/views/PrintReport.h"
 #include "client/views/FatherClassView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/DeviceContext.h"
 

@@ -3,7 +3,7 @@
 #include "client/tariffs/CopiaDlg.h"
 #include "client/tariffs/TariffFile.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
 
 namespace tariffs {

@@ -4,7 +4,7 @@
 
 #include "client/views/ConfigReportRules.h"
 #include "client/views/ReportValues.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
 using reportvalues::kBlank;

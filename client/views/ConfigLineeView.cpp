@@ -3,7 +3,7 @@
 #include "client/views/ConfigLineeView.h"
 
 #include "client/views/ReportValues.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
 using reportvalues::kBlank;

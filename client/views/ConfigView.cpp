@@ -2,7 +2,7 @@
 #include "client/views/ConfigView.h"
 
 #include "client/views/ConfigReportRules.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
 #include <functional>

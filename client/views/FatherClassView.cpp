@@ -1,10 +1,10 @@
 #include "client/views/FatherClassView.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ClientMessages.h"
 #include "model/ConfigModel.h"
 #include "model/ModelLocale.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/AppMessage.h"
 #include "platform/ui/DeviceContext.h"
 

@@ -1,6 +1,6 @@
 // Any byte stream, split anywhere: the reader hands out exactly the whole records in
 // it, and reading a record's text or data never goes past its payload.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <cstdlib>
 #include <cstring>

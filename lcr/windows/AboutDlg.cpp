@@ -2,7 +2,7 @@
 
 #include "platform/widgets/LinkLabel.h"
 #include "lcr/windows/LcrIcons.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CAboutDlg.h"

@@ -8,7 +8,7 @@
 #include "lcr/windows/LcrIcons.h"
 #include "lcr/windows/Veldmark2LCRDlg.h"
 #include "lcr/windows/EventHook.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/LocaleUi.h"

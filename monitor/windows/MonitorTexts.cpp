@@ -1,6 +1,6 @@
 #include "monitor/windows/MonitorTexts.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"

@@ -1,7 +1,7 @@
 #include "monitor/windows/ReadDataDlg.h"
 
 #include "platform/widgets/GradientPainter.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"
 #include "monitor/windows/MonitorTexts.h"

@@ -1,7 +1,7 @@
 #include "monitor/windows/ServerAddressDlg.h"
 
-#include "model/ServerMessage.h"
-#include "model/Utility.h"
+#include "wire/ServerMessage.h"
+#include "settings/Utility.h"
 #include "monitor/LampPictures.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"

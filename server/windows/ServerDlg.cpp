@@ -1,7 +1,7 @@
 #include "server/windows/ServerDlg.h"
 
 #include "platform/core/Locale.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"
 #include "platform/ui/LocaleUi.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The real Veldmark2 program on the substitute exchange's pseudo-terminal, with test
 // clients over loopback: each test starts both and its own clients.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "pabxsim/SimRunner.h"
 #include "tests/common/TestSupport.h"
 

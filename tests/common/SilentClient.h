@@ -2,7 +2,7 @@
 // A client of the server that asks for more than its connection can take and then
 // reads nothing: its small receive buffer fills, and the server's answers to it stay
 // unsent. Plain sockets, so no event loop reads for it. For tests and benchmarks.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

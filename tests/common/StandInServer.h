@@ -3,7 +3,7 @@
 // port of its own, takes one client at a time with low delay (as the real server's
 // sockets do: without it a reply waits on the peer's delayed acknowledgement), cuts
 // what arrives into whole 2060-byte records and sends records whole.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "lcr/LcrIniFile.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

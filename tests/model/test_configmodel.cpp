@@ -1,7 +1,7 @@
 // The configuration model: its items in transfer order, reply dispatch,
 // general parameters with their side effects, selection and restore by
 // section, the numbering plan and the translated descriptions.
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "model/ModelLocale.h"

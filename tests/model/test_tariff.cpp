@@ -1,7 +1,7 @@
 // Tariff records: known places, prefix-table expansion and matching, provider
 // and table choice, and the charge of a call over its time bands.
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 
 #include <QDir>
 #include <QFile>

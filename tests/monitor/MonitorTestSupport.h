@@ -1,6 +1,6 @@
 #pragma once
 // Builders of the records a server sends a monitor.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <cstring>

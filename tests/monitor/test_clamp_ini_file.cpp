@@ -1,6 +1,6 @@
 // The monitor's settings file: defaults, the exact bytes written, and files that
 // are refused whole.
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "monitor/ClampIniFile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The parameter reading after connecting: what goes to the server, which texts
 // count as answers, and the watchdog's three attempts.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "monitor/ClampIniFile.h"
 #include "monitor/DeviceTable.h"
 #include "monitor/ParamStore.h"

@@ -3,7 +3,7 @@
 // model expects, and the exchange holds no code the model does not know.
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/SimProgramming.h"
 

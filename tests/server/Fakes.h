@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the server's surroundings: a client connection that records what
 // it is sent.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "server/ClientSocket.h"
 
 #include <QByteArray>

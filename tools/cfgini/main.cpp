@@ -2,7 +2,7 @@
 // settings file (CFGIniFile.cfg in the user's Config folder), keeping every other
 // value, so a script can point Veldmark2Net at a server before starting it.
 //   cfgini [--server HOST] [--port N]
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 // Tariffs and call records built by hand for the call-log tests.
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/TariffRecords.h"
 #include "pabxsim/SimCalls.h"

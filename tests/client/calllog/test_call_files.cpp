@@ -2,7 +2,7 @@
 // and files with a bad line refused whole with a message that names line and field.
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallRecord.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 
 #include <QFile>
 #include <QTemporaryDir>

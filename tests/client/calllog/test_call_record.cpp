@@ -2,7 +2,7 @@
 // call kind, dates, whole durations and costs.
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallRecord.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "tests/common/TestSupport.h"
 

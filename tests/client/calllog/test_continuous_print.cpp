@@ -3,7 +3,7 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallPrint.h"
 #include "client/calllog/StampaContinua.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"

@@ -2,7 +2,7 @@
 // printout, and pictures of the page.
 #include "PageFixture.h"
 #include "tests/common/Snapshot.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"

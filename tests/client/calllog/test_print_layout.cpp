@@ -2,7 +2,7 @@
 // name, the page number, the header picture on the first page only when asked.
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallPrint.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 

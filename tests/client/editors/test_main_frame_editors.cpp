@@ -7,7 +7,7 @@
 #include "client/shell/MainFrame.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"

@@ -1,6 +1,6 @@
 // The traffic log's lines, byte for byte, and its file.
 #include "client/link/LogTxRxFile.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "FileServerStub.h"
 #include "client/link/ServerLink.h"
 #include "client/tariffs/CopiaDlg.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"

@@ -2,7 +2,7 @@
 // foreign files refused with the caller's providers untouched.
 #include "TariffTestSupport.h"
 #include "client/tariffs/TariffFile.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>

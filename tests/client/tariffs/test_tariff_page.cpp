@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabBar>
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/MDIFrame.h"
 

@@ -4,7 +4,7 @@
 #include "TariffTestSupport.h"
 #include "client/tariffs/TariffPrint.h"
 #include "client/views/PrintReport.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "tests/common/TestSupport.h"
 #include "tests/client/views/PrintTestSupport.h"

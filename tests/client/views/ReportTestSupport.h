@@ -4,7 +4,7 @@
 // report's list, save its text report and lay its printout out.
 #include "client/views/ConfigView.h"
 #include "client/views/FatherClassView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/DocView.h"

@@ -7,7 +7,7 @@
 #include "client/views/FatherClassView.h"
 #include "client/views/PrintReport.h"
 #include "model/ConfigModel.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
 #include "tests/common/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // from the print settings, the spool file's life, and the notices to the main
 // window; the report window and its print preview as pictures.
 #include "model/ModelLocale.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/AppWindow.h"
 #include "tests/client/views/ReportTestSupport.h"
 

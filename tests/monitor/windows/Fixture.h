@@ -2,7 +2,7 @@
 // The monitor's windows over its real objects, with a stand-in server on loopback
 // that speaks whole records and answers the hello, the login and the parameters;
 // window timers are manual, message boxes and modal dialogs go to responders.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 #include "monitor/LampMonitor.h"
 #include "monitor/windows/ConnectModeDlg.h"
 #include "monitor/windows/MainFrame.h"

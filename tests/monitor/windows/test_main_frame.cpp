@@ -2,7 +2,7 @@
 // the small view and the end when the server goes away.
 #include "tests/monitor/windows/Fixture.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"

@@ -6,7 +6,7 @@
 #include "platform/widgets/LinkLabel.h"
 #include "platform/widgets/TranslatedMenu.h"
 #include "platform/widgets/WaitDlg.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "tests/platform/widgets/ControlsTestUtil.h"
 
 #include <QAbstractItemView>

@@ -6,7 +6,7 @@
 
 #include "pabxsim/ServerProcess.h"
 
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "pabxsim/SimCalls.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"

@@ -1,7 +1,7 @@
 // Options (language switch) and the settings file SERVIniFile.cfg.
 #include "tests/server/windows/Fixture.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "server/windows/OptionsDlg.h"
 #include "server/ServIniFile.h"

@@ -6,7 +6,7 @@
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/calllog/StampaContinua.h"
 #include "client/link/ServerLink.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/ServerE2E.h"

@@ -2,7 +2,7 @@
 // leaves of it.
 #include "Fixture.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "client/shell/MainMenu.h"
 #include "model/ProgParam.h"
 

@@ -11,7 +11,7 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/SendCommandDlg.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/TreePropertySheet.h"
 

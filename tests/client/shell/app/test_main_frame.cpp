@@ -9,7 +9,7 @@
 #include "client/shell/ClientsBar.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainMenu.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 
 #include <QDockWidget>

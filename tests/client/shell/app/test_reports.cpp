@@ -6,7 +6,7 @@
 #include "client/shell/ReportParts.h"
 #include "client/views/ConfigView.h"
 #include "client/views/TextFileView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/TreePropertySheet.h"
 

@@ -10,7 +10,7 @@
 #include "client/views/EmergencyNumView.h"
 #include "client/views/PrefGestoriView.h"
 #include "client/views/SysRubView.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "client/link/LogTxRxFile.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainMenu.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "tests/common/FakeServer.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/Dialog.h"

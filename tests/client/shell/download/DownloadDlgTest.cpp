@@ -7,9 +7,9 @@
 #include <QListWidget>
 #include "client/shell/DownloadDlg.h"
 #include "client/link/ServerLink.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"

@@ -11,7 +11,7 @@
 #include "client/shell/ProgramDataDlg.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Profile.h"

@@ -4,7 +4,7 @@
 #include "client/shell/TransferSession.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "client/tariffs/TariffFile.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/ui/Dialog.h"
 #include "tests/common/ServerE2E.h"
 

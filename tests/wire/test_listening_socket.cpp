@@ -1,4 +1,4 @@
-#include "model/ListeningSocket.h"
+#include "wire/ListeningSocket.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "model/ListeningSocket.h"
+#include "wire/ListeningSocket.h"
 
 #include <QPointer>
 #include <utility>

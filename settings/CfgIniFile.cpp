@@ -1,7 +1,7 @@
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 
-#include "model/IniFile.h"
-#include "model/Utility.h"
+#include "settings/IniFile.h"
+#include "settings/Utility.h"
 #include "platform/core/Codec.h"
 
 #include <QFile>

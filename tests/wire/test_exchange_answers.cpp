@@ -1,6 +1,6 @@
 // The exchange's short answers, read the same by every dialog and the monitor: a
 // near miss is no answer, and "*NO PASSWORD#" is an accepted login and a dropped one.
-#include "model/ExchangeAnswers.h"
+#include "wire/ExchangeAnswers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/ExchangeAnswers.h"
+#include "wire/ExchangeAnswers.h"
 
 namespace exchange {
 

@@ -1,6 +1,6 @@
-#include "model/Utility.h"
+#include "settings/Utility.h"
 
-#include "model/CfgIniFile.h"
+#include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"

@@ -1,5 +1,5 @@
-#include "model/CfgIniFile.h"
-#include "model/IniFile.h"
+#include "settings/CfgIniFile.h"
+#include "settings/IniFile.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include "platform/core/Codec.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The client's connection to the server: whole ServerMessage records out, and whole
 // records in, however TCP splits or joins them. Events go to an owner interface.
-#include "model/ServerMessage.h"
+#include "wire/ServerMessage.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "model/IniFile.h"
+#include "settings/IniFile.h"
 
 #include "platform/core/Codec.h"
 

@@ -1,4 +1,4 @@
-#include "model/Utility.h"
+#include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 #include "tests/common/TestSupport.h"

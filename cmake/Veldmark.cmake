@@ -1,4 +1,37 @@
-# veldmark_library(name DIR dir DEPS ...): a static library of every source in dir.
+# Include roots. Every include is written from the tree's root ("client/shell/MainFrame.h"),
+# but no target sees the whole tree: each library has a folder in the build tree that
+# mirrors only its own headers at their tree path (a link per header, since a library's
+# folder may hold another library's folder), and that folder is its PUBLIC include
+# directory. A file that includes a header of a library its target does not declare
+# (directly or through the declared libraries) does not compile.
+
+# veldmark_include_root(name DIR dir [RECURSE] [OUT var]): mirrors the headers of dir
+# (with RECURSE, of its sub-folders too) into the include root of name; var receives
+# the root.
+function(veldmark_include_root name)
+  cmake_parse_arguments(ARG "RECURSE" "DIR;OUT" "" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  # Made anew at each configuration, so a removed header is gone from it.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  endif()
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${header})
+    get_filename_component(folder ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${root}/${rel} SYMBOLIC)
+  endforeach()
+  if(ARG_OUT)
+    set(${ARG_OUT} ${root} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# veldmark_library(name DIR dir DEPS ...): a static library of every source in dir,
+# which sees its own headers and those of DEPS (and of their DEPS).
 function(veldmark_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
@@ -8,7 +41,8 @@ function(veldmark_library name)
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.ui ${ARG_DIR}/*.qrc)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  veldmark_include_root(${name} DIR ${ARG_DIR} OUT root)
+  target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 

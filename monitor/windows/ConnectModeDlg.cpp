@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
+namespace monitor {
+
 CConnectModeDlg::CConnectModeDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CConnectModeDlg>())
 {
     m_ui->setupUi(this);
@@ -43,3 +45,5 @@ void CConnectModeDlg::OnOK()
         m_mode = ModeNone;
     EndDialog(platform::IDOK);
 }
+
+} // namespace monitor

@@ -9,6 +9,8 @@ namespace Ui {
 class CConnectModeDlg;
 }
 
+namespace monitor {
+
 class CConnectModeDlg : public platform::Dialog
 {
 public:
@@ -28,3 +30,5 @@ private:
     std::unique_ptr<Ui::CConnectModeDlg> m_ui;
     int m_mode = ModeNone;
 };
+
+} // namespace monitor

@@ -4,6 +4,8 @@
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/ui/AboutDialog.h"
 
+namespace monitor {
+
 CAboutDlg::CAboutDlg(QWidget *parent) : AboutDialog(QStringLiteral("Informazioni su Veldmark2Lamp"), parent) {}
 
 bool CAboutDlg::OnInitDialog()
@@ -29,3 +31,5 @@ bool CVeldmark2LampApp::InitInstance()
     m_frame->show();
     return true;
 }
+
+} // namespace monitor

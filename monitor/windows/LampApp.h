@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace monitor {
+
 class CMainFrame;
 
 class CAboutDlg : public platform::AboutDialog
@@ -30,3 +32,5 @@ private:
     std::unique_ptr<CLampMonitor> m_monitor;
     std::unique_ptr<CMainFrame> m_frame;
 };
+
+} // namespace monitor

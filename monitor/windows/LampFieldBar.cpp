@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace monitor {
+
 // ---- window ----
 
 CLampFieldWnd::CLampFieldWnd(CDeviceTable &table, QWidget *parent) : AppWindow<QWidget>(parent), m_field(table)
@@ -158,3 +160,5 @@ void CLampFieldBar::applyThickness()
     }
     applyDockedSize();
 }
+
+} // namespace monitor

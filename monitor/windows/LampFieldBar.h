@@ -15,6 +15,8 @@ namespace platform {
 class HtmlTooltip;
 }
 
+namespace monitor {
+
 class CLampFieldWnd : public platform::AppWindow<QWidget>
 {
 public:
@@ -87,3 +89,5 @@ private:
     int m_vertical = kNormalVertical;
     int m_horizontal = kNormalHorizontal;
 };
+
+} // namespace monitor

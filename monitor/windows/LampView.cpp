@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace monitor {
+
 // ---- calls bar ----
 
 CCallsBar::CCallsBar(CClampIniFile &settings, QWidget *parent) : CDockingBar(parent), m_settings(settings)
@@ -122,3 +124,5 @@ void CVeldmark6LampView::ShowSettings()
     if (m_frame)
         m_frame->ShowSettings(this);
 }
+
+} // namespace monitor

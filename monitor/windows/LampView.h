@@ -8,10 +8,13 @@
 
 class CClampIniFile;
 class CDeviceTable;
-class CMainFrame;
 namespace platform {
 class HtmlTooltip;
 }
+
+namespace monitor {
+
+class CMainFrame;
 
 class CCallsList : public CPlainListCtrl
 {
@@ -68,3 +71,5 @@ private:
     CCallsPanel m_panel;
     platform::HtmlTooltip *m_tooltip = nullptr;
 };
+
+} // namespace monitor

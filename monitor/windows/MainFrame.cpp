@@ -21,6 +21,8 @@
 #include <QContextMenuEvent>
 #include <QShortcut>
 
+namespace monitor {
+
 namespace {
 QAction *addItem(QMenu &menu, int id, const char *italian)
 {
@@ -432,3 +434,5 @@ void CMainFrame::ShowSettings(QWidget *parent)
     }
     s.SyncRememberedLanguage();
 }
+
+} // namespace monitor

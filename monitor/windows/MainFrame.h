@@ -10,9 +10,12 @@
 #include <QMenu>
 #include <QRect>
 
+class CLampMonitor;
+
+namespace monitor {
+
 class CCallsBar;
 class CLampFieldBar;
-class CLampMonitor;
 class CVeldmark6LampView;
 
 class CMainFrame : public platform::AppWindow<QMainWindow>
@@ -95,3 +98,5 @@ private:
     bool m_destroyed = false;
     bool m_exchangeLost = false;
 };
+
+} // namespace monitor

@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+namespace monitor {
+
 CReadDataDlg::CReadDataDlg(CMonitorLink &link, CParamStore &store, QWidget *mainWindow, QWidget *parent)
     : Dialog(parent), m_link(link), m_ui(std::make_unique<Ui::CReadDataDlg>()), m_session(store, *this),
       m_mainWindow(mainWindow)
@@ -119,3 +121,5 @@ void CReadDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         break;
     }
 }
+
+} // namespace monitor

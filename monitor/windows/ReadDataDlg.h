@@ -15,6 +15,8 @@ class CGradientProgressCtrl;
 class CMonitorLink;
 class CParamStore;
 
+namespace monitor {
+
 class CReadDataDlg : public platform::Dialog, private IReadDataHost
 {
 public:
@@ -50,3 +52,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     QFont m_barFont;
 };
+
+} // namespace monitor

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+namespace monitor {
+
 namespace {
 const QString kSection = QStringLiteral("CONFIGURATION");
 const QString kServerName = QStringLiteral("SERVERNAME");
@@ -308,3 +310,5 @@ void CServerAddressDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         Dialog::OnOK();
     }
 }
+
+} // namespace monitor

@@ -14,6 +14,8 @@ class CServerAddressDlg;
 }
 class CMonitorLink;
 
+namespace monitor {
+
 class CServerAddressDlg : public platform::Dialog
 {
 public:
@@ -78,3 +80,5 @@ private:
     int m_phase = 0;
     int m_helloRetries = 0;
 };
+
+} // namespace monitor

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QSlider>
 
+namespace monitor {
+
 namespace {
 // The maker's and the developer's pages.
 const QString kMakerName = QStringLiteral("Velto Lirna");
@@ -195,3 +197,5 @@ void CDialInfo::OnHelp()
 {
     monitorui::ShowHelp(QStringLiteral("Informazioni.html"));
 }
+
+} // namespace monitor

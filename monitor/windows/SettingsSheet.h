@@ -14,6 +14,8 @@ class CDialInfo;
 }
 class CLinkLabel;
 
+namespace monitor {
+
 // The sheet whose buttons read "Conferma" and "Annulla"; Enter does not close it.
 class CCustomPropertysheet : public platform::PropertySheet
 {
@@ -108,3 +110,5 @@ public:
 private:
     std::unique_ptr<Ui::CDialInfo> m_ui;
 };
+
+} // namespace monitor

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+using namespace monitor;
+
 namespace {
 
 class MonitorLanguages : public MonitorWindows, public ::testing::WithParamInterface<const char *>

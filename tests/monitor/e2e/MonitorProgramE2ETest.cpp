@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+using namespace monitor;
+
 using namespace e2e;
 
 namespace {

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+using namespace monitor;
+
 class FakeServer : public testsupport::StandInServer
 {
 public:

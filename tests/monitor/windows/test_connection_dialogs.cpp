@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace monitor;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace monitor;
+
 namespace {
 // A point of a widget in the coordinates of its top-level window.
 QPoint inWindow(QWidget *w, const QPoint &local)

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+using namespace monitor;
+
 using monitortest::deviceStatus;
 using platform::IDCANCEL;
 using platform::IDOK;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace monitor;
+
 namespace {
 struct Call {
     int code, slot, state;

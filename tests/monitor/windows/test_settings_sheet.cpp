@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QTest>
 
+using namespace monitor;
+
 using platform::IDOK;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "platform/ui/LocaleUi.h"
 #include "ui_CAboutDlg.h"
 
+namespace lcr {
+
 namespace {
 // Indexes of the version block's values.
 constexpr int kFileVersion = 0;
@@ -43,3 +45,5 @@ bool CAboutDlg::OnInitDialog()
                                          CUtility::GetVersionString(kFileVersion)));
     return true;
 }
+
+} // namespace lcr

@@ -9,6 +9,8 @@ namespace Ui {
 class CAboutDlg;
 }
 
+namespace lcr {
+
 class CAboutDlg : public platform::Dialog
 {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     std::unique_ptr<Ui::CAboutDlg> m_ui;
 };
+
+} // namespace lcr

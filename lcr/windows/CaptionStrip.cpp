@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+namespace lcr {
+
 namespace {
 QColor sysColour(controls::SysColour which)
 {
@@ -79,3 +81,5 @@ void CCaptionStrip::paintEvent(QPaintEvent *)
     p.setPen(m_textColour);
     p.drawText(rect().adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
+
+} // namespace lcr

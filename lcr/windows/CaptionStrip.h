@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <optional>
 
+namespace lcr {
+
 class CCaptionStrip : public QLabel
 {
     Q_OBJECT
@@ -42,3 +44,5 @@ private:
     QImage m_background;
     QString m_title;
 };
+
+} // namespace lcr

@@ -21,6 +21,8 @@
 #include <QTabBar>
 #include <QTimeEdit>
 
+namespace lcr {
+
 namespace {
 constexpr int kDeleteKey = 0x2E;
 
@@ -517,3 +519,5 @@ void CDialConfig::OnApplyWholeWeek()
         if (t != d)
             OnApply(t);
 }
+
+} // namespace lcr

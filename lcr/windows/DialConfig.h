@@ -24,6 +24,8 @@ namespace platform {
 class ColourButton;
 }
 
+namespace lcr {
+
 class CDialConfig : public platform::PropertyPage
 {
 public:
@@ -129,3 +131,5 @@ private:
     int m_menuSource = 0;
     QMenu m_menu;
 };
+
+} // namespace lcr

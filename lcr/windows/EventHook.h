@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+namespace lcr {
+
 class EventHook : public QObject
 {
 public:
@@ -19,3 +21,5 @@ protected:
 private:
     Handler m_handler;
 };
+
+} // namespace lcr

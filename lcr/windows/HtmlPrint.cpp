@@ -5,6 +5,8 @@
 
 #include <QPrinter>
 
+namespace lcr {
+
 CHtmlPrint::CHtmlPrint(QWidget *parent)
     : QTextBrowser(parent)
 {
@@ -38,3 +40,5 @@ void CHtmlPrint::OnDocumentComplete(const QUrl &url)
     document()->print(&printer);
     m_printed = true;
 }
+
+} // namespace lcr

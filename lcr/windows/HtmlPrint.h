@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+namespace lcr {
+
 class CHtmlPrint : public QTextBrowser, public CHtmlReportFile
 {
     Q_OBJECT
@@ -24,3 +26,5 @@ public:
 private:
     bool m_printed = false;
 };
+
+} // namespace lcr

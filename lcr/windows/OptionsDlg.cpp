@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+namespace lcr {
+
 COptionsDlg::COptionsDlg(QWidget *parent)
     : Dialog(parent), m_ui(std::make_unique<Ui::COptionsDlg>())
 {
@@ -29,3 +31,5 @@ void COptionsDlg::OnOK()
         m_language = text;
     Dialog::OnOK();
 }
+
+} // namespace lcr

@@ -9,6 +9,8 @@ namespace Ui {
 class COptionsDlg;
 }
 
+namespace lcr {
+
 class COptionsDlg : public platform::Dialog
 {
 public:
@@ -26,3 +28,5 @@ public:
 private:
     std::unique_ptr<Ui::COptionsDlg> m_ui;
 };
+
+} // namespace lcr

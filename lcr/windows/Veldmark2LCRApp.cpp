@@ -8,6 +8,8 @@
 
 #include <QMenuBar>
 
+namespace lcr {
+
 CVeldmark2LCRApp::CVeldmark2LCRApp()
 {
     LcrDocument().Reset();
@@ -40,3 +42,5 @@ int CVeldmark2LCRApp::ExitInstance()
     LcrIniFile().Write();
     return 0;
 }
+
+} // namespace lcr

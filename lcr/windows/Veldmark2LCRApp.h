@@ -3,6 +3,8 @@
 // main window exists; the window runs modally; the settings are written at the end.
 #include <memory>
 
+namespace lcr {
+
 class CVeldmark2LCRDlg;
 
 class CVeldmark2LCRApp
@@ -26,3 +28,5 @@ public:
 private:
     std::unique_ptr<CVeldmark2LCRDlg> m_dialog;
 };
+
+} // namespace lcr

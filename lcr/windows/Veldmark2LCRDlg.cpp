@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+namespace lcr {
+
 namespace {
 struct ToolButton {
     int image;
@@ -438,3 +440,5 @@ bool CVeldmark2LCRDlg::PreTranslateMessage(QKeyEvent *event)
         return false;
     }
 }
+
+} // namespace lcr

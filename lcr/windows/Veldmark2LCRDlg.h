@@ -14,8 +14,6 @@
 namespace Ui {
 class CVeldmark2LCRDlg;
 }
-class CCaptionStrip;
-class CHtmlPrint;
 class CLcrDocument;
 class CategoryChartSet;
 class QMenuBar;
@@ -23,6 +21,11 @@ class QStackedLayout;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace lcr {
+
+class CCaptionStrip;
+class CHtmlPrint;
 
 class CVeldmark2LCRDlg : public platform::Dialog
 {
@@ -124,3 +127,5 @@ private:
 // Builds menu 131 of the editor into a menu bar: File, "Tabella Provider", Options
 // and "?", each command carrying its id.
 void BuildLcrMenu(QMenuBar *bar);
+
+} // namespace lcr

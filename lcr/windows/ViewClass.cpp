@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace lcr {
+
 CViewClass::CViewClass(CLcrDocument &doc, QWidget *parent)
     : PropertyPage(parent), m_ui(std::make_unique<Ui::CViewClass>()), m_doc(doc), m_legend(&doc),
       m_chartSet(&doc), m_picture(&doc)
@@ -109,3 +111,5 @@ void CViewClass::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept(); // the right button clears slots here
 }
+
+} // namespace lcr

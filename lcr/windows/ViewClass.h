@@ -14,6 +14,8 @@ namespace Ui {
 class CViewClass;
 }
 
+namespace lcr {
+
 class CViewClass : public platform::PropertyPage
 {
 public:
@@ -49,3 +51,5 @@ private:
     CategoryChartSet m_chartSet;
     BandGridPicture m_picture;
 };
+
+} // namespace lcr

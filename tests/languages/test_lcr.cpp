@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+using namespace lcr;
+
 using namespace lcrwin;
 
 namespace {

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace lcr;
+
 namespace lcrwin {
 
 inline QString snapshotDir()

@@ -2,6 +2,8 @@
 // edits with the legend's provider, the legend and its help box, and the geometry.
 #include "tests/lcr/windows/Fixture.h"
 
+using namespace lcr;
+
 using namespace lcrwin;
 using testsupport::messageBoxes;
 

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+using namespace lcr;
+
 using namespace lcrwin;
 using testsupport::messageBoxes;
 

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QWindow>
 
+using namespace lcr;
+
 using namespace lcrwin;
 
 namespace {

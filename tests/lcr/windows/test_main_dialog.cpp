@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QToolBar>
 
+using namespace lcr;
+
 using namespace lcrwin;
 
 namespace {

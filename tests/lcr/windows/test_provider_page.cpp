@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QWindow>
 
+using namespace lcr;
+
 using namespace lcrwin;
 using testsupport::messageBoxes;
 

@@ -18,6 +18,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace server;
+
 namespace {
 int g_signalPipe[2] = {-1, -1};
 

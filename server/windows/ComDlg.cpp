@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 
+namespace server {
+
 namespace {
 CComDlg::PortProbe &portProbe()
 {
@@ -58,3 +60,5 @@ void CComDlg::OnOK()
     }
     Dialog::OnOK();
 }
+
+} // namespace server

@@ -10,6 +10,8 @@ class CComDlg;
 }
 class QComboBox;
 
+namespace server {
+
 class CComDlg : public platform::Dialog
 {
 public:
@@ -31,3 +33,5 @@ public:
 private:
     std::unique_ptr<Ui::CComDlg> m_ui;
 };
+
+} // namespace server

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace server {
+
 void CServerUtility::EnumerateComPorts(QList<int> &list, QList<int> *busy)
 {
     list.clear();
@@ -32,3 +34,5 @@ void CServerUtility::EnumerateComPorts(QList<int> &list, QList<int> *busy)
             busy->append(n);
     }
 }
+
+} // namespace server

@@ -2,6 +2,8 @@
 // The COM dialog's port probe: which of the platform's serial ports exist.
 #include <QList>
 
+namespace server {
+
 class CServerUtility
 {
 public:
@@ -10,3 +12,5 @@ public:
     // held by another program are also listed in busy, when given.
     static void EnumerateComPorts(QList<int> &list, QList<int> *busy = nullptr);
 };
+
+} // namespace server

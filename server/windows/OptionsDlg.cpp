@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 
+namespace server {
+
 COptionsDlg::COptionsDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::COptionsDlg>())
 {
     m_ui->setupUi(this);
@@ -37,3 +39,5 @@ void COptionsDlg::OnOK()
         m_language = text;
     Dialog::OnOK();
 }
+
+} // namespace server

@@ -8,6 +8,8 @@ namespace Ui {
 class COptionsDlg;
 }
 
+namespace server {
+
 class COptionsDlg : public platform::Dialog
 {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     std::unique_ptr<Ui::COptionsDlg> m_ui;
 };
+
+} // namespace server

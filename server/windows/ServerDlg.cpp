@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QTimer>
 
+namespace server {
+
 namespace {
 const QString kProgram = QStringLiteral("Veldmark2");
 const QString kSection = QStringLiteral("CONFIGURATION");
@@ -346,3 +348,5 @@ void CServerDlg::contextMenuEvent(QContextMenuEvent *event)
 {
     m_sysMenu.popup(event->globalPos());
 }
+
+} // namespace server

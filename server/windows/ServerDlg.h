@@ -18,8 +18,11 @@ class CServerDlg;
 class CServerApp;
 class CServerCore;
 class CServerCoreHost;
-class CStatusLamp;
 class IPabxLinkControl;
+
+namespace server {
+
+class CStatusLamp;
 
 class CServerDlg : public platform::Dialog
 {
@@ -112,3 +115,5 @@ private:
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };
+
+} // namespace server

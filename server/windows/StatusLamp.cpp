@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPainter>
 
+namespace server {
+
 CStatusLamp::CStatusLamp(QWidget *parent) : AppWindow<QWidget>(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -59,3 +61,5 @@ void CStatusLamp::paintEvent(QPaintEvent *)
     painter.drawText(QRect(20, 0, qMax(0, client.width() - 20), client.height()),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, m_caption);
 }
+
+} // namespace server

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace server {
+
 class CStatusLamp : public platform::AppWindow<QWidget>
 {
 public:
@@ -35,3 +37,5 @@ private:
     QString m_caption;
     unsigned char m_color[3] = {255, 0, 0};
 };
+
+} // namespace server

@@ -9,6 +9,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace server {
+
 namespace {
 constexpr int kAnimationMs = 200;
 
@@ -75,3 +77,5 @@ void CTrayAnimation::RestoreFromTray(QWidget *window)
         animate(GetTrayRect(window), captionRect(window));
     platform::TrayIcon::RestoreFromTray(window);
 }
+
+} // namespace server

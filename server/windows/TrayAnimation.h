@@ -8,6 +8,8 @@ namespace platform {
 class TrayIcon;
 }
 
+namespace server {
+
 class CTrayAnimation
 {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     static void animate(const QRect &from, const QRect &to);
 };
+
+} // namespace server

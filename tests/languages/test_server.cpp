@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+using namespace server;
+
 using namespace platform;
 
 namespace {
@@ -74,7 +76,7 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
         textwalk::Watch watch(walk, QStringLiteral("messages"));
         testsupport::clearMessageBoxes();
         core.ReportNoPabx();
-        ASSERT_TRUE(testsupport::waitFor([&] { return watch.Opened().contains("CComDlg"); }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return watch.Opened().contains("server::CComDlg"); }));
         link.busy = true;
         dlg->SendCommand(CServerDlg::IDC_CONNECT);
         addClient("PC", "1");

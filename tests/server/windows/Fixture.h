@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace server;
+
 inline void snapshot(QWidget &w, const QString &name)
 {
     const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());

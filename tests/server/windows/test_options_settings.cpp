@@ -15,6 +15,8 @@
 #include <QtEndian>
 #include <optional>
 
+using namespace server;
+
 using namespace platform;
 
 namespace {

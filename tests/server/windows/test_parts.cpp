@@ -19,6 +19,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace server;
+
 using namespace platform;
 
 TEST(StatusLamp, FlashTurnsGreenAndTheTimerTurnsItBlueAgain)

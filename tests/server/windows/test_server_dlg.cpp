@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+using namespace server;
+
 using namespace platform;
 
 namespace {

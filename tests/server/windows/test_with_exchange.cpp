@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 
+using namespace server;
+
 using namespace platform;
 
 TEST(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)

@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace handheld {
+
 using namespace pages;
 
 namespace {
@@ -145,3 +147,5 @@ CPocketprogDlg104::CPocketprogDlg104(CPocketprogApp &app)
 }
 
 CPocketprogDlg104::~CPocketprogDlg104() = default;
+
+} // namespace handheld

@@ -12,6 +12,8 @@ class CPocketprogDlg103;
 class CPocketprogDlg104;
 }
 
+namespace handheld {
+
 // The Extensions page (dialog 144): chooses the extension the Join, Divert and
 // Functions pages edit.
 class CPocketprogDlg101 : public CPageDialog
@@ -81,3 +83,5 @@ public:
 private:
     std::unique_ptr<Ui::CPocketprogDlg104> m_ui;
 };
+
+} // namespace handheld

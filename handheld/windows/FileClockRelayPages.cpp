@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+namespace handheld {
+
 using namespace pages;
 
 namespace {
@@ -221,3 +223,5 @@ bool CPocketprogDlg8::OnCommand(int id)
     }
     return CPageDialog::OnCommand(id);
 }
+
+} // namespace handheld

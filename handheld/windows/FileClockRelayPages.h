@@ -11,6 +11,8 @@ class CPocketprogDlg12;
 class CPocketprogDlg8;
 }
 
+namespace handheld {
+
 // The File page (dialog 131).
 class CPocketprogDlg2 : public CPageDialog
 {
@@ -58,3 +60,5 @@ public:
 private:
     std::unique_ptr<Ui::CPocketprogDlg8> m_ui;
 };
+
+} // namespace handheld

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 
+namespace handheld {
+
 CHandheldScreen::CHandheldScreen(std::function<void()> onClose)
     : m_ui(std::make_unique<Ui::CHandheldScreen>()), m_onClose(std::move(onClose))
 {
@@ -30,3 +32,5 @@ void CHandheldScreen::closeEvent(QCloseEvent *event)
     if (m_onClose)
         m_onClose();
 }
+
+} // namespace handheld

@@ -12,6 +12,8 @@ class CHandheldScreen;
 class QMenuBar;
 class QStackedWidget;
 
+namespace handheld {
+
 class CHandheldScreen : public platform::AppWindow<QWidget>
 {
 public:
@@ -31,3 +33,5 @@ private:
     std::unique_ptr<Ui::CHandheldScreen> m_ui;
     std::function<void()> m_onClose;
 };
+
+} // namespace handheld

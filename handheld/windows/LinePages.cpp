@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+namespace handheld {
+
 using namespace pages;
 
 namespace {
@@ -192,3 +194,5 @@ bool CPocketprogDlg7::OnCommand(int id)
     }
     return CPageDialog::OnCommand(id);
 }
+
+} // namespace handheld

@@ -12,6 +12,8 @@ class CPocketprogDlg93;
 class CPocketprogDlg7;
 }
 
+namespace handheld {
+
 // The Lines page (dialog 142): chooses the line the Lines-Disa and Lines-Black
 // pages edit.
 class CPocketprogDlg91 : public CPageDialog
@@ -79,3 +81,5 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg7> m_ui;
     int m_list = 1;
 };
+
+} // namespace handheld

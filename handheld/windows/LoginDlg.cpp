@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace handheld {
+
 using namespace pages;
 
 namespace {
@@ -125,3 +127,5 @@ void CPocketprogDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         showMainPageIfSessionCurrent();
     }
 }
+
+} // namespace handheld

@@ -9,6 +9,8 @@ namespace Ui {
 class CPocketprogDlg;
 }
 
+namespace handheld {
+
 class CPocketprogDlg : public CPageDialog
 {
 public:
@@ -25,3 +27,5 @@ private:
 
     std::unique_ptr<Ui::CPocketprogDlg> m_ui;
 };
+
+} // namespace handheld

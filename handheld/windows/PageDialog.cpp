@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <cstring>
 
+namespace handheld {
+
 using pages::Field;
 using pages::FieldKind;
 
@@ -299,3 +301,5 @@ bool CPageDialog::eventFilter(QObject *watched, QEvent *event)
     }
     return Dialog::eventFilter(watched, event);
 }
+
+} // namespace handheld

@@ -14,9 +14,12 @@
 #include <memory>
 #include <span>
 
-class CPocketprogApp;
 class QLabel;
 class QScrollBar;
+
+namespace handheld {
+
+class CPocketprogApp;
 
 class CPageDialog : public platform::Dialog
 {
@@ -104,3 +107,5 @@ private:
     QMap<int, Range> m_values;
     QList<int> m_tappable;
 };
+
+} // namespace handheld

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace handheld {
+
 namespace {
 
 void appIcon(QPainter &p)
@@ -85,3 +87,5 @@ QPixmap WaitingPicture(int size)
 {
     return platform::DrawnPixmap(QSize(size, size), QSizeF(24, 24), waiting);
 }
+
+} // namespace handheld

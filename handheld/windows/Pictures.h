@@ -3,6 +3,10 @@
 // activity pictures of the session page.
 #include <QPixmap>
 
+namespace handheld {
+
 QPixmap AppIconPicture(int size);
 QPixmap SendingPicture(int size);
 QPixmap WaitingPicture(int size);
+
+} // namespace handheld

@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 
+namespace handheld {
+
 using namespace pages;
 
 CPocketprogApp::CPocketprogApp(const QString &dataFolder)
@@ -148,3 +150,5 @@ int CPocketprogApp::CurrentLine() const
     const auto *page = PageAs<CPocketprogDlg91>(SlotLines);
     return page ? page->Record() : 1;
 }
+
+} // namespace handheld

@@ -10,9 +10,12 @@
 #include <array>
 #include <memory>
 
+class QMenuBar;
+
+namespace handheld {
+
 class CHandheldScreen;
 class CPageDialog;
-class QMenuBar;
 
 class CPocketprogApp : public QObject
 {
@@ -71,3 +74,5 @@ private:
     CPageDialog *m_current = nullptr;
     bool m_quitting = false;
 };
+
+} // namespace handheld

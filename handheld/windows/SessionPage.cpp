@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+namespace handheld {
+
 using namespace ids::session;
 
 namespace {
@@ -154,3 +156,5 @@ void CPocketprogDlg1::OnAppMessage(int message, qintptr wparam, qintptr lparam)
         SetDlgItemText(Status, pages::SessionStatusText(wparam, lparam, GetDlgItemText(Status)));
     }
 }
+
+} // namespace handheld

@@ -9,6 +9,8 @@ namespace Ui {
 class CPocketprogDlg1;
 }
 
+namespace handheld {
+
 class CPocketprogDlg1 : public CPageDialog
 {
 public:
@@ -30,3 +32,5 @@ private:
 
     std::unique_ptr<Ui::CPocketprogDlg1> m_ui;
 };
+
+} // namespace handheld

@@ -17,6 +17,8 @@
 
 #include <QLineEdit>
 
+namespace handheld {
+
 using namespace pages;
 
 uint8_t *CSystemPage::FieldRecord() const
@@ -260,3 +262,5 @@ void CPocketprogDlg11::StoreToImage(int reason)
     if (m_bell)
         FieldRecord()[6] = uint8_t(m_bell);
 }
+
+} // namespace handheld

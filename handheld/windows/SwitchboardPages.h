@@ -16,6 +16,8 @@ class CPocketprogDlg62;
 class CPocketprogDlg11;
 }
 
+namespace handheld {
+
 // A page whose fields are in the system block.
 class CSystemPage : public CPageDialog
 {
@@ -146,3 +148,5 @@ private:
     std::unique_ptr<Ui::CPocketprogDlg11> m_ui;
     int m_bell = 0; // 1..3, 0 when the image holds no bell
 };
+
+} // namespace handheld

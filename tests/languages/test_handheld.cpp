@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+using namespace handheld;
+
 using namespace pages;
 
 namespace {

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+using namespace handheld;
+
 using Bytes = std::vector<uint8_t>;
 
 class PocketprogWindow : public ::testing::Test

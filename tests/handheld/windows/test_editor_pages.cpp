@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTimeEdit>
 
+using namespace handheld;
+
 using namespace pages;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 
+using namespace handheld;
+
 using namespace pages;
 
 namespace {

@@ -1,23 +1,8 @@
 #include "monitor/ClampIniFile.h"
 
-#include "settings/CfgIniFile.h"
-#include "settings/IniFile.h"
-
 #include <array>
 
 namespace {
-const QString kItalian = QStringLiteral("Italiano");
-
-IniFile::Header header()
-{
-    IniFile::Header h;
-    h.title = QString::fromLatin1(CClampIniFile::kTitle);
-    h.hasVersion = true;
-    h.titleSize = 52;
-    h.version = 0; // the monitor does not use the version field
-    return h;
-}
-
 struct IntField {
     quint16 tag;
     int CClampIniFile::*field;
@@ -41,23 +26,11 @@ const std::array<IntField, 10> &intFields()
 }
 } // namespace
 
-CClampIniFile::CClampIniFile()
-    : m_language(kItalian), m_previousLanguage(kItalian), m_workingLanguage(kItalian),
-      m_filePath(CCfgIniFile::GetConfigFolder() + QString::fromLatin1(kFileName))
-{
-}
-
-bool CClampIniFile::SetLanguage(const QString &language)
-{
-    if (language.isEmpty() || !IniFile::fitsText(language))
-        return false;
-    m_language = language;
-    return true;
-}
+CClampIniFile::CClampIniFile() : CProgramIniFile(kFileName), m_workingLanguage(m_language) {}
 
 bool CClampIniFile::SetPreviousLanguage(const QString &language)
 {
-    if (language.isEmpty() || !IniFile::fitsText(language))
+    if (!FitsLanguage(language))
         return false;
     m_previousLanguage = language;
     return true;
@@ -72,7 +45,7 @@ int CClampIniFile::SyncRememberedLanguage()
 int CClampIniFile::Load()
 {
     QList<IniFile::Record> records;
-    if (IniFile::read(m_filePath, header(), &records) != IniFile::LoadStatus::Ok)
+    if (IniFile::read(m_filePath, FileHeader(kTitle), &records) != IniFile::LoadStatus::Ok)
         return 0;
     // Everything is checked on a copy first: a damaged record changes nothing.
     CClampIniFile read = *this;
@@ -103,5 +76,5 @@ int CClampIniFile::Save() const
                                    IniFile::textRecord(TagPreviousLanguage, m_previousLanguage)};
     for (const IntField &f : intFields())
         records.append(IniFile::intRecord(f.tag, this->*(f.field)));
-    return IniFile::write(m_filePath, header(), records) ? 1 : 0;
+    return IniFile::write(m_filePath, FileHeader(kTitle), records) ? 1 : 0;
 }

@@ -2,9 +2,9 @@
 // The monitor's settings and their file, CLAMPIniFile.cfg in the per-user Config
 // folder: language, lamp-field orientation, small view, bars shown, and the two
 // digits of the exchange's caller-display parameter.
-#include <QString>
+#include "settings/ProgramIniFile.h"
 
-class CClampIniFile
+class CClampIniFile : public CProgramIniFile
 {
 public:
     static constexpr const char *kTitle = "Velto Lirna CAMPOLAMPADE - Ketra 2005 -";
@@ -33,12 +33,7 @@ public:
     // 1 when written; 0 when it cannot be (the old file stays).
     int Save() const;
 
-    QString GetFilePath() const { return m_filePath; }
-    void SetFilePath(const QString &path) { m_filePath = path; }
-    QString GetLanguage() const { return m_language; }
     // False (nothing changes) for an empty name or one the file cannot hold.
-    bool SetLanguage(const QString &language);
-    QString GetPreviousLanguage() const { return m_previousLanguage; }
     bool SetPreviousLanguage(const QString &language);
     QString GetWorkingLanguage() const { return m_workingLanguage; }
     void SetWorkingLanguage(const QString &language) { m_workingLanguage = language; }
@@ -60,8 +55,5 @@ public:
     int tileHeight = kDefaultTile;
 
 private:
-    QString m_language;
-    QString m_previousLanguage;
     QString m_workingLanguage;
-    QString m_filePath;
 };

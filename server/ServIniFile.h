@@ -1,8 +1,8 @@
 #pragma once
 // The server's settings file, SERVIniFile.cfg: the language its windows speak.
-#include <QString>
+#include "settings/ProgramIniFile.h"
 
-class CServIniFile
+class CServIniFile : public CProgramIniFile
 {
 public:
     static constexpr const char *kTitle = "Velto Lirna SERVER - Ketra 2005 -";
@@ -17,18 +17,7 @@ public:
     // Writes the file anew; 0 when it cannot be written (the old file is kept).
     int Save() const;
 
-    QString GetFilePath() const { return m_filePath; }
-    void SetFilePath(const QString &path) { m_filePath = path; }
-    QString GetLanguage() const { return m_language; }
-    // False (and nothing changes) for an empty name or one the file cannot hold.
-    bool SetLanguage(const QString &language);
-    QString GetPreviousLanguage() const { return m_previousLanguage; }
     void SetPreviousLanguage(const QString &language) { m_previousLanguage = language; }
-
-private:
-    QString m_previousLanguage;
-    QString m_language;
-    QString m_filePath;
 };
 
 // The one settings object of the server process, created on first use.

@@ -493,8 +493,8 @@ bool CAudioConverter::HasMpegAudio(const QString &path)
         int frames = 1;
         qsizetype next = at + first.length;
         MpegHeader h;
-        while (frames < kMpegLongRun && next + 4 <= size && readMpegHeader(p + next, &h)
-               && h.version == first.version && h.layer == first.layer && h.rateIndex == first.rateIndex) {
+        while (frames < kMpegLongRun && next + 4 <= size && readMpegHeader(p + next, &h) && h.version == first.version
+               && h.layer == first.layer && h.rateIndex == first.rateIndex) {
             ++frames;
             next += h.length;
         }

@@ -11,6 +11,17 @@ namespace {
 const QString kEmptyShort = QStringLiteral("9999");
 const QString kEmptyOptional = QStringLiteral("99999999");
 const QString kEmptyLong = QStringLiteral("9999999999");
+
+// The stars after the code and after the index of an indexed answer
+// "*code*index*value#"; false when one is missing.
+bool FindIndexStars(const QString &reply, qsizetype &p, qsizetype &q)
+{
+    p = reply.indexOf(u'*', 1);
+    if (p < 0)
+        return false;
+    q = reply.indexOf(u'*', p + 1);
+    return q >= 0;
+}
 } // namespace
 
 // ---------------------------------------------------------------- CProgParam
@@ -320,11 +331,8 @@ bool CProgParamIndexed::ParseReply(const QString &reply)
     if (!reply.startsWith(u'*'))
         return false;
     SetModified(false);
-    const qsizetype p = reply.indexOf(u'*', 1);
-    if (p < 0)
-        return false;
-    const qsizetype q = reply.indexOf(u'*', p + 1);
-    if (q < 0)
+    qsizetype p = 0, q = 0;
+    if (!FindIndexStars(reply, p, q))
         return false;
     // The value runs to the last character, which is the closing '#'.
     const qsizetype n = reply.size();
@@ -350,11 +358,8 @@ bool CProgParamPncIndexed::ParseReply(const QString &reply)
         return false;
     SetModified(false);
     m_parserState = 1;
-    const qsizetype p = reply.indexOf(u'*', 1);
-    if (p < 0)
-        return false;
-    const qsizetype q = reply.indexOf(u'*', p + 1);
-    if (q < 0)
+    qsizetype p = 0, q = 0;
+    if (!FindIndexStars(reply, p, q))
         return false;
     const CConfigModel &model = theConfigModel();
 

@@ -132,7 +132,9 @@ private:
     QList<QByteArray> m_prefixes;
 };
 
-class IdentityItem : public ServerDataItem
+// An item about the asking client itself ("*NAME*..."): not among the saved data, and
+// answered by nothing; without a client or a '*' after the name it does nothing.
+class ClientItem : public ServerDataItem
 {
 public:
     using ServerDataItem::ServerDataItem;
@@ -140,32 +142,44 @@ public:
     QByteArray OnRequest(const QByteArray &text) override
     {
         const Command c = ParseCommand(text);
-        if (c.end != '*' || !m_client)
-            return {};
+        if (c.end == '*' && m_client)
+            onClientRequest(c, text);
+        return {};
+    }
+
+protected:
+    virtual void onClientRequest(const Command &c, const QByteArray &text) = 0;
+};
+
+class IdentityItem : public ClientItem
+{
+public:
+    using ClientItem::ClientItem;
+
+protected:
+    void onClientRequest(const Command &c, const QByteArray &text) override
+    {
         if (c.IsClear(text)) {
             m_client->m_identity.clear();
-            return {};
+            return;
         }
         const QByteArray value = c.ValueAfterEnd(text);
         if (value.isEmpty())
-            return {};
+            return;
         m_value = value.left(CDataServer::kMaxValue);
         m_client->m_identity = value;
         m_client->SetMode(value == "CFGREMOTE" ? CClientSocket::ModeRemoteConfig : CClientSocket::ModeConfig);
-        return {};
     }
 };
 
-class ClientCommandItem : public ServerDataItem
+class ClientCommandItem : public ClientItem
 {
 public:
-    using ServerDataItem::ServerDataItem;
-    bool IsSaved() const override { return false; }
-    QByteArray OnRequest(const QByteArray &text) override
+    using ClientItem::ClientItem;
+
+protected:
+    void onClientRequest(const Command &c, const QByteArray &text) override
     {
-        const Command c = ParseCommand(text);
-        if (c.end != '*' || !m_client)
-            return {};
         const qsizetype from = c.endPos + 1;
         qsizetype cmdEnd = from;
         while (cmdEnd < text.size() && text[cmdEnd] != '*' && text[cmdEnd] != '#')
@@ -189,7 +203,6 @@ public:
             if (m_owner)
                 m_owner->OnTransferNotice(m_client, command);
         }
-        return {};
     }
 };
 

@@ -19,4 +19,8 @@ struct AtStart {
 // The scratch folder of this run.
 QString ScratchFolder();
 
+// Runs the event loop as the program does, blocked until something happens (a 1 ms
+// tick looks at the condition); false when timeoutMs passed first.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
+
 } // namespace benchsupport

@@ -27,19 +27,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using benchsupport::WaitUntil;
 
 void BM_XmodemThroughServer(benchmark::State &state)
 {

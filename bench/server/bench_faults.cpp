@@ -4,6 +4,7 @@
 // client's login takes while one client floods the exchange with requests (reading
 // its answers) and right after. VELDMARK_SERVER_BINARY runs another build of the
 // server, to compare. Part of server_bench (its main sets up private folders).
+#include "bench/server/BlockingClient.h"
 #include "tests/common/SilentClient.h"
 #include "wire/ServerMessage.h"
 #include "settings/Utility.h"
@@ -56,50 +57,7 @@ ServerMessage TextRecord(int type, const QByteArray &text)
     return m;
 }
 
-// A client with blocking calls, usable on any thread.
-struct Client
-{
-    QTcpSocket socket;
-    ServerMessageReader reader;
-
-    bool Connect(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(5000))
-            return false;
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        return true;
-    }
-    void Send(const ServerMessage &m)
-    {
-        socket.write(m.Encode());
-        socket.flush();
-    }
-    // Whatever has arrived, without waiting longer than ms.
-    void Pump(int ms)
-    {
-        if (socket.bytesAvailable() == 0)
-            socket.waitForReadyRead(ms);
-        const QByteArray bytes = socket.readAll();
-        reader.Append(bytes.constData(), bytes.size());
-    }
-    // The next record of one of the types, or type 0 after timeoutMs.
-    ServerMessage Next(std::initializer_list<int> types, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        ServerMessage m;
-        for (;;) {
-            while (reader.Next(&m)) {
-                if (std::find(types.begin(), types.end(), m.type) != types.end())
-                    return m;
-            }
-            if (t.elapsed() >= timeoutMs)
-                return ServerMessage::Empty(0);
-            Pump(int(qMax<qint64>(1, timeoutMs - t.elapsed())));
-        }
-    }
-};
+using Client = benchserver::BlockingClient;
 
 // The substitute exchange and the real server program.
 struct Rig

@@ -5,6 +5,7 @@
 // the time over the wire-time limit of the bytes exchanged (total and median), which
 // the substitute's honest pacing makes a floor no run can beat.
 #include "bench/common/BenchMain.h"
+#include "bench/server/BlockingClient.h"
 #include "wire/ServerMessage.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/ServerProcess.h"
@@ -43,52 +44,7 @@ double WireMicros(qsizetype bytes, int baud)
     return double(bytes) * 10.0 * 1e6 / baud;
 }
 
-// A blocking client of the server.
-struct BlockingClient
-{
-    QTcpSocket socket;
-    ServerMessageReader reader;
-
-    bool Connect(quint16 port)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (!socket.waitForConnected(5000))
-            return false;
-        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        return true;
-    }
-    void Send(int type, const QByteArray &text)
-    {
-        ServerMessage m;
-        ServerMessage::MakeText(type, text, &m);
-        socket.write(m.Encode());
-        socket.flush();
-    }
-    // The next record of the type, or type 0 after the time-out.
-    ServerMessage Next(int type, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        ServerMessage m;
-        while (t.elapsed() < timeoutMs) {
-            while (reader.Next(&m)) {
-                if (m.type == type)
-                    return m;
-            }
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - t.elapsed()))))
-                continue;
-            const QByteArray bytes = socket.readAll();
-            reader.Append(bytes.constData(), bytes.size());
-        }
-        return ServerMessage::Empty(0);
-    }
-    QByteArray Ask(const QByteArray &text, int timeoutMs)
-    {
-        Send(MSG_PABX_TEXT, text);
-        const ServerMessage m = Next(MSG_PABX_TEXT, timeoutMs);
-        return m.type == MSG_PABX_TEXT ? m.Text() : QByteArray();
-    }
-};
+using benchserver::BlockingClient;
 
 // The substitute exchange and the real server program, with one logged-in client.
 struct Rig

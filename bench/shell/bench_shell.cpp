@@ -48,6 +48,8 @@
 
 namespace {
 
+using benchsupport::WaitUntil;
+
 // The server's wait after a frame that carries "700" (the answer to code 700).
 constexpr double kPause700Ms = 100;
 
@@ -64,22 +66,6 @@ template <typename T>
 double Median(const std::vector<T> &v)
 {
     return Percentile(v, 0.5);
-}
-
-// Runs the event loop as the program does, blocked until something happens; a 1 ms
-// tick looks at the condition.
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(1);
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // How long a pseudo-terminal takes to hand a write to a reader that sleeps until it
@@ -193,11 +179,10 @@ pabxsim::SimOptions LinkOptions(int baud, const char *name)
     return options;
 }
 
-// One reception of the whole programming as the program runs it; its time in ms,
-// or a negative time when it did not end well.
-double ReceiveOnce(int *items = nullptr)
+// One reception of the whole programming in dlg as the program runs it; its time in
+// ms, or a negative time when it did not end well.
+double Receive(CTransferDlg &dlg)
 {
-    CTransferDlg dlg;
     dlg.SetDirection(CTransferDlg::Receive);
     dlg.SetSectionMask(section::All);
     // The event loop runs as the program's does, woken only by what happens.
@@ -211,9 +196,13 @@ double ReceiveOnce(int *items = nullptr)
         loop.exec();
     if (dlg.Result() != platform::IDOK)
         return -1;
-    if (items)
-        *items = dlg.SelectedCount();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+double ReceiveOnce()
+{
+    CTransferDlg dlg;
+    return Receive(dlg);
 }
 
 void BM_ReceiveWholeProgramming(benchmark::State &state)
@@ -245,22 +234,11 @@ void BM_ReceiveWholeProgramming(benchmark::State &state)
         const QMetaObject::Connection watch =
             QObject::connect(socket, &QTcpSocket::bytesWritten, [&](qint64) { sends.push_back(pabxsim::NowMicros()); });
         CTransferDlg dlg;
-        dlg.SetDirection(CTransferDlg::Receive);
-        dlg.SetSectionMask(section::All);
-        // The event loop runs as the program's does, woken only by what happens.
-        QEventLoop loop;
-        QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        QElapsedTimer t;
-        t.start();
-        dlg.Create();
-        if (dlg.Result() == 0)
-            loop.exec();
-        if (dlg.Result() != platform::IDOK) {
+        const double ms = Receive(dlg);
+        if (ms < 0) {
             state.SkipWithError("the transfer did not end well");
             return;
         }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         // The closing texts of the transfer are on the line after the dialog ended.
         WaitUntil([] { return false; }, 50);

@@ -493,12 +493,18 @@ bool CAudioConverter::HasMpegAudio(const QString &path)
         int frames = 1;
         qsizetype next = at + first.length;
         MpegHeader h;
-        while (frames < kMpegRun && next + 4 <= size && readMpegHeader(p + next, &h) && h.version == first.version
+        while (frames < kMpegLongRun && next + 4 <= size && readMpegHeader(p + next, &h) && h.version == first.version
                && h.layer == first.layer && h.rateIndex == first.rateIndex) {
             ++frames;
             next += h.length;
         }
-        if (frames == kMpegRun)
+        if (frames == kMpegLongRun)
+            return true;
+        // A short file's frames run to its end, or to the tag written after them.
+        const QByteArray rest = data.mid(next, 11);
+        if (frames >= kMpegRun
+            && (next + 4 > size || rest.startsWith("TAG") || rest.startsWith("APETAGEX")
+                || rest.startsWith("LYRICSBEGIN") || rest.startsWith("ID3")))
             return true;
     }
     return false;

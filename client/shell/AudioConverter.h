@@ -74,11 +74,14 @@ public:
     }
     // MP3 into 16-bit little-endian stereo PCM at the file's rate, at most seconds long.
     static bool DecodeMp3(const QString &source, const QString &pcmPath, int seconds, int *sampleRate);
-    // True when the file's start (after any ID3v2 tag) holds a run of kMpegRun MPEG
-    // audio frames, each header where the previous frame ends and all of one version,
-    // layer and sample rate: random bytes hold frame syncs, but not such a run.
+    // True when the file's start (after any ID3v2 tag) holds a run of MPEG audio
+    // frames, each header where the previous frame ends and all of one version, layer
+    // and sample rate, that is either kMpegLongRun frames long or at least kMpegRun
+    // frames running to the end of the data or to a closing tag. Random bytes hold
+    // frame syncs, and machine code short runs (up to six seen), but not such a run.
     static bool HasMpegAudio(const QString &path);
     static constexpr int kMpegRun = 4;
+    static constexpr int kMpegLongRun = 16;
     // How far into the file the run is looked for.
     static constexpr qint64 kMpegScanBytes = 1024 * 1024;
 

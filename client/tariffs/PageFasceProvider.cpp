@@ -56,6 +56,18 @@ bool isRedLine(const ColourListItem *r)
     return r && r->textColour == kRed;
 }
 
+// A provider's CSV file from the file dialog (to write when save); empty when cancelled.
+QString askCsvPath(QWidget *parent, bool save, const QString &fileName = {})
+{
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.fileName = fileName;
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
+    request.defaultExtension = QStringLiteral("csv");
+    request.parent = parent;
+    return platform::GetFileName(request);
+}
+
 } // namespace
 
 CPageFasceProvider::CPageFasceProvider(QWidget *parent)
@@ -653,13 +665,7 @@ void CPageFasceProvider::exportProvider()
     const ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
     if (line < 0 || !p)
         return;
-    platform::FileDialogRequest request;
-    request.save = true;
-    request.fileName = m_ui->providerList->Record(line)->text;
-    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
-    request.defaultExtension = QStringLiteral("csv");
-    request.parent = this;
-    const QString path = platform::GetFileName(request);
+    const QString path = askCsvPath(this, true, m_ui->providerList->Record(line)->text);
     if (path.isEmpty())
         return;
     const QByteArray data = ProviderCsv::Export(*p);
@@ -670,11 +676,7 @@ void CPageFasceProvider::exportProvider()
 
 void CPageFasceProvider::importProvider()
 {
-    platform::FileDialogRequest request;
-    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
-    request.defaultExtension = QStringLiteral("csv");
-    request.parent = this;
-    const QString path = platform::GetFileName(request);
+    const QString path = askCsvPath(this, false);
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -1,21 +1,15 @@
 // Any byte stream, in any mode, split anywhere: the receiver never reads or writes out
 // of bounds, every unit is bounded and 0-terminated, and every frame it accepts
 // survives a round trip through the frame builder.
+#include "fuzz/link/LinkFuzzing.h"
 #include "server/PabxFrame.h"
 #include "server/PabxReceiver.h"
 #include "server/SerialPacket.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using linkfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
 {
@@ -33,18 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
         units.emplace_back(unit, unit + count);
     });
     receiver.SetMode(mode);
-    for (std::size_t at = 0; at < size;) {
-        const std::size_t n = size - at < piece ? size - at : piece;
+    linkfuzz::InPieces(data, size, piece, [&](const unsigned char *bytes, std::size_t n) {
         std::size_t used = 0;
         while (used < n) {
-            const auto r = receiver.Feed(data + at + used, n - used);
+            const auto r = receiver.Feed(bytes + used, n - used);
             check(r.used <= n - used);
             if (r.used == 0)
                 break;
             used += r.used;
         }
-        at += n;
-    }
+    });
 
     if (mode == CPabxReceiver::ModeFramed) {
         for (const auto &frame : units) {

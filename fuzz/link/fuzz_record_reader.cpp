@@ -1,17 +1,11 @@
 // Any byte stream, split anywhere: the reader hands out exactly the whole records in
 // it, and reading a record's text or data never goes past its payload.
+#include "fuzz/link/LinkFuzzing.h"
 #include "wire/ServerMessage.h"
 
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using linkfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
 {
@@ -24,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
 
     ServerMessageReader reader;
     std::size_t records = 0;
-    for (std::size_t at = 0; at < size;) {
-        const std::size_t n = size - at < piece ? size - at : piece;
-        reader.Append(bytes + at, qsizetype(n));
-        at += n;
+    linkfuzz::InPieces(data, size, piece, [&](const unsigned char *in, std::size_t n) {
+        reader.Append(reinterpret_cast<const char *>(in), qsizetype(n));
         ServerMessage m;
         while (reader.Next(&m)) {
             const char *raw = bytes + records * ServerMessage::kRecordSize;
@@ -44,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
             std::memset(expected.data() + 1, 0, 7);
             check(m.Encode() == expected);
         }
-    }
+    });
     check(records == size / ServerMessage::kRecordSize);
     check(reader.Partial() == int(size % ServerMessage::kRecordSize));
     return 0;

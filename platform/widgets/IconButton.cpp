@@ -124,14 +124,7 @@ QPixmap CIconButton::makeOut(const QPixmap &in, int outMode) const
 
 int CIconButton::SetIcon(const QPixmap &in, int outMode)
 {
-    m_iconIn = QPixmap();
-    m_iconOut = QPixmap();
-    update();
-    if (in.isNull())
-        return BTNST_INVALIDRESOURCE;
-    m_iconIn = in;
-    m_iconOut = makeOut(in, outMode);
-    return BTNST_OK;
+    return SetIcon(in, makeOut(in, outMode));
 }
 
 int CIconButton::SetIcon(const QPixmap &in, const QPixmap &out)

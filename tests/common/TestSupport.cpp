@@ -1,5 +1,7 @@
 #include "tests/common/TestSupport.h"
 
+#include "platform/core/Locale.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -58,6 +60,21 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+::testing::AssertionResult allTranslated(const QStringList &texts, const QString &table)
+{
+    QStringList missing;
+    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
+        CLocale locale(QString::fromLatin1(language), table);
+        QString translation;
+        for (const QString &text : texts)
+            if (!locale.FindTranslation(text, &translation))
+                missing << QStringLiteral("%1: %2").arg(QString::fromLatin1(language), text);
+    }
+    if (missing.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "without a translation:\n" << missing.join(u'\n').toStdString();
 }
 
 int respond(const platform::MessageBoxRequest &r)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <ostream>
 
@@ -43,5 +44,11 @@ void clearMessageBoxes();
 
 // Runs the event loop until pred is true or timeoutMs passed; returns pred().
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+
+// Success when every text has its English, Spanish and French translation in a
+// program's translation table (the client's by default); else a failure that names
+// each missing one as "language: text".
+::testing::AssertionResult allTranslated(const QStringList &texts,
+                                         const QString &table = QStringLiteral("LocaleCfg.loc"));
 
 } // namespace testsupport

@@ -6,9 +6,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <semaphore>
+
 #include <fcntl.h>
 #include <poll.h>
-#include <semaphore>
 #include <unistd.h>
 
 namespace {
@@ -118,14 +121,18 @@ TEST_F(PabxLinkTest, FramesArriveOnTheUiThreadInOrder)
 TEST_F(PabxLinkTest, FramesReachTheOwnerWithoutThePortsEventThread)
 {
     // The event thread is held inside its look at the modem lines; the frames still
-    // arrive, read by the owner's own thread.
-    std::binary_semaphore held(0), release(0);
-    std::atomic<bool> holding{true};
-    link.SetModemLineReader([&](unsigned *lines) {
+    // arrive, read by the owner's own thread. The thread goes on calling the reader
+    // after this body ends, until TearDown stops the link: what it touches is shared.
+    struct Hold {
+        std::binary_semaphore held{0}, release{0};
+        std::atomic<bool> holding{true};
+    };
+    const auto hold = std::make_shared<Hold>();
+    link.SetModemLineReader([hold](unsigned *lines) {
         *lines = 0;
-        if (holding.exchange(false)) {
-            held.release();
-            release.acquire();
+        if (hold->holding.exchange(false)) {
+            hold->held.release();
+            hold->release.acquire();
         }
         return true;
     });
@@ -133,8 +140,8 @@ TEST_F(PabxLinkTest, FramesReachTheOwnerWithoutThePortsEventThread)
     {
         std::binary_semaphore &s;
         ~Releaser() { s.release(); }
-    } releaser{release};
-    ASSERT_TRUE(held.try_acquire_for(std::chrono::seconds(5)));
+    } releaser{hold->release};
+    ASSERT_TRUE(hold->held.try_acquire_for(std::chrono::seconds(5)));
     const QByteArray a("\x01\x05*340*1#", 10), b("\x01\x05*EXIT#", 8);
     put(frame(a) + frame(b));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }, 5000));

@@ -46,13 +46,7 @@ TEST(CallLogTexts, EveryTextIsTranslated)
         texts << QString::fromUtf8(t);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 60);
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_TRUE(testsupport::allTranslated(texts));
 }
 
 class CallLogLanguages : public CallLogPageTest

@@ -137,19 +137,6 @@ protected:
         out.removeIf([&](const QString &text) { return !fixed(text); });
         return out;
     }
-    // "language: text" for each text without its English, Spanish or French translation.
-    static QStringList untranslated(const QStringList &texts)
-    {
-        QStringList out;
-        for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-            CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-            QString translation;
-            for (const QString &text : texts)
-                if (!locale.FindTranslation(text, &translation))
-                    out << QStringLiteral("%1: %2").arg(QString::fromLatin1(language), text);
-        }
-        return out;
-    }
     static void type(QWidget *edit, const QString &text)
     {
         auto *e = qobject_cast<QLineEdit *>(edit);

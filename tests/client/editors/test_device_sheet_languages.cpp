@@ -68,13 +68,7 @@ TEST_F(DeviceSheetLanguages, EveryTextHasItsTranslations)
           << "Per poter attivare questa prestazione è necessario prima configurare il derivato segreteria!"
           << "Programmazione linea " << "[Dispositivo non presente]" << "Step [@] giorno" << "Step [@] notte"
           << "Messaggio" << "Programmazione interno n° " << "Nessuna";
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_TRUE(testsupport::allTranslated(texts));
 }
 
 // Kept for the pictures it writes.

@@ -104,7 +104,7 @@ TEST_F(ServiceWindows, EveryTextHasItsTranslations)
         QStringLiteral("^(Gestore|Linea|Campanello|Messaggio) \\d|^Temporizzato \\d |\\[4\\+n\\]$"));
     texts.removeIf([](const QString &t) { return composed.match(t).hasMatch(); });
     EXPECT_GT(texts.size(), 100);
-    EXPECT_EQ(untranslated(texts), QStringList());
+    EXPECT_TRUE(testsupport::allTranslated(texts));
 }
 
 // Kept for the pictures it writes.

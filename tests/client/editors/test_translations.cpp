@@ -45,7 +45,7 @@ TEST_F(Editors, EveryTextOfTheEditorsHasItsTranslations)
         texts << QString::fromUtf8(entry);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 100);
-    EXPECT_EQ(untranslated(texts), QStringList());
+    EXPECT_TRUE(testsupport::allTranslated(texts));
 }
 
 // Kept for the pictures it writes.

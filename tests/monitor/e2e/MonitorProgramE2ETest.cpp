@@ -14,6 +14,7 @@
 #include "platform/core/Profile.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/Snapshot.h"
+#include "tests/monitor/windows/WindowsSetUp.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -30,24 +31,17 @@ protected:
     void SetUp() override
     {
         ServerE2E::SetUp();
-        QCoreApplication::setApplicationName(QStringLiteral("Veldmark2Lamp"));
-        platform::WindowTimers::SetManual(true);
         CServerAddressDlg::Environment env;
         env.localHost = [](QString *name, QString *address) {
             *name = QStringLiteral("postazione-e2e");
             *address = QStringLiteral("127.000.000.001");
         };
         env.startServer = [] {}; // the test has started it
-        CServerAddressDlg::SetEnvironmentForTests(env);
-        platform::Dialog::SetModalResponder([](platform::Dialog &) {});
+        monitortest::SetUpWindows(env);
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
-        frame.reset();
-        monitor.reset();
-        CServerAddressDlg::SetEnvironmentForTests({});
-        platform::WindowTimers::SetManual(false);
+        monitortest::TearDownWindows(frame, monitor);
         ServerE2E::TearDown();
     }
 

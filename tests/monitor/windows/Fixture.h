@@ -13,6 +13,7 @@
 #include "tests/common/Snapshot.h"
 #include "tests/common/StandInServer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/monitor/windows/WindowsSetUp.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -86,8 +87,6 @@ class MonitorWindows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QCoreApplication::setApplicationName(QStringLiteral("Veldmark2Lamp"));
-        platform::WindowTimers::SetManual(true);
         testsupport::clearMessageBoxes();
         CServerAddressDlg::Environment env;
         env.localHost = [this](QString *name, QString *address) {
@@ -100,19 +99,10 @@ protected:
             *chosen = browsed;
             return browseAvailable;
         };
-        CServerAddressDlg::SetEnvironmentForTests(env);
+        monitortest::SetUpWindows(env);
         SetPort(server.port());
-        // No dialog ever waits for a person: one left open ends with "Annulla".
-        platform::Dialog::SetModalResponder([](platform::Dialog &) {});
     }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        frame.reset();
-        monitor.reset();
-        CServerAddressDlg::SetEnvironmentForTests({});
-        platform::WindowTimers::SetManual(false);
-    }
+    void TearDown() override { monitortest::TearDownWindows(frame, monitor); }
     static void SetPort(int port)
     {
         platform::Profile("Veldmark2Lamp").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);

@@ -94,13 +94,7 @@ TEST_F(Translations, EveryTextHasItsTranslationsAndEveryDialogIsPictured)
     texts.removeDuplicates();
     texts.removeAll(QString());
     EXPECT_GT(texts.size(), 60);
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_TRUE(testsupport::allTranslated(texts));
     for (const char *language : {"Italiano", "Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         eachDialog([&](platform::Dialog &dlg, const char *name) {

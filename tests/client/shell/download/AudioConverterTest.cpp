@@ -206,6 +206,13 @@ TEST_F(AudioTest, OnlyARunOfAgreeingMpegFramesIsConverted)
     QFile program(QCoreApplication::applicationFilePath());
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     EXPECT_EQ(convert(source("program.mp3", program.read(2 * 1024 * 1024))), CAudioConverter::Unsupported);
+    // Machine code holds short runs by chance: headers of one kind five frames apart
+    // (MPEG-1 layer 1, 32 kHz: 192 bytes a frame), in the midst of other bytes.
+    QByteArray code = noise.mid(4000, 64 * 1024);
+    code.replace('\xFF', '\x90');
+    for (int i = 0; i < 5; ++i)
+        code.replace(20000 + i * 192, 4, QByteArray::fromHex(i % 2 ? "ffff4989" : "ffff4889"));
+    EXPECT_FALSE(CAudioConverter::HasMpegAudio(source("code.mp3", code)));
     // Three frames are not yet a run; real audio after some junk still is one.
     EXPECT_EQ(convert(source("three.mp3", SilentMp3(3))), CAudioConverter::Unsupported);
     EXPECT_EQ(convert(source("late.mp3", noise.left(3000) + real)), CAudioConverter::Ok);

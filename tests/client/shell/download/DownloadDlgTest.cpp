@@ -87,10 +87,11 @@ protected:
         o.faults.console.silentAfter = 1;
         return o;
     }
-    void startWaitingJob(CDownloadDlg &dlg)
+    // A job of one phrase file of size bytes, under way.
+    void startWaitingJob(CDownloadDlg &dlg, int size = 30000)
     {
         dlg.EnsureInitialized();
-        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(30000)));
+        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(size)));
         dlg.OnDownload();
         ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
     }
@@ -339,10 +340,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         SimServer server(silentAfterFirstPacket());
         connectTo(server);
         CDownloadDlg dlg;
-        dlg.EnsureInitialized();
-        ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
-        dlg.OnDownload();
-        ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+        ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg, 3000));
         for (int i = 0; i < 6; ++i)
             server.SendRecord(MSG_PABX_RAW, QByteArray(1, 0x15));
         ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }));
@@ -389,10 +387,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
     server.answerRelease = false; // the release goes unanswered: a second failure
     connectTo(server);
     CDownloadDlg dlg;
-    dlg.EnsureInitialized();
-    ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
-    dlg.OnDownload();
-    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::SendingFile; }));
+    ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg, 3000));
 
     QStringList shown;
     bool releasedWhileOpen = false;
@@ -428,7 +423,7 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
     connectTo(server);
     {
         CDownloadDlg dlg;
-        startWaitingJob(dlg);
+        ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
         dlg.OnCancel();
         EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -443,7 +438,7 @@ TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
     SimServer server(silentAfterFirstPacket());
     connectTo(server);
     CDownloadDlg dlg;
-    startWaitingJob(dlg);
+    ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
     server.CloseClient();
     ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
     EXPECT_EQ(dlg.Result(), platform::IDCANCEL);

@@ -195,13 +195,7 @@ TEST_F(DownloadWindows, EveryTextHasItsTranslationsAndEachWindowIsPictured)
         texts << QString::fromUtf8(t);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 50);
-    for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
-        CLocale locale(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        for (const QString &text : texts) {
-            QString translation;
-            EXPECT_TRUE(locale.FindTranslation(text, &translation)) << language << ": " << text.toStdString();
-        }
-    }
+    EXPECT_TRUE(testsupport::allTranslated(texts));
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         downloadInAJob(QString::fromLatin1(language), nullptr);

@@ -264,7 +264,8 @@ TEST_F(PanelTest, ARelayPressLogsInAgainWhenTheExchangeNoLongerKnowsTheSession)
         reset.SendCommand(CResetDlg::IDC_RESET_PABX);
         ASSERT_TRUE(waitFor([&] { return !reset.IsRunning(); }));
     }
-    ASSERT_EQ(server.texts.last().second, "*EXIT#");
+    // The dialog is done once its "*EXIT#" is written; the stand-in reads it a moment later.
+    ASSERT_TRUE(waitFor([&] { return server.texts.last().second == "*EXIT#"; }));
     testsupport::clearMessageBoxes();
     {
         CRelayPanelDlg dlg;

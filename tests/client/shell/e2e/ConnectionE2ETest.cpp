@@ -18,8 +18,8 @@
 #include "platform/core/System.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
-#include "tests/common/ServerE2E.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,41 +30,20 @@
 #include <QSet>
 #include <csignal>
 
+using e2e::changedValue;
 using e2e::findItem;
 using e2e::valueText;
 using testsupport::waitFor;
 
 namespace {
 
-// A value of the exchange's own, unlike the factory one (as the shell's end-to-end test).
-QString changedValue(const QString &code, const QString &index, int n)
-{
-    static const QSet<QString> keep{"940", "HW", "910", "920"};
-    if (keep.contains(code))
-        return {};
-    if (code == "500")
-        return "1";
-    if (code == "582")
-        return "2";
-    if (code == "510" || code == "520" || code == "530")
-        return index == "012" ? "013" : "012";
-    if (code == "600")
-        return "9";
-    if (code == "390")
-        return "0730";
-    if (code == "7620" || code == "7621")
-        return "08002000";
-    return QString::number(1000 + n);
-}
-
-class ConnectionE2E : public e2e::ServerE2E
+class ConnectionE2E : public e2e::ClientE2E
 {
 protected:
     void SetUp() override
     {
-        e2e::ServerE2E::SetUp();
+        e2e::ClientE2E::SetUp();
         platform::WindowTimers::SetManual(true);
-        testsupport::clearMessageBoxes();
         app = std::make_unique<CVeldmark2NetApp>();
         ASSERT_TRUE(app->InitInstance({}, false));
         frame = app->GetMainFrame();
@@ -83,7 +62,7 @@ protected:
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
         platform::WindowTimers::SetManual(false);
-        e2e::ServerE2E::TearDown();
+        e2e::ClientE2E::TearDown();
     }
 
     // Confirms the login dialog with a password and waits for the exchange's answer.

@@ -9,7 +9,7 @@
 #include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/Controls.h"
-#include "tests/common/ServerE2E.h"
+#include "tests/client/shell/e2e/ClientE2E.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -19,13 +19,12 @@ using testsupport::waitFor;
 
 namespace {
 
-class ConsoleE2E : public e2e::ServerE2E
+class ConsoleE2E : public e2e::ClientE2E
 {
 protected:
     void SetUp() override
     {
-        e2e::ServerE2E::SetUp();
-        testsupport::clearMessageBoxes();
+        e2e::ClientE2E::SetUp();
         app = std::make_unique<CVeldmark2NetApp>();
         ASSERT_TRUE(app->InitInstance({}, false));
         frame = app->GetMainFrame();
@@ -36,36 +35,19 @@ protected:
         platform::Dialog::SetModalResponder({});
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
-        e2e::ServerE2E::TearDown();
+        e2e::ClientE2E::TearDown();
     }
 
-    // Connects and logs in as the login dialog does: the server drops texts until
-    // it has framed the exchange, so the command goes again after a silence.
+    // Logs in as the login dialog does, then states the identity as the main window does.
     bool Login(const QString &password)
     {
-        CServerLink &link = theServerLink();
-        if (link.CreateAndConnect("127.0.0.1", port) != 1)
+        if (LogInLink(password) != "*PRIMARY#")
             return false;
-        const QString command = QString("*PWDP*%1#").arg(password);
-        for (int attempt = 0; attempt < 15; ++attempt) {
-            link.ClearReplyQueue();
-            link.SendText(command, MSG_PABX_TEXT);
-            if (!waitFor([&] { return link.ReplyCount() > 0; }, 2000))
-                continue;
-            QString answer;
-            link.PopReplyText(answer);
-            if (answer != "*PRIMARY#")
-                return false;
-            theConfigModel().SetLoginCommand(command);
-            theConfigModel().SetAccessLevel(2);
-            link.SetLoggedIn(true);
-            link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
-            frame->ApplyAccessLevel(2);
-            frame->UpdateStatusIcons();
-            link.SetReceiver(frame);
-            return true;
-        }
-        return false;
+        theServerLink().SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
+        frame->ApplyAccessLevel(2);
+        frame->UpdateStatusIcons();
+        theServerLink().SetReceiver(frame);
+        return true;
     }
 
     std::unique_ptr<CVeldmark2NetApp> app;

@@ -7,7 +7,7 @@
 #include "client/shell/DownloadDlg.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
-#include "tests/common/ServerE2E.h"
+#include "tests/client/shell/e2e/ClientE2E.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -18,19 +18,18 @@ using testsupport::waitFor;
 
 namespace {
 
-class DownloadE2E : public e2e::ServerE2E
+class DownloadE2E : public e2e::ClientE2E
 {
 protected:
     void SetUp() override
     {
-        e2e::ServerE2E::SetUp();
-        testsupport::clearMessageBoxes();
+        e2e::ClientE2E::SetUp();
         g_answeringMachinePresent = 1;
     }
     void TearDown() override
     {
         theServerLink().Close();
-        e2e::ServerE2E::TearDown();
+        e2e::ClientE2E::TearDown();
     }
     void Start(pabxsim::SimOptions options = {})
     {
@@ -38,28 +37,7 @@ protected:
         options.paceInput = true;
         StartAll(options);
     }
-    // Connects and logs in; the server drops texts until it has framed the exchange.
-    bool Login()
-    {
-        CServerLink &link = theServerLink();
-        if (link.CreateAndConnect("127.0.0.1", port) != 1)
-            return false;
-        for (int attempt = 0; attempt < 15; ++attempt) {
-            link.ClearReplyQueue();
-            link.SendText("*PWDP*7482#", MSG_PABX_TEXT);
-            if (!waitFor([&] { return link.ReplyCount() > 0; }, 2000))
-                continue;
-            QString answer;
-            link.PopReplyText(answer);
-            if (answer != "*PRIMARY#")
-                return false;
-            theConfigModel().SetLoginCommand("*PWDP*7482#");
-            theConfigModel().SetAccessLevel(2);
-            link.SetLoggedIn(true);
-            return true;
-        }
-        return false;
-    }
+    bool Login() { return LogInLink("7482") == "*PRIMARY#"; }
     QString file(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);

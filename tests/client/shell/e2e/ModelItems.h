@@ -3,6 +3,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 
+#include <QSet>
 #include <QString>
 
 namespace e2e {
@@ -25,6 +26,27 @@ inline CProgParam *findItem(const QString &code, const QString &index)
             return item;
     }
     return nullptr;
+}
+
+// A value of the exchange's own that the model keeps as it comes, unlike the factory one.
+inline QString changedValue(const QString &code, const QString &index, int n)
+{
+    static const QSet<QString> keep{"940", "HW", "910", "920"}; // the password and the exchange's own data
+    if (keep.contains(code))
+        return {};
+    if (code == "500")
+        return "1";
+    if (code == "582")
+        return "2";
+    if (code == "510" || code == "520" || code == "530")
+        return index == "012" ? "013" : "012"; // another extension, never itself
+    if (code == "600")
+        return "9";
+    if (code == "390")
+        return "0730";
+    if (code == "7620" || code == "7621")
+        return "08002000";
+    return QString::number(1000 + n);
 }
 
 } // namespace e2e

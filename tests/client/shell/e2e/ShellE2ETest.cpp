@@ -13,11 +13,10 @@
 #include "platform/core/Codec.h"
 #include "platform/ui/WindowTimers.h"
 #include "server/DataItems.h"
+#include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
-#include "tests/common/ServerE2E.h"
 
-#include <QSet>
-
+using e2e::changedValue;
 using e2e::findItem;
 using e2e::valueText;
 using testsupport::waitFor;
@@ -65,13 +64,12 @@ QString asModelHolds(const QString &code, const QString &value)
     return value;
 }
 
-class ShellE2E : public e2e::ServerE2E
+class ShellE2E : public e2e::ClientE2E
 {
 protected:
     void SetUp() override
     {
-        e2e::ServerE2E::SetUp();
-        testsupport::clearMessageBoxes();
+        e2e::ClientE2E::SetUp();
         SetSessionControl(&session);
     }
     void TearDown() override
@@ -81,37 +79,11 @@ protected:
         theServerLink().Close();
         SetSessionControl(nullptr);
         platform::WindowTimers::SetManual(false);
-        e2e::ServerE2E::TearDown();
+        e2e::ClientE2E::TearDown();
     }
 
-    // Connects the client's link and logs in with the login command as the login
-    // dialog builds it. The server drops texts until it has framed the exchange, so
-    // the command goes again after a silence, as the dialog's watchdog sends it.
-    QString Login(const char *password)
-    {
-        CServerLink &link = theServerLink();
-        if (link.CreateAndConnect("127.0.0.1", port) != 1)
-            return "<no connection>";
-        link.SendText("*IDCL*ADMIN#", MSG_SERVER_COMMAND);
-        const QString command = QString::asprintf("*PWDP*%s#", password);
-        for (int attempt = 0; attempt < 15; ++attempt) {
-            link.ClearReplyQueue();
-            link.SendText(command, MSG_PABX_TEXT);
-            if (!waitFor([&] { return link.ReplyCount() > 0; }, 2000))
-                continue;
-            QString answer;
-            while (link.PopReplyText(answer) && !answer.startsWith('*')) {
-            }
-            if (answer == "*PRIMARY#") {
-                CConfigModel &model = theConfigModel();
-                model.SetLoginCommand(command);
-                model.SetAccessLevel(2);
-                link.SetLoggedIn(true);
-            }
-            return answer;
-        }
-        return "<no answer>";
-    }
+    // Logs in having stated the identity first.
+    QString Login(const char *password) { return LogInLink(password, "ADMIN"); }
 
     int Transfer(quint8 direction, quint32 mask, CTransferDlg &dlg, int timeoutMs = 60000)
     {
@@ -131,27 +103,6 @@ protected:
 
     Session session;
 };
-
-// A value of the exchange's own that the model keeps as it comes, unlike the factory one.
-QString changedValue(const QString &code, const QString &index, int n)
-{
-    static const QSet<QString> keep{"940", "HW", "910", "920"}; // the password and the exchange's own data
-    if (keep.contains(code))
-        return {};
-    if (code == "500")
-        return "1";
-    if (code == "582")
-        return "2";
-    if (code == "510" || code == "520" || code == "530")
-        return index == "012" ? "013" : "012"; // another extension, never itself
-    if (code == "600")
-        return "9";
-    if (code == "390")
-        return "0730";
-    if (code == "7620" || code == "7621")
-        return "08002000";
-    return QString::number(1000 + n);
-}
 
 } // namespace
 

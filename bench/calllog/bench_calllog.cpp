@@ -21,6 +21,8 @@
 #include <atomic>
 #include <ctime>
 
+using namespace net;
+
 using namespace calltest;
 
 namespace {

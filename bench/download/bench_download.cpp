@@ -25,6 +25,8 @@
 #include <atomic>
 #include <functional>
 
+using namespace net;
+
 namespace {
 
 using benchsupport::WaitUntil;

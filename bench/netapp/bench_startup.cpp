@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace net;
+
 namespace {
 
 // One start: true when the window came up.

@@ -46,6 +46,8 @@
 #include <string>
 #include <vector>
 
+using namespace net;
+
 namespace {
 
 using benchsupport::WaitUntil;

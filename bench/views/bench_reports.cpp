@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace net;
+
 namespace {
 
 // A report window opened as the program opens it.

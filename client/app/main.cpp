@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+using namespace net;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

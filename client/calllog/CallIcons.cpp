@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace net {
+
 namespace CallIcons {
 
 namespace {
@@ -84,3 +86,5 @@ QPixmap SetupItem(int index)
 }
 
 } // namespace CallIcons
+
+} // namespace net

@@ -4,6 +4,8 @@
 // "Proprietà" tab (bitmap 442: 0 a printer, 2 a disk), drawn here.
 #include <QPixmap>
 
+namespace net {
+
 namespace CallIcons {
 
 // 17 x 16 pixels; index outside 0 to 5: an empty picture.
@@ -12,3 +14,5 @@ QPixmap CallKind(int index);
 QPixmap SetupItem(int index);
 
 } // namespace CallIcons
+
+} // namespace net

@@ -10,6 +10,8 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
+namespace net {
+
 namespace {
 // General parameter of the lamp-field monitors' caller display.
 constexpr int kCallerDisplayParam = 124;
@@ -68,3 +70,5 @@ void RegisterCallLog()
     SetLogPrinterPageFactory([] { return std::make_unique<CLogPrinterLink>(); });
     RegisterAppSettingsPage({20, QStringLiteral("Campo lampade"), 1, [] { return std::make_unique<CCampLink>(); }});
 }
+
+} // namespace net

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace net {
+
 namespace CallPrint {
 
 namespace {
@@ -267,3 +269,5 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
 }
 
 } // namespace CallPrint
+
+} // namespace net

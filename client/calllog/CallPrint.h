@@ -13,6 +13,8 @@
 class QPainter;
 class QPrinter;
 
+namespace net {
+
 namespace CallPrint {
 
 // Margins of every page, in device units.
@@ -37,3 +39,5 @@ PrinterFactory SetPrinterFactory(PrinterFactory factory);
 std::unique_ptr<QPrinter> DefaultPrinter();
 
 } // namespace CallPrint
+
+} // namespace net

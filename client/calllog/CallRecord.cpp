@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+namespace net {
+
 namespace calllog {
 
 namespace {
@@ -512,3 +514,5 @@ ImportResult ReadCallFile(const QString &path, bool csv)
 }
 
 } // namespace calllog
+
+} // namespace net

@@ -11,6 +11,8 @@
 
 class CConfigModel;
 
+namespace net {
+
 namespace calllog {
 
 constexpr int kRecordSize = 26;
@@ -98,3 +100,5 @@ bool ParseDateText(const QString &text, QDate *date);
 bool ParseTimeText(const QString &text, bool duration, qint64 *seconds);
 
 } // namespace calllog
+
+} // namespace net

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace net {
+
 using calllog::CallRow;
 
 namespace {
@@ -861,3 +863,5 @@ bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
         return false;
     return CallPrint::PrintCallList(printer, m_model.Rows());
 }
+
+} // namespace net

@@ -20,6 +20,8 @@ class CPageGestioneTrafficoTelefonico;
 }
 class QPrinter;
 
+namespace net {
+
 // The rows of list 1239.
 class CCallListModel : public QAbstractTableModel
 {
@@ -150,3 +152,5 @@ private:
     bool m_ascending = true;
     bool m_rebuilding = false;
 };
+
+} // namespace net

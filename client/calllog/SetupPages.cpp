@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+namespace net {
+
 CSetupLogStampa::CSetupLogStampa(QWidget *parent)
     : PropertyPage(parent), m_ui(std::make_unique<Ui::CSetupLogStampa>())
 {
@@ -100,3 +102,5 @@ void CSetupCampPage::OnOK()
         m_mode = index;
     m_showDuration = Item<QCheckBox>(IDC_DURATION)->isChecked();
 }
+
+} // namespace net

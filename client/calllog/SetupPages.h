@@ -15,6 +15,8 @@ class CSetupLogStampa;
 class CSetupCampPage;
 }
 
+namespace net {
+
 class CSetupLogStampa : public platform::PropertyPage
 {
 public:
@@ -58,3 +60,5 @@ private:
     int m_mode = 0;
     bool m_showDuration = false;
 };
+
+} // namespace net

@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QPrinter>
 
+namespace net {
+
 namespace {
 CStampaContinuaPage *&instance()
 {
@@ -230,3 +232,5 @@ void CStampaContinuaPageSetup::OnAppMessage(int message, qintptr wparam, qintptr
     else
         AppWindow<QListWidget>::OnAppMessage(message, wparam, lparam);
 }
+
+} // namespace net

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTreeView>
 
+namespace net {
+
 class CStampaContinuaPage : public platform::AppWindow<QTreeView>, public CCallRecordSink
 {
 public:
@@ -56,3 +58,5 @@ public:
     void RetranslateItems();
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
 };
+
+} // namespace net

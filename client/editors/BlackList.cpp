@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QListWidget>
 
+namespace net {
+
 CBlackList::CBlackList(QWidget *parent)
     : CEditorPage(QStringLiteral("NumeriTelefonici1.html"), parent), m_ui(std::make_unique<Ui::CBlackList>())
 {
@@ -127,3 +129,5 @@ void CBlackList::OnOK()
     takeMask();
     CEditorPage::OnOK();
 }
+
+} // namespace net

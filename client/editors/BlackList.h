@@ -14,6 +14,8 @@ namespace Ui {
 class CBlackList;
 }
 
+namespace net {
+
 class CBlackList : public CEditorPage
 {
 public:
@@ -60,3 +62,5 @@ private:
     int m_shown = 0;
     bool m_moved = false;
 };
+
+} // namespace net

@@ -11,6 +11,8 @@
 #include "platform/ui/LocaleUi.h"
 #include "ui_CCitofonoDlg.h"
 
+namespace net {
+
 namespace {
 
 // "Temporizzato n secondi", n = 1 to 9.
@@ -273,3 +275,5 @@ bool CCitofonoDlg::OnCommand(int id)
     DialogSupport::ShowHelp(QStringLiteral("ImpostazioniInterfacciaCitofonica.html"));
     return true;
 }
+
+} // namespace net

@@ -15,6 +15,8 @@ namespace Ui {
 class CCitofonoDlg;
 }
 
+namespace net {
+
 class CCitofonoDlg : public platform::Dialog
 {
 public:
@@ -76,3 +78,5 @@ private:
     QPixmap m_linePresent, m_lineAbsent, m_noLine, m_firstFree;
     QStringList m_lineValues;
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "client/editors/DialogSupport.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 int CConfigEditors::OnCitofonoDialog()
 {
     CConfigModel &model = theConfigModel();
@@ -45,3 +47,5 @@ int CConfigEditors::OnCitofonoDialog()
         model.SetCitofono(intercom);
     return result;
 }
+
+} // namespace net

@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace net {
+
 int CConfigEditors::OnClassesSheet()
 {
     CSheetLauncher launcher(QStringLiteral("Classi di abilitazione Giorno/Notte"), m_mainWindow);
@@ -30,3 +32,5 @@ int CConfigEditors::OnClassesSheet()
         theConfigModel().SetClassi(classes);
     return result;
 }
+
+} // namespace net

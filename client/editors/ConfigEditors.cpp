@@ -4,6 +4,8 @@
 #include "client/link/ServerLink.h"
 #include "platform/ui/Commands.h"
 
+namespace net {
+
 CConfigEditors::CConfigEditors(QWidget *mainWindow, CNavigator *navigator)
     : m_mainWindow(mainWindow), m_navigator(navigator)
 {
@@ -71,3 +73,5 @@ void CConfigEditors::takeBackReceiver()
 {
     theServerLink().SetReceiver(m_mainWindow);
 }
+
+} // namespace net

@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <functional>
 
-class CNavigator;
 namespace platform {
 class CommandTable;
 }
+
+namespace net {
+
+class CNavigator;
 
 class CConfigEditors
 {
@@ -75,3 +78,5 @@ private:
     DialogRunner m_runReset;
     DialogRunner m_runRelayPanel;
 };
+
+} // namespace net

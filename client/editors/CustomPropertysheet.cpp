@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+namespace net {
+
 CCustomPropertysheet::CCustomPropertysheet(const QString &caption, QWidget *parent, int firstPage)
     : PropertySheet(caption, parent, firstPage)
 {
@@ -21,3 +23,5 @@ bool CCustomPropertysheet::PreTranslateMessage(QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
+
+} // namespace net

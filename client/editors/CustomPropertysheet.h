@@ -5,6 +5,8 @@
 // CCustomPropertysheet (lower-case s) is the sheet's established name: keep it.
 #include "platform/ui/PropertySheet.h"
 
+namespace net {
+
 class CCustomPropertysheet : public platform::PropertySheet
 {
 public:
@@ -14,3 +16,5 @@ public:
     bool OnInitDialog() override;
     bool PreTranslateMessage(QKeyEvent *event) override;
 };
+
+} // namespace net

@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace net {
+
 const QPixmap *CDeviceChoiceList::Bitmap(int id)
 {
     // The list items point at their pictures: one lasting copy per id.
@@ -84,3 +86,5 @@ QList<int> CDeviceChoiceList::ListedBitmaps() const
 {
     return m_bitmaps;
 }
+
+} // namespace net

@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+namespace net {
+
 class CDeviceChoiceList
 {
 public:
@@ -34,3 +36,5 @@ private:
     int m_initialIndex = -1;
     QList<int> m_bitmaps;
 };
+
+} // namespace net

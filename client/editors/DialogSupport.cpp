@@ -11,6 +11,8 @@ static void initEditorPictures()
     Q_INIT_RESOURCE(Editors);
 }
 
+namespace net {
+
 namespace DialogSupport {
 
 void ShowHelp(const QString &page)
@@ -60,3 +62,5 @@ int ValueBindings::StoreChanged() const
 }
 
 } // namespace DialogSupport
+
+} // namespace net

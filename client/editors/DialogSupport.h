@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace net {
+
 namespace DialogSupport {
 
 // Opens the help page through the pages' help shower, else the help file.
@@ -64,3 +66,5 @@ private:
 };
 
 } // namespace DialogSupport
+
+} // namespace net

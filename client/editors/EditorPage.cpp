@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+namespace net {
+
 namespace {
 CEditorPage::HelpShower &helpShower()
 {
@@ -100,3 +102,5 @@ void CEditorPage::FillList(int id, std::initializer_list<const char *> italianTe
     for (const char *text : italianTexts)
         list->addItem(CLocale::Tr(QString::fromUtf8(text)));
 }
+
+} // namespace net

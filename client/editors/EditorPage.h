@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 
+namespace net {
+
 class CEditorPage : public platform::PropertyPage
 {
 public:
@@ -55,3 +57,5 @@ protected:
 private:
     QString m_helpPage;
 };
+
+} // namespace net

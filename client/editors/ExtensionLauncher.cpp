@@ -9,6 +9,8 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
+namespace net {
+
 namespace {
 // "Programmazione interno n° 41 (Mario) ", and a mark for a missing board.
 QString extensionSheetCaption(const CInternoData &extension, const QString &number)
@@ -106,3 +108,5 @@ int CConfigEditors::OnExtensionSheet(int n)
     refreshExtensions(); // a changed name shows at once
     return result;
 }
+
+} // namespace net

@@ -7,6 +7,8 @@
 #include "client/editors/SheetLauncher.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 int CConfigEditors::OnFeaturesSheet()
 {
     CConfigModel &model = theConfigModel();
@@ -48,3 +50,5 @@ int CConfigEditors::OnFeaturesSheet()
                        [&] { return other.GetHotLineNote(); });
     return launcher.Run();
 }
+
+} // namespace net

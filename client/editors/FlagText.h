@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+namespace net {
+
 // Switch states from a text of "1"/"0" of exactly states.size() characters; false
 // (and nothing changed) for another length.
 template <size_t N>
@@ -31,3 +33,5 @@ void FlagsFromPrefix(const QString &text, std::array<int, N> &states)
     for (size_t i = 0; i < N && qsizetype(i) < text.size(); ++i)
         states[i] = text[qsizetype(i)] == u'1' ? 1 : 0;
 }
+
+} // namespace net

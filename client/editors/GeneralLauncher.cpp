@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace net {
+
 namespace {
 LogPrinterPageFactory &logPrinterFactory()
 {
@@ -136,3 +138,5 @@ int CConfigEditors::OnGeneralSheet()
     takeBackReceiver();
     return result;
 }
+
+} // namespace net

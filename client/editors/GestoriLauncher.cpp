@@ -7,6 +7,8 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
+namespace net {
+
 int CConfigEditors::OnGestoriSheet()
 {
     CConfigModel &model = theConfigModel();
@@ -33,3 +35,5 @@ int CConfigEditors::OnGestoriSheet()
         model.SetGestori(providers);
     return result;
 }
+
+} // namespace net

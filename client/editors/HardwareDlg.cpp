@@ -12,6 +12,8 @@
 
 #include <QHeaderView>
 
+namespace net {
+
 namespace {
 QStringList translated(std::initializer_list<const char *> texts)
 {
@@ -170,3 +172,5 @@ bool CHardwareDlg::OnCommand(int id)
     CEditorPage::ShowHelpPage(QStringLiteral("ConfigurazioneHardwareDelCentralino.html"));
     return true;
 }
+
+} // namespace net

@@ -14,6 +14,8 @@ class CHardwareDlg;
 }
 class CXListCtrl;
 
+namespace net {
+
 class CHardwareDlg : public platform::Dialog
 {
 public:
@@ -55,3 +57,5 @@ private:
     quint8 m_answering = 0; // character 18
     bool m_readOnly = true;
 };
+
+} // namespace net

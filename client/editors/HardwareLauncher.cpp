@@ -5,6 +5,8 @@
 #include "client/editors/HardwareDlg.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 int CConfigEditors::OnHardwareDialog()
 {
     CConfigModel &model = theConfigModel();
@@ -16,3 +18,5 @@ int CConfigEditors::OnHardwareDialog()
         model.SetParam(125, dialog.GetHardware());
     return result;
 }
+
+} // namespace net

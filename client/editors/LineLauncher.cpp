@@ -10,6 +10,8 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
+namespace net {
+
 namespace {
 // The caption: "Programmazione linea 2 (n° 72)", and a mark for a missing board.
 QString lineSheetCaption(int line)
@@ -70,3 +72,5 @@ int CConfigEditors::OnLineSheet(int i)
                        [&] { return routing.GetPrefix2(); });
     return launcher.Run();
 }
+
+} // namespace net

@@ -13,6 +13,8 @@ namespace platform {
 class PropertyPage;
 }
 
+namespace net {
+
 class CLogPrinterPageLink
 {
 public:
@@ -32,3 +34,5 @@ using LogPrinterPageFactory = std::function<std::unique_ptr<CLogPrinterPageLink>
 // Returns the former factory.
 LogPrinterPageFactory SetLogPrinterPageFactory(LogPrinterPageFactory factory);
 const LogPrinterPageFactory &GetLogPrinterPageFactory();
+
+} // namespace net

@@ -4,6 +4,8 @@
 #include "client/shell/RelayPanelDlg.h"
 #include "client/shell/ResetDlg.h"
 
+namespace net {
+
 CMainFrameEditors::CMainFrameEditors(CMainFrame &frame)
     : CNavigatorParts(&frame), m_frame(frame), m_navigator(frame.Navigator(), this),
       m_editors(&frame, &m_navigator)
@@ -68,3 +70,5 @@ CMainFrameEditors *EditorsOf(CMainFrame &frame)
 {
     return dynamic_cast<CMainFrameEditors *>(NavigatorPartsOf(frame));
 }
+
+} // namespace net

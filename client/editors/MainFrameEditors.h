@@ -6,6 +6,8 @@
 #include "client/editors/Navigator.h"
 #include "client/shell/NavigatorParts.h"
 
+namespace net {
+
 class CMainFrame;
 
 class CMainFrameEditors : public CNavigatorParts, private CNavigatorHost
@@ -36,3 +38,5 @@ private:
 void RegisterConfigurationEditors();
 // The editors of a main window (null when none were registered).
 CMainFrameEditors *EditorsOf(CMainFrame &frame);
+
+} // namespace net

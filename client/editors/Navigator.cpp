@@ -12,6 +12,15 @@
 
 #include <algorithm>
 
+// Outside any namespace, as the resource system asks.
+static void initNavigatorPictures()
+{
+    Q_INIT_RESOURCE(Editors);
+    Q_INIT_RESOURCE(Veldmark2Net); // the read and view pictures are the main window's
+}
+
+namespace net {
+
 namespace {
 
 struct FolderDef {
@@ -120,8 +129,7 @@ bool maySend()
 
 CNavigator::CNavigator(platform::OutlookBar *bar, CNavigatorHost *host) : m_bar(bar), m_host(host)
 {
-    Q_INIT_RESOURCE(Editors);
-    Q_INIT_RESOURCE(Veldmark2Net); // the read and view pictures are the main window's
+    initNavigatorPictures();
 }
 
 QString CNavigator::FolderCaption(Folder folder)
@@ -472,3 +480,5 @@ void CNavigator::OnNavPaste()
         m_host->ModelChanged();
     }
 }
+
+} // namespace net

@@ -17,6 +17,8 @@ class OutlookBar;
 }
 class QWidget;
 
+namespace net {
+
 // What the navigator needs of the main window.
 class CNavigatorHost
 {
@@ -119,3 +121,5 @@ private:
     QHash<int, int> m_icons;
     TransferRunner m_runTransfer;
 };
+
+} // namespace net

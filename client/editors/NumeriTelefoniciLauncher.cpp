@@ -6,6 +6,8 @@
 #include "client/editors/PageNumTelegestione.h"
 #include "client/editors/SheetLauncher.h"
 
+namespace net {
+
 namespace {
 QString onOff(int on)
 {
@@ -61,3 +63,5 @@ int CConfigEditors::OnNumeriTelefoniciSheet()
                            [&codes, n] { return codes.GetCode(n); });
     return launcher.Run();
 }
+
+} // namespace net

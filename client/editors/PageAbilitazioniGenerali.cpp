@@ -6,6 +6,8 @@
 
 #include "platform/ui/DataExchange.h"
 
+namespace net {
+
 namespace {
 const QString kDigits = QStringLiteral("0123456789");
 const QString kDialChars = QStringLiteral("0123456789*#P");
@@ -102,3 +104,5 @@ void CPageAbilitazioniGenerali::DoDataExchange(platform::DataExchange &dx)
     DDX_ListIndex(dx, IDC_PAGING, m_pagingMode);
     DDX_ListIndex(dx, IDC_DISA_MODE, m_disaMode);
 }
+
+} // namespace net

@@ -11,6 +11,8 @@ class CPageAbilitazioniGenerali;
 }
 class CGeneralParam;
 
+namespace net {
+
 class CPageAbilitazioniGenerali : public CEditorPage
 {
 public:
@@ -54,3 +56,5 @@ private:
 // A value text read as a list index: its leading decimal number, or 255 (no item)
 // when that is not 0 to 255.
 quint8 ListIndexOf(const QString &value);
+
+} // namespace net

@@ -4,6 +4,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageAccessoLinea.h"
 
+namespace net {
+
 namespace {
 int digit(const QString &value, int position)
 {
@@ -89,3 +91,5 @@ void CPageAccessoLinea::DoDataExchange(platform::DataExchange &dx)
     if (m_hasCli)
         platform::DDX_Check(dx, IDC_CLI, m_cli);
 }
+
+} // namespace net

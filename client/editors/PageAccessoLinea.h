@@ -11,6 +11,8 @@ namespace Ui {
 class CPageAccessoLinea;
 }
 
+namespace net {
+
 class CPageAccessoLinea : public CEditorPage
 {
 public:
@@ -45,3 +47,5 @@ private:
     int m_cli = 0;
     bool m_lcrLocked = false;
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageAltre.h"
 
+namespace net {
+
 CPageAltre::CPageAltre(QWidget *parent) : CEditorPage(QStringLiteral("Varie.html"), parent), m_ui(new Ui::CPageAltre)
 {
     m_ui->setupUi(this);
@@ -28,3 +30,5 @@ void CPageAltre::DoDataExchange(platform::DataExchange &dx)
     platform::DDX_Text(dx, IDC_NOTE, m_note);
     platform::DDV_MaxChars(dx, m_note, 30);
 }
+
+} // namespace net

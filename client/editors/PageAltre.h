@@ -8,6 +8,8 @@ namespace Ui {
 class CPageAltre;
 }
 
+namespace net {
+
 class CPageAltre : public CEditorPage
 {
 public:
@@ -30,3 +32,5 @@ private:
     QString m_number;
     QString m_note;
 };
+
+} // namespace net

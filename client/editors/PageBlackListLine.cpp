@@ -5,6 +5,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageBlackListLine.h"
 
+namespace net {
+
 CPageBlackListLine::CPageBlackListLine(QWidget *parent)
     : CEditorPage(QStringLiteral("NumeriTelefonici1.html"), parent), m_ui(new Ui::CPageBlackListLine)
 {
@@ -44,3 +46,5 @@ void CPageBlackListLine::DoDataExchange(platform::DataExchange &dx)
         platform::DDV_MaxChars(dx, m_numbers[size_t(k)], 26);
     }
 }
+
+} // namespace net

@@ -9,6 +9,8 @@ namespace Ui {
 class CPageBlackListLine;
 }
 
+namespace net {
+
 class CPageBlackListLine : public CEditorPage
 {
 public:
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<Ui::CPageBlackListLine> m_ui;
     std::array<QString, kNumbers> m_numbers; // display form
 };
+
+} // namespace net

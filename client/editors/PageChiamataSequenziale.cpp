@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace net {
+
 CPageChiamataSequenziale::CPageChiamataSequenziale(QWidget *parent)
     : CEditorPage(QStringLiteral("ChiamataSequenziale.html"), parent), m_ui(new Ui::CPageChiamataSequenziale)
 {
@@ -168,3 +170,5 @@ void CPageChiamataSequenziale::ringsEdited(int group)
     }
     m_rings[group][m_step[group]] = rings;
 }
+
+} // namespace net

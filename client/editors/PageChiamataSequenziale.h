@@ -11,6 +11,8 @@ class CPageChiamataSequenziale;
 class QLineEdit;
 class QListWidget;
 
+namespace net {
+
 class CPageChiamataSequenziale : public CEditorPage
 {
 public:
@@ -60,3 +62,5 @@ private:
     int m_step[kGroups] = {0, 0};
     bool m_refreshing = false;
 };
+
+} // namespace net

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 
+namespace net {
+
 namespace {
 const int kListIds[4] = {CPageClassiDerivato::IDC_TEL_DAY, CPageClassiDerivato::IDC_TEL_NIGHT,
                          CPageClassiDerivato::IDC_IC_DAY, CPageClassiDerivato::IDC_IC_NIGHT};
@@ -70,3 +72,5 @@ void CPageClassiDerivato::DoDataExchange(platform::DataExchange &dx)
         for (int l = 0; l < 3; ++l)
             platform::DDX_Check(dx, kFirstBox[s] + l, m_lines[size_t(s)][size_t(l)]);
 }
+
+} // namespace net

@@ -11,6 +11,8 @@ namespace Ui {
 class CPageClassiDerivato;
 }
 
+namespace net {
+
 class CPageClassiDerivato : public CEditorPage
 {
 public:
@@ -38,3 +40,5 @@ private:
     quint8 m_classes[4] = {0, 0, 0, 0};
     std::array<std::array<int, 3>, kLineSets> m_lines{};
 };
+
+} // namespace net

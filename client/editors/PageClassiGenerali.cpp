@@ -3,6 +3,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageClassiGenerali.h"
 
+namespace net {
+
 CPageClassiGenerali::CPageClassiGenerali(QWidget *parent)
     : CEditorPage(QStringLiteral("ClassiDiAbilitazioneGiornoNotte.html"), parent), m_ui(new Ui::CPageClassiGenerali)
 {
@@ -39,3 +41,5 @@ void CPageClassiGenerali::DoDataExchange(platform::DataExchange &dx)
     for (int i = 0; i < kIntercomFlags; ++i)
         platform::DDX_Check(dx, IDC_INTERCOM_FIRST + i, m_intercom[size_t(i)]);
 }
+
+} // namespace net

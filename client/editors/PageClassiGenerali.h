@@ -12,6 +12,8 @@ namespace Ui {
 class CPageClassiGenerali;
 }
 
+namespace net {
+
 class CPageClassiGenerali : public CEditorPage
 {
 public:
@@ -38,3 +40,4 @@ private:
     std::array<int, kIntercomFlags> m_intercom{};
 };
 
+} // namespace net

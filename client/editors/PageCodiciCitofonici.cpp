@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+namespace net {
+
 CPageCodiciCitofonici::CPageCodiciCitofonici(QWidget *parent)
     : CEditorPage(QStringLiteral("NumeriTelefonici1.html"), parent), m_ui(std::make_unique<Ui::CPageCodiciCitofonici>())
 {
@@ -51,3 +53,5 @@ void CPageCodiciCitofonici::DoDataExchange(platform::DataExchange &dx)
         platform::DDV_MaxChars(dx, m_codes[k], 10);
     }
 }
+
+} // namespace net

@@ -11,6 +11,8 @@ namespace Ui {
 class CPageCodiciCitofonici;
 }
 
+namespace net {
+
 class CPageCodiciCitofonici : public CEditorPage
 {
 public:
@@ -31,3 +33,5 @@ private:
     std::unique_ptr<Ui::CPageCodiciCitofonici> m_ui;
     QString m_codes[5]; // parameters 8 to 12
 };
+
+} // namespace net

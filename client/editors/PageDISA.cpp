@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+namespace net {
+
 namespace {
 constexpr int kMessageChoices = 5;
 constexpr int kRingChoices = 5;
@@ -94,3 +96,5 @@ void CPageDISA::DoDataExchange(platform::DataExchange &dx)
     platform::DDX_Check(dx, IDC_JOLLY, m_jolly);
     DDX_ListIndex(dx, IDC_RINGS, m_ringsIndex);
 }
+
+} // namespace net

@@ -10,6 +10,8 @@ namespace Ui {
 class CPageDISA;
 }
 
+namespace net {
+
 class CPageDISA : public CEditorPage
 {
 public:
@@ -46,3 +48,5 @@ private:
     quint8 m_ringsIndex = 255;
     QString m_ringsGiven;
 };
+
+} // namespace net

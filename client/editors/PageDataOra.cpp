@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+namespace net {
+
 namespace {
 const QString kReadDate = QStringLiteral("*370#");
 const QString kReadTime = QStringLiteral("*360#");
@@ -298,3 +300,5 @@ void CPageDataOra::finish()
     KillTimer(kWatchdogTimer);
     theServerLink().SendText(kExit, MSG_PABX_TEXT);
 }
+
+} // namespace net

@@ -17,6 +17,8 @@ namespace Ui {
 class CPageDataOra;
 }
 
+namespace net {
+
 class CPageDataOra : public CEditorPage
 {
 public:
@@ -74,3 +76,5 @@ private:
     bool m_readTimeAfterDate = false;
     bool m_finished = false;
 };
+
+} // namespace net

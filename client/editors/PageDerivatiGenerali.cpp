@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+namespace net {
+
 namespace {
 constexpr int kListIds[CPageDerivatiGenerali::kRoles] = {1024, 1025, 1026, 1008, 1027, 1032, 1034};
 // The "Nessuno" buttons and the list each one clears.
@@ -137,3 +139,5 @@ void CPageDerivatiGenerali::operatorChanged()
     const int activeLevel = theConfigModel().GetParam(22).GetPasswordLevel();
     m_ui->operatorActive->setEnabled(chosen && MayEdit(activeLevel));
 }
+
+} // namespace net

@@ -14,6 +14,8 @@ namespace Ui {
 class CPageDerivatiGenerali;
 }
 
+namespace net {
+
 class CPageDerivatiGenerali : public CEditorPage
 {
 public:
@@ -65,3 +67,5 @@ private:
     std::array<QString, kRoles> m_roles; // display form, empty for none
     int m_operatorActive = 0;
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageGestori.h"
 
+namespace net {
+
 CPageGestori::CPageGestori(QWidget *parent)
     : CEditorPage(QStringLiteral("GestoriERelativiPrefissiAbilitati.html"), parent),
       m_ui(std::make_unique<Ui::CPageGestori>())
@@ -44,3 +46,5 @@ void CPageGestori::DoDataExchange(platform::DataExchange &dx)
         platform::DDV_MaxChars(dx, m_prefixes[i], 4);
     }
 }
+
+} // namespace net

@@ -13,6 +13,8 @@ namespace Ui {
 class CPageGestori;
 }
 
+namespace net {
+
 class CPageGestori : public CEditorPage
 {
 public:
@@ -35,3 +37,5 @@ private:
     DialogSupport::DialSlots<1> m_provider;
     DialogSupport::DialSlots<kPrefixes> m_prefixes;
 };
+
+} // namespace net

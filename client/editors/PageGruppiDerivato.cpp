@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 
+namespace net {
+
 CPAgeGruppiDerivato::CPAgeGruppiDerivato(QWidget *parent)
     : CEditorPage(QStringLiteral("GruppiDiChiamata.html"), parent), m_ui(new Ui::CPAgeGruppiDerivato)
 {
@@ -64,3 +66,5 @@ void CPAgeGruppiDerivato::allClicked()
     for (int g = 0; g < kGroups; ++g)
         Item<QCheckBox>(IDC_GROUP_FIRST + g)->setChecked(m_ui->allGroups->isChecked());
 }
+
+} // namespace net

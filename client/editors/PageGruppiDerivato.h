@@ -11,6 +11,8 @@ namespace Ui {
 class CPAgeGruppiDerivato;
 }
 
+namespace net {
+
 class CPAgeGruppiDerivato : public CEditorPage
 {
 public:
@@ -34,3 +36,5 @@ private:
     std::unique_ptr<Ui::CPAgeGruppiDerivato> m_ui;
     std::array<int, kGroups> m_groups{};
 };
+
+} // namespace net

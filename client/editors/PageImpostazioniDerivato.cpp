@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QTimeEdit>
 
+namespace net {
+
 namespace {
 // A position of a digit string: its decimal value, 0 when it is not a digit or missing.
 quint8 digitAt(const QString &value, int position)
@@ -121,3 +123,5 @@ void CPageImpostazioniDerivato::DoDataExchange(platform::DataExchange &dx)
     else
         m_ui->alarmTime->setTime(m_alarmTime);
 }
+
+} // namespace net

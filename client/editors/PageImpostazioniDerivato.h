@@ -11,6 +11,8 @@ namespace Ui {
 class CPageImpostazioniDerivato;
 }
 
+namespace net {
+
 class CPageImpostazioniDerivato : public CEditorPage
 {
 public:
@@ -59,3 +61,5 @@ private:
     int m_alarm = 0;
     QTime m_alarmTime = QTime(0, 0);
 };
+
+} // namespace net

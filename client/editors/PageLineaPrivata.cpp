@@ -9,6 +9,8 @@
 
 #include <QEvent>
 
+namespace net {
+
 namespace {
 const QString kDialChars = QStringLiteral("0123456789*#P");
 constexpr int kVoiceMailParam = 24;
@@ -127,3 +129,5 @@ bool CPageLineaPrivata::eventFilter(QObject *watched, QEvent *event)
                     platform::MB_ICONEXCLAMATION);
     return CEditorPage::eventFilter(watched, event);
 }
+
+} // namespace net

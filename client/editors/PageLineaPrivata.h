@@ -11,6 +11,8 @@ namespace Ui {
 class CPageLineaPrivata;
 }
 
+namespace net {
+
 class CPageLineaPrivata : public CEditorPage
 {
 public:
@@ -66,3 +68,5 @@ private:
     CDeviceChoiceList m_noticeLines;
     bool m_linesFilled = false;
 };
+
+} // namespace net

@@ -7,6 +7,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageNumTelegestione.h"
 
+namespace net {
+
 namespace {
 
 struct KindText {
@@ -66,3 +68,5 @@ void CPageNumTelegestione::DoDataExchange(platform::DataExchange &dx)
     }
     platform::DDX_Check(dx, IDC_ACTIVE, m_active);
 }
+
+} // namespace net

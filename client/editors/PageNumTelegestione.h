@@ -14,6 +14,8 @@ namespace Ui {
 class CPageNumTelegestione;
 }
 
+namespace net {
+
 class CPageNumTelegestione : public CEditorPage
 {
 public:
@@ -45,3 +47,5 @@ private:
     DialogSupport::DialSlots<kSlots> m_numbers;
     quint8 m_kind = Emergency;
 };
+
+} // namespace net

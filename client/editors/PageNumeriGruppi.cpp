@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace net {
+
 CPageNumeriGruppi::CPageNumeriGruppi(QWidget *parent)
     : CEditorPage(QStringLiteral("NumerazioneGruppiLinee.html"), parent), m_ui(new Ui::CPageNumeriGruppi)
 {
@@ -144,3 +146,5 @@ bool CPageNumeriGruppi::OnCommand(int id)
     SetDlgItemText(IDC_FIRST_LINE, m_ui->seizureCode->currentText());
     return true;
 }
+
+} // namespace net

@@ -13,6 +13,8 @@ class CPageNumeriGruppi;
 }
 class CGeneralParam;
 
+namespace net {
+
 class CPageNumeriGruppi : public CEditorPage
 {
 public:
@@ -58,3 +60,5 @@ private:
     quint8 m_flash = 1;
     std::array<bool, kGroups> m_hasMembers{};
 };
+
+} // namespace net

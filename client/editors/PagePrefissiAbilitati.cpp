@@ -8,6 +8,8 @@
 
 #include <QLabel>
 
+namespace net {
+
 CPagePrefissiAbilitati::CPagePrefissiAbilitati(QWidget *parent)
     : CEditorPage(QStringLiteral("PrefissiAbilitati.html"), parent), m_ui(std::make_unique<Ui::CPagePrefissiAbilitati>())
 {
@@ -35,3 +37,5 @@ void CPagePrefissiAbilitati::DoDataExchange(platform::DataExchange &dx)
         platform::DDV_MaxChars(dx, m_slots[i], 4);
     }
 }
+
+} // namespace net

@@ -12,6 +12,8 @@ namespace Ui {
 class CPagePrefissiAbilitati;
 }
 
+namespace net {
+
 class CPagePrefissiAbilitati : public CEditorPage
 {
 public:
@@ -35,3 +37,5 @@ private:
     quint8 m_kind = Local;
     DialogSupport::DialSlots<kSlots> m_slots;
 };
+
+} // namespace net

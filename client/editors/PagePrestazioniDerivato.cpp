@@ -10,6 +10,8 @@
 
 #include <QComboBox>
 
+namespace net {
+
 const int CPagePrestazioniDerivato::kDndIds[7] = {1331, 1264, 1265, 1266, 1337, 1251, 1252};
 
 namespace {
@@ -131,3 +133,5 @@ void CPagePrestazioniDerivato::OnOK()
     }
     CEditorPage::OnOK();
 }
+
+} // namespace net

@@ -13,6 +13,8 @@ namespace Ui {
 class CPagePrestazioniDerivato;
 }
 
+namespace net {
+
 class CPagePrestazioniDerivato : public CEditorPage
 {
 public:
@@ -67,3 +69,5 @@ private:
     int m_dnd = 0;
     CDeviceChoiceList m_lines;
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageRoutingAutomatico.h"
 
+namespace net {
+
 CPageRoutingAutomatico::CPageRoutingAutomatico(QWidget *parent)
     : CEditorPage(QStringLiteral("Routing.html"), parent), m_ui(new Ui::CPageRoutingAutomatico)
 {
@@ -44,3 +46,5 @@ void CPageRoutingAutomatico::DoDataExchange(platform::DataExchange &dx)
     platform::DDX_Text(dx, IDC_PREFIX2, m_prefix2);
     platform::DDV_MaxChars(dx, m_prefix2, 4);
 }
+
+} // namespace net

@@ -9,6 +9,8 @@ namespace Ui {
 class CPageRoutingAutomatico;
 }
 
+namespace net {
+
 class CPageRoutingAutomatico : public CEditorPage
 {
 public:
@@ -37,3 +39,5 @@ private:
     QString m_prefix1;
     QString m_prefix2;
 };
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QTimeEdit>
 
+namespace net {
+
 namespace {
 int number(const QString &value, int from)
 {
@@ -202,3 +204,5 @@ void CPageSerNotte::OnOK()
         m_night = m_ui->night->isChecked() ? 1 : 0;
     CEditorPage::OnOK();
 }
+
+} // namespace net

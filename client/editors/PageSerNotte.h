@@ -11,6 +11,8 @@ namespace Ui {
 class CPageSerNotte;
 }
 
+namespace net {
+
 class CPageSerNotte : public CEditorPage
 {
 public:
@@ -66,3 +68,5 @@ private:
     quint8 m_mode = Manual;
     bool m_dayNightClicked = false;
 };
+
+} // namespace net

@@ -8,6 +8,8 @@
 
 #include <QEvent>
 
+namespace net {
+
 namespace {
 int disaTimer(const QString &value)
 {
@@ -104,3 +106,5 @@ void CPageVarie::checkParkingTimer()
                 platform::MB_ICONEXCLAMATION);
     m_ui->parkingTimer->setText(m_parking);
 }
+
+} // namespace net

@@ -10,6 +10,8 @@ class CPageVarie;
 }
 class CGeneralParam;
 
+namespace net {
+
 class CPageVarie : public CEditorPage
 {
 public:
@@ -49,3 +51,5 @@ private:
     int m_disa2 = 0;
     int m_lineCall = 0;
 };
+
+} // namespace net

@@ -4,6 +4,8 @@
 #include "client/editors/PagePrefissiAbilitati.h"
 #include "client/editors/SheetLauncher.h"
 
+namespace net {
+
 int CConfigEditors::OnPrefissiAbilitatiSheet()
 {
     CSheetLauncher launcher(QStringLiteral("Prefissi abilitati"), m_mainWindow);
@@ -22,3 +24,5 @@ int CConfigEditors::OnPrefissiAbilitatiSheet()
         }
     return launcher.Run();
 }
+
+} // namespace net

@@ -7,6 +7,8 @@
 #include "platform/ui/LocaleUi.h"
 #include "ui_CRispAbilitazioniDlg.h"
 
+namespace net {
+
 namespace {
 QString flag(int on)
 {
@@ -112,3 +114,5 @@ void CRispAbilitazioniDlg::OnOK()
     StoreChanged();
     EndDialog(platform::IDOK);
 }
+
+} // namespace net

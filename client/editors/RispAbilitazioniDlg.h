@@ -10,6 +10,8 @@ namespace Ui {
 class CRispAbilitazioniDlg;
 }
 
+namespace net {
+
 class CRispAbilitazioniDlg : public CRispDlg
 {
 public:
@@ -39,3 +41,5 @@ private:
     int m_fax[3] = {};
     QList<int> m_tabLines;
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 
 #include <QPalette>
 
+namespace net {
+
 CRispDlg::CRispDlg(int warningId, const QString &helpPage, QWidget *parent)
     : Dialog(parent), m_warningId(warningId), m_helpPage(helpPage)
 {
@@ -60,3 +62,5 @@ QString CRispDlg::Param(int n)
 {
     return theConfigModel().GetParam(n).GetValue();
 }
+
+} // namespace net

@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+namespace net {
+
 class CRispDlg : public platform::Dialog
 {
 public:
@@ -40,3 +42,5 @@ private:
     bool m_editable = false;
     DialogSupport::ValueBindings m_bindings;
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 #include "platform/ui/LocaleUi.h"
 #include "ui_CRispFasceDlg.h"
 
+namespace net {
+
 namespace {
 
 enum Mark { None, Missing, Error };
@@ -192,3 +194,5 @@ void CRispFasceDlg::OnOK()
     StoreChanged();
     EndDialog(platform::IDOK);
 }
+
+} // namespace net

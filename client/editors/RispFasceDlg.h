@@ -12,6 +12,9 @@
 namespace Ui {
 class CRispFasceDlg;
 }
+
+namespace net {
+
 class CTimeSlotStrip;
 
 class CRispFasceDlg : public CRispDlg
@@ -40,3 +43,5 @@ private:
     std::unique_ptr<Ui::CRispFasceDlg> m_ui;
     std::array<std::array<CTimeSlotStrip *, kFields>, kDays> m_strips{};
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "client/editors/RispMessaggiDlg.h"
 #include "client/editors/RispSelezioneDlg.h"
 
+namespace net {
+
 namespace {
 template <class D>
 int runModal(QWidget *parent)
@@ -34,3 +36,5 @@ int CConfigEditors::OnRispSelezione()
 {
     return runModal<CRispSelezioneDlg>(m_mainWindow);
 }
+
+} // namespace net

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 
+namespace net {
+
 CRispMessaggiDlg::CRispMessaggiDlg(QWidget *parent)
     : CRispDlg(IDC_WARNING, QStringLiteral("MessaggiRisponditore.html"), parent),
       m_ui(std::make_unique<Ui::CRispMessaggiDlg>())
@@ -47,3 +49,5 @@ void CRispMessaggiDlg::OnOK()
     StoreChanged();
     EndDialog(platform::IDOK);
 }
+
+} // namespace net

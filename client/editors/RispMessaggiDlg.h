@@ -9,6 +9,8 @@ namespace Ui {
 class CRispMessaggiDlg;
 }
 
+namespace net {
+
 class CRispMessaggiDlg : public CRispDlg
 {
 public:
@@ -25,3 +27,5 @@ public:
 private:
     std::unique_ptr<Ui::CRispMessaggiDlg> m_ui;
 };
+
+} // namespace net

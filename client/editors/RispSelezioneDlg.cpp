@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+namespace net {
+
 namespace {
 // The general call's numbering-plan entry: "Tutti".
 const QString kAll = QStringLiteral("0%1").arg(23);
@@ -96,3 +98,5 @@ void CRispSelezioneDlg::OnOK()
     StoreChanged();
     EndDialog(platform::IDOK);
 }
+
+} // namespace net

@@ -11,6 +11,8 @@ class CRispSelezioneDlg;
 }
 class QComboBox;
 
+namespace net {
+
 class CRispSelezioneDlg : public CRispDlg
 {
 public:
@@ -27,3 +29,5 @@ private:
 
     std::unique_ptr<Ui::CRispSelezioneDlg> m_ui;
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 
 #include <QtEndian>
 
+namespace net {
+
 namespace RubFile {
 namespace {
 
@@ -88,3 +90,5 @@ Status Parse(const QByteArray &bytes, const QString &headerText, QList<Record> &
 }
 
 } // namespace RubFile
+
+} // namespace net

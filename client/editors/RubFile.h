@@ -12,6 +12,8 @@
 
 class CRubricaData;
 
+namespace net {
+
 namespace RubFile {
 
 constexpr int kHeaderSize = 140;
@@ -41,3 +43,5 @@ enum class Status { Ok, WrongType, Damaged };
 Status Parse(const QByteArray &bytes, const QString &headerText, QList<Record> &records);
 
 } // namespace RubFile
+
+} // namespace net

@@ -3,6 +3,8 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
+namespace net {
+
 CSheetLauncher::CSheetLauncher(const QString &caption, QWidget *parent)
     : m_sheet(CLocale::Tr(caption), parent)
 {
@@ -57,3 +59,5 @@ int CSheetLauncher::Run()
     m_stored = m_values.StoreChanged();
     return result;
 }
+
+} // namespace net

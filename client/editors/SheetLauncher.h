@@ -21,6 +21,8 @@
 #include <functional>
 #include <optional>
 
+namespace net {
+
 class CSheetLauncher
 {
 public:
@@ -66,3 +68,5 @@ private:
     DialogSupport::ValueBindings m_values;
     int m_stored = 0;
 };
+
+} // namespace net

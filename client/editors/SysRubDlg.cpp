@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QSaveFile>
 
+namespace net {
+
 namespace {
 
 // The wait cursor while a file is read or written.
@@ -294,3 +296,5 @@ void CSysRubDlg::OnCancel()
         return;
     Dialog::OnCancel();
 }
+
+} // namespace net

@@ -13,6 +13,8 @@ class CSysRubDlg;
 class CRubricaData;
 class QTreeWidget;
 
+namespace net {
+
 class CSysRubDlg : public platform::Dialog
 {
 public:
@@ -59,3 +61,5 @@ private:
     CRubricaData *m_book = nullptr;
     int m_kind = ByIndex;
 };
+
+} // namespace net

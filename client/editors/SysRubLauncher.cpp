@@ -4,6 +4,8 @@
 #include "client/editors/SysRubDlg.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 int CConfigEditors::OnSysRubDialog()
 {
     CRubricaData book(CConfigModel::kPhoneBookEntries, 0);
@@ -20,3 +22,5 @@ int CConfigEditors::OnSysRubDialog()
         g_configModified = wasModified;
     return result;
 }
+
+} // namespace net

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace net {
+
 CTimeSlotStrip::CTimeSlotStrip(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -226,3 +228,5 @@ void CTimeSlotStrip::paintEvent(QPaintEvent *)
     }
     QPainter(this).drawPixmap(0, 0, buffer);
 }
+
+} // namespace net

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <vector>
 
+namespace net {
+
 class CTimeSlotStrip : public QWidget
 {
     Q_OBJECT
@@ -68,3 +70,5 @@ private:
     bool m_missing = false;
     bool m_digitsOnly = false;
 };
+
+} // namespace net

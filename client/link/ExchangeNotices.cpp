@@ -5,6 +5,8 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 
+namespace net {
+
 namespace {
 
 void tellUser(const QString &text)
@@ -80,3 +82,5 @@ bool RenewLogin(platform::Dialog &dialog)
     theServerLink().SetReceiver(&dialog);
     return level != 0 && level != 4;
 }
+
+} // namespace net

@@ -9,6 +9,8 @@ namespace platform {
 class Dialog;
 }
 
+namespace net {
+
 // "Il server è stato momentaneamente riservato ..." in the current language.
 QString ServerBusyText();
 // Takes a notice's record (busy, line down or up) off the reply queue, so the
@@ -31,3 +33,5 @@ bool TakeAnswer(platform::Dialog &dialog, int timerId, int message, qintptr wpar
 // for a new one and the dialog is the receiver again. False when the user declined
 // it (the new level is 0 or 4).
 bool RenewLogin(platform::Dialog &dialog);
+
+} // namespace net

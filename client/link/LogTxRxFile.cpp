@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace net {
+
 namespace {
 
 const QString kMask = QStringLiteral("xxxx");
@@ -242,3 +244,5 @@ CLogTxRxFile &theLogTxRxFile()
     static CLogTxRxFile file;
     return file;
 }
+
+} // namespace net

@@ -10,6 +10,8 @@
 
 struct ServerMessage;
 
+namespace net {
+
 class CLogTxRxFile
 {
 public:
@@ -65,3 +67,5 @@ private:
 
 // The client's one traffic log, built on first use.
 CLogTxRxFile &theLogTxRxFile();
+
+} // namespace net

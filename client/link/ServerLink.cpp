@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace net {
+
 CServerLink::CServerLink(CLogTxRxFile *log, bool trafficLog) : m_log(log ? log : &theLogTxRxFile())
 {
     EnableTrafficLog(trafficLog);
@@ -273,3 +275,5 @@ CServerLink &theServerLink()
     static CServerLink link;
     return link;
 }
+
+} // namespace net

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace net {
+
 class CLogTxRxFile;
 
 // wparam of a call-log record (type 22 whose payload byte 1 is 3).
@@ -131,3 +133,5 @@ private:
 
 // The client's one session, built on first use (after the traffic log).
 CServerLink &theServerLink();
+
+} // namespace net

@@ -1,5 +1,7 @@
 #include "client/link/SessionControl.h"
 
+namespace net {
+
 namespace {
 CSessionControl *g_sessionControl = nullptr;
 }
@@ -15,3 +17,5 @@ CSessionControl *SetSessionControl(CSessionControl *control)
     g_sessionControl = control;
     return old;
 }
+
+} // namespace net

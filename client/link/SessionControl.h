@@ -1,4 +1,7 @@
 #pragma once
+
+namespace net {
+
 // What the dialogs of a session ask of the main frame: end the session, or show the
 // login again. The main frame installs itself; without it a dialog still ends the
 // session by closing the link, and a renewed login counts as cancelled.
@@ -16,3 +19,5 @@ public:
 CSessionControl *GetSessionControl();
 // Returns the former one.
 CSessionControl *SetSessionControl(CSessionControl *control);
+
+} // namespace net

@@ -13,6 +13,8 @@
 
 #include <QLabel>
 
+namespace net {
+
 namespace {
 // General parameters holding the exchange's firmware version ("910") and creation date ("920").
 constexpr int kFirmwareParam = 115;
@@ -174,3 +176,5 @@ void CAboutDlg::OnTimer(int id)
         SetDlgItemText(IDC_DATE, QStringLiteral("%1 %2").arg(CLocale::Tr("Data di creazione"), CLocale::Tr("Non disponibile")));
     sendNext();
 }
+
+} // namespace net

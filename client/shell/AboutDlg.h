@@ -11,6 +11,8 @@ namespace Ui {
 class CAboutDlg;
 }
 
+namespace net {
+
 class CAboutDlg : public platform::Dialog
 {
 public:
@@ -45,3 +47,5 @@ private:
     QStringList m_queries;
     int m_attempts = 0;
 };
+
+} // namespace net

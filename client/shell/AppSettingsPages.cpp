@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace net {
+
 namespace {
 QList<AppSettingsPageInfo> &pages()
 {
@@ -39,3 +41,5 @@ QString TranslateTitlePath(const QString &path)
         part = CLocale::Tr(part);
     return parts.join(QStringLiteral("::"));
 }
+
+} // namespace net

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace net {
+
 class CAppSettingsPage
 {
 public:
@@ -35,3 +37,5 @@ QList<AppSettingsPageInfo> RegisteredAppSettingsPages();
 void ClearAppSettingsPages();
 // The title path in the current language, part by part.
 QString TranslateTitlePath(const QString &path);
+
+} // namespace net

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mad.h>
 
+namespace net {
+
 namespace {
 
 const int kStepTable[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
@@ -531,3 +533,5 @@ int CAudioConverter::convertMp3(AudioBuffer &b)
     b.sampleRate = rate;
     return Process(b);
 }
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace net {
+
 struct AudioBuffer {
     QString sourcePath;
     QString outputPath;
@@ -93,3 +95,5 @@ private:
     int m_index = 0;
     int m_voiceArea = -1;
 };
+
+} // namespace net

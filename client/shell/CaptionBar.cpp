@@ -5,6 +5,8 @@
 
 #include <QEvent>
 
+namespace net {
+
 CCaptionBar::CCaptionBar(QWidget *parent) : QToolBar(parent)
 {
     connect(this, &QToolBar::orientationChanged, this,
@@ -19,3 +21,5 @@ bool CCaptionBar::event(QEvent *event)
         platform::PostAppMessage(platform::MainWindow(), WM_TOOLBAR_LAYOUT);
     return QToolBar::event(event);
 }
+
+} // namespace net

@@ -5,6 +5,8 @@
 
 #include <QToolBar>
 
+namespace net {
+
 class CCaptionBar : public QToolBar
 {
 public:
@@ -13,3 +15,5 @@ public:
 protected:
     bool event(QEvent *event) override;
 };
+
+} // namespace net

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+namespace net {
+
 namespace {
 const char *const kColumns[] = {"Nome", "Numero", "Tipo", "Interno"};
 }
@@ -97,3 +99,5 @@ void CClientsBar::RetranslateHeaders()
         headers << CLocale::Tr(QString::fromLatin1(h));
     m_list->setHeaderLabels(headers);
 }
+
+} // namespace net

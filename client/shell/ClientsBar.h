@@ -9,6 +9,8 @@
 
 class CPlainListCtrl;
 
+namespace net {
+
 struct ClientRecord {
     QString number;
     QString kind;
@@ -47,3 +49,5 @@ private:
     QList<ClientRecord> m_records;
     CPlainListCtrl *m_list;
 };
+
+} // namespace net

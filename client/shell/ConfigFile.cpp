@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+namespace net {
+
 namespace configfile {
 
 namespace {
@@ -209,3 +211,5 @@ bool WriteFile(const QString &path, const QByteArray &bytes, QString *error)
 }
 
 } // namespace configfile
+
+} // namespace net

@@ -10,6 +10,8 @@
 
 class CConfigModel;
 
+namespace net {
+
 namespace configfile {
 
 constexpr int kHeaderSize = 140;
@@ -50,3 +52,5 @@ void Apply(CConfigModel &model, const Contents &contents);
 bool WriteFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace configfile
+
+} // namespace net

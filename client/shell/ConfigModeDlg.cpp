@@ -6,6 +6,8 @@
 #include "platform/ui/MDIFrame.h"
 #include "ui_CConfigModeDlg.h"
 
+namespace net {
+
 namespace {
 constexpr int kFirstExtensionEntry = 11;
 }
@@ -39,3 +41,5 @@ void CConfigModeDlg::OnOK()
     m_selection = std::max(0, m_ui->choice->currentIndex());
     EndDialog(platform::IDOK);
 }
+
+} // namespace net

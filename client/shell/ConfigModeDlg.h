@@ -9,6 +9,8 @@ namespace Ui {
 class CConfigModeDlg;
 }
 
+namespace net {
+
 class CConfigModeDlg : public platform::Dialog
 {
 public:
@@ -27,3 +29,5 @@ private:
     std::unique_ptr<Ui::CConfigModeDlg> m_ui;
     int m_selection = 0;
 };
+
+} // namespace net

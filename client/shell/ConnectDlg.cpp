@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 
+namespace net {
+
 namespace {
 
 constexpr int kAnimationIcons[] = {176, 276, 277, 278};
@@ -500,3 +502,5 @@ void CConnectDlg::OnCancel()
     CloseSession(theServerLink());
     EndDialog(platform::IDCANCEL);
 }
+
+} // namespace net

@@ -11,9 +11,14 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
+
 namespace Ui {
 class CConnectDlg;
 }
+
+namespace net {
+
 class CServerLink;
 
 class CConnectDlg : public platform::Dialog
@@ -101,6 +106,8 @@ private:
     int m_state = Idle;
     int m_mode = ThisPc;
     // The loop of the LAN probe that waits, or null.
-    class QEventLoop *m_probeLoop = nullptr;
+    QEventLoop *m_probeLoop = nullptr;
     bool m_probeTimedOut = false;
 };
+
+} // namespace net

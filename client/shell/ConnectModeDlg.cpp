@@ -8,6 +8,8 @@
 
 #include <QRadioButton>
 
+namespace net {
+
 namespace {
 // The radio buttons in the order "Conferma" reads them, with their codes.
 constexpr std::pair<int, int> kChoices[] = {
@@ -67,3 +69,5 @@ bool CConnectModeDlg::OnCommand(int id)
     CUtility::ShowHelp(QStringLiteral("ModalitDiConfigurazioneEConnessioneAlCentralino.html"));
     return true;
 }
+
+} // namespace net

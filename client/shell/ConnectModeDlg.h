@@ -10,6 +10,8 @@ namespace Ui {
 class CConnectModeDlg;
 }
 
+namespace net {
+
 class CConnectModeDlg : public platform::Dialog
 {
 public:
@@ -34,3 +36,5 @@ private:
     QFont m_boldFont;
     int m_choice = None;
 };
+
+} // namespace net

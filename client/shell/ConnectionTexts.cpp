@@ -4,6 +4,8 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 
+namespace net {
+
 void SetDialogTitle(platform::Dialog &dialog, const char *italianName)
 {
     dialog.setWindowTitle(QStringLiteral("%1 - %2").arg(CUtility::GetVersionString(9), Loc(italianName)));
@@ -13,3 +15,5 @@ int UserMessage(const char *italianText, unsigned flags)
 {
     return platform::MessageBox(Loc(italianText), Loc("Messaggio per l'utente"), flags);
 }
+
+} // namespace net

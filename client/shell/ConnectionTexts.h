@@ -10,9 +10,13 @@ namespace platform {
 class Dialog;
 }
 
+namespace net {
+
 constexpr int kBannerBitmap = 497;
 
 // "<product> - <translated name>", the title of the flow's dialogs.
 void SetDialogTitle(platform::Dialog &dialog, const char *italianName);
 // A translated message titled "Messaggio per l'utente".
 int UserMessage(const char *italianText, unsigned flags = platform::MB_OK);
+
+} // namespace net

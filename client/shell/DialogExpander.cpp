@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QWidget>
 
+namespace net {
+
 void CDialogExpander::Init(QWidget *dialog, bool startExpanded, int buttonId, int markerId, int captionId)
 {
     m_dialog = dialog;
@@ -75,3 +77,5 @@ void CDialogExpander::setCaption()
     if (QWidget *button = platform::FindControl(m_dialog, m_buttonId))
         platform::SetWindowText(button, m_expanded ? m_expandedCaption : m_collapsedCaption);
 }
+
+} // namespace net

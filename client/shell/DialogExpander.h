@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace net {
+
 class CDialogExpander
 {
 public:
@@ -38,3 +40,5 @@ private:
     // What lies below the marker: hidden while folded.
     QList<QPointer<QWidget>> m_below;
 };
+
+} // namespace net

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPushButton>
 
+namespace net {
+
 namespace {
 
 const controls::COLORREF kWhite = controls::RGB(255, 255, 255);
@@ -384,3 +386,5 @@ void CDownloadDlg::OnDownload()
     sendReservation();
     SetTimer(kTimer, 60000);
 }
+
+} // namespace net

@@ -22,6 +22,8 @@ class CDownloadDlg;
 class CXListCtrl;
 class QMenu;
 
+namespace net {
+
 // Matches the console prompt byte by byte across records: a byte that breaks a
 // partial match is not compared again with the prompt's first byte.
 struct PromptMatcher
@@ -154,3 +156,5 @@ private:
     double m_progressStep = 0;
     int m_progressRow = -1;
 };
+
+} // namespace net

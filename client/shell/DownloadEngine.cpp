@@ -9,6 +9,8 @@
 
 #include <QListWidget> // before the list's QPointer is used
 
+namespace net {
+
 namespace {
 
 const QByteArray kEnterConsole = "\ratd debug\r";
@@ -588,3 +590,5 @@ void CDownloadDlg::OnCancel()
     }
     Dialog::OnCancel();
 }
+
+} // namespace net

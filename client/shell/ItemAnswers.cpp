@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace net {
+
 void CItemAnswers::Reset()
 {
     *this = CItemAnswers{};
@@ -49,3 +51,5 @@ bool CItemAnswers::SilentAgain(const CProgParam *item)
     m_silentOnce.insert(item);
     return false;
 }
+
+} // namespace net

@@ -11,6 +11,8 @@
 
 class CProgParam;
 
+namespace net {
+
 class CItemAnswers
 {
 public:
@@ -58,3 +60,5 @@ private:
     QSet<const CProgParam *> m_silentOnce;
     QHash<const CProgParam *, int> m_loginDrops;
 };
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+namespace net {
+
 void CLogTxRxDoc::Serialize(platform::Archive &archive)
 {
     if (!archive.IsStoring() || !m_list)
@@ -166,3 +168,5 @@ void CLogTxRxView::OnDestroy()
     m_log->OpenWrite();
     CFatherClassView::OnDestroy();
 }
+
+} // namespace net

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+namespace net {
+
 class CLogTxRxFile;
 
 class CLogTxRxDoc : public platform::Document
@@ -62,3 +64,5 @@ private:
     // Lines waiting for the flush, at most kMaxLines (older ones would be pushed out).
     QStringList m_pending;
 };
+
+} // namespace net

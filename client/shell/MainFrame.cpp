@@ -26,6 +26,8 @@
 #include <QDockWidget>
 #include <QMenuBar>
 
+namespace net {
+
 CMainFrame *g_pMainFrame = nullptr;
 int g_fileFormatVersion = 0;
 QString g_phoneBookFileHeader;
@@ -422,3 +424,5 @@ int CMainFrame::InitDeviceChoiceTable(DeviceChoiceEntry table[5])
     }
     return 1;
 }
+
+} // namespace net

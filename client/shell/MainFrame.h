@@ -11,11 +11,7 @@
 #include <QString>
 #include <functional>
 
-class CCaptionBar;
-class CClientsBar;
-class CServerLink;
 class CTabbedDockingBar;
-class CVeldmark2NetApp;
 class QDockWidget;
 struct DeviceChoiceEntry;
 
@@ -23,6 +19,13 @@ namespace platform {
 class OutlookBar;
 class StatusBar;
 } // namespace platform
+
+namespace net {
+
+class CCaptionBar;
+class CClientsBar;
+class CServerLink;
+class CVeldmark2NetApp;
 
 // The two views of the continuous-print bar ("Stampa continua", "Proprietà"),
 // given by the call log before the main window is created; without them
@@ -226,3 +229,5 @@ extern CMainFrame *g_pMainFrame;
 // window is created.
 extern int g_fileFormatVersion;
 extern QString g_phoneBookFileHeader;
+
+} // namespace net

@@ -38,6 +38,8 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 
+namespace net {
+
 using platform::CmdUI;
 
 namespace {
@@ -479,3 +481,5 @@ bool CMainFrame::OnClose()
     DisconnectFromServer(theServerLink(), true);
     return true;
 }
+
+} // namespace net

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+namespace net {
+
 namespace {
 
 constexpr int kHardwareParam = 125;
@@ -322,3 +324,5 @@ void CMainFrame::OnReceiveProgramData()
     theServerLink().SetReceiver(this);
     AfterReception();
 }
+
+} // namespace net

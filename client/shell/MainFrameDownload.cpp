@@ -3,6 +3,8 @@
 #include "client/shell/MainFrame.h"
 #include "client/link/ServerLink.h"
 
+namespace net {
+
 void CMainFrame::OnDownload()
 {
     {
@@ -11,3 +13,5 @@ void CMainFrame::OnDownload()
     }
     theServerLink().SetReceiver(this);
 }
+
+} // namespace net

@@ -10,6 +10,8 @@
 
 #include <iterator>
 
+namespace net {
+
 namespace {
 const char *const kFolders[] = {"Centralino",     "Interfaccia citofonica", "Rubriche, gestori e prefissi",
                                 "Linee esterne",  "Interni",                "Report",
@@ -73,3 +75,5 @@ void CMainFrame::FillNavRisponditore()
 {
     fill(*this, 6);
 }
+
+} // namespace net

@@ -8,6 +8,8 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/MDIFrame.h"
 
+namespace net {
+
 int CMainFrame::DisconnectFromServer(CServerLink &link, bool goodbye)
 {
     // A socket the server closed is still a session to end.
@@ -82,3 +84,5 @@ int CMainFrame::ParseInfo(const QString &text)
     }
     return 1;
 }
+
+} // namespace net

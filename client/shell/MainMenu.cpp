@@ -1,5 +1,7 @@
 #include "client/shell/MainMenu.h"
 
+namespace net {
+
 using namespace platform;
 
 std::vector<MenuEntry> MainMenuEntries()
@@ -96,3 +98,5 @@ QList<std::pair<int, QString>> MainToolBarTooltips()
             {ID_HELP_FINDER, "Help in linea"},
             {ID_APP_ABOUT, "Informazioni sull'applicativo"}};
 }
+
+} // namespace net

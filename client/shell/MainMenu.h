@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+namespace net {
+
 enum : int {
     // "&Visualizza"
     ID_SHOW_ALL_DEVICES = 32772,
@@ -70,3 +72,5 @@ std::vector<platform::MenuEntry> MainMenuEntries();
 QList<platform::ToolButton> MainToolBarButtons();
 // The tooltip of each tool-bar button, in Italian.
 QList<std::pair<int, QString>> MainToolBarTooltips();
+
+} // namespace net

@@ -2,6 +2,8 @@
 
 #include "client/shell/MainFrame.h"
 
+namespace net {
+
 namespace {
 NavigatorPartsFactory &factory()
 {
@@ -23,3 +25,5 @@ CNavigatorParts *NavigatorPartsOf(CMainFrame &frame)
         return parts;
     return factory() ? factory()(frame) : nullptr;
 }
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <functional>
 
+namespace net {
+
 class CMainFrame;
 
 class CNavigatorParts : public QObject
@@ -25,3 +27,5 @@ using NavigatorPartsFactory = std::function<CNavigatorParts *(CMainFrame &frame)
 NavigatorPartsFactory SetNavigatorPartsFactory(NavigatorPartsFactory factory);
 // The window's part, made by the factory the first time; null without a factory.
 CNavigatorParts *NavigatorPartsOf(CMainFrame &frame);
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace net {
+
 CPageCfgApp::CPageCfgApp() : m_ui(std::make_unique<Ui::CPageCfgApp>())
 {
     m_ui->setupUi(this);
@@ -67,3 +69,5 @@ void CPageCfgApp::OnHelp()
 {
     CUtility::ShowHelp(QStringLiteral("ConfigurazioneApplicativo.html"));
 }
+
+} // namespace net

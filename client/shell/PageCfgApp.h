@@ -10,6 +10,8 @@ namespace Ui {
 class CPageCfgApp;
 }
 
+namespace net {
+
 class CPageCfgApp : public platform::PropertyPage
 {
 public:
@@ -33,3 +35,5 @@ private:
     std::unique_ptr<Ui::CPageCfgApp> m_ui;
     QString m_audioPlayerPath;
 };
+
+} // namespace net

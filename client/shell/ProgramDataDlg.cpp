@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace net {
+
 const CProgramDataDlg::SectionBox CProgramDataDlg::kSectionBoxes[12] = {
     {1209, 0x0000FF40}, {1204, 0x00000001}, {1206, 0x00000004}, {1216, 0x00000008},
     {1207, 0x00000010}, {1208, 0x00000020}, {1217, 0x00870000}, {1218, 0x02000000},
@@ -395,3 +397,5 @@ void CProgramDataDlg::OnCancel()
         m_session.EndNotice();
     EndDialog(platform::IDCANCEL);
 }
+
+} // namespace net

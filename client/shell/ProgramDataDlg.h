@@ -19,6 +19,8 @@ class CProgramDataDlg;
 class CGradientProgressCtrl;
 class CProgParam;
 
+namespace net {
+
 class CProgramDataDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
@@ -108,3 +110,5 @@ private:
     // A busy or silent server stopped the transfer here (-1: it did not).
     int m_notReachedFrom = -1;
 };
+
+} // namespace net

@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+namespace net {
+
 namespace {
 
 const int kActuatorButtons[] = {CRelayPanelDlg::IDC_ACT1_ON, CRelayPanelDlg::IDC_ACT1_OFF, CRelayPanelDlg::IDC_ACT2,
@@ -313,3 +315,5 @@ void CRelayPanelDlg::showPower(const QString &answer)
     }
     setLamp(n - 1, state != 0 ? IDI_GREEN : IDI_RED);
 }
+
+} // namespace net

@@ -14,6 +14,8 @@ class CRelayPanelDlg;
 class CIconButton;
 class QLabel;
 
+namespace net {
+
 class CRelayPanelDlg : public platform::Dialog
 {
 public:
@@ -67,3 +69,5 @@ private:
     int m_lampIcon[3] = {IDI_GREY, IDI_GREY, IDI_GREY};
     QMap<int, int> m_buttonIcons;
 };
+
+} // namespace net

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace net {
+
 namespace {
 
 constexpr int kHeaderLineParams[3] = {118, 119, 120};
@@ -134,3 +136,5 @@ void CMainFrame::OnNavView()
     if (NavigatorReportCommands().contains(item))
         RouteCommand(item);
 }
+
+} // namespace net

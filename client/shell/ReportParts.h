@@ -4,6 +4,8 @@
 #include "client/shell/AppSettingsPages.h"
 #include "client/views/PrintSetupPages.h"
 
+namespace net {
+
 // "Stampe::Generale": the print options of the settings and header lines 118 to 120.
 class CPrintGeneralLink : public CAppSettingsPage
 {
@@ -34,3 +36,5 @@ void RegisterPrintSetupPages();
 
 // The navigator's report items, in the order of the "Report" folder.
 QList<int> NavigatorReportCommands();
+
+} // namespace net

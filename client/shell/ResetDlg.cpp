@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QListWidget>
 
+namespace net {
+
 namespace {
 
 const QString kExit = QStringLiteral("*EXIT#");
@@ -262,3 +264,5 @@ void CResetDlg::OnResetApplication()
         log(CLocale::Tr(QStringLiteral("Reset di Sistema Applicativo  -->  OK")));
     }
 }
+
+} // namespace net

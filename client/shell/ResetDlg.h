@@ -12,6 +12,8 @@ namespace Ui {
 class CResetDlg;
 }
 
+namespace net {
+
 class CResetDlg : public platform::Dialog
 {
 public:
@@ -53,3 +55,5 @@ private:
     bool m_loginPending = false;
     bool m_running = false;
 };
+
+} // namespace net

@@ -10,6 +10,8 @@
 
 #include <QListWidget>
 
+namespace net {
+
 CSendCommandDlg::CSendCommandDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CSendCommandDlg>())
 {
     m_ui->setupUi(this);
@@ -110,3 +112,5 @@ void CSendCommandDlg::OnTimer(int id)
                             "collegato."),
                          CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
 }
+
+} // namespace net

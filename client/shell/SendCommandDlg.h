@@ -9,6 +9,8 @@ namespace Ui {
 class CSendCommandDlg;
 }
 
+namespace net {
+
 class CSendCommandDlg : public platform::Dialog
 {
 public:
@@ -38,3 +40,5 @@ private:
     QString m_command;
     int m_state = Idle;
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/OutlookBar.h"
 
+namespace net {
+
 namespace {
 TariffParts &parts()
 {
@@ -58,3 +60,5 @@ bool CMainFrame::SaveTariffFile()
 {
     return parts().saveAs && parts().saveAs(this);
 }
+
+} // namespace net

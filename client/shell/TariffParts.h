@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace net {
+
 struct TariffParts {
     // The picture of the navigator's "Gestione Log" item.
     std::function<QIcon()> logTariffIcon;
@@ -26,3 +28,5 @@ struct TariffParts {
 // Returns the former parts.
 TariffParts SetTariffParts(TariffParts parts);
 const TariffParts &GetTariffParts();
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "model/ConfigModel.h"
 #include "platform/ui/Dialog.h"
 
+namespace net {
+
 CTransferDialogHost::CTransferDialogHost(platform::Dialog &dialog) : m_session(theConfigModel(), *this), m_dialog(dialog)
 {
 }
@@ -73,10 +75,12 @@ void CTransferDialogHost::StepProgress()
 
 bool CTransferDialogHost::RenewLogin()
 {
-    return ::RenewLogin(m_dialog);
+    return net::RenewLogin(m_dialog);
 }
 
 void CTransferDialogHost::LoginDeclined()
 {
     m_dialog.EndDialog(platform::IDCANCEL);
 }
+
+} // namespace net

@@ -12,6 +12,8 @@ namespace platform {
 class Dialog;
 }
 
+namespace net {
+
 class CTransferDialogHost : public ITransferHost
 {
 protected:
@@ -38,3 +40,5 @@ private:
     platform::Dialog &m_dialog;
     CGradientProgressCtrl *m_bar = nullptr;
 };
+
+} // namespace net

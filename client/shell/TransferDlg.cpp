@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+namespace net {
+
 namespace {
 
 // Items named one by one in the end report, per group; the rest are counted.
@@ -210,3 +212,5 @@ void CTransferDlg::OnCancel()
     m_cancelStep = 0;
     SetTimer(kCancelTimer, kCancelStepMs);
 }
+
+} // namespace net

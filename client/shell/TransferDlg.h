@@ -17,6 +17,8 @@ class CTransferDlg;
 class CGradientProgressCtrl;
 class CProgParam;
 
+namespace net {
+
 class CTransferDlg : public platform::Dialog, private CTransferDialogHost
 {
 public:
@@ -84,3 +86,5 @@ private:
     QList<CProgParam *> m_unanswered;
     int m_cancelStep = -1;
 };
+
+} // namespace net

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace net {
+
 namespace {
 
 constexpr int kParamDayNightMode = 30;
@@ -307,3 +309,5 @@ void CTransferSession::OnTimer(int id)
         m_host.ServerSilent();
     }
 }
+
+} // namespace net

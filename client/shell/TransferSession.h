@@ -15,6 +15,8 @@
 class CConfigModel;
 class CProgParam;
 
+namespace net {
+
 class ITransferHost
 {
 public:
@@ -126,3 +128,5 @@ private:
     int m_handled = 0;
     CItemAnswers m_book;
 };
+
+} // namespace net

@@ -31,6 +31,8 @@ static void initResources()
     Q_INIT_RESOURCE(Veldmark2Net);
 }
 
+namespace net {
+
 namespace {
 CVeldmark2NetApp *g_app = nullptr;
 }
@@ -211,3 +213,5 @@ void CVeldmark2NetApp::OnFilePrintSetup()
 {
     platform::RunPrintDialog(platform::DefaultPrinter(), m_frame.get());
 }
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace net {
+
 class CMainFrame;
 
 class CVeldmark2NetApp
@@ -69,3 +71,5 @@ private:
 
 // The running application object; null when there is none.
 CVeldmark2NetApp *theApp();
+
+} // namespace net

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace net {
+
 namespace {
 
 std::array<quint16, 256> crcTable()
@@ -86,3 +88,5 @@ bool CXmodemSender::BuildNextPacket(unsigned char *buffer, int &length)
     ++m_blockNumber; // 255 wraps to 0
     return true;
 }
+
+} // namespace net

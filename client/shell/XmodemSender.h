@@ -6,6 +6,8 @@
 
 class QIODevice;
 
+namespace net {
+
 class CXmodemSender
 {
 public:
@@ -45,3 +47,5 @@ private:
     int m_blockSize = 128;
     QIODevice *m_file = nullptr;
 };
+
+} // namespace net

@@ -11,6 +11,8 @@
 #include <QtEndian>
 #include <cstring>
 
+namespace net {
+
 namespace {
 
 constexpr char kOpData = 0;
@@ -353,3 +355,5 @@ void CCopiaDlg::showProgress()
         m_ui->progress->setValue(int(m_bytes * 100 / m_size));
     }
 }
+
+} // namespace net

@@ -19,6 +19,8 @@ namespace Ui {
 class CCopiaDlg;
 }
 
+namespace net {
+
 class CCopiaDlg : public platform::Dialog
 {
 public:
@@ -105,3 +107,5 @@ private:
     QPointer<QObject> m_previousReceiver;
     bool m_finished = false;
 };
+
+} // namespace net

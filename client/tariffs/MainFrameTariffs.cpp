@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace net {
+
 void RegisterTariffs()
 {
     TariffParts parts;
@@ -30,3 +32,5 @@ void RegisterTariffs()
     parts.saveAs = [](QWidget *parent) { return tariffs::SaveTariffFileAs(parent); };
     SetTariffParts(std::move(parts));
 }
+
+} // namespace net

@@ -27,6 +27,8 @@
 #include <QTabBar>
 #include <QTimeEdit>
 
+namespace net {
+
 namespace {
 
 constexpr int kDeleteKey = 46; // VK_DELETE
@@ -1037,3 +1039,5 @@ void CPageFasceProvider::applyDay(int first, int last)
     refresh();
     setSaved(0);
 }
+
+} // namespace net

@@ -21,6 +21,8 @@ class CColourListBox;
 class QAction;
 class QMenu;
 
+namespace net {
+
 class CPageFasceProvider : public platform::PropertyPage
 {
 public:
@@ -141,3 +143,5 @@ private:
     quint8 m_bandKind = 0;
     std::array<tariffs::BandList, tariffs::kDays> m_clipBands;
 };
+
+} // namespace net

@@ -4,6 +4,8 @@
 #include "platform/ui/LocaleUi.h"
 #include "ui_CPrefissiDlg.h"
 
+namespace net {
+
 CPrefissiDlg::CPrefissiDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CPrefissiDlg>())
 {
     m_ui->setupUi(this);
@@ -48,3 +50,5 @@ void CPrefissiDlg::OnOK()
             m_result << m_ui->places->item(i)->text();
     Dialog::OnOK();
 }
+
+} // namespace net

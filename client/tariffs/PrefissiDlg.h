@@ -12,6 +12,8 @@ class CPrefissiDlg;
 }
 class QListWidget;
 
+namespace net {
+
 class CPrefissiDlg : public platform::Dialog
 {
 public:
@@ -31,3 +33,5 @@ private:
     const QStringList *m_entries = nullptr;
     QStringList m_result;
 };
+
+} // namespace net

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 
+namespace net {
+
 namespace ProviderCsv {
 
 const char kHeaderLine1[] = "PROVIDER;PREFISSO PROVIDER;TABELLE;PREFISSI;LUNEDI';;;;MARTEDI';;;;MERCOLEDI';;;;"
@@ -292,3 +294,5 @@ ImportResult Import(const QByteArray &data, int number, const std::function<bool
 }
 
 } // namespace ProviderCsv
+
+} // namespace net

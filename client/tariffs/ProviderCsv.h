@@ -11,6 +11,8 @@
 #include <QString>
 #include <functional>
 
+namespace net {
+
 namespace ProviderCsv {
 
 constexpr int kFields = 32;
@@ -45,3 +47,5 @@ QTime ParseTime(const QString &text);
 bool ParseCost(const QString &text, double *out);
 
 } // namespace ProviderCsv
+
+} // namespace net

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace net {
+
 namespace tariffs {
 
 void FreeProviders(ProviderList &list)
@@ -258,3 +260,5 @@ void ApplyDay(PrefixTable *table, int from, int first, int last)
 }
 
 } // namespace tariffs
+
+} // namespace net

@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+namespace net {
+
 namespace tariffs {
 
 using ProviderList = QList<ProviderRecord *>;
@@ -81,3 +83,5 @@ void ApplyDay(PrefixTable *table, int from, int first, int last);
 int MinuteSeconds(const QTime &time);
 
 } // namespace tariffs
+
+} // namespace net

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+namespace net {
+
 namespace TariffFile {
 namespace {
 
@@ -295,3 +297,5 @@ QString TariffFileFilter()
     const QString word = CLocale::Tr(QStringLiteral("Tariffazione"));
     return QStringLiteral("%1 (*.%2)|*.%2||").arg(word, QString::fromLatin1(TariffFile::kExtension));
 }
+
+} // namespace net

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace net {
+
 namespace TariffFile {
 
 constexpr char kHeaderText[] = "Lirna 6 Tariffazione";
@@ -69,3 +71,5 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
 
 // The file dialogs' filter: "Tariffazione (*.trf)|*.trf||", translated.
 QString TariffFileFilter();
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace net {
+
 namespace TariffIcons {
 namespace {
 
@@ -144,3 +146,5 @@ QPixmap Icon(int id)
 }
 
 } // namespace TariffIcons
+
+} // namespace net

@@ -4,6 +4,8 @@
 // else one drawn here.
 #include <QPixmap>
 
+namespace net {
+
 namespace TariffIcons {
 
 enum : int {
@@ -16,3 +18,5 @@ enum : int {
 QPixmap Icon(int id);
 
 } // namespace TariffIcons
+
+} // namespace net

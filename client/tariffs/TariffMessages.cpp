@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+namespace net {
+
 namespace TariffMessages {
 
 QString Format(const char *italian, const QStringList &args)
@@ -53,3 +55,5 @@ void CannotOpen(const QString &path)
 }
 
 } // namespace TariffMessages
+
+} // namespace net

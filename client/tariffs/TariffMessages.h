@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace net {
+
 namespace TariffMessages {
 
 // The translated text with its arguments.
@@ -21,3 +23,5 @@ void CannotWrite(const QString &path);
 void CannotOpen(const QString &path);
 
 } // namespace TariffMessages
+
+} // namespace net

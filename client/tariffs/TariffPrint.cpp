@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+namespace net {
+
 namespace TariffPrint {
 namespace {
 
@@ -206,3 +208,5 @@ std::unique_ptr<QPrinter> DefaultPrinter()
 }
 
 } // namespace TariffPrint
+
+} // namespace net

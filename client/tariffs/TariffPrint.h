@@ -9,8 +9,11 @@
 #include <functional>
 #include <memory>
 
-class CPrintReport;
 class QPrinter;
+
+namespace net {
+
+class CPrintReport;
 
 namespace TariffPrint {
 
@@ -35,3 +38,5 @@ PrinterFactory SetPrinterFactory(PrinterFactory factory);
 std::unique_ptr<QPrinter> DefaultPrinter();
 
 } // namespace TariffPrint
+
+} // namespace net

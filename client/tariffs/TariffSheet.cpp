@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+namespace net {
+
 namespace tariffs {
 
 int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::PropertySheet &)> &addPagesBefore)
@@ -66,3 +68,5 @@ std::unique_ptr<platform::PropertyPage> MakeLogPage()
 }
 
 } // namespace tariffs
+
+} // namespace net

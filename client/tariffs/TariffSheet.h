@@ -6,11 +6,15 @@
 // Afterwards the call-log page no longer receives call records and the session's
 // notices go back to the window that had them before.
 #include <functional>
+#include <memory>
 
 class QWidget;
 namespace platform {
+class PropertyPage;
 class PropertySheet;
 }
+
+namespace net {
 
 namespace tariffs {
 
@@ -23,10 +27,6 @@ int RunLogTariffSheet(QWidget *parent,
 
 } // namespace tariffs
 
-#include <memory>
-namespace platform {
-class PropertyPage;
-}
 namespace tariffs {
 // The call log's page, made anew for every opening of the sheet (the main window
 // puts it before the tariff page); without a factory the sheet has the tariff page alone.
@@ -34,3 +34,5 @@ using LogPageFactory = std::function<std::unique_ptr<platform::PropertyPage>()>;
 LogPageFactory SetLogPageFactory(LogPageFactory factory);
 std::unique_ptr<platform::PropertyPage> MakeLogPage();
 } // namespace tariffs
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
 
+namespace net {
+
 namespace tariffs {
 
 QString ServerTariffFileName()
@@ -77,3 +79,5 @@ bool SaveTariffFileAs(QWidget *parent)
 }
 
 } // namespace tariffs
+
+} // namespace net

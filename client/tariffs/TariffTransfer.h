@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace net {
+
 namespace tariffs {
 
 // "Tariffazione.trf": the file's name on the server PC.
@@ -39,3 +41,5 @@ QString ChooseTariffFile(bool save, QWidget *parent);
 bool SaveTariffFileAs(QWidget *parent);
 
 } // namespace tariffs
+
+} // namespace net

@@ -7,6 +7,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using reportvalues::kBlank;
 using reportvalues::Words;
 
@@ -123,3 +125,5 @@ void CConfigCitofonoView::PrintIntercom()
             AddBlankLine(section);
     }
 }
+
+} // namespace net

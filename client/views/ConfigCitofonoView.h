@@ -5,6 +5,8 @@
 
 #include <QList>
 
+namespace net {
+
 namespace intercomreport {
 
 // One of the eleven settings, as the renderings read it.
@@ -48,3 +50,5 @@ public:
 protected:
     void FillSections() override { FillIntercomRows(); }
 };
+
+} // namespace net

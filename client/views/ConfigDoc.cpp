@@ -3,6 +3,8 @@
 #include "client/views/ConfigView.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using namespace configreport;
 
 namespace {
@@ -108,3 +110,5 @@ void CConfigDoc::WriteClasses(platform::Archive &archive)
     for (const ClassLine &line : ClassLines())
         archive.WriteString(Row(line.code, line.description, line.value, GetPasswordLevelText(line.level)));
 }
+
+} // namespace net

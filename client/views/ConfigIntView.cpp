@@ -7,6 +7,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using reportvalues::kBlank;
 using reportvalues::Words;
 
@@ -286,3 +288,5 @@ void CConfigIntView::printDetailed(PrintSection &section, const QList<Setting> &
     }
     AddBlankLine(section);
 }
+
+} // namespace net

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+namespace net {
+
 namespace extreport {
 
 // How a setting's stored text becomes the text a report shows.
@@ -62,3 +64,5 @@ private:
     void printCompact(PrintSection &section, const QList<extreport::Setting> &settings);
     void printDetailed(PrintSection &section, const QList<extreport::Setting> &settings);
 };
+
+} // namespace net

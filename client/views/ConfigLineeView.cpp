@@ -6,6 +6,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using reportvalues::kBlank;
 using reportvalues::Words;
 
@@ -371,3 +373,5 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
         addTable(section);
     }
 }
+
+} // namespace net

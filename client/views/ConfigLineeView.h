@@ -6,6 +6,8 @@
 #include <QList>
 #include <optional>
 
+namespace net {
+
 namespace linereport {
 
 // One general parameter of a line, in the order of every rendering.
@@ -63,3 +65,5 @@ private:
     void printDetailed(PrintSection &section, int line);
     void addTable(PrintSection &section);
 };
+
+} // namespace net

@@ -5,6 +5,8 @@
 #include "client/views/ReportValues.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using reportvalues::kBlank;
 
 namespace {
@@ -96,3 +98,5 @@ int CConfigNumerazioneView::PrintPnc()
     m_report.AddTable(section.table, PrintPlacement::NextLine);
     return 1;
 }
+
+} // namespace net

@@ -3,6 +3,8 @@
 // rows, as a printout and as a text report.
 #include "client/views/SectionReport.h"
 
+namespace net {
+
 class CConfigNumerazioneDoc : public CSectionReportDoc
 {
 public:
@@ -32,3 +34,5 @@ public:
 protected:
     void FillSections() override { FillPncRows(); }
 };
+
+} // namespace net

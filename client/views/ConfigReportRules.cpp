@@ -3,6 +3,8 @@
 #include "client/views/SectionReport.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 namespace configreport {
 
 namespace {
@@ -185,3 +187,5 @@ QList<ClassLine> ClassLines()
 }
 
 } // namespace configreport
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace net {
+
 namespace configreport {
 
 enum class Rule {
@@ -90,3 +92,5 @@ struct ClassLine {
 QList<ClassLine> ClassLines();
 
 } // namespace configreport
+
+} // namespace net

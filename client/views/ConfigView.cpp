@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace net {
+
 using namespace configreport;
 
 namespace {
@@ -450,3 +452,5 @@ void CConfigView::PrintClasses()
     if (compact)
         m_report.AddTable(section.table, PrintPlacement::NextLine);
 }
+
+} // namespace net

@@ -3,6 +3,8 @@
 // day/night classes, as list rows, as a printout and as a text report.
 #include "client/views/SectionReport.h"
 
+namespace net {
+
 class CConfigDoc : public CSectionReportDoc
 {
 public:
@@ -40,3 +42,5 @@ private:
     // Adds the table and, in the detailed layout, empties it and adds a blank line.
     void addDetailedTable(PrintSection &section);
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using namespace reportvalues;
 
 namespace {
@@ -198,3 +200,5 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
     spacer.SetText(kBlank);
     m_report.AddText(spacer, PrintPlacement::NextLine);
 }
+
+} // namespace net

@@ -4,6 +4,8 @@
 // and the intercom codes, as list rows, as a printout and as a text report.
 #include "client/views/SectionReport.h"
 
+namespace net {
+
 class CEmergencyNumDoc : public CSectionReportDoc
 {
 protected:
@@ -31,3 +33,5 @@ namespace emergencyreport {
 // 166) names, each followed by one blank; empty when it names none.
 QString BoundExtensions(const QString &binding);
 } // namespace emergencyreport
+
+} // namespace net

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QPrinter>
 
+namespace net {
+
 namespace {
 
 // The header lines of the printouts: general parameters 118 to 120.
@@ -126,3 +128,5 @@ void CFatherClassView::OnDestroy()
         QFile::remove(m_spoolPath); // a missing file is no matter
     platform::PostAppMessage(platform::MainWindow(), WM_VIEW_CLOSED);
 }
+
+} // namespace net

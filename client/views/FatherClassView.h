@@ -11,6 +11,8 @@
 
 class CCfgIniFile;
 
+namespace net {
+
 class CFatherClassView : public platform::ListView
 {
 public:
@@ -59,3 +61,5 @@ protected:
     CPrintReport m_report;
     PrintInfo m_printInfo;
 };
+
+} // namespace net

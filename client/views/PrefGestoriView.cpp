@@ -6,6 +6,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 using namespace reportvalues;
 
 namespace {
@@ -166,3 +168,5 @@ int CPrefGestoriView::BuildReport()
     }
     return 1;
 }
+
+} // namespace net

@@ -4,6 +4,8 @@
 // printout and as a text report.
 #include "client/views/SectionReport.h"
 
+namespace net {
+
 class CPrefGestoriDoc : public CSectionReportDoc
 {
 protected:
@@ -20,3 +22,5 @@ public:
 protected:
     void FillSections() override;
 };
+
+} // namespace net

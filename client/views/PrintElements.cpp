@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace net {
+
 // ---- spool record ----
 
 namespace {
@@ -345,3 +347,5 @@ void CPrintTable::SetFirstColumnLeft(int x)
     if (!m_columns.empty())
         m_columns.front().left = x;
 }
+
+} // namespace net

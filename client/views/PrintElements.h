@@ -12,6 +12,9 @@
 #include <vector>
 
 class QIODevice;
+
+namespace net {
+
 class CPrintReport;
 struct PrintPageContext;
 
@@ -288,3 +291,5 @@ private:
     // The header was too tall for a page: printed once, clipped, and not repeated.
     bool m_headerClipped = false;
 };
+
+} // namespace net

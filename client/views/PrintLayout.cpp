@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace net {
+
 using namespace platform;
 
 int MulDiv(int a, int b, int c)
@@ -548,3 +550,5 @@ bool CPrintTable::Write(QIODevice &spool, PrintPageContext &ctx, CPrintReport &r
     }
     return true;
 }
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <cmath>
 
+namespace net {
+
 using namespace platform;
 
 CPrintReport::~CPrintReport()
@@ -234,3 +236,5 @@ void CPrintReport::PrintPage(int page, DeviceContext *dc)
     m_ctx.lastRight = ctx.lastRight;
     m_ctx.lastBottom = ctx.lastBottom;
 }
+
+} // namespace net

@@ -15,6 +15,8 @@ namespace platform {
 class DeviceContext;
 }
 
+namespace net {
+
 // What the caller knows of a print job. The layout does not depend on it: a
 // printout is laid out in its device's pixels exactly as its preview.
 struct PrintInfo {
@@ -87,3 +89,5 @@ private:
     std::vector<std::unique_ptr<CPrintBlock>> m_footers;
     double m_pageWidthIn = 0.0, m_pageHeightIn = 0.0;
 };
+
+} // namespace net

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace net {
+
 namespace {
 
 // Fills a list with translated words and selects the index (none when out of range).
@@ -146,3 +148,5 @@ void CPrintSetupProgramPage::OnOK()
     m_lineFilter = chosenFilter(m_ui->lineFilter);
     PropertyPage::OnOK();
 }
+
+} // namespace net

@@ -16,6 +16,8 @@ class CPrintSetupGeneralPage;
 class CPrintSetupProgramPage;
 } // namespace Ui
 
+namespace net {
+
 class CPrintSetupGeneralPage : public platform::PropertyPage
 {
 public:
@@ -89,3 +91,5 @@ public:
 private:
     std::unique_ptr<Ui::CPrintSetupProgramPage> m_ui;
 };
+
+} // namespace net

@@ -3,6 +3,8 @@
 #include "client/views/SectionReport.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 namespace reportvalues {
 
 QString Display(const QString &pabxForm)
@@ -79,3 +81,5 @@ CPrintText NoticeText(const QString &text, int points, int pageRight)
 }
 
 } // namespace reportvalues
+
+} // namespace net

@@ -8,6 +8,8 @@
 #include <QString>
 #include <initializer_list>
 
+namespace net {
+
 namespace reportvalues {
 
 inline const QString kBlank = QStringLiteral(" ");
@@ -44,3 +46,5 @@ void SetHeaderCell(CPrintTable &table, int column, const QString &text, int widt
 CPrintText NoticeText(const QString &text, int points, int pageRight);
 
 } // namespace reportvalues
+
+} // namespace net

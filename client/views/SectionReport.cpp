@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTreeWidgetItem>
 
+namespace net {
+
 namespace {
 
 // A list cell holds at most this many characters.
@@ -197,3 +199,5 @@ void CSectionReportView::AddBlankLine(PrintSection &section)
     section.blank.SetRect(0, 0, m_report.GetPageRight(), 0);
     m_report.AddText(section.blank, PrintPlacement::NextLine);
 }
+
+} // namespace net

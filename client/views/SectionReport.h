@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace net {
+
 // "Nessuna password", "Secondaria", "Principale" or "Password non definita", translated.
 QString GetPasswordLevelText(int level);
 
@@ -22,7 +24,7 @@ public:
     bool OnNewDocument() override { return Document::OnNewDocument(); }
     // Storing writes the sections; loading reads nothing.
     void Serialize(platform::Archive &archive) override;
-    QString GetPasswordLevelText(int level) const { return ::GetPasswordLevelText(level); }
+    QString GetPasswordLevelText(int level) const { return net::GetPasswordLevelText(level); }
 
     // Line formats of the text report: the section title (after one empty line
     // unless it is the file's first section), the column header, and a row, each
@@ -85,7 +87,7 @@ public:
                               const QString &text3);
     // Appends a row with three texts. 0 without a table.
     static int AddTableRow(CPrintTable *table, const QString &text1, const QString &text2, const QString &text3);
-    QString GetPasswordLevelText(int level) const { return ::GetPasswordLevelText(level); }
+    QString GetPasswordLevelText(int level) const { return net::GetPasswordLevelText(level); }
 
     // The three elements a printed section is laid out with: a blank line and a
     // title across the page, and a three-column table as wide as the page.
@@ -111,3 +113,5 @@ protected:
 private:
     SectionReportSetup m_setup;
 };
+
+} // namespace net

@@ -6,6 +6,8 @@
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 
+namespace net {
+
 namespace {
 
 struct Entry {
@@ -81,3 +83,5 @@ int CSysRubView::BuildReport()
         }
     return 1;
 }
+
+} // namespace net

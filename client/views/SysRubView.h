@@ -3,6 +3,8 @@
 // numbers and notes, as list rows, as a printout and as a text report.
 #include "client/views/SectionReport.h"
 
+namespace net {
+
 class CSysRubDoc : public CSectionReportDoc
 {
 protected:
@@ -19,3 +21,5 @@ public:
 protected:
     void FillSections() override;
 };
+
+} // namespace net

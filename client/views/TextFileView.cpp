@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+namespace net {
+
 namespace {
 // The view is at least this wide, so the window can be scrolled to the right.
 constexpr int kMinimumWidth = 500;
@@ -98,3 +100,5 @@ void CTextFileView::setScrollSizes(QSize total)
     verticalScrollBar()->setRange(0, std::max(0, total.height() - page.height()));
     verticalScrollBar()->setPageStep(page.height());
 }
+
+} // namespace net

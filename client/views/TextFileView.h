@@ -8,6 +8,8 @@
 
 class QPainter;
 
+namespace net {
+
 class CTextFileDoc : public platform::Document
 {
 public:
@@ -47,3 +49,5 @@ private:
     int m_totalHeight = 0;
     QSize m_totalSize{100, 100};
 };
+
+} // namespace net

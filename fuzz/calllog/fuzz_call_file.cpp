@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace net;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static QTemporaryDir root;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace net;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     UseFuzzFolders();

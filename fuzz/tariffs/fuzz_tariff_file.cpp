@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace net;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     UseFuzzFolders();

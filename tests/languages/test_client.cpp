@@ -34,6 +34,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {
@@ -150,8 +152,8 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
             return false;
         };
         frame->ConnectionFlow();
-        EXPECT_TRUE(watch.Opened().contains("CConnectDlg"));
-        EXPECT_TRUE(watch.Opened().contains("CConfigModeDlg"));
+        EXPECT_TRUE(watch.Opened().contains("net::CConnectDlg"));
+        EXPECT_TRUE(watch.Opened().contains("net::CConfigModeDlg"));
     }
     // An exchange with lines, extensions, an intercom and every device, as its hardware
     // says, reached through a server with every right.
@@ -225,7 +227,7 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
         // The copy of the tariff file, as the connection flow runs it after a reception.
         textwalk::Watch watch(walk, QStringLiteral("Tariff copy"));
         tariffs::FetchTariffFileFromServer(frame);
-        EXPECT_TRUE(watch.Opened().contains("CCopiaDlg"));
+        EXPECT_TRUE(watch.Opened().contains("net::CCopiaDlg"));
     }
     {
         // The transfer of the program data, as the connection flow runs it.
@@ -235,7 +237,7 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
         transfer.SetSectionMask(0xFFFFFFFFu);
         transfer.SetDirection(CTransferDlg::Receive);
         transfer.DoModal();
-        EXPECT_TRUE(watch.Opened().contains("CTransferDlg"));
+        EXPECT_TRUE(watch.Opened().contains("net::CTransferDlg"));
     }
     EXPECT_GT(walk.TextsSeen(), 1000);
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());

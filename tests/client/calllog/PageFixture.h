@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 class CallLogPageTest : public ::testing::Test

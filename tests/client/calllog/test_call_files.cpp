@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace calltest;
 using calllog::CallRow;
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace calltest;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace calltest;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QTreeView>
 
+using namespace net;
+
 using namespace calltest;
 using Page = CPageGestioneTrafficoTelefonico;
 

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 TEST(CallLogParts, RegisterPlugsEveryPageIn)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 constexpr int V = 40; // line height used by the test

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 TEST(LogPrinterPage, ModeAndLastDigitsRoundTrip)

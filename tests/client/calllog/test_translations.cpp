@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using namespace net;
+
 namespace {
 
 QStringList fixedTexts(QWidget &w)

@@ -29,6 +29,8 @@
 #include <memory>
 #include <type_traits>
 
+using namespace net;
+
 class Editors : public ::testing::Test
 {
 protected:

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 class MainFrameFixture : public ::testing::Test
 {
 protected:

@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTest>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

@@ -3,6 +3,8 @@
 #include "EditorsFixture.h"
 #include "client/editors/PageClassiGenerali.h"
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

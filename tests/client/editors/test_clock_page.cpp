@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
+using namespace net;
+
 using platform::IDOK;
 using P = CPageDataOra;
 

@@ -12,6 +12,8 @@
 #include "client/editors/PageRoutingAutomatico.h"
 #include "tests/common/UserInput.h"
 
+using namespace net;
+
 using userinput::clickInWindow;
 using userinput::paste;
 

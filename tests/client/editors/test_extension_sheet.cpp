@@ -11,6 +11,8 @@
 
 #include <QTimeEdit>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using P = CPagePrestazioniDerivato;

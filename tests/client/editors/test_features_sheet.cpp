@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QTimeEdit>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

@@ -13,6 +13,8 @@
 #include <QFocusEvent>
 #include <QLabel>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QTest>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

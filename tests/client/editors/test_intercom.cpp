@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QTest>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using D = CCitofonoDlg;

@@ -9,6 +9,8 @@
 
 #include <QListWidget>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using Seq = CPageChiamataSequenziale;

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 namespace {
 
 class FrameEditors : public MainFrameFixture

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
+using namespace net;
+
 namespace {
 
 // Each window of the new editors: its command and a name for its pictures.

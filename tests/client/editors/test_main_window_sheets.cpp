@@ -6,6 +6,8 @@
 #include "client/editors/HardwareDlg.h"
 #include "tests/client/editors/MainFrameFixture.h"
 
+using namespace net;
+
 using MainWindowSheets = MainFrameFixture;
 
 TEST_F(MainWindowSheets, NavigatorItemsOpenTheirEditors)

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QMenu>
 
+using namespace net;
+
 namespace {
 
 struct Transfer {

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QtEndian>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using D = CSysRubDlg;

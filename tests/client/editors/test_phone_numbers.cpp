@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QTest>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using K = CPageNumTelegestione;

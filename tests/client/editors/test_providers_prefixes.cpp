@@ -8,6 +8,8 @@
 
 #include <QListWidget>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 using G = CPageGestori;

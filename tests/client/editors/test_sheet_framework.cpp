@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace net;
+
 using platform::IDCANCEL;
 using platform::IDOK;
 

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 // A dialog with an edit, three strips and an edit, recording the notices it gets.

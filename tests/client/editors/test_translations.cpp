@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using namespace net;
+
 TEST_F(Editors, EveryTextOfTheEditorsHasItsTranslations)
 {
     QStringList texts = {"Programmazioni generali del centralino", "Abilitazioni", "Interni Speciali", "Data e Ora",

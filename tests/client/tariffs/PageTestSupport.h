@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 namespace tarifftest {
 
 inline void drain()

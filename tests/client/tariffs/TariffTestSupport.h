@@ -6,6 +6,8 @@
 #include <QTime>
 #include <initializer_list>
 
+using namespace net;
+
 namespace tarifftest {
 
 inline TimeBand *band(int h1, int m1, int h2, int m2, double perMinute, double atAnswer)

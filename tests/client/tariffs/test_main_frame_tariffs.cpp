@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace net;
+
 using namespace tarifftest;
 
 namespace {

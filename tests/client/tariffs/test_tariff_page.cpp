@@ -11,6 +11,8 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/MDIFrame.h"
 
+using namespace net;
+
 using namespace tarifftest;
 using P = CPageFasceProvider;
 

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPrinter>
 
+using namespace net;
+
 using namespace tarifftest;
 using P = CPageFasceProvider;
 

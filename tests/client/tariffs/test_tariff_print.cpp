@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace tarifftest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace net;
+
 namespace printtest {
 
 // Every character is half the font height wide and a line is the font height;

@@ -21,6 +21,8 @@
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace reporttest {
 
 // Where pictures go for a person to look at: VELDMARK_SNAPSHOT_DIR, else the test's own folder.

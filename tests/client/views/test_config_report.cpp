@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <functional>
 
+using namespace net;
+
 using namespace reporttest;
 using platform::fromCp1252;
 using platform::toCp1252;

@@ -5,6 +5,8 @@
 #include "client/views/ConfigIntView.h"
 #include "tests/client/views/SectionReportsSupport.h"
 
+using namespace net;
+
 using namespace sectiontest;
 using platform::fromCp1252;
 

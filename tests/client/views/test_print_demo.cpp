@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -300,6 +300,8 @@ TEST_F(PrintDrawingTest, DamagedSpoolRecordsAreBoundedWhenRead)
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
+using namespace net;
+
 namespace {
 
 TEST(PrintMapping, AnisotropicReportRecordsDeviceUnits)

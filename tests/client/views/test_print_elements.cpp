@@ -7,6 +7,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 QString writeImage(const QString &name, QSize size, QColor color)

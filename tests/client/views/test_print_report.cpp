@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace printtest;
 
 namespace {

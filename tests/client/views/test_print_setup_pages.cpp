@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace net;
+
 using platform::TreePropertySheet;
 
 namespace {

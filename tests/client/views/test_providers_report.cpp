@@ -4,6 +4,8 @@
 #include "client/views/PrefGestoriView.h"
 #include "tests/client/views/SectionReportsSupport.h"
 
+using namespace net;
+
 using namespace sectiontest;
 using platform::fromCp1252;
 

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QScrollBar>
 
+using namespace net;
+
 namespace {
 
 class TextFile : public ::testing::Test

@@ -17,6 +17,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+using namespace net;
+
 using namespace calltest;
 using testsupport::waitFor;
 using Page = CPageGestioneTrafficoTelefonico;

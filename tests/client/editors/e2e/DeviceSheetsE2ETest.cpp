@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/ServerE2E.h"
 
+using namespace net;
+
 class EditorsE2E : public e2e::ServerE2E
 {
 protected:

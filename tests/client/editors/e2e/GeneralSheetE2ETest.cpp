@@ -11,6 +11,8 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 class NetApp : public ::testing::Test
 {
 protected:

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QDockWidget>
 #include <QMdiArea>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QMdiArea>
 #include <QMenu>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

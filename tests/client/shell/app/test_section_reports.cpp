@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QProcess>
 
+using namespace net;
+
 using namespace platform;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace net;
+
 class RecordingSession : public CSessionControl
 {
 public:

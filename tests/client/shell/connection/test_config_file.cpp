@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+using namespace net;
+
 namespace {
 
 using configfile::Check;

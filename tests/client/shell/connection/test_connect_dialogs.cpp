@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTcpServer>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

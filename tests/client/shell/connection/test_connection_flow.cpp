@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

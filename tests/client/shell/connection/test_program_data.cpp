@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+using namespace net;
+
 namespace {
 
 // The fixed texts a dialog shows once opened, in Italian.

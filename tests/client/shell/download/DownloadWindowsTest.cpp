@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using namespace testfiles;
 using testsupport::waitFor;
 

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

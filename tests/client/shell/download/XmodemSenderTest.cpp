@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 struct Packets

@@ -6,6 +6,8 @@
 #include "model/ConfigModel.h"
 #include "tests/common/ServerE2E.h"
 
+using namespace net;
+
 namespace e2e {
 
 class ClientE2E : public ServerE2E

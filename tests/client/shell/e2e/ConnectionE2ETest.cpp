@@ -30,6 +30,8 @@
 #include <QSet>
 #include <csignal>
 
+using namespace net;
+
 using e2e::changedValue;
 using e2e::findItem;
 using e2e::valueText;

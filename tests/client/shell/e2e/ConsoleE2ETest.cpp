@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+using namespace net;
+
 using namespace testfiles;
 using testsupport::waitFor;
 

@@ -16,6 +16,8 @@
 #include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
 
+using namespace net;
+
 using e2e::changedValue;
 using e2e::findItem;
 using e2e::valueText;

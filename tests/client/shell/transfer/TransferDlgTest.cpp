@@ -16,6 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 using testsupport::waitFor;
 
 namespace {

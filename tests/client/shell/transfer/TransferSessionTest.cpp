@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace net;
+
 namespace {
 
 QString readCommand(const CProgParam *item)

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace net;
+
 using namespace tarifftest;
 using testsupport::waitFor;
 

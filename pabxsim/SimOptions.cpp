@@ -24,18 +24,18 @@ QString Usage()
         "  --garbage-every N       put garbage bytes before every N-th frame\n"
         "  --close-after N         close the line after N frames\n"
         "  --refuse CODE           refuse every read and write of one programming code\n"
-        "  --call SPEC             a connection in progress, INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]\n"
+        "  --call CALL             a connection in progress, INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]\n"
         "                          (devices, flags and bitmap in hex; NUMBER the number the parties\n"
         "                          see; repeatable), e.g. 0:2:B3 or 1:3:B3:51=0612345678\n"
-        "  --record SPEC           a call in the log, A:B:NUMBER:KIND[:DURATION[:START]] (repeatable)\n"
+        "  --record CALL           a call in the log, A:B:NUMBER:KIND[:DURATION[:START]] (repeatable)\n"
         "  --power N=VALUE:STATE   what supply N (1 12V, 2 24V, 3 230V) reports\n"
         "  --received-dir DIR      write every file received by XMODEM into DIR\n"
         "  --xmodem-drop N         lose the N-th XMODEM packet once\n"
         "  --xmodem-damage N       damage the N-th XMODEM packet once\n"
         "  --xmodem-nak N          refuse the N-th XMODEM packet once\n"
         "  --xmodem-silent-after N answer nothing after N XMODEM packets\n"
-        "  --script FILE           timeline: lines \"MS call SPEC\", \"MS hangup INDEX\", \"MS clear\",\n"
-        "                          \"MS record SPEC\" (broadcast), \"MS drop\", \"MS return\"\n");
+        "  --script FILE           timeline: lines \"MS call CALL\", \"MS hangup INDEX\", \"MS clear\",\n"
+        "                          \"MS record CALL\" (broadcast), \"MS drop\", \"MS return\"\n");
 }
 
 bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)

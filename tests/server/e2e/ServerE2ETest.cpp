@@ -495,6 +495,36 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
 }
 
+// Monitors alone, no configuration client: the poll loses the exchange when the cable
+// is pulled, the port is asked for again, and the lamps come back with the line.
+TEST_F(ServerE2E, MonitorsAloneGetTheirLampsBackWhenTheLineReturns)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3"};
+    StartAll(options);
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000));
+
+    sim->DropLine();
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 20000)) << "the poll misses its answers";
+    ASSERT_TRUE(sim->ReturnLine());
+    // Dumps that ended before the poll gave up do not count.
+    auto dumpsSinceNoConnect = [&] {
+        int ends = -1;
+        for (const ServerMessage &m : monitor->Received()) {
+            if (m.type == MSG_NO_CONNECT)
+                ends = 0;
+            else if (m.type == MSG_STATUS_END && ends >= 0)
+                ++ends;
+        }
+        return ends;
+    };
+    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, 30000)) << "the lamps come back";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+}
+
 TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 {
     StartAll();

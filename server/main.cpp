@@ -1,6 +1,8 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
-// window in the notification area; SIGTERM and SIGINT close it as the window's close would.
-// One copy runs per user; another says so and ends (quietly with --if-not-running).
+// window in the notification area; the signals that end a process close it as the
+// window's close would (saved, goodbyes sent), the others that would kill it unsaved
+// are ignored. One copy runs per user; another says so and ends (quietly with
+// --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SingleInstance.h"
@@ -27,6 +29,41 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void onIgnoredSignal(int) {}
+
+// Asks the server to close as on a shutdown: the terminal closed (HUP), the user
+// (INT, QUIT, TERM), the CPU time limit before the kill that follows it, a power
+// failure.
+constexpr int kClosingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGPWR};
+// Ends nothing: a write to a peer that left (PIPE: the write's error says so), a file
+// over the size limit (XFSZ: the same), and signals this server neither uses nor is
+// sent by its peers. Caught rather than ignored, so programs it starts (the help
+// viewer) get them as usual. The faults of the program itself (SEGV, BUS, ILL, FPE,
+// ABRT, TRAP, SYS) keep their default: nothing sound could be saved after them.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT, SIGXFSZ};
+
+void installSignalHandlers()
+{
+    struct sigaction closing {};
+    closing.sa_handler = onSignal;
+    sigemptyset(&closing.sa_mask);
+    closing.sa_flags = SA_RESTART;
+    for (int sig : kClosingSignals)
+        sigaction(sig, &closing, nullptr);
+    struct sigaction ignored = closing;
+    ignored.sa_handler = onIgnoredSignal;
+    auto ignore = [&](int sig) {
+        // A handler installed before (a profiler's) stays.
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            sigaction(sig, &ignored, nullptr);
+    };
+    for (int sig : kIgnoredSignals)
+        ignore(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        ignore(sig);
 }
 
 // A second copy of the same user ends at once, saying where the running one is: on
@@ -62,12 +99,7 @@ int main(int argc, char **argv)
 
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    installSignalHandlers();
 
     // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))

@@ -525,6 +525,67 @@ TEST_F(ServerE2E, MonitorsAloneGetTheirLampsBackWhenTheLineReturns)
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
 
+// The signals that end a process close the server as SIGTERM does: the clients are
+// told, the exchange gets its "*EXIT#", and the data items read back after a restart.
+TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
+{
+    StartAll();
+    const QList<QPair<int, QByteArray>> closing = {
+        {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGXCPU, "XCPU"}, {SIGPWR, "PWR"}};
+    for (const auto &[sig, name] : closing) {
+        SCOPED_TRACE(name.constData());
+        if (server.state() == QProcess::NotRunning) {
+            QString error;
+            ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error))
+                << error.toStdString();
+        }
+        auto a = NewClient();
+        a->BecomeConfigClient();
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*" + name + "#"));
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+
+        ::kill(pid_t(server.processId()), sig);
+        ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "the closing record";
+        EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "\"*EXIT#\" to the exchange";
+
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+        auto b = NewClient();
+        ASSERT_TRUE(b->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(b->WaitFor(MSG_SERVER_COMMAND));
+        EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND).last(), "*PARCL*" + name + "#");
+        a->Close();
+        b->Close();
+    }
+}
+
+// The signals that would kill it unsaved and end nothing of a server's are ignored:
+// it goes on serving, and still closes saved at the end.
+TEST_F(ServerE2E, SignalsThatWouldKillTheServerUnsavedAreIgnored)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    const QList<QPair<int, const char *>> ignored = {{SIGPIPE, "PIPE"},   {SIGUSR1, "USR1"},     {SIGUSR2, "USR2"},
+                                                     {SIGALRM, "ALRM"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
+                                                     {SIGIO, "IO"},       {SIGSTKFLT, "STKFLT"}, {SIGXFSZ, "XFSZ"},
+                                                     {SIGRTMIN, "RTMIN"}, {SIGRTMAX, "RTMAX"}};
+    for (const auto &[sig, name] : ignored) {
+        ::kill(pid_t(server.processId()), sig);
+        EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*") << name;
+        ASSERT_EQ(server.state(), QProcess::Running) << name;
+    }
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL*kept#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    ASSERT_TRUE(StopServer()) << "a signal ignored is not one that ends it later";
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+}
+
 TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 {
     StartAll();

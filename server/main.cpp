@@ -11,6 +11,7 @@
 #include "server/windows/ServerDlg.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace server;
@@ -66,23 +69,39 @@ void installSignalHandlers()
         ignore(sig);
 }
 
-// A second copy of the same user ends at once, saying where the running one is: on
-// standard error, and in a box where windows are shown.
+// How long a box of a copy that does not start stays: the copy ends within a second,
+// whoever looks at its box.
+constexpr int kEndingBoxMs = 800;
+
+// Says why this copy does not start, on standard error and, where windows are shown,
+// in a box that closes itself; returns code.
+int sayAndEnd(int argc, char **argv, const std::function<QString()> &text, int code)
+{
+    QApplication app(argc, argv);
+    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    const QString said = text();
+    std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const std::unique_ptr<QMessageBox> box = platform::CreateMessageBox(
+            {said, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION});
+        QObject::connect(box.get(), &QDialog::finished, &app, &QApplication::quit);
+        QTimer::singleShot(kEndingBoxMs, &app, &QApplication::quit);
+        box->show();
+        app.exec();
+    }
+    return code;
+}
+
+// A second copy of the same user ends at once, saying where the running one is.
 int sayAlreadyRunning(int argc, char **argv, const QByteArray &holder)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], CServerApp::kIfNotRunning) == 0)
             return 0;
     }
-    QApplication app(argc, argv);
-    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
-    const QString text = CServerApp::AlreadyRunningText(holder);
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        platform::InstallStandardDialogs();
-        platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    }
-    return 0;
+    return sayAndEnd(
+        argc, argv, [&] { return CServerApp::AlreadyRunningText(holder); }, 0);
 }
 } // namespace
 

@@ -90,6 +90,43 @@ bool EndsOnSigterm(QProcess &server, int timeoutMs)
     return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
+// An X server of the test's own, for programs that draw on a real display: Xvfb on
+// VELDMARK_TEST_DISPLAY (":99" when unset); one already there is used as it is.
+class OwnXServer
+{
+public:
+    ~OwnXServer()
+    {
+        if (m_x.state() != QProcess::NotRunning) {
+            m_x.terminate();
+            if (!m_x.waitForFinished(5000))
+                m_x.kill();
+        }
+    }
+    bool Start()
+    {
+        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY", QStringLiteral(":99"));
+        const QString socket = "/tmp/.X11-unix/X" + m_display.mid(1);
+        if (QFileInfo::exists(socket))
+            return true;
+        m_x.setProcessChannelMode(QProcess::MergedChannels);
+        m_x.start("Xvfb", {m_display, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+        if (!m_x.waitForStarted(10000))
+            return false;
+        return testsupport::waitFor([&] { return QFileInfo::exists(socket) || m_x.state() == QProcess::NotRunning; },
+                                    20000)
+            && QFileInfo::exists(socket);
+    }
+    QString Display() const { return m_display; }
+    QString Said()
+    {
+        return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAll()) + m_x.errorString();
+    }
+
+private:
+    QProcess m_x;
+    QString m_display;
+};
 } // namespace
 
 TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
@@ -641,25 +678,38 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
-TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndTheFirstGoesOn)
+TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 {
     StartAll();
-    auto runSecond = [&](const QStringList &arguments) {
+    OwnXServer x;
+    ASSERT_TRUE(x.Start()) << x.Said().toStdString();
+    // Where windows are shown its box must not hold it; offscreen none is.
+    const QList<QPair<QString, QString>> displays = {{"offscreen", {}}, {"minimal", {}}, {"xcb", x.Display()}};
+    auto runSecond = [&](const QPair<QString, QString> &display, const QStringList &arguments) {
         QProcess second;
-        second.setProcessEnvironment(ServerEnvironment());
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("QT_QPA_PLATFORM", display.first);
+        if (!display.second.isEmpty())
+            env.insert("DISPLAY", display.second);
+        second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
-        EXPECT_TRUE(second.waitForFinished(20000));
-        EXPECT_EQ(second.exitCode(), 0);
+        // Far above its second: the end is waited for, not timed.
+        EXPECT_TRUE(second.waitForFinished(20000)) << display.first.toStdString();
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << display.first.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << display.first.toStdString();
         return QString::fromLocal8Bit(second.readAllStandardError());
     };
     // The profile may name another port by now (the run script writes it before each start).
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
-    const QString said = runSecond({});
-    EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
-                                  .arg(server.processId())
-                                  .arg(port)))
-        << said.toStdString();
-    EXPECT_FALSE(runSecond({"--if-not-running"}).contains("Veldmark2")) << "started in case: not a word";
+    for (const auto &display : displays) {
+        const QString said = runSecond(display, {});
+        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
+                                      .arg(server.processId())
+                                      .arg(port)))
+            << display.first.toStdString() << ": " << said.toStdString();
+        EXPECT_FALSE(runSecond(display, {"--if-not-running"}).contains("Veldmark2"))
+            << display.first.toStdString() << ": started in case, not a word";
+    }
     auto a = NewClient();
     a->BecomeConfigClient();
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");

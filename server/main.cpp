@@ -108,6 +108,18 @@ int sayAlreadyRunning(int argc, char **argv, const QByteArray &holder)
 int main(int argc, char **argv)
 {
     platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName));
+    // Without its guard the server cannot tell whether another copy runs: it does not
+    // start, and says what failed.
+    if (!instance.error().isEmpty()) {
+        const QString error = instance.error();
+        return sayAndEnd(
+            argc, argv,
+            [&] {
+                return CLocale::Tr(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1"))
+                    .arg(error);
+            },
+            1);
+    }
     if (!instance.isFirst())
         return sayAlreadyRunning(argc, argv, instance.holderInfo());
     instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), 0));

@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <thread>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -714,6 +717,52 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
     a->BecomeConfigClient();
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+// Without a usable place for its guard the server cannot know whether another copy
+// runs: it says what failed, where and why, and does not start.
+TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    ASSERT_TRUE(QDir().mkpath(root + "/folder/Veldmark2.lock"));
+    ASSERT_TRUE(QDir().mkpath(root + "/looped"));
+    ASSERT_TRUE(QFile::link(root + "/looped/Veldmark2.lock", root + "/looped/Veldmark2.lock"));
+    {
+        QFile plain(root + "/plain");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString runtime;
+        QString lock;
+        int error;
+    };
+    QList<Case> cases = {
+        {root + "/plain", root + "/plain/Veldmark2.lock", ENOTDIR},
+        {root + "/plain/below", root + "/plain/below/Veldmark2.lock", ENOTDIR},
+        {root + "/folder", root + "/folder/Veldmark2.lock", EISDIR},
+        {root + "/looped", root + "/looped/Veldmark2.lock", ELOOP},
+    };
+    // Folder permissions do not hold the superuser back.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(root + "/readonly"));
+        QFile::setPermissions(root + "/readonly", QFile::ReadOwner | QFile::ExeOwner);
+        cases.append({root + "/readonly", root + "/readonly/Veldmark2.lock", EACCES});
+    }
+    for (const Case &c : cases) {
+        QProcess start;
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("XDG_RUNTIME_DIR", c.runtime);
+        start.setProcessEnvironment(env);
+        start.start(ServerBinary(), {});
+        ASSERT_TRUE(start.waitForFinished(20000)) << c.runtime.toStdString();
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 1) << c.runtime.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2")
+                                      .arg(c.lock, QString::fromLocal8Bit(std::strerror(c.error)))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Processo")) << said.toStdString();
+    }
 }
 
 TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)

@@ -343,7 +343,10 @@ TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
 }
 
-TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
+// A monitor alone (no configuration client) gets the lamp states, and gets them again
+// after the cable was pulled and put back: the poll that lost the exchange has the
+// port asked for again.
+TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLineReturns)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3"};
@@ -351,6 +354,24 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+
+    sim->DropLine();
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 20000)) << "the poll misses its answers";
+    ASSERT_TRUE(sim->ReturnLine());
+    // Dumps that ended before the poll gave up do not count.
+    auto dumpsSinceNoConnect = [&] {
+        int ends = -1;
+        for (const ServerMessage &m : monitor->Received()) {
+            if (m.type == MSG_NO_CONNECT)
+                ends = 0;
+            else if (m.type == MSG_STATUS_END && ends >= 0)
+                ++ends;
+        }
+        return ends;
+    };
+    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, 30000)) << "the lamps come back";
     EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
@@ -533,36 +554,6 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_TRUE(sim->Simulator().IsFramed());
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
-}
-
-// Monitors alone, no configuration client: the poll loses the exchange when the cable
-// is pulled, the port is asked for again, and the lamps come back with the line.
-TEST_F(ServerE2E, MonitorsAloneGetTheirLampsBackWhenTheLineReturns)
-{
-    pabxsim::SimOptions options;
-    options.calls = QStringList{"0:2:B3"};
-    StartAll(options);
-    auto monitor = NewClient();
-    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
-    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000));
-
-    sim->DropLine();
-    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 20000)) << "the poll misses its answers";
-    ASSERT_TRUE(sim->ReturnLine());
-    // Dumps that ended before the poll gave up do not count.
-    auto dumpsSinceNoConnect = [&] {
-        int ends = -1;
-        for (const ServerMessage &m : monitor->Received()) {
-            if (m.type == MSG_NO_CONNECT)
-                ends = 0;
-            else if (m.type == MSG_STATUS_END && ends >= 0)
-                ++ends;
-        }
-        return ends;
-    };
-    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, 30000)) << "the lamps come back";
-    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
-    EXPECT_TRUE(sim->Simulator().IsFramed());
 }
 
 // The signals that end a process close the server as SIGTERM does: the clients are

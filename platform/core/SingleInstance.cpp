@@ -23,12 +23,14 @@ SingleInstance::SingleInstance(const QString &name)
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         // Not another copy: no guard can be had here at all.
-        m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK)
-            m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        if (error != EWOULDBLOCK)
+            m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         ::close(fd);
         return;
     }

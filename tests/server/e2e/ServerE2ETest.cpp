@@ -94,7 +94,8 @@ bool EndsOnSigterm(QProcess &server, int timeoutMs)
 }
 
 // An X server of the test's own, for programs that draw on a real display: Xvfb on
-// VELDMARK_TEST_DISPLAY (":99" when unset); one already there is used as it is.
+// VELDMARK_TEST_DISPLAY (":99" when unset), with no lock or socket file (it listens
+// on the abstract socket only), ready once it says its display number.
 class OwnXServer
 {
 public:
@@ -109,26 +110,30 @@ public:
     bool Start()
     {
         m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY", QStringLiteral(":99"));
-        const QString socket = "/tmp/.X11-unix/X" + m_display.mid(1);
-        if (QFileInfo::exists(socket))
-            return true;
-        m_x.setProcessChannelMode(QProcess::MergedChannels);
-        m_x.start("Xvfb", {m_display, "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+        m_x.start("Xvfb",
+                  {m_display, "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0",
+                   "800x600x24"});
         if (!m_x.waitForStarted(10000))
             return false;
-        return testsupport::waitFor([&] { return QFileInfo::exists(socket) || m_x.state() == QProcess::NotRunning; },
-                                    20000)
-            && QFileInfo::exists(socket);
+        return testsupport::waitFor(
+                   [&] {
+                       m_ready += m_x.readAllStandardOutput();
+                       return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
+                   },
+                   20000)
+            && m_x.state() == QProcess::Running;
     }
     QString Display() const { return m_display; }
     QString Said()
     {
-        return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAll()) + m_x.errorString();
+        return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAllStandardError())
+            + m_x.errorString();
     }
 
 private:
     QProcess m_x;
     QString m_display;
+    QByteArray m_ready;
 };
 } // namespace
 

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils clang-format
+  xvfb
 )
 # The fuzz targets build with clang and its libFuzzer.
 for arg in "$@"; do

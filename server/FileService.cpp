@@ -195,44 +195,99 @@ void CFileService::startRead(CClientSocket *client, Transfer &t, const ServerMes
     sendNextBlock(client, t, true);
 }
 
+void CFileService::refuseWrite(CClientSocket *client, Transfer &t, const QByteArray &name, unsigned char sequence)
+{
+    endWrite(t, false);
+    t.ended = false;
+    t.refused = true;
+    t.name = name;
+    t.lastSeen = sequence;
+    answer(client, OpWrite, 0);
+}
+
 void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record)
 {
     const char *p = record.payload.data();
     const unsigned char sequence = static_cast<unsigned char>(p[1]);
-    if (sequence == t.lastWritten) {
-        answer(client, OpWrite, 1);
-        return;
-    }
     const int count = record.DataLength() >= kDataOffset ? ReadInt32(p + kCountOffset) : -1;
+    // The name field up to its NUL, only as a mark of which upload a block belongs to.
+    const QByteArray name = record.DataLength() >= kCountOffset
+        ? QByteArray(p + kNameOffset, int(qstrnlen(p + kNameOffset, kNameSize)))
+        : QByteArray();
     // The data must lie inside the block and inside what the record says it carries.
-    if (count < 0 || count > kMaxData || kDataOffset + count > record.DataLength()) {
-        endWrite(t, false);
-        answer(client, OpWrite, 0);
+    const bool valid = count >= 0 && count <= kMaxData && kDataOffset + count <= record.DataLength();
+
+    // A refused upload that goes on (its next block, or one sent again) is refused
+    // again: its later blocks must not become a file of their own.
+    if (t.refused) {
+        if (name == t.name && (sequence == t.lastSeen || sequence == static_cast<unsigned char>(t.lastSeen + 1))) {
+            t.lastSeen = sequence;
+            // Its end block ends it: the next upload may start with any first block.
+            if (valid && count == 0)
+                t.refused = false;
+            answer(client, OpWrite, 0);
+            return;
+        }
+        t.refused = false;
+    }
+
+    if (t.writeFile) {
+        if (name == t.name && sequence == t.lastWritten) {
+            answer(client, OpWrite, 1);
+            return;
+        }
+        // Only the next block of the same upload continues it; a first block starts
+        // a new one, anything else ends it unwritten.
+        if (name != t.name || sequence != static_cast<unsigned char>(t.lastWritten + 1)) {
+            endWrite(t, false);
+            if (sequence != 1) {
+                refuseWrite(client, t, name, sequence);
+                return;
+            }
+        }
+    } else {
+        // Block 0 counts as sent already (nothing written yet). So does an end block
+        // right after the upload just committed: its own sent again when its answer
+        // was lost, or the second empty block with which an empty file is sent.
+        const bool afterEnd =
+            sequence == t.endSequence || (sequence != 1 && sequence == static_cast<unsigned char>(t.endSequence + 1));
+        if (sequence == 0 || (t.ended && valid && count == 0 && afterEnd && name == t.name)) {
+            answer(client, OpWrite, 1);
+            return;
+        }
+        // A file is made only from an upload's first block on.
+        if (sequence != 1) {
+            refuseWrite(client, t, name, sequence);
+            return;
+        }
+    }
+    if (!valid) {
+        refuseWrite(client, t, name, sequence);
         return;
     }
     if (!t.writeFile) {
         const QString path = ResolveName(p + kNameOffset);
         auto file = std::make_unique<QSaveFile>(path);
         if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly)) {
-            answer(client, OpWrite, 0);
+            refuseWrite(client, t, name, sequence);
             return;
         }
         t.writeFile = std::move(file);
         t.writePath = path;
+        t.name = name;
+        t.ended = false;
         // The file it replaces no longer counts once this one is in.
         t.folderBase = FolderUsage(path);
         t.commitsSeen = m_commits;
     }
     // Even an empty file takes a block: the folder's limit bounds how many there are.
     if (!folderTakes(t, count)) {
-        endWrite(t, false);
-        answer(client, OpWrite, 0);
+        refuseWrite(client, t, name, sequence);
         return;
     }
     if (count != 0) {
         if (t.written + count > m_uploadLimit || t.writeFile->write(p + kDataOffset, count) != count) {
-            endWrite(t, false);
-            answer(client, OpWrite, 0);
+            refuseWrite(client, t, name, sequence);
             return;
         }
         t.written += count;
@@ -242,7 +297,13 @@ void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMe
     }
     bool ok = false;
     endWrite(t, true, &ok);
-    answer(client, OpWrite, ok ? 1 : 0);
+    if (!ok) {
+        refuseWrite(client, t, name, sequence);
+        return;
+    }
+    t.ended = true;
+    t.endSequence = sequence;
+    answer(client, OpWrite, 1);
 }
 
 void CFileService::ServeFile(CClientSocket *client, const ServerMessage &record)

@@ -75,6 +75,16 @@ private:
         QString writePath;
         qint64 written = 0;
         unsigned char lastWritten = 0;
+        // The name field of the upload under way, refused, or last committed.
+        QByteArray name;
+        // A refused upload that goes on stays refused until a new one starts at its
+        // first block; lastSeen is the sequence of its latest block.
+        bool refused = false;
+        unsigned char lastSeen = 0;
+        // The end block of the upload last committed, so that its resend is answered
+        // as done rather than taken as a new upload.
+        bool ended = false;
+        unsigned char endSequence = 0;
         // What the folder held when this upload started (its own old file left out),
         // and how many uploads had ended in the folder by then.
         qint64 folderBase = 0;
@@ -86,6 +96,8 @@ private:
     void startRead(CClientSocket *client, Transfer &t, const ServerMessage &record);
     void writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record);
     void endWrite(Transfer &t, bool commit, bool *ok = nullptr);
+    // Ends t's upload unwritten, answers the failure and keeps refusing its blocks.
+    void refuseWrite(CClientSocket *client, Transfer &t, const QByteArray &name, unsigned char sequence);
     // Whether count more bytes of t keep the folder within its limit.
     bool folderTakes(Transfer &t, qint64 count);
     static qint64 Blocks(qint64 bytes);

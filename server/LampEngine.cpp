@@ -223,6 +223,7 @@ bool CLampEngine::OnTimer(int id)
         } else {
             m_queryState = QueryIdle;
             m_host->BroadcastNoConnect();
+            m_host->PollLostExchange();
         }
         return true;
     case TimerBitmap:

@@ -28,6 +28,8 @@ public:
     virtual void CloseDump() {}
     // "NO_CONNECT" as MSG_NO_CONNECT with the monitors' mode mask.
     virtual void BroadcastNoConnect() = 0;
+    // The poll gave up after the third missed status answer: the exchange is silent.
+    virtual void PollLostExchange() {}
 };
 
 class CLampEngine

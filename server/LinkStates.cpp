@@ -262,6 +262,26 @@ void CServerCore::retryOpen()
         EnterFramedMode();
 }
 
+void CServerCore::PollLostExchange()
+{
+    // Closed by the user, being asked for again, passed through raw or still looked
+    // for: the poll is not the one to start the line afresh.
+    if (!m_link->IsOpen() || m_reserved || (m_linkState != LinkFramed && m_linkState != LinkNotFramed))
+        return;
+    // As when a client's request goes unanswered: the line is started afresh (a port
+    // that is gone is asked for again every second), and the switch's "OK" restarts
+    // the poll.
+    m_linkState = LinkNotFramed;
+    KillTimer(TimerReply);
+    m_link->SetMode(IPabxLinkControl::ModeText);
+    m_link->FlushQueue();
+    m_gate.ClearInFlight();
+    renewLine([this](bool had) {
+        if (had && m_monitorCount > 0 && m_linkState == LinkNotFramed)
+            EnterFramedMode();
+    });
+}
+
 void CServerCore::identifyTimeout()
 {
     if (m_identifyRetries < 2) {

@@ -160,6 +160,7 @@ public:
     void SendToMonitors(const ServerMessage &message) override;
     void CloseDump() override;
     void BroadcastNoConnect() override;
+    void PollLostExchange() override;
 
 protected:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;

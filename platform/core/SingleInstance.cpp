@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,9 +21,16 @@ SingleInstance::SingleInstance(const QString &name)
     m_path = dir + "/" + name + ".lock";
     const QByteArray path = QFile::encodeName(m_path);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        // Not another copy: no guard can be had here at all.
+        const int error = errno;
+        m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error != EWOULDBLOCK)
+            m_error = m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
         ::close(fd);
         return;
     }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -245,6 +247,127 @@ TEST_F(FileServiceTest, TheFolderHoldsNoMoreThanItsLimitInAllAndOldFilesStay)
     EXPECT_EQ(LastAnswer(a), Answer(0, 1));
     EXPECT_EQ(ReadFile(folder + "/a.bin").size(), 5 * 1024);
     EXPECT_FALSE(QFile::exists(folder + "/b.bin"));
+}
+
+// A client that goes on sending after its upload was refused: none of its later blocks
+// may open a file of their own and replace the old file with the upload's tail.
+TEST_F(FileServiceTest, ARefusedUploadThatGoesOnKeepsTheOldFile)
+{
+    service.SetFolderLimit(1024 * 1024);
+    QByteArray old(3 * 1024, '\0');
+    for (int k = 0; k < old.size(); ++k)
+        old[k] = char(k * 13);
+    WriteFile(folder + "/keep.bin", old);
+    WriteFile(folder + "/filler.bin", QByteArray(900 * 1024, 'f'));
+
+    const int blocks = 300; // the sequence wraps past 255 while refused
+    QList<QByteArray> answers;
+    for (int k = 1; k <= blocks; ++k) {
+        service.ServeFile(&a, Block(0, (unsigned char)k, "keep.bin", QByteArray(1024, char('A' + k % 26))));
+        answers.append(LastAnswer(a));
+    }
+    service.ServeFile(&a, Block(0, (unsigned char)(blocks + 1), "keep.bin", {}));
+    answers.append(LastAnswer(a));
+
+    const qsizetype refusedAt = answers.indexOf(Answer(0, 0));
+    ASSERT_GT(refusedAt, 0) << "the folder's limit refuses the upload on the way";
+    const qsizetype firstTaken = answers.indexOf(Answer(0, 1), refusedAt);
+    EXPECT_EQ(firstTaken, -1) << "block " << firstTaken + 1 << " taken after the refusal at block " << refusedAt + 1;
+    EXPECT_FALSE(service.IsWriting(1));
+    EXPECT_EQ(ReadFile(folder + "/keep.bin"), old);
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"filler.bin", "keep.bin"}));
+
+    // A new upload from its first block is served again.
+    service.ServeFile(&a, Block(0, 1, "keep.bin", "new"));
+    service.ServeFile(&a, Block(0, 2, "keep.bin", {}));
+    EXPECT_EQ(LastAnswer(a), Answer(0, 1));
+    EXPECT_EQ(ReadFile(folder + "/keep.bin"), "new");
+}
+
+// Only a whole sequence from the first block on makes a file; otherwise the old stays.
+TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
+{
+    struct Step {
+        int seq;
+        const char *name;
+        QByteArray data;
+    };
+    struct Case {
+        const char *what;
+        QList<Step> steps;
+        QByteArray expected;
+        QByteArray lastAnswer;
+    };
+    QByteArray wrapped;
+    QList<Step> wrapping;
+    for (int k = 1; k <= 300; ++k) {
+        const QByteArray data(1024, char('a' + k % 26));
+        wrapped += data;
+        wrapping.append({k & 0xFF, "t.trf", data});
+    }
+    wrapping.append({301 & 0xFF, "t.trf", {}});
+    const QList<Case> cases = {
+        {"starts mid-sequence", {{5, "t.trf", "x"}, {6, "t.trf", "y"}, {7, "t.trf", {}}}, "old", Answer(0, 0)},
+        {"only an end block", {{9, "t.trf", {}}}, "old", Answer(0, 0)},
+        {"a block missing", {{1, "t.trf", "x"}, {3, "t.trf", "y"}, {4, "t.trf", {}}}, "old", Answer(0, 0)},
+        {"another name's block in between",
+         {{1, "t.trf", "x"}, {2, "u.trf", "y"}, {3, "t.trf", {}}},
+         "old",
+         Answer(0, 0)},
+        {"started again from the first block",
+         {{1, "t.trf", "x"}, {2, "t.trf", "y"}, {1, "t.trf", "z"}, {2, "t.trf", {}}},
+         "z",
+         Answer(0, 1)},
+        {"the end block sent again after its lost answer",
+         {{1, "t.trf", "x"}, {2, "t.trf", {}}, {2, "t.trf", {}}},
+         "x",
+         Answer(0, 1)},
+        {"sequence numbers wrapping past 255", wrapping, wrapped, Answer(0, 1)},
+    };
+    for (const Case &c : cases) {
+        WriteFile(folder + "/t.trf", "old");
+        FakeClient client(7, CClientSocket::ModeConfig);
+        for (const Step &s : c.steps)
+            service.ServeFile(&client, Block(0, (unsigned char)s.seq, s.name, s.data));
+        EXPECT_EQ(LastAnswer(client), c.lastAnswer) << c.what;
+        EXPECT_EQ(ReadFile(folder + "/t.trf"), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(folder + "/u.trf")) << c.what;
+        EXPECT_FALSE(service.IsWriting(7)) << c.what;
+        service.ForgetClient(7);
+    }
+}
+
+// Clients that send far ahead of the answers, side by side, past the folder's limit:
+// every file in the folder afterwards is one whole upload.
+TEST_F(FileServiceTest, ParallelUploadsPastTheLimitLeaveNoFragments)
+{
+    const int blocksEach = 16;
+    service.SetFolderLimit(10 * CFileService::kSpaceBlock);
+    std::vector<std::unique_ptr<FakeClient>> clients;
+    for (int c = 0; c < 5; ++c)
+        clients.push_back(std::make_unique<FakeClient>(10 + c, CClientSocket::ModeConfig));
+    auto content = [](int c) { return QByteArray(blocksEach * 1024, char('0' + c)); };
+    for (int seq = 1; seq <= blocksEach + 1; ++seq) {
+        for (int c = 0; c < int(clients.size()); ++c) {
+            const QByteArray name = "up" + QByteArray::number(c) + ".bin";
+            service.ServeFile(clients[c].get(),
+                              Block(0, (unsigned char)seq, name, content(c).mid((seq - 1) * 1024, 1024)));
+        }
+    }
+    int whole = 0;
+    for (int c = 0; c < int(clients.size()); ++c) {
+        const QString path = folder + "/up" + QString::number(c) + ".bin";
+        const bool done = LastAnswer(*clients[c]) == Answer(0, 1);
+        EXPECT_EQ(QFile::exists(path), done) << c;
+        if (QFile::exists(path)) {
+            EXPECT_EQ(ReadFile(path), content(c)) << c;
+            ++whole;
+        }
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, int(clients.size())) << "the limit refused some";
 }
 
 TEST_F(FileServiceTest, TheFolderLimitComesFromTheServersProfile)

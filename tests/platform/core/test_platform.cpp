@@ -33,7 +33,10 @@ TEST(SingleInstance, SecondGuardOfTheSameNameIsRefused)
 {
     platform::SingleInstance first("Veldmark2");
     ASSERT_TRUE(first.isFirst());
-    EXPECT_FALSE(platform::SingleInstance("Veldmark2").isFirst());
+    EXPECT_TRUE(first.error().isEmpty());
+    platform::SingleInstance second("Veldmark2");
+    EXPECT_FALSE(second.isFirst());
+    EXPECT_TRUE(second.error().isEmpty()) << "held by another copy is no failure";
     EXPECT_TRUE(platform::SingleInstance("Veldmark2Lamp").isFirst());
 }
 

@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <thread>
+#include <unistd.h>
 
 using namespace e2e;
 
@@ -90,6 +93,48 @@ bool EndsOnSigterm(QProcess &server, int timeoutMs)
     return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
+// An X server of the test's own, for programs that draw on a real display: Xvfb on
+// VELDMARK_TEST_DISPLAY (":99" when unset), with no lock or socket file (it listens
+// on the abstract socket only), ready once it says its display number.
+class OwnXServer
+{
+public:
+    ~OwnXServer()
+    {
+        if (m_x.state() != QProcess::NotRunning) {
+            m_x.terminate();
+            if (!m_x.waitForFinished(5000))
+                m_x.kill();
+        }
+    }
+    bool Start()
+    {
+        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY", QStringLiteral(":99"));
+        m_x.start("Xvfb",
+                  {m_display, "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0",
+                   "800x600x24"});
+        if (!m_x.waitForStarted(10000))
+            return false;
+        return testsupport::waitFor(
+                   [&] {
+                       m_ready += m_x.readAllStandardOutput();
+                       return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
+                   },
+                   20000)
+            && m_x.state() == QProcess::Running;
+    }
+    QString Display() const { return m_display; }
+    QString Said()
+    {
+        return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAllStandardError())
+            + m_x.errorString();
+    }
+
+private:
+    QProcess m_x;
+    QString m_display;
+    QByteArray m_ready;
+};
 } // namespace
 
 TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
@@ -303,7 +348,10 @@ TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
 }
 
-TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
+// A monitor alone (no configuration client) gets the lamp states, and gets them again
+// after the cable was pulled and put back: the poll that lost the exchange has the
+// port asked for again.
+TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLineReturns)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3"};
@@ -311,6 +359,24 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStates)
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+
+    sim->DropLine();
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 20000)) << "the poll misses its answers";
+    ASSERT_TRUE(sim->ReturnLine());
+    // Dumps that ended before the poll gave up do not count.
+    auto dumpsSinceNoConnect = [&] {
+        int ends = -1;
+        for (const ServerMessage &m : monitor->Received()) {
+            if (m.type == MSG_NO_CONNECT)
+                ends = 0;
+            else if (m.type == MSG_STATUS_END && ends >= 0)
+                ++ends;
+        }
+        return ends;
+    };
+    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, 30000)) << "the lamps come back";
     EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
@@ -495,6 +561,67 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
 }
 
+// The signals that end a process close the server as SIGTERM does: the clients are
+// told, the exchange gets its "*EXIT#", and the data items read back after a restart.
+TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
+{
+    StartAll();
+    const QList<QPair<int, QByteArray>> closing = {
+        {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGXCPU, "XCPU"}, {SIGPWR, "PWR"}};
+    for (const auto &[sig, name] : closing) {
+        SCOPED_TRACE(name.constData());
+        if (server.state() == QProcess::NotRunning) {
+            QString error;
+            ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error))
+                << error.toStdString();
+        }
+        auto a = NewClient();
+        a->BecomeConfigClient();
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*" + name + "#"));
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+
+        ::kill(pid_t(server.processId()), sig);
+        ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "the closing record";
+        EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "\"*EXIT#\" to the exchange";
+
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+        auto b = NewClient();
+        ASSERT_TRUE(b->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(b->WaitFor(MSG_SERVER_COMMAND));
+        EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND).last(), "*PARCL*" + name + "#");
+        a->Close();
+        b->Close();
+    }
+}
+
+// The signals that would kill it unsaved and end nothing of a server's are ignored:
+// it goes on serving, and still closes saved at the end.
+TEST_F(ServerE2E, SignalsThatWouldKillTheServerUnsavedAreIgnored)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    const QList<QPair<int, const char *>> ignored = {{SIGPIPE, "PIPE"},   {SIGUSR1, "USR1"},     {SIGUSR2, "USR2"},
+                                                     {SIGALRM, "ALRM"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
+                                                     {SIGIO, "IO"},       {SIGSTKFLT, "STKFLT"}, {SIGXFSZ, "XFSZ"},
+                                                     {SIGRTMIN, "RTMIN"}, {SIGRTMAX, "RTMAX"}};
+    for (const auto &[sig, name] : ignored) {
+        ::kill(pid_t(server.processId()), sig);
+        EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*") << name;
+        ASSERT_EQ(server.state(), QProcess::Running) << name;
+    }
+    a->SendText(MSG_SERVER_COMMAND, "*PARCL*kept#");
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    ASSERT_TRUE(StopServer()) << "a signal ignored is not one that ends it later";
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+}
+
 TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 {
     StartAll();
@@ -550,29 +677,88 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
-TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndTheFirstGoesOn)
+TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 {
     StartAll();
-    auto runSecond = [&](const QStringList &arguments) {
+    OwnXServer x;
+    ASSERT_TRUE(x.Start()) << x.Said().toStdString();
+    // Where windows are shown its box must not hold it; offscreen none is.
+    const QList<QPair<QString, QString>> displays = {{"offscreen", {}}, {"minimal", {}}, {"xcb", x.Display()}};
+    auto runSecond = [&](const QPair<QString, QString> &display, const QStringList &arguments) {
         QProcess second;
-        second.setProcessEnvironment(ServerEnvironment());
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("QT_QPA_PLATFORM", display.first);
+        if (!display.second.isEmpty())
+            env.insert("DISPLAY", display.second);
+        second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
-        EXPECT_TRUE(second.waitForFinished(20000));
-        EXPECT_EQ(second.exitCode(), 0);
+        // Far above its second: the end is waited for, not timed.
+        EXPECT_TRUE(second.waitForFinished(20000)) << display.first.toStdString();
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << display.first.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << display.first.toStdString();
         return QString::fromLocal8Bit(second.readAllStandardError());
     };
     // The profile may name another port by now (the run script writes it before each start).
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
-    const QString said = runSecond({});
-    EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
-                                  .arg(server.processId())
-                                  .arg(port)))
-        << said.toStdString();
-    EXPECT_FALSE(runSecond({"--if-not-running"}).contains("Veldmark2")) << "started in case: not a word";
+    for (const auto &display : displays) {
+        const QString said = runSecond(display, {});
+        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
+                                      .arg(server.processId())
+                                      .arg(port)))
+            << display.first.toStdString() << ": " << said.toStdString();
+        EXPECT_FALSE(runSecond(display, {"--if-not-running"}).contains("Veldmark2"))
+            << display.first.toStdString() << ": started in case, not a word";
+    }
     auto a = NewClient();
     a->BecomeConfigClient();
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+// Without a usable place for its guard the server cannot know whether another copy
+// runs: it says what failed, where and why, and does not start.
+TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    ASSERT_TRUE(QDir().mkpath(root + "/folder/Veldmark2.lock"));
+    ASSERT_TRUE(QDir().mkpath(root + "/looped"));
+    ASSERT_TRUE(QFile::link(root + "/looped/Veldmark2.lock", root + "/looped/Veldmark2.lock"));
+    {
+        QFile plain(root + "/plain");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString runtime;
+        QString lock;
+        int error;
+    };
+    QList<Case> cases = {
+        {root + "/plain", root + "/plain/Veldmark2.lock", ENOTDIR},
+        {root + "/plain/below", root + "/plain/below/Veldmark2.lock", ENOTDIR},
+        {root + "/folder", root + "/folder/Veldmark2.lock", EISDIR},
+        {root + "/looped", root + "/looped/Veldmark2.lock", ELOOP},
+    };
+    // Folder permissions do not hold the superuser back.
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(root + "/readonly"));
+        QFile::setPermissions(root + "/readonly", QFile::ReadOwner | QFile::ExeOwner);
+        cases.append({root + "/readonly", root + "/readonly/Veldmark2.lock", EACCES});
+    }
+    for (const Case &c : cases) {
+        QProcess start;
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("XDG_RUNTIME_DIR", c.runtime);
+        start.setProcessEnvironment(env);
+        start.start(ServerBinary(), {});
+        ASSERT_TRUE(start.waitForFinished(20000)) << c.runtime.toStdString();
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 1) << c.runtime.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2")
+                                      .arg(c.lock, QString::fromLocal8Bit(std::strerror(c.error)))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Processo")) << said.toStdString();
+    }
 }
 
 TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)

@@ -6,6 +6,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -500,17 +501,18 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
 
 ImportResult ReadCallFile(const QString &path, bool csv)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // A call log file is text; far beyond any log's size it is something else.
-    if (file.size() > 64 * 1024 * 1024) {
+    QByteArray bytes;
+    const platform::FileRead read = platform::readRegularFile(path, kMaxCallFileSize, bytes);
+    if (read == platform::FileRead::CannotOpen)
+        return {};
+    if (read != platform::FileRead::Ok) {
         ImportResult r;
         r.accepted = true;
-        r.error = Loc("Il file è troppo grande.");
+        r.error = read == platform::FileRead::NotAFile ? Loc("Tipo di file errato") : Loc("Il file è troppo grande.");
         return r;
     }
-    return ReadCallText(file.readAll(), csv);
+    return ReadCallText(bytes, csv);
 }
 
 } // namespace calllog

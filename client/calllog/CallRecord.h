@@ -90,6 +90,7 @@ struct ImportResult {
     QList<CallLogEntry> entries;
 };
 ImportResult ReadCallFile(const QString &path, bool csv);
+constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;
 ImportResult ReadCallText(const QByteArray &text, bool csv);
 // One data line; false with the field's name (Italian) when a field is malformed.
 bool ParseCsvLine(const QString &line, CallLogEntry &entry, QString *badField = nullptr);

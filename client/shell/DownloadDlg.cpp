@@ -11,6 +11,7 @@
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/MDIFrame.h"
 #include "platform/ui/StandardDialogs.h"
@@ -275,8 +276,11 @@ QString CDownloadDlg::VoiceOutputPath(const QString &source, const QString &type
 
 bool CDownloadDlg::CheckFileType(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const platform::FileRead opened = platform::openRegularFile(path, kMaxFileBytes, file);
+    if (opened == platform::FileRead::NotAFile || opened == platform::FileRead::TooLarge)
+        return false;
+    if (opened != platform::FileRead::Ok) {
         platform::MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il file %1.")).arg(QFileInfo(path).fileName()),
                              CLocale::Tr(QStringLiteral("Download")), platform::MB_ICONEXCLAMATION);
         return false;

@@ -16,6 +16,8 @@ namespace net {
 namespace ProviderCsv {
 
 constexpr int kFields = 32;
+// No provider file a person writes comes near this size.
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 extern const char kHeaderLine1[];
 extern const char kHeaderLine2[];
 

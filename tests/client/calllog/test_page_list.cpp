@@ -1,6 +1,8 @@
 // The call-log list: filters, sorting, export and import through the page, the
 // printout, and pictures of the page.
 #include "PageFixture.h"
+#include "client/calllog/StampaContinua.h"
+#include "tests/common/FifoWatch.h"
 #include "tests/common/Snapshot.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/DocView.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/StandardDialogs.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -166,6 +169,45 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     QFile l(log);
     ASSERT_TRUE(l.open(QIODevice::ReadOnly));
     EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
+}
+
+TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
+{
+    QTemporaryDir dir;
+    QFile good(dir.filePath("calls.csv"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(calllog::ExportTitle().toLatin1()
+               + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+                 "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r\n");
+    good.close();
+    // Sparse: one byte past the limit without writing it.
+    QFile big(dir.filePath("big.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(calllog::kMaxCallFileSize + 1));
+    big.close();
+    testsupport::FifoWatch fifo(dir.filePath("pipe.csv"));
+    ASSERT_TRUE(fifo.Made());
+    const QStringList before = column(3);
+    ASSERT_EQ(before.size(), 5);
+
+    check(Page::IDC_FROM_FILE, true);
+    const struct {
+        QString path;
+        QString message; // empty: read
+    } cases[] = {
+        {dir.filePath("pipe.csv"), "Tipo di file errato"},
+        {big.fileName(), "Il file è troppo grande."},
+        {good.fileName(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testsupport::clearMessageBoxes();
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.path}; });
+        click(Page::IDC_READ);
+        platform::SetFileDialogHandler({});
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(column(3), c.message.isEmpty() ? QStringList{"0522123456"} : before);
+    }
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
 }
 
 TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)

@@ -9,8 +9,11 @@
 #include "client/tariffs/TariffSheet.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
+#include "tests/common/FifoWatch.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPrinter>
 
@@ -141,6 +144,63 @@ TEST_F(TariffClipboard, AProviderGoesOutAsCsvAndComesBack)
     ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("Riga 3, campo 5:"))
         << testsupport::messageBoxTexts()[0].toStdString();
+}
+
+TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDialog)
+{
+    // The page's two readers: "Apri" a tariff file, "Importa" a provider.
+    const QString trf = dir.filePath("tariffe.trf");
+    ASSERT_EQ(WriteTariffFile(trf, "0522", 1, page->Providers()), 1);
+    const QString csv = dir.filePath("alfa.csv");
+    nextFiles << csv;
+    popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
+    ASSERT_TRUE(QFile::exists(csv));
+    addProvider("Beta");
+    page->saved = 1; // "Apri" asks nothing
+
+    const struct {
+        const char *extension;
+        qint64 limit;
+        std::function<void()> pick;
+        QString tooLarge;            // the message for a file past the limit
+        QStringList namesAfterAGood; // the providers once the real file is read
+    } roads[] = {
+        {"trf",
+         TariffFile::kMaxFileSize,
+         [&] { click(P::IDC_OPEN); },
+         "Il file delle tariffe %1 è danneggiato: i dati delle tariffe non sono stati modificati.",
+         {"Alfa"}},
+        {"csv",
+         ProviderCsv::kMaxFileSize,
+         [&] { popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT); },
+         "Il file è troppo grande.",
+         {"Alfa", "Alfa_1"}},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.extension);
+        const QString fifoPath = dir.filePath(QStringLiteral("pipe.%1").arg(road.extension));
+        testsupport::FifoWatch fifo(fifoPath);
+        ASSERT_TRUE(fifo.Made());
+        QFile big(dir.filePath(QStringLiteral("big.%1").arg(road.extension)));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(road.limit + 1)); // sparse
+        big.close();
+        const QStringList before = names(page->Providers());
+        for (const auto &[path, message] : {std::pair{fifoPath, QStringLiteral("Tipo di file errato")},
+                                            {big.fileName(), QString(road.tooLarge).replace("%1", big.fileName())}}) {
+            testsupport::clearMessageBoxes();
+            nextFiles << path;
+            road.pick();
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{message});
+            EXPECT_EQ(names(page->Providers()), before);
+        }
+        EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+        testsupport::clearMessageBoxes();
+        nextFiles << dir.filePath(
+            QStringLiteral("%1.%2").arg(road.extension == QLatin1String("trf") ? "tariffe" : "alfa", road.extension));
+        road.pick();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+        EXPECT_EQ(names(page->Providers()), road.namesAfterAGood);
+    }
 }
 
 TEST_F(TariffClipboard, KnownPlacesAreAddedByName)

@@ -2,10 +2,16 @@
 // reopen the editor file, export the exchange's table, print the tariff report.
 #include "tests/lcr/windows/Fixture.h"
 
+#include "lcr/LccFile.h"
 #include "lcr/LcrExport.h"
+#include "lcr/LcrIniFile.h"
+#include "lcr/windows/Veldmark2LCRApp.h"
 #include "lcr/windows/HtmlPrint.h"
+#include "tests/common/FifoWatch.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -81,6 +87,38 @@ TEST_F(Commands, SavedConfigurationReopensWithItsTable)
     command(CVeldmark2LCRDlg::ID_FILE_NEW);
     command(CVeldmark2LCRDlg::ID_FILE_OPEN);
     EXPECT_TRUE(providerLines().isEmpty());
+}
+
+TEST_F(Commands, OnlyARegularFileOfAnEditorFilesSizeIsOpened)
+{
+    nextFile = files.filePath("tariffe");
+    testsupport::answerMessageBoxes({platform::IDYES});
+    command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    ASSERT_TRUE(QFile::exists(files.filePath("tariffe.lcc")));
+    command(CVeldmark2LCRDlg::ID_FILE_NEW);
+    showPage(1);
+    testsupport::FifoWatch fifo(files.filePath("pipe.lcc"));
+    ASSERT_TRUE(fifo.Made());
+    QFile big(files.filePath("big.lcc"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(LccFile::kMaxFileSize + 1)); // sparse
+    big.close();
+
+    for (const QString &path : {files.filePath("pipe.lcc"), big.fileName()}) {
+        testsupport::clearMessageBoxes();
+        nextFile = path;
+        command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Il file %1 è danneggiato o non è un file di configurazione LCR: la "
+                                             "configurazione corrente non è stata modificata.")
+                                  .arg(path)});
+        EXPECT_TRUE(providerLines().isEmpty()) << path.toStdString();
+    }
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+    testsupport::clearMessageBoxes();
+    nextFile = files.filePath("tariffe.lcc");
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    EXPECT_EQ(providerLines(), (QStringList{"Alfa", "Beta"}));
 }
 
 TEST_F(Commands, ExportWritesTheExchangesTable)

@@ -278,7 +278,10 @@ TEST_F(DocViewTest, OnlyARegularFileOpensAsADocument)
     QDir().mkpath(dir);
     testsupport::FifoWatch fifo(dir + "/pipe.txt");
     ASSERT_TRUE(fifo.Made());
-    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt"}) {
+    QFile big(dir + "/big.txt"); // sparse, one byte past what a document holds
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(Document::kMaxFileBytes + 1));
+    big.close();
+    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt", big.fileName()}) {
         testsupport::clearMessageBoxes();
         EXPECT_EQ(tmpl.OpenDocumentFile(path), nullptr) << path.toStdString();
         ASSERT_EQ(testsupport::messageBoxes().size(), 1);

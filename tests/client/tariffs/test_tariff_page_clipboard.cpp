@@ -146,6 +146,32 @@ TEST_F(TariffClipboard, AProviderGoesOutAsCsvAndComesBack)
         << testsupport::messageBoxTexts()[0].toStdString();
 }
 
+TEST_F(TariffClipboard, AQuoteNeverClosedRefusesTheFileNamingItsLine)
+{
+    const QByteArray header = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    const struct {
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"\"Tele Net;1055;Locali;0522;08:00;18:00;10,00;1,50\r\n;;Nazionali;0\r\n;;;-00\r\n",
+         "Riga 3, campo 1: le virgolette aperte non sono chiuse. Nessun provider è stato importato."},
+        {"Tele Net;1055;Locali;0522;08:00;18:00;10,00;1,50\r\n;;\"Nazionali;0\r\n;;;-00\r\n",
+         "Riga 4, campo 3: le virgolette aperte non sono chiuse. Nessun provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        QFile csv(dir.filePath("virgolette.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(header + c.body);
+        csv.close();
+        testsupport::clearMessageBoxes();
+        nextFiles << csv.fileName();
+        popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.message});
+        EXPECT_EQ(names(page->Providers()), QStringList{"Alfa"});
+        EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), QStringList{"Alfa"});
+    }
+}
+
 TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDialog)
 {
     // The page's two readers: "Apri" a tariff file, "Importa" a provider.

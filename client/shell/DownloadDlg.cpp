@@ -65,6 +65,21 @@ QString filterOf(char filter, const QString &name)
     }
 }
 
+// Each kind of file to download keeps its own folder.
+QString folderKind(char filter)
+{
+    switch (filter) {
+    case 'B':
+        return QStringLiteral("firmware");
+    case 'W':
+        return QStringLiteral("voice");
+    case 'F':
+        return QStringLiteral("phrases");
+    default:
+        return QStringLiteral("lcr");
+    }
+}
+
 } // namespace
 
 CDownloadDlg::CDownloadDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CDownloadDlg>())
@@ -217,6 +232,7 @@ bool CDownloadDlg::OnCommand(int id)
             continue;
         platform::FileDialogRequest request;
         request.filter = filterOf(kKinds[k].filter, CLocale::Tr(QString::fromUtf8(kKinds[k].filterName)));
+        request.kind = folderKind(kKinds[k].filter);
         request.parent = this;
         const QString path = platform::GetFileName(request);
         if (!path.isEmpty())

@@ -67,6 +67,7 @@ QString askCsvPath(QWidget *parent, bool save, const QString &fileName = {})
     request.fileName = fileName;
     request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
     request.defaultExtension = QStringLiteral("csv");
+    request.kind = QStringLiteral("provider-csv");
     request.parent = parent;
     return platform::GetFileName(request);
 }

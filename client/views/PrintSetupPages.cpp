@@ -111,6 +111,7 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
     request.filter = QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|*.bmp;*.jpg;*.gif;*.png;*.tif|"
                                     "All Files (*.*)|*.*||");
     request.fileName = m_ui->picturePath->text();
+    request.kind = QStringLiteral("picture");
     request.parent = this;
     const QString chosen = platform::GetFileName(request);
     if (chosen.isEmpty())
@@ -124,9 +125,9 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
                              CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
         return true;
     }
-    return true;
     m_picturePath = chosen;
     m_ui->picturePath->setText(chosen);
+    return true;
 }
 
 void CPrintSetupGeneralPage::OnOK()

@@ -168,6 +168,7 @@ bool Document::DoSave(const QString &path, bool replace)
         FileDialogRequest request;
         request.save = true;
         request.fileName = target.isEmpty() ? m_title : target;
+        request.kind = QStringLiteral("document");
         if (m_template) {
             request.filter = m_template->filter;
             request.defaultExtension = m_template->defaultExtension;

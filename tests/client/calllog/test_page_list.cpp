@@ -3,6 +3,7 @@
 #include "PageFixture.h"
 #include "client/calllog/StampaContinua.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/Snapshot.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/DocView.h"
@@ -208,6 +209,42 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
         EXPECT_EQ(column(3), c.message.isEmpty() ? QStringList{"0522123456"} : before);
     }
     EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+}
+
+TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
+{
+    QTemporaryDir dir;
+    testsupport::FileDialogProbe probe;
+    const QString saved = dir.filePath("logs/calls.csv");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")) && QDir().mkpath(dir.filePath("printed")));
+    CStampaContinuaPageSetup printSetup;
+    const struct {
+        const char *picker;
+        std::function<void()> open;
+        QString file;   // picked the first time
+        QString folder; // offered the second time
+    } pickers[] = {
+        {"Salva", [&] { click(Page::IDC_SAVE); }, saved, dir.filePath("logs")},
+        {"Leggi da file",
+         [&] {
+             check(Page::IDC_FROM_FILE, true);
+             click(Page::IDC_READ);
+         },
+         saved, dir.filePath("logs")},
+        {"Stampa continua: Salva", [&] { printSetup.OnItemClick(1); }, dir.filePath("printed/list.txt"),
+         dir.filePath("printed")},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.picker);
+        probe.answer = p.file;
+        p.open();
+        probe.answer.clear();
+        p.open();
+        EXPECT_EQ(probe.offered, p.folder);
+    }
+    // The printout's folder is not the list's.
+    pickers[0].open();
+    EXPECT_EQ(probe.offered, dir.filePath("logs"));
 }
 
 TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)

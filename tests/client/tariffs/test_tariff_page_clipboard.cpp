@@ -10,6 +10,7 @@
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,35 @@ TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDi
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
         EXPECT_EQ(names(page->Providers()), road.namesAfterAGood);
     }
+}
+
+TEST_F(TariffClipboard, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
+{
+    testsupport::FileDialogProbe probe;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("tariffe")) && QDir().mkpath(dir.filePath("provider")));
+    const QString trf = dir.filePath("tariffe/t.trf");
+    const QString csv = dir.filePath("provider/alfa.csv");
+    const struct {
+        const char *picker;
+        std::function<void()> open;
+        QString file;
+    } pickers[] = {
+        {"Salva", [&] { click(P::IDC_SAVE); }, trf},
+        {"Apri", [&] { click(P::IDC_OPEN); }, trf},
+        {"Esporta", [&] { popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT); }, csv},
+        {"Importa", [&] { popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT); }, csv},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.picker);
+        page->saved = 1;
+        probe.answer = p.file;
+        p.open();
+        probe.answer.clear();
+        p.open();
+        EXPECT_EQ(probe.offered, QFileInfo(p.file).absolutePath());
+    }
+    pickers[0].open(); // the provider files' folder is not the tariff files'
+    EXPECT_EQ(probe.offered, dir.filePath("tariffe"));
 }
 
 TEST_F(TariffClipboard, KnownPlacesAreAddedByName)

@@ -10,6 +10,7 @@
 #include "platform/ui/TreePropertySheet.h"
 #include "tests/client/views/ReportTestSupport.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,23 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
     picture.SetImageFile(good);
     EXPECT_EQ(picture.GetImage().size(), QSize(4, 2));
     EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+}
+
+TEST_F(PrintSetupPages, ThePictureDialogOpensInTheFolderOfTheLastPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("loghi")));
+    const QString logo = dir.filePath("loghi/logo.png");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(logo));
+    show(general);
+    testsupport::FileDialogProbe probe;
+    probe.answer = logo;
+    general.Item<QPushButton>(1181)->click();
+    ASSERT_EQ(general.Item<QLineEdit>(1393)->text(), logo);
+    general.Item<QLineEdit>(1393)->clear(); // no picture: the dialog has no path to start from
+    probe.answer.clear();
+    general.Item<QPushButton>(1181)->click();
+    EXPECT_EQ(probe.offered, dir.filePath("loghi"));
 }
 
 TEST_F(PrintSetupPages, LinesPerPageFromOneToSixty)

@@ -8,6 +8,7 @@
 #include "lcr/windows/Veldmark2LCRApp.h"
 #include "lcr/windows/HtmlPrint.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,44 @@ TEST_F(Commands, OnlyARegularFileOfAnEditorFilesSizeIsOpened)
     command(CVeldmark2LCRDlg::ID_FILE_OPEN);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(providerLines(), (QStringList{"Alfa", "Beta"}));
+}
+
+TEST_F(Commands, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
+{
+    testsupport::FileDialogProbe probe;
+    ASSERT_TRUE(QDir().mkpath(files.filePath("fasce")) && QDir().mkpath(files.filePath("pabx")));
+    testsupport::answerMessageBoxes({platform::IDYES}); // Beta's prefix is cut to four digits
+    const struct {
+        int command;
+        QString file;
+    } pickers[] = {
+        {CVeldmark2LCRDlg::ID_FILE_SAVE, files.filePath("fasce/tariffe.lcc")},
+        {CVeldmark2LCRDlg::ID_FILE_OPEN, files.filePath("fasce/tariffe.lcc")},
+        {CVeldmark2LCRDlg::ID_EXPORT, files.filePath("pabx/tabella.lcr")},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.command);
+        probe.answer = p.file;
+        command(p.command);
+        probe.answer.clear();
+        command(p.command);
+        EXPECT_EQ(probe.offered, QFileInfo(p.file).path());
+    }
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN); // the exchange's tables are not the editor's files
+    EXPECT_EQ(probe.offered, files.filePath("fasce"));
+}
+
+TEST(LcrFolders, TheProgramKeepsTheFoldersInItsSettings)
+{
+    testsupport::FileDialogProbe probe; // answers the dialog
+    LcrIniFile() = CLcrIniFile();
+    CVeldmark2LCRApp app; // its folders replace the probe's: the settings'
+    probe.answer = QDir::tempPath() + "/x.lcc";
+    platform::FileDialogRequest r;
+    r.kind = "lcc";
+    platform::GetFileName(r);
+    EXPECT_EQ(LcrIniFile().lastFolders.value("lcc"), QDir::tempPath());
+    EXPECT_TRUE(probe.kept.isEmpty());
 }
 
 TEST_F(Commands, ExportWritesTheExchangesTable)

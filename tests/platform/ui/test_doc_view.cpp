@@ -8,6 +8,7 @@
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
 
@@ -270,6 +271,20 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile salvare il documento.");
     EXPECT_EQ(doc->GetPathName(), dir + "/lines.txt");
+}
+
+TEST_F(DocViewTest, SaveAsOpensInTheFolderOfTheLastSavedDocument)
+{
+    const QString dir = testsupport::tempRoot() + "/saved-docs";
+    QDir().mkpath(dir);
+    testsupport::FileDialogProbe probe;
+    open();
+    probe.answer = dir + "/first.txt";
+    ASSERT_TRUE(frame.RouteCommand(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(QFile::exists(dir + "/first.txt"));
+    probe.answer.clear();
+    frame.RouteCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(probe.offered, dir);
 }
 
 TEST_F(DocViewTest, OnlyARegularFileOpensAsADocument)

@@ -14,6 +14,7 @@
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -308,6 +309,37 @@ TEST_F(DownloadTest, OnlyRegularFilesOfTheirFormatsSizeAreTakenFromTheFileDialog
         EXPECT_EQ(list->topLevelItemCount(), rows + 1);
     }
     platform::SetFileDialogHandler({});
+}
+
+TEST_F(DownloadTest, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
+{
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    testsupport::FileDialogProbe probe;
+    const struct {
+        int command;
+        QString file;
+        QByteArray bytes;
+    } pickers[] = {
+        {CDownloadDlg::ID_ADD_FIRMWARE, "firmware/fw.big", WithHeader(Header(38, "4850 v", "02.32"), 3000)},
+        {CDownloadDlg::ID_ADD_PHRASES, "frasi/ph.fra", WithHeader(Header(36, "4850 F", "01.07"), 2000)},
+        {CDownloadDlg::ID_ADD_LCR, "lcr/table.lcr", WithHeader(Header(36, "4850 LCR"), 700)},
+        {CDownloadDlg::ID_ADD_MUSIC, "voce/attesa.wav", Wav(1, 8000, 16, Tone16(8000, 440, 4000))},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.file.toStdString());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dir.filePath(p.file)).path()));
+        probe.answer = file(p.file, p.bytes);
+        dlg.SendCommand(p.command);
+        probe.answer.clear();
+        dlg.SendCommand(p.command);
+        EXPECT_EQ(probe.offered, QFileInfo(dir.filePath(p.file)).path());
+    }
+    // Voice messages share one folder: the greeting is offered the music's.
+    dlg.SendCommand(CDownloadDlg::ID_ADD_DISA);
+    EXPECT_EQ(probe.offered, dir.filePath("voce"));
+    dlg.SendCommand(CDownloadDlg::ID_ADD_FIRMWARE);
+    EXPECT_EQ(probe.offered, dir.filePath("firmware"));
 }
 
 TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)

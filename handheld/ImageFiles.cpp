@@ -3,6 +3,7 @@
 #include "handheld/AppTitle.h"
 #include "handheld/DataImage.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,14 +175,14 @@ bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *ima
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device of that name is no data file, and is never opened.
+    QByteArray bytes;
+    const platform::FileRead read = platform::readRegularFile(path, kImageFileSize, bytes);
+    if (read == platform::FileRead::CannotOpen) {
         warn(QStringLiteral("Cannot open file %1!").arg(name));
         return false;
     }
-    // One byte more than a data image, so that a longer file is seen as such.
-    const QByteArray bytes = file.read(kImageFileSize + 1);
-    if (!FileBytesToImage(bytes, image)) {
+    if (read != platform::FileRead::Ok || !FileBytesToImage(bytes, image)) {
         warn(QStringLiteral("Invalid Data File!"));
         return false;
     }

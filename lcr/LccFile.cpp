@@ -4,6 +4,7 @@
 #include "lcr/ProviderRules.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,16 +247,15 @@ bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryCh
 
 bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    const platform::FileRead read = platform::readRegularFile(path, LccFile::kMaxFileSize, data);
+    if (read == platform::FileRead::CannotOpen) {
         LcrMessages::Warn(QStringLiteral("Impossibile aprire il file %1."), {QDir::toNativeSeparators(path)});
         return false;
     }
-    const QByteArray data = f.read(LccFile::kMaxFileSize + 1);
     CLcrDocument loaded;
     LcrProviderTable rows;
-    if (f.error() != QFileDevice::NoError || data.size() > LccFile::kMaxFileSize
-        || !LccFile::Decode(data, &loaded, &rows)) {
+    if (read != platform::FileRead::Ok || !LccFile::Decode(data, &loaded, &rows)) {
         LcrMessages::Warn(QStringLiteral("Il file %1 è danneggiato o non è un file di configurazione "
                                          "LCR: la configurazione corrente non è stata modificata."),
                           {QDir::toNativeSeparators(path)});

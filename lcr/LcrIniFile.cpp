@@ -2,6 +2,7 @@
 
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
+#include "platform/core/Codec.h"
 
 namespace {
 IniFile::Header header()
@@ -25,12 +26,17 @@ int CLcrIniFile::Read()
     if (IniFile::read(path, header(), &records) != IniFile::LoadStatus::Ok)
         return 0;
     for (const IniFile::Record &r : records) {
-        if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy)
+        if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy && r.tag != kTagLastFolder)
             continue;
         bool ok = false;
         const QString text = IniFile::toText(r, &ok);
         if (!ok || r.value.size() > kMaxValue)
             continue; // a text without its NUL or longer than the field is not taken
+        if (r.tag == kTagLastFolder) {
+            if (text.indexOf(u'=') > 0)
+                lastFolders.insert(text.left(text.indexOf(u'=')), text.mid(text.indexOf(u'=') + 1));
+            continue;
+        }
         (r.tag == kTagLanguage ? language : languageCopy) = text;
     }
     return 1;
@@ -38,8 +44,14 @@ int CLcrIniFile::Read()
 
 int CLcrIniFile::Write()
 {
-    const QList<IniFile::Record> records = {IniFile::textRecord(kTagLanguage, language),
-                                            IniFile::textRecord(kTagLanguageCopy, languageCopy)};
+    QList<IniFile::Record> records = {IniFile::textRecord(kTagLanguage, language),
+                                      IniFile::textRecord(kTagLanguageCopy, languageCopy)};
+    for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f) {
+        // A folder the record cannot carry whole is not kept.
+        const QString text = f.key() + u'=' + f.value();
+        if (IniFile::fitsText(text, kMaxValue - 1) && platform::fromCp1252(platform::toCp1252(text)) == text)
+            records.append(IniFile::textRecord(kTagLastFolder, text));
+    }
     return IniFile::write(path, header(), records) ? 1 : 0;
 }
 

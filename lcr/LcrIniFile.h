@@ -1,6 +1,7 @@
 #pragma once
 // The LCR editor's settings: its language, kept in LCRIniFile.cfg in the per-user
 // Config folder (a 50-byte title without version, then tagged records).
+#include <QMap>
 #include <QString>
 
 class CLcrIniFile
@@ -11,6 +12,7 @@ public:
     static constexpr int kTitleSize = 50;
     static constexpr quint16 kTagLanguage = 10;
     static constexpr quint16 kTagLanguageCopy = 11;
+    static constexpr quint16 kTagLastFolder = 13; // one record per kind of file: "kind=folder"
     // Longest value a record may carry, its NUL included.
     static constexpr int kMaxValue = 256;
 
@@ -26,6 +28,7 @@ public:
     QString languageCopy = QStringLiteral("Italiano");
     QString language = QStringLiteral("Italiano");
     QString previousLanguage; // not saved
+    QMap<QString, QString> lastFolders; // kind of file to the folder it was last picked in
     QString path;
 };
 

@@ -15,6 +15,8 @@ enum Tag : quint16 {
     TagHeaderImage = 23, TagPort = 24, TagOfflineMode = 25, TagRemembered = 26,
     TagToPrinter = 27, TagToLogFile = 28, TagVoiceArea = 29,
 };
+// One record per kind of file: "kind=folder".
+constexpr quint16 TagLastFolder = 31;
 
 IniFile::Header clientHeader()
 {
@@ -51,6 +53,16 @@ bool CCfgIniFile::SetRememberedLanguage(const QString &v)
     if (!IniFile::fitsText(v))
         return false;
     m_rememberedLanguage = v;
+    return true;
+}
+
+bool CCfgIniFile::SetLastFolder(const QString &kind, const QString &folder)
+{
+    const QString text = kind + u'=' + folder;
+    if (kind.isEmpty() || kind.contains(u'=') || !IniFile::fitsText(text)
+        || platform::fromCp1252(platform::toCp1252(text)) != text)
+        return false;
+    m_lastFolders.insert(kind, folder);
     return true;
 }
 
@@ -138,7 +150,7 @@ int CCfgIniFile::Save()
     IniFile::Header h = clientHeader();
     h.version = VersionFromText(CUtility::GetVersionString(3));
     QByteArray view(reinterpret_cast<const char *>(&m_view), sizeof m_view);
-    const QList<IniFile::Record> records = {
+    QList<IniFile::Record> records = {
         IniFile::textRecord(TagLanguage, m_language),
         IniFile::textRecord(TagRemembered, m_rememberedLanguage),
         IniFile::textRecord(TagHeaderImage, m_headerImagePath),
@@ -160,6 +172,8 @@ int CCfgIniFile::Save()
         IniFile::intRecord(TagOfflineMode, offlineMode),
         IniFile::intRecord(TagVoiceArea, voiceAreaSize),
     };
+    for (auto f = m_lastFolders.cbegin(); f != m_lastFolders.cend(); ++f)
+        records.append(IniFile::textRecord(TagLastFolder, f.key() + u'=' + f.value()));
     return IniFile::write(m_filePath, h, records) ? 1 : 0;
 }
 
@@ -186,6 +200,9 @@ int CCfgIniFile::Load()
         case TagLanguage: case TagRemembered: case TagHeaderImage: case TagServerAddress:
             IniFile::toText(r, &ok);
             break;
+        case TagLastFolder:
+            IniFile::toText(r, &ok);
+            break;
         case TagView:
             ok = r.value.size() == int(sizeof(ViewOptions))
                  && std::memchr(r.value.constData() + offsetof(ViewOptions, audioPlayer), 0, 260)
@@ -208,6 +225,13 @@ int CCfgIniFile::Load()
         case TagRemembered: m_rememberedLanguage = IniFile::toText(r); break;
         case TagHeaderImage: m_headerImagePath = IniFile::toText(r); break;
         case TagServerAddress: m_serverAddress = IniFile::toText(r); break;
+        case TagLastFolder: {
+            const QString text = IniFile::toText(r);
+            const qsizetype at = text.indexOf(u'=');
+            if (at > 0) // else no folder of any kind
+                m_lastFolders.insert(text.left(at), text.mid(at + 1));
+            break;
+        }
         case TagView: std::memcpy(&m_view, r.value.constData(), sizeof m_view); break;
         case TagCompact: compactPrint = n; break;
         case TagToPrinter: printToPrinter = n; break;

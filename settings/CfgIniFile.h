@@ -1,5 +1,6 @@
 #pragma once
 // The configuration client's settings file, CFGIniFile.cfg.
+#include <QMap>
 #include <QString>
 #include <cstdint>
 
@@ -40,6 +41,10 @@ public:
     bool SetRememberedLanguage(const QString &v);
     QString GetPreviousLanguage() const { return m_previousLanguage; }
     void SetPreviousLanguage(const QString &v) { m_previousLanguage = v; }
+    // The folder a kind of file was last picked in (empty when none); a folder the
+    // file cannot carry as its text is not kept.
+    QString GetLastFolder(const QString &kind) const { return m_lastFolders.value(kind); }
+    bool SetLastFolder(const QString &kind, const QString &folder);
     QString GetHeaderImagePath() const { return m_headerImagePath; }
     bool SetHeaderImagePath(const QString &v);
     QString GetServerAddress() const { return m_serverAddress; }
@@ -89,6 +94,7 @@ private:
     QString m_language = QStringLiteral("Italiano");
     QString m_rememberedLanguage = QStringLiteral("Italiano");
     QString m_headerImagePath;
+    QMap<QString, QString> m_lastFolders; // kind to folder
     QString m_serverAddress;
     QString m_previousLanguage = QStringLiteral("Italiano");
     QString m_filePath;

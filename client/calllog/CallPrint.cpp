@@ -1,4 +1,5 @@
 #include "client/calllog/CallPrint.h"
+#include "client/views/PrintElements.h"
 
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
@@ -114,8 +115,7 @@ int HeaderPicture(QPainter &p)
     const QString path = cfg.GetHeaderImagePath();
     if (path.isEmpty())
         return 0;
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    const QImage image = ReadPictureFile(path);
     const int w = width(p), h = height(p);
     const int limit = (h - 2 * kMargin) / 100 * 30;
     const int printable = w - 2 * kMargin;

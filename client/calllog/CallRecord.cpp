@@ -6,6 +6,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -440,6 +441,30 @@ bool ParseLogLine(const QString &line, CallLogEntry &entry, QString *badField)
     return byBlanks == Sound;
 }
 
+namespace {
+// A spreadsheet saves a CSV again with every line as wide as the widest: the empty
+// line becomes ";;;;;;;;", the title gets empty fields after it, and may be quoted.
+QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    if (!splitCsv(line, &fields))
+        return {line};
+    while (fields.size() > 1 && fields.last().trimmed().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+bool isEmptyLine(const QString &line, bool csv)
+{
+    return csv ? csvFields(line).join(QString()).trimmed().isEmpty() : line.trimmed().isEmpty();
+}
+
+bool isTitle(const QString &line, bool csv)
+{
+    return (csv ? csvFields(line).constFirst() : line).startsWith(QLatin1String(kTitlePrefix));
+}
+} // namespace
+
 ImportResult ReadCallText(const QByteArray &bytes, bool csv)
 {
     ImportResult result;
@@ -449,19 +474,21 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv)
             l.chop(1);
     int first = -1;
     for (int k = 0; k < 3 && k < lines.size(); ++k) {
-        if (lines[k].startsWith(QLatin1String(kTitlePrefix))) {
+        if (isTitle(lines[k], csv)) {
             first = k + 1;
             break;
         }
     }
-    if (first < 0)
-        return result;
     result.accepted = true;
+    if (first < 0) {
+        result.error = Loc("Il file non ha la riga del titolo di un log chiamate: non è stato letto.");
+        return result;
+    }
     // An empty line and the column titles (in the language of the exporter) follow
     // the title: the first line after it that is no call is taken for the titles.
     bool titlesSeen = false;
     for (int k = first; k < lines.size(); ++k) {
-        if (lines[k].trimmed().isEmpty())
+        if (isEmptyLine(lines[k], csv))
             continue;
         CallLogEntry entry;
         QString field;
@@ -500,17 +527,18 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
 
 ImportResult ReadCallFile(const QString &path, bool csv)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // A call log file is text; far beyond any log's size it is something else.
-    if (file.size() > 64 * 1024 * 1024) {
+    QByteArray bytes;
+    const platform::FileRead read = platform::readRegularFile(path, kMaxCallFileSize, bytes);
+    if (read == platform::FileRead::CannotOpen)
+        return {};
+    if (read != platform::FileRead::Ok) {
         ImportResult r;
         r.accepted = true;
-        r.error = Loc("Il file è troppo grande.");
+        r.error = read == platform::FileRead::NotAFile ? Loc("Tipo di file errato") : Loc("Il file è troppo grande.");
         return r;
     }
-    return ReadCallText(file.readAll(), csv);
+    return ReadCallText(bytes, csv);
 }
 
 } // namespace calllog

@@ -81,14 +81,16 @@ QString CsvField(const QString &text);
 // file that cannot be written is said to the user and false returned.
 bool WriteTextFile(const QString &path, const QStringList &lines);
 
-// Import. A file is accepted when one of its first three lines starts with the title
+// Import. A file is read when one of its first three lines starts with the title
 // prefix; then every further non-empty line must be a sound call, or nothing is read.
+// In CSV a line of empty fields is empty, and the title is its first field.
 struct ImportResult {
-    bool accepted = false; // the title was found
+    bool accepted = false; // the file could be opened (else nothing is said)
     bool ok = false;       // every line read
-    QString error;         // the first bad line and field (translated), when not ok
+    QString error;         // why not (translated): no title, the first bad line and field
     QList<CallLogEntry> entries;
 };
+constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;
 ImportResult ReadCallFile(const QString &path, bool csv);
 ImportResult ReadCallText(const QByteArray &text, bool csv);
 // One data line; false with the field's name (Italian) when a field is malformed.

@@ -797,6 +797,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
     request.defaultExtension = QStringLiteral("csv");
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log||")
                          .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"));
+    request.kind = QStringLiteral("calls");
     request.parent = this;
     const QString path = platform::GetFileName(request);
     if (!path.isEmpty())
@@ -815,6 +816,7 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
     platform::FileDialogRequest request;
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log|%3 (*.*)|*.*||")
                          .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"), Loc("tutti i file"));
+    request.kind = QStringLiteral("calls");
     request.parent = this;
     const QString path = platform::GetFileName(request);
     if (!path.isEmpty())

@@ -206,6 +206,7 @@ bool CStampaContinuaPageSetup::SaveAsText()
     request.save = true;
     request.defaultExtension = QStringLiteral("txt");
     request.filter = QStringLiteral("%1 (*.txt)|*.txt||").arg(Loc("Stampa continua"));
+    request.kind = QStringLiteral("print-text");
     request.parent = this;
     const QString path = platform::GetFileName(request);
     return !path.isEmpty() && SaveAsTextTo(path);

@@ -33,6 +33,7 @@ platform::FileDialogRequest rubRequest(bool save, QWidget *parent)
     platform::FileDialogRequest request;
     request.save = save;
     request.filter = Loc("Rubrica di sistema (*.rub)|*.rub||");
+    request.kind = QStringLiteral("rub");
     request.defaultExtension = QStringLiteral("rub");
     request.overwritePrompt = true;
     request.parent = parent;

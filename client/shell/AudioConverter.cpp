@@ -1,6 +1,7 @@
 #include "client/shell/AudioConverter.h"
 
 #include "settings/CfgIniFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +58,8 @@ int CAudioConverter::Convert(const QString &sourcePath, const QString &outputPat
 WavInfo CAudioConverter::ReadWavInfo(const QString &path)
 {
     WavInfo info;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (platform::openRegularFile(path, kMaxSourceFileBytes, f) != platform::FileRead::Ok)
         return info;
     const QByteArray head = f.read(20);
     if (head.size() < 20 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE" || !head.mid(12, 4).startsWith("fmt"))
@@ -92,8 +93,8 @@ WavInfo CAudioConverter::ReadWavInfo(const QString &path)
 
 QByteArray CAudioConverter::ReadWavData(const QString &path, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(12))
+    QFile f;
+    if (platform::openRegularFile(path, kMaxSourceFileBytes, f) != platform::FileRead::Ok || !f.seek(12))
         return {};
     // Chunk by chunk: a "data" text inside another chunk is never taken for samples.
     while (!f.atEnd()) {
@@ -338,9 +339,10 @@ struct Dither {
 
 bool CAudioConverter::DecodeMp3(const QString &source, const QString &pcmPath, int seconds, int *sampleRate)
 {
-    QFile in(source);
+    QFile in;
     QFile out(pcmPath);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (platform::openRegularFile(source, kMaxSourceFileBytes, in) != platform::FileRead::Ok
+        || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     mad_stream stream;
     mad_frame frame;
@@ -473,8 +475,8 @@ bool readMpegHeader(const uchar *p, MpegHeader *h)
 
 bool CAudioConverter::HasMpegAudio(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (platform::openRegularFile(path, kMaxSourceFileBytes, f) != platform::FileRead::Ok)
         return false;
     // An ID3v2 tag (cover pictures and all) comes first: its size is in its header.
     const QByteArray head = f.read(10);

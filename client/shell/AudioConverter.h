@@ -51,6 +51,9 @@ public:
     static constexpr int kOutputSize = 9216;
     // No source is loaded beyond this many bytes of samples.
     static constexpr qint64 kMaxSourceBytes = 64LL * 1024 * 1024;
+    // A source file is read only as far as its seconds go; no sound file is larger
+    // (a wave file's sizes are 32 bits).
+    static constexpr qint64 kMaxSourceFileBytes = 4LL * 1024 * 1024 * 1024;
 
     CAudioConverter();
     virtual ~CAudioConverter() = default;

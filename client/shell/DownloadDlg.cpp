@@ -11,6 +11,7 @@
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/MDIFrame.h"
 #include "platform/ui/StandardDialogs.h"
@@ -61,6 +62,21 @@ QString filterOf(char filter, const QString &name)
     case 'W': return QStringLiteral("%1 (*.Wav; *.Mp3)|*.Wav;*.Mp3|All Files (*.*)|*.*||").arg(name);
     case 'F': return QStringLiteral("%1 (*.fra;)|*.fra|All Files (*.*)|*.*||").arg(name);
     default: return QStringLiteral("%1 (*.LCR)|*.lcr|All Files (*.*)|*.*||").arg(name);
+    }
+}
+
+// Each kind of file to download keeps its own folder.
+QString folderKind(char filter)
+{
+    switch (filter) {
+    case 'B':
+        return QStringLiteral("firmware");
+    case 'W':
+        return QStringLiteral("voice");
+    case 'F':
+        return QStringLiteral("phrases");
+    default:
+        return QStringLiteral("lcr");
     }
 }
 
@@ -216,6 +232,7 @@ bool CDownloadDlg::OnCommand(int id)
             continue;
         platform::FileDialogRequest request;
         request.filter = filterOf(kKinds[k].filter, CLocale::Tr(QString::fromUtf8(kKinds[k].filterName)));
+        request.kind = folderKind(kKinds[k].filter);
         request.parent = this;
         const QString path = platform::GetFileName(request);
         if (!path.isEmpty())
@@ -275,8 +292,11 @@ QString CDownloadDlg::VoiceOutputPath(const QString &source, const QString &type
 
 bool CDownloadDlg::CheckFileType(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const platform::FileRead opened = platform::openRegularFile(path, kMaxFileBytes, file);
+    if (opened == platform::FileRead::NotAFile || opened == platform::FileRead::TooLarge)
+        return false;
+    if (opened != platform::FileRead::Ok) {
         platform::MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il file %1.")).arg(QFileInfo(path).fileName()),
                              CLocale::Tr(QStringLiteral("Download")), platform::MB_ICONEXCLAMATION);
         return false;

@@ -58,6 +58,8 @@ public:
     };
     enum Column { ColName = 0, ColType = 1, ColVersion = 2, ColSize = 3 };
     static constexpr int kSlots = 10;
+    // The exchange's memory addresses are 24 bits: no file to download is larger.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
     static constexpr int kTimer = 4;
     // The pause between two files, a timer of its own so the window stays alive.
     static constexpr int kPauseTimer = 5;

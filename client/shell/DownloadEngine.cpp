@@ -6,6 +6,7 @@
 #include "client/link/ServerLink.h"
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 
 #include <QListWidget> // before the list's QPointer is used
 
@@ -271,8 +272,8 @@ bool CDownloadDlg::prepareFile(int row)
 {
     if (m_file.isOpen())
         m_file.close();
-    m_file.setFileName(FileList()->GetItemText(row, ColName));
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (platform::openRegularFile(FileList()->GetItemText(row, ColName), kMaxFileBytes, m_file)
+        != platform::FileRead::Ok)
         return false;
     m_xmodem.Reset();
     m_xmodem.SetMode(0);

@@ -295,6 +295,7 @@ void CMainFrame::OnAudioPlayer()
     }
     platform::FileDialogRequest request;
     request.filter = CLocale::Tr(QStringLiteral("File audio (*.wav;*.mp3)|*.wav;*.mp3|Tutti i file (*.*)|*.*||"));
+    request.kind = QStringLiteral("audio");
     request.parent = this;
     const QString path = platform::GetFileName(request);
     if (path.isEmpty())

@@ -62,6 +62,7 @@ platform::FileDialogRequest configFileRequest(bool save, QWidget *parent)
     request.save = save;
     request.filter = QStringLiteral("%1 (*.lir)|*.lir||").arg(Loc("Lirna configuration file"));
     request.defaultExtension = QStringLiteral("lir");
+    request.kind = QStringLiteral("lir");
     request.overwritePrompt = true;
     request.parent = parent;
     return request;

@@ -48,6 +48,7 @@ bool CPageCfgApp::OnCommand(int id)
     // Programs here have no extension of their own: every file may be one.
     request.filter = QStringLiteral("Program (*)|*||");
     request.fileName = m_ui->playerPath->text();
+    request.kind = QStringLiteral("program");
     request.overwritePrompt = true;
     request.parent = this;
     const QString chosen = platform::GetFileName(request);

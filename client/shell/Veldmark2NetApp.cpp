@@ -22,6 +22,7 @@
 #include "model/ProgParam.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/Settled.h"
+#include "platform/ui/StandardDialogs.h"
 
 #include <QFileInfo>
 
@@ -106,6 +107,10 @@ bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show)
 {
     m_recentFiles.Load();
     platform::RecentFileList::Install(&m_recentFiles);
+    // Each kind of file's dialog opens where that kind was last picked.
+    platform::SetFolderMemory(
+        {[](const QString &kind) { return theCfgIniFile().GetLastFolder(kind); },
+         [](const QString &kind, const QString &folder) { theCfgIniFile().SetLastFolder(kind, folder); }});
     RegisterParts();
 
     m_frame = std::make_unique<CMainFrame>(this);

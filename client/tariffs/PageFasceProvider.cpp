@@ -14,6 +14,7 @@
 #include "client/tariffs/TariffTransfer.h"
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CPageFasceProvider.h"
@@ -66,6 +67,7 @@ QString askCsvPath(QWidget *parent, bool save, const QString &fileName = {})
     request.fileName = fileName;
     request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
     request.defaultExtension = QStringLiteral("csv");
+    request.kind = QStringLiteral("provider-csv");
     request.parent = parent;
     return platform::GetFileName(request);
 }
@@ -681,15 +683,20 @@ void CPageFasceProvider::importProvider()
     const QString path = askCsvPath(this, false);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    switch (platform::readRegularFile(path, ProviderCsv::kMaxFileSize, data)) {
+    case platform::FileRead::Ok:
+        break;
+    case platform::FileRead::NotAFile:
+        TariffMessages::Warn("Tipo di file errato");
+        return;
+    case platform::FileRead::TooLarge:
+        TariffMessages::Warn("Il file è troppo grande.");
+        return;
+    case platform::FileRead::CannotOpen:
         TariffMessages::CannotOpen(path);
         return;
     }
-    constexpr qint64 kMaxCsv = 16 * 1024 * 1024;
-    const QByteArray data = file.read(kMaxCsv + 1);
-    if (data.size() > kMaxCsv)
-        return; // no provider file a person writes
     const ProviderCsv::ImportResult r = ProviderCsv::Import(
         data, nextProvider, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
     if (r.status == ProviderCsv::ImportStatus::Invalid)

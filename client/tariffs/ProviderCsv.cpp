@@ -117,7 +117,7 @@ QByteArray Export(const ProviderRecord &provider)
     return platform::toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-QList<QStringList> SplitRecords(const QString &text)
+QList<QStringList> SplitRecords(const QString &text, Unclosed *unclosed)
 {
     QList<QStringList> records;
     QStringList fields;
@@ -125,6 +125,8 @@ QList<QStringList> SplitRecords(const QString &text)
     bool quoted = false;     // inside quotes
     bool wasQuoted = false;  // the field began with a quote
     bool any = false;        // the record has begun
+    int line = 0;
+    Unclosed opened;
     auto endField = [&] {
         // The apostrophe before a formula character is the export's own.
         if (field.size() > 1 && field[0] == u'\'' && wasGuarded(field.mid(1)))
@@ -135,6 +137,8 @@ QList<QStringList> SplitRecords(const QString &text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == u'\n')
+            ++line;
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < text.size() && text[i + 1] == u'"') {
@@ -151,6 +155,7 @@ QList<QStringList> SplitRecords(const QString &text)
         any = true;
         if (c == u'"' && field.isEmpty() && !wasQuoted) {
             quoted = wasQuoted = true;
+            opened = {line, int(fields.size())};
         } else if (c == u';') {
             endField();
         } else if (c == u'\n') {
@@ -168,6 +173,8 @@ QList<QStringList> SplitRecords(const QString &text)
         endField();
         records << fields;
     }
+    if (unclosed)
+        *unclosed = quoted ? opened : Unclosed{};
     return records;
 }
 
@@ -230,7 +237,16 @@ ImportResult Import(const QByteArray &data, int number, const std::function<bool
         result.error = TariffMessages::Format(what, {QString::number(line), QString::number(field), value});
         return result;
     };
-    const QList<QStringList> records = SplitRecords(pos < text.size() ? text.mid(pos) : QString());
+    // A quote never closed would take the rest of the file for one field.
+    Unclosed unclosed;
+    const QList<QStringList> records = SplitRecords(pos < text.size() ? text.mid(pos) : QString(), &unclosed);
+    if (unclosed.line >= 0) {
+        result.status = ImportStatus::Invalid;
+        result.error = TariffMessages::Format(
+            "Riga %1, campo %2: le virgolette aperte non sono chiuse. Nessun provider è stato importato.",
+            {QString::number(unclosed.line + 3), QString::number(unclosed.field + 1)});
+        return result;
+    }
     for (qsizetype r = 0; r < records.size(); ++r) {
         const QStringList &f = records[r];
         const int line = int(r) + 3;

@@ -16,6 +16,8 @@ namespace net {
 namespace ProviderCsv {
 
 constexpr int kFields = 32;
+// No provider file a person writes comes near this size.
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 extern const char kHeaderLine1[];
 extern const char kHeaderLine2[];
 
@@ -36,9 +38,15 @@ struct ImportResult {
 // Reads one provider. Its name is made unique with taken(); it gets number.
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
 
+// Where a quoted field opened that the text never closes: its line and field
+// (from 0); line -1 when every quote is closed.
+struct Unclosed {
+    int line = -1;
+    int field = -1;
+};
 // The records of a text as the export writes them, one list of fields each
 // (quotes and guards undone; a quoted field may hold line ends).
-QList<QStringList> SplitRecords(const QString &text);
+QList<QStringList> SplitRecords(const QString &text, Unclosed *unclosed = nullptr);
 // A text field as the export writes it (the call-log export writes its fields so too).
 QString QuoteField(const QString &text);
 // "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.

@@ -4,6 +4,7 @@
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,15 +266,16 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
                    tariffs::ProviderList *list)
 {
     Q_UNUSED(owner);
-    QFile file(path);
-    if (!list || !file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    const platform::FileRead file =
+        list ? platform::readRegularFile(path, TariffFile::kMaxFileSize, data) : platform::FileRead::CannotOpen;
+    if (file == platform::FileRead::CannotOpen)
         return -1;
-    const QByteArray data = file.read(TariffFile::kMaxFileSize + 1);
     TariffFile::Decoded decoded;
     TariffFile::DecodeResult result = TariffFile::DecodeResult::Damaged;
-    if (file.error() == QFileDevice::NoError && data.size() <= TariffFile::kMaxFileSize)
+    if (file == platform::FileRead::Ok)
         result = TariffFile::Decode(data, &decoded);
-    if (result == TariffFile::DecodeResult::WrongType) {
+    if (result == TariffFile::DecodeResult::WrongType || file == platform::FileRead::NotAFile) {
         TariffMessages::Warn("Tipo di file errato");
         return -1;
     }

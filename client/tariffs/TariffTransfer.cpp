@@ -64,6 +64,7 @@ QString ChooseTariffFile(bool save, QWidget *parent)
     request.save = save;
     request.filter = TariffFileFilter();
     request.defaultExtension = QLatin1String(TariffFile::kExtension);
+    request.kind = QLatin1String(TariffFile::kExtension);
     request.parent = parent;
     return platform::GetFileName(request);
 }

@@ -1,7 +1,9 @@
 #include "client/views/PrintElements.h"
 
 #include "platform/core/Codec.h"
+#include "platform/core/RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QImageReader>
@@ -181,9 +183,19 @@ void CPrintPicture::load()
     m_image = QImage();
     if (m_path.isEmpty())
         return;
-    QImageReader reader(m_path);
-    reader.setAutoTransform(true);
-    m_image = reader.read(); // a file Qt cannot read leaves no image
+    m_image = ReadPictureFile(m_path, true);
+}
+
+QImage ReadPictureFile(const QString &path, bool autoTransform)
+{
+    QByteArray bytes;
+    if (path.isEmpty() || platform::readRegularFile(path, kMaxPictureBytes, bytes) != platform::FileRead::Ok)
+        return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(autoTransform);
+    return reader.read();
 }
 
 bool CPrintPicture::SetImageFile(const QString &path)

@@ -165,6 +165,11 @@ private:
     PrintTextLayout m_layout;
 };
 
+// The picture printed at the head of the pages, read as a regular file no longer
+// than kMaxPictureBytes; a file Qt cannot read, or none, gives no image.
+constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+QImage ReadPictureFile(const QString &path, bool autoTransform = false);
+
 class CPrintPicture : public CPrintItem
 {
 public:

@@ -4,13 +4,17 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
+#include "client/views/PrintElements.h"
 #include "ui_CPrintSetupGeneralPage.h"
 #include "ui_CPrintSetupProgramPage.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 
 namespace net {
@@ -107,12 +111,22 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
     request.filter = QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|*.bmp;*.jpg;*.gif;*.png;*.tif|"
                                     "All Files (*.*)|*.*||");
     request.fileName = m_ui->picturePath->text();
+    request.kind = QStringLiteral("picture");
     request.parent = this;
     const QString chosen = platform::GetFileName(request);
-    if (!chosen.isEmpty()) {
-        m_picturePath = chosen;
-        m_ui->picturePath->setText(chosen);
+    if (chosen.isEmpty())
+        return true;
+    QFile picture;
+    const platform::FileRead read = platform::openRegularFile(chosen, kMaxPictureBytes, picture);
+    if (read == platform::FileRead::NotAFile || read == platform::FileRead::TooLarge) {
+        platform::MessageBox(CLocale::Tr(read == platform::FileRead::NotAFile
+                                             ? QStringLiteral("Tipo di file errato")
+                                             : QStringLiteral("Il file è troppo grande.")),
+                             CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
+        return true;
     }
+    m_picturePath = chosen;
+    m_ui->picturePath->setText(chosen);
     return true;
 }
 

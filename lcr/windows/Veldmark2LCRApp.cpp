@@ -5,6 +5,7 @@
 #include "lcr/windows/Veldmark2LCRDlg.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/ui/StandardDialogs.h"
 
 #include <QMenuBar>
 
@@ -16,6 +17,9 @@ CVeldmark2LCRApp::CVeldmark2LCRApp()
     CLcrIniFile &settings = LcrIniFile();
     settings.Read();
     settings.languageCopy = settings.language;
+    platform::SetFolderMemory(
+        {[](const QString &kind) { return LcrIniFile().lastFolders.value(kind); },
+         [](const QString &kind, const QString &folder) { LcrIniFile().lastFolders.insert(kind, folder); }});
     CLocale::SetProgramDefaults(settings.language, QString::fromLatin1(kLocaleFile));
 }
 

@@ -56,6 +56,7 @@ platform::FileDialogRequest fileRequest(QWidget *parent, bool save, const char *
     r.save = save;
     r.parent = parent;
     r.defaultExtension = QString::fromLatin1(extension);
+    r.kind = r.defaultExtension;
     r.filter = QStringLiteral("%1 (*.%2)|*.%2||").arg(Loc("Fasce Orarie"), r.defaultExtension);
     r.overwritePrompt = true;
     return r;

@@ -2,15 +2,18 @@
 
 #include <QFile>
 
+#include <limits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-FileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray &out)
+FileRead openRegularFile(const QString &path, qint64 maxBytes, QFile &file)
 {
-    out.clear();
+    if (file.isOpen())
+        file.close();
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (native.isEmpty() || ::stat(native.constData(), &info) != 0)
@@ -26,11 +29,26 @@ FileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray &out)
         ::close(fd);
         return FileRead::NotAFile;
     }
-    QFile file;
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        return FileRead::TooLarge;
+    }
+    file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return FileRead::CannotOpen;
     }
+    return FileRead::Ok;
+}
+
+FileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray &out)
+{
+    out.clear();
+    QFile file;
+    // Opened whatever its size: a longer file hands out its first maxBytes + 1 bytes.
+    const FileRead opened = openRegularFile(path, std::numeric_limits<qint64>::max(), file);
+    if (opened != FileRead::Ok)
+        return opened;
     out = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         out.clear();

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace platform {
 
 enum class FileRead {
@@ -15,5 +17,10 @@ enum class FileRead {
 };
 
 FileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray &out);
+
+// The streaming form, for files read a piece at a time: on Ok, file is open for
+// reading on the path's regular file, which is no longer than maxBytes. On
+// anything else file is closed (TooLarge: the file is longer than maxBytes).
+FileRead openRegularFile(const QString &path, qint64 maxBytes, QFile &file);
 
 } // namespace platform

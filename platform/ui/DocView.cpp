@@ -3,6 +3,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/MDIFrame.h"
 #include "platform/ui/RecentFileList.h"
@@ -95,8 +96,8 @@ bool Document::OnNewDocument()
 bool Document::OnOpenDocument(const QString &path)
 {
     // Only a regular file is opened: a FIFO would block the program in open().
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (openRegularFile(path, kMaxFileBytes, file) != FileRead::Ok) {
         MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il documento.")), {}, MB_ICONEXCLAMATION);
         return false;
     }
@@ -167,6 +168,7 @@ bool Document::DoSave(const QString &path, bool replace)
         FileDialogRequest request;
         request.save = true;
         request.fileName = target.isEmpty() ? m_title : target;
+        request.kind = QStringLiteral("document");
         if (m_template) {
             request.filter = m_template->filter;
             request.defaultExtension = m_template->defaultExtension;

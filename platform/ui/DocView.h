@@ -84,6 +84,8 @@ public:
 
     // A new, empty document (the template's open without a file). True to keep it.
     virtual bool OnNewDocument();
+    // A document's file is read whole: longer ones are refused.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
     // Reads the file through Serialize. False keeps nothing (the template drops the document).
     virtual bool OnOpenDocument(const QString &path);
     // Writes the document through Serialize into the file, replacing it only when

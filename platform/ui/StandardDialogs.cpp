@@ -6,6 +6,7 @@
 #include "platform/ui/Settled.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -64,6 +65,17 @@ FileDialogHandler &fileHandler()
     return handler;
 }
 
+FolderMemory &folderMemory()
+{
+    static FolderMemory memory;
+    return memory;
+}
+
+bool hasFolder(const QString &fileName)
+{
+    return !fileName.isEmpty() && QFileInfo(fileName).path() != QStringLiteral(".");
+}
+
 QStringList showRealFileDialog(const FileDialogRequest &r)
 {
     BusyScope busy;
@@ -105,7 +117,7 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &r)
     if (!r.defaultExtension.isEmpty())
         dialog->setDefaultSuffix(r.defaultExtension);
     const QFileInfo proposed(r.fileName);
-    if (!r.fileName.isEmpty() && proposed.path() != QStringLiteral("."))
+    if (hasFolder(r.fileName))
         dialog->setDirectory(proposed.absolutePath());
     else if (!r.folder.isEmpty())
         dialog->setDirectory(r.folder);
@@ -168,8 +180,20 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
     return old;
 }
 
-QStringList GetFileNames(const FileDialogRequest &request)
+void SetFolderMemory(FolderMemory memory)
 {
+    folderMemory() = std::move(memory);
+}
+
+QStringList GetFileNames(const FileDialogRequest &asked)
+{
+    FileDialogRequest request = asked;
+    const FolderMemory &memory = folderMemory();
+    const bool remembered = !request.kind.isEmpty() && memory.get && memory.set;
+    if (remembered && request.folder.isEmpty() && !hasFolder(request.fileName)) {
+        const QString last = memory.get(request.kind);
+        request.folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    }
     if (!fileHandler()) {
         std::fprintf(stderr, "[%s] file dialog without a handler: cancelled\n",
                      qPrintable(request.title));
@@ -183,6 +207,8 @@ QStringList GetFileNames(const FileDialogRequest &request)
             if (QFileInfo(f).suffix().isEmpty())
                 f += '.' + request.defaultExtension;
     }
+    if (remembered && !files.isEmpty())
+        memory.set(request.kind, QFileInfo(files.first()).absolutePath());
     return files;
 }
 

@@ -32,6 +32,7 @@ struct FileDialogRequest {
     QString title;               // empty: the dialog's own title
     QString fileName;            // proposed file (a name or a full path)
     QString folder;              // starting folder when fileName has none
+    QString kind;                // the kind of file: the dialog opens where that kind was last picked
     QString filter;              // "Descrizione|*.a;*.b|Tutti i file|*.*||"
     QString defaultExtension;    // without dot: added on save to a name without one
     bool overwritePrompt = true; // save: ask before replacing a file
@@ -45,6 +46,14 @@ QStringList GetFileNames(const FileDialogRequest &request);
 QString GetFileName(const FileDialogRequest &request);
 // Replaces the handler; returns the former one.
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+// Where each kind of file was last picked, kept by the program in its settings: a
+// request of a kind without a folder of its own is offered that folder (the home
+// folder before any pick), and a pick remembers its folder.
+struct FolderMemory {
+    std::function<QString(const QString &kind)> get;
+    std::function<void(const QString &kind, const QString &folder)> set;
+};
+void SetFolderMemory(FolderMemory memory);
 // The real dialog for a request, not yet shown.
 std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request);
 // "Desc|*.a;*.b|..." as Qt name filters ("Desc (*.a *.b)").

@@ -90,3 +90,16 @@ TEST(LcrIniFile, TitleWithoutRecordsIsAccepted)
     ASSERT_TRUE(writeAll(s.path, title("Velto Lirna LCR - Ketra 2005 -")));
     EXPECT_EQ(s.Read(), 1);
 }
+
+TEST(LcrIniFile, KeepsTheFolderOfEachKindOfFile)
+{
+    CLcrIniFile s;
+    s.lastFolders.insert("lcc", "/home/u/fasce");
+    s.lastFolders.insert("lcr", QString::fromUtf8("/home/u/Łódź")); // not in the file's characters
+    ASSERT_EQ(s.Write(), 1);
+    CLcrIniFile back;
+    ASSERT_EQ(back.Read(), 1);
+    EXPECT_EQ(back.lastFolders.value("lcc"), "/home/u/fasce");
+    EXPECT_FALSE(back.lastFolders.contains("lcr"));
+    EXPECT_EQ(back.language, "Italiano");
+}

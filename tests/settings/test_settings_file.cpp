@@ -117,6 +117,35 @@ TEST(SettingsFile, RoundTripKeepsEveryField)
         EXPECT_EQ(got, want);
 }
 
+TEST(SettingsFile, TheFolderOfEachKindOfFileIsKeptAndOldFilesHaveNone)
+{
+    CCfgIniFile a;
+    ASSERT_TRUE(a.SetLastFolder("calls", QString::fromUtf8("/home/u/città/log")));
+    ASSERT_TRUE(a.SetLastFolder("trf", "/srv/tariffe"));
+    ASSERT_TRUE(a.SetLastFolder("trf", "/srv/tariffe/2026")); // the last pick counts
+    // What the record cannot carry whole is not kept: no folder beats a wrong one.
+    EXPECT_FALSE(a.SetLastFolder("lir", QString::fromUtf8("/home/u/Łódź")));
+    EXPECT_FALSE(a.SetLastFolder("lir", "/" + QString(600, 'x')));
+    EXPECT_FALSE(a.SetLastFolder("a=b", "/tmp"));
+    ASSERT_EQ(a.Save(), 1);
+    EXPECT_TRUE(readAll(a.GetFilePath()).contains(record(31, "trf=/srv/tariffe/2026" + QByteArray(1, '\0'))));
+
+    CCfgIniFile b;
+    ASSERT_EQ(b.Load(), 1);
+    EXPECT_EQ(b.GetLastFolder("calls"), QString::fromUtf8("/home/u/città/log"));
+    EXPECT_EQ(b.GetLastFolder("trf"), "/srv/tariffe/2026");
+    EXPECT_EQ(b.GetLastFolder("lir"), QString());
+
+    // A file of an earlier version has no such records; a record without a kind is none.
+    writeAll(b.GetFilePath(),
+             header(CCfgIniFile::kTitle) + record(24, intValue(2000)) + record(31, QByteArray("/senza/tipo", 12)));
+    CCfgIniFile c;
+    ASSERT_EQ(c.Load(), 1);
+    EXPECT_EQ(c.serverPort, 2000);
+    EXPECT_EQ(c.GetLastFolder("calls"), QString());
+    EXPECT_EQ(c.GetLastFolder(""), QString());
+}
+
 TEST(SettingsFile, ReaderSkipsUnknownAndEmptyRecordsAndRaisesSmallVoiceArea)
 {
     CCfgIniFile cfg;

@@ -176,13 +176,30 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
     }
 }
 
-TEST(CallFiles, FilesWithoutTheTitleAreIgnored)
+TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
 {
-    EXPECT_FALSE(calllog::ReadCallText("Something else\n\n81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n", true)
-                     .accepted);
-    // The title may be any of the first three lines.
-    EXPECT_TRUE(calllog::ReadCallText(("\n\n" + title() + "\n").toLatin1(), true).accepted);
-    EXPECT_FALSE(calllog::ReadCallText(("\n\n\n" + title() + "\n").toLatin1(), true).accepted);
+    const QString noTitle = "Il file non ha la riga del titolo di un log chiamate: non è stato letto.";
+    const struct {
+        QString text;
+        bool csv;
+        bool titled;
+    } cases[] = {
+        {"Something else\n\n81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n", true, false},
+        {"Something else\n\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n", false, false},
+        // The title may be any of the first three lines.
+        {"\n\n" + title() + "\n", true, true},
+        {"\n\n\n" + title() + "\n", true, false},
+        // As spreadsheets write it again: quoted, or with empty fields after it.
+        {"\"" + title() + "\"\n", true, true},
+        {";;;;;;;;\n" + title() + ";;;;;;;;\n", true, true},
+        {"\"" + title() + "\"\n", false, false},
+    };
+    for (const auto &c : cases) {
+        const calllog::ImportResult r = calllog::ReadCallText(c.text.toLatin1(), c.csv);
+        EXPECT_TRUE(r.accepted) << c.text.toStdString();
+        EXPECT_EQ(r.ok, c.titled) << c.text.toStdString();
+        EXPECT_EQ(r.error, c.titled ? QString() : noTitle) << c.text.toStdString();
+    }
     QTemporaryDir dir;
     EXPECT_FALSE(calllog::ReadCallFile(dir.filePath("missing.csv"), true).accepted);
 }

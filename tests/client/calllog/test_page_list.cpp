@@ -1,6 +1,9 @@
 // The call-log list: filters, sorting, export and import through the page, the
 // printout, and pictures of the page.
 #include "PageFixture.h"
+#include "client/calllog/StampaContinua.h"
+#include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/Snapshot.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/DocView.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/StandardDialogs.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -168,6 +172,81 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));
 }
 
+TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
+{
+    QTemporaryDir dir;
+    QFile good(dir.filePath("calls.csv"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(calllog::ExportTitle().toLatin1()
+               + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+                 "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r\n");
+    good.close();
+    // Sparse: one byte past the limit without writing it.
+    QFile big(dir.filePath("big.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(calllog::kMaxCallFileSize + 1));
+    big.close();
+    testsupport::FifoWatch fifo(dir.filePath("pipe.csv"));
+    ASSERT_TRUE(fifo.Made());
+    const QStringList before = column(3);
+    ASSERT_EQ(before.size(), 5);
+
+    check(Page::IDC_FROM_FILE, true);
+    const struct {
+        QString path;
+        QString message; // empty: read
+    } cases[] = {
+        {dir.filePath("pipe.csv"), "Tipo di file errato"},
+        {big.fileName(), "Il file è troppo grande."},
+        {good.fileName(), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testsupport::clearMessageBoxes();
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.path}; });
+        click(Page::IDC_READ);
+        platform::SetFileDialogHandler({});
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(column(3), c.message.isEmpty() ? QStringList{"0522123456"} : before);
+    }
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+}
+
+TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
+{
+    QTemporaryDir dir;
+    testsupport::FileDialogProbe probe;
+    const QString saved = dir.filePath("logs/calls.csv");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")) && QDir().mkpath(dir.filePath("printed")));
+    CStampaContinuaPageSetup printSetup;
+    const struct {
+        const char *picker;
+        std::function<void()> open;
+        QString file;   // picked the first time
+        QString folder; // offered the second time
+    } pickers[] = {
+        {"Salva", [&] { click(Page::IDC_SAVE); }, saved, dir.filePath("logs")},
+        {"Leggi da file",
+         [&] {
+             check(Page::IDC_FROM_FILE, true);
+             click(Page::IDC_READ);
+         },
+         saved, dir.filePath("logs")},
+        {"Stampa continua: Salva", [&] { printSetup.OnItemClick(1); }, dir.filePath("printed/list.txt"),
+         dir.filePath("printed")},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.picker);
+        probe.answer = p.file;
+        p.open();
+        probe.answer.clear();
+        p.open();
+        EXPECT_EQ(probe.offered, p.folder);
+    }
+    // The printout's folder is not the list's.
+    pickers[0].open();
+    EXPECT_EQ(probe.offered, dir.filePath("logs"));
+}
+
 TEST_F(CallLogListTest, EveryCallKindComesBackFromTheFiles)
 {
     // Incoming, outgoing (both also transferred), unanswered, and a kind the list
@@ -220,6 +299,78 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     EXPECT_EQ(column(3).join(' '), "0522123456 3351234567 ");
     // Every call priced anew with the current tariffs.
     EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
+}
+
+// A call log the page wrote, saved again by LibreOffice Calc (Italian) and by
+// Gnumeric: made by spreadsheets/make-fixtures.sh.
+TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCell)
+{
+    click(Page::IDC_READ);
+    deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+             record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10), true),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+             record(13, 33, "00390212345678901234", 2, 600, stamp(2012, 5, 5, 23, 59, 30))});
+    const auto cells = [&] {
+        QStringList out;
+        for (const calllog::CallRow &r : page->Rows()) {
+            QStringList row;
+            for (int c = 0; c < 9; ++c)
+                row << CCallListModel::Cell(r, c);
+            out << row.join('|');
+        }
+        return out;
+    };
+    const QStringList written = cells();
+    ASSERT_EQ(written.size(), 4);
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+    const auto linesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+    };
+    // The fixtures' source is what the page writes for these calls (but the version).
+    QTemporaryDir dir;
+    ASSERT_TRUE(page->ExportTo(dir.filePath("calls.csv")));
+    const QList<QByteArray> exported = linesOf(dir.filePath("calls.csv"));
+    const QList<QByteArray> source = linesOf(fixtures + "/calls.csv");
+    ASSERT_EQ(source.size(), exported.size());
+    EXPECT_TRUE(source[0].startsWith("VELTO Lirna SpA - Veldmark2Net "));
+    EXPECT_EQ(source.mid(1), exported.mid(1));
+
+    // Each file is read over a list of one other call.
+    QFile other(dir.filePath("other.csv"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(source[0] + "\n\n" + source[2] + "\n81;41;U;N;0612;01/02/2013;10:00:00;00:01:00;0.10\n");
+    other.close();
+    // Its calls without the title line: said, not ignored.
+    QFile untitled(dir.filePath("untitled.csv"));
+    ASSERT_TRUE(untitled.open(QIODevice::WriteOnly));
+    for (const QByteArray &line : source.mid(2))
+        untitled.write(line + "\n");
+    untitled.close();
+    const struct {
+        QString file;
+        bool read;
+        QString message;
+    } cases[] = {
+        {fixtures + "/calls-libreoffice-text.csv", true, {}},
+        {fixtures + "/calls-gnumeric.csv", true, {}},
+        // Opened as numbers: the long number came back in exponent form.
+        {fixtures + "/calls-libreoffice.csv", false, "Riga 7, campo \"Numero\" non valido: il file non è stato letto."},
+        {untitled.fileName(), false, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
+    };
+    check(Page::IDC_FROM_FILE, true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(page->ImportCalls(other.fileName(), "CSV"));
+        const QStringList before = cells();
+        ASSERT_EQ(before.size(), 1);
+        testsupport::clearMessageBoxes();
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.file}; });
+        click(Page::IDC_READ);
+        platform::SetFileDialogHandler({});
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(cells(), c.read ? written : before);
+    }
 }
 
 TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)

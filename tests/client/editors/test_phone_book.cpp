@@ -6,8 +6,10 @@
 #include "client/editors/SysRubDlg.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -248,6 +250,23 @@ TEST_F(PhoneBook, CancelAsksOnlyAfterAnUpdateAndKeepsTheModel)
     EXPECT_EQ(modelBook(), before);
     EXPECT_EQ(g_configModified, 0);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+}
+
+TEST_F(PhoneBook, OpenAndSaveOfferTheFolderOfTheLastBook)
+{
+    testsupport::FileDialogProbe probe;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("rubriche")));
+    probe.answer = dir.filePath("rubriche/book.rub");
+    for (int command : {D::IDC_SAVE, D::IDC_OPEN}) {
+        runBook([&](D &dlg) {
+            dlg.SendCommand(command);
+            probe.answer.clear();
+            dlg.SendCommand(command == D::IDC_SAVE ? D::IDC_OPEN : D::IDC_SAVE);
+            dlg.SendCommand(IDCANCEL);
+        });
+        EXPECT_EQ(probe.offered, dir.filePath("rubriche")) << command;
+        probe.answer = dir.filePath("rubriche/book.rub");
+    }
 }
 
 TEST_F(PhoneBook, WritesTheFileByteForByte)

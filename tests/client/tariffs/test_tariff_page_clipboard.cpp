@@ -9,8 +9,12 @@
 #include "client/tariffs/TariffSheet.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
+#include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPrinter>
 
@@ -141,6 +145,118 @@ TEST_F(TariffClipboard, AProviderGoesOutAsCsvAndComesBack)
     ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("Riga 3, campo 5:"))
         << testsupport::messageBoxTexts()[0].toStdString();
+}
+
+TEST_F(TariffClipboard, AQuoteNeverClosedRefusesTheFileNamingItsLine)
+{
+    const QByteArray header = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    const struct {
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"\"Tele Net;1055;Locali;0522;08:00;18:00;10,00;1,50\r\n;;Nazionali;0\r\n;;;-00\r\n",
+         "Riga 3, campo 1: le virgolette aperte non sono chiuse. Nessun provider è stato importato."},
+        {"Tele Net;1055;Locali;0522;08:00;18:00;10,00;1,50\r\n;;\"Nazionali;0\r\n;;;-00\r\n",
+         "Riga 4, campo 3: le virgolette aperte non sono chiuse. Nessun provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        QFile csv(dir.filePath("virgolette.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(header + c.body);
+        csv.close();
+        testsupport::clearMessageBoxes();
+        nextFiles << csv.fileName();
+        popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.message});
+        EXPECT_EQ(names(page->Providers()), QStringList{"Alfa"});
+        EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), QStringList{"Alfa"});
+    }
+}
+
+TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDialog)
+{
+    // The page's two readers: "Apri" a tariff file, "Importa" a provider.
+    const QString trf = dir.filePath("tariffe.trf");
+    ASSERT_EQ(WriteTariffFile(trf, "0522", 1, page->Providers()), 1);
+    const QString csv = dir.filePath("alfa.csv");
+    nextFiles << csv;
+    popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
+    ASSERT_TRUE(QFile::exists(csv));
+    addProvider("Beta");
+    page->saved = 1; // "Apri" asks nothing
+
+    const struct {
+        const char *extension;
+        qint64 limit;
+        std::function<void()> pick;
+        QString tooLarge;            // the message for a file past the limit
+        QStringList namesAfterAGood; // the providers once the real file is read
+    } roads[] = {
+        {"trf",
+         TariffFile::kMaxFileSize,
+         [&] { click(P::IDC_OPEN); },
+         "Il file delle tariffe %1 è danneggiato: i dati delle tariffe non sono stati modificati.",
+         {"Alfa"}},
+        {"csv",
+         ProviderCsv::kMaxFileSize,
+         [&] { popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT); },
+         "Il file è troppo grande.",
+         {"Alfa", "Alfa_1"}},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.extension);
+        const QString fifoPath = dir.filePath(QStringLiteral("pipe.%1").arg(road.extension));
+        testsupport::FifoWatch fifo(fifoPath);
+        ASSERT_TRUE(fifo.Made());
+        QFile big(dir.filePath(QStringLiteral("big.%1").arg(road.extension)));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(road.limit + 1)); // sparse
+        big.close();
+        const QStringList before = names(page->Providers());
+        for (const auto &[path, message] : {std::pair{fifoPath, QStringLiteral("Tipo di file errato")},
+                                            {big.fileName(), QString(road.tooLarge).replace("%1", big.fileName())}}) {
+            testsupport::clearMessageBoxes();
+            nextFiles << path;
+            road.pick();
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{message});
+            EXPECT_EQ(names(page->Providers()), before);
+        }
+        EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+        testsupport::clearMessageBoxes();
+        nextFiles << dir.filePath(
+            QStringLiteral("%1.%2").arg(road.extension == QLatin1String("trf") ? "tariffe" : "alfa", road.extension));
+        road.pick();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+        EXPECT_EQ(names(page->Providers()), road.namesAfterAGood);
+    }
+}
+
+TEST_F(TariffClipboard, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
+{
+    testsupport::FileDialogProbe probe;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("tariffe")) && QDir().mkpath(dir.filePath("provider")));
+    const QString trf = dir.filePath("tariffe/t.trf");
+    const QString csv = dir.filePath("provider/alfa.csv");
+    const struct {
+        const char *picker;
+        std::function<void()> open;
+        QString file;
+    } pickers[] = {
+        {"Salva", [&] { click(P::IDC_SAVE); }, trf},
+        {"Apri", [&] { click(P::IDC_OPEN); }, trf},
+        {"Esporta", [&] { popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT); }, csv},
+        {"Importa", [&] { popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT); }, csv},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.picker);
+        page->saved = 1;
+        probe.answer = p.file;
+        p.open();
+        probe.answer.clear();
+        p.open();
+        EXPECT_EQ(probe.offered, QFileInfo(p.file).absolutePath());
+    }
+    pickers[0].open(); // the provider files' folder is not the tariff files'
+    EXPECT_EQ(probe.offered, dir.filePath("tariffe"));
 }
 
 TEST_F(TariffClipboard, KnownPlacesAreAddedByName)

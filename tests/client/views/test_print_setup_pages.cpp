@@ -1,6 +1,7 @@
 // The two print pages of the application settings, driven by control id inside a
 // tree sheet as the settings open them: what they show, what they refuse, what
 // they hand back.
+#include "client/views/PrintElements.h"
 #include "client/views/PrintSetupPages.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -8,11 +9,17 @@
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/TreePropertySheet.h"
 #include "tests/client/views/ReportTestSupport.h"
+#include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -122,6 +129,65 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     EXPECT_EQ(general.m_linesPerPage, 60);
     EXPECT_EQ(general.GetHeaderLine(0), QStringLiteral("Riga prima"));
     EXPECT_EQ(general.GetHeaderLine(1), QStringLiteral("Ketra Impianti"));
+}
+
+TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
+{
+    QTemporaryDir dir;
+    const QString fifoPath = dir.filePath("pipe.png");
+    testsupport::FifoWatch fifo(fifoPath);
+    ASSERT_TRUE(fifo.Made());
+    QFile big(dir.filePath("big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxPictureBytes + 1)); // sparse
+    big.close();
+    const QString good = dir.filePath("logo.png");
+    QImage logo(4, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(good));
+    general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
+    show(general);
+
+    const struct {
+        QString path;
+        QString message; // empty: taken
+    } cases[] = {
+        {fifoPath, "Tipo di file errato"},
+        {big.fileName(), "Il file è troppo grande."},
+        {good, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testsupport::clearMessageBoxes();
+        const QString before = general.Item<QLineEdit>(1393)->text();
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.path}; });
+        general.Item<QPushButton>(1181)->click();
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), c.message.isEmpty() ? c.path : before);
+    }
+    // A path kept from before that has become a FIFO prints no picture, and waits for nothing.
+    CPrintPicture picture;
+    picture.SetImageFile(fifoPath);
+    EXPECT_TRUE(picture.GetImage().isNull());
+    picture.SetImageFile(good);
+    EXPECT_EQ(picture.GetImage().size(), QSize(4, 2));
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+}
+
+TEST_F(PrintSetupPages, ThePictureDialogOpensInTheFolderOfTheLastPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("loghi")));
+    const QString logo = dir.filePath("loghi/logo.png");
+    ASSERT_TRUE(QImage(2, 2, QImage::Format_RGB32).save(logo));
+    show(general);
+    testsupport::FileDialogProbe probe;
+    probe.answer = logo;
+    general.Item<QPushButton>(1181)->click();
+    ASSERT_EQ(general.Item<QLineEdit>(1393)->text(), logo);
+    general.Item<QLineEdit>(1393)->clear(); // no picture: the dialog has no path to start from
+    probe.answer.clear();
+    general.Item<QPushButton>(1181)->click();
+    EXPECT_EQ(probe.offered, dir.filePath("loghi"));
 }
 
 TEST_F(PrintSetupPages, LinesPerPageFromOneToSixty)

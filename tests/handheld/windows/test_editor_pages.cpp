@@ -7,6 +7,7 @@
 #include "handheld/DataImage.h"
 #include "handheld/ImageFiles.h"
 #include "handheld/windows/LinePages.h"
+#include "tests/common/FifoWatch.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -394,6 +395,42 @@ TEST_F(PocketprogWindow, WhatSaveWroteOpenAndDeleteFindByTheSameName)
     press(ids::file::Action);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Delete ?"});
     EXPECT_FALSE(QFile::exists(folder + "cliente1.kpx"));
+}
+
+// A name typed for Open that is a FIFO or an oversized file is refused at once.
+TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
+{
+    image()[img::kDoorBlock + 2] = 33;
+    pick(ID_FILE_SAVE);
+    typeOver(ids::file::Name, QStringLiteral("cliente1"));
+    press(ids::file::Action);
+    press(ids::Back);
+    pick(ID_FILE_NEW);
+    ASSERT_EQ(image()[img::kDoorBlock + 2], 10);
+    testsupport::FifoWatch fifo(folder + "pipe.kpx");
+    ASSERT_TRUE(fifo.Made());
+    QFile big(folder + "big.kpx");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(1 << 30)); // sparse
+    big.close();
+
+    pick(ID_FILE_OPEN);
+    for (const char *name : {"pipe", "big"}) {
+        testsupport::clearMessageBoxes();
+        typeOver(ids::file::Name, QString::fromLatin1(name));
+        press(ids::file::Action);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Invalid Data File!"}) << name;
+        EXPECT_EQ(slot(), SlotFile);
+        EXPECT_EQ(image()[img::kDoorBlock + 2], 10);
+    }
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+    testsupport::clearMessageBoxes();
+    typeOver(ids::file::Name, QStringLiteral("cliente1"));
+    press(ids::file::Action);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    EXPECT_EQ(slot(), SlotLogin);
+    EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
+    QFile::remove(folder + "big.kpx");
+    QFile::remove(folder + "cliente1.kpx");
 }
 
 TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)

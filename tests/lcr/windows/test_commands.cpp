@@ -2,10 +2,17 @@
 // reopen the editor file, export the exchange's table, print the tariff report.
 #include "tests/lcr/windows/Fixture.h"
 
+#include "lcr/LccFile.h"
 #include "lcr/LcrExport.h"
+#include "lcr/LcrIniFile.h"
+#include "lcr/windows/Veldmark2LCRApp.h"
 #include "lcr/windows/HtmlPrint.h"
+#include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -81,6 +88,76 @@ TEST_F(Commands, SavedConfigurationReopensWithItsTable)
     command(CVeldmark2LCRDlg::ID_FILE_NEW);
     command(CVeldmark2LCRDlg::ID_FILE_OPEN);
     EXPECT_TRUE(providerLines().isEmpty());
+}
+
+TEST_F(Commands, OnlyARegularFileOfAnEditorFilesSizeIsOpened)
+{
+    nextFile = files.filePath("tariffe");
+    testsupport::answerMessageBoxes({platform::IDYES});
+    command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    ASSERT_TRUE(QFile::exists(files.filePath("tariffe.lcc")));
+    command(CVeldmark2LCRDlg::ID_FILE_NEW);
+    showPage(1);
+    testsupport::FifoWatch fifo(files.filePath("pipe.lcc"));
+    ASSERT_TRUE(fifo.Made());
+    QFile big(files.filePath("big.lcc"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(LccFile::kMaxFileSize + 1)); // sparse
+    big.close();
+
+    for (const QString &path : {files.filePath("pipe.lcc"), big.fileName()}) {
+        testsupport::clearMessageBoxes();
+        nextFile = path;
+        command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Il file %1 è danneggiato o non è un file di configurazione LCR: la "
+                                             "configurazione corrente non è stata modificata.")
+                                  .arg(path)});
+        EXPECT_TRUE(providerLines().isEmpty()) << path.toStdString();
+    }
+    EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+    testsupport::clearMessageBoxes();
+    nextFile = files.filePath("tariffe.lcc");
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    EXPECT_EQ(providerLines(), (QStringList{"Alfa", "Beta"}));
+}
+
+TEST_F(Commands, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
+{
+    testsupport::FileDialogProbe probe;
+    ASSERT_TRUE(QDir().mkpath(files.filePath("fasce")) && QDir().mkpath(files.filePath("pabx")));
+    testsupport::answerMessageBoxes({platform::IDYES}); // Beta's prefix is cut to four digits
+    const struct {
+        int command;
+        QString file;
+    } pickers[] = {
+        {CVeldmark2LCRDlg::ID_FILE_SAVE, files.filePath("fasce/tariffe.lcc")},
+        {CVeldmark2LCRDlg::ID_FILE_OPEN, files.filePath("fasce/tariffe.lcc")},
+        {CVeldmark2LCRDlg::ID_EXPORT, files.filePath("pabx/tabella.lcr")},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.command);
+        probe.answer = p.file;
+        command(p.command);
+        probe.answer.clear();
+        command(p.command);
+        EXPECT_EQ(probe.offered, QFileInfo(p.file).path());
+    }
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN); // the exchange's tables are not the editor's files
+    EXPECT_EQ(probe.offered, files.filePath("fasce"));
+}
+
+TEST(LcrFolders, TheProgramKeepsTheFoldersInItsSettings)
+{
+    testsupport::FileDialogProbe probe; // answers the dialog
+    LcrIniFile() = CLcrIniFile();
+    CVeldmark2LCRApp app; // its folders replace the probe's: the settings'
+    probe.answer = QDir::tempPath() + "/x.lcc";
+    platform::FileDialogRequest r;
+    r.kind = "lcc";
+    platform::GetFileName(r);
+    EXPECT_EQ(LcrIniFile().lastFolders.value("lcc"), QDir::tempPath());
+    EXPECT_TRUE(probe.kept.isEmpty());
 }
 
 TEST_F(Commands, ExportWritesTheExchangesTable)

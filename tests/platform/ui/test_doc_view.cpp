@@ -8,6 +8,7 @@
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
 
@@ -272,13 +273,30 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     EXPECT_EQ(doc->GetPathName(), dir + "/lines.txt");
 }
 
+TEST_F(DocViewTest, SaveAsOpensInTheFolderOfTheLastSavedDocument)
+{
+    const QString dir = testsupport::tempRoot() + "/saved-docs";
+    QDir().mkpath(dir);
+    testsupport::FileDialogProbe probe;
+    open();
+    probe.answer = dir + "/first.txt";
+    ASSERT_TRUE(frame.RouteCommand(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(QFile::exists(dir + "/first.txt"));
+    probe.answer.clear();
+    frame.RouteCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(probe.offered, dir);
+}
+
 TEST_F(DocViewTest, OnlyARegularFileOpensAsADocument)
 {
     const QString dir = testsupport::tempRoot() + "/not-files";
     QDir().mkpath(dir);
     testsupport::FifoWatch fifo(dir + "/pipe.txt");
     ASSERT_TRUE(fifo.Made());
-    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt"}) {
+    QFile big(dir + "/big.txt"); // sparse, one byte past what a document holds
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(Document::kMaxFileBytes + 1));
+    big.close();
+    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt", big.fileName()}) {
         testsupport::clearMessageBoxes();
         EXPECT_EQ(tmpl.OpenDocumentFile(path), nullptr) << path.toStdString();
         ASSERT_EQ(testsupport::messageBoxes().size(), 1);

@@ -3,6 +3,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -107,4 +109,43 @@ TEST(FileDialogs, FiltersBecomeNameFilters)
     EXPECT_EQ(ToNameFilters("Audio|*.mp3; *.wav||"), QStringList{"Audio (*.mp3 *.wav)"});
     EXPECT_TRUE(ToNameFilters("").isEmpty());
     EXPECT_TRUE(ToNameFilters("Solo descrizione").isEmpty());
+}
+
+TEST(FileDialogs, EachKindOpensInTheFolderItWasLastPickedIn)
+{
+    const QString root = testsupport::tempRoot() + "/folder-memory";
+    for (const char *sub : {"/calls", "/tariffs"})
+        ASSERT_TRUE(QDir().mkpath(root + sub));
+    QMap<QString, QString> kept;
+    SetFolderMemory({[&](const QString &kind) { return kept.value(kind); },
+                     [&](const QString &kind, const QString &folder) { kept.insert(kind, folder); }});
+    QString offered;
+    QStringList answer;
+    SetFileDialogHandler([&](const FileDialogRequest &r) {
+        offered = r.folder;
+        return answer;
+    });
+    const auto pick = [&](const QString &kind, const QStringList &chosen, const QString &fileName = {}) {
+        FileDialogRequest r;
+        r.kind = kind;
+        r.fileName = fileName;
+        answer = chosen;
+        GetFileName(r);
+        return offered;
+    };
+    // Before any pick: the home folder, never the program's current one.
+    EXPECT_EQ(pick("calls", {root + "/calls/a.csv"}), QDir::homePath());
+    EXPECT_EQ(pick("calls", {}), root + "/calls");
+    EXPECT_EQ(pick("trf", {root + "/tariffs/t.trf"}), QDir::homePath()); // each kind its own
+    EXPECT_EQ(pick("calls", {}), root + "/calls");                       // a cancel changes nothing
+    EXPECT_EQ(pick("trf", {}), root + "/tariffs");
+    EXPECT_EQ(pick("trf", {}, "nuovo.trf"), root + "/tariffs"); // a name alone goes into it
+    // A proposed path keeps its own folder; a folder gone since is not offered.
+    EXPECT_EQ(pick("calls", {}, "/srv/x.csv"), QString());
+    ASSERT_TRUE(QDir(root + "/calls").removeRecursively());
+    EXPECT_EQ(pick("calls", {}), QDir::homePath());
+    EXPECT_EQ(pick(QString(), {root + "/tariffs/u.trf"}), QString()); // a request of no kind is left alone
+    EXPECT_EQ(kept.keys(), (QStringList{"calls", "trf"}));
+    SetFileDialogHandler({});
+    SetFolderMemory({});
 }

@@ -12,7 +12,9 @@
 #include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 
+#include <QDir>
 #include <QDockWidget>
+#include <QTemporaryDir>
 #include <QMdiArea>
 
 using namespace net;
@@ -502,4 +504,26 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
               QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
     CMainFrame::SetProgramStarter(previousStarter);
     CMainFrame::SetDocumentOpener(previousOpener);
+}
+
+// The program keeps the folder of each kind of file in its settings: the
+// configuration's dialogs open where the last configuration file was.
+TEST_F(NetApp, TheConfigurationFileDialogsOpenInTheFolderOfTheLastConfigurationFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("impianti")));
+    QString answer = dir.filePath("impianti/centralino.lir");
+    QString offered;
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+        offered = r.folder;
+        return answer.isEmpty() ? QStringList() : QStringList{answer};
+    });
+    ASSERT_TRUE(frame->SaveConfiguration());
+    EXPECT_EQ(theCfgIniFile().GetLastFolder("lir"), dir.filePath("impianti"));
+    answer.clear();
+    g_configModified = 0;
+    frame->OnLoadConfiguration();
+    EXPECT_EQ(offered, dir.filePath("impianti"));
+    frame->SaveConfiguration();
+    EXPECT_EQ(offered, dir.filePath("impianti"));
 }

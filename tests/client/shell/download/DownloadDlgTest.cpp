@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "platform/widgets/XListCtrl.h"
 #include <QListWidget>
+#include "client/shell/AudioConverter.h"
 #include "client/shell/DownloadDlg.h"
 #include "client/link/ServerLink.h"
 #include "settings/CfgIniFile.h"
@@ -12,11 +13,14 @@
 #include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/common/FifoWatch.h"
+#include "tests/common/FileDialogProbe.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -255,6 +259,87 @@ TEST_F(DownloadTest, AddFileMenuFollowsTheAnsweringMachineAndVoiceFilesAreConver
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(dlg.AddFileOfKind(2, file("bad.wav", "RIFF....")));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
+}
+
+TEST_F(DownloadTest, OnlyRegularFilesOfTheirFormatsSizeAreTakenFromTheFileDialog)
+{
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    CXListCtrl *list = dlg.FileList();
+    const QByteArray wav = Wav(1, 8000, 16, Tone16(8000, 440, 4000));
+    // Each kind of file the menu adds, a real file of it, and the size past which
+    // no file of its kind can be: a wave file's sizes are 32 bits.
+    const struct {
+        int command;
+        const char *extension;
+        QByteArray good;
+        qint64 limit;
+    } roads[] = {
+        {CDownloadDlg::ID_ADD_FIRMWARE, "big", WithHeader(Header(38, "4850 v", "02.32"), 3000),
+         CDownloadDlg::kMaxFileBytes},
+        {CDownloadDlg::ID_ADD_PHRASES, "fra", WithHeader(Header(36, "4850 F", "01.07"), 2000),
+         CDownloadDlg::kMaxFileBytes},
+        {CDownloadDlg::ID_ADD_LCR, "lcr", WithHeader(Header(36, "4850 LCR"), 700), CDownloadDlg::kMaxFileBytes},
+        {CDownloadDlg::ID_ADD_MUSIC, "wav", wav, CAudioConverter::kMaxSourceFileBytes},
+        {CDownloadDlg::ID_ADD_DISA, "mp3", SilentMp3(40), CAudioConverter::kMaxSourceFileBytes},
+    };
+    QString picked;
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{picked}; });
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.extension);
+        const QString fifoPath = dir.filePath(QStringLiteral("pipe.%1").arg(road.extension));
+        testsupport::FifoWatch fifo(fifoPath);
+        ASSERT_TRUE(fifo.Made());
+        // A real file's beginning, then nothing written up to one byte past the limit.
+        const QString big = file(QStringLiteral("big.%1").arg(road.extension), road.good);
+        ASSERT_TRUE(QFile::resize(big, road.limit + 1));
+        const int rows = list->topLevelItemCount();
+        for (const QString &path : {fifoPath, big}) {
+            testsupport::clearMessageBoxes();
+            picked = path;
+            dlg.SendCommand(road.command);
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"}) << path.toStdString();
+            EXPECT_EQ(list->topLevelItemCount(), rows);
+        }
+        EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+        testsupport::clearMessageBoxes();
+        picked = file(QStringLiteral("good.%1").arg(road.extension), road.good);
+        dlg.SendCommand(road.command);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+        EXPECT_EQ(list->topLevelItemCount(), rows + 1);
+    }
+    platform::SetFileDialogHandler({});
+}
+
+TEST_F(DownloadTest, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
+{
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    testsupport::FileDialogProbe probe;
+    const struct {
+        int command;
+        QString file;
+        QByteArray bytes;
+    } pickers[] = {
+        {CDownloadDlg::ID_ADD_FIRMWARE, "firmware/fw.big", WithHeader(Header(38, "4850 v", "02.32"), 3000)},
+        {CDownloadDlg::ID_ADD_PHRASES, "frasi/ph.fra", WithHeader(Header(36, "4850 F", "01.07"), 2000)},
+        {CDownloadDlg::ID_ADD_LCR, "lcr/table.lcr", WithHeader(Header(36, "4850 LCR"), 700)},
+        {CDownloadDlg::ID_ADD_MUSIC, "voce/attesa.wav", Wav(1, 8000, 16, Tone16(8000, 440, 4000))},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.file.toStdString());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dir.filePath(p.file)).path()));
+        probe.answer = file(p.file, p.bytes);
+        dlg.SendCommand(p.command);
+        probe.answer.clear();
+        dlg.SendCommand(p.command);
+        EXPECT_EQ(probe.offered, QFileInfo(dir.filePath(p.file)).path());
+    }
+    // Voice messages share one folder: the greeting is offered the music's.
+    dlg.SendCommand(CDownloadDlg::ID_ADD_DISA);
+    EXPECT_EQ(probe.offered, dir.filePath("voce"));
+    dlg.SendCommand(CDownloadDlg::ID_ADD_FIRMWARE);
+    EXPECT_EQ(probe.offered, dir.filePath("firmware"));
 }
 
 TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)

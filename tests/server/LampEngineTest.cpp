@@ -124,7 +124,10 @@ QList<Rec> Dump(const QList<Conn> &conns, FakeLampHost *host = nullptr)
     engine.SendLampStates();
     FinishDump(engine, *h);
     QList<Rec> recs;
-    EXPECT_GE(h->sent.size(), 2);
+    if (h->sent.size() < 2) {
+        ADD_FAILURE() << "no whole dump: " << h->sent.size() << " records";
+        return recs;
+    }
     EXPECT_EQ(h->sent.first().type, MSG_STATUS_BEGIN);
     EXPECT_EQ(h->sent.last().type, MSG_STATUS_END);
     for (int k = 1; k + 1 < h->sent.size(); ++k) {

@@ -90,12 +90,13 @@ TEST_F(ProgramData, AReceptionFillsTheModelAndEndsCleanly)
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
     EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
     EXPECT_EQ(theConfigModel().GetParam(0).GetValue(), "0");
-    waitFor([&] { return server->Texts().endsWith("*CMDSERV*ENDRX#"); });
+    ASSERT_TRUE(waitFor([&] { return server->Texts().endsWith("*CMDSERV*ENDRX#"); }));
     const QStringList texts = server->Texts();
+    ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.first(), "*CMDSERV*STARTRX#");
     EXPECT_EQ(texts.at(1), "*PWDP*1234#");
     EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"*EXIT#", "*CMDSERV*ENDRX#"}));
-    EXPECT_EQ(dlg->ReportLines().size(), 3);
+    ASSERT_EQ(dlg->ReportLines().size(), 3);
     EXPECT_EQ(dlg->ReportLines().at(1), "Report ricezione dati di configurazione");
     EXPECT_EQ(dlg->Progress()->GetPos(), 500 + dlg->SelectedCount());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();

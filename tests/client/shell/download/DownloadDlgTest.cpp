@@ -348,8 +348,11 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }));
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kRetransmission});
         EXPECT_EQ(dlg.StatusText(), kFailed);
+        // The quit and the release cross a socket.
+        ASSERT_TRUE(waitFor([&] { return server.releases >= 1; }));
         EXPECT_EQ(server.releases, 1);
         EXPECT_FALSE(server.reserved);
+        ASSERT_FALSE(server.Commands().isEmpty());
         EXPECT_EQ(server.Commands().last(), "\rq\r");
     }
     theServerLink().Close();

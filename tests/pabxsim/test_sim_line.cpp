@@ -146,11 +146,12 @@ TEST_F(PacedLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
     Start(true);
     const qint64 start = NowMicros();
     ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 0; }));
-    testsupport::waitFor([] { return false; }, 100);
-    // A small receive buffer ahead of the line, never more.
+    // Well past the receive buffer: taken at the line's pace from then on.
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 200; }));
+    // A small receive buffer ahead of the line, never more (counted before the time).
+    const qint64 taken = sim->BytesIn();
     const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
-    EXPECT_LE(sim->BytesIn(), 64 + carried);
+    EXPECT_LE(taken, 64 + carried);
     sim->Stop();
 }
 

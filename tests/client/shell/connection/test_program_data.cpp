@@ -6,6 +6,7 @@
 #include "client/shell/ProgramDataDlg.h"
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/Snapshot.h"
 
 #include <QCheckBox>
@@ -181,7 +182,9 @@ TEST_F(ProgramData, AStrayAnswerDoesNotSettleTheItemWaiting)
     ASSERT_TRUE(waitFor([&] { return server->Count(first) == 1; }));
     // Another item's answer arrives while the first item's is awaited.
     server->SendRecord(MSG_PABX_TEXT, (second.chopped(1) + "*77#").toLatin1());
-    waitFor([&] { return server->Count(second) > 0; }, 300);
+    // The first round trip sees the answer taken, the second what was sent on it.
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink()));
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink()));
     EXPECT_EQ(server->Count(second), 0) << "the transfer moved on without the first item's answer";
     EXPECT_EQ(dlg->GetState(), CTransferSession::WaitItem);
 
@@ -251,7 +254,7 @@ TEST_F(ProgramData, WithoutALoginNothingIsSent)
     dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
     dlg->SendCommand(platform::IDOK);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink())); // anything sent would arrive first
     EXPECT_TRUE(server->received.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The substitute's line timing on a clock of the test's own: no byte is handed to the
 // line before a real line would have delivered it, and none is held much longer.
 #include "pabxsim/line/ExchangeLine.h"
+#include "tests/common/CaseName.h"
 #include "pabxsim/line/LinePacer.h"
 #include "pabxsim/line/WakeMargin.h"
 
@@ -83,15 +84,15 @@ TEST_P(LinePacerCases, NoByteEarly)
 
 INSTANTIATE_TEST_SUITE_P(
     Line, LinePacerCases,
-    ::testing::Values(PacerCase{"one frame at 115200", 115200, {{0, 23}}},
-                      PacerCase{"a long answer at 115200", 115200, {{500, 2000}}},
-                      PacerCase{"more bytes while the line is busy carry on the burst", 115200,
-                                {{0, 100}, {300, 50}, {5000, 30}}},
-                      PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
-                      PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
-                      PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
-                      PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
-    [](const ::testing::TestParamInfo<PacerCase> &info) { return std::to_string(info.index); });
+    ::testing::Values(
+        PacerCase{"one frame at 115200", 115200, {{0, 23}}},
+        PacerCase{"a long answer at 115200", 115200, {{500, 2000}}},
+        PacerCase{"more bytes while the line is busy carry on the burst", 115200, {{0, 100}, {300, 50}, {5000, 30}}},
+        PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
+        PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
+        PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
+        PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
+    testsupport::NameByWhat());
 
 TEST(LinePacer, SlicesAreAboutAMillisecondOfLineTime)
 {
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"read after the whole question arrived", 1500, 0, 0},
                       RoundTripCase{"taken so late that the answer's first slice is due", 0, 1200, 0},
                       RoundTripCase{"slices written late", 200, 100, 150}),
-    [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::to_string(info.index); });
+    testsupport::NameByWhat());
 
 TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
 {

@@ -3,6 +3,7 @@
 #include "pabxsim/line/ExchangeLine.h"
 #include "tests/common/CaseName.h"
 #include "pabxsim/line/LinePacer.h"
+#include "pabxsim/line/RunDelay.h"
 #include "pabxsim/line/WakeMargin.h"
 
 #include <QList>
@@ -204,6 +205,53 @@ TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
     line.Answer(QByteArray(11, 'a'), 2100, 3000);
     EXPECT_TRUE(line.TakeDue(2955 + 954).isEmpty());
     EXPECT_EQ(line.TakeDue(2955 + 955).size(), 11);
+}
+
+TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
+{
+    ExchangeLine line(115200, true);
+    line.Received(QByteArray(11, 'q'), 1000, 1000);
+    qint64 at = 0;
+    ASSERT_EQ(line.TakeArrived(1955, &at).size(), 11);
+    line.Answer(QByteArray(11, 'a'), at, 1955);
+    ASSERT_EQ(line.TakeDue(2910).size(), 11); // the answer's end
+    // Read at 5000, estimated as written at 2000: the server had the answer only at 2910.
+    line.Received(QByteArray(11, 'r'), 2000, 5000);
+    EXPECT_TRUE(line.TakeArrived(2910 + 954, &at).isEmpty()) << "taken before the line carried it";
+    ASSERT_EQ(line.TakeArrived(2910 + 955, &at).size(), 11);
+    EXPECT_EQ(at, 2910 + 955);
+    // A broadcast's end is no answer's: a question may cross it on the line.
+    line.Send(QByteArray(11, 'b'), 6000);
+    ASSERT_EQ(line.TakeDue(6955).size(), 11);
+    line.Received(QByteArray(11, 's'), 6500, 7000);
+    ASSERT_EQ(line.TakeArrived(6500 + 955, &at).size(), 11);
+}
+
+TEST(RunDelay, OnlyAWaitBetweenTheWakeUpAndTheRunningCounts)
+{
+    using pabxsim::RunCounters;
+    using pabxsim::RunDelay;
+    const RunCounters before{5000, 10, 7, 3};
+    struct Case {
+        const char *what;
+        RunCounters after;
+        qint64 counted;
+    };
+    const Case cases[] = {
+        {"slept, woke and waited 400 us for a processor", {5400, 11, 8, 3}, 400},
+        {"slept and ran again at once", {5000, 11, 8, 3}, 0},
+        {"preempted before the sleep or after the wake-up", {5400, 12, 8, 4}, -1},
+        {"never slept: the bytes were there, but it lost the processor", {5400, 11, 7, 4}, -1},
+        {"never left the processor", {5000, 10, 7, 3}, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunDelay::WaitAfterWakeUp(before, c.after), c.counted) << c.what;
+    RunCounters mine;
+    RunDelay own;
+    if (own.Read(&mine)) {
+        EXPECT_GE(mine.switchesIn, 1) << "this thread runs";
+        EXPECT_GE(mine.waitedMicros, 0);
+    }
 }
 
 TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)

@@ -66,8 +66,9 @@ function(veldmark_test name)
     target_link_libraries(${name} PRIVATE test_e2e)
     add_dependencies(${name} Veldmark2)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Pictures.*" TEST_LIST ${name}_others)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "*Pictures.*" TEST_LIST ${name}_pictures)
+  # Parameterised cases keep the names their generators give, not their printed values.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-*Pictures.*" TEST_LIST ${name}_others)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "*Pictures.*" TEST_LIST ${name}_pictures)
   # Labels are set once the discovered tests are known: a list of labels does not
   # survive the way to the discovery script.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)

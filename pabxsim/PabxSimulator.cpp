@@ -75,6 +75,12 @@ int PabxSimulator::FramesSent() const
     return m_framesSent;
 }
 
+int PabxSimulator::AnswersWithheld() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_answersWithheld;
+}
+
 int PabxSimulator::FramesRejected() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -98,8 +104,11 @@ QByteArray PabxSimulator::Input(const QByteArray &bytes)
         for (const Frame &f : m_deframer.TakeFrames())
             out += handleFrame(f);
     }
-    if (m_options.faults.silent)
+    if (m_options.faults.silent) {
+        if (!out.isEmpty())
+            ++m_answersWithheld;
         return {};
+    }
     return out;
 }
 

@@ -64,6 +64,8 @@ public:
     void Restart();
     int FramesSent() const;
     int FramesRejected() const;
+    // Inputs the silent fault left unanswered that would have had an answer.
+    int AnswersWithheld() const;
 
 private:
     QByteArray handleLines(const QByteArray &bytes, bool echo);
@@ -91,6 +93,7 @@ private:
     Deframer m_deframer;
     QMap<unsigned char, int> m_access;
     int m_framesSent = 0;
+    int m_answersWithheld = 0;
     bool m_lineClosed = false;
 };
 

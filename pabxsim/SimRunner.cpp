@@ -335,8 +335,12 @@ void SimRunner::loop()
     constexpr qsizetype kReceiveBuffer = 64;
     ExchangeLine line(m_options.baud, m_options.paceInput);
     // Bytes read after a wait for a processor were written that much earlier, though
-    // never before the exchange began to wait for them.
+    // never before the exchange began to wait for them; only a wait that certainly lay
+    // between the wake-up and the running again counts.
     const RunDelay runDelay;
+    auto readCounters = [&](RunReading reading, RunCounters *out) {
+        return m_counterReader ? m_counterReader(reading, out) : runDelay.Read(out);
+    };
     bool closing = false;
     bool blocked = false;
     char buf[4096];
@@ -375,10 +379,21 @@ void SimRunner::loop()
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
         const qint64 waitFrom = NowMicros();
         // Only a wait that may sleep can end in a wait for a processor worth dating back.
-        const qint64 delayFrom = wait > 0 ? runDelay.Micros() : -1;
+        RunCounters before;
+        const bool counted = wait > 0 && readCounters(RunReading::BeforeSleep, &before);
         const int ready = ::ppoll(p, 2, &timeout, nullptr);
+        const qint64 wokeAt = NowMicros();
+        RunCounters after;
+        qint64 delay = -1;
+        if (counted && ready > 0 && readCounters(RunReading::AfterWake, &after))
+            delay = RunDelay::WaitAfterWakeUp(before, after);
+        // Only when the server's bytes were what woke it: not the timeout, not a request
+        // of this process (bytes arriving while it then waited for a processor would be
+        // dated back to that earlier wake-up).
+        if (delay >= 0 && (p[1].revents || wokeAt - delay >= waitFrom + wait))
+            delay = -1;
         if (ready == 0 && wait > 0)
-            margin.Woke(waitFrom + wait, NowMicros());
+            margin.Woke(waitFrom + wait, wokeAt);
         if (ready <= 0)
             continue;
         if (p[1].revents) {
@@ -398,8 +413,7 @@ void SimRunner::loop()
             continue;
         m_bytesIn += n;
         const qint64 readAt = NowMicros();
-        const qint64 delay = delayFrom >= 0 ? runDelay.Micros() : -1;
-        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, readAt - (delay - delayFrom)) : readAt;
+        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, wokeAt - delay) : readAt;
         line.Received(QByteArray(buf, int(n)), writtenAt, readAt);
     }
 }

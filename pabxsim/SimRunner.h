@@ -4,6 +4,7 @@
 // and reading on while it writes, as a full-duplex line does.
 #include "pabxsim/line/ExchangeLine.h"
 #include "pabxsim/line/LinePacer.h"
+#include "pabxsim/line/RunDelay.h"
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/ir/IrExchange.h"
 
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <QList>
 #include <thread>
+#include <utility>
 
 namespace pabxsim {
 
@@ -82,6 +84,15 @@ public:
         m_observer = std::move(observer);
     }
 
+    // Test seam: how the runner's thread reads its own counters, just before it may sleep
+    // and right after it woke (default: the kernel's); set before Start.
+    enum class RunReading { BeforeSleep, AfterWake };
+    using RunCounterReader = std::function<bool(RunReading, RunCounters *)>;
+    RunCounterReader SetRunCounterReader(RunCounterReader reader)
+    {
+        return std::exchange(m_counterReader, std::move(reader));
+    }
+
     // How late the exchange read, answered and wrote (benchmarks); off at first, and
     // what was kept is dropped when it is turned on or off.
     void SetRecordingLateness(bool on);
@@ -109,6 +120,7 @@ private:
     QList<QByteArray> m_injected;
     std::thread m_thread;
     std::function<void(const QByteArray &, qint64)> m_observer;
+    RunCounterReader m_counterReader;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
     std::atomic<bool> m_recording{false};
     std::mutex m_latenessLock;

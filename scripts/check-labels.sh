@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a test of the build has no label: `ctest -L <label>` would never run it.
+# Fails when a test of the build has no label: `ctest -L <label>` would never run it,
+# or when a parameterised case is named by its printed value (raw bytes, quotes) instead
+# of its name generator's name: such a name changes from build to build.
 # Usage: scripts/check-labels.sh [BUILD_DIR]
 set -euo pipefail
 cd "${1:-build-test}"
@@ -10,4 +12,10 @@ if [ -n "$unlabelled" ]; then
   echo "$unlabelled" >&2
   exit 1
 fi
-echo "check-labels: every test ($(names | wc -l)) has a label"
+unnamed=$(names | grep -E -e '-byte object|GetParam|"' || true)
+if [ -n "$unnamed" ]; then
+  echo "check-labels: tests named by their parameter's value, not by a name generator:" >&2
+  echo "$unnamed" >&2
+  exit 1
+fi
+echo "check-labels: every test ($(names | wc -l)) has a label and a stable name"

@@ -10,6 +10,9 @@ void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 re
 {
     if (bytes.isEmpty())
         return;
+    // The server writes a question once it has the answer before it: no estimate dates
+    // one back past that answer's end.
+    writtenAt = qMin(qMax(writtenAt, m_answerEnd), readAt);
     if (m_recording)
         m_lateness.readDelays.push_back(readAt - writtenAt);
     if (!m_in.HasPending())
@@ -30,6 +33,8 @@ void ExchangeLine::Answer(const QByteArray &bytes, qint64 arrivedAt, qint64 now)
     // exchange took it: lateness of one step does not add to the next.
     if (!bytes.isEmpty() && !m_out.HasPending())
         m_answerQuestionAt = m_questionAt;
+    if (!bytes.isEmpty())
+        m_answering = true;
     m_out.Queue(bytes, qMin(arrivedAt, now));
 }
 
@@ -45,6 +50,12 @@ QByteArray ExchangeLine::TakeDue(qint64 now)
     qint64 due = 0;
     const QByteArray slice = m_out.TakeDue(now, &due);
     m_answerRecorded = false;
+    m_answerEnded = false;
+    if (!slice.isEmpty() && m_answering && !m_out.HasPending()) {
+        m_answerEnd = now;
+        m_answering = false;
+        m_answerEnded = true;
+    }
     if (slice.isEmpty() || !m_recording)
         return slice;
     m_lateness.slicesLate.push_back(now - due);
@@ -65,6 +76,9 @@ void ExchangeLine::Unsent(const QByteArray &rest)
         return;
     m_out.Unsent(rest);
     // The answer is not out yet after all: its last byte is judged when it goes.
+    if (m_answerEnded)
+        m_answering = true;
+    m_answerEnded = false;
     if (m_answerRecorded && !m_lateness.answersLate.empty()) {
         m_lateness.answersLate.pop_back();
         m_lateness.answersAt.pop_back();

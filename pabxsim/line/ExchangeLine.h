@@ -36,7 +36,8 @@ public:
     int Baud() const { return m_out.Baud(); }
 
     // From the server: bytes the exchange read at readAt, written by the server at
-    // writtenAt (never later than readAt); they arrive as of the write.
+    // writtenAt as far as it can tell (taken no earlier than the last answer's end,
+    // never later than readAt); they arrive as of the write.
     void Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt);
     // Bytes still on their way in (read, but not yet delivered by the line).
     qsizetype Arriving() const { return m_in.Pending(); }
@@ -72,6 +73,9 @@ private:
     bool m_answerRecorded = false;
     qint64 m_questionAt = 0;       // the server's write of the question arriving now
     qint64 m_answerQuestionAt = 0; // ... and of the question the answer going out is for
+    bool m_answering = false;      // an answer is among the bytes going out
+    bool m_answerEnded = false;    // the last slice taken ended it
+    qint64 m_answerEnd = 0;        // when the last answer's last byte was written
 };
 
 } // namespace pabxsim

@@ -55,8 +55,13 @@ void StandInServer::onReadyRead(QTcpSocket *socket)
     const QByteArray bytes = socket->readAll();
     reader.Append(bytes.constData(), bytes.size());
     QByteArray raw(ServerMessage::kRecordSize, '\0');
-    while (reader.NextRaw(raw.data()))
-        OnRecord(ServerMessage::Decode(raw.constData()), raw);
+    while (reader.NextRaw(raw.data())) {
+        const ServerMessage m = ServerMessage::Decode(raw.constData());
+        if (m.type == MSG_UNROUTED && m.Text() == kRoundTrip)
+            SendText(MSG_INFO_FROM_SERVER, kRoundTrip);
+        else
+            OnRecord(m, raw);
+    }
 }
 
 } // namespace testsupport

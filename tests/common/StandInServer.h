@@ -30,6 +30,11 @@ public:
     void SendRaw(const QByteArray &bytes);
     void CloseClient();
 
+    // A client sends this text as an unrouted record to learn that all it sent before
+    // has arrived: it comes back at once as server information, after all that was sent
+    // to the client before, and is not passed on to OnRecord.
+    static constexpr char kRoundTrip[] = "*ROUNDTRIP#";
+
 protected:
     // Each whole record, in order; an earlier client's last records (a goodbye) come too.
     virtual void OnRecord(const ServerMessage &record, const QByteArray &raw) = 0;

@@ -268,7 +268,9 @@ TEST_F(HandheldEngine, SilenceRetriesOnceThenDisconnects)
     EXPECT_TRUE(tickSent().empty()); // tick 151: the time-out
     EXPECT_TRUE(engine.discardPartialFrame);
     EXPECT_EQ(engine.linkState, LinkIdle);
-    EXPECT_EQ(tickSent()[0], 0x01); // the retry
+    const Bytes retry = tickSent();
+    ASSERT_FALSE(retry.empty());
+    EXPECT_EQ(retry[0], 0x01); // the retry
     for (int t = 0; t <= kAnswerTimeoutTicks; ++t)
         ASSERT_TRUE(tickSent().empty());
     EXPECT_EQ(engine.requestBits, ReqDisconnect);

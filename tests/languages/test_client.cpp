@@ -5,6 +5,7 @@
 // windows and the transfer are reached as a user reaches them and every text they
 // show is walked.
 #include "tests/client/shell/app/Fixture.h"
+#include "tests/common/CaseName.h"
 #include "tests/languages/TextWalk.h"
 
 #include "client/calllog/CallLogParts.h"
@@ -243,4 +244,5 @@ TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ClientLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));
+INSTANTIATE_TEST_SUITE_P(Languages, ClientLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"),
+                         testsupport::NameByText());

@@ -3,6 +3,7 @@
 // may come from another language, neither the platform's Italian nor Qt's buttons
 // in the machine's language.
 #include "tests/handheld/windows/Fixture.h"
+#include "tests/common/CaseName.h"
 #include "tests/languages/TextWalk.h"
 
 #include "handheld/PageTable.h"
@@ -63,4 +64,5 @@ TEST_P(HandheldLanguages, EveryPageSpeaksEnglish)
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, HandheldLanguages, ::testing::Values("en_GB", "es_ES", "fr_FR"));
+INSTANTIATE_TEST_SUITE_P(Machines, HandheldLanguages, ::testing::Values("en_GB", "es_ES", "fr_FR"),
+                         testsupport::NameByText());

@@ -2,6 +2,7 @@
 // language is switched as a user switches it (Options), then each window, menu and
 // message is reached the way a user reaches it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
+#include "tests/common/CaseName.h"
 #include "tests/lcr/windows/Fixture.h"
 
 #include "lcr/windows/CaptionStrip.h"
@@ -153,4 +154,5 @@ TEST_P(LcrLanguages, EveryWindowSpeaksTheLanguage)
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LcrLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));
+INSTANTIATE_TEST_SUITE_P(Languages, LcrLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"),
+                         testsupport::NameByText());

@@ -3,6 +3,7 @@
 // (the settings sheet), then each window, menu, tooltip and message is reached the
 // way a user reaches it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
+#include "tests/common/CaseName.h"
 #include "tests/monitor/windows/Fixture.h"
 
 #include "monitor/windows/LampFieldBar.h"
@@ -116,4 +117,5 @@ TEST_P(MonitorLanguages, EveryWindowSpeaksTheLanguage)
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MonitorLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));
+INSTANTIATE_TEST_SUITE_P(Languages, MonitorLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"),
+                         testsupport::NameByText());

@@ -2,6 +2,7 @@
 // language is switched as a user switches it (Options), then each window is
 // opened the way a user opens it and every text it shows is walked.
 #include "tests/languages/TextWalk.h"
+#include "tests/common/CaseName.h"
 #include "tests/server/windows/Fixture.h"
 
 #include "platform/core/Locale.h"
@@ -89,4 +90,5 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
     EXPECT_TRUE(walk.Faults().isEmpty()) << qPrintable(walk.Report());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ServerLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"));
+INSTANTIATE_TEST_SUITE_P(Languages, ServerLanguages, ::testing::Values("Inglese", "Spagnolo", "Francese"),
+                         testsupport::NameByText());

@@ -1,4 +1,5 @@
 #include "monitor/DeviceTable.h"
+#include "tests/common/CaseName.h"
 #include "tests/common/TestSupport.h"
 #include "tests/monitor/MonitorTestSupport.h"
 
@@ -122,8 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A call on hold from green keeps counting; back to green it does not restart;
         // idle stops; the next call starts at zero.
         TimerCase{"GreenHoldGreenIdleRed",
-                  {{0, 5, 0, 0, false}, {3, 10, 3, 10, true}, {1, 5, 1, 15, true}, {3, 5, 3, 20, true},
-                   {0, 7, 0, 20, false}, {2, 3, 2, 3, true}}},
+                  {{0, 5, 0, 0, false},
+                   {3, 10, 3, 10, true},
+                   {1, 5, 1, 15, true},
+                   {3, 5, 3, 20, true},
+                   {0, 7, 0, 20, false},
+                   {2, 3, 2, 3, true}}},
         // Red entered from idle does not count; red-timed then restarts at zero.
         TimerCase{"IdleRedRedTimed", {{0, 2, 0, 0, false}, {1, 4, 1, 0, false}, {2, 6, 2, 6, true}}},
         // Red not entered from green stops the timer and arms the restart.
@@ -137,11 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0, 0, 0, false}, {3, 4, 3, 4, true}, {4, 3, 4, 4, false}, {3, 1, 3, 1, true}}},
         // A state above 4 changes neither state nor timer.
         TimerCase{"UnknownStateIgnored",
-                  {{0, 0, 0, 0, false}, {3, 2, 3, 2, true}, {5, 2, 3, 4, true}, {255, 1, 3, 5, true},
-                   {0, 1, 0, 5, false}, {9, 1, 0, 5, false}}},
+                  {{0, 0, 0, 0, false},
+                   {3, 2, 3, 2, true},
+                   {5, 2, 3, 4, true},
+                   {255, 1, 3, 5, true},
+                   {0, 1, 0, 5, false},
+                   {9, 1, 0, 5, false}}},
         // The duration shown is the time of day part: it wraps after a day.
         TimerCase{"WrapsAfterADay", {{0, 0, 0, 0, false}, {3, 86400 + 65, 3, 65, true}}}),
-    [](const ::testing::TestParamInfo<TimerCase> &info) { return std::string(info.param.name); });
+    testsupport::NameByName());
 
 TEST(DeviceTable, ConnectedDeviceFollowsTheLampState)
 {

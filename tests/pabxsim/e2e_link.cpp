@@ -4,6 +4,8 @@
 #include "server/PabxLink.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,9 +110,11 @@ TEST_F(LinkToSim, BadCrcAndGarbageAreDroppedAndTheLinkGoesOn)
     EXPECT_EQ(next(), QByteArray("\x01\x09*PRIMARY#"));
     EXPECT_EQ(next(), QByteArray("\x01\x09*340*1#"));
     EXPECT_EQ(next(), QByteArray("\x01\x09*340*1#"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim->Simulator().FramesSent() == 5; }));
-    testsupport::waitFor([] { return false; }, 100);
-    EXPECT_EQ(owner.units.size(), taken) << "the two corrupted frames never reach the owner";
+    // Frame 6 fails its CRC too, frame 7 arrives: the next unit is its answer.
+    link.SendFrame(QByteArray("\x01\x09*351#"));
+    link.SendFrame(QByteArray("\x01\x09*340#"));
+    EXPECT_EQ(next(), QByteArray("\x01\x09*340*1#")) << "the corrupted frames never reach the owner";
+    EXPECT_EQ(sim->Simulator().FramesSent(), 7);
 }
 
 TEST_F(LinkToSim, SilentExchangeAnswersNothing)
@@ -120,5 +124,8 @@ TEST_F(LinkToSim, SilentExchangeAnswersNothing)
     start(o);
     link.SetMode(CPabxLink::RX_TEXT);
     link.SendRaw(QByteArray("\rATI0\r"));
-    EXPECT_FALSE(testsupport::waitFor([&] { return !owner.units.isEmpty(); }, 300));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+    EXPECT_EQ(sim->BytesOut(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.units.isEmpty());
 }

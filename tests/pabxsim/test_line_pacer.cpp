@@ -1,7 +1,9 @@
 // The substitute's line timing on a clock of the test's own: no byte is handed to the
 // line before a real line would have delivered it, and none is held much longer.
 #include "pabxsim/line/ExchangeLine.h"
+#include "tests/common/CaseName.h"
 #include "pabxsim/line/LinePacer.h"
+#include "pabxsim/line/RunDelay.h"
 #include "pabxsim/line/WakeMargin.h"
 
 #include <QList>
@@ -83,15 +85,15 @@ TEST_P(LinePacerCases, NoByteEarly)
 
 INSTANTIATE_TEST_SUITE_P(
     Line, LinePacerCases,
-    ::testing::Values(PacerCase{"one frame at 115200", 115200, {{0, 23}}},
-                      PacerCase{"a long answer at 115200", 115200, {{500, 2000}}},
-                      PacerCase{"more bytes while the line is busy carry on the burst", 115200,
-                                {{0, 100}, {300, 50}, {5000, 30}}},
-                      PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
-                      PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
-                      PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
-                      PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
-    [](const ::testing::TestParamInfo<PacerCase> &info) { return std::to_string(info.index); });
+    ::testing::Values(
+        PacerCase{"one frame at 115200", 115200, {{0, 23}}},
+        PacerCase{"a long answer at 115200", 115200, {{500, 2000}}},
+        PacerCase{"more bytes while the line is busy carry on the burst", 115200, {{0, 100}, {300, 50}, {5000, 30}}},
+        PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
+        PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
+        PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
+        PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
+    testsupport::NameByWhat());
 
 TEST(LinePacer, SlicesAreAboutAMillisecondOfLineTime)
 {
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"read after the whole question arrived", 1500, 0, 0},
                       RoundTripCase{"taken so late that the answer's first slice is due", 0, 1200, 0},
                       RoundTripCase{"slices written late", 200, 100, 150}),
-    [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::to_string(info.index); });
+    testsupport::NameByWhat());
 
 TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
 {
@@ -203,6 +205,53 @@ TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
     line.Answer(QByteArray(11, 'a'), 2100, 3000);
     EXPECT_TRUE(line.TakeDue(2955 + 954).isEmpty());
     EXPECT_EQ(line.TakeDue(2955 + 955).size(), 11);
+}
+
+TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
+{
+    ExchangeLine line(115200, true);
+    line.Received(QByteArray(11, 'q'), 1000, 1000);
+    qint64 at = 0;
+    ASSERT_EQ(line.TakeArrived(1955, &at).size(), 11);
+    line.Answer(QByteArray(11, 'a'), at, 1955);
+    ASSERT_EQ(line.TakeDue(2910).size(), 11); // the answer's end
+    // Read at 5000, estimated as written at 2000: the server had the answer only at 2910.
+    line.Received(QByteArray(11, 'r'), 2000, 5000);
+    EXPECT_TRUE(line.TakeArrived(2910 + 954, &at).isEmpty()) << "taken before the line carried it";
+    ASSERT_EQ(line.TakeArrived(2910 + 955, &at).size(), 11);
+    EXPECT_EQ(at, 2910 + 955);
+    // A broadcast's end is no answer's: a question may cross it on the line.
+    line.Send(QByteArray(11, 'b'), 6000);
+    ASSERT_EQ(line.TakeDue(6955).size(), 11);
+    line.Received(QByteArray(11, 's'), 6500, 7000);
+    ASSERT_EQ(line.TakeArrived(6500 + 955, &at).size(), 11);
+}
+
+TEST(RunDelay, OnlyAWaitBetweenTheWakeUpAndTheRunningCounts)
+{
+    using pabxsim::RunCounters;
+    using pabxsim::RunDelay;
+    const RunCounters before{5000, 10, 7, 3};
+    struct Case {
+        const char *what;
+        RunCounters after;
+        qint64 counted;
+    };
+    const Case cases[] = {
+        {"slept, woke and waited 400 us for a processor", {5400, 11, 8, 3}, 400},
+        {"slept and ran again at once", {5000, 11, 8, 3}, 0},
+        {"preempted before the sleep or after the wake-up", {5400, 12, 8, 4}, -1},
+        {"never slept: the bytes were there, but it lost the processor", {5400, 11, 7, 4}, -1},
+        {"never left the processor", {5000, 10, 7, 3}, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RunDelay::WaitAfterWakeUp(before, c.after), c.counted) << c.what;
+    RunCounters mine;
+    RunDelay own;
+    if (own.Read(&mine)) {
+        EXPECT_GE(mine.switchesIn, 1) << "this thread runs";
+        EXPECT_GE(mine.waitedMicros, 0);
+    }
 }
 
 TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)

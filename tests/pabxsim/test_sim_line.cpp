@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace pabxsim;
 
@@ -91,12 +94,14 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
 class PacedLine : public ::testing::Test
 {
 protected:
-    void Start(bool paceInput = false)
+    void Start(bool paceInput = false, SimRunner::RunCounterReader counters = {})
     {
         SimOptions o;
         o.baud = 9600;
         o.paceInput = paceInput;
         sim = std::make_unique<SimRunner>(o);
+        if (counters)
+            sim->SetRunCounterReader(std::move(counters));
         ASSERT_TRUE(sim->Start());
         ASSERT_TRUE(port.open(sim->SlavePath(), 9600));
     }
@@ -128,6 +133,51 @@ TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
     EXPECT_EQ(sim->BytesOut(), expected.size());
 }
 
+TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
+{
+    // The runner's counters as the kernel would give them: every wait sleeps once and
+    // wakes once; when armed, the thread loses its processor for a while right after
+    // the reading before its sleep, and the question is written only after that.
+    enum { Off, Armed, Preempted };
+    std::atomic<int> phase{Off};
+    RunCounters c; // on the runner's thread only
+    Start(false, [&](SimRunner::RunReading reading, RunCounters *out) {
+        if (reading == SimRunner::RunReading::AfterWake) {
+            ++c.switchesIn;
+            ++c.sleeps;
+            *out = c;
+            return true;
+        }
+        *out = c;
+        if (phase == Armed) {
+            const qint64 from = NowMicros();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c.waitedMicros += NowMicros() - from;
+            ++c.preemptions;
+            ++c.switchesIn;
+            phase = Preempted;
+        }
+        return true;
+    });
+    phase = Armed;
+    ASSERT_TRUE(testsupport::waitFor([&] { return phase == Preempted; }));
+    const QByteArray command("\rATI0\r");
+    const QByteArray expected = command + "Ketra 4850 V02.31\r";
+    const qint64 asked = NowMicros();
+    ASSERT_TRUE(port.write(command));
+    QByteArray got;
+    for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
+        const QByteArray part = port.read(4096, 50);
+        const qint64 seen = NowMicros();
+        got += part;
+        if (!part.isEmpty()) {
+            EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
+        }
+    }
+    EXPECT_EQ(got, expected);
+    sim->Stop();
+}
+
 TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
 {
     Start();
@@ -146,11 +196,12 @@ TEST_F(PacedLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
     Start(true);
     const qint64 start = NowMicros();
     ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 0; }));
-    testsupport::waitFor([] { return false; }, 100);
-    // A small receive buffer ahead of the line, never more.
+    // Well past the receive buffer: taken at the line's pace from then on.
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() > 200; }));
+    // A small receive buffer ahead of the line, never more (counted before the time).
+    const qint64 taken = sim->BytesIn();
     const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
-    EXPECT_LE(sim->BytesIn(), 64 + carried);
+    EXPECT_LE(taken, 64 + carried);
     sim->Stop();
 }
 

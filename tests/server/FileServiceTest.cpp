@@ -151,7 +151,7 @@ TEST_F(FileServiceTest, AcknowledgementsWithoutLengthOrStatusSendNothing)
     service.ServeFile(&a, ReadRequest("f.trf"));
     service.ServeFile(&a, Ack(1, 0));
     service.ServeFile(&a, Ack(0, 2));
-    EXPECT_EQ(a.sent.size(), 1);
+    ASSERT_EQ(a.sent.size(), 1);
     EXPECT_TRUE(service.IsReading(1));
     service.ServeFile(&a, Ack());
     EXPECT_EQ(ParseBlock(a.sent.last()).seq, 2);
@@ -475,7 +475,7 @@ TEST_F(FileServiceTest, ATransferBelongsToItsClient)
     EXPECT_EQ(LastAnswer(b), Answer(0, 0));
     service.ServeFile(&b, ReadRequest("missing.trf"));
     EXPECT_EQ(LastAnswer(b), Answer(1, 0));
-    EXPECT_EQ(a.sent.size(), 1);
+    ASSERT_EQ(a.sent.size(), 1);
     EXPECT_TRUE(service.IsReading(1));
 
     // A's write is not cut off by B's empty block of the same name.

@@ -1,4 +1,5 @@
 #include "server/LampEngine.h"
+#include "tests/common/CaseName.h"
 
 #include <QMap>
 #include <QSet>
@@ -124,7 +125,10 @@ QList<Rec> Dump(const QList<Conn> &conns, FakeLampHost *host = nullptr)
     engine.SendLampStates();
     FinishDump(engine, *h);
     QList<Rec> recs;
-    EXPECT_GE(h->sent.size(), 2);
+    if (h->sent.size() < 2) {
+        ADD_FAILURE() << "no whole dump: " << h->sent.size() << " records";
+        return recs;
+    }
     EXPECT_EQ(h->sent.first().type, MSG_STATUS_BEGIN);
     EXPECT_EQ(h->sent.last().type, MSG_STATUS_END);
     for (int k = 1; k + 1 < h->sent.size(); ++k) {
@@ -170,44 +174,56 @@ using B4 = std::array<unsigned char, 4>;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LampRules,
     ::testing::Values(
-        RuleCase{"no connection", {}, {}},
-        RuleCase{"kind 2 lights its A device", {{7, 2, 0xB3, 0xB4}}, {{0xB3, 7, 1}}},
-        RuleCase{"kinds 20, 21, 28 only look at A", {{1, 20, 0xB1}, {2, 21, 0x51}, {3, 28, 0xB9, 0xB2}},
+        RuleCase{"no connection", {}, {}}, RuleCase{"kind 2 lights its A device", {{7, 2, 0xB3, 0xB4}}, {{0xB3, 7, 1}}},
+        RuleCase{"kinds 20, 21, 28 only look at A",
+                 {{1, 20, 0xB1}, {2, 21, 0x51}, {3, 28, 0xB9, 0xB2}},
                  {{0xB1, 1, 1}, {0xB9, 3, 1}, {0x51, 2, 1}}},
         RuleCase{"kind 9 lights A and B", {{4, 9, 0xB2, 0x52}}, {{0xB2, 4, 1}, {0x52, 4, 1}}},
-        RuleCase{"kind 3 on an operator lights the console", {{5, 3, 0x82, 0xB6}},
+        RuleCase{"kind 3 on an operator lights the console",
+                 {{5, 3, 0x82, 0xB6}},
                  {{0x80, 5, 2}, {0x82, 5, 1}, {0xB6, 5, 2}}},
         RuleCase{"kind 3 block A for A with flag clear", {{6, 22, 0xB4, 0xB6}}, {{0xB4, 6, 2, 'a'}, {0xB6, 6, 2}}},
         RuleCase{"kind 44 block B for B with flag set", {{6, 44, 0xB4, 0xB6, 1}}, {{0xB4, 6, 2}, {0xB6, 6, 2, 'b'}}},
         RuleCase{"an absent block is zeros", {{{6, 5, 0xB4, 0xB6, 0, {}, 0, true}}}, {{0xB4, 6, 2}, {0xB6, 6, 2}}},
         RuleCase{"kind 4 extension: block A, bitmap busy",
-                 {{2, 4, 0xB5, 0xFF, 0, B4{0x00, 0x00, 0x10, 0x00}}}, {{0xB5, 2, 1, 'a'}, {0xBC, 255, 4}}},
+                 {{2, 4, 0xB5, 0xFF, 0, B4{0x00, 0x00, 0x10, 0x00}}},
+                 {{0xB5, 2, 1, 'a'}, {0xBC, 255, 4}}},
         RuleCase{"kind 4 line: block B", {{2, 4, 0x52}}, {{0x52, 2, 1, 'b'}}},
-        RuleCase{"kind 6 with A elsewhere: partner A", {{0, 6, 0xB2, 0xB7}, {1, 2, 0xB2}},
+        RuleCase{"kind 6 with A elsewhere: partner A",
+                 {{0, 6, 0xB2, 0xB7}, {1, 2, 0xB2}},
                  {{0xB2, 1, 1}, {0xB7, 0, 3, 0, 255, 0xB2}}},
-        RuleCase{"kind 6 with B elsewhere: partner A", {{0, 6, 0xB2, 0xB7}, {1, 19, 0x51, 0xB7}},
+        RuleCase{"kind 6 with B elsewhere: partner A",
+                 {{0, 6, 0xB2, 0xB7}, {1, 19, 0x51, 0xB7}},
                  {{0xB7, 0, 3, 0, 255, 0xB2}, {0x51, 1, 2}}},
-        RuleCase{"kind 6 alone with an extension A: related A, A busy", {{0, 6, 0xB2, 0xB7}},
+        RuleCase{"kind 6 alone with an extension A: related A, A busy",
+                 {{0, 6, 0xB2, 0xB7}},
                  {{0xB7, 0, 3, 0, 0xB2}, {0xB2, 255, 4}}},
-        RuleCase{"kind 6 on an operator reports the console", {{9, 6, 0xB3, 0x81}},
-                 {{0x80, 9, 3, 0, 0xB3}, {0xB3, 255, 4}}},
+        RuleCase{
+            "kind 6 on an operator reports the console", {{9, 6, 0xB3, 0x81}}, {{0x80, 9, 3, 0, 0xB3}, {0xB3, 255, 4}}},
         RuleCase{"kind 6 with a line A and no partner: nothing", {{0, 6, 0x51, 0xB7}}, {}},
         RuleCase{"kind 6 with no A: nothing", {{0, 6, 0xFF, 0xB7}}, {}},
-        RuleCase{"kind 7 flag set: index 255, block B, related itself", {{3, 7, 0xB1, 0xB5, 1}},
+        RuleCase{"kind 7 flag set: index 255, block B, related itself",
+                 {{3, 7, 0xB1, 0xB5, 1}},
                  {{0xB5, 255, 3, 'b', 0xB5}}},
         RuleCase{"kind 7 flag clear: block A", {{3, 7, 0xB1, 0xB5, 0}}, {{0xB5, 255, 3, 'a', 0xB5}}},
         RuleCase{"kinds 10 and 48: block B", {{1, 10, 0xB1}, {2, 48, 0xB2}}, {{0xB1, 1, 1, 'b'}, {0xB2, 2, 1, 'b'}}},
-        RuleCase{"kind 11: block B and bitmap", {{1, 11, 0xB2, 0xFF, 0, B4{0x00, 0x80, 0x00, 0x00}}},
+        RuleCase{"kind 11: block B and bitmap",
+                 {{1, 11, 0xB2, 0xFF, 0, B4{0x00, 0x80, 0x00, 0x00}}},
                  {{0xB2, 1, 1, 'b'}, {0xB1, 255, 4}}},
-        RuleCase{"kind 13 adds busy bits but no record", {{1, 13, 0xB1, 0xFF, 0, B4{0x00, 0x01, 0x00, 0x00}}},
+        RuleCase{"kind 13 adds busy bits but no record",
+                 {{1, 13, 0xB1, 0xFF, 0, B4{0x00, 0x01, 0x00, 0x00}}},
                  {{0xB8, 255, 4}}},
-        RuleCase{"kind 15 related from byte 0", {{1, 15, 0xB1, 0xFF, 0, B4{0x20, 0x00, 0x00, 0x00}}},
+        RuleCase{"kind 15 related from byte 0",
+                 {{1, 15, 0xB1, 0xFF, 0, B4{0x20, 0x00, 0x00, 0x00}}},
                  {{0xB1, 1, 1, 0, 35}, {0x53, 255, 4}}},
-        RuleCase{"kind 15 related from byte 1", {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x40, 0x00, 0x00}}},
+        RuleCase{"kind 15 related from byte 1",
+                 {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x40, 0x00, 0x00}}},
                  {{0xB1, 1, 1, 0, 252}, {0xB2, 255, 4}}},
-        RuleCase{"kind 15 related 255 from a bit of byte 1", {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x08, 0x00, 0x00}}},
+        RuleCase{"kind 15 related 255 from a bit of byte 1",
+                 {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x08, 0x00, 0x00}}},
                  {{0xB1, 1, 1, 0, 255}, {0xB5, 255, 4}}},
-        RuleCase{"kind 15 related from byte 3", {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x00, 0x00, 0x80}}},
+        RuleCase{"kind 15 related from byte 3",
+                 {{1, 15, 0xB1, 0xFF, 0, B4{0x00, 0x00, 0x00, 0x80}}},
                  {{0xB1, 1, 1, 0, 10}, {0x80, 255, 4}}},
         RuleCase{"kind 15 with no bit", {{1, 15, 0xB1}}, {{0xB1, 1, 1}}},
         RuleCase{"kind 17 takes the linked index", {{{4, 17, 0xB1, 0xB2, 0, {}, 33}}}, {{0xB1, 33, 2}}},
@@ -219,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"kind 18 without partner: nothing", {{0, 18, 0xB1, 0xB2}}, {}},
         RuleCase{"kinds 19 and 23 light A and B", {{2, 23, 0xB3, 0x53}}, {{0xB3, 2, 2}, {0x53, 2, 2}}},
         RuleCase{"an unknown kind: nothing", {{2, 99, 0xB3, 0xB4}}, {}},
-        RuleCase{"first connection in index order wins", {{9, 2, 0xB3}, {4, 9, 0xA3, 0xB3}},
-                 {{0xA3, 4, 1}, {0xB3, 4, 1}}}),
-    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::to_string(info.index); });
+        RuleCase{
+            "first connection in index order wins", {{9, 2, 0xB3}, {4, 9, 0xA3, 0xB3}}, {{0xA3, 4, 1}, {0xB3, 4, 1}}}),
+    testsupport::NameByWhat());
 
 TEST(LampDump, IdleDumpInTableOrderWithSequenceNumbers)
 {

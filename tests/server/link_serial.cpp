@@ -180,14 +180,17 @@ TEST_F(PabxLinkTest, RawModePassesBytesAndNoOwnerMeansNothingDelivered)
 
     link.SetOwner(nullptr);
     link.SetMode(CPabxLink::RX_FRAMED);
-    put(frame(QByteArray("\x01\x05*A#")));
-    link.SetMode(CPabxLink::RX_FRAMED); // a round trip through the event thread
-    testsupport::waitFor([] { return false; }, 100);
+    // A frame with "700": the pause after it shows that it was handed over (to no one).
+    std::atomic<bool> paused{false};
+    link.SetSleeper([&](int) { paused = true; });
+    put(frame(QByteArray("\x01\x05*700*1#")));
+    ASSERT_TRUE(testsupport::waitFor([&] { return paused.load(); }));
+    QCoreApplication::sendPostedEvents(); // the hand-over was queued before the pause
     link.SetOwner(&owner);
-    const int before = int(owner.units.size());
+    const qsizetype before = owner.units.size();
     put(frame(QByteArray("\x01\x05*B#")));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() > before; }));
-    EXPECT_EQ(owner.units.last(), QByteArray("\x01\x05*B#"));
+    EXPECT_EQ(owner.units.mid(before), QList<QByteArray>{QByteArray("\x01\x05*B#")});
 }
 
 TEST_F(PabxLinkTest, FrameWith700HoldsTheNextBytesThroughTheClockSeam)
@@ -201,7 +204,8 @@ TEST_F(PabxLinkTest, FrameWith700HoldsTheNextBytesThroughTheClockSeam)
     const QByteArray first("\x01\x05*700*1#", 10), second("\x01\x05*701*0#", 10);
     put(frame(first) + frame(second));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 1 && pausedMs == 100; }));
-    testsupport::waitFor([] { return false; }, 50);
+    // The reading thread waits in the pause: what it handed over before is queued.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(owner.units.size(), 1) << "nothing after the 700 frame while paused";
     release.release();
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }));

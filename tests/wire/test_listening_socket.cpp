@@ -15,6 +15,7 @@ struct RecordingOwner : CListeningSocketOwner
 {
     QList<ServerMessage> received;
     QList<int> closes;
+    int offers = 0;
     bool takeRecords = true;
     // What the owner does once the records of one wake-up were offered.
     std::function<void()> onDone;
@@ -25,6 +26,7 @@ struct RecordingOwner : CListeningSocketOwner
     }
     void OnReceive(CListeningSocket *socket) override
     {
+        ++offers;
         if (!takeRecords)
             return;
         char buf[ServerMessage::kRecordSize];
@@ -125,8 +127,7 @@ TEST_F(ListeningSocketTest, OwnerThatLeavesARecordGetsItOfferedAgain)
 {
     owner.takeRecords = false;
     peer->write(record(1, "*A#"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return socket->Socket()->bytesAvailable() == 0 && peer->bytesToWrite() == 0; }));
-    testsupport::waitFor([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.offers > 0; }));
     EXPECT_TRUE(owner.received.isEmpty());
     owner.takeRecords = true;
     peer->write(record(1, "*B#"));
@@ -140,7 +141,8 @@ TEST_F(ListeningSocketTest, OwnClosingIsNotReportedAsServerClose)
     socket->Close();
     EXPECT_FALSE(socket->IsConnected());
     EXPECT_EQ(socket->SendRecord("*A#", 3, 1), CListeningSocket::SOCKET_ERROR);
-    testsupport::waitFor([] { return false; }, 50);
+    // The peer sees the close only in a later pass of the event loop than any report.
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(owner.closes.isEmpty());
 }
 
@@ -154,7 +156,7 @@ TEST_F(ListeningSocketTest, OwnerMayDropTheConnectionWhileActingOnWhatArrived)
     peer->write(record(1, "*A#") + record(1, "*B#"));
     ASSERT_TRUE(testsupport::waitFor([&] { return dones > 0; }));
     ASSERT_EQ(owner.received.size(), 2) << "both records were offered before";
-    testsupport::waitFor([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(dones, 1);
 }
 

@@ -223,7 +223,7 @@ TEST_F(ExtensionSheet, FeaturesDiversionsAndTheExternalLine)
     const int result = runExtension(4, [&](CCustomPropertysheet &sheet) {
         auto *page = show<P>(sheet, TabFeatures);
         const QStringList immediate = listItems(page->GetDlgItem(P::IDC_IMMEDIATE));
-        EXPECT_EQ(immediate.size(), 12);
+        ASSERT_EQ(immediate.size(), 12);
         EXPECT_EQ(immediate.front(), "Nessuno");
         EXPECT_FALSE(immediate.contains(number(4)));
         EXPECT_EQ(page->GetDlgItemText(P::IDC_BUSY), "Nessuno");

@@ -61,7 +61,6 @@ TEST_F(ServerLinkTest, RepliesGoToTheReceiverAndAreLoggedOnlyWithOne)
 {
     server.SendRecord(MSG_PABX_TEXT, "*340*1#"); // no receiver yet: queued quietly
     ASSERT_TRUE(waitFor([&] { return link->ReplyCount() == 1; }));
-    EXPECT_TRUE(logLines().isEmpty());
 
     link->SetReceiver(&receiver);
     link->ClearReplyQueue();
@@ -75,8 +74,12 @@ TEST_F(ServerLinkTest, RepliesGoToTheReceiverAndAreLoggedOnlyWithOne)
     }
     EXPECT_EQ(types, (QList<qintptr>{1, 2, 3, 8, 9, 10, 11, 18, 19, 27, 28}));
     EXPECT_EQ(link->ReplyCount(), 11);
-    EXPECT_EQ(logLines().size(), 11);
-    EXPECT_EQ(logLines().first(), "<< *R#");
+    // The lines are written after the notices; a line for the quiet reply would come first.
+    ASSERT_TRUE(waitFor([&] { return logLines().size() >= 11; }));
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.first(), "<< *R#");
+    EXPECT_FALSE(lines.join('\n').contains("*340*1#"));
 
     char rec[ServerMessage::kRecordSize];
     ASSERT_TRUE(link->PopReplyMessage(rec));
@@ -98,7 +101,8 @@ TEST_F(ServerLinkTest, InfoCallRecordsAndOthersAreSortedByType)
     ASSERT_TRUE(waitFor([&] { return receiver.notices.size() == 1; }));
     EXPECT_EQ(link->InfoCount(), 1);
     EXPECT_EQ(link->CallLogCount(), 1);
-    EXPECT_EQ(logLines().first(), "<< INFO FROM SERVER   *CLIENTCONN*x#");
+    ASSERT_TRUE(waitFor([&] { return logLines().size() >= 2; }));
+    EXPECT_EQ(logLines(), (QStringList{"<< INFO FROM SERVER   *CLIENTCONN*x#", "<< *END#"}));
 
     link->SetMainWindow(&mainWindow);
     link->SetCallLogReceiver(&callLogPage);
@@ -121,7 +125,9 @@ TEST_F(ServerLinkTest, InfoCallRecordsAndOthersAreSortedByType)
     EXPECT_EQ(link->ReplyCount(), 1 + 2); // "*END#" and the two queries
     EXPECT_EQ(link->CallLogCount(), 2);
     EXPECT_EQ(link->InfoCount(), 2);
-    // Only the INFO texts and the one reply were logged.
+    // Only the INFO texts and the one reply were logged: the last INFO's line comes after
+    // any other's.
+    ASSERT_TRUE(waitFor([&] { return logLines().size() >= 3; }));
     EXPECT_EQ(logLines(), (QStringList{"<< INFO FROM SERVER   *CLIENTCONN*x#", "<< *END#", "<< INFO FROM SERVER   *INFO#"}));
 
     QString text = "unchanged";

@@ -5,6 +5,7 @@
 #include "client/tariffs/CopiaDlg.h"
 #include "settings/Utility.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
 
@@ -61,7 +62,7 @@ protected:
     void run(CCopiaDlg &dlg, int blocks = -1)
     {
         dlg.Create();
-        waitFor([&] { return dlg.Result() != 0 || (blocks >= 0 && server.blocks.size() >= blocks); }, 5000);
+        waitFor([&] { return dlg.Result() != 0 || (blocks >= 0 && server.blocks.size() >= blocks); });
     }
     // The file service's happy answer to every data block.
     static QList<QByteArray> acceptAll(const FileServerStub::Block &) { return {FileServerStub::Answer(0, 1)}; }
@@ -124,7 +125,8 @@ TEST_F(CopyDialogTest, ASilentServerGetsEachBlockFourTimesThenTheCopyFails)
     EXPECT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
     EXPECT_EQ(dlg.Result(), platform::IDABORT);
     EXPECT_EQ(dlg.GetFailure(), CCopiaDlg::Failure::Silent);
-    waitFor([&] { return server.blocks.size() >= 6; }, 500);
+    ASSERT_TRUE(waitFor([&] { return server.blocks.size() >= 6; }));
+    ASSERT_TRUE(testsupport::roundTrip(net::theServerLink())); // a seventh would arrive first
     EXPECT_EQ(server.blocks.size(), 6);
     for (const auto &b : server.blocks)
         EXPECT_EQ(b.seq(), 1);
@@ -197,7 +199,8 @@ TEST_F(CopyDialogTest, ReceivedBlocksAreWrittenOnceAndKeptOnlyWhenWhole)
     dlg.AddFile("Tariffazione.trf");
     run(dlg);
     EXPECT_EQ(dlg.Result(), platform::IDOK);
-    waitFor([&] { return server.blocks.size() >= 5; }, 2000); // the last acknowledgement is on its way
+    ASSERT_TRUE(waitFor([&] { return server.blocks.size() >= 5; })); // the last acknowledgement is on its way
+    ASSERT_TRUE(testsupport::roundTrip(net::theServerLink()));
     ASSERT_EQ(server.blocks.size(), 5);
     EXPECT_EQ(server.blocks[0].op(), 1);
     EXPECT_EQ(server.blocks[0].name(), "Tariffazione.trf");

@@ -331,7 +331,7 @@ TEST(TariffSheet, OnlyOkCopiesTheProvidersBack)
             ASSERT_NE(page, nullptr);
             sheet.SetActivePage(page);
             EXPECT_EQ(page->Title(), "Calcolo Tariffe");
-            EXPECT_EQ(page->Providers().size(), 1);
+            ASSERT_EQ(page->Providers().size(), 1);
             EXPECT_NE(page->Providers()[0], model.GetProviders()[0]);
             page->Item<QLineEdit>(P::IDC_PROVIDER_NAME)->setText("Beta");
             page->SendCommand(P::IDC_ADD_PROVIDER);

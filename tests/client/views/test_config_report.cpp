@@ -434,7 +434,7 @@ TEST_F(ConfigReport, DetailedLayoutIsOneTablePerSettingEachFollowedByABlankLine)
     EXPECT_EQ(tableOf(sections[0], "910").rows[0][1], QStringLiteral("xxxx"));
     EXPECT_EQ(tableOf(sections[0], "681 (PE1)").rows.size(), 3);
     const PrintedTable groups = tableOf(sections[0], "GRP001 (Gruppo 0)");
-    EXPECT_EQ(groups.rows.size(), 7);
+    ASSERT_EQ(groups.rows.size(), 7);
     EXPECT_EQ(groups.rows[6][0], QStringLiteral("GRP007 (Gruppo 6)"));
     EXPECT_EQ(tableOf(sections[0], "340").header[1],
               QStringLiteral("( 0 )Nessuna\n( 1 )Di fabbrica\n( 2 )Ricevuta da PC\n( 3 )Esterna\n( 4 )Registrata da "

@@ -146,7 +146,7 @@ TEST_F(EmergencyReport, PrintedSections)
         EXPECT_EQ(bound.rows[0], QStringList({"8610", "41 43 ", "Principale"}));
         EXPECT_EQ(bound.rows[1][1], QStringLiteral("Nessun derivato abbinato"));
         if (!c.compact) {
-            EXPECT_EQ(emergency.rows.size(), 10);
+            ASSERT_EQ(emergency.rows.size(), 10);
             EXPECT_EQ(emergency.rows[3], QStringList({"8963", "Vuoto", "Principale"}));
             EXPECT_EQ(blocks[8].tables[0].rows.size(), 5);
             for (const Block &b : blocks)

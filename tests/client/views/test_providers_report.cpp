@@ -145,7 +145,7 @@ TEST_F(ProvidersReport, PrintedParts)
                                                           {"8003 (Gestore 3)", "1088", "Principale"}}));
             EXPECT_EQ(blocks[2].tables[0].rows.size(), 2);
         } else {
-            EXPECT_EQ(providers.rows.size(), 6);
+            ASSERT_EQ(providers.rows.size(), 6);
             EXPECT_EQ(providers.rows[1], QStringList({"8001 (Gestore 1)", "Vuoto", "Principale"}));
             EXPECT_EQ(blocks[10].tables[0].rows[2], QStringList({"8822 (Prefisso 2)", "0041", "Principale"}));
         }

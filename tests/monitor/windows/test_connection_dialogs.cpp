@@ -107,7 +107,7 @@ TEST_F(MonitorWindows, ThreeUnansweredHellosGiveUp)
     ASSERT_TRUE(testsupport::waitFor([&] { return server.textsOfType(MSG_MONITOR_HELLO).size() == 3; }));
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
     dlg.Timers().Fire(CServerAddressDlg::TimerHello);
-    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
+    ASSERT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
     EXPECT_EQ(testsupport::messageBoxes().at(0).title, "Messaggio per l'utente");
     EXPECT_EQ(dlg.Result(), IDCANCEL);
     EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());

@@ -250,16 +250,27 @@ TEST_F(MonitorWindows, ADumpThatStopsIsClosedAfterASecondWithoutItsEnd)
 {
     OpenFrame();
     ASSERT_TRUE(Connect());
-    auto ends = [&] { return server.textsOfType(MSG_SERVER_COMMAND).count("*CMDSERV*ENDRX#"); };
-    const auto endsBefore = ends(); // the reading's own
+    // The starts and ends of receptions: the reading's own, then the dumps'.
+    auto commands = [&] {
+        QStringList out;
+        for (const QByteArray &text : server.textsOfType(MSG_SERVER_COMMAND))
+            if (text == "*CMDSERV*STARTRX#" || text == "*CMDSERV*ENDRX#")
+                out << QString::fromLatin1(text);
+        return out;
+    };
+    const QStringList reading{"*CMDSERV*STARTRX#", "*CMDSERV*ENDRX#"};
+    ASSERT_TRUE(testsupport::waitFor([&] { return commands().size() >= 2; }));
+    ASSERT_EQ(commands(), reading);
     SendDump({deviceStatus(0xB1, 0, LAMP_GREEN, {}, 0xB2), deviceStatus(0xB2, 0, LAMP_GREEN, {}, 0xB1)}, false);
     ASSERT_TRUE(testsupport::waitFor([&] { return monitor->table.Lookup(0xB2)->GetLampState() == LAMP_GREEN; }));
     EXPECT_EQ(frame->Timers().Interval(CMonitorFeed::TimerDump), 1000);
     EXPECT_FALSE(frame->View()->Panel().Tile(0).IsActive());
     frame->Timers().Fire(CMonitorFeed::TimerDump);
     ASSERT_TRUE(testsupport::waitFor([&] { return frame->View()->Panel().Tile(0).IsActive(); }));
-    ASSERT_TRUE(testsupport::waitFor([&] { return server.textsOfType(MSG_SERVER_COMMAND).count("*CMDSERV*STARTRX#") == 2; }));
-    EXPECT_EQ(ends(), endsBefore);
+    // A whole dump afterwards: an end sent for the closed one would arrive before its start.
+    SendDump({deviceStatus(0xB1, 0, LAMP_GREEN, {}, 0xB2)});
+    ASSERT_TRUE(testsupport::waitFor([&] { return commands().size() >= 5; }));
+    EXPECT_EQ(commands(), reading + QStringList({"*CMDSERV*STARTRX#", "*CMDSERV*STARTRX#", "*CMDSERV*ENDRX#"}));
 }
 
 TEST_F(MonitorWindows, TheSmallViewShrinksTheWindowAndKeepsTheNormalSize)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -98,12 +99,14 @@ TEST(SerialPort, TalksOverAPseudoTerminalAndSeesItClose)
     ASSERT_TRUE(port.write(QByteArray("ATI0\r\x7e\x00", 7)));
     char buf[16];
     ssize_t n = 0;
-    for (int i = 0; i < 100 && n < 7; ++i) {
+    while (n < 7) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0)
+            break;
         const ssize_t r = read(master, buf + n, sizeof buf - size_t(n));
-        if (r > 0)
-            n += r;
-        else
-            usleep(1000);
+        if (r <= 0)
+            break;
+        n += r;
     }
     EXPECT_EQ(QByteArray(buf, int(n)), QByteArray("ATI0\r\x7e\x00", 7));
 

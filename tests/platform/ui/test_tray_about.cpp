@@ -54,8 +54,10 @@ TEST(TrayIcon, WithANotificationAreaTheWindowHidesAndClicksArePosted)
 
     icon.Remove();
     icon.Clicked(TrayIcon::Click::Double);
-    testsupport::waitFor([] { return false; }, 50);
-    EXPECT_EQ(owner.got.size(), 2);
+    // A message posted after the click comes next: the click posted nothing.
+    PostAppMessage(&owner, WM_APP + 3, 0, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.got.size() > 2; }));
+    EXPECT_EQ(owner.got.mid(2), (QList<QList<int>>{{WM_APP + 3, 0, 0}}));
 }
 
 TEST(TrayIcon, WithoutANotificationAreaTheWindowStaysReachable)

@@ -86,7 +86,11 @@ TEST(WindowTimers, ArmFireReArmAndKillByIdInManualMode)
     w.killOnFire = 1;
     EXPECT_TRUE(w.Timers().Fire(1));
     EXPECT_FALSE(w.Timers().IsSet(1));
-    testsupport::waitFor([] { return false; }, 50); // nothing elapses by itself
+    // Nothing elapses by itself: a timer due at once is still waiting after the pass of
+    // the event loop that delivered a message posted after it was armed.
+    EXPECT_TRUE(w.SetTimer(2, 0));
+    PostAppMessage(&w, WM_APP + 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !w.messages.isEmpty(); }));
     EXPECT_EQ(w.timers, (QList<int>{6, 6, 1}));
 }
 

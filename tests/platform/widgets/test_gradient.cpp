@@ -33,7 +33,7 @@ TEST(GradientPainter, RunCountsFollowChannelDifferenceStepLimitAndLength)
     for (const Case &c : cases) {
         ColourRunList runs;
         p.CalcRuns(runs, c.length, 0, -1, c.maxSteps);
-        EXPECT_EQ(runs.size(), c.runs) << c.length << " " << c.maxSteps;
+        ASSERT_EQ(runs.size(), c.runs) << c.length << " " << c.maxSteps;
         EXPECT_EQ(total(runs), c.length) << "the last run ends exactly at the bar's end";
         EXPECT_EQ(runs.first().colour, RGB(0, 0, 0));
     }
@@ -74,7 +74,7 @@ TEST(GradientPainter, ThreeStopsSplitTheLengthEquallyAndStepsPerSegment)
     EXPECT_DOUBLE_EQ(p.Shares()[0], 50.0);
     ColourRunList runs;
     p.CalcRuns(runs, 1000, 0, -1, CGradientPainter::kPaletteSteps);
-    EXPECT_EQ(runs.size(), 2 * 118); // 236 steps shared by two segments
+    ASSERT_EQ(runs.size(), 2 * 118); // 236 steps shared by two segments
     EXPECT_EQ(total(runs), 1000);
     EXPECT_EQ(runs[118].colour, RGB(255, 0, 0)); // second segment starts on the middle stop
 }

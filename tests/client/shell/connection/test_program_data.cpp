@@ -6,6 +6,7 @@
 #include "client/shell/ProgramDataDlg.h"
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/Snapshot.h"
 
 #include <QCheckBox>
@@ -90,12 +91,13 @@ TEST_F(ProgramData, AReceptionFillsTheModelAndEndsCleanly)
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
     EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
     EXPECT_EQ(theConfigModel().GetParam(0).GetValue(), "0");
-    waitFor([&] { return server->Texts().endsWith("*CMDSERV*ENDRX#"); });
+    ASSERT_TRUE(waitFor([&] { return server->Texts().endsWith("*CMDSERV*ENDRX#"); }));
     const QStringList texts = server->Texts();
+    ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.first(), "*CMDSERV*STARTRX#");
     EXPECT_EQ(texts.at(1), "*PWDP*1234#");
     EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{"*EXIT#", "*CMDSERV*ENDRX#"}));
-    EXPECT_EQ(dlg->ReportLines().size(), 3);
+    ASSERT_EQ(dlg->ReportLines().size(), 3);
     EXPECT_EQ(dlg->ReportLines().at(1), "Report ricezione dati di configurazione");
     EXPECT_EQ(dlg->Progress()->GetPos(), 500 + dlg->SelectedCount());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
@@ -180,7 +182,9 @@ TEST_F(ProgramData, AStrayAnswerDoesNotSettleTheItemWaiting)
     ASSERT_TRUE(waitFor([&] { return server->Count(first) == 1; }));
     // Another item's answer arrives while the first item's is awaited.
     server->SendRecord(MSG_PABX_TEXT, (second.chopped(1) + "*77#").toLatin1());
-    waitFor([&] { return server->Count(second) > 0; }, 300);
+    // The first round trip sees the answer taken, the second what was sent on it.
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink()));
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink()));
     EXPECT_EQ(server->Count(second), 0) << "the transfer moved on without the first item's answer";
     EXPECT_EQ(dlg->GetState(), CTransferSession::WaitItem);
 
@@ -250,7 +254,7 @@ TEST_F(ProgramData, WithoutALoginNothingIsSent)
     dlg->Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
     dlg->SendCommand(platform::IDOK);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink())); // anything sent would arrive first
     EXPECT_TRUE(server->received.isEmpty());
 }
 

@@ -71,6 +71,7 @@ TEST_F(AudioTest, LengthsOfTheCodedMessage)
     ASSERT_EQ(convert(source("b.wav", Wav(1, 8000, 16, Tone16(8000, 440, 9)))), 0);
     voice = output();
     EXPECT_EQ(lengthField(voice), 4u);
+    ASSERT_GT(voice.size(), 7);
     EXPECT_EQ(voice.at(7) & 0x0F, 0);
     // The voice area stops the coding 10 bytes short of its size.
     converter.SetVoiceAreaSize(1000);

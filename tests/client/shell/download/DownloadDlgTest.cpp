@@ -15,6 +15,7 @@
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/FifoWatch.h"
 #include "tests/common/FileDialogProbe.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -67,19 +68,22 @@ protected:
     }
     QString lcr(int size) { return file("table.lcr", WithHeader(Header(36, "4850 LCR"), size)); }
     // Runs the job to its end, pressing on through the pauses between files;
-    // timeouts: how many times timer 4 is fired when a packet waits for its answer
-    // and nothing has come for a while.
-    bool run(CDownloadDlg &dlg, int timeouts = 0)
+    // timeouts: how many times timer 4 is fired when a packet waits for an answer that
+    // will not come (a round trip went by and the dialog sent nothing meanwhile).
+    bool run(SimServer &server, CDownloadDlg &dlg, int timeouts = 0)
     {
         dlg.OnDownload();
-        for (int guard = 0; guard < 200 && dlg.GetState() != CDownloadDlg::Idle; ++guard) {
-            const CDownloadDlg::State before = dlg.GetState();
-            waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 200);
+        for (int guard = 0; guard < 2000 && dlg.GetState() != CDownloadDlg::Idle; ++guard) {
+            const qsizetype sent = server.types.size();
+            if (!testsupport::roundTrip(theServerLink()))
+                return false;
+            if (dlg.GetState() == CDownloadDlg::Idle || server.types.size() != sent)
+                continue; // under way: look again
             const CDownloadDlg::State now = dlg.GetState();
             const bool sending = now == CDownloadDlg::SendingFile || now == CDownloadDlg::SendingFirmware;
             if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer)) {
                 dlg.Timers().Fire(CDownloadDlg::kPauseTimer);
-            } else if (timeouts > 0 && sending && now == before && dlg.Timers().IsSet(CDownloadDlg::kTimer)) {
+            } else if (timeouts > 0 && sending && dlg.Timers().IsSet(CDownloadDlg::kTimer)) {
                 --timeouts;
                 dlg.Timers().Fire(CDownloadDlg::kTimer);
             }
@@ -354,7 +358,7 @@ TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased
     ASSERT_TRUE(dlg.AddFileOfKind(1, ph));
     ASSERT_TRUE(dlg.AddFileOfKind(1, fw));
     testsupport::clearMessageBoxes();
-    ASSERT_TRUE(run(dlg));
+    ASSERT_TRUE(run(server, dlg));
     // The firmware warning was asked first (its first button: OK).
     ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_TRUE(testsupport::messageBoxTexts().at(0).startsWith("ATTENZIONE: Durante la procedura"));
@@ -387,7 +391,7 @@ TEST_F(DownloadTest, TwoFilesWithoutFirmwareShareOneConsole)
     dlg.EnsureInitialized();
     ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(1500)));
     ASSERT_TRUE(dlg.AddFileOfKind(5, lcr(300)));
-    ASSERT_TRUE(run(dlg));
+    ASSERT_TRUE(run(server, dlg));
     EXPECT_EQ(server.Commands(), QStringList({"\ratd debug\r", "\rgetaddr\r", "xmodem 0x0C0000\r", "xmodem 0x0E0000\r",
                                               "\rq\r"}));
     EXPECT_EQ(dlg.StatusText(), kSuccess);
@@ -411,7 +415,7 @@ TEST_F(DownloadTest, LineFaultsAreRepairedByResending)
         dlg.EnsureInitialized();
         const QString ph = phrases(4000);
         ASSERT_TRUE(dlg.AddFileOfKind(4, ph));
-        ASSERT_TRUE(run(dlg, c.timeouts)) << c.name;
+        ASSERT_TRUE(run(server, dlg, c.timeouts)) << c.name;
         EXPECT_EQ(dlg.StatusText(), kSuccess) << c.name;
         ASSERT_EQ(server.Files().size(), 1) << c.name;
         EXPECT_EQ(server.Files()[0].data, padded(contents(ph))) << c.name;
@@ -433,8 +437,11 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }));
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kRetransmission});
         EXPECT_EQ(dlg.StatusText(), kFailed);
+        // The quit and the release cross a socket.
+        ASSERT_TRUE(waitFor([&] { return server.releases >= 1; }));
         EXPECT_EQ(server.releases, 1);
         EXPECT_FALSE(server.reserved);
+        ASSERT_FALSE(server.Commands().isEmpty());
         EXPECT_EQ(server.Commands().last(), "\rq\r");
     }
     theServerLink().Close();
@@ -445,7 +452,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
-        ASSERT_TRUE(run(dlg, 6));
+        ASSERT_TRUE(run(server, dlg, 6));
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kRetransmission});
         EXPECT_EQ(dlg.StatusText(), kFailed);
         EXPECT_EQ(server.releases, 1);
@@ -460,7 +467,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
-        ASSERT_TRUE(run(dlg));
+        ASSERT_TRUE(run(server, dlg));
         EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
         EXPECT_TRUE(testsupport::messageBoxTexts().at(0).startsWith("Il server è stato momentaneamente riservato"));
         EXPECT_EQ(server.releases, 0);
@@ -551,6 +558,6 @@ TEST_F(DownloadTest, NoFileNoJob)
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     dlg.OnDownload();
     EXPECT_EQ(dlg.GetState(), CDownloadDlg::Idle);
-    waitFor([] { return false; }, 50);
+    ASSERT_TRUE(testsupport::roundTrip(theServerLink())); // a reservation would arrive first
     EXPECT_EQ(server.reservations, 0);
 }

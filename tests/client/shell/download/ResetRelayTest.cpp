@@ -10,6 +10,7 @@
 #include "model/ConfigModel.h"
 #include "model/SectionData.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowInput.h"
 
@@ -61,7 +62,8 @@ protected:
         }
         return out;
     }
-    void settle() { waitFor([] { return false; }, 60); }
+    // What the dialog sent has arrived and the answers to it are in.
+    void settle() { ASSERT_TRUE(testsupport::roundTrip(theServerLink())); }
 };
 
 } // namespace

@@ -39,6 +39,23 @@ using testsupport::waitFor;
 
 namespace {
 
+// A socket of this machine listens on the port (a server just started is ready).
+bool listening(int port)
+{
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
 class ConnectionE2E : public e2e::ClientE2E
 {
 protected:
@@ -82,7 +99,8 @@ protected:
             if (waitFor([&] { return dlg.Result() != 0 || boxCount() != before; }, 2000)) {
                 if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possiblile"))
                     return; // accepted, or refused with its message
-                waitFor([] { return false; }, 500);
+                // Not listening yet: tried again once it is.
+                waitFor([] { return listening(theCfgIniFile().serverPort); }, 20000);
                 continue;
             }
             if (dlg.GetState() == CConnectDlg::WaitLogin)

@@ -248,11 +248,14 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
         f.silent = true;
         return f;
     }());
+    // The dialog asks one item at a time: once the exchange has left a question
+    // unanswered, no answer is on its way any more.
+    ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
     // The watchdog elapses as often as it is armed: re-sends, the login again, its
-    // re-sends; each time after the answers in flight had their chance to arrive.
+    // re-sends.
     int fired = 0;
     while (dlg.Result() == 0 && fired < 20) {
-        waitFor([] { return false; }, 200);
+        ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0 || dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer); }));
         if (dlg.Timers().Fire(CTransferDlg::kWatchdogTimer))
             ++fired;
     }

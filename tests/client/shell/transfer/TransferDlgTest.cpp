@@ -9,6 +9,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/WindowTimers.h"
+#include "tests/common/RoundTrip.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
@@ -110,16 +111,17 @@ protected:
         dlg.SetSectionMask(mask);
         dlg.Create();
     }
-    bool waitEnd(CTransferDlg &dlg) { return waitFor([&] { return dlg.Result() != 0; }, 60000); }
+    // A whole reception takes a minute on a busy machine with sanitizers.
+    bool waitEnd(CTransferDlg &dlg)
+    {
+        return waitFor([&] { return dlg.Result() != 0; }, 240000);
+    }
     bool waitCount(const QString &text, int n)
     {
         return waitFor([&] { return server.Count(text) >= n; });
     }
-    // Lets the replies in flight arrive.
-    void settle()
-    {
-        waitFor([] { return false; }, 50);
-    }
+    // The replies in flight have arrived.
+    void settle() { ASSERT_TRUE(testsupport::roundTrip(theServerLink())); }
     // The items of a mask, in transfer order.
     ProgParamList selection(quint32 mask)
     {

@@ -40,10 +40,15 @@ bool CIrdaPort::Open(int port)
 {
     const QString path = platform::serialPortPath(port);
     if (path.isEmpty()) {
-        m_error = QStringLiteral("COM%1 does not exist").arg(port);
+        m_error = QStringLiteral("the infrared port COM%1 does not exist: VELDMARK_SERIAL_PORTS (or /dev/ttyS*, "
+                                 "ttyUSB*, ttyACM*) names fewer than %1 ports")
+                      .arg(port);
         return false;
     }
-    return OpenPath(path);
+    if (OpenPath(path))
+        return true;
+    m_error = QStringLiteral("the infrared port COM%1 (%2) could not be opened: %3").arg(port).arg(path, m_error);
+    return false;
 }
 
 bool CIrdaPort::OpenPath(const QString &devicePath)

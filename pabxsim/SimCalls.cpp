@@ -25,6 +25,15 @@ bool Fail(QString *error, const QString &text)
     return false;
 }
 
+// The lamp field's twenty devices, and 0xFF for none.
+bool IsDevice(int code)
+{
+    return code == 0xFF || code == 0xA3 || (code >= 0x80 && code <= 0x83) || (code >= 0xB1 && code <= 0xBC)
+        || (code >= 0x51 && code <= 0x53);
+}
+
+const char kDevices[] = "B1..BC (extensions 41..52), 51..53 (lines 81..83), 80..83, A3 or FF";
+
 // Kind codes of the call-log query and the call kinds they select.
 bool KindSelected(int code, int kind)
 {
@@ -90,31 +99,33 @@ bool ParseConnection(const QString &spec, SimConnection *out, QString *error)
     if (f.size() < 3 || f.size() > 7)
         return Fail(error, QStringLiteral("a call is INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]"));
     if (!ParseNumber(f[0], 10, 0, SimCalls::kConnections - 1, &c.index))
-        return Fail(error, QStringLiteral("connection index 0..127"));
+        return Fail(error, QStringLiteral("connection index \"%1\" is not 0..127").arg(f[0]));
     if (!ParseNumber(f[1], 10, 0, 255, &c.kind))
-        return Fail(error, QStringLiteral("connection kind 0..255"));
-    if (!ParseNumber(f[2], 16, 0, 255, &v))
-        return Fail(error, QStringLiteral("device A in hexadecimal"));
+        return Fail(
+            error, QStringLiteral("connection kind \"%1\" is not 0..255 (2 one device, 3 two talking, ...)").arg(f[1]));
+    // A code no lamp has would light nothing (an extension's number typed for its device).
+    if (!ParseNumber(f[2], 16, 0, 255, &v) || !IsDevice(v))
+        return Fail(error, QStringLiteral("device A \"%1\" is none of %2").arg(f[2], QLatin1String(kDevices)));
     c.a = static_cast<unsigned char>(v);
     if (f.size() > 3) {
-        if (!ParseNumber(f[3], 16, 0, 255, &v))
-            return Fail(error, QStringLiteral("device B in hexadecimal"));
+        if (!ParseNumber(f[3], 16, 0, 255, &v) || !IsDevice(v))
+            return Fail(error, QStringLiteral("device B \"%1\" is none of %2").arg(f[3], QLatin1String(kDevices)));
         c.b = static_cast<unsigned char>(v);
     }
     if (f.size() > 4) {
         if (!ParseNumber(f[4], 16, 0, 255, &v))
-            return Fail(error, QStringLiteral("flags in hexadecimal"));
+            return Fail(error, QStringLiteral("flags \"%1\" are not 00..FF (hexadecimal)").arg(f[4]));
         c.flags = static_cast<unsigned char>(v);
     }
     if (f.size() > 5) {
         bool ok = false;
         const qulonglong bits = f[5].toULongLong(&ok, 16);
         if (!ok || bits > 0xFFFFFFFFull)
-            return Fail(error, QStringLiteral("bitmap: 32 bits in hexadecimal"));
+            return Fail(error, QStringLiteral("bitmap \"%1\" is not 8 hexadecimal digits").arg(f[5]));
         c.bitmap = static_cast<std::uint32_t>(bits);
     }
     if (f.size() > 6 && !ParseNumber(f[6], 10, 0, 255, &c.related))
-        return Fail(error, QStringLiteral("related connection 0..255"));
+        return Fail(error, QStringLiteral("related connection \"%1\" is not 0..255").arg(f[6]));
     *out = c;
     return true;
 }
@@ -152,22 +163,29 @@ bool ParseCallRecord(const QString &spec, SimCallRecord *out, QString *error)
     SimCallRecord r;
     if (f.size() < 4 || f.size() > 6)
         return Fail(error, QStringLiteral("a call record is A:B:NUMBER:KIND[:DURATION[:START]]"));
-    if (!ParseNumber(f[0], 10, 0, 255, &r.partyA) || !ParseNumber(f[1], 10, 0, 255, &r.partyB))
-        return Fail(error, QStringLiteral("parties 0..255"));
+    for (int k : {0, 1}) {
+        if (!ParseNumber(f[k], 10, 0, 255, k == 0 ? &r.partyA : &r.partyB))
+            return Fail(error,
+                        QStringLiteral("party %1 \"%2\" is no numbering-plan index 0..255 (11..22 extensions "
+                                       "41..52, 33..35 lines 81..83)")
+                            .arg(QLatin1Char(k == 0 ? 'A' : 'B'))
+                            .arg(f[k]));
+    }
     r.number = f[2].toLatin1();
     for (char ch : r.number) {
         if (!QByteArrayView("0123456789*#").contains(ch))
-            return Fail(error, QStringLiteral("number: digits, '*' and '#'"));
+            return Fail(error, QStringLiteral("number \"%1\": only digits, '*' and '#'").arg(f[2]));
     }
     if (!ParseNumber(f[3], 10, 0, 255, &r.kind))
-        return Fail(error, QStringLiteral("call kind 0..255"));
+        return Fail(error,
+                    QStringLiteral("call kind \"%1\" is not 0..255 (1 incoming, 2 outgoing, 5 unanswered)").arg(f[3]));
     if (f.size() > 4 && !ParseNumber(f[4], 10, 0, 0xFFFFFF, &r.duration))
-        return Fail(error, QStringLiteral("duration in seconds"));
+        return Fail(error, QStringLiteral("duration \"%1\" is not 0..16777215 seconds").arg(f[4]));
     if (f.size() > 5) {
         bool ok = false;
         const qulonglong s = f[5].toULongLong(&ok);
         if (!ok || s > 0xFFFFFFFFull)
-            return Fail(error, QStringLiteral("start: seconds since 2000"));
+            return Fail(error, QStringLiteral("start \"%1\" is not a count of seconds since 2000-01-01").arg(f[5]));
         r.start = static_cast<std::uint32_t>(s);
     }
     *out = r;

@@ -24,7 +24,8 @@ int main(int argc, char **argv)
     pabxsim::SimOptions options;
     QString error;
     if (!pabxsim::ParseOptions(args, &options, &error)) {
-        std::fprintf(stderr, "pabxsim: %s\n%s", error.toLocal8Bit().constData(), pabxsim::Usage().toLocal8Bit().constData());
+        // The reason stays in sight: the whole help would push it off the screen.
+        std::fprintf(stderr, "pabxsim: %s\n(pabxsim --help explains every option)\n", error.toLocal8Bit().constData());
         return 2;
     }
 

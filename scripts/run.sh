@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
-# Sets up and builds what it runs (not the tests), then starts the substitute
+# Sets up and builds the suite's programs (not the tests), then starts the substitute
 # exchange on a pseudo-terminal, the server Veldmark2 connected to it, listening on
 # a free high TCP port (set in the server's profile), and the configuration client
 # Veldmark2Net pointed at that server (set in the client's settings), once the server
 # listens; a server that ends at once (another copy runs) is reported and nothing else
-# is started. Ctrl+C, or closing the client, stops all three.
+# is started. Ctrl+C asks Veldmark2Net to close as its window's close does (unsaved work
+# is asked about); a second Ctrl+C, or closing the client, stops all three.
 # VELDMARK_RUN_BIN names another folder of programs built already (nothing is built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+  cat <<'TEXT'
+usage: scripts/run.sh [--build-only] [-- PABXSIM_OPTIONS...]
+  --build-only   build the programs into build/bin and stop
+  -- ...         what follows goes to the substitute exchange, e.g.
+                 scripts/run.sh -- --script pabxsim/demo.script
+                 (build/bin/pabxsim --help lists its options)
+TEXT
+}
+build_only=
+sim_args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build-only) build_only=1 ;;
+    --) shift; sim_args=("$@"); break ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+# The programs the README starts: a second start builds nothing.
 bin=${VELDMARK_RUN_BIN:-}
 if [ -z "$bin" ]; then
-  VELDMARK_BUILD_TARGETS="pabxsim_program Veldmark2 Veldmark2Net cfgini locale_dbs" \
+  VELDMARK_BUILD_TARGETS="pabxsim_program Veldmark2 Veldmark2Net Veldmark2Lamp Veldmark2LCR Pocketprog cfgini locale_dbs" \
     scripts/setup.sh build -DVELDMARK_TESTS=OFF
   bin=build/bin
 fi
+[ -z "$build_only" ] || exit 0
 
 # A TCP port nothing on this machine uses.
 free_port() {
@@ -51,6 +76,12 @@ listening() {
     /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 
+# Whether the server's standard error says another copy runs ("Veldmark2 è già in
+# esecuzione. Processo N, porta TCP P.", in the server's language): "N P".
+other_copy() {
+  sed -n 's/^Veldmark2 .* \([0-9?][0-9]*\), .* \([0-9][0-9]*\)\.$/\1 \2/p' "$server_err" | tail -n 1
+}
+
 sim_pid=
 server_pid=
 client_pid=
@@ -58,18 +89,22 @@ sim_out=$(mktemp)
 server_err=$(mktemp)
 stop() {
   trap - EXIT INT TERM
-  # Every one is stopped, whatever the one before ended with.
+  # Every one is stopped, whatever the one before ended with. The client is asked
+  # nothing any more: this is the second Ctrl+C, or the client has ended.
   set +e
-  [ -n "$client_pid" ] && kill -TERM "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
+  [ -n "$client_pid" ] && kill -KILL "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   rm -f "$sim_out" "$server_err"
 }
 trap stop EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
+# Each program runs in its own session: Ctrl+C in the terminal reaches this script
+# only, which decides what each one is told.
 # The exchange prints the path of its pseudo-terminal first.
-"$bin/pabxsim" >"$sim_out" &
+setsid "$bin/pabxsim" ${sim_args[@]+"${sim_args[@]}"} >"$sim_out" &
 sim_pid=$!
 pty=
 for _ in $(seq 50); do
@@ -98,16 +133,25 @@ set_profile "$monitor_profile" SERVERNAME 127.0.0.1
 echo "Substitute exchange on $pty (COM1)"
 # What the server says on standard error goes to the terminal and, to tell why it
 # ended, to a file.
-VELDMARK_SERIAL_PORTS="$pty" "$bin/Veldmark2" 2> >(tee "$server_err" >&2) &
+VELDMARK_SERIAL_PORTS="$pty" setsid "$bin/Veldmark2" 2> >(exec setsid tee "$server_err" >&2) &
 server_pid=$!
-# Up once it listens: a few seconds at most.
+# Up once it listens: a few seconds at most. A second copy says so and ends (or, in
+# an older build, waits on its box: it is ended on the way out).
+say_other_copy() {
+  local other
+  other=$(other_copy)
+  [ -n "$other" ] || return 1
+  echo "Another Veldmark2 runs for this user (process ${other% *}, TCP port ${other#* }); nothing else is started." >&2
+}
 for _ in $(seq 100); do
   listening "$port" && break
+  say_other_copy && exit 1
   if ! kill -0 "$server_pid" 2>/dev/null; then
     code=0
     wait "$server_pid" || code=$?
     server_pid=
     sleep 0.2 # what it said reaches the file
+    say_other_copy && exit 1
     echo "Veldmark2 ended at once (exit code $code), so nothing else is started." >&2
     [ -s "$server_err" ] && echo "It said: $(cat "$server_err")" >&2
     exit 1
@@ -120,8 +164,26 @@ if ! listening "$port"; then
 fi
 echo "Veldmark2 listening on TCP port $port; its window is in the notification area."
 echo "Veldmark2Net set to connect to 127.0.0.1, port $port (the exchange's password is 7482)."
-echo "Ctrl+C or closing Veldmark2Net stops all three."
-"$bin/Veldmark2Net" &
+setsid "$bin/Veldmark2Net" &
 client_pid=$!
-wait "$client_pid" || true
+interrupts=0
+on_interrupt() {
+  interrupts=$((interrupts + 1))
+  if [ "$interrupts" -gt 1 ]; then
+    exit 130
+  fi
+  echo "Asking Veldmark2Net to close; Ctrl+C again stops all three at once." >&2
+  kill -TERM "$client_pid" 2>/dev/null || true
+}
+trap on_interrupt INT
+echo "Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C, or closing Veldmark2Net, stops all three."
+while :; do
+  code=0
+  wait "$client_pid" || code=$?
+  # A Ctrl+C breaks the wait while the client still runs (its question is open).
+  if [ "$code" -gt 128 ] && kill -0 "$client_pid" 2>/dev/null; then
+    continue
+  fi
+  break
+done
 client_pid=

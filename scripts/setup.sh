@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs (only the missing ones), then
 # configures and builds. Usage: scripts/setup.sh [BUILD_DIR] [extra cmake options...]
-# VELDMARK_BUILD_TARGETS (space separated) builds only those targets.
+# VELDMARK_BUILD_TARGETS (space separated) builds only those targets;
+# CMAKE_BUILD_PARALLEL_LEVEL sets how many compilations run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +12,7 @@ packages=(
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  poppler-utils clang-format
-  xvfb
+  poppler-utils clang-format xvfb
 )
 # The fuzz targets build with clang and its libFuzzer.
 for arg in "$@"; do
@@ -38,4 +38,4 @@ targets=()
 for t in ${VELDMARK_BUILD_TARGETS:-}; do
   targets+=(--target "$t")
 done
-cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
+cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
 # too, so they cannot rot), checks the changed lines' format and that every test has
-# a label, builds the fuzz targets with clang and runs each a moment from its seeds,
+# a label, builds what the run command builds and checks that it holds every program the
+# README starts, builds the fuzz targets with clang and runs each a moment from its seeds,
 # then runs every test. Usage: scripts/test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
 scripts/check-format.sh
 scripts/check-labels.sh build-test
+# The run command's build step gives every program the README starts.
+scripts/run.sh --build-only
+scripts/check-readme-programs.sh build/bin
 
 # The fuzz targets: only they (and the libraries they link) are built here.
 VELDMARK_BUILD_TARGETS="fuzz_frame_receiver fuzz_record_reader fuzz_tariff_file fuzz_provider_csv fuzz_call_file" \

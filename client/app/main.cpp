@@ -1,6 +1,8 @@
 // Veldmark2Net: the configuration client of the Ketra 4850 exchange, an MDI window
 // over its session with the server Veldmark2.
 #include "client/calllog/CallLogParts.h"
+#include "client/shell/CloseOnSignal.h"
+#include "client/shell/MainFrame.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/tariffs/MainFrameTariffs.h"
@@ -28,6 +30,8 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     if (!netApp.InitInstance(arguments))
         return 0;
+    // SIGTERM and SIGINT (the run script's Ctrl+C) close as the window's close does.
+    CloseOnSignal closeOnSignal(netApp.GetMainFrame(), [] { QCoreApplication::quit(); });
     const int rc = app.exec();
     netApp.ExitInstance();
     return rc;

@@ -13,6 +13,7 @@
 #include "ui_CPocketprogDlg.h"
 
 #include <QLabel>
+#include <cstdio>
 #include <QLineEdit>
 
 namespace handheld {
@@ -64,6 +65,8 @@ void CPocketprogDlg::OnConnect()
         return;
     }
     if (!port.Open(CIrdaPort::kHandheldPort)) {
+        // The box keeps its words; the terminal says which port and why.
+        std::fprintf(stderr, "Pocketprog: %s\n", port.lastError().toLocal8Bit().constData());
         warn(QStringLiteral("IrDA Port Failed!"));
         return;
     }

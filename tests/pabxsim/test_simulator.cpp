@@ -1,5 +1,10 @@
 #include "pabxsim/PabxSimulator.h"
+#include "pabxsim/SimOptions.h"
+#include "tests/common/TestSupport.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace pabxsim;
@@ -212,5 +217,68 @@ TEST(SimOptions, ParsesTheCommandLine)
         SimOptions x;
         EXPECT_FALSE(ParseOptions(bad, &x, &error)) << bad.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// What the help shows as an example is what the options take.
+TEST(SimOptions, EveryExampleOfTheHelpIsAccepted)
+{
+    static const QRegularExpression kExample(QStringLiteral("(?:e\\.g\\.|\\),)\\s+(--[a-z-]+) (\\S+?)(?=[\\s,)]|$)"));
+    int examples = 0;
+    for (const QRegularExpressionMatch &m : kExample.globalMatch(Usage())) {
+        SimOptions o;
+        QString error;
+        EXPECT_TRUE(ParseOptions({m.captured(1), m.captured(2)}, &o, &error))
+            << m.captured(0).toStdString() << ": " << error.toStdString();
+        ++examples;
+    }
+    EXPECT_GE(examples, 10) << "the help's examples were not found";
+}
+
+// The program refuses a wrong value with the option, the value and what it takes,
+// before it opens a terminal.
+TEST(SimOptions, TheProgramRefusesAWrongValueAndSaysWhy)
+{
+    const QString script = testsupport::tempRoot() + "/bad.script";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# an extension's number for its device\n0 call 0:2:B3\n500 call 1:2:41\n");
+    f.close();
+    const struct {
+        QStringList args;
+        QString said;
+    } cases[] = {
+        {{"--call", "0:2:41"}, "--call \"0:2:41\": device A \"41\" is none of B1..BC (extensions 41..52)"},
+        {{"--call", "1:3:B3:54"}, "device B \"54\" is none of"},
+        {{"--call", "200:2:B3"}, "connection index \"200\" is not 0..127"},
+        {{"--call", "0:two:B3"}, "connection kind \"two\" is not 0..255"},
+        {{"--call", "0:4:51:FF:0:1FFFFFFFF"}, "bitmap \"1FFFFFFFF\" is not 8 hexadecimal digits"},
+        {{"--call", "0:2:B3=06-123"}, "a number is 1 to 20 digits"},
+        {{"--call"}, "--call needs INDEX:KIND:A"},
+        {{"--record", "13:33:06123A:2"}, "number \"06123A\": only digits"},
+        {{"--record", "13:300:0612:2"}, "party B \"300\" is no numbering-plan index 0..255 (11..22 extensions"},
+        {{"--record", "13:33:0612:two"}, "call kind \"two\" is not 0..255 (1 incoming, 2 outgoing, 5 unanswered)"},
+        {{"--record", "13:33:0612:2:75:yesterday"}, "start \"yesterday\" is not a count of seconds since 2000-01-01"},
+        {{"--record", "13:33"}, "a call record is A:B:NUMBER:KIND"},
+        {{"--baud", "fast"}, "--baud \"fast\": a rate 1..4000000 (0 unpaced), e.g. --baud 9600"},
+        {{"--baud"}, "--baud needs a rate"},
+        {{"--mode", "modem"}, "--mode \"modem\": pabx or ir"},
+        {{"--ext-password", "41=1234"},
+         "--ext-password \"41=1234\": IDX=PASSWORD with IDX the extension's numbering-plan index 11..22"},
+        {{"--power", "4=1:1"}, "--power \"4=1:1\": N=VALUE:STATE"},
+        {{"--close-after", "-1"}, "--close-after \"-1\": a count 0..1000000"},
+        {{"--script", script}, "line 3: device A \"41\" is none of"},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+    };
+    for (const auto &c : cases) {
+        QProcess sim;
+        sim.start(testsupport::binDir() + "/pabxsim", c.args);
+        ASSERT_TRUE(sim.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        EXPECT_EQ(sim.exitCode(), 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(err.startsWith("pabxsim: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.said)) << c.args.join(' ').toStdString() << ": " << err.toStdString();
+        EXPECT_LT(err.count('\n'), 4) << "the reason, not the whole help: " << err.toStdString();
+        EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "no terminal opened";
     }
 }

@@ -7,7 +7,13 @@
 #include "handheld/windows/SwitchboardPages.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QSignalSpy>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace handheld;
 
@@ -211,6 +217,44 @@ TEST_F(PocketprogWindow, LoginChecksBeforeOpeningThePort)
         EXPECT_EQ(testsupport::messageBoxes()[0].title, AppTitle());
         EXPECT_FALSE(app->Port().isOpen());
         EXPECT_EQ(app->Engine().requestBits, 0u);
+    }
+}
+
+// A port that cannot be opened: the box keeps its words, the terminal (standard
+// error) says which port and why.
+TEST_F(PocketprogWindow, AFailedPortIsNamedWithItsReasonOnTheTerminal)
+{
+    const QString missing = testsupport::tempRoot() + "/no-such-ir-port";
+    const QString errFile = testsupport::tempRoot() + "/stderr.txt";
+    const struct {
+        QByteArray ports;
+        QString said;
+    } cases[] = {
+        {QFile::encodeName("/dev/null:/dev/null:" + missing),
+         "COM3 (" + missing + ") could not be opened: " + QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"/dev/null", "COM3 does not exist"},
+    };
+    for (const auto &c : cases) {
+        qputenv("VELDMARK_SERIAL_PORTS", c.ports);
+        testsupport::clearMessageBoxes();
+        type(ids::login::Password, "1234");
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int file = ::open(QFile::encodeName(errFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        ::dup2(file, 2);
+        click(ids::login::Connect);
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(file);
+        QFile said(errFile);
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLocal8Bit(said.readAll());
+        EXPECT_TRUE(text.contains("Pocketprog: the infrared port " + c.said)) << text.toStdString();
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("IrDA Port Failed!"));
+        EXPECT_FALSE(app->Port().isOpen());
     }
 }
 

@@ -137,11 +137,12 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
 
     // An internal call, an external call, a three-party call and a line ringing at an
     // extension.
-    Place("0:3:B1:B2");
+    // Each with the number its parties see, as the exchange gives it.
+    Place("0:3:B1:B2=42");
     Place("1:3:B3:51=0612345678");
-    Place("2:3:B4:B5");
+    Place("2:3:B4:B5=45");
     Place("3:17:B6:B4:0:0:2");
-    Place("4:4:52:FF:0:00020000");
+    Place("4:4:52:FF:0:00020000=0698765432");
     ASSERT_TRUE(WaitForLamps({{0xB1, LAMP_RED_TIMED}, {0xB2, LAMP_RED_TIMED}, {0xB3, LAMP_RED_TIMED},
                               {0x51, LAMP_RED_TIMED}, {0xB4, LAMP_RED_TIMED}, {0xB5, LAMP_RED_TIMED},
                               {0xB6, LAMP_RED_TIMED}, {0x52, LAMP_RED}, {0xB7, LAMP_BLINKING}}));

@@ -10,6 +10,7 @@
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/ServerE2E.h"
+#include "tests/common/Snapshot.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -108,6 +109,7 @@ TEST_F(CallLogE2E, ThousandCallsReadPricedFilteredExportedPrintedAndDeleted)
             EXPECT_EQ(r.cost, "--------");
     }
     EXPECT_GT(priced, 300);
+    snapshot(page, "calllog-page"); // the guide's picture (scripts/guide-pictures.sh)
 
     // A broadcast during the run reaches the continuous-print tab and the daily file.
     pabxsim::SimCallRecord call;

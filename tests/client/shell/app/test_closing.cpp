@@ -2,11 +2,13 @@
 // leaves of it.
 #include "Fixture.h"
 
+#include "client/shell/CloseOnSignal.h"
 #include "settings/CfgIniFile.h"
 #include "client/shell/MainMenu.h"
 #include "model/ProgParam.h"
 
 #include <QFileInfo>
+#include <csignal>
 
 using namespace net;
 
@@ -120,5 +122,31 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     // "Esci" closes the window like its close button.
     frame->show();
     ASSERT_TRUE(frame->RouteCommand(ID_APP_EXIT));
+    EXPECT_FALSE(frame->isVisible());
+}
+
+// SIGTERM and SIGINT (the run script's Ctrl+C) take the window's road: with unsaved
+// work the question comes and Cancel keeps the program; without, it closes.
+TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
+{
+    int closed = 0;
+    CloseOnSignal onSignal(frame, [&] { ++closed; });
+    frame->show();
+    theConfigModel().SetParam(118, "Ditta Bianchi"); // the model outlives a test: a value of its own
+    ASSERT_EQ(g_configModified, 1);
+    for (int sig : {SIGTERM, SIGINT}) {
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({IDCANCEL});
+        ASSERT_EQ(::raise(sig), 0);
+        ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); })) << sig;
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kConfigQuestion}) << sig;
+        EXPECT_TRUE(frame->isVisible()) << sig;
+        EXPECT_EQ(closed, 0) << sig;
+    }
+    // "No" to the question: the window closes and the program is told to end.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDNO});
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return closed == 1; }));
     EXPECT_FALSE(frame->isVisible());
 }

@@ -35,6 +35,8 @@ public:
     void RefreshClientListBox(const QStringList &lines) override;
     void FlashLamp(int control) override;
     void ShowComDialog() override;
+    // On standard error, each line with the date and time.
+    void Log(const QString &text) override;
 
 private:
     std::function<void(int)> m_onTimer;

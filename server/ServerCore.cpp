@@ -88,7 +88,7 @@ bool CServerCore::Shutdown()
     m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers)})
+                   int(TimerAnswers), int(TimerConnections)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -137,6 +137,63 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     client->SetMode(CClientSocket::ModeNew);
     m_clients.push_back(std::move(client));
     return true;
+}
+
+void CServerCore::WatchConnections(int ms)
+{
+    const qint64 due = NowMs() + ms;
+    if (m_watchDue >= 0 && m_watchDue <= due)
+        return;
+    m_watchDue = due;
+    m_host->SetTimer(TimerConnections, ms);
+}
+
+QString CServerCore::clientLabel(const CClientSocket *client) const
+{
+    QString label = platform::fromCp1252(client->m_name);
+    if (!client->m_address.isEmpty())
+        label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + platform::fromCp1252(client->m_address);
+    return label.isEmpty() ? client->PeerText() : label;
+}
+
+void CServerCore::checkConnections()
+{
+    const qint64 now = NowMs();
+    bool listed = false;
+    bool removed = false;
+    bool watch = false;
+    for (size_t i = 0; i < m_clients.size();) {
+        CClientSocket *client = m_clients[i].get();
+        const qint64 since = client->UnreadSince();
+        const bool stuck = client->Overrun() || (since >= 0 && now - since >= kUnreadMs);
+        if (client->IsClosed() || !stuck) {
+            watch = watch || since >= 0;
+            ++i;
+            continue;
+        }
+        m_host->Log(
+            CLocale::Tr(
+                QStringLiteral("Client %1 disconnesso: %2 KB non letti da %3 s, %4 stati delle lampade sostituiti."))
+                .arg(clientLabel(client))
+                .arg(client->Unread() / 1024)
+                .arg(since >= 0 ? (now - since) / 1000 : 0)
+                .arg(client->SupersededDumps()));
+        const int mode = client->GetMode();
+        listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
+        removed = true;
+        RemoveClient(client);
+        // Removing the client that reserved the line starts a wait: the rest after it.
+        if (m_waiting) {
+            watch = true;
+            break;
+        }
+    }
+    if (listed)
+        SendClientList();
+    if (removed)
+        refreshListBox();
+    if (watch)
+        WatchConnections();
 }
 
 CClientSocket *CServerCore::FindClient(int id) const
@@ -276,6 +333,10 @@ void CServerCore::OnTimer(int id)
         break;
     case TimerAnswers:
         admitWaiting();
+        break;
+    case TimerConnections:
+        m_watchDue = -1;
+        checkConnections();
         break;
     default:
         m_lamps.OnTimer(id);

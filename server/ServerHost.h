@@ -30,4 +30,6 @@ public:
     virtual void FlashLamp(int) {}
     // No exchange answered: the window comes out of the tray and opens the COM dialog.
     virtual void ShowComDialog() {}
+    // A line for the server's log.
+    virtual void Log(const QString &) {}
 };

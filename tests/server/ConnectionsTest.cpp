@@ -1,0 +1,335 @@
+// The server core's connections over real loopback sockets: what is queued for a
+// client that does not read, the status dumps a stuck monitor misses, the cut-off of
+// clients that leave their backlog unread. The core's clock and timers are the test's.
+#include "platform/core/Profile.h"
+#include "server/ServerCore.h"
+#include "server/TcpClientSocket.h"
+#include "tests/common/TestSupport.h"
+#include "tests/server/Fakes.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+ServerMessage Text(int type, const QByteArray &text)
+{
+    ServerMessage m;
+    ServerMessage::MakeText(type, text, &m);
+    return m;
+}
+
+// A peer that sends what it is given and then reads nothing (a tiny receive buffer,
+// so the server's records pile up on the server's side) until Drain.
+class StuckPeer
+{
+public:
+    StuckPeer(quint16 port, const QByteArray &bytes)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 1024;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+        if (m_connected && !bytes.isEmpty())
+            m_connected = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+    ~StuckPeer() { ::close(m_fd); }
+    StuckPeer(const StuckPeer &) = delete;
+    StuckPeer &operator=(const StuckPeer &) = delete;
+    bool IsConnected() const { return m_connected; }
+    // Reads what has come; true once the server closed the connection.
+    bool Drain()
+    {
+        // Reading at last, with room to read at speed.
+        const int large = 1 << 20;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                reader.Append(buf, int(n));
+                continue;
+            }
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+    ServerMessageReader reader;
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// A peer that reads everything as it comes, on the test's event loop.
+struct ReadingPeer {
+    QTcpSocket socket;
+    ServerMessageReader reader;
+    QList<ServerMessage> records;
+
+    bool Connect(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            const QByteArray bytes = socket.readAll();
+            reader.Append(bytes.constData(), int(bytes.size()));
+            ServerMessage m;
+            while (reader.Next(&m))
+                records.append(m);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    void Send(const ServerMessage &m)
+    {
+        socket.write(m.Encode());
+        socket.flush();
+    }
+    QList<ServerMessage> OfType(int type) const
+    {
+        QList<ServerMessage> out;
+        for (const ServerMessage &m : records)
+            if (m.type == type)
+                out.append(m);
+        return out;
+    }
+};
+
+class ConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+        ASSERT_TRUE(core.Listen());
+    }
+    // The server's side of the connection that came count-th (from 1).
+    CTcpClientSocket *Connection(int count)
+    {
+        if (!testsupport::waitFor([&] { return core.ClientCount() >= count; }))
+            return nullptr;
+        return dynamic_cast<CTcpClientSocket *>(core.Clients()[size_t(count - 1)].get());
+    }
+    bool WaitForMode(CClientSocket *c, int mode)
+    {
+        return testsupport::waitFor([&] { return c->GetMode() == mode; });
+    }
+    // A call record the exchange sends to every configuration client.
+    void CallRecord(int n)
+    {
+        QByteArray unit = QByteArray("\x03\xFF\xFF\x03", 4) + QByteArray::number(n).rightJustified(26, '0');
+        unit.append('\0');
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    }
+    void Elapse(qint64 ms)
+    {
+        host.now += ms;
+        core.OnTimer(CServerCore::TimerConnections);
+    }
+    bool Logged(const QString &part) const
+    {
+        for (const QString &line : host.logs)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+    quint16 port = 0;
+};
+
+QByteArray ConfigHello(const QByteArray &name)
+{
+    return Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + name + "#").Encode()
+        + Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#").Encode();
+}
+
+QByteArray MonitorHello(const QByteArray &name)
+{
+    return Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + name + "#").Encode()
+        + ServerMessage::Empty(MSG_MONITOR_HELLO).Encode();
+}
+
+TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhileOthersGetEverything)
+{
+    StuckPeer stuck(port, ConfigHello("STUCKPC"));
+    ASSERT_TRUE(stuck.IsConnected());
+    CTcpClientSocket *server = Connection(1);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
+    ReadingPeer good;
+    ASSERT_TRUE(good.Connect(port));
+    good.Send(Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    CClientSocket *goodServer = Connection(2);
+    ASSERT_TRUE(goodServer);
+    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeConfig));
+
+    // Call records until the stuck client's queue is full: 24 MB would go to it unbounded.
+    const int limit = 12000;
+    int sent = 0;
+    qint64 most = 0;
+    for (; sent < limit && !server->Overrun(); ++sent) {
+        CallRecord(sent);
+        most = std::max(most, server->Unread());
+        if (sent % 64 == 0) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+        }
+    }
+    ASSERT_TRUE(server->Overrun()) << "after " << sent << " records";
+    EXPECT_LE(most, CTcpClientSocket::kOutputLimit);
+    // Nothing more is queued for it.
+    const qint64 unread = server->Unread();
+    CallRecord(sent++);
+    EXPECT_EQ(server->Unread(), unread);
+
+    // Cut off on the watch's next pass, logged by its name; the other stays.
+    EXPECT_EQ(host.timers.value(CServerCore::TimerConnections, -1), 0);
+    core.OnTimer(CServerCore::TimerConnections);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), goodServer);
+    EXPECT_TRUE(Logged("STUCKPC")) << host.logs.join('\n').toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Drain(); })) << "the connection is closed";
+
+    // The reading client got every call record, in order.
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    const QList<ServerMessage> calls = good.OfType(MSG_PABX_BROADCAST);
+    ASSERT_EQ(calls.size(), sent);
+    for (int k = 0; k < sent; k += 997)
+        EXPECT_EQ(calls[k].Data().mid(2, 26), QByteArray::number(k).rightJustified(26, '0'));
+}
+
+TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeAndAReadingOneIsNot)
+{
+    StuckPeer stuck(port, ConfigHello("SLOWPC"));
+    CTcpClientSocket *server = Connection(1);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
+    ReadingPeer good;
+    ASSERT_TRUE(good.Connect(port));
+    good.Send(Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    CClientSocket *goodServer = Connection(2);
+    ASSERT_TRUE(goodServer);
+    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeConfig));
+
+    host.now = 1000;
+    int sent = 0;
+    for (; sent < 12000 && server->UnreadSince() < 0; ++sent) {
+        CallRecord(sent);
+        if (sent % 64 == 0) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+        }
+    }
+    ASSERT_EQ(server->UnreadSince(), 1000);
+    EXPECT_FALSE(server->Overrun());
+    EXPECT_EQ(goodServer->UnreadSince(), -1);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerConnections));
+
+    Elapse(CServerCore::kUnreadMs - 1);
+    EXPECT_EQ(core.ClientCount(), 2);
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerConnections)) << "the watch goes on";
+    Elapse(1);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), goodServer);
+    EXPECT_TRUE(Logged("SLOWPC")) << host.logs.join('\n').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    EXPECT_EQ(good.OfType(MSG_PABX_BROADCAST).size(), sent);
+    // It still gets what follows.
+    good.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !good.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+}
+
+TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMonitorGetsThemAll)
+{
+    StuckPeer stuck(port, MonitorHello("LAMPS"));
+    CTcpClientSocket *server = Connection(1);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeMonitor));
+    ReadingPeer good;
+    ASSERT_TRUE(good.Connect(port));
+    good.Send(ServerMessage::Empty(MSG_MONITOR_HELLO));
+    CClientSocket *goodServer = Connection(2);
+    ASSERT_TRUE(goodServer);
+    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeMonitor));
+
+    // Dumps of 20 devices, the dump's number in every device record.
+    const int dumps = 300;
+    qint64 most = 0;
+    for (int d = 0; d < dumps; ++d) {
+        core.OpenDump();
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
+        for (int device = 0; device < 20; ++device) {
+            QByteArray status(40, '\0');
+            status[0] = char(device);
+            status.replace(8, 4, QByteArray::number(d).rightJustified(4, '0'));
+            ServerMessage m;
+            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
+            core.SendToMonitors(m);
+            most = std::max(most, server->Unread());
+        }
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
+        core.CloseDump();
+        ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+    }
+    const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
+    EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
+    EXPECT_GT(server->SupersededDumps(), 0);
+    EXPECT_FALSE(server->Overrun());
+    EXPECT_EQ(goodServer->SupersededDumps(), 0);
+
+    // The reading monitor: every dump, whole.
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_STATUS_END).size() >= dumps; }, 60000));
+    EXPECT_EQ(good.OfType(MSG_STATUS_DEVICE).size(), 20 * dumps);
+
+    // The stuck one reads at last: whole dumps only, ending with the latest, and as
+    // many fewer as were superseded.
+    QList<ServerMessage> got;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            stuck.Drain();
+            ServerMessage m;
+            while (stuck.reader.Next(&m))
+                got.append(m);
+            return !got.isEmpty() && got.last().type == MSG_STATUS_END && server->Unread() == 0;
+        },
+        30000));
+    int begun = 0;
+    int devicesInDump = -1;
+    QByteArray last;
+    for (const ServerMessage &m : got) {
+        if (m.type == MSG_STATUS_BEGIN) {
+            EXPECT_EQ(devicesInDump, -1) << "a dump begun inside another";
+            devicesInDump = 0;
+            ++begun;
+        } else if (m.type == MSG_STATUS_DEVICE) {
+            ++devicesInDump;
+            last = m.Data().mid(8, 4);
+        } else if (m.type == MSG_STATUS_END) {
+            EXPECT_EQ(devicesInDump, 20);
+            devicesInDump = -1;
+        }
+    }
+    EXPECT_EQ(last, QByteArray::number(dumps - 1).rightJustified(4, '0'));
+    EXPECT_EQ(begun + server->SupersededDumps(), dumps);
+}
+
+} // namespace

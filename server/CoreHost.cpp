@@ -83,3 +83,9 @@ void CServerCoreHost::Log(const QString &text)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
+
+void CServerCoreHost::ShowNotice(const QString &text)
+{
+    if (onNotice)
+        onNotice(text);
+}

@@ -130,12 +130,28 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     m_host->FlashLamp(LampClientRx);
     const int id = allocateId();
     if (id == 0) {
+        // Said once until an id is free again, however many knock meanwhile.
+        if (!m_refusing) {
+            m_refusing = true;
+            const QString text =
+                CLocale::Tr(
+                    QStringLiteral(
+                        "Tutti i %1 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate."))
+                    .arg(kMaxClientId);
+            m_host->Log(text);
+            m_host->ShowNotice(text);
+        }
+        client->SendType(MSG_SERVER_BUSY);
         client->ShutDown();
         return false;
     }
     client->SetId(id);
     client->SetMode(CClientSocket::ModeNew);
+    client->SetAcceptedAt(NowMs());
+    const bool watch = !client->SentWholeRecord();
     m_clients.push_back(std::move(client));
+    if (watch)
+        WatchConnections();
     return true;
 }
 
@@ -166,18 +182,21 @@ void CServerCore::checkConnections()
         CClientSocket *client = m_clients[i].get();
         const qint64 since = client->UnreadSince();
         const bool stuck = client->Overrun() || (since >= 0 && now - since >= kUnreadMs);
-        if (client->IsClosed() || !stuck) {
-            watch = watch || since >= 0;
+        const bool silent = !client->SentWholeRecord() && now - client->AcceptedAt() >= kFirstRecordMs;
+        if (client->IsClosed() || (!stuck && !silent)) {
+            watch = watch || !client->SentWholeRecord() || since >= 0;
             ++i;
             continue;
         }
-        m_host->Log(
-            CLocale::Tr(
-                QStringLiteral("Client %1 disconnesso: %2 KB non letti da %3 s, %4 stati delle lampade sostituiti."))
-                .arg(clientLabel(client))
-                .arg(client->Unread() / 1024)
-                .arg(since >= 0 ? (now - since) / 1000 : 0)
-                .arg(client->SupersededDumps()));
+        if (stuck) {
+            m_host->Log(
+                CLocale::Tr(QStringLiteral(
+                                "Client %1 disconnesso: %2 KB non letti da %3 s, %4 stati delle lampade sostituiti."))
+                    .arg(clientLabel(client))
+                    .arg(client->Unread() / 1024)
+                    .arg(since >= 0 ? (now - since) / 1000 : 0)
+                    .arg(client->SupersededDumps()));
+        }
         const int mode = client->GetMode();
         listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
         removed = true;
@@ -260,6 +279,11 @@ void CServerCore::RemoveClient(CClientSocket *client)
             m_lamps.StopForLastMonitor();
         else
             m_lamps.StopPoll();
+    }
+    if (m_refusing && ClientCount() < kMaxClientId) {
+        m_refusing = false;
+        m_host->ShowNotice(QString());
+        m_host->Log(CLocale::Tr(QStringLiteral("Collegamenti dei client di nuovo disponibili.")));
     }
     // What it awaited no longer counts: others' turns come sooner.
     admitWaiting();

@@ -52,7 +52,7 @@ public:
         TimerReopen = 21,
         // An answer of the exchange falls due while records wait for their turn.
         TimerAnswers = 22,
-        // The watch over the connections: backlogs left unread.
+        // The watch over the connections: first records due, backlogs left unread.
         TimerConnections = 23,
     };
     static constexpr int kReopenRetryMs = 1000;
@@ -64,6 +64,8 @@ public:
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
     static constexpr int kMaxClientId = 254;
+    // A connection that has sent no whole record this long after it came is closed.
+    static constexpr int kFirstRecordMs = 10000;
     // A client that leaves a backlog unread this long is cut off (CTcpClientSocket).
     static constexpr int kUnreadMs = 30000;
     static constexpr int kWatchMs = 1000;
@@ -101,6 +103,8 @@ public:
     qint64 NowMs() const { return m_host->NowMs(); }
     // Arms the connections' watch (TimerConnections) unless it is armed sooner.
     void WatchConnections(int ms = kWatchMs);
+    // Every client id is taken: new connections are refused until one is free.
+    bool IsRefusingClients() const { return m_refusing; }
 
     // ---- routing ----
     // A record arrived from a client connection: flashes the client lamp and routes it.
@@ -176,7 +180,8 @@ protected:
 private:
     int allocateId();
     void refreshListBox();
-    // Cuts off the clients that left their backlog unread too long.
+    // Closes the connections that sent no first record in time and cuts off the
+    // clients that left their backlog unread too long.
     void checkConnections();
     QString clientLabel(const CClientSocket *client) const;
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
@@ -231,6 +236,7 @@ private:
     QTcpServer *m_listener = nullptr;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
+    bool m_refusing = false;
 
     // A wait on the line and what waits for its end.
     struct Deferred

@@ -34,6 +34,11 @@ qint64 CTcpClientSocket::Unread() const
     return m_queuedBytes + (m_socket ? m_socket->bytesToWrite() : 0);
 }
 
+bool CTcpClientSocket::SentWholeRecord() const
+{
+    return m_gotRecord || (m_socket && m_reader.Partial() + m_socket->bytesAvailable() >= ServerMessage::kRecordSize);
+}
+
 QString CTcpClientSocket::PeerText() const
 {
     if (!m_socket)
@@ -165,6 +170,7 @@ void CTcpClientSocket::onReadyRead()
             m_reader.Append(bytes.constData(), bytes.size());
             continue;
         }
+        m_gotRecord = true;
         QPointer<CTcpClientSocket> self(this);
         m_core->OnClientData(this, record);
         if (!self)

@@ -40,6 +40,7 @@ public:
     qint64 UnreadSince() const override { return m_unreadSince; }
     qint64 Unread() const override;
     bool Overrun() const override { return m_overrun; }
+    bool SentWholeRecord() const override;
     int SupersededDumps() const override { return m_superseded; }
     QString PeerText() const override;
 
@@ -66,6 +67,7 @@ private:
     qint64 m_unreadSince = -1;
     int m_superseded = 0;
     bool m_overrun = false;
+    bool m_gotRecord = false;
     bool m_closePosted = false;
     bool m_reading = false;
 };

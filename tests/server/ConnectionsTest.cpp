@@ -1,6 +1,7 @@
 // The server core's connections over real loopback sockets: what is queued for a
 // client that does not read, the status dumps a stuck monitor misses, the cut-off of
-// clients that leave their backlog unread. The core's clock and timers are the test's.
+// clients that leave their backlog unread, connections that never send a record, and
+// a server whose client ids are all taken. The core's clock and timers are the test's.
 #include "platform/core/Profile.h"
 #include "server/ServerCore.h"
 #include "server/TcpClientSocket.h"
@@ -330,6 +331,89 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     }
     EXPECT_EQ(last, QByteArray::number(dumps - 1).rightJustified(4, '0'));
     EXPECT_EQ(begun + server->SupersededDumps(), dumps);
+}
+
+TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersStay)
+{
+    ReadingPeer existing;
+    ASSERT_TRUE(existing.Connect(port));
+    existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    ASSERT_TRUE(Connection(1));
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.Clients().front()->m_name == "PC1"; }));
+
+    host.now = 5000;
+    StuckPeer idle(port, {});
+    StuckPeer half(port, Text(MSG_SERVER_COMMAND, "*PARCL*1#").Encode().left(1000));
+    ASSERT_TRUE(Connection(3));
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerConnections));
+
+    Elapse(CServerCore::kFirstRecordMs - 1);
+    EXPECT_EQ(core.ClientCount(), 3);
+    Elapse(1);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+    EXPECT_TRUE(testsupport::waitFor([&] { return idle.Drain() && half.Drain(); }));
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerConnections)) << "nothing left to watch";
+
+    existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+}
+
+TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsItsClients)
+{
+    ReadingPeer existing;
+    ASSERT_TRUE(existing.Connect(port));
+    existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    ASSERT_TRUE(Connection(1));
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    auto fill = [&] {
+        // A few at a time, so the listening socket's backlog never overflows.
+        while (int(holders.size()) + 1 < CServerCore::kMaxClientId) {
+            holders.push_back(std::make_unique<QTcpSocket>());
+            holders.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (!holders.back()->waitForConnected(5000))
+                return false;
+            const int expected = int(holders.size()) + 1;
+            if (holders.size() % 16 == 0 && !testsupport::waitFor([&] { return core.ClientCount() == expected; }))
+                return false;
+        }
+        return testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId; });
+    };
+    auto refused = [&] {
+        ReadingPeer late;
+        if (!late.Connect(port))
+            return false;
+        const bool closed =
+            testsupport::waitFor([&] { return late.socket.state() == QAbstractSocket::UnconnectedState; });
+        return closed && late.records.size() == 1 && late.records[0].type == MSG_SERVER_BUSY;
+    };
+    const QString full = "Tutti i 254 collegamenti dei client sono occupati";
+    auto fullLogs = [&] { return host.logs.filter(full).size(); };
+
+    ASSERT_TRUE(fill());
+    EXPECT_TRUE(host.notices.isEmpty());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(fullLogs(), 1);
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_TRUE(host.notices[0].startsWith(full));
+    EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+
+    // The connected clients go on.
+    existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+
+    // An id comes free: the notice goes, a new client is taken; full again, said again.
+    holders.pop_back();
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId - 1; }));
+    ASSERT_EQ(host.notices.size(), 2);
+    EXPECT_TRUE(host.notices[1].isEmpty());
+    ASSERT_TRUE(fill());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(fullLogs(), 2);
+    EXPECT_EQ(core.Clients().front()->m_name, "PC1");
 }
 
 } // namespace

@@ -177,6 +177,7 @@ public:
     void FlashLamp(int control) override { lamps.append(control); }
     void ShowComDialog() override { ++comDialogs; }
     void Log(const QString &text) override { logs.append(text); }
+    void ShowNotice(const QString &text) override { notices.append(text); }
 
     QMap<int, int> timers;
     qint64 now = 0;
@@ -187,4 +188,5 @@ public:
     QList<int> lamps;
     int comDialogs = 0;
     QStringList logs;
+    QStringList notices;
 };

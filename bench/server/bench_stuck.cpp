@@ -7,6 +7,7 @@
 // VELDMARK_STUCK_SECONDS sets the length of each run (300 by default).
 // Part of server_bench (its main sets up private folders).
 #include "bench/server/BlockingClient.h"
+#include "tests/common/SilentClient.h"
 #include "wire/ServerMessage.h"
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
@@ -21,11 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,36 +34,7 @@ int RunSeconds()
         : 300;
 }
 
-// A client that says who it is and then reads nothing (a tiny receive buffer).
-class StuckClient
-{
-public:
-    StuckClient(quint16 port, const QByteArray &hello)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 1024;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
-            ::send(m_fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
-    }
-    ~StuckClient() { ::close(m_fd); }
-    StuckClient(const StuckClient &) = delete;
-    StuckClient &operator=(const StuckClient &) = delete;
-    // The server closed the connection (checked without reading what waits).
-    bool Closed() const
-    {
-        char c;
-        const ssize_t n = ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-
-private:
-    int m_fd = -1;
-};
+using testsupport::StuckPeer;
 
 QByteArray Hello(bool monitor, int n)
 {
@@ -147,11 +115,11 @@ RunResult Run(int seconds, bool stuck)
     }
 
     const QList<pabxsim::ScriptStep> steps = BusyExchange(seconds);
-    std::vector<std::unique_ptr<StuckClient>> stuckClients;
+    std::vector<std::unique_ptr<StuckPeer>> stuckClients;
     auto hello = [&](size_t i) { return Hello(i < 10, int(i)); };
     if (stuck) {
         for (size_t i = 0; i < 11; ++i)
-            stuckClients.push_back(std::make_unique<StuckClient>(port, hello(i)));
+            stuckClients.push_back(std::make_unique<StuckPeer>(port, hello(i)));
     }
     QElapsedTimer clock;
     clock.start();
@@ -166,7 +134,7 @@ RunResult Run(int seconds, bool stuck)
             for (size_t i = 0; i < stuckClients.size(); ++i) {
                 if (stuckClients[i]->Closed()) {
                     ++result.cutOff;
-                    stuckClients[i] = std::make_unique<StuckClient>(port, hello(i));
+                    stuckClients[i] = std::make_unique<StuckPeer>(port, hello(i));
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "platform/core/Profile.h"
 #include "server/ServerCore.h"
 #include "server/TcpClientSocket.h"
+#include "tests/common/SilentClient.h"
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
 
@@ -13,14 +14,13 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <functional>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using testsupport::StuckPeer;
 
 ServerMessage Text(int type, const QByteArray &text)
 {
@@ -28,52 +28,6 @@ ServerMessage Text(int type, const QByteArray &text)
     ServerMessage::MakeText(type, text, &m);
     return m;
 }
-
-// A peer that sends what it is given and then reads nothing (a tiny receive buffer,
-// so the server's records pile up on the server's side) until Drain.
-class StuckPeer
-{
-public:
-    StuckPeer(quint16 port, const QByteArray &bytes)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 1024;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
-        if (m_connected && !bytes.isEmpty())
-            m_connected = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
-        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    }
-    ~StuckPeer() { ::close(m_fd); }
-    StuckPeer(const StuckPeer &) = delete;
-    StuckPeer &operator=(const StuckPeer &) = delete;
-    bool IsConnected() const { return m_connected; }
-    // Reads what has come; true once the server closed the connection.
-    bool Drain()
-    {
-        // Reading at last, with room to read at speed.
-        const int large = 1 << 20;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-            if (n > 0) {
-                reader.Append(buf, int(n));
-                continue;
-            }
-            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-        }
-    }
-    ServerMessageReader reader;
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
 
 // A peer that reads everything as it comes, on the test's event loop.
 struct ReadingPeer {
@@ -133,6 +87,33 @@ protected:
     {
         return testsupport::waitFor([&] { return c->GetMode() == mode; });
     }
+    // The stuck peer's connection came first, the reading one's second, both in mode.
+    void TwoClients(const StuckPeer &stuck, ReadingPeer &good, const ServerMessage &goodHello, int mode)
+    {
+        ASSERT_TRUE(stuck.IsConnected());
+        server = Connection(1);
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(WaitForMode(server, mode));
+        ASSERT_TRUE(good.Connect(port));
+        good.Send(goodHello);
+        goodServer = Connection(2);
+        ASSERT_TRUE(goodServer);
+        ASSERT_TRUE(WaitForMode(goodServer, mode));
+    }
+    // Call records until done (at most 12000, 24 MB), the reading client keeping up;
+    // how many went out.
+    int CallRecordsUntil(const std::function<bool()> &done, qint64 *most = nullptr)
+    {
+        int sent = 0;
+        for (; sent < 12000 && !done(); ++sent) {
+            CallRecord(sent);
+            if (most)
+                *most = std::max(*most, server->Unread());
+            if (sent % 64 == 0 && !testsupport::waitFor([&] { return goodServer->Unread() == 0; }))
+                break;
+        }
+        return sent;
+    }
     // A call record the exchange sends to every configuration client.
     void CallRecord(int n)
     {
@@ -157,6 +138,8 @@ protected:
     FakeHost host;
     CServerCore core{&link, &host};
     quint16 port = 0;
+    CTcpClientSocket *server = nullptr;
+    CClientSocket *goodServer = nullptr;
 };
 
 QByteArray ConfigHello(const QByteArray &name)
@@ -174,28 +157,13 @@ QByteArray MonitorHello(const QByteArray &name)
 TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhileOthersGetEverything)
 {
     StuckPeer stuck(port, ConfigHello("STUCKPC"));
-    ASSERT_TRUE(stuck.IsConnected());
-    CTcpClientSocket *server = Connection(1);
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
     ReadingPeer good;
-    ASSERT_TRUE(good.Connect(port));
-    good.Send(Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    CClientSocket *goodServer = Connection(2);
-    ASSERT_TRUE(goodServer);
-    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeConfig));
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"), CClientSocket::ModeConfig));
 
     // Call records until the stuck client's queue is full: 24 MB would go to it unbounded.
-    const int limit = 12000;
-    int sent = 0;
     qint64 most = 0;
-    for (; sent < limit && !server->Overrun(); ++sent) {
-        CallRecord(sent);
-        most = std::max(most, server->Unread());
-        if (sent % 64 == 0) {
-            ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
-        }
-    }
+    int sent = CallRecordsUntil([&] { return server->Overrun(); }, &most);
     ASSERT_TRUE(server->Overrun()) << "after " << sent << " records";
     EXPECT_LE(most, CTcpClientSocket::kOutputLimit);
     // Nothing more is queued for it.
@@ -222,24 +190,12 @@ TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhi
 TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeAndAReadingOneIsNot)
 {
     StuckPeer stuck(port, ConfigHello("SLOWPC"));
-    CTcpClientSocket *server = Connection(1);
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
     ReadingPeer good;
-    ASSERT_TRUE(good.Connect(port));
-    good.Send(Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    CClientSocket *goodServer = Connection(2);
-    ASSERT_TRUE(goodServer);
-    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeConfig));
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"), CClientSocket::ModeConfig));
 
     host.now = 1000;
-    int sent = 0;
-    for (; sent < 12000 && server->UnreadSince() < 0; ++sent) {
-        CallRecord(sent);
-        if (sent % 64 == 0) {
-            ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
-        }
-    }
+    const int sent = CallRecordsUntil([&] { return server->UnreadSince() >= 0; });
     ASSERT_EQ(server->UnreadSince(), 1000);
     EXPECT_FALSE(server->Overrun());
     EXPECT_EQ(goodServer->UnreadSince(), -1);
@@ -262,15 +218,9 @@ TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeA
 TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMonitorGetsThemAll)
 {
     StuckPeer stuck(port, MonitorHello("LAMPS"));
-    CTcpClientSocket *server = Connection(1);
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeMonitor));
     ReadingPeer good;
-    ASSERT_TRUE(good.Connect(port));
-    good.Send(ServerMessage::Empty(MSG_MONITOR_HELLO));
-    CClientSocket *goodServer = Connection(2);
-    ASSERT_TRUE(goodServer);
-    ASSERT_TRUE(WaitForMode(goodServer, CClientSocket::ModeMonitor));
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, ServerMessage::Empty(MSG_MONITOR_HELLO), CClientSocket::ModeMonitor));
 
     // Dumps of 20 devices, the dump's number in every device record.
     const int dumps = 300;

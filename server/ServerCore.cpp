@@ -133,11 +133,9 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
         // Said once until an id is free again, however many knock meanwhile.
         if (!m_refusing) {
             m_refusing = true;
-            const QString text =
-                CLocale::Tr(
-                    QStringLiteral(
-                        "Tutti i %1 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate."))
-                    .arg(kMaxClientId);
+            const QString text = CLocale::Tr(QStringLiteral("Tutti i %1 collegamenti dei client sono occupati: le "
+                                                            "nuove connessioni sono rifiutate."))
+                                     .arg(kMaxClientId);
             m_host->Log(text);
             m_host->ShowNotice(text);
         }

@@ -103,8 +103,6 @@ public:
     qint64 NowMs() const { return m_host->NowMs(); }
     // Arms the connections' watch (TimerConnections) unless it is armed sooner.
     void WatchConnections(int ms = kWatchMs);
-    // Every client id is taken: new connections are refused until one is free.
-    bool IsRefusingClients() const { return m_refusing; }
 
     // ---- routing ----
     // A record arrived from a client connection: flashes the client lamp and routes it.

@@ -111,10 +111,9 @@ void CTcpClientSocket::supersedeDumps()
 
 void CTcpClientSocket::watchUnread()
 {
-    if (Unread() <= kOutputBacklog) {
-        m_unreadSince = -1;
+    // Only the peer's reading stops the clock: dumps superseded leave as much unread.
+    if (Unread() <= kOutputBacklog)
         return;
-    }
     if (m_unreadSince < 0) {
         m_unreadSince = m_core->NowMs();
         m_core->WatchConnections();
@@ -124,6 +123,8 @@ void CTcpClientSocket::watchUnread()
 void CTcpClientSocket::onBytesWritten()
 {
     pump();
+    if (Unread() <= kOutputBacklog)
+        m_unreadSince = -1;
     watchUnread();
     // Answers drained: records held back for the backlog are taken again.
     if (m_socket && Unread() <= kOutputBacklog && m_socket->bytesAvailable() > 0)

@@ -245,6 +245,7 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
     EXPECT_GT(server->SupersededDumps(), 0);
     EXPECT_FALSE(server->Overrun());
+    EXPECT_GE(server->UnreadSince(), 0) << "superseding is not reading: the clock runs";
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.

@@ -225,7 +225,9 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     // Dumps of 20 devices, the dump's number in every device record.
     const int dumps = 300;
     qint64 most = 0;
+    qint64 unreadSince = -1;
     for (int d = 0; d < dumps; ++d) {
+        host.now += 1000;
         core.OpenDump();
         core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
         for (int device = 0; device < 20; ++device) {
@@ -239,13 +241,17 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
         }
         core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
         core.CloseDump();
+        // By half way the system's buffers are full: from then on nothing is taken.
+        if (d == dumps / 2)
+            unreadSince = server->UnreadSince();
         ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
     }
     const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
     EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
     EXPECT_GT(server->SupersededDumps(), 0);
     EXPECT_FALSE(server->Overrun());
-    EXPECT_GE(server->UnreadSince(), 0) << "superseding is not reading: the clock runs";
+    ASSERT_GE(unreadSince, 0);
+    EXPECT_EQ(server->UnreadSince(), unreadSince) << "superseding is not reading: the clock runs on";
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <array>
 
 class CClientSocket
@@ -26,6 +27,23 @@ public:
     // The server had stopped taking this client's records (CServerCore::HoldsRecordsOf):
     // it takes them again.
     virtual void ResumeReading() {}
+
+    // What the server's watch over its connections asks (CServerCore::TimerConnections).
+    // Since when (CServerCore::NowMs) more than a bounded backlog waits unread by the
+    // peer; -1 while it does not.
+    virtual qint64 UnreadSince() const { return -1; }
+    // Bytes queued for the peer and not yet taken by the system.
+    virtual qint64 Unread() const { return 0; }
+    // More was owed to the peer than any connection may hold: it is cut off.
+    virtual bool Overrun() const { return false; }
+    // A whole record came from the peer (it may still wait in the connection).
+    virtual bool SentWholeRecord() const { return true; }
+    // Status dumps left out because a newer one took their place.
+    virtual int SupersededDumps() const { return 0; }
+    // Where the connection comes from, when nothing else names the client.
+    virtual QString PeerText() const { return {}; }
+    qint64 AcceptedAt() const { return m_acceptedAt; }
+    void SetAcceptedAt(qint64 ms) { m_acceptedAt = ms; }
 
     // A record for the peer: at once, or, while held, after what was held before it.
     bool Send(const ServerMessage &message);
@@ -65,6 +83,7 @@ private:
     static constexpr int kBulkCapacity = ServerMessage::kMaxPayload;
 
     int m_id = 0;
+    qint64 m_acceptedAt = 0;
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;

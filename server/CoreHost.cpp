@@ -2,8 +2,11 @@
 
 #include "platform/core/SerialPort.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <cstdio>
 
 CServerCoreHost::CServerCoreHost(std::function<void(int id)> onTimer, QObject *parent)
     : QObject(parent), m_onTimer(std::move(onTimer))
@@ -72,4 +75,17 @@ void CServerCoreHost::ShowComDialog()
 {
     if (onComDialog)
         onComDialog();
+}
+
+void CServerCoreHost::Log(const QString &text)
+{
+    const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + text;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void CServerCoreHost::ShowNotice(const QString &text)
+{
+    if (onNotice)
+        onNotice(text);
 }

@@ -31,10 +31,14 @@ public:
     std::function<void(const QStringList &)> onClientList;
     std::function<void(int)> onFlashLamp;
     std::function<void()> onComDialog;
+    std::function<void(const QString &)> onNotice;
     void SetConnectTexts(const QString &text) override;
     void RefreshClientListBox(const QStringList &lines) override;
     void FlashLamp(int control) override;
     void ShowComDialog() override;
+    // On standard error, each line with the date and time.
+    void Log(const QString &text) override;
+    void ShowNotice(const QString &text) override;
 
 private:
     std::function<void(int)> m_onTimer;

@@ -167,7 +167,7 @@ protected:
         if (value.isEmpty())
             return;
         m_value = value.left(CDataServer::kMaxValue);
-        m_client->m_identity = value;
+        m_client->m_identity = value.left(CDataServer::kMaxClientIdentity);
         m_client->SetMode(value == "CFGREMOTE" ? CClientSocket::ModeRemoteConfig : CClientSocket::ModeConfig);
     }
 };
@@ -196,7 +196,10 @@ protected:
             QByteArray &field = command == "NAMECLIENT"     ? m_client->m_name
                                 : command == "IPADDRCLIENT" ? m_client->m_address
                                                             : m_client->m_identity;
-            field = argument;
+            const int limit = command == "NAMECLIENT" ? CDataServer::kMaxClientName
+                : command == "IPADDRCLIENT"           ? CDataServer::kMaxClientAddress
+                                                      : CDataServer::kMaxClientIdentity;
+            field = argument.left(limit);
             if (m_owner)
                 m_owner->OnClientDetailsChanged();
         } else if (command == "STARTTX" || command == "STARTRX" || command == "ENDTX" || command == "ENDRX") {

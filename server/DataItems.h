@@ -57,6 +57,13 @@ public:
     static constexpr int kValueField = 257;
     static constexpr int kRecordSize = kNameField + kValueField;
     static constexpr int kItemCount = 431;
+    // What a client says of itself is kept to its field in the client list: a host
+    // name as the clients read it (300 bytes with the NUL), an IPv4 address in their
+    // zero-padded form, an identity as long as the IDCL item's value. So every line
+    // of the list fits a record whatever a client sends.
+    static constexpr int kMaxClientName = 299;
+    static constexpr int kMaxClientAddress = 15;
+    static constexpr int kMaxClientIdentity = kMaxValue;
 
     CDataServer();
     ~CDataServer();

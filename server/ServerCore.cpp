@@ -88,7 +88,7 @@ bool CServerCore::Shutdown()
     m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers)})
+                   int(TimerAnswers), int(TimerConnections)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -130,13 +130,87 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     m_host->FlashLamp(LampClientRx);
     const int id = allocateId();
     if (id == 0) {
+        // Said once until an id is free again, however many knock meanwhile.
+        if (!m_refusing) {
+            m_refusing = true;
+            const QString text = CLocale::Tr(QStringLiteral("Tutti i %1 collegamenti dei client sono occupati: le "
+                                                            "nuove connessioni sono rifiutate."))
+                                     .arg(kMaxClientId);
+            m_host->Log(text);
+            m_host->ShowNotice(text);
+        }
+        client->SendType(MSG_SERVER_BUSY);
         client->ShutDown();
         return false;
     }
     client->SetId(id);
     client->SetMode(CClientSocket::ModeNew);
+    client->SetAcceptedAt(NowMs());
+    const bool watch = !client->SentWholeRecord();
     m_clients.push_back(std::move(client));
+    if (watch)
+        WatchConnections();
     return true;
+}
+
+void CServerCore::WatchConnections(int ms)
+{
+    const qint64 due = NowMs() + ms;
+    if (m_watchDue >= 0 && m_watchDue <= due)
+        return;
+    m_watchDue = due;
+    m_host->SetTimer(TimerConnections, ms);
+}
+
+QString CServerCore::clientLabel(const CClientSocket *client) const
+{
+    QString label = platform::fromCp1252(client->m_name);
+    if (!client->m_address.isEmpty())
+        label += (label.isEmpty() ? QString() : QStringLiteral(" ")) + platform::fromCp1252(client->m_address);
+    return label.isEmpty() ? client->PeerText() : label;
+}
+
+void CServerCore::checkConnections()
+{
+    const qint64 now = NowMs();
+    bool listed = false;
+    bool removed = false;
+    bool watch = false;
+    for (size_t i = 0; i < m_clients.size();) {
+        CClientSocket *client = m_clients[i].get();
+        const qint64 since = client->UnreadSince();
+        const bool stuck = client->Overrun() || (since >= 0 && now - since >= kUnreadMs);
+        const bool silent = !client->SentWholeRecord() && now - client->AcceptedAt() >= kFirstRecordMs;
+        if (client->IsClosed() || (!stuck && !silent)) {
+            watch = watch || !client->SentWholeRecord() || since >= 0;
+            ++i;
+            continue;
+        }
+        if (stuck) {
+            m_host->Log(
+                CLocale::Tr(QStringLiteral(
+                                "Client %1 disconnesso: %2 KB non letti da %3 s, %4 stati delle lampade sostituiti."))
+                    .arg(clientLabel(client))
+                    .arg(client->Unread() / 1024)
+                    .arg(since >= 0 ? (now - since) / 1000 : 0)
+                    .arg(client->SupersededDumps()));
+        }
+        const int mode = client->GetMode();
+        listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
+        removed = true;
+        RemoveClient(client);
+        // Removing the client that reserved the line starts a wait: the rest after it.
+        if (m_waiting) {
+            watch = true;
+            break;
+        }
+    }
+    if (listed)
+        SendClientList();
+    if (removed)
+        refreshListBox();
+    if (watch)
+        WatchConnections();
 }
 
 CClientSocket *CServerCore::FindClient(int id) const
@@ -203,6 +277,11 @@ void CServerCore::RemoveClient(CClientSocket *client)
             m_lamps.StopForLastMonitor();
         else
             m_lamps.StopPoll();
+    }
+    if (m_refusing && ClientCount() < kMaxClientId) {
+        m_refusing = false;
+        m_host->ShowNotice(QString());
+        m_host->Log(CLocale::Tr(QStringLiteral("Collegamenti dei client di nuovo disponibili.")));
     }
     // What it awaited no longer counts: others' turns come sooner.
     admitWaiting();
@@ -276,6 +355,10 @@ void CServerCore::OnTimer(int id)
         break;
     case TimerAnswers:
         admitWaiting();
+        break;
+    case TimerConnections:
+        m_watchDue = -1;
+        checkConnections();
         break;
     default:
         m_lamps.OnTimer(id);

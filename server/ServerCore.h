@@ -52,6 +52,8 @@ public:
         TimerReopen = 21,
         // An answer of the exchange falls due while records wait for their turn.
         TimerAnswers = 22,
+        // The watch over the connections: first records due, backlogs left unread.
+        TimerConnections = 23,
     };
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
@@ -62,6 +64,11 @@ public:
     // Posted to the core when a client socket closes.
     static constexpr int WM_CLIENT_CLOSED = platform::WM_APP + 1;
     static constexpr int kMaxClientId = 254;
+    // A connection that has sent no whole record this long after it came is closed.
+    static constexpr int kFirstRecordMs = 10000;
+    // A client that leaves a backlog unread this long is cut off (CTcpClientSocket).
+    static constexpr int kUnreadMs = 30000;
+    static constexpr int kWatchMs = 1000;
     static constexpr int kDefaultPort = 1000;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
@@ -92,6 +99,10 @@ public:
     const std::vector<std::unique_ptr<CClientSocket>> &Clients() const { return m_clients; }
     int ClientCount() const { return int(m_clients.size()); }
     QStringList ClientListBoxLines() const;
+    // The host's clock.
+    qint64 NowMs() const { return m_host->NowMs(); }
+    // Arms the connections' watch (TimerConnections) unless it is armed sooner.
+    void WatchConnections(int ms = kWatchMs);
 
     // ---- routing ----
     // A record arrived from a client connection: flashes the client lamp and routes it.
@@ -168,6 +179,10 @@ protected:
 private:
     int allocateId();
     void refreshListBox();
+    // Closes the connections that sent no first record in time and cuts off the
+    // clients that left their backlog unread too long.
+    void checkConnections();
+    QString clientLabel(const CClientSocket *client) const;
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
     void routeClientMessage(CClientSocket *client, const ServerMessage &record);
     void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count);
@@ -218,6 +233,9 @@ private:
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
+    // When the connections' watch falls due (-1: not armed).
+    qint64 m_watchDue = -1;
+    bool m_refusing = false;
 
     // A wait on the line and what waits for its end.
     struct Deferred

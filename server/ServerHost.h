@@ -30,4 +30,8 @@ public:
     virtual void FlashLamp(int) {}
     // No exchange answered: the window comes out of the tray and opens the COM dialog.
     virtual void ShowComDialog() {}
+    // A line for the server's log, and a notice its window shows until an empty one
+    // takes it away.
+    virtual void Log(const QString &) {}
+    virtual void ShowNotice(const QString &) {}
 };

@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
@@ -75,6 +76,7 @@ CServerDlg::~CServerDlg()
         m_host->onClientList = nullptr;
         m_host->onFlashLamp = nullptr;
         m_host->onComDialog = nullptr;
+        m_host->onNotice = nullptr;
     }
     m_tray.Remove();
     theServIniFile().Save();
@@ -94,6 +96,7 @@ void CServerDlg::AttachHost(CServerCoreHost &host)
     host.onClientList = [this](const QStringList &lines) { RefreshClientList(lines); };
     host.onFlashLamp = [this](int control) { FlashLamp(control); };
     host.onComDialog = [this] { ShowComDialog(); };
+    host.onNotice = [this](const QString &text) { ShowNotice(text); };
 }
 
 CStatusLamp *CServerDlg::Lamp(int control) const
@@ -173,6 +176,13 @@ void CServerDlg::RefreshClientList(const QStringList &lines)
     QListWidget *list = Item<QListWidget>(IDC_CLIENTS);
     list->clear();
     list->addItems(lines);
+}
+
+void CServerDlg::ShowNotice(const QString &text)
+{
+    QLabel *notice = Item<QLabel>(IDC_NOTICE);
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
 }
 
 void CServerDlg::FlashLamp(int control)

@@ -36,6 +36,7 @@ public:
         IDC_PABX_TX = 1009,
         IDC_PABX_RX = 1010,
         IDC_CLIENTS = 1011,
+        IDC_NOTICE = 1020,
         IDC_HELP = 300,
     };
     // Tray-menu commands.
@@ -63,6 +64,8 @@ public:
     // Text of the connect button, tray item and system-menu item; COM only while disconnected.
     void SetConnectTexts(const QString &text);
     void RefreshClientList(const QStringList &lines);
+    // A notice under the client list (every client id taken); empty hides it.
+    void ShowNotice(const QString &text);
     void FlashLamp(int control);
     // Out of the tray and the COM dialog, once the current work is done.
     void ShowComDialog();

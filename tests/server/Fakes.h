@@ -176,6 +176,8 @@ public:
     }
     void FlashLamp(int control) override { lamps.append(control); }
     void ShowComDialog() override { ++comDialogs; }
+    void Log(const QString &text) override { logs.append(text); }
+    void ShowNotice(const QString &text) override { notices.append(text); }
 
     QMap<int, int> timers;
     qint64 now = 0;
@@ -185,4 +187,6 @@ public:
     int listBoxRefreshes = 0;
     QList<int> lamps;
     int comDialogs = 0;
+    QStringList logs;
+    QStringList notices;
 };

@@ -479,6 +479,40 @@ TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
               (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*LMP*LAMP**#", "*INFO*CLIENTCONN*END#"}));
 }
 
+TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryClient)
+{
+    struct Case {
+        QByteArray name, address, listedName, listedAddress;
+    };
+    const QByteArray longName(2000, 'n');
+    const QByteArray longAddress(2000, '1');
+    const QList<Case> cases = {
+        {"PC1", "192.168.001.010", "PC1", "192.168.001.010"},
+        {longName, "192.168.001.010", longName.left(299), "192.168.001.010"},
+        {"PC1", longAddress, "PC1", longAddress.left(15)},
+        {longName, longAddress, longName.left(299), longAddress.left(15)},
+        {QByteArray(299, 'x'), "1.2.3.4", QByteArray(299, 'x'), "1.2.3.4"},
+    };
+    Framed();
+    for (const Case &c : cases) {
+        SCOPED_TRACE((QByteArray::number(c.name.size()) + "/" + QByteArray::number(c.address.size())).toStdString());
+        FakeClient *other = Connect();
+        Send(other, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*OTHER#"));
+        Send(other, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+        FakeClient *a = Connect();
+        Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + c.name + "#"));
+        Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*" + c.address + "#"));
+        other->sent.clear();
+        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray(2000, '7') + "#"));
+        const QList<QByteArray> expected = {
+            "*INFO*CLIENTCONN*START#", "*CFG*OTHER**ADMIN#",
+            "*CFG*" + c.listedName + "*" + c.listedAddress + "*" + QByteArray(256, '7') + "#", "*INFO*CLIENTCONN*END#"};
+        EXPECT_EQ(other->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+        Close(a);
+        Close(other);
+    }
+}
+
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)
 {
     Framed();

@@ -228,6 +228,25 @@ TEST_F(ServerWindow, ClientListFollowsTheCore)
     EXPECT_EQ(list->item(0)->text(), "PC-UFFICIO  Configuratore");
 }
 
+TEST_F(ServerWindow, AFullServerSaysSoUnderTheClientListUntilAnIdIsFree)
+{
+    open();
+    restore();
+    auto *notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE);
+    ASSERT_TRUE(notice);
+    FakeClient *first = addClient("PC1", "ADMIN");
+    for (int k = 1; k < CServerCore::kMaxClientId; ++k)
+        addClient("", "");
+    EXPECT_FALSE(notice->isVisible());
+    addClient("LATE", "");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(),
+              "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate.");
+    first->SetClosed();
+    core.OnClientClosed();
+    EXPECT_FALSE(notice->isVisible());
+}
+
 TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)
 {
     open();

@@ -1,0 +1,376 @@
+// The server core's connections over real loopback sockets: what is queued for a
+// client that does not read, the status dumps a stuck monitor misses, the cut-off of
+// clients that leave their backlog unread, connections that never send a record, and
+// a server whose client ids are all taken. The core's clock and timers are the test's.
+#include "platform/core/Profile.h"
+#include "server/ServerCore.h"
+#include "server/TcpClientSocket.h"
+#include "tests/common/SilentClient.h"
+#include "tests/common/TestSupport.h"
+#include "tests/server/Fakes.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using testsupport::StuckPeer;
+
+ServerMessage Text(int type, const QByteArray &text)
+{
+    ServerMessage m;
+    ServerMessage::MakeText(type, text, &m);
+    return m;
+}
+
+// A peer that reads everything as it comes, on the test's event loop.
+struct ReadingPeer {
+    QTcpSocket socket;
+    ServerMessageReader reader;
+    QList<ServerMessage> records;
+
+    bool Connect(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            const QByteArray bytes = socket.readAll();
+            reader.Append(bytes.constData(), int(bytes.size()));
+            ServerMessage m;
+            while (reader.Next(&m))
+                records.append(m);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    void Send(const ServerMessage &m)
+    {
+        socket.write(m.Encode());
+        socket.flush();
+    }
+    QList<ServerMessage> OfType(int type) const
+    {
+        QList<ServerMessage> out;
+        for (const ServerMessage &m : records)
+            if (m.type == type)
+                out.append(m);
+        return out;
+    }
+};
+
+class ConnectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+        probe.close();
+        platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+        ASSERT_TRUE(core.Listen());
+    }
+    // The server's side of the connection that came count-th (from 1).
+    CTcpClientSocket *Connection(int count)
+    {
+        if (!testsupport::waitFor([&] { return core.ClientCount() >= count; }))
+            return nullptr;
+        return dynamic_cast<CTcpClientSocket *>(core.Clients()[size_t(count - 1)].get());
+    }
+    bool WaitForMode(CClientSocket *c, int mode)
+    {
+        return testsupport::waitFor([&] { return c->GetMode() == mode; });
+    }
+    // The stuck peer's connection came first, the reading one's second, both in mode.
+    void TwoClients(const StuckPeer &stuck, ReadingPeer &good, const ServerMessage &goodHello, int mode)
+    {
+        ASSERT_TRUE(stuck.IsConnected());
+        server = Connection(1);
+        ASSERT_TRUE(server);
+        ASSERT_TRUE(WaitForMode(server, mode));
+        ASSERT_TRUE(good.Connect(port));
+        good.Send(goodHello);
+        goodServer = Connection(2);
+        ASSERT_TRUE(goodServer);
+        ASSERT_TRUE(WaitForMode(goodServer, mode));
+    }
+    // Call records until done (at most 12000, 24 MB), the reading client keeping up;
+    // how many went out.
+    int CallRecordsUntil(const std::function<bool()> &done, qint64 *most = nullptr)
+    {
+        int sent = 0;
+        for (; sent < 12000 && !done(); ++sent) {
+            CallRecord(sent);
+            if (most)
+                *most = std::max(*most, server->Unread());
+            if (sent % 64 == 0 && !testsupport::waitFor([&] { return goodServer->Unread() == 0; }))
+                break;
+        }
+        return sent;
+    }
+    // A call record the exchange sends to every configuration client.
+    void CallRecord(int n)
+    {
+        QByteArray unit = QByteArray("\x03\xFF\xFF\x03", 4) + QByteArray::number(n).rightJustified(26, '0');
+        unit.append('\0');
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    }
+    void Elapse(qint64 ms)
+    {
+        host.now += ms;
+        core.OnTimer(CServerCore::TimerConnections);
+    }
+    bool Logged(const QString &part) const
+    {
+        for (const QString &line : host.logs)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+    quint16 port = 0;
+    CTcpClientSocket *server = nullptr;
+    CClientSocket *goodServer = nullptr;
+};
+
+QByteArray ConfigHello(const QByteArray &name)
+{
+    return Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + name + "#").Encode()
+        + Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#").Encode();
+}
+
+QByteArray MonitorHello(const QByteArray &name)
+{
+    return Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + name + "#").Encode()
+        + ServerMessage::Empty(MSG_MONITOR_HELLO).Encode();
+}
+
+TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhileOthersGetEverything)
+{
+    StuckPeer stuck(port, ConfigHello("STUCKPC"));
+    ReadingPeer good;
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"), CClientSocket::ModeConfig));
+
+    // Call records until the stuck client's queue is full: 24 MB would go to it unbounded.
+    qint64 most = 0;
+    int sent = CallRecordsUntil([&] { return server->Overrun(); }, &most);
+    ASSERT_TRUE(server->Overrun()) << "after " << sent << " records";
+    EXPECT_LE(most, CTcpClientSocket::kOutputLimit);
+    // Nothing more is queued for it.
+    const qint64 unread = server->Unread();
+    CallRecord(sent++);
+    EXPECT_EQ(server->Unread(), unread);
+
+    // Cut off on the watch's next pass, logged by its name; the other stays.
+    EXPECT_EQ(host.timers.value(CServerCore::TimerConnections, -1), 0);
+    core.OnTimer(CServerCore::TimerConnections);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), goodServer);
+    EXPECT_TRUE(Logged("STUCKPC")) << host.logs.join('\n').toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Drain(); })) << "the connection is closed";
+
+    // The reading client got every call record, in order.
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    const QList<ServerMessage> calls = good.OfType(MSG_PABX_BROADCAST);
+    ASSERT_EQ(calls.size(), sent);
+    for (int k = 0; k < sent; k += 997)
+        EXPECT_EQ(calls[k].Data().mid(2, 26), QByteArray::number(k).rightJustified(26, '0'));
+}
+
+TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeAndAReadingOneIsNot)
+{
+    StuckPeer stuck(port, ConfigHello("SLOWPC"));
+    ReadingPeer good;
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"), CClientSocket::ModeConfig));
+
+    host.now = 1000;
+    const int sent = CallRecordsUntil([&] { return server->UnreadSince() >= 0; });
+    ASSERT_EQ(server->UnreadSince(), 1000);
+    EXPECT_FALSE(server->Overrun());
+    EXPECT_EQ(goodServer->UnreadSince(), -1);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerConnections));
+
+    Elapse(CServerCore::kUnreadMs - 1);
+    EXPECT_EQ(core.ClientCount(), 2);
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerConnections)) << "the watch goes on";
+    Elapse(1);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), goodServer);
+    EXPECT_TRUE(Logged("SLOWPC")) << host.logs.join('\n').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    EXPECT_EQ(good.OfType(MSG_PABX_BROADCAST).size(), sent);
+    // It still gets what follows.
+    good.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !good.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+}
+
+TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMonitorGetsThemAll)
+{
+    StuckPeer stuck(port, MonitorHello("LAMPS"));
+    ReadingPeer good;
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(stuck, good, ServerMessage::Empty(MSG_MONITOR_HELLO), CClientSocket::ModeMonitor));
+
+    // Dumps of 20 devices, the dump's number in every device record.
+    const int dumps = 300;
+    qint64 most = 0;
+    qint64 unreadSince = -1;
+    for (int d = 0; d < dumps; ++d) {
+        host.now += 1000;
+        core.OpenDump();
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
+        for (int device = 0; device < 20; ++device) {
+            QByteArray status(40, '\0');
+            status[0] = char(device);
+            status.replace(8, 4, QByteArray::number(d).rightJustified(4, '0'));
+            ServerMessage m;
+            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
+            core.SendToMonitors(m);
+            most = std::max(most, server->Unread());
+        }
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
+        core.CloseDump();
+        // By half way the system's buffers are full: from then on nothing is taken.
+        if (d == dumps / 2)
+            unreadSince = server->UnreadSince();
+        ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+    }
+    const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
+    EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
+    EXPECT_GT(server->SupersededDumps(), 0);
+    EXPECT_FALSE(server->Overrun());
+    ASSERT_GE(unreadSince, 0);
+    EXPECT_EQ(server->UnreadSince(), unreadSince) << "superseding is not reading: the clock runs on";
+    EXPECT_EQ(goodServer->SupersededDumps(), 0);
+
+    // The reading monitor: every dump, whole.
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_STATUS_END).size() >= dumps; }, 60000));
+    EXPECT_EQ(good.OfType(MSG_STATUS_DEVICE).size(), 20 * dumps);
+
+    // The stuck one reads at last: whole dumps only, ending with the latest, and as
+    // many fewer as were superseded.
+    QList<ServerMessage> got;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            stuck.Drain();
+            ServerMessage m;
+            while (stuck.reader.Next(&m))
+                got.append(m);
+            return !got.isEmpty() && got.last().type == MSG_STATUS_END && server->Unread() == 0;
+        },
+        30000));
+    int begun = 0;
+    int devicesInDump = -1;
+    QByteArray last;
+    for (const ServerMessage &m : got) {
+        if (m.type == MSG_STATUS_BEGIN) {
+            EXPECT_EQ(devicesInDump, -1) << "a dump begun inside another";
+            devicesInDump = 0;
+            ++begun;
+        } else if (m.type == MSG_STATUS_DEVICE) {
+            ++devicesInDump;
+            last = m.Data().mid(8, 4);
+        } else if (m.type == MSG_STATUS_END) {
+            EXPECT_EQ(devicesInDump, 20);
+            devicesInDump = -1;
+        }
+    }
+    EXPECT_EQ(last, QByteArray::number(dumps - 1).rightJustified(4, '0'));
+    EXPECT_EQ(begun + server->SupersededDumps(), dumps);
+}
+
+TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersStay)
+{
+    ReadingPeer existing;
+    ASSERT_TRUE(existing.Connect(port));
+    existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    ASSERT_TRUE(Connection(1));
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.Clients().front()->m_name == "PC1"; }));
+
+    host.now = 5000;
+    StuckPeer idle(port, {});
+    StuckPeer half(port, Text(MSG_SERVER_COMMAND, "*PARCL*1#").Encode().left(1000));
+    ASSERT_TRUE(Connection(3));
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerConnections));
+
+    Elapse(CServerCore::kFirstRecordMs - 1);
+    EXPECT_EQ(core.ClientCount(), 3);
+    Elapse(1);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+    EXPECT_TRUE(testsupport::waitFor([&] { return idle.Drain() && half.Drain(); }));
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerConnections)) << "nothing left to watch";
+
+    existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+}
+
+TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsItsClients)
+{
+    ReadingPeer existing;
+    ASSERT_TRUE(existing.Connect(port));
+    existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    ASSERT_TRUE(Connection(1));
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    auto fill = [&] {
+        // A few at a time, so the listening socket's backlog never overflows.
+        while (int(holders.size()) + 1 < CServerCore::kMaxClientId) {
+            holders.push_back(std::make_unique<QTcpSocket>());
+            holders.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (!holders.back()->waitForConnected(5000))
+                return false;
+            const int expected = int(holders.size()) + 1;
+            if (holders.size() % 16 == 0 && !testsupport::waitFor([&] { return core.ClientCount() == expected; }))
+                return false;
+        }
+        return testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId; });
+    };
+    auto refused = [&] {
+        ReadingPeer late;
+        if (!late.Connect(port))
+            return false;
+        const bool closed =
+            testsupport::waitFor([&] { return late.socket.state() == QAbstractSocket::UnconnectedState; });
+        return closed && late.records.size() == 1 && late.records[0].type == MSG_SERVER_BUSY;
+    };
+    const QString full = "Tutti i 254 collegamenti dei client sono occupati";
+    auto fullLogs = [&] { return host.logs.filter(full).size(); };
+
+    ASSERT_TRUE(fill());
+    EXPECT_TRUE(host.notices.isEmpty());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(fullLogs(), 1);
+    ASSERT_EQ(host.notices.size(), 1);
+    EXPECT_TRUE(host.notices[0].startsWith(full));
+    EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+
+    // The connected clients go on.
+    existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+
+    // An id comes free: the notice goes, a new client is taken; full again, said again.
+    holders.pop_back();
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId - 1; }));
+    ASSERT_EQ(host.notices.size(), 2);
+    EXPECT_TRUE(host.notices[1].isEmpty());
+    ASSERT_TRUE(fill());
+    EXPECT_TRUE(refused());
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(fullLogs(), 2);
+    EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+}
+
+} // namespace

@@ -168,6 +168,34 @@ TEST_F(NetApp, AboutOfflineShowsTheProgramAndNoExchangeData)
     EXPECT_EQ(theServerLink().GetReceiver(), frame);
 }
 
+TEST_F(NetApp, AboutOfflineShowsWhatTheLastSessionReadAsOnline)
+{
+    const struct {
+        const char *firmwareReply, *dateReply, *firmware, *date;
+    } cases[] = {
+        {"*910*0231#", "*920*1403260930#", "Versione: 02.31", "14/03/26 09:30"},
+        {"*910*01.23#", "*920*140326#", "Versione: 01.23", "14/03/26"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firmwareReply);
+        // The answers as a session took them; the server has ended since.
+        ASSERT_TRUE(theConfigModel().ParseReply(c.firmwareReply));
+        ASSERT_TRUE(theConfigModel().ParseReply(c.dateReply));
+        ASSERT_FALSE(theServerLink().IsLoggedIn());
+        QString firmware, label, date;
+        Dialog::SetModalResponder([&](Dialog &dlg) {
+            firmware = dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE);
+            label = dlg.GetDlgItemText(CAboutDlg::IDC_DATE_LABEL);
+            date = dlg.GetDlgItemText(CAboutDlg::IDC_DATE);
+            dlg.SendCommand(IDOK);
+        });
+        ASSERT_TRUE(frame->RouteCommand(ID_APP_ABOUT));
+        EXPECT_EQ(firmware, c.firmware);
+        EXPECT_EQ(label, "creata il:");
+        EXPECT_EQ(date, c.date);
+    }
+}
+
 TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
 {
     startServer();

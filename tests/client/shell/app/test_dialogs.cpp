@@ -1,6 +1,7 @@
 // The application-settings sheet with its first page and the pages other areas
 // register, a change of language, the About box and the send-command console.
 #include "Fixture.h"
+#include "tests/common/UserInput.h"
 
 #include "platform/widgets/DockingBar.h"
 #include "client/shell/AboutDlg.h"
@@ -116,6 +117,40 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
     frame->RouteCommand(ID_APP_SETTINGS);
     EXPECT_EQ(log, (QStringList{"load", "load"}));
     ClearAppSettingsPages();
+}
+
+TEST_F(NetApp, ThePlayersPathIsHeldToItsSettingsField)
+{
+    // The settings file keeps 259 characters and a NUL; a longer path was lost on OK.
+    const QString root = testsupport::tempRoot() + "/";
+    const QString tooLong = root + QString(300 - root.size(), u'p');
+    const QString fits = root + QString(259 - root.size(), u'q');
+    theCfgIniFile().SetAudioPlayerPath("/usr/bin/lettore");
+    QString typed, pasted;
+    Dialog::SetModalResponder([&](Dialog &dlg) {
+        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+        auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
+        ASSERT_NE(page, nullptr);
+        auto *edit = page->Item<QLineEdit>(CPageCfgApp::IDC_PATH);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        userinput::paste(edit, tooLong);
+        pasted = edit->text();
+        userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+        userinput::type(edit, tooLong);
+        typed = edit->text();
+        // A program chosen whose path does not fit is refused with a word.
+        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{tooLong}; });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Digitare non più di 259 caratteri."});
+        EXPECT_EQ(edit->text(), typed);
+        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{fits}; });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        sheet.SendCommand(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+    EXPECT_EQ(pasted, tooLong.left(259));
+    EXPECT_EQ(typed, tooLong.left(259));
+    EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), fits);
 }
 
 TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)

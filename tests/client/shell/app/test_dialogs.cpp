@@ -384,6 +384,25 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
 }
 
+TEST_F(NetApp, AConsoleCommandThatCannotGoIsSaidAndNotWaitedFor)
+{
+    auto *dlg = new CSendCommandDlg(frame);
+    std::unique_ptr<CSendCommandDlg> owner(dlg);
+    dlg->Create();
+    dlg->show();
+    // The session still counts as logged in, the link to the server is gone.
+    theServerLink().SetLoggedIn(true);
+    ASSERT_FALSE(theServerLink().IsConnected());
+    auto *edit = dlg->Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND);
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+    userinput::paste(edit, "*910#");
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(dlg->Item<QPushButton>(IDOK)));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Il comando non è stato inviato al server."});
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+    EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
+    theServerLink().SetLoggedIn(false);
+}
+
 TEST_F(NetApp, TheConsoleCommandGivesTheReceiverBackToTheMainWindow)
 {
     session(2, true);

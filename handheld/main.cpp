@@ -5,6 +5,7 @@
 #include "platform/ui/StandardDialogs.h"
 
 #include <QApplication>
+#include <QLocale>
 
 using namespace handheld;
 
@@ -13,7 +14,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // The handheld speaks English whatever the machine's language, and so do Qt's own
-    // buttons beside its texts: no Qt translation is installed.
+    // buttons beside its texts (no Qt translation is installed) and its date and numbers.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();

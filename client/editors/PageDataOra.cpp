@@ -1,5 +1,6 @@
 #include "client/editors/PageDataOra.h"
 
+#include "client/shell/ConnectionTexts.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
@@ -131,7 +132,8 @@ void CPageDataOra::send()
 {
     if (!theServerLink().IsLoggedIn() || m_text.isEmpty())
         return;
-    theServerLink().SendText(m_text, m_type);
+    if (!SendOrTell(m_text, m_type))
+        return;
     ++m_count;
     SetTimer(kWatchdogTimer, kWatchdogMs);
 }

@@ -43,6 +43,14 @@ QString creationDateText(QString value)
     return out;
 }
 
+// The firmware's value, "0231" or "02.31", as "02.31".
+QString firmwareNumber(const QString &value)
+{
+    if (value.size() > 2 && value.at(2) == u'.')
+        return value.left(5);
+    return QStringLiteral("%1.%2").arg(value.left(2), value.mid(2, 2));
+}
+
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CAboutDlg>())
@@ -96,12 +104,19 @@ QString CAboutDlg::versionText(const QString &value) const
 
 void CAboutDlg::showModelValues()
 {
+    // What the last session read, shown as the exchange's answers are.
     const QString firmware = theConfigModel().GetParam(kFirmwareParam).GetValue();
-    SetDlgItemText(IDC_FIRMWARE, firmware == kUnknown
-                                     ? QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile"))
-                                     : firmware);
+    SetDlgItemText(IDC_FIRMWARE,
+                   firmware == kUnknown || firmware.isEmpty()
+                       ? QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile"))
+                       : versionText(firmwareNumber(firmware)));
     const QString date = theConfigModel().GetParam(kCreationDateParam).GetValue();
-    SetDlgItemText(IDC_DATE, date == kUnknown ? QString() : date);
+    if (date == kUnknown || date.isEmpty()) {
+        SetDlgItemText(IDC_DATE, QString());
+        return;
+    }
+    SetDlgItemText(IDC_DATE_LABEL, QStringLiteral("%1:").arg(CLocale::Tr("creata il")));
+    SetDlgItemText(IDC_DATE, creationDateText(date));
 }
 
 void CAboutDlg::send()
@@ -128,11 +143,10 @@ void CAboutDlg::onReply(const QString &text)
     const bool hasValue = text.size() >= 7 && text.at(5) != u'#';
     if (text.startsWith(QLatin1String("*910"))) {
         if (!hasValue)
-            SetDlgItemText(IDC_FIRMWARE, QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile")));
-        else if (text.size() > 7 && text.at(7) == u'.')
-            SetDlgItemText(IDC_FIRMWARE, versionText(text.mid(5, 5)));
+            SetDlgItemText(IDC_FIRMWARE,
+                           QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile")));
         else
-            SetDlgItemText(IDC_FIRMWARE, versionText(QStringLiteral("%1.%2").arg(text.mid(5, 2), text.mid(7, 2))));
+            SetDlgItemText(IDC_FIRMWARE, versionText(firmwareNumber(text.mid(5))));
         theConfigModel().ParseReply(text);
         sendNext();
     } else if (text.startsWith(QLatin1String("*920"))) {

@@ -1,5 +1,6 @@
 #include "client/shell/ConnectionTexts.h"
 
+#include "client/link/ServerLink.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
@@ -14,6 +15,15 @@ void SetDialogTitle(platform::Dialog &dialog, const char *italianName)
 int UserMessage(const char *italianText, unsigned flags)
 {
     return platform::MessageBox(Loc(italianText), Loc("Messaggio per l'utente"), flags);
+}
+
+bool SendOrTell(const QString &text, int type)
+{
+    if (theServerLink().SendText(text, type))
+        return true;
+    platform::MessageBox(Loc("Il comando non è stato inviato al server."), Loc("Messaggio per l'utente"),
+                         platform::MB_ICONEXCLAMATION);
+    return false;
 }
 
 } // namespace net

@@ -119,12 +119,6 @@ public:
     // Sets a general parameter and sends its write command at once (with the
     // item's message type), so the server and the monitors take the new value.
     bool StoreAndSendParam(int n, const QString &value);
-    // How the audio player is started, and how a file goes to the desktop's player
-    // for its kind (tests record them instead).
-    using ProgramStarter = std::function<bool(const QString &program)>;
-    static ProgramStarter SetProgramStarter(ProgramStarter starter);
-    using DocumentOpener = std::function<bool(const QString &path)>;
-    static DocumentOpener SetDocumentOpener(DocumentOpener opener);
 
     // --- unsaved work
     // Whether the configuration holds changes neither saved nor sent.

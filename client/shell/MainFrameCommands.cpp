@@ -46,21 +46,6 @@ namespace {
 using Handler = void (CMainFrame::*)();
 constexpr int kHardwareParam = 125; // the hardware string, "HW"
 
-
-CMainFrame::ProgramStarter &programStarter()
-{
-    static CMainFrame::ProgramStarter starter = [](const QString &program) {
-        return QProcess::startDetached(program, {});
-    };
-    return starter;
-}
-
-CMainFrame::DocumentOpener &documentOpener()
-{
-    static CMainFrame::DocumentOpener opener = [](const QString &path) { return platform::openDocument(path); };
-    return opener;
-}
-
 // A program that plays only a file named on its command line, started alone,
 // plays nothing: such a path (an older default of the settings) counts as none.
 bool playsWithoutAFile(const QString &program)
@@ -69,20 +54,6 @@ bool playsWithoutAFile(const QString &program)
     return name != QLatin1String("aplay") && name != QLatin1String("paplay");
 }
 } // namespace
-
-CMainFrame::ProgramStarter CMainFrame::SetProgramStarter(ProgramStarter starter)
-{
-    ProgramStarter old = std::move(programStarter());
-    programStarter() = std::move(starter);
-    return old;
-}
-
-CMainFrame::DocumentOpener CMainFrame::SetDocumentOpener(DocumentOpener opener)
-{
-    DocumentOpener old = std::move(documentOpener());
-    documentOpener() = std::move(opener);
-    return old;
-}
 
 void CMainFrame::buildCommandTable()
 {
@@ -290,7 +261,11 @@ void CMainFrame::OnAudioPlayer()
     const QString program = theCfgIniFile().GetAudioPlayerPath();
     const QFileInfo info(program);
     if (!program.isEmpty() && info.isFile() && info.isReadable() && playsWithoutAFile(program)) {
-        programStarter()(program);
+        if (!QProcess::startDetached(program, {}))
+            platform::MessageBox(CLocale::Tr(QStringLiteral("Il lettore audio %1 non può essere avviato: controllare "
+                                                            "il programma scelto nelle impostazioni."))
+                                     .arg(program),
+                                 CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
         return;
     }
     platform::FileDialogRequest request;
@@ -300,9 +275,12 @@ void CMainFrame::OnAudioPlayer()
     const QString path = platform::GetFileName(request);
     if (path.isEmpty())
         return;
-    if (!documentOpener()(path))
-        platform::MessageBox(CLocale::Tr(QStringLiteral("Nessun programma può riprodurre il file %1.")).arg(path),
-                             CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+    // The desktop's answer comes later: the window goes on meanwhile.
+    platform::openDocumentWatched(path, this, [path](bool opened) {
+        if (!opened)
+            platform::MessageBox(CLocale::Tr(QStringLiteral("Nessun programma può riprodurre il file %1.")).arg(path),
+                                 CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+    });
 }
 
 void CMainFrame::OnShowAllDevices()

@@ -1,6 +1,9 @@
 #include "client/shell/PageCfgApp.h"
 
+#include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
@@ -10,6 +13,11 @@
 #include <QLineEdit>
 
 namespace net {
+
+namespace {
+// The path and its NUL in the settings' field.
+constexpr int kMaxPlayerPath = int(sizeof(ViewOptions::audioPlayer)) - 1;
+} // namespace
 
 CPageCfgApp::CPageCfgApp() : m_ui(std::make_unique<Ui::CPageCfgApp>())
 {
@@ -36,6 +44,8 @@ bool CPageCfgApp::OnInitDialog()
             break;
         }
     }
+    // The settings file keeps the path in a fixed field.
+    m_ui->playerPath->setMaxLength(kMaxPlayerPath);
     m_ui->playerPath->setText(m_audioPlayerPath);
     return true;
 }
@@ -52,6 +62,11 @@ bool CPageCfgApp::OnCommand(int id)
     request.overwritePrompt = true;
     request.parent = this;
     const QString chosen = platform::GetFileName(request);
+    if (chosen.size() > kMaxPlayerPath) {
+        platform::MessageBox(Loc(platform::ddx::kMaxChars).arg(kMaxPlayerPath), Loc("Messaggio per l'utente"),
+                             platform::MB_ICONEXCLAMATION);
+        return true;
+    }
     if (!chosen.isEmpty()) {
         m_audioPlayerPath = chosen;
         m_ui->playerPath->setText(chosen);

@@ -1,5 +1,6 @@
 #include "client/shell/RelayPanelDlg.h"
 
+#include "client/shell/ConnectionTexts.h"
 #include "platform/widgets/IconButton.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
@@ -203,7 +204,8 @@ void CRelayPanelDlg::send(const QString &command)
                              platform::MB_ICONINFORMATION);
         return;
     }
-    link.SendText(m_command, m_commandType);
+    if (!SendOrTell(m_command, m_commandType))
+        return;
     SetTimer(kTimer, kTimeoutMs);
     m_retries = 0;
     m_loggedInAgain = false;

@@ -1,5 +1,6 @@
 #include "client/shell/ResetDlg.h"
 
+#include "client/shell/ConnectionTexts.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
@@ -138,8 +139,13 @@ void CResetDlg::OnResetPabx()
     m_type = MSG_TRACKED_TEXT;
     m_loginPending = true;
     m_running = true;
+    if (!SendOrTell(m_current, m_type)) {
+        m_commands.clear();
+        m_running = false;
+        m_loginPending = false;
+        return;
+    }
     GetDlgItem(IDC_RESET_PABX)->setEnabled(false);
-    sendCurrent();
     SetTimer(kTimer, kTimeoutMs);
 }
 

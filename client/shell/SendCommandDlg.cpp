@@ -2,12 +2,15 @@
 
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
+#include "client/shell/ConnectionTexts.h"
 #include "settings/Utility.h"
+#include "wire/ServerMessage.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CSendCommandDlg.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace net {
@@ -15,6 +18,9 @@ namespace net {
 CSendCommandDlg::CSendCommandDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<Ui::CSendCommandDlg>())
 {
     m_ui->setupUi(this);
+    // The command goes to the exchange in one frame of the server's; a longer one
+    // would be dropped on the way.
+    m_ui->command->setMaxLength(ServerMessage::kMaxFramedPayload);
 }
 
 CSendCommandDlg::~CSendCommandDlg() = default;
@@ -55,7 +61,8 @@ void CSendCommandDlg::OnOK()
     if (!link.IsLoggedIn() || m_command.isEmpty())
         return;
     // As typed: nothing added, nothing translated.
-    link.SendText(m_command, MSG_PABX_TEXT);
+    if (!SendOrTell(m_command, MSG_PABX_TEXT))
+        return;
     SetTimer(kTimer, kTimeoutMs);
     m_state = Waiting;
 }

@@ -78,6 +78,7 @@ bool CTransferDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
+    setWindowTitle(Loc(receiving() ? "Lettura dati di programmazione" : "Invio dati di programmazione"));
     theServerLink().SetReceiver(this);
 
     CConfigModel &model = theConfigModel();

@@ -221,6 +221,14 @@ void CPageFasceProvider::setupControls()
 
     m_ui->providerPrefix->SetAllowedChars(QStringLiteral("0123456789"));
     m_ui->providerPrefix->setMaxLength(10);
+    // Names are kept in the tariff file's fixed fields: a longer one would be cut there
+    // and could become another's name. A table's name is also an entry of a table
+    // ("-" + name to exclude it), whose field is shorter.
+    constexpr int kProviderName = TariffFile::kProviderNameSize - 1, kTableName = TariffFile::kEntrySize - 2;
+    m_ui->providerName->setMaxLength(kProviderName);
+    m_ui->providerList->SetEditLimit(kProviderName);
+    m_ui->tableName->setMaxLength(kTableName);
+    m_ui->tableList->SetEditLimit(kTableName);
     m_ui->numbers->SetAllowedChars(QStringLiteral("0123456789 ,;:"));
 }
 

@@ -1,4 +1,5 @@
 #include "lcr/windows/DialConfig.h"
+#include "lcr/LccFile.h"
 
 #include "platform/widgets/ColourListBox.h"
 #include "platform/widgets/ListCtrls.h"
@@ -89,6 +90,8 @@ bool CDialConfig::OnInitDialog()
     // spaces; positions not typed read as '0'.
     m_ui->cost->setInputMask(QStringLiteral("  0") + QLocale().decimalPoint() + QStringLiteral("0000;0"));
     m_ui->prefix->setMaxLength(5);
+    // The .lcc file keeps the name in a fixed field.
+    m_ui->name->setMaxLength(LccFile::kNameSize);
     // The exchange dials the prefix: digits only, typed or pasted.
     m_ui->prefix->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->prefix));

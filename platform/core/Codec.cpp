@@ -22,6 +22,20 @@ char toByte(char16_t c)
 }
 } // namespace
 
+bool isCp1252Printable(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    // The rest of 0x80..0x9F: only the characters Windows-1252 defines there, never a C1 control.
+    if (u < 0x100)
+        return false;
+    for (char16_t h : kHigh)
+        if (h == u)
+            return true;
+    return false;
+}
+
 QString fromCp1252(QByteArrayView bytes)
 {
     QString out;

@@ -7,6 +7,9 @@
 namespace platform {
 
 QString fromCp1252(QByteArrayView bytes);
+// Whether c has a Windows-1252 code that is a printable character: not a C0 or C1
+// control, not DEL, not one of the five undefined codes, and not '?' by substitution.
+bool isCp1252Printable(QChar c);
 // Characters without a Windows-1252 code become '?'.
 QByteArray toCp1252(const QString &text);
 // Text of a fixed field: stops at the first NUL or at the field's end, whichever comes first.

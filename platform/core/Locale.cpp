@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -65,6 +66,20 @@ void installQtTranslation(const QString &language)
     QCoreApplication::installTranslator(translator);
     installed = translator;
     installedCode = code;
+}
+
+// Dates, month names and numbers in Qt's own widgets (date pickers, spin boxes) speak
+// the program's language too; a language the table names but Qt's locales do not
+// know leaves the machine's.
+void setQtLocale(const QString &language)
+{
+    static const QHash<QString, QLocale> locales = {
+        {QStringLiteral("Italiano"), QLocale(QLocale::Italian, QLocale::Italy)},
+        {QStringLiteral("Inglese"), QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {QStringLiteral("Spagnolo"), QLocale(QLocale::Spanish, QLocale::Spain)},
+        {QStringLiteral("Francese"), QLocale(QLocale::French, QLocale::France)},
+    };
+    QLocale::setDefault(locales.value(language, QLocale::system()));
 }
 
 } // namespace
@@ -286,6 +301,7 @@ void CLocale::SetProgramDefaults(const QString &language, const QString &fileNam
     defaults().language = language.isEmpty() ? kKeyColumn : language;
     defaults().fileName = fileName;
     installQtTranslation(defaults().language);
+    setQtLocale(defaults().language);
 }
 
 QString CLocale::ProgramFileName()

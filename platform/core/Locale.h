@@ -31,7 +31,9 @@ public:
 
     // Each program names its own database and language once; Tr() then translates
     // with them. The client sets its settings' language, the server its own. Qt's
-    // own texts follow: Qt's translation for the language replaces the former one.
+    // own texts follow: Qt's translation for the language replaces the former one, and
+    // Qt's default locale (dates, month names, numbers in its widgets) becomes the
+    // language's; windows made afterwards show it.
     static void SetProgramDefaults(const QString &language, const QString &fileName);
     static QString ProgramFileName();
     static QString ProgramLanguage();

@@ -10,9 +10,12 @@
 #include <QHostInfo>
 #include <QMap>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
+
+#include <memory>
 
 #ifndef VELDMARK_VERSION_TEXT
 #define VELDMARK_VERSION_TEXT "02.31"
@@ -161,6 +164,32 @@ bool openDocument(const QString &pathOrUrl)
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+void openDocumentWatched(const QString &path, QObject *context, std::function<void(bool opened)> done)
+{
+    // Not parented to the window: closing the program must not kill a player the
+    // opener runs in the foreground.
+    auto *process = new QProcess;
+    QPointer<QObject> guard(context);
+    auto finish = [process, guard, done = std::move(done), called = false](bool opened) mutable {
+        if (called)
+            return;
+        called = true;
+        process->deleteLater();
+        if (guard && done)
+            done(opened);
+    };
+    auto shared = std::make_shared<decltype(finish)>(std::move(finish));
+    QObject::connect(process, &QProcess::errorOccurred, process, [shared](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            (*shared)(false);
+    });
+    QObject::connect(process, &QProcess::finished, process, [shared](int code, QProcess::ExitStatus status) {
+        (*shared)(status == QProcess::NormalExit && code == 0);
+    });
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
 bool startSiblingProgram(const QString &name, const QStringList &arguments, qint64 *pid)

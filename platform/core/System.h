@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace platform {
 
 // The "local application data" folder: the XDG data home, without a final slash.
@@ -37,6 +41,12 @@ QList<HostEntry> lanComputers();
 
 // Opens a local file or a link in the desktop's viewer; false when it cannot.
 bool openDocument(const QString &pathOrUrl);
+
+// Hands a local file to the desktop's program for its kind (xdg-open) without waiting
+// for it: done(true) once the desktop took it, done(false) when the opener could not
+// start or ended with an error (nothing on the desktop handles the file). done runs
+// on the caller's thread, and only while context lives.
+void openDocumentWatched(const QString &path, QObject *context, std::function<void(bool opened)> done);
 
 // Starts a program of this program's folder as a process of its own, which goes on
 // when this one ends; false when it could not be started.

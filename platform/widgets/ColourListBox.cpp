@@ -273,6 +273,8 @@ void CColourListBox::StartEdit(int index)
     m_editedIndex = index;
     m_editStartText = Record(index) ? Record(index)->text : QString();
     m_editor = new CColourListEdit(this, index);
+    if (m_editLimit > 0)
+        m_editor->setMaxLength(m_editLimit);
 }
 
 void CColourListBox::finishEdit(int item, bool store, const QString &text)

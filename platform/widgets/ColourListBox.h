@@ -76,6 +76,8 @@ public:
     // The edit in progress, or null.
     CColourListEdit *Editor() const { return m_editor; }
     void StartEdit(int index);
+    // The longest text an edit of a line takes (a name kept in a fixed field); 0: no limit.
+    void SetEditLimit(int maxChars) { m_editLimit = maxChars; }
     // The line the last edit worked on and the text it had when the edit began.
     int EditedIndex() const { return m_editedIndex; }
     QString EditStartText() const { return m_editStartText; }
@@ -101,4 +103,5 @@ private:
     QPointer<CColourListEdit> m_editor;
     int m_editedIndex = -1;
     QString m_editStartText;
+    int m_editLimit = 0;
 };

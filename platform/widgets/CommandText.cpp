@@ -1,5 +1,7 @@
 #include "platform/widgets/CommandText.h"
 
+#include "platform/core/Codec.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
@@ -16,7 +18,7 @@ public:
 bool IsCommandText(const QString &text)
 {
     for (QChar c : text)
-        if (c == u'*' || c == u'#' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == u'*' || c == u'#' || !platform::isCp1252Printable(c))
             return false;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Texts that travel inside a command "*code*value#" (names, notes): '*' and '#'
-// would end the value's field and control characters have no place on the wire, so
-// they never enter such a text, typed, pasted or dropped. A text that holds one is
+// would end the value's field; the wire carries single-byte Windows-1252 and control
+// characters have no place on it, so only its printable characters enter such a text,
+// typed, pasted or dropped. A text that holds one is
 // refused whole; the edit's length limit stays its own.
 #include <QString>
 

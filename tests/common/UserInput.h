@@ -36,10 +36,16 @@ inline void paste(QWidget *control, const QString &text, bool replace = true)
     key(control, Qt::Key_V, Qt::ControlModifier);
 }
 
+// A character beyond ASCII arrives as a keyboard layout gives it: a key event with its text.
 inline void type(QWidget *control, const QString &text)
 {
-    for (QChar c : text)
-        QTest::keyClick(control->window()->windowHandle(), c.toLatin1());
+    QWindow *window = control->window()->windowHandle();
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(window, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 // Puts the text on the clipboard, right-clicks the control through its window and

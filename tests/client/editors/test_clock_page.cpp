@@ -111,6 +111,28 @@ TEST_F(ClockPage, ShowingTheTabLogsInAndReadsDateThenTime)
     EXPECT_EQ(server.received.last().type, MSG_PABX_TEXT);
 }
 
+TEST_F(ClockPage, TheDatePickerShowsTheDateInTheProgramsLanguage)
+{
+    // Qt's own locale of an English or unset machine showed "24 May 2026".
+    session(2, true);
+    const struct {
+        const char *language, *shown;
+    } cases[] = {{"Italiano", "24/05/2026"}, {"Spagnolo", "24/5/2026"}}; // the second after a switch
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        CLocale::SetProgramDefaults(QString::fromLatin1(c.language), QStringLiteral("LocaleCfg.loc"));
+        open();
+        ASSERT_TRUE(settled());
+        auto *picker = page->Item<QDateEdit>(P::IDC_DATE);
+        ASSERT_EQ(picker->date(), QDate(2026, 5, 24));
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        sheet->SendCommand(IDOK);
+        sheet.reset();
+        page.reset();
+    }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+}
+
 TEST_F(ClockPage, ControlsFollowTheLoginAndTheAccessLevel)
 {
     // After the first read: check box, date and time pickers, "Leggi data",

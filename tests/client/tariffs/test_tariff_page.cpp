@@ -3,6 +3,7 @@
 // and deletions, the file commands with their save question, and pictures.
 #include "PageTestSupport.h"
 #include "client/tariffs/TariffFile.h"
+#include "tests/common/UserInput.h"
 
 #include <QFile>
 #include <QLabel>
@@ -265,6 +266,80 @@ TEST_F(TariffPage, ProvidersAreUpdatedRenamedAndDeleted)
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Cancello il provider \"Gamma\" con tutti i suoi dati"});
     EXPECT_EQ(lines(providers), QStringList{"Alfa Telecom"});
     EXPECT_EQ(page->CurrentProvider()->name, "Alfa Telecom");
+}
+
+TEST_F(TariffPage, NamesAreHeldToTheirFileFieldsSoTheyStayApart)
+{
+    open();
+    page->show();
+    // The tariff file keeps a provider's name in 50 bytes, a table's as an entry of 50
+    // ("-" + name when excluded), each with its NUL.
+    const struct {
+        const char *what;
+        int id;
+        CColourListBox *list;
+        int limit;
+    } edits[] = {
+        {"provider name", P::IDC_PROVIDER_NAME, list(P::IDC_PROVIDERS), 49},
+        {"table name", P::IDC_TABLE_NAME, list(P::IDC_TABLES), 48},
+    };
+    const QString longText = QString(60, u'N');
+    addProvider("Alfa", "1055");
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        auto *edit = item<QLineEdit>(e.id);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        userinput::paste(edit, longText);
+        EXPECT_EQ(edit->text(), longText.left(e.limit));
+        userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+        userinput::type(edit, longText);
+        EXPECT_EQ(edit->text(), longText.left(e.limit));
+        // The same limit when the name is changed in its list.
+        ASSERT_GT(e.list->count(), 0);
+        e.list->StartEdit(0);
+        ASSERT_NE(e.list->Editor(), nullptr);
+        e.list->Editor()->setFocus();
+        userinput::paste(e.list->Editor(), longText);
+        EXPECT_EQ(e.list->Editor()->text(), longText.left(e.limit));
+        e.list->Editor()->End(false);
+        drain();
+    }
+
+    // Two long names that differ past the field stay one: the second is a duplicate.
+    testsupport::answerMessageBoxes({platform::IDNO});
+    click(P::IDC_NEW);
+    ASSERT_TRUE(page->Providers().isEmpty());
+    testsupport::clearMessageBoxes();
+    const QString p49 = QString(49, u'P');
+    for (const QString &name : {p49 + "-uno", p49 + "-due"}) {
+        auto *edit = item<QLineEdit>(P::IDC_PROVIDER_NAME);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        userinput::paste(edit, name);
+        type(P::IDC_PROVIDER_PREFIX, "1055");
+        click(P::IDC_ADD_PROVIDER);
+    }
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{QStringLiteral("\"%1\" già presente in lista!").arg(p49)});
+    ASSERT_EQ(page->Providers().size(), 1);
+    const QString t48 = QString(48, u'T');
+    auto *tableEdit = item<QLineEdit>(P::IDC_TABLE_NAME);
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(tableEdit));
+    userinput::paste(tableEdit, t48 + "-uno");
+    click(P::IDC_ADD_TABLE);
+
+    // Saved and opened again, every name reads back whole.
+    const QString file = dir.filePath("lunghi.trf");
+    nextFiles << file;
+    click(P::IDC_SAVE);
+    ASSERT_TRUE(QFile::exists(file));
+    click(P::IDC_NEW);
+    nextFiles << file;
+    click(P::IDC_OPEN);
+    ASSERT_EQ(page->Providers().size(), 1);
+    EXPECT_EQ(page->Providers()[0]->name, p49);
+    QStringList tables;
+    for (const PrefixTable *t : page->Providers()[0]->tables)
+        tables << t->name;
+    EXPECT_TRUE(tables.contains(t48)) << tables.join('|').toStdString();
 }
 
 TEST_F(TariffPage, FileCommandsAskBeforeDroppingChanges)

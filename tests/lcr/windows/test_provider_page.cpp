@@ -103,6 +103,24 @@ TEST_F(ProviderPage, PrefixTakesDigitsOnlyTypedOrPasted)
     EXPECT_EQ(doc().providers[0].prefix, QStringLiteral("1955"));
 }
 
+TEST_F(ProviderPage, TheNameIsHeldToItsFileField)
+{
+    // The .lcc file keeps 21 characters of a name: two longer names alike in those
+    // would come back as one.
+    auto *name = item<QLineEdit>(CDialConfig::IDC_NAME);
+    QWindow *window = dlg->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, name->mapTo(dlg.get(), name->rect().center()));
+    ASSERT_TRUE(name->hasFocus());
+    const QByteArray longName = "Telefonia Lunga Distanza Nord";
+    for (char c : longName)
+        QTest::keyClick(window, c);
+    EXPECT_EQ(name->text(), QString::fromLatin1(longName.left(21)));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(longName));
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QString::fromLatin1(longName.left(21)));
+}
+
 TEST_F(ProviderPage, UpdateTakesTheFieldsButNeverAPrefixInUse)
 {
     enterProvider("Alfa", "1055");

@@ -7,6 +7,7 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/PagePrestazioniDerivato.h"
 #include "client/shell/TransferDlg.h"
+#include "platform/core/Codec.h"
 #include "tests/common/UserInput.h"
 #include "tests/client/editors/e2e/EditorsE2E.h"
 
@@ -129,4 +130,42 @@ TEST_F(DeviceSheetsE2E, APastedNumberOrNameReachesTheExchangeOnlyAsItsEditTookIt
         ADD_FAILURE() << box.text.toStdString();
     EXPECT_EQ(StoreValue("551", "013"), "0521A3");
     EXPECT_EQ(StoreValue("NAME", "013"), "Verdi");
+}
+
+TEST_F(DeviceSheetsE2E, ANameReachesTheExchangeOnlyInCharactersTheWireCarries)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_NO_FATAL_FAILURE(MainPasswordSession());
+    QWidget mainWindow;
+    CConfigEditors editors(&mainWindow);
+    const QString accented = QStringLiteral("Città Perù €");
+    edit([&] { return editors.OnExtensionSheet(2); },
+         [&](CCustomPropertysheet &sheet) {
+             ASSERT_TRUE(sheet.SetActivePage(0));
+             auto *general = dynamic_cast<CPageImpostazioniDerivato *>(sheet.GetPage(0));
+             ASSERT_NE(general, nullptr);
+             auto *name = general->Item<QLineEdit>(CPageImpostazioniDerivato::IDC_NAME);
+             ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(name));
+             userinput::paste(name, accented);
+             EXPECT_EQ(name->text(), accented);
+             // Pasted whole: refused whole. Typed: what the wire cannot carry stays out.
+             for (const QString &refused : {QStringLiteral("Łódź Ωmega €"), QStringLiteral("G\u0090X")}) {
+                 userinput::paste(name, refused);
+                 EXPECT_EQ(name->text(), accented);
+             }
+             userinput::key(name, Qt::Key_End);
+             userinput::type(name, QStringLiteral("Ł\u0090"));
+             EXPECT_EQ(name->text(), accented);
+         });
+
+    CTransferDlg dlg;
+    dlg.SetDirection(CTransferDlg::Send);
+    dlg.SetSectionMask(section::Extensions);
+    dlg.Create();
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    for (const auto &box : testsupport::messageBoxes())
+        ADD_FAILURE() << box.text.toStdString();
+    // The exchange holds the bytes it was sent, one per character.
+    EXPECT_EQ(StoreValue("NAME", "013"), QString::fromLatin1(platform::toCp1252(accented)));
 }

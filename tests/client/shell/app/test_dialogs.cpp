@@ -1,6 +1,7 @@
 // The application-settings sheet with its first page and the pages other areas
 // register, a change of language, the About box and the send-command console.
 #include "Fixture.h"
+#include "tests/common/UserInput.h"
 
 #include "platform/widgets/DockingBar.h"
 #include "client/shell/AboutDlg.h"
@@ -118,6 +119,40 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
     ClearAppSettingsPages();
 }
 
+TEST_F(NetApp, ThePlayersPathIsHeldToItsSettingsField)
+{
+    // The settings file keeps 259 characters and a NUL; a longer path was lost on OK.
+    const QString root = testsupport::tempRoot() + "/";
+    const QString tooLong = root + QString(300 - root.size(), u'p');
+    const QString fits = root + QString(259 - root.size(), u'q');
+    theCfgIniFile().SetAudioPlayerPath("/usr/bin/lettore");
+    QString typed, pasted;
+    Dialog::SetModalResponder([&](Dialog &dlg) {
+        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+        auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
+        ASSERT_NE(page, nullptr);
+        auto *edit = page->Item<QLineEdit>(CPageCfgApp::IDC_PATH);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        userinput::paste(edit, tooLong);
+        pasted = edit->text();
+        userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+        userinput::type(edit, tooLong);
+        typed = edit->text();
+        // A program chosen whose path does not fit is refused with a word.
+        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{tooLong}; });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Digitare non più di 259 caratteri."});
+        EXPECT_EQ(edit->text(), typed);
+        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{fits}; });
+        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+        sheet.SendCommand(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+    EXPECT_EQ(pasted, tooLong.left(259));
+    EXPECT_EQ(typed, tooLong.left(259));
+    EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), fits);
+}
+
 TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)
 {
     frame->RouteCommand(ID_TRAFFIC_MONITOR);
@@ -166,6 +201,34 @@ TEST_F(NetApp, AboutOfflineShowsTheProgramAndNoExchangeData)
     });
     ASSERT_TRUE(frame->RouteCommand(ID_APP_ABOUT));
     EXPECT_EQ(theServerLink().GetReceiver(), frame);
+}
+
+TEST_F(NetApp, AboutOfflineShowsWhatTheLastSessionReadAsOnline)
+{
+    const struct {
+        const char *firmwareReply, *dateReply, *firmware, *date;
+    } cases[] = {
+        {"*910*0231#", "*920*1403260930#", "Versione: 02.31", "14/03/26 09:30"},
+        {"*910*01.23#", "*920*140326#", "Versione: 01.23", "14/03/26"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firmwareReply);
+        // The answers as a session took them; the server has ended since.
+        ASSERT_TRUE(theConfigModel().ParseReply(c.firmwareReply));
+        ASSERT_TRUE(theConfigModel().ParseReply(c.dateReply));
+        ASSERT_FALSE(theServerLink().IsLoggedIn());
+        QString firmware, label, date;
+        Dialog::SetModalResponder([&](Dialog &dlg) {
+            firmware = dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE);
+            label = dlg.GetDlgItemText(CAboutDlg::IDC_DATE_LABEL);
+            date = dlg.GetDlgItemText(CAboutDlg::IDC_DATE);
+            dlg.SendCommand(IDOK);
+        });
+        ASSERT_TRUE(frame->RouteCommand(ID_APP_ABOUT));
+        EXPECT_EQ(firmware, c.firmware);
+        EXPECT_EQ(label, "creata il:");
+        EXPECT_EQ(date, c.date);
+    }
 }
 
 TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
@@ -319,6 +382,25 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Result() == IDCANCEL; }));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+}
+
+TEST_F(NetApp, AConsoleCommandThatCannotGoIsSaidAndNotWaitedFor)
+{
+    auto *dlg = new CSendCommandDlg(frame);
+    std::unique_ptr<CSendCommandDlg> owner(dlg);
+    dlg->Create();
+    dlg->show();
+    // The session still counts as logged in, the link to the server is gone.
+    theServerLink().SetLoggedIn(true);
+    ASSERT_FALSE(theServerLink().IsConnected());
+    auto *edit = dlg->Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND);
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+    userinput::paste(edit, "*910#");
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(dlg->Item<QPushButton>(IDOK)));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Il comando non è stato inviato al server."});
+    EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
+    EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
+    theServerLink().SetLoggedIn(false);
 }
 
 TEST_F(NetApp, TheConsoleCommandGivesTheReceiverBackToTheMainWindow)

@@ -14,8 +14,9 @@
 
 #include <QDir>
 #include <QDockWidget>
-#include <QTemporaryDir>
+#include <QFile>
 #include <QMdiArea>
+#include <QTemporaryDir>
 
 using namespace net;
 
@@ -447,63 +448,90 @@ TEST_F(NetApp, DeviceChoicesFollowTheLineParameters)
 TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
 {
     EXPECT_EQ(CCfgIniFile().GetAudioPlayerPath(), QString()) << "no player by default";
-    QStringList started, opened, asked;
-    bool openerPlays = true;
-    CMainFrame::ProgramStarter previousStarter = CMainFrame::SetProgramStarter([&](const QString &p) {
-        started << p;
-        return true;
-    });
-    CMainFrame::DocumentOpener previousOpener = CMainFrame::SetDocumentOpener([&](const QString &p) {
-        opened << p;
-        return openerPlays;
-    });
-    QString chosen = testsupport::tempRoot() + "/messaggio.wav";
+    const QString root = testsupport::tempRoot();
+    const auto file = [&](const QString &name, const QByteArray &text, bool executable) {
+        const QString path = root + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            perms |= QFile::ExeOwner;
+        f.setPermissions(perms);
+        return path;
+    };
+    const auto readBack = [&](const QString &name) {
+        QFile f(root + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    };
+    // The desktop's opener, found on PATH: one that plays (and says what), one that has
+    // nothing for the file (as xdg-open's "no method available", exit 3), or none at all.
+    const QString desktop = root + "/desktop";
+    ASSERT_TRUE(QDir().mkpath(desktop + "/plays") && QDir().mkpath(desktop + "/nothing")
+                && QDir().mkpath(desktop + "/none"));
+    file("desktop/plays/xdg-open", "#!/bin/sh\necho \"$1\" > '" + root.toUtf8() + "/opened'\n", true);
+    file("desktop/nothing/xdg-open", "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n", true);
+    const QByteArray path = qgetenv("PATH");
+    const auto desktopIs = [&](const char *kind) { qputenv("PATH", (desktop + "/" + kind).toUtf8()); };
+
+    QStringList asked;
+    QString chosen = root + "/messaggio.wav";
+    file("messaggio.wav", "RIFF", false);
     platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
         asked << r.filter;
         EXPECT_FALSE(r.save);
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
     });
-    const auto file = [](const QString &name) {
-        const QString path = testsupport::tempRoot() + "/" + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        return path;
-    };
 
     // The settings' player starts on its own.
-    const QString player = file("player");
+    const QString player = file("player", "#!/bin/sh\necho started > '" + root.toUtf8() + "/played'\n", true);
     theCfgIniFile().SetAudioPlayerPath(player);
     ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
-    EXPECT_EQ(started, QStringList{player});
+    EXPECT_TRUE(testsupport::waitFor([&] { return readBack("played") == "started"; }));
     EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+
+    // A player that is there but cannot run: the user is told, nothing else happens.
+    const QString broken = file("broken-player", "#!/bin/sh\n", false);
+    theCfgIniFile().SetAudioPlayerPath(broken);
+    ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Il lettore audio %1 non può essere avviato: controllare il programma scelto "
+                                         "nelle impostazioni.")
+                              .arg(broken)});
+    EXPECT_TRUE(asked.isEmpty());
+    testsupport::clearMessageBoxes();
 
     // No player, one that is gone, or one that plays only a file it is given: the
     // user picks a file and the desktop's player for its kind gets it.
-    started.clear();
-    for (const QString &none : {QString(), testsupport::tempRoot() + "/gone", file("aplay"), file("paplay")}) {
+    desktopIs("plays");
+    for (const QString &none : {QString(), root + "/gone", file("aplay", "", true), file("paplay", "", true)}) {
         asked.clear();
-        opened.clear();
+        QFile::remove(root + "/opened");
         theCfgIniFile().SetAudioPlayerPath(none);
         ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
         EXPECT_EQ(asked, QStringList{"File audio (*.wav;*.mp3)|*.wav;*.mp3|Tutti i file (*.*)|*.*||"}) << none.toStdString();
-        EXPECT_EQ(opened, QStringList{chosen}) << none.toStdString();
+        EXPECT_TRUE(testsupport::waitFor([&] { return readBack("opened") == chosen; })) << none.toStdString();
     }
-    EXPECT_TRUE(started.isEmpty());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 
-    // Cancelled: nothing. Nothing can play it: the user is told.
-    opened.clear();
+    // Cancelled: nothing. The desktop has nothing to play it, or no opener at all: the user is told.
+    QFile::remove(root + "/opened");
     chosen.clear();
     frame->RouteCommand(ID_AUDIO_PLAYER);
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
-    chosen = testsupport::tempRoot() + "/messaggio.wav";
-    openerPlays = false;
-    frame->RouteCommand(ID_AUDIO_PLAYER);
-    EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
-    CMainFrame::SetProgramStarter(previousStarter);
-    CMainFrame::SetDocumentOpener(previousOpener);
+    chosen = root + "/messaggio.wav";
+    for (const char *kind : {"nothing", "none"}) {
+        SCOPED_TRACE(kind);
+        desktopIs(kind);
+        testsupport::clearMessageBoxes();
+        frame->RouteCommand(ID_AUDIO_PLAYER);
+        EXPECT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }));
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
+    }
+    EXPECT_FALSE(QFile::exists(root + "/opened"));
+    qputenv("PATH", path);
 }
 
 // The program keeps the folder of each kind of file in its settings: the

@@ -116,6 +116,31 @@ TEST_F(PanelTest, NoResetBehindARefusedLoginOrWithoutSession)
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: collegarsi al server"});
 }
 
+TEST_F(PanelTest, AResetOrARelayThatCannotGoIsSaidAndNotWaitedFor)
+{
+    // The session still counts as logged in, the link to the server is gone.
+    theServerLink().SetLoggedIn(true);
+    ASSERT_FALSE(theServerLink().IsConnected());
+    const QStringList told{"Il comando non è stato inviato al server."};
+    {
+        CResetDlg dlg;
+        dlg.EnsureInitialized();
+        dlg.Item<QCheckBox>(CResetDlg::IDC_SISTEMA)->setChecked(true);
+        testsupport::answerMessageBoxes({platform::IDYES});
+        dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
+        EXPECT_EQ(testsupport::messageBoxTexts().mid(1), told);
+        EXPECT_FALSE(dlg.Timers().IsSet(CResetDlg::kTimer));
+    }
+    testsupport::clearMessageBoxes();
+    g_intercomInterface = 2;
+    CRelayPanelDlg dlg;
+    dlg.Create();
+    testsupport::clickThroughWindow(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2));
+    EXPECT_EQ(testsupport::messageBoxTexts(), told);
+    EXPECT_FALSE(dlg.Timers().IsSet(CRelayPanelDlg::kTimer));
+    EXPECT_TRUE(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled());
+}
+
 TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
 {
     SimServer server;

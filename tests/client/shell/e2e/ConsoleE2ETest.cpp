@@ -10,6 +10,8 @@
 #include "model/ConfigModel.h"
 #include "platform/ui/Controls.h"
 #include "tests/client/shell/e2e/ClientE2E.h"
+#include "tests/common/UserInput.h"
+#include "wire/ServerMessage.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -94,4 +96,29 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
     EXPECT_TRUE(lines.contains(">> *PWDP*xxxx#")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(">> *910#"));
     EXPECT_TRUE(lines.contains("<< *910*0231#"));
+}
+
+TEST_F(ConsoleE2E, APastedCommandLongerThanAFrameIsCutToOneAndReachesTheExchange)
+{
+    StartAll();
+    ASSERT_TRUE(Login("7482"));
+    const QString pasted = QStringLiteral("*910#") + QString(100002 - 5, u'9');
+    QString held;
+    bool arrived = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &dlg) {
+        auto &console = dynamic_cast<CSendCommandDlg &>(dlg);
+        auto *edit = console.Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        userinput::paste(edit, pasted);
+        held = edit->text();
+        const qint64 before = sim->BytesIn();
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(console.Item<QPushButton>(platform::IDOK)));
+        // The whole command crosses the server onto the exchange's line.
+        arrived = waitFor([&] { return sim->BytesIn() >= before + ServerMessage::kMaxFramedPayload; }, 15000);
+        console.SendCommand(platform::IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_COMMAND));
+    EXPECT_EQ(held, pasted.left(ServerMessage::kMaxFramedPayload));
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
 }

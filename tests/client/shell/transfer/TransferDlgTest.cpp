@@ -138,6 +138,8 @@ TEST_F(TransferTest, ReceivesTheWholeProgrammingIntoTheModel)
 {
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Receive, section::All);
+    // The progress window says what it does, in the title bar too.
+    EXPECT_EQ(dlg.windowTitle(), "Lettura dati di programmazione");
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join("\n").toStdString();
@@ -228,6 +230,7 @@ TEST_F(TransferTest, SendsTheModelsValuesIntoTheExchange)
 
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Send, section::All);
+    EXPECT_EQ(dlg.windowTitle(), "Invio dati di programmazione");
     ASSERT_TRUE(waitEnd(dlg));
     EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
     EXPECT_EQ(server.store.value("*340#"), "0");

@@ -46,7 +46,7 @@ bool CPageCfgApp::OnCommand(int id)
         return false;
     platform::FileDialogRequest request;
     // Programs here have no extension of their own: every file may be one.
-    request.filter = QStringLiteral("Program (*)|*||");
+    request.filter = QStringLiteral("%1 (*)|*||").arg(CLocale::Tr(QStringLiteral("Programma")));
     request.fileName = m_ui->playerPath->text();
     request.overwritePrompt = true;
     request.parent = this;

@@ -54,7 +54,9 @@ bool extensionChoice(int v)
 
 bool systemValid(const uint8_t *b)
 {
-    for (const Run &r : {Run{2, 2}, Run{34, 2}, Run{36, 2}, Run{38, 13}, Run{52, 13}, Run{66, 13}}) {
+    if (!PasswordValid(b + 2))
+        return false;
+    for (const Run &r : {Run{34, 2}, Run{36, 2}, Run{38, 13}, Run{52, 13}, Run{66, 13}}) {
         if (!digitsValid(b + r.offset, r.size))
             return false;
     }
@@ -80,10 +82,10 @@ bool lineValid(const uint8_t *r)
 
 bool extensionValid(const uint8_t *r)
 {
-    return digitsValid(r + 2, 2) && digitsValid(r + 20, 13) && in(r[4], 1, 3) && in(r[6], 0, 8)
-        && in(r[7], 0, 8) && in(low(r[8]), 0, 8) && in(high(r[8]), 0, 8) && in(low(r[9]), 0, 8)
-        && in(high(r[9]), 0, 8) && extensionChoice(low(r[16])) && extensionChoice(high(r[16]))
-        && extensionChoice(low(r[17])) && in(high(r[17]), 0, 4) && in(r[18], 0, 23) && in(r[19], 0, 59);
+    return PasswordValid(r + 2) && digitsValid(r + 20, 13) && in(r[4], 1, 3) && in(r[6], 0, 8) && in(r[7], 0, 8)
+        && in(low(r[8]), 0, 8) && in(high(r[8]), 0, 8) && in(low(r[9]), 0, 8) && in(high(r[9]), 0, 8)
+        && extensionChoice(low(r[16])) && extensionChoice(high(r[16])) && extensionChoice(low(r[17]))
+        && in(high(r[17]), 0, 4) && in(r[18], 0, 23) && in(r[19], 0, 59);
 }
 
 bool doorValid(const uint8_t *e)
@@ -105,6 +107,20 @@ bool listValid(const uint8_t *r, int list)
 }
 
 } // namespace
+
+bool PasswordValid(const uint8_t *p)
+{
+    return low(p[0]) <= 9 && high(p[0]) <= 9 && low(p[1]) <= 9 && high(p[1]) <= 9;
+}
+
+int ShortPasswordExtension(const uint8_t *image)
+{
+    for (int n = 1; n <= kExtensionCount; ++n) {
+        if (!PasswordValid(image + extensionOffset(n) + 2))
+            return 40 + n;
+    }
+    return 0;
+}
 
 int listNumberBytes(int list)
 {

@@ -77,9 +77,15 @@ struct ValueSpan {
 };
 ValueSpan ValueAt(int offset);
 
-// True when every field of blocks B..G and I holds a value its page can show: digits
-// 0-9 in numbers and passwords, numbers and list choices within their ranges.
-// List record 0 and the names are not looked at.
+// A password as its page takes it: exactly four digits 0-9 (the system's and each
+// extension's, two bytes).
+bool PasswordValid(const uint8_t *p);
+// The first extension (41..52) whose password is not four digits, 0 for none.
+int ShortPasswordExtension(const uint8_t *image);
+
+// True when every field of blocks B..G and I holds a value its page can show and
+// take: digits 0-9 in numbers, four of them in passwords, numbers and list choices
+// within their ranges. List record 0 and the names are not looked at.
 bool ValuesInRange(const uint8_t *image);
 
 } // namespace img

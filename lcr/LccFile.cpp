@@ -163,11 +163,12 @@ QString providerLabel(const LcrProvider &p, int slot)
     return QString::number(slot + 1);
 }
 
+const char *const kDays[kLcrDayTypes] = {"Feriali", "Sabato", "Domenica"};
+const char *const kCategories[kLcrCategories] = {"LOCALI", "NAZIONALI", "INTERNAZIONALI", "CELLULARI"};
+
 void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::RecordBreach &b)
 {
     using LcrRules::RecordCheck;
-    static const char *const days[kLcrDayTypes] = {"Feriali", "Sabato", "Domenica"};
-    static const char *const categories[kLcrCategories] = {"LOCALI", "NAZIONALI", "INTERNAZIONALI", "CELLULARI"};
     const LcrProvider &prov = doc.providers[b.slot];
     const QString provider = providerLabel(prov, b.slot);
     switch (b.check) {
@@ -189,8 +190,8 @@ void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::Re
     const QStringList band{file,
                            LcrTime::Text(b.band.start),
                            LcrTime::Text(b.band.end),
-                           CLocale::Tr(QString::fromLatin1(days[b.list / kLcrCategories])),
-                           CLocale::Tr(QString::fromLatin1(categories[b.list % kLcrCategories])),
+                           CLocale::Tr(QString::fromLatin1(kDays[b.list / kLcrCategories])),
+                           CLocale::Tr(QString::fromLatin1(kCategories[b.list % kLcrCategories])),
                            provider,
                            QString::number(double(b.band.costPerMinute))};
     switch (b.check) {
@@ -218,6 +219,38 @@ void warnBreach(const QString &file, const CLcrDocument &doc, const LcrRules::Re
                           band);
         return;
     }
+}
+
+QString halfHourText(int minutes)
+{
+    minutes %= LcrRules::kEndOfDay;
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The page fills a slot only with a provider in use (or leaves it without one): a
+// slot naming a free provider would route calls through an empty prefix. The first
+// such slot is named; false when there is one.
+bool tableNamesProvidersInUse(const QString &file, const CLcrDocument &doc, const LcrProviderTable &rows)
+{
+    for (int c = 0; c < kLcrCategories; ++c) {
+        for (int d = 0; d < kLcrDayTypes; ++d) {
+            for (int s = 0; s < kLcrSlots; ++s) {
+                const int p = rows[c][d][s];
+                if (p >= kLcrProviders || doc.providers[p].InUse())
+                    continue;
+                LcrMessages::Warn(
+                    QStringLiteral("Il file %1 non è stato aperto: la tabella assegna la mezz'ora "
+                                   "%2-%3 (%4, %5) al provider %6, che non è in uso. La "
+                                   "configurazione corrente non è stata modificata."),
+                    {file, halfHourText(30 * s), halfHourText(30 * (s + 1)), CLocale::Tr(QString::fromLatin1(kDays[d])),
+                     CLocale::Tr(QString::fromLatin1(kCategories[c])), providerLabel(doc.providers[p], p)});
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -267,6 +300,8 @@ bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table
         warnBreach(QDir::toNativeSeparators(path), loaded, breach);
         return false;
     }
+    if (!tableNamesProvidersInUse(QDir::toNativeSeparators(path), loaded, rows))
+        return false;
     doc = std::move(loaded);
     SetProviderTable(table, rows);
     return true;

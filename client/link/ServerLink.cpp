@@ -55,7 +55,7 @@ bool CServerLink::Connect(const QString &host, quint16 port)
 int CServerLink::CreateAndConnect(const QString &host, quint16 port)
 {
     if (!CreateSocket()) {
-        platform::MessageBox(CLocale::Tr(QStringLiteral("Create Socket Fail")));
+        platform::MessageBox(CLocale::Tr(QStringLiteral("Impossibile creare il socket")));
         m_connected = false;
         return 0;
     }

@@ -48,7 +48,7 @@ public:
     void EnableTrafficLog(bool on);
     bool IsTrafficLogOn() const { return m_trafficLog; }
 
-    // Connection. CreateSocket shows "Create Socket Fail" when no socket can be made.
+    // Connection. CreateSocket shows "Impossibile creare il socket" when no socket can be made.
     bool CreateSocket();
     // A failed connect drops the socket: the next attempt needs a fresh one.
     bool Connect(const QString &host, quint16 port);

@@ -57,11 +57,16 @@ const Kind kKinds[] = {
 
 QString filterOf(char filter, const QString &name)
 {
+    const QString all = CLocale::Tr(QStringLiteral("Tutti i file"));
     switch (filter) {
-    case 'B': return QStringLiteral("%1 (*.big)|*.big|All Files (*.*)|*.*||").arg(name);
-    case 'W': return QStringLiteral("%1 (*.Wav; *.Mp3)|*.Wav;*.Mp3|All Files (*.*)|*.*||").arg(name);
-    case 'F': return QStringLiteral("%1 (*.fra;)|*.fra|All Files (*.*)|*.*||").arg(name);
-    default: return QStringLiteral("%1 (*.LCR)|*.lcr|All Files (*.*)|*.*||").arg(name);
+    case 'B':
+        return QStringLiteral("%1 (*.big)|*.big|%2 (*.*)|*.*||").arg(name, all);
+    case 'W':
+        return QStringLiteral("%1 (*.Wav; *.Mp3)|*.Wav;*.Mp3|%2 (*.*)|*.*||").arg(name, all);
+    case 'F':
+        return QStringLiteral("%1 (*.fra;)|*.fra|%2 (*.*)|*.*||").arg(name, all);
+    default:
+        return QStringLiteral("%1 (*.LCR)|*.lcr|%2 (*.*)|*.*||").arg(name, all);
     }
 }
 

@@ -56,7 +56,7 @@ bool CPageCfgApp::OnCommand(int id)
         return false;
     platform::FileDialogRequest request;
     // Programs here have no extension of their own: every file may be one.
-    request.filter = QStringLiteral("Program (*)|*||");
+    request.filter = QStringLiteral("%1 (*)|*||").arg(CLocale::Tr(QStringLiteral("Programma")));
     request.fileName = m_ui->playerPath->text();
     request.kind = QStringLiteral("program");
     request.overwritePrompt = true;

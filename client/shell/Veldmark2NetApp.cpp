@@ -21,6 +21,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DocView.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/ui/Settled.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -131,6 +132,7 @@ bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show)
     if (show) {
         m_frame->resize(1000, 700);
         m_frame->show();
+        platform::KeepOnScreen(m_frame.get()); // a smaller screen than the window
     }
     return true;
 }

@@ -108,8 +108,10 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
     if (id != IDC_BROWSE)
         return false;
     platform::FileDialogRequest request;
-    request.filter = QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|*.bmp;*.jpg;*.gif;*.png;*.tif|"
-                                    "All Files (*.*)|*.*||");
+    request.filter =
+        QStringLiteral("%1 (*.bmp;*.jpg;*.gif;*.png;*.tif)|*.bmp;*.jpg;*.gif;*.png;*.tif|"
+                       "%2 (*.*)|*.*||")
+            .arg(CLocale::Tr(QStringLiteral("File immagine")), CLocale::Tr(QStringLiteral("Tutti i file")));
     request.fileName = m_ui->picturePath->text();
     request.kind = QStringLiteral("picture");
     request.parent = this;

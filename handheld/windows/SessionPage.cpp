@@ -1,6 +1,7 @@
 #include "handheld/windows/SessionPage.h"
 
 #include "handheld/AppTitle.h"
+#include "handheld/DataImage.h"
 #include "handheld/PageIds.h"
 #include "handheld/PageTable.h"
 #include "handheld/SessionStatus.h"
@@ -94,6 +95,23 @@ bool CPocketprogDlg1::refusedWhileBusy()
     return true;
 }
 
+// The exchange gets no password its page would refuse: the pages take four digits.
+bool CPocketprogDlg1::refusedPasswords(uint32_t blocks)
+{
+    uint8_t image[img::kImageSize];
+    App().Engine().CopyImage(image);
+    if ((blocks & pp::ReqSystem) && !img::PasswordValid(image + img::kSystemBlock + 2)) {
+        warn(QStringLiteral("Illegal Password."));
+        return true;
+    }
+    const int extension = (blocks & pp::ReqExtensions) ? img::ShortPasswordExtension(image) : 0;
+    if (extension != 0) {
+        warn(QStringLiteral("Illegal Password, Extension %1").arg(extension));
+        return true;
+    }
+    return false;
+}
+
 void CPocketprogDlg1::OnReset()
 {
     if (refusedWhileBusy())
@@ -125,7 +143,7 @@ bool CPocketprogDlg1::OnCommand(int id)
             engine.StartRead(selectedBlocks());
         return true;
     case Write:
-        if (!refusedWhileBusy())
+        if (!refusedWhileBusy() && !refusedPasswords(selectedBlocks()))
             engine.StartWrite(selectedBlocks());
         return true;
     case Reset:

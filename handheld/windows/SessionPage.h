@@ -28,6 +28,7 @@ public:
 private:
     uint32_t selectedBlocks() const;
     bool refusedWhileBusy();
+    bool refusedPasswords(uint32_t blocks);
     void OnReset();
 
     std::unique_ptr<Ui::CPocketprogDlg1> m_ui;

@@ -13,6 +13,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/ui/OnScreen.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -341,6 +342,7 @@ void CMainFrame::ApplyLayout()
         setTopmost(s.alwaysOnTop != 0);
         resize(m_normalRect.size());
     }
+    platform::KeepOnScreen(this);
     s.smallViewApplied = s.smallView;
 }
 

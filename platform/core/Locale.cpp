@@ -44,6 +44,7 @@ QString qtLanguageCode(const QString &language)
 void installQtTranslation(const QString &language)
 {
     static QPointer<QTranslator> installed;
+    static QPointer<QTranslator> supplement;
     static QString installedCode;
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
@@ -51,9 +52,11 @@ void installQtTranslation(const QString &language)
     const QString code = qtLanguageCode(language);
     if (installed && installedCode == code)
         return;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
+    for (QPointer<QTranslator> *t : {&installed, &supplement}) {
+        if (*t) {
+            QCoreApplication::removeTranslator(*t);
+            delete t->data();
+        }
     }
     installedCode.clear();
     if (code.isEmpty())
@@ -66,6 +69,15 @@ void installQtTranslation(const QString &language)
     QCoreApplication::installTranslator(translator);
     installed = translator;
     installedCode = code;
+    // What Qt's translation lacks, shipped beside the program: installed last, it is
+    // asked first.
+    auto *more = new QTranslator(app);
+    if (more->load(QStringLiteral("veldmark_qt_") + code, platform::programFolder())) {
+        QCoreApplication::installTranslator(more);
+        supplement = more;
+    } else {
+        delete more;
+    }
 }
 
 // Dates, month names and numbers in Qt's own widgets (date pickers, spin boxes) speak

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialog.h"
 
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/ui/Settled.h"
 
 #include <QAbstractButton>
@@ -189,6 +190,9 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         if ((w == this || isAncestorOf(w)) && PreTranslateMessage(static_cast<QKeyEvent *>(event)))
             return true;
     }
+    // Shown, sized and centred over its parent by now: a dialog opens wholly on the screen.
+    if (event->type() == QEvent::ShowToParent && watched == this && isWindow())
+        KeepOnScreen(this);
     return QDialog::eventFilter(watched, event);
 }
 

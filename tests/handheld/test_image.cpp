@@ -301,24 +301,31 @@ TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
         {"long.kpx", valid + "x"},
         {"letter.kpx", wrongLetter},
         {"number.kpx", wrongNumber},
-        {"parking.kpx", with({{2434 + 10, 0xFF}, {2434 + 11, 0xFF}})},       // 65535 s
-        {"parking301.kpx", with({{2434 + 10, 0x2D}, {2434 + 11, 0x01}})},    // 301 s
-        {"password.kpx", with({{2434 + 2, 0xA1}, {2434 + 3, 0xED}})},        // "1A.."
-        {"extpassword.kpx", with({{22 + 50 * 2 + 3, 0xB9}})},                // extension 43: 4th digit B
-        {"disa.kpx", with({{2434 + 12, 0}})},                                // DISA timer 0 s
-        {"flash.kpx", with({{2434 + 15, 5}})},                               // no fifth flash time
-        {"engage.kpx", with({{2434 + 23, 5}})},                              // engage digit 0 or 9
-        {"operator.kpx", with({{2434 + 18, 0x0D}})},                         // extension 53
+        {"parking.kpx", with({{2434 + 10, 0xFF}, {2434 + 11, 0xFF}})},    // 65535 s
+        {"parking301.kpx", with({{2434 + 10, 0x2D}, {2434 + 11, 0x01}})}, // 301 s
+        {"password.kpx", with({{2434 + 2, 0xA1}, {2434 + 3, 0xED}})},     // "1A.."
+        {"extpassword.kpx", with({{22 + 50 * 2 + 3, 0xB9}})},             // extension 43: 4th digit B
+        {"disa.kpx", with({{2434 + 12, 0}})},                             // DISA timer 0 s
+        {"flash.kpx", with({{2434 + 15, 5}})},                            // no fifth flash time
+        {"engage.kpx", with({{2434 + 23, 5}})},                           // engage digit 0 or 9
+        {"operator.kpx", with({{2434 + 18, 0x0D}})},                      // extension 53
         {"nighthour.kpx", with({{2434 + 30, 24}})},
-        {"rings.kpx", with({{622 + 10 + 8, 6}})},                            // line 2: 1-5 rings
-        {"type.kpx", with({{22 + 7 * 50 + 4, 4}})},                          // extension 48: no 4th type
-        {"alarm.kpx", with({{22 + 19, 60}})},                                // extension 41: minute 60
-        {"calltime.kpx", with({{0 + 2, 61}})},                               // doorphone 0-60 s
-        {"actuator.kpx", with({{0 + 4, 0x15}})},                             // actuator 1: 0 or 10
-        {"listcount.kpx", with({{652 + 144 * 3 + 2, 11}})},                  // list 3: ten numbers
-        {"listdigit.kpx", with({{652 + 144 * 5 + 4 + 14, 0xC1}})},           // list 5, number 1
+        {"rings.kpx", with({{622 + 10 + 8, 6}})},                  // line 2: 1-5 rings
+        {"type.kpx", with({{22 + 7 * 50 + 4, 4}})},                // extension 48: no 4th type
+        {"alarm.kpx", with({{22 + 19, 60}})},                      // extension 41: minute 60
+        {"calltime.kpx", with({{0 + 2, 61}})},                     // doorphone 0-60 s
+        {"actuator.kpx", with({{0 + 4, 0x15}})},                   // actuator 1: 0 or 10
+        {"listcount.kpx", with({{652 + 144 * 3 + 2, 11}})},        // list 3: ten numbers
+        {"listdigit.kpx", with({{652 + 144 * 5 + 4 + 14, 0xC1}})}, // list 5, number 1
         {"month.kpx", with({{2514 + 3, 13}})},
-        {"day.kpx", with({{2514 + 3, 2}, {2514 + 4, 30}})},                  // 30 February
+        {"day.kpx", with({{2514 + 3, 2}, {2514 + 4, 30}})}, // 30 February
+        // The pages take a password of exactly four digits: not "12", "" or "123",
+        // nor extension 41's "1" or extension 52's "".
+        {"shortpassword.kpx", with({{2434 + 2, 0x21}, {2434 + 3, 0xFF}})},
+        {"nopassword.kpx", with({{2434 + 2, 0xFF}, {2434 + 3, 0xFF}})},
+        {"threedigits.kpx", with({{2434 + 2, 0x21}, {2434 + 3, 0xF3}})},
+        {"extshort.kpx", with({{22 + 2, 0xF1}, {22 + 3, 0xFF}})},
+        {"extnone.kpx", with({{572 + 2, 0xFF}, {572 + 3, 0xFF}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +346,7 @@ TEST_F(HandheldImageFile, DamagedFilesAreRefusedWholly)
 }
 
 // The ends of each range open, and so do what no page shows: list 0, the names, a
-// password shorter than four digits and the digits' tail after their end.
+// number shorter than its field and the digits' tail after their end.
 TEST_F(HandheldImageFile, ValuesAtTheEndsOfTheirRangesOpen)
 {
     PabxImage a;
@@ -352,10 +359,10 @@ TEST_F(HandheldImageFile, ValuesAtTheEndsOfTheirRangesOpen)
     im[22 + 25] = 0xFA; // automatic activation, every other bit set
     im[22 + 26] = 23;
     im[22 + 27] = 59;
-    im[22 + 34] = 0x21; // "12", then the end: the tail is not read
+    im[22 + 34] = 0x21; // district "12", then the end: the tail is not read
     im[22 + 35] = 0xAF;
-    im[img::extensionOffset(12) + 2] = 0xFF; // empty password
-    im[img::extensionOffset(12) + 3] = 0xFF;
+    im[img::extensionOffset(12) + 2] = 0x99; // password "9999"
+    im[img::extensionOffset(12) + 3] = 0x99;
     im[img::extensionOffset(12) + 17] = 0x4C; // first free line, extension 52
     std::memcpy(im + img::extensionOffset(12) + 34, "\xE8\x01zz", 4);
     im[img::lineOffset(3) + 8] = 5;

@@ -2,6 +2,7 @@
 
 #include "platform/core/SqliteDb.h"
 #include "platform/ui/ColourButton.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/PropertySheet.h"
@@ -11,9 +12,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QColorDialog>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -28,6 +33,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -36,6 +42,8 @@
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QtEndian>
 #include <cstdio>
 #include <cxxabi.h>
@@ -148,6 +156,33 @@ void picture(const QString &where, const QWidget *window)
     const_cast<QWidget *>(window)->grab().save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
+// The folder a file dialog of the walk lists: one folder and one file, so that each
+// kind of entry shows its kind.
+QString walkFolder()
+{
+    const QString folder = testsupport::tempRoot() + QStringLiteral("/walk-files");
+    QDir().mkpath(folder + QStringLiteral("/cartella"));
+    QFile file(folder + QStringLiteral("/testo.txt"));
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write("walk\n");
+    return folder;
+}
+
+// The dialog's list is filled by a thread of the model: until the folder is there (the
+// file shows where the filter takes it; the bound only ends a wait that never ends).
+void waitForListing(QFileDialog &dialog)
+{
+    auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    if (!list || !list->model())
+        return;
+    const auto listed = [list] { return list->model()->rowCount(list->rootIndex()); };
+    QElapsedTimer clock;
+    clock.start();
+    while (listed() < 1 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(listed(), 1) << "the file dialog lists " << qPrintable(dialog.directory().absolutePath());
+}
+
 } // namespace
 
 QString Normalised(const QString &text)
@@ -199,6 +234,32 @@ Walker::Walker(const QString &database, const QString &language) : m_vocabularyC
     QHash<QString, QString> ownOf; // Italian key -> the program's form
     for (const QVariantList &row : rows)
         ownOf.insert(row.value(0).toString(), Normalised(row.value(own).toString()));
+    // A text left in English: the program's form is the English one, while another
+    // program's table translates the same Italian text into this language.
+    QHash<QString, QString> translatedElsewhere; // Italian key -> that translation
+    const int englishColumn = int(columns.indexOf(QStringLiteral("Inglese")));
+    if (englishColumn >= 0 && englishColumn != own && language != QLatin1String("Italiano")) {
+        for (const char *suiteDb : {"LocaleCfg.loc", "LocaleClp.loc", "LocaleLcr.loc", "LocaleServ.loc"}) {
+            platform::SqliteDb other;
+            if (!other.open(testsupport::binDir() + u'/' + QString::fromLatin1(suiteDb)))
+                continue;
+            const QStringList names = other.columns(QStringLiteral("Locale"));
+            const int english = int(names.indexOf(QStringLiteral("Inglese")));
+            const int same = int(names.indexOf(language));
+            if (english < 0 || same < 0)
+                continue;
+            for (const QVariantList &row : other.query(QStringLiteral("select * from Locale"))) {
+                const QString form = Normalised(row.value(same).toString());
+                if (!form.isEmpty() && form != Normalised(row.value(english).toString()))
+                    translatedElsewhere.insert(row.value(0).toString(), form);
+            }
+        }
+    }
+    auto leftInEnglish = [&](const QVariantList &row) {
+        const QString ownForm = Normalised(row.value(own).toString());
+        return englishColumn >= 0 && !ownForm.isEmpty() && ownForm == Normalised(row.value(englishColumn).toString())
+            && translatedElsewhere.contains(row.value(0).toString());
+    };
     // One word, one translation: a choice named in a list ("Urbana / Privata / Citofonica")
     // reads as the choice itself does.
     for (auto it = ownOf.cbegin(); it != ownOf.cend(); ++it) {
@@ -214,6 +275,10 @@ Walker::Walker(const QString &database, const QString &language) : m_vocabularyC
     }
     for (const QVariantList &row : rows) {
         const QString ownForm = Normalised(row.value(own).toString());
+        if (leftInEnglish(row)) {
+            m_english.insert(ownForm, translatedElsewhere.value(row.value(0).toString()));
+            continue;
+        }
         if (!ownForm.isEmpty()) {
             m_own.insert(ownForm);
             for (const QString &w : words(ownForm))
@@ -257,6 +322,9 @@ Walker::Walker(const QString &database, const QString &language) : m_vocabularyC
                     others.append({form, ownForm, false});
         }
     }
+    for (auto it = m_english.begin(); it != m_english.end();) {
+        it = m_own.contains(it.key()) ? m_english.erase(it) : std::next(it);
+    }
     for (const Pending &p : others) {
         if (m_own.contains(p.text))
             continue;
@@ -294,6 +362,11 @@ void Walker::check(const QString &where, const QString &text)
     }
     if (m_own.contains(n))
         return;
+    const auto english = m_english.constFind(n);
+    if (english != m_english.constEnd()) {
+        fault(where, text, QStringLiteral("is left in English (the suite translates it, as \"%1\")").arg(*english));
+        return;
+    }
     const auto italian = m_italian.constFind(n);
     if (italian != m_italian.constEnd()) {
         fault(where, text, QStringLiteral("is Italian (should be \"%1\")").arg(*italian));
@@ -427,6 +500,16 @@ void Walker::walk(const QString &where, const QWidget *w)
                 fault(where, title, QStringLiteral("is cut: its column is %1 pixels wide").arg(header->sectionSize(i)));
         }
     }
+    // A file dialog's list: the names are data, a folder's kind ("Folder") is Qt's
+    // text (a file's kind comes from the system's type database).
+    if (auto *view = qobject_cast<const QAbstractItemView *>(w); view && inFileDialog) {
+        if (auto *files = qobject_cast<const QFileSystemModel *>(view->model())) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < files->rowCount(root); ++r)
+                if (files->isDir(files->index(r, 0, root)))
+                    check(where, files->index(r, 2, root).data(Qt::DisplayRole).toString());
+        }
+    }
     if (auto *view = qobject_cast<const QAbstractItemView *>(w);
         view && view->model() && !inFileDialog && !qobject_cast<const QFileSystemModel *>(view->model())) {
         const QAbstractItemModel *model = view->model();
@@ -460,10 +543,20 @@ void Walker::walk(const QString &where, const QWidget *w)
             continue;
         }
         auto *c = qobject_cast<QWidget *>(child);
-        if (!c || c->isWindow() || (c->isHidden() && !stack))
+        // A file dialog's hidden parts (the detailed list and its column titles) show
+        // at a click.
+        if (!c || c->isWindow() || (c->isHidden() && !stack && !inFileDialog))
             continue;
         walk(where, c);
     }
+}
+
+bool Walker::FirstTime(const QString &key)
+{
+    if (m_once.contains(key))
+        return false;
+    m_once.insert(key);
+    return true;
 }
 
 QString Walker::Report() const
@@ -494,6 +587,13 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
             sheet->SetActivePage(start);
         }
         m_walker.Window(name, &d);
+        if (m_depth < kButtonDepth && m_walker.FirstTime(ClassName(&d))) {
+            ++m_depth;
+            pressButtons(d, name);
+            --m_depth;
+        }
+        if (!d.isVisible())
+            return; // a button ended it
         if (!answer || !answer(d))
             d.SendCommand(platform::IDCANCEL);
     });
@@ -504,7 +604,9 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
     });
     m_formerFiles = platform::SetFileDialogHandler([this](const platform::FileDialogRequest &r) {
         std::unique_ptr<QFileDialog> dialog = platform::CreateFileDialog(r);
+        dialog->setDirectory(walkFolder());
         dialog->show();
+        waitForListing(*dialog);
         m_opened << QStringLiteral("QFileDialog");
         m_walker.Window(m_where + QStringLiteral(" / file dialog"), dialog.get());
         const QString chosen = file ? file(r) : QString();
@@ -532,6 +634,51 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
         m_opened << QStringLiteral("QPrintPreviewDialog");
         m_walker.Window(m_where + QStringLiteral(" / print preview"), &dialog);
     });
+}
+
+void Watch::pressButtons(platform::Dialog &d, const QString &name)
+{
+    auto *sheet = dynamic_cast<platform::PropertySheet *>(&d);
+    const int pages = sheet ? sheet->GetPageCount() : 1;
+    static const bool log = qEnvironmentVariableIsSet("VELDMARK_WALK_LOG");
+    for (int p = 0; p < pages && d.isVisible(); ++p) {
+        QWidget *area = &d;
+        if (sheet) {
+            if (!sheet->SetActivePage(p))
+                continue;
+            area = sheet->GetPage(p);
+        }
+        for (QAbstractButton *b : area->findChildren<QAbstractButton *>()) {
+            if (!d.isVisible())
+                return;
+            const int id = platform::ControlId(b);
+            const bool push = qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b);
+            if (!push || id == platform::IDOK || id == platform::IDCANCEL || id == platform::IDHELP || b->window() != &d
+                || !b->isVisibleTo(&d) || !b->isEnabled())
+                continue;
+            QMenu *menu = nullptr;
+            if (auto *pb = qobject_cast<QPushButton *>(b))
+                menu = pb->menu();
+            else if (auto *tb = qobject_cast<QToolButton *>(b))
+                menu = tb->menu();
+            if (log)
+                std::fprintf(stderr, "[press] %s: %s\n", qUtf8Printable(name), qUtf8Printable(b->text()));
+            if (!menu) {
+                // A menu the button pops up itself waits for a choice: it is closed.
+                QTimer::singleShot(0, &d, [] {
+                    if (QWidget *popup = QApplication::activePopupWidget())
+                        popup->close();
+                });
+                b->click();
+                continue;
+            }
+            // A menu of its own would wait for a choice: its items are chosen instead.
+            for (QAction *a : menu->actions()) {
+                if (!a->isSeparator() && a->isEnabled() && !a->menu() && d.isVisible())
+                    a->trigger();
+            }
+        }
+    }
 }
 
 void Watch::Walk(const QWidget *window)

@@ -6,6 +6,8 @@
 //   - an Italian text of the program's translation table whose translation differs,
 //   - a text of the table or of Qt's translations in another language than the
 //     program's (Qt's English buttons and dialogs under Spanish, say),
+//   - is left in English in the program's column while another program's table
+//     translates the same Italian text into the program's language,
 //   - or holds a word that no text of the program's language holds (a caption
 //     written in the code and never passed through the table).
 // Each fault names the window and the text. What may show as it is in every language
@@ -48,6 +50,8 @@ public:
     // Names of the windows walked, in order, each once.
     QStringList Walked() const { return m_walked; }
     int TextsSeen() const { return m_seen; }
+    // True the first time a key is given: a dialog's buttons are pressed once per walk.
+    bool FirstTime(const QString &key);
 
 private:
     void walk(const QString &where, const QWidget *w);
@@ -60,12 +64,16 @@ private:
     QSet<QString> m_own;
     QHash<QString, QString> m_italian;
     QHash<QString, QString> m_foreign;
+    // Texts of the program's language left in English though another program's
+    // table translates them, with that translation.
+    QHash<QString, QString> m_english;
     // The program's forms of lists of choices that name a choice otherwise than the
     // choice reads, with the list as the choices read.
     QHash<QString, QString> m_composed;
     // Lower-case words of the program's language.
     QSet<QString> m_words;
     QSet<QString> m_faultKeys;
+    QSet<QString> m_once;
     QStringList m_faults;
     QStringList m_walked;
     int m_seen = 0;
@@ -73,8 +81,12 @@ private:
 
 // While it lives, what the program opens is walked: each modal dialog (a sheet with
 // every page opened), each message box, and the real file, colour, print and preview
-// dialogs. A dialog then ends with "Annulla" unless `answer` ends it otherwise; the
-// file, colour and print dialogs are cancelled unless `file` gives a file.
+// dialogs. In a dialog of the program every other button (and each item of a
+// button's menu) is pressed, the first time that dialog is met, so that the dialogs
+// they open are walked too, down to kButtonDepth dialogs deep. A dialog then ends
+// with "Annulla" unless `answer` ends it otherwise; the file, colour and print
+// dialogs are cancelled unless `file` gives a file. A file dialog lists a folder of
+// the walk's own, with a folder and a file in it.
 class Watch
 {
 public:
@@ -92,9 +104,14 @@ public:
     // The class names of the dialogs walked, message boxes as "box: <text>".
     QStringList Opened() const { return m_opened; }
 
+    static constexpr int kButtonDepth = 2;
+
 private:
+    void pressButtons(platform::Dialog &dialog, const QString &name);
+
     Walker &m_walker;
     QString m_where;
+    int m_depth = 0;
     QStringList m_opened;
     platform::Dialog::ModalResponder m_formerResponder;
     platform::MessageBoxHandler m_formerBoxes;

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QTimeEdit>
 
+#include <cstring>
+
 using namespace handheld;
 
 using namespace pages;
@@ -431,6 +433,59 @@ TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
     EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
     QFile::remove(folder + "big.kpx");
     QFile::remove(folder + "cliente1.kpx");
+}
+
+// A file whose password its page would refuse is refused as it is opened, the
+// image untouched; a district code shorter than its field is no password and opens.
+TEST_F(PocketprogWindow, AFileWithAPasswordItsPageRefusesDoesNotOpen)
+{
+    const struct {
+        const char *name;
+        int offset; // in the image
+        uint8_t low, high;
+        bool opens;
+    } cases[] = {
+        {"system12", img::kSystemBlock + 2, 0x21, 0xFF, false},
+        {"systemnone", img::kSystemBlock + 2, 0xFF, 0xFF, false},
+        {"system123", img::kSystemBlock + 2, 0x21, 0xF3, false},
+        {"ext41one", img::extensionOffset(1) + 2, 0xF1, 0xFF, false},
+        {"ext52none", img::extensionOffset(12) + 2, 0xFF, 0xFF, false},
+        {"ext47three", img::extensionOffset(7) + 2, 0x87, 0xF6, false},
+        {"system9876", img::kSystemBlock + 2, 0x89, 0x67, true},
+        {"ext52four", img::extensionOffset(12) + 2, 0x10, 0x32, true},
+        {"district12", img::kSystemBlock + 34, 0x21, 0xFF, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t saved[img::kImageSize];
+        std::memcpy(saved, image(), sizeof saved);
+        saved[img::kDoorBlock + 2] = 33;
+        saved[c.offset] = c.low;
+        saved[c.offset + 1] = c.high;
+        QFile f(folder + c.name + ".kpx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(img::ImageToFileBytes(saved));
+        f.close();
+
+        pick(ID_FILE_NEW);
+        const Bytes before = bytes(0, img::kImageSize);
+        testsupport::clearMessageBoxes();
+        pick(ID_FILE_OPEN);
+        typeOver(ids::file::Name, QString::fromLatin1(c.name));
+        press(ids::file::Action);
+        if (c.opens) {
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+                << testsupport::messageBoxTexts().join(" | ").toStdString();
+            EXPECT_EQ(bytes(c.offset, 2), (Bytes{c.low, c.high}));
+            EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
+        } else {
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Invalid Data File!"});
+            EXPECT_EQ(bytes(0, img::kImageSize), before);
+        }
+        while (slot() != SlotLogin)
+            press(ids::Back);
+        EXPECT_TRUE(QFile::remove(folder + c.name + ".kpx")); // the folder is the next test's too
+    }
 }
 
 TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)

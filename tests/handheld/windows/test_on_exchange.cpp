@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTimeEdit>
 
+#include <algorithm>
+
 using namespace handheld;
 
 using namespace pages;
@@ -356,6 +358,76 @@ TEST_F(PocketprogOnExchange, ClockRelayAndResets)
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reset OK!"); }));
     EXPECT_EQ(sim->resets(), QList<int>{2});
     snapshot("CPocketprogDlg1_reset");
+}
+
+// Write sends no password its page refuses (four digits): neither one typed on the
+// extensions' page nor one the exchange itself held; blocks not chosen are not looked at.
+TEST_F(PocketprogOnExchange, WriteSendsNoPasswordItsPageRefuses)
+{
+    IrStore s = sim->store();
+    s.extensions[3].replace(2, 2, QByteArray("\xFF\xFF", 2)); // extension 44: none
+    sim->setStore(s);
+    ASSERT_TRUE(logIn());
+    click(ids::session::All);
+    click(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+
+    const auto extensionPassword = [this](int extension, const char *password) {
+        menu(ID_EXTENSIONS);
+        scroll(ids::ext::Scroll, extension);
+        type(ids::ext::Password, QString::fromLatin1(password));
+        click(ids::Back);
+    };
+    const auto codesPassword = [this](const char *password) {
+        menu(ID_CODES);
+        type(ids::codes::Password, QString::fromLatin1(password));
+        click(ids::Back);
+    };
+    using namespace ids::session;
+    const std::initializer_list<int> all{System, Lines, Extensions, Doorphone, Classes, Lists};
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        std::initializer_list<int> blocks;
+        const char *refusal; // nullptr: written
+    } cases[] = {
+        {"extension 41 typed 1", [&] { extensionPassword(41, "1"); }, all, "Illegal Password, Extension 41"},
+        {"extension block alone", [] {}, {Extensions}, "Illegal Password, Extension 41"},
+        {"extension 41 typed empty",
+         [&] { extensionPassword(41, ""); },
+         {Extensions},
+         "Illegal Password, Extension 41"},
+        {"without the extensions", [&] { codesPassword("12"); }, {System, Lines, Doorphone, Classes, Lists}, nullptr},
+        {"extension 44 as read", [&] { extensionPassword(41, "5678"); }, all, "Illegal Password, Extension 44"},
+        {"every password four digits", [&] { extensionPassword(44, "0044"); }, all, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        ASSERT_EQ(slot(), SlotSession);
+        for (const auto &b : all)
+            check(b, std::find(c.blocks.begin(), c.blocks.end(), b) != c.blocks.end());
+        const IrStore before = sim->store();
+        testsupport::clearMessageBoxes();
+        click(Write);
+        if (c.refusal) {
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{QString::fromLatin1(c.refusal)});
+            EXPECT_TRUE(idle());
+            for (int i = 0; i < 20; ++i)
+                tick();
+            EXPECT_NE(status(), QStringLiteral("Writing OK!"));
+            EXPECT_EQ(sim->store().extensions, before.extensions);
+            EXPECT_EQ(sim->store().system, before.system);
+        } else {
+            ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Writing OK!"); }));
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+                << testsupport::messageBoxTexts().join(" | ").toStdString();
+        }
+    }
+    s = sim->store();
+    EXPECT_EQ(s.systemPassword(), QStringLiteral("1234")); // "12" was kept out by its page
+    EXPECT_EQ(s.extensions[0].mid(2, 2), QByteArray("\x65\x87", 2));
+    EXPECT_EQ(s.extensions[3].mid(2, 2), QByteArray("\x00\x44", 2));
 }
 
 TEST_F(PocketprogOnExchange, FilesHoldWhatWasRead)

@@ -160,6 +160,66 @@ TEST(LcrFolders, TheProgramKeepsTheFoldersInItsSettings)
     EXPECT_TRUE(probe.kept.isEmpty());
 }
 
+// A table slot that names a provider not in use (the chart never fills one so) is
+// refused with its half hour, day and category: nothing of the file is taken.
+TEST_F(Commands, ATableThroughAProviderNotInUseIsRefused)
+{
+    CLcrDocument alfa;
+    alfa.providers[0].name = QStringLiteral("Alfa");
+    alfa.providers[0].prefix = QStringLiteral("1055");
+    alfa.providers[0].List(0).append(LcrBand{LcrTime::Make(8, 0), LcrTime::Make(18, 0), 0.02f});
+    const auto filled = [](quint8 value) {
+        LcrProviderTable rows;
+        for (auto &category : rows)
+            for (auto &day : category)
+                day.fill(value);
+        return rows;
+    };
+    LcrProviderTable lastSlot = filled(0);
+    lastSlot[CategoryMobile][DaySunday][47] = 1;
+    LcrProviderTable unrouted = filled(kNoProvider);
+    unrouted[CategoryLocal][DayWeekday][5] = kNeverComputed;
+    unrouted[CategoryNational][DaySaturday][20] = 0;
+    const struct {
+        const char *name;
+        LcrProviderTable rows;
+        const char *refusal; // after the path; nullptr: opens
+    } cases[] = {
+        {"all3", filled(3), "la tabella assegna la mezz'ora 00:00-00:30 (Feriali, LOCALI) al provider 4"},
+        {"last", lastSlot, "la tabella assegna la mezz'ora 23:30-00:00 (Domenica, CELLULARI) al provider 2"},
+        {"free5", filled(5), "la tabella assegna la mezz'ora 00:00-00:30 (Feriali, LOCALI) al provider 6"},
+        {"unrouted", unrouted, nullptr},
+    };
+    const CLcrDocument before = doc();
+    const LcrProviderTable beforeTable = table();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.filePath(QString::fromLatin1(c.name) + ".lcc");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(LccFile::Encode(alfa, c.rows));
+        f.close();
+        testsupport::clearMessageBoxes();
+        nextFile = path;
+        command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+        if (!c.refusal) {
+            EXPECT_TRUE(messageBoxes().isEmpty());
+            EXPECT_EQ(doc().providers[0].name, QStringLiteral("Alfa"));
+            EXPECT_EQ(table(), c.rows);
+            continue;
+        }
+        ASSERT_EQ(messageBoxes().size(), 1);
+        EXPECT_EQ(messageBoxes()[0].text,
+                  "Il file " + QDir::toNativeSeparators(path) + " non è stato aperto: " + QString::fromUtf8(c.refusal)
+                      + ", che non è in uso. La configurazione corrente non è stata modificata.");
+        for (int p = 0; p < kLcrProviders; ++p) {
+            EXPECT_EQ(doc().providers[p].name, before.providers[p].name) << p;
+            EXPECT_EQ(doc().providers[p].prefix, before.providers[p].prefix) << p;
+        }
+        EXPECT_EQ(table(), beforeTable);
+    }
+}
+
 TEST_F(Commands, ExportWritesTheExchangesTable)
 {
     nextFile = files.filePath("pabx");

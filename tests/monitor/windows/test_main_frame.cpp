@@ -6,6 +6,7 @@
 #include "monitor/windows/LampFieldBar.h"
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"
+#include "monitor/windows/SettingsSheet.h"
 #include "tests/common/WindowInput.h"
 #include "tests/monitor/MonitorTestSupport.h"
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 using namespace monitor;
 
@@ -316,9 +318,16 @@ TEST_F(MonitorWindows, TheSmallViewShrinksTheWindowAndKeepsTheNormalSize)
     EXPECT_LT(frame->width(), normal.width() / 2);
 }
 
+static std::string rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// Sizes no screen has room for, from a settings file edited by hand or damaged, with
+// the window where the user left it: the small view and "Impostazioni" opened from it
+// are wholly on the screen.
 TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
 {
-    // A settings file edited by hand, or damaged: sizes no screen has room for.
     {
         CClampIniFile edited;
         edited.smallView = 1;
@@ -331,12 +340,40 @@ TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
     CClampIniFile &s = monitor->settings;
     ASSERT_EQ(s.smallHeight, 100000);
     QCoreApplication::processEvents();
-    const QSize screen = frame->screen()->availableGeometry().size();
-    for (int horizontal : {1, 0}) {
-        s.horizontal = horizontal;
+    const QRect screen = frame->screen()->availableGeometry();
+    QRect sheet;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        if (dynamic_cast<CCustomPropertysheet *>(&d))
+            sheet = d.frameGeometry();
+    });
+    const struct {
+        const char *name;
+        int horizontal;
+        QPoint placed;
+    } cases[] = {
+        {"horizontal, low", 1, screen.topLeft() + QPoint(40, screen.height() / 2)},
+        {"horizontal, right", 1, screen.topLeft() + QPoint(screen.width() - 100, 0)},
+        {"vertical, right", 0, screen.topLeft() + QPoint(screen.width() / 2, 60)},
+        {"vertical, low", 0, screen.topLeft() + QPoint(0, screen.height() - 50)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.smallView = 0;
         frame->ApplyLayout();
-        EXPECT_LE(frame->frameGeometry().width(), screen.width()) << horizontal;
-        EXPECT_LE(frame->frameGeometry().height(), screen.height()) << horizontal;
+        s.horizontal = c.horizontal;
+        frame->move(c.placed);
+        s.smallView = 1;
+        frame->ApplyLayout();
+        QCoreApplication::processEvents();
+        const QRect placed = frame->frameGeometry();
+        EXPECT_TRUE(screen.contains(placed)) << rectText(placed);
+        // As large as the screen has room for.
+        EXPECT_EQ(c.horizontal ? placed.height() : placed.width(), c.horizontal ? screen.height() : screen.width());
+
+        sheet = QRect();
+        QTest::mouseDClick(frame->LampBar()->Wnd(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitFor([&] { return sheet.isValid(); }));
+        EXPECT_TRUE(screen.contains(sheet)) << rectText(sheet);
     }
     QFile::remove(settingsPath()); // the next test starts without it
 }

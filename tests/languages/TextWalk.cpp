@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -465,6 +466,10 @@ void Walker::walk(const QString &where, const QWidget *w)
         check(where, edit->placeholderText());
     if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
         check(where, spin->specialValueText());
+    // A date is shown in the program's language (month names, order), not Qt's default.
+    if (auto *date = qobject_cast<const QDateTimeEdit *>(w);
+        date && (date->displayedSections() & QDateTimeEdit::DateSections_Mask))
+        check(where, date->text());
     if (auto *status = qobject_cast<const QStatusBar *>(w))
         check(where, status->currentMessage());
     if (auto *tabs = qobject_cast<const QTabBar *>(w)) {

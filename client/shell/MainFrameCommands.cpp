@@ -7,6 +7,7 @@
 // declared for it and puts it into its line here.
 #include "client/shell/MainFrame.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/DockingBar.h"
 #include "client/shell/AppSettingsPages.h"
 #include "client/shell/CaptionBar.h"
@@ -46,19 +47,18 @@ namespace {
 using Handler = void (CMainFrame::*)();
 constexpr int kHardwareParam = 125; // the hardware string, "HW"
 
-
-CMainFrame::ProgramStarter &programStarter()
+platform::Hook<CMainFrame::ProgramStarter> &programStarter()
 {
-    static CMainFrame::ProgramStarter starter = [](const QString &program) {
-        return QProcess::startDetached(program, {});
-    };
-    return starter;
+    static platform::Hook<CMainFrame::ProgramStarter> hook(
+        "CMainFrame::SetProgramStarter", [](const QString &program) { return QProcess::startDetached(program, {}); });
+    return hook;
 }
 
-CMainFrame::DocumentOpener &documentOpener()
+platform::Hook<CMainFrame::DocumentOpener> &documentOpener()
 {
-    static CMainFrame::DocumentOpener opener = [](const QString &path) { return platform::openDocument(path); };
-    return opener;
+    static platform::Hook<CMainFrame::DocumentOpener> hook(
+        "CMainFrame::SetDocumentOpener", [](const QString &path) { return platform::openDocument(path); });
+    return hook;
 }
 
 // A program that plays only a file named on its command line, started alone,
@@ -72,16 +72,12 @@ bool playsWithoutAFile(const QString &program)
 
 CMainFrame::ProgramStarter CMainFrame::SetProgramStarter(ProgramStarter starter)
 {
-    ProgramStarter old = std::move(programStarter());
-    programStarter() = std::move(starter);
-    return old;
+    return programStarter().Set(std::move(starter));
 }
 
 CMainFrame::DocumentOpener CMainFrame::SetDocumentOpener(DocumentOpener opener)
 {
-    DocumentOpener old = std::move(documentOpener());
-    documentOpener() = std::move(opener);
-    return old;
+    return documentOpener().Set(std::move(opener));
 }
 
 void CMainFrame::buildCommandTable()
@@ -290,7 +286,7 @@ void CMainFrame::OnAudioPlayer()
     const QString program = theCfgIniFile().GetAudioPlayerPath();
     const QFileInfo info(program);
     if (!program.isEmpty() && info.isFile() && info.isReadable() && playsWithoutAFile(program)) {
-        programStarter()(program);
+        programStarter().Get()(program);
         return;
     }
     platform::FileDialogRequest request;
@@ -299,7 +295,7 @@ void CMainFrame::OnAudioPlayer()
     const QString path = platform::GetFileName(request);
     if (path.isEmpty())
         return;
-    if (!documentOpener()(path))
+    if (!documentOpener().Get()(path))
         platform::MessageBox(CLocale::Tr(QStringLiteral("Nessun programma può riprodurre il file %1.")).arg(path),
                              CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
 }

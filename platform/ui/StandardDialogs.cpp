@@ -1,5 +1,6 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
@@ -58,10 +59,10 @@ int showRealBox(const MessageBoxRequest &request)
     return result ? result : DefaultButton(request.flags);
 }
 
-FileDialogHandler &fileHandler()
+platform::Hook<FileDialogHandler> &fileHandler()
 {
-    static FileDialogHandler handler;
-    return handler;
+    static platform::Hook<FileDialogHandler> hook("SetFileDialogHandler");
+    return hook;
 }
 
 QStringList showRealFileDialog(const FileDialogRequest &r)
@@ -163,19 +164,17 @@ QStringList ToNameFilters(const QString &filter)
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
 {
-    FileDialogHandler old = std::move(fileHandler());
-    fileHandler() = std::move(handler);
-    return old;
+    return fileHandler().Set(std::move(handler));
 }
 
 QStringList GetFileNames(const FileDialogRequest &request)
 {
-    if (!fileHandler()) {
+    if (!fileHandler().Get()) {
         std::fprintf(stderr, "[%s] file dialog without a handler: cancelled\n",
                      qPrintable(request.title));
         return {};
     }
-    QStringList files = fileHandler()(request);
+    QStringList files = fileHandler().Get()(request);
     if (!request.multiple && files.size() > 1)
         files = files.mid(0, 1);
     if (request.save && !request.defaultExtension.isEmpty()) {

@@ -1,4 +1,5 @@
 // Message boxes and file dialogs: the real boxes' buttons, and the responders.
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"
 
@@ -64,7 +65,8 @@ TEST(MessageBoxes, ThePressedButtonGivesItsId)
 
 TEST(MessageBoxes, InstalledRealBoxRunsAndAnswers)
 {
-    MessageBoxHandler previous = SetMessageBoxHandler({});
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes({});
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs; // the real ones are installed
     InstallStandardDialogs();
     QTimer::singleShot(0, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -73,14 +75,12 @@ TEST(MessageBoxes, InstalledRealBoxRunsAndAnswers)
     });
     const int answer = MessageBox("Salvare le modifiche?", "Veldmark2", MB_YESNO);
     EXPECT_EQ(answer, IDNO);
-    SetMessageBoxHandler(previous);
-    SetFileDialogHandler({});
 }
 
 TEST(FileDialogs, ResponderGetsTheRequestAndSaveAddsTheExtension)
 {
     FileDialogRequest seen;
-    SetFileDialogHandler([&seen](const FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&seen](const FileDialogRequest &r) {
         seen = r;
         return QStringList{"/tmp/config", "/tmp/other.cfg"};
     });
@@ -96,7 +96,6 @@ TEST(FileDialogs, ResponderGetsTheRequestAndSaveAddsTheExtension)
     r.multiple = true;
     EXPECT_EQ(GetFileNames(r), (QStringList{"/tmp/config", "/tmp/other.cfg"}));
 
-    SetFileDialogHandler({});
     EXPECT_TRUE(GetFileName(r).isEmpty()); // without a handler: cancelled, nothing opens
 }
 

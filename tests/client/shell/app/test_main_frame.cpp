@@ -1,6 +1,7 @@
 // The main window: what it shows at start, which commands each session state
 // enables, the status panes, the server's INFO texts in the clients bar, the
 // report windows it finds, and the bars it shows and hides.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 
 #include "platform/widgets/BitmapComboBox.h"
@@ -447,16 +448,16 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     EXPECT_EQ(CCfgIniFile().GetAudioPlayerPath(), QString()) << "no player by default";
     QStringList started, opened, asked;
     bool openerPlays = true;
-    CMainFrame::ProgramStarter previousStarter = CMainFrame::SetProgramStarter([&](const QString &p) {
+    platform::ScopedHook<&CMainFrame::SetProgramStarter> starter([&](const QString &p) {
         started << p;
         return true;
     });
-    CMainFrame::DocumentOpener previousOpener = CMainFrame::SetDocumentOpener([&](const QString &p) {
+    platform::ScopedHook<&CMainFrame::SetDocumentOpener> opener([&](const QString &p) {
         opened << p;
         return openerPlays;
     });
     QString chosen = testsupport::tempRoot() + "/messaggio.wav";
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
         asked << r.filter;
         EXPECT_FALSE(r.save);
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
@@ -500,6 +501,4 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     frame->RouteCommand(ID_AUDIO_PLAYER);
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{QStringLiteral("Nessun programma può riprodurre il file %1.").arg(chosen)});
-    CMainFrame::SetProgramStarter(previousStarter);
-    CMainFrame::SetDocumentOpener(previousOpener);
 }

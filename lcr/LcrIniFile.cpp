@@ -1,5 +1,6 @@
 #include "lcr/LcrIniFile.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
 
@@ -46,5 +47,6 @@ int CLcrIniFile::Write()
 CLcrIniFile &LcrIniFile()
 {
     static CLcrIniFile settings;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("LcrIniFile", [] { settings = CLcrIniFile(); });
     return settings;
 }

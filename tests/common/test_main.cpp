@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@ public:
         // name (which choose folders and profiles), empty private folders, then the
         // objects reset (those that keep a file make it anew there).
         restoreEnvironment();
+        releaseMouseButtons();
         QCoreApplication::setApplicationName(m_applicationName);
         const QString root = tempRoot();
         QDir(root).removeRecursively();
@@ -68,6 +71,20 @@ private:
                 before.PutBack();
             }
         }
+    }
+
+    // A press an earlier case left without its release would read as a drag.
+    static void releaseMouseButtons()
+    {
+        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+        if (held == Qt::NoButton)
+            return;
+        QWidget window;
+        window.resize(10, 10);
+        window.show();
+        for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (held & b)
+                QTest::mouseRelease(&window, b);
     }
 
     void restoreEnvironment()

@@ -265,8 +265,7 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     EXPECT_TRUE(doc->DoFileSave());
 
     // A folder that cannot be written: a message, and no file.
-    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
-        [&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
+    fileDialogs.Set([&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
     EXPECT_FALSE(doc->DoSave({}, true));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile salvare il documento.");
@@ -347,7 +346,7 @@ TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)
     EXPECT_TRUE(view->printed.isEmpty());
     int previews = 0;
     const QString pdf = testsupport::tempRoot() + "/preview.pdf";
-    platform::ScopedHook<&platform::SetPrintPreviewHandler> previews(
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> previewer(
         [&](QPrinter &, const std::function<void(QPrinter *)> &paint, QWidget *) {
             ++previews;
             QPrinter page;

@@ -1,5 +1,8 @@
 // Message boxes and file dialogs: the real boxes' buttons, and the responders.
 #include "platform/core/ProcessWide.h"
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"
 
@@ -65,8 +68,12 @@ TEST(MessageBoxes, ThePressedButtonGivesItsId)
 
 TEST(MessageBoxes, InstalledRealBoxRunsAndAnswers)
 {
-    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes({});
-    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs; // the real ones are installed
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes{platform::MessageBoxHandler()};
+    // The real dialogs are installed.
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs;
+    platform::ScopedHook<&platform::SetColourDialogHandler> colourDialogs;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogs;
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> previews;
     InstallStandardDialogs();
     QTimer::singleShot(0, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -96,6 +103,7 @@ TEST(FileDialogs, ResponderGetsTheRequestAndSaveAddsTheExtension)
     r.multiple = true;
     EXPECT_EQ(GetFileNames(r), (QStringList{"/tmp/config", "/tmp/other.cfg"}));
 
+    fileDialogs.Set({});
     EXPECT_TRUE(GetFileName(r).isEmpty()); // without a handler: cancelled, nothing opens
 }
 

@@ -7,6 +7,7 @@
 #include "client/calllog/SetupPages.h"
 #include "client/editors/LogPrinterPage.h"
 #include "client/shell/AppSettingsPages.h"
+#include "client/shell/MainFrame.h"
 #include "client/tariffs/TariffSheet.h"
 #include "model/ConfigModel.h"
 

@@ -10,6 +10,7 @@
 
 #include "client/calllog/CallLogParts.h"
 #include "platform/widgets/DockingBar.h"
+#include "client/editors/LogPrinterPage.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ConfigModeDlg.h"
@@ -20,6 +21,7 @@
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffSheet.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DocView.h"

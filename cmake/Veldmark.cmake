@@ -47,7 +47,8 @@ function(veldmark_library name)
 endfunction()
 
 # veldmark_test(name LIBRARY lib SOURCES ... DEPS ... [LABELS ...] [E2E]): one GoogleTest
-# executable, each case its own CTest test. Every case carries the label of the library
+# executable, each case its own CTest test, and the whole executable shuffled as the
+# test <name>.shuffled (label shuffled only). Every case carries the label of the library
 # it tests (LIBRARY) and any LABELS; E2E cases run the real Veldmark2 program and carry
 # the label e2e. Cases of a suite whose name ends in "Pictures" are kept for the
 # pictures they write for a person to look at: they carry the label pictures as well.
@@ -76,6 +77,12 @@ function(veldmark_test name)
     "if(${name}_others)\n  set_tests_properties(\${${name}_others} PROPERTIES LABELS \"${labels}\")\nendif()\n"
     "if(${name}_pictures)\n  set_tests_properties(\${${name}_pictures} PROPERTIES LABELS \"${labels};pictures\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # The whole executable once more, its cases in a random order, so state one case
+  # leaves behind for another shows (one case per process hides it). GoogleTest
+  # prints the seed; --gtest_random_seed=<seed> repeats the order.
+  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle)
+  # Started first: each runs as long as many cases together.
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT 1800 COST 10000)
 endfunction()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.

@@ -1,5 +1,6 @@
 #include "lcr/LcrDocument.h"
 
+#include "platform/core/ProcessWide.h"
 #include <QGuiApplication>
 #include <QPalette>
 #include <ctime>
@@ -59,6 +60,7 @@ void CLcrDocument::Reset()
 CLcrDocument &LcrDocument()
 {
     static CLcrDocument doc;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("LcrDocument", [] { doc = CLcrDocument(); });
     return doc;
 }
 

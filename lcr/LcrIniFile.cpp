@@ -1,5 +1,6 @@
 #include "lcr/LcrIniFile.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
 #include "platform/core/Codec.h"
@@ -58,5 +59,6 @@ int CLcrIniFile::Write()
 CLcrIniFile &LcrIniFile()
 {
     static CLcrIniFile settings;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("LcrIniFile", [] { settings = CLcrIniFile(); });
     return settings;
 }

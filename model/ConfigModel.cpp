@@ -1,8 +1,12 @@
 #include "model/ConfigModel.h"
 
+#include "platform/core/ProcessWide.h"
 #include "model/ClientMessages.h"
 #include "model/ModelLocale.h"
 #include "platform/core/AppMessage.h"
+
+#include <algorithm>
+#include <memory>
 
 int g_lineBoardPresent[3] = {0, 0, 0};
 int g_extensionPresent[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -22,6 +26,17 @@ constexpr int kEntryGeneralCall = 23;
 CConfigModel &theConfigModel()
 {
     static CConfigModel model;
+    // The model points into itself (its item list), so it is built anew where it
+    // stands; its modified flag and the boards its hardware string gave go with it.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("theConfigModel", [] {
+        std::destroy_at(&model);
+        std::construct_at(&model);
+        g_configModified = 0;
+        std::fill(std::begin(g_lineBoardPresent), std::end(g_lineBoardPresent), 0);
+        std::fill(std::begin(g_extensionPresent), std::end(g_extensionPresent), 0);
+        g_intercomInterface = 0;
+        g_answeringMachinePresent = 0;
+    });
     return model;
 }
 

@@ -3,7 +3,10 @@
 # too, so they cannot rot), checks the changed lines' format and that every test has
 # a label, builds what the run command builds and checks that it holds every program the
 # README starts, builds the fuzz targets with clang and runs each a moment from its seeds,
-# then runs every test. Usage: scripts/test.sh [ctest options...]
+# then runs every test: each case in a process of its own, and beside them each test
+# executable once whole with its cases shuffled (the tests named <executable>.shuffled,
+# label shuffled; a failure shows the seed, and --gtest_random_seed=<seed> repeats the
+# order). Usage: scripts/test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON

@@ -1,5 +1,6 @@
 #include "server/ServIniFile.h"
 
+#include "platform/core/ProcessWide.h"
 CServIniFile::CServIniFile() : CProgramIniFile(kFileName) {}
 
 int CServIniFile::Load()
@@ -27,5 +28,7 @@ int CServIniFile::Save() const
 CServIniFile &theServIniFile()
 {
     static CServIniFile settings;
+    [[maybe_unused]] static const bool reset =
+        platform::RegisterReset("theServIniFile", [] { settings = CServIniFile(); });
     return settings;
 }

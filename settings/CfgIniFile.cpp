@@ -1,5 +1,6 @@
 #include "settings/CfgIniFile.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/IniFile.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
@@ -29,6 +30,7 @@ IniFile::Header clientHeader()
 CCfgIniFile &theCfgIniFile()
 {
     static CCfgIniFile file;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("theCfgIniFile", [] { file = CCfgIniFile(); });
     return file;
 }
 

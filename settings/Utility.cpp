@@ -1,5 +1,6 @@
 #include "settings/Utility.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -100,18 +101,16 @@ QString CUtility::HelpPath(const QString &page, const QString &language, const Q
 }
 
 namespace {
-CUtility::HelpOpener &helpOpener()
+platform::Hook<CUtility::HelpOpener> &helpOpener()
 {
-    static CUtility::HelpOpener opener;
-    return opener;
+    static platform::Hook<CUtility::HelpOpener> hook("CUtility::SetHelpOpener");
+    return hook;
 }
 } // namespace
 
 CUtility::HelpOpener CUtility::SetHelpOpener(HelpOpener opener)
 {
-    HelpOpener old = helpOpener();
-    helpOpener() = std::move(opener);
-    return old;
+    return helpOpener().Set(std::move(opener));
 }
 
 bool CUtility::ShowHelp(const QString &page)
@@ -129,7 +128,7 @@ bool CUtility::ShowHelp(const QString &page, const QString &language, const QStr
     // tell a missing one.
     if (QFileInfo(path).isFile()) {
         const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        const HelpOpener &opener = helpOpener();
+        const HelpOpener &opener = helpOpener().Get();
         if (opener ? opener(url) : QDesktopServices::openUrl(url))
             return true;
     }

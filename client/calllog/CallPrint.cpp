@@ -1,6 +1,7 @@
 #include "client/calllog/CallPrint.h"
 #include "client/views/PrintElements.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -17,10 +18,10 @@ namespace net {
 namespace CallPrint {
 
 namespace {
-PrinterFactory &factory()
+platform::Hook<PrinterFactory> &factory()
 {
-    static PrinterFactory f;
-    return f;
+    static platform::Hook<PrinterFactory> hook("CallPrint::SetPrinterFactory");
+    return hook;
 }
 
 bool begin(QPainter &p, QPrinter &printer)
@@ -96,15 +97,13 @@ void total(QPainter &p, int left, int right, int y, int lineHeight, double amoun
 
 PrinterFactory SetPrinterFactory(PrinterFactory f)
 {
-    PrinterFactory former = std::move(factory());
-    factory() = std::move(f);
-    return former;
+    return factory().Set(std::move(f));
 }
 
 std::unique_ptr<QPrinter> DefaultPrinter()
 {
-    if (factory())
-        return factory()();
+    if (factory().Get())
+        return factory().Get()();
     auto printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     return printer;
 }

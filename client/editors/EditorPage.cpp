@@ -1,5 +1,6 @@
 #include "client/editors/EditorPage.h"
 
+#include "platform/core/ProcessWide.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
@@ -11,10 +12,10 @@
 namespace net {
 
 namespace {
-CEditorPage::HelpShower &helpShower()
+platform::Hook<CEditorPage::HelpShower> &helpShower()
 {
-    static CEditorPage::HelpShower shower;
-    return shower;
+    static platform::Hook<CEditorPage::HelpShower> hook("CEditorPage::SetHelpShower");
+    return hook;
 }
 } // namespace
 
@@ -31,7 +32,7 @@ void CEditorPage::OnHelp()
 
 void CEditorPage::ShowHelpPage(const QString &page)
 {
-    if (const HelpShower &shower = helpShower())
+    if (const HelpShower &shower = helpShower().Get())
         shower(page);
     else
         CUtility::ShowHelp(page);
@@ -39,9 +40,7 @@ void CEditorPage::ShowHelpPage(const QString &page)
 
 CEditorPage::HelpShower CEditorPage::SetHelpShower(HelpShower shower)
 {
-    HelpShower old = std::move(helpShower());
-    helpShower() = std::move(shower);
-    return old;
+    return helpShower().Set(std::move(shower));
 }
 
 int CEditorPage::AccessLevel()

@@ -1,6 +1,7 @@
 // The general sheet, "Programmazioni generali del centralino" (command 1001): the
 // exchange-wide settings on five pages of ours and the call log's printer page.
 #include "client/editors/ConfigEditors.h"
+#include "platform/core/ProcessWide.h"
 #include "client/editors/LogPrinterPage.h"
 #include "client/editors/Navigator.h"
 #include "client/editors/PageAbilitazioniGenerali.h"
@@ -16,10 +17,10 @@
 namespace net {
 
 namespace {
-LogPrinterPageFactory &logPrinterFactory()
+platform::Hook<LogPrinterPageFactory> &logPrinterFactory()
 {
-    static LogPrinterPageFactory factory;
-    return factory;
+    static platform::Hook<LogPrinterPageFactory> hook("SetLogPrinterPageFactory");
+    return hook;
 }
 
 // A role parameter holds a reference to a numbering-plan entry ("0" and its index);
@@ -45,14 +46,12 @@ std::optional<QString> numberToReference(const QString &number)
 
 LogPrinterPageFactory SetLogPrinterPageFactory(LogPrinterPageFactory factory)
 {
-    LogPrinterPageFactory old = std::move(logPrinterFactory());
-    logPrinterFactory() = std::move(factory);
-    return old;
+    return logPrinterFactory().Set(std::move(factory));
 }
 
 const LogPrinterPageFactory &GetLogPrinterPageFactory()
 {
-    return logPrinterFactory();
+    return logPrinterFactory().Get();
 }
 
 int CConfigEditors::OnGeneralSheet()

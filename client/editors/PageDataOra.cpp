@@ -1,6 +1,7 @@
 #include "client/editors/PageDataOra.h"
 
 #include "client/shell/ConnectionTexts.h"
+#include "platform/core/ProcessWide.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
@@ -24,10 +25,10 @@ const QString kExit = QStringLiteral("*EXIT#");
 constexpr int kButtons[] = {CPageDataOra::IDC_READ_DATE, CPageDataOra::IDC_SEND_DATE, CPageDataOra::IDC_READ_TIME,
                             CPageDataOra::IDC_SEND_TIME};
 
-CPageDataOra::Clock &pcClock()
+platform::Hook<CPageDataOra::Clock> &pcClock()
 {
-    static CPageDataOra::Clock c;
-    return c;
+    static platform::Hook<CPageDataOra::Clock> hook("CPageDataOra::SetClock");
+    return hook;
 }
 
 int twoDigits(const QString &text, int at)
@@ -58,14 +59,12 @@ CPageDataOra::~CPageDataOra()
 
 CPageDataOra::Clock CPageDataOra::SetClock(Clock c)
 {
-    Clock old = std::move(pcClock());
-    pcClock() = std::move(c);
-    return old;
+    return pcClock().Set(std::move(c));
 }
 
 QDateTime CPageDataOra::now()
 {
-    return pcClock() ? pcClock()() : QDateTime::currentDateTime();
+    return pcClock().Get() ? pcClock().Get()() : QDateTime::currentDateTime();
 }
 
 bool CPageDataOra::OnInitDialog()

@@ -1,11 +1,13 @@
 #include "client/link/LogTxRxFile.h"
 
+#include "platform/core/ProcessWide.h"
 #include "wire/ServerMessage.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
 
 #include <QCoreApplication>
-
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace net {
@@ -152,6 +154,17 @@ void CLogTxRxFile::CloseRead()
     m_readOpen = false;
 }
 
+void CLogTxRxFile::Reset()
+{
+    CloseRead();
+    CloseWrite();
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
+    m_flushPending = false;
+    QFile::remove(m_path);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+}
+
 QString CLogTxRxFile::MakePrintable(const char *bytes, int count)
 {
     QString out;
@@ -242,6 +255,7 @@ QStringList CLogTxRxFile::FormatMessage(const ServerMessage &m, bool sent)
 CLogTxRxFile &theLogTxRxFile()
 {
     static CLogTxRxFile file;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("theLogTxRxFile", [] { file.Reset(); });
     return file;
 }
 

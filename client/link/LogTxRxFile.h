@@ -41,6 +41,8 @@ public:
     void CloseRead();
     bool IsWriteOpen() const { return m_writeOpen; }
     bool IsReadOpen() const { return m_readOpen; }
+    // Back to the state it was built in: both sides closed, the file gone.
+    void Reset();
 
     // The log lines of one record: ">> " (sent) or "<< " (received), then the text,
     // the type's label or a hex dump. Passwords are masked. Empty for a raw record

@@ -1,5 +1,6 @@
 #include "client/link/ServerLink.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/link/LogTxRxFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/Codec.h"
@@ -97,6 +98,29 @@ int CServerLink::Close()
     }
     m_connected = false;
     return 1;
+}
+
+void CServerLink::Reset()
+{
+    Close();
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
+    m_unlogged.clear();
+    m_logPassPending = false;
+    m_repliesPosted = false;
+    m_infoQueue.clear();
+    m_replyQueue.clear();
+    m_callLogQueue.clear();
+    m_serverAddress.clear();
+    m_loggedIn = false;
+    m_receiver = nullptr;
+    m_callLogPage = nullptr;
+    m_mainWindow = nullptr;
+    m_printPage = nullptr;
+    m_viewSink = nullptr;
+    // Opens the log anew, empty, as when the link was built.
+    m_trafficLog = false;
+    EnableTrafficLog(true);
 }
 
 bool CServerLink::IsConnected() const
@@ -273,6 +297,7 @@ void CServerLink::writeLogLine(const QString &line)
 CServerLink &theServerLink()
 {
     static CServerLink link;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("theServerLink", [] { link.Reset(); });
     return link;
 }
 

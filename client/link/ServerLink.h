@@ -60,6 +60,9 @@ public:
     void BeginConnect(const QString &host, quint16 port, std::function<void(bool connected)> done);
     bool IsConnecting() const;
     int Close();
+    // Back to the state the program's link is built in: closed, queues and receivers
+    // empty, its traffic log open anew.
+    void Reset();
     bool IsConnected() const;
     bool IsLoggedIn() const { return m_loggedIn; }
     void SetLoggedIn(bool flag) { m_loggedIn = flag; }

@@ -1,21 +1,25 @@
 #include "client/link/SessionControl.h"
 
+#include "platform/core/ProcessWide.h"
+
 namespace net {
 
 namespace {
-CSessionControl *g_sessionControl = nullptr;
+platform::Hook<CSessionControl *> &sessionControl()
+{
+    static platform::Hook<CSessionControl *> hook("SetSessionControl", nullptr);
+    return hook;
 }
+} // namespace
 
 CSessionControl *GetSessionControl()
 {
-    return g_sessionControl;
+    return sessionControl().Get();
 }
 
 CSessionControl *SetSessionControl(CSessionControl *control)
 {
-    CSessionControl *old = g_sessionControl;
-    g_sessionControl = control;
-    return old;
+    return sessionControl().Set(control);
 }
 
 } // namespace net

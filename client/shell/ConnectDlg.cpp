@@ -1,5 +1,6 @@
 #include "client/shell/ConnectDlg.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/shell/ConnectionTexts.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
@@ -24,16 +25,16 @@ namespace {
 
 constexpr int kAnimationIcons[] = {176, 276, 277, 278};
 
-CConnectDlg::LanLister &lanLister()
+platform::Hook<CConnectDlg::LanLister> &lanLister()
 {
-    static CConnectDlg::LanLister lister;
-    return lister;
+    static platform::Hook<CConnectDlg::LanLister> hook("CConnectDlg::SetLanLister");
+    return hook;
 }
 
-CConnectDlg::NetworkBrowser &networkBrowser()
+platform::Hook<CConnectDlg::NetworkBrowser> &networkBrowser()
 {
-    static CConnectDlg::NetworkBrowser browser;
-    return browser;
+    static platform::Hook<CConnectDlg::NetworkBrowser> hook("CConnectDlg::SetNetworkBrowser");
+    return hook;
 }
 
 qint64 g_lastServerPid = 0;
@@ -52,16 +53,12 @@ QString chooseFromMenu(QWidget *button, const QStringList &names)
 
 CConnectDlg::LanLister CConnectDlg::SetLanLister(LanLister lister)
 {
-    LanLister old = std::move(lanLister());
-    lanLister() = std::move(lister);
-    return old;
+    return lanLister().Set(std::move(lister));
 }
 
 CConnectDlg::NetworkBrowser CConnectDlg::SetNetworkBrowser(NetworkBrowser browser)
 {
-    NetworkBrowser old = std::move(networkBrowser());
-    networkBrowser() = std::move(browser);
-    return old;
+    return networkBrowser().Set(std::move(browser));
 }
 
 qint64 CConnectDlg::LastStartedServerPid()
@@ -210,8 +207,8 @@ bool CConnectDlg::SearchLan()
     m_waitDlg.SetMessage(Loc("Creazione lista PC in rete"));
     QStringList list;
     QString ownName, ownAddress;
-    if (lanLister())
-        lanLister()(list, ownName, ownAddress);
+    if (lanLister().Get())
+        lanLister().Get()(list, ownName, ownAddress);
     else
         CUtility::GetLanComputers(list, ownName, ownAddress);
     cfg.SetComputerName(ownName);
@@ -292,7 +289,8 @@ void CConnectDlg::onBrowse()
         UserMessage("Impossibile sfogliare la rete!", platform::MB_ICONSTOP);
         return;
     }
-    const QString chosen = networkBrowser() ? networkBrowser()(m_ui->browse, names) : chooseFromMenu(m_ui->browse, names);
+    const QString chosen =
+        networkBrowser().Get() ? networkBrowser().Get()(m_ui->browse, names) : chooseFromMenu(m_ui->browse, names);
     if (chosen.isEmpty())
         return;
     QComboBox *box = m_ui->address;

@@ -2,6 +2,7 @@
 // flags of the access level and the walk over the open report windows.
 #include "client/shell/MainFrame.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/BitmapComboBox.h"
 #include "platform/widgets/DockingBar.h"
 #include "client/shell/CaptionBar.h"
@@ -28,6 +29,9 @@
 
 namespace net {
 
+// Whether a test put these hooks back (platform::SameHook).
+bool SameHookParts(const ContinuousPrintViews &a, const ContinuousPrintViews &b);
+
 CMainFrame *g_pMainFrame = nullptr;
 int g_fileFormatVersion = 0;
 QString g_phoneBookFileHeader;
@@ -37,17 +41,22 @@ namespace {
 constexpr int kNightServiceState = 35; // "764", "1" while the night service is on
 constexpr int kLineParamsFirst = 238;  // "451" to "453", one per line
 
-ContinuousPrintViews &printViews()
+platform::Hook<ContinuousPrintViews> &printViews()
 {
-    static ContinuousPrintViews views;
-    return views;
+    static platform::Hook<ContinuousPrintViews> hook("SetContinuousPrintViews");
+    return hook;
 }
 
 } // namespace
 
-void SetContinuousPrintViews(ContinuousPrintViews views)
+bool SameHookParts(const ContinuousPrintViews &a, const ContinuousPrintViews &b)
 {
-    printViews() = std::move(views);
+    return platform::SameHook(a.page, b.page) && platform::SameHook(a.setup, b.setup);
+}
+
+ContinuousPrintViews SetContinuousPrintViews(ContinuousPrintViews views)
+{
+    return printViews().Set(std::move(views));
 }
 
 CMainFrame::CMainFrame(CVeldmark2NetApp *app) : m_app(app)
@@ -107,6 +116,10 @@ bool CMainFrame::Create()
     platform::PostAppMessage(this, WM_START_CONNECTION);
 
     // What the system phone-book files carry in their header.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("CMainFrame file formats", [] {
+        g_fileFormatVersion = 0;
+        g_phoneBookFileHeader.clear();
+    });
     g_fileFormatVersion = 1;
     g_phoneBookFileHeader = QStringLiteral("Velto lirna 358 Rubrica di sistema");
 
@@ -164,7 +177,7 @@ bool CMainFrame::createBars()
     if (!m_printBar->Create(this, QSize(200, 150), IDC_BAR, 0))
         return false;
     addDockWidget(Qt::BottomDockWidgetArea, m_printBar);
-    const ContinuousPrintViews &views = printViews();
+    const ContinuousPrintViews &views = printViews().Get();
     auto orEmpty = [](const std::function<QWidget *(QWidget *)> &make) {
         return make ? make : [](QWidget *parent) { return new QWidget(parent); };
     };

@@ -34,7 +34,7 @@ struct ContinuousPrintViews {
     std::function<QWidget *(QWidget *parent)> page;
     std::function<QWidget *(QWidget *parent)> setup;
 };
-void SetContinuousPrintViews(ContinuousPrintViews views);
+ContinuousPrintViews SetContinuousPrintViews(ContinuousPrintViews views);
 
 class CMainFrame : public platform::MDIFrame, public CSessionControl
 {

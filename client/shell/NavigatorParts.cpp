@@ -1,29 +1,28 @@
 #include "client/shell/NavigatorParts.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/shell/MainFrame.h"
 
 namespace net {
 
 namespace {
-NavigatorPartsFactory &factory()
+platform::Hook<NavigatorPartsFactory> &factory()
 {
-    static NavigatorPartsFactory f;
-    return f;
+    static platform::Hook<NavigatorPartsFactory> hook("SetNavigatorPartsFactory");
+    return hook;
 }
 } // namespace
 
 NavigatorPartsFactory SetNavigatorPartsFactory(NavigatorPartsFactory f)
 {
-    NavigatorPartsFactory old = std::move(factory());
-    factory() = std::move(f);
-    return old;
+    return factory().Set(std::move(f));
 }
 
 CNavigatorParts *NavigatorPartsOf(CMainFrame &frame)
 {
     if (auto *parts = frame.findChild<CNavigatorParts *>(QString(), Qt::FindDirectChildrenOnly))
         return parts;
-    return factory() ? factory()(frame) : nullptr;
+    return factory().Get() ? factory().Get()(frame) : nullptr;
 }
 
 } // namespace net

@@ -1,5 +1,6 @@
 #include "client/shell/TariffParts.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/NavigatorParts.h"
@@ -8,24 +9,33 @@
 
 namespace net {
 
+// Whether a test put these hooks back (platform::SameHook).
+bool SameHookParts(const TariffParts &a, const TariffParts &b);
+
 namespace {
-TariffParts &parts()
+platform::Hook<TariffParts> &parts()
 {
-    static TariffParts p;
-    return p;
+    static platform::Hook<TariffParts> hook("SetTariffParts");
+    return hook;
 }
 } // namespace
 
+bool SameHookParts(const TariffParts &a, const TariffParts &b)
+{
+    return platform::SameHook(a.logTariffIcon, b.logTariffIcon)
+        && platform::SameHook(a.runLogTariffSheet, b.runLogTariffSheet)
+        && platform::SameHook(a.fetchFromServer, b.fetchFromServer)
+        && platform::SameHook(a.sendToServer, b.sendToServer) && platform::SameHook(a.saveAs, b.saveAs);
+}
+
 TariffParts SetTariffParts(TariffParts p)
 {
-    TariffParts old = std::move(parts());
-    parts() = std::move(p);
-    return old;
+    return parts().Set(std::move(p));
 }
 
 const TariffParts &GetTariffParts()
 {
-    return parts();
+    return parts().Get();
 }
 
 // The folder "Centralino": the configuration editors fill it with every item, the
@@ -39,26 +49,26 @@ void CMainFrame::FillNavCentralino()
     const QString caption = CLocale::Tr(QStringLiteral("Centralino"));
     m_navigator->RemoveSectionItems(caption, caption);
     const int folder = m_navigator->FindFolder(caption);
-    if (folder >= 0 && parts().logTariffIcon)
-        m_navigator->AddItem(CLocale::Tr(QStringLiteral("Gestione Log")), parts().logTariffIcon(), 0, ID_NAV_LOG_TARIFF,
-                             folder);
+    if (folder >= 0 && parts().Get().logTariffIcon)
+        m_navigator->AddItem(CLocale::Tr(QStringLiteral("Gestione Log")), parts().Get().logTariffIcon(), 0,
+                             ID_NAV_LOG_TARIFF, folder);
 }
 
 void CMainFrame::OnLogTariffSheet()
 {
-    if (parts().runLogTariffSheet)
-        parts().runLogTariffSheet(this);
+    if (parts().Get().runLogTariffSheet)
+        parts().Get().runLogTariffSheet(this);
 }
 
 void CMainFrame::FetchTariffFile()
 {
-    if (parts().fetchFromServer)
-        parts().fetchFromServer(this);
+    if (parts().Get().fetchFromServer)
+        parts().Get().fetchFromServer(this);
 }
 
 bool CMainFrame::SaveTariffFile()
 {
-    return parts().saveAs && parts().saveAs(this);
+    return parts().Get().saveAs && parts().Get().saveAs(this);
 }
 
 } // namespace net

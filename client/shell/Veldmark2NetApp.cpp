@@ -62,6 +62,8 @@ CVeldmark2NetApp::~CVeldmark2NetApp()
 {
     m_frame.reset();
     platform::RecentFileList::Install(nullptr);
+    if (m_formerFolders)
+        platform::SetFolderMemory(std::move(*m_formerFolders));
     if (g_app == this)
         g_app = nullptr;
 }
@@ -109,9 +111,11 @@ bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show)
     m_recentFiles.Load();
     platform::RecentFileList::Install(&m_recentFiles);
     // Each kind of file's dialog opens where that kind was last picked.
-    platform::SetFolderMemory(
+    const platform::FolderMemory former = platform::SetFolderMemory(
         {[](const QString &kind) { return theCfgIniFile().GetLastFolder(kind); },
          [](const QString &kind, const QString &folder) { theCfgIniFile().SetLastFolder(kind, folder); }});
+    if (!m_formerFolders)
+        m_formerFolders = former;
     RegisterParts();
 
     m_frame = std::make_unique<CMainFrame>(this);

@@ -4,9 +4,11 @@
 // list, the About box and the reload of the translated main menu.
 #include "platform/ui/DocView.h"
 #include "platform/ui/RecentFileList.h"
+#include "platform/ui/StandardDialogs.h"
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace net {
@@ -67,6 +69,7 @@ private:
     std::vector<std::unique_ptr<platform::DocTemplate>> m_templates;
     std::unique_ptr<CMainFrame> m_frame;
     platform::RecentFileList m_recentFiles;
+    std::optional<platform::FolderMemory> m_formerFolders; // put back when the program object goes
 };
 
 // The running application object; null when there is none.

@@ -1,5 +1,6 @@
 #include "client/tariffs/PageFasceProvider.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/ColourListBox.h"
 #include "platform/widgets/IconButton.h"
@@ -36,10 +37,10 @@ constexpr int kDeleteKey = 46; // VK_DELETE
 const controls::COLORREF kRed = controls::RGB(255, 0, 0);
 const controls::COLORREF kPaleRed = controls::RGB(232, 128, 128);
 
-CPageFasceProvider::MenuRunner &menuRunner()
+platform::Hook<CPageFasceProvider::MenuRunner> &menuRunner()
 {
-    static CPageFasceProvider::MenuRunner runner;
-    return runner;
+    static platform::Hook<CPageFasceProvider::MenuRunner> hook("CPageFasceProvider::SetMenuRunner");
+    return hook;
 }
 
 QString quoted(const QString &text)
@@ -103,9 +104,7 @@ int CPageFasceProvider::SetLocalPrefix(const QString &prefix)
 
 CPageFasceProvider::MenuRunner CPageFasceProvider::SetMenuRunner(MenuRunner runner)
 {
-    MenuRunner old = std::move(menuRunner());
-    menuRunner() = std::move(runner);
-    return old;
+    return menuRunner().Set(std::move(runner));
 }
 
 int CPageFasceProvider::SelectedDay() const
@@ -886,7 +885,7 @@ void CPageFasceProvider::onRename(int source)
 
 void CPageFasceProvider::runMenu(QMenu &menu, const QPoint &globalPos)
 {
-    QAction *chosen = menuRunner() ? menuRunner()(&menu, globalPos) : menu.exec(globalPos);
+    QAction *chosen = menuRunner().Get() ? menuRunner().Get()(&menu, globalPos) : menu.exec(globalPos);
     if (chosen && platform::ControlId(chosen))
         SendCommand(platform::ControlId(chosen));
 }

@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffPrint.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/tariffs/TariffMessages.h"
 #include "client/views/PrintReport.h"
 #include "client/views/FatherClassView.h"
@@ -42,10 +43,10 @@ QString bandTime(const QTime &t)
     return QString::asprintf("%02d:%02d", t.hour(), t.minute());
 }
 
-PrinterFactory &factory()
+platform::Hook<PrinterFactory> &factory()
 {
-    static PrinterFactory f;
-    return f;
+    static platform::Hook<PrinterFactory> hook("TariffPrint::SetPrinterFactory");
+    return hook;
 }
 
 } // namespace
@@ -192,15 +193,13 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
 
 PrinterFactory SetPrinterFactory(PrinterFactory f)
 {
-    PrinterFactory old = std::move(factory());
-    factory() = std::move(f);
-    return old;
+    return factory().Set(std::move(f));
 }
 
 std::unique_ptr<QPrinter> DefaultPrinter()
 {
-    if (factory())
-        return factory()();
+    if (factory().Get())
+        return factory().Get()();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;

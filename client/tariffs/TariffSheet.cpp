@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffSheet.h"
 
+#include "platform/core/ProcessWide.h"
 #include "client/link/ServerLink.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffMessages.h"
@@ -48,23 +49,21 @@ int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::Proper
 namespace tariffs {
 
 namespace {
-LogPageFactory &logPageFactory()
+platform::Hook<LogPageFactory> &logPageFactory()
 {
-    static LogPageFactory factory;
-    return factory;
+    static platform::Hook<LogPageFactory> hook("tariffs::SetLogPageFactory");
+    return hook;
 }
 } // namespace
 
 LogPageFactory SetLogPageFactory(LogPageFactory factory)
 {
-    LogPageFactory former = std::move(logPageFactory());
-    logPageFactory() = std::move(factory);
-    return former;
+    return logPageFactory().Set(std::move(factory));
 }
 
 std::unique_ptr<platform::PropertyPage> MakeLogPage()
 {
-    return logPageFactory() ? logPageFactory()() : nullptr;
+    return logPageFactory().Get() ? logPageFactory().Get()() : nullptr;
 }
 
 } // namespace tariffs

@@ -1,5 +1,6 @@
 #include "client/views/FatherClassView.h"
 
+#include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "model/ClientMessages.h"
 #include "model/ConfigModel.h"
@@ -18,10 +19,10 @@ namespace {
 // The header lines of the printouts: general parameters 118 to 120.
 constexpr int kHeaderLineParams[] = {118, 119, 120};
 
-std::function<void()> &menuReloader()
+platform::Hook<std::function<void()>> &menuReloader()
 {
-    static std::function<void()> reloader;
-    return reloader;
+    static platform::Hook<std::function<void()>> hook("CFatherClassView::SetMenuReloader");
+    return hook;
 }
 
 } // namespace
@@ -30,15 +31,15 @@ CFatherClassView::CFatherClassView(QWidget *parent) : platform::ListView(parent)
 
 CFatherClassView::~CFatherClassView() = default;
 
-void CFatherClassView::SetMenuReloader(std::function<void()> reloader)
+std::function<void()> CFatherClassView::SetMenuReloader(std::function<void()> reloader)
 {
-    menuReloader() = std::move(reloader);
+    return menuReloader().Set(std::move(reloader));
 }
 
 void CFatherClassView::ReloadMainMenu()
 {
-    if (menuReloader())
-        menuReloader()();
+    if (menuReloader().Get())
+        menuReloader().Get()();
 }
 
 void CFatherClassView::SetSpoolFileName(const QString &name)

@@ -48,7 +48,7 @@ public:
     static void AddPageDecorations(CPrintReport &report, const CCfgIniFile &settings);
 
     // What reloads the main window's translated menu; the application sets it.
-    static void SetMenuReloader(std::function<void()> reloader);
+    static std::function<void()> SetMenuReloader(std::function<void()> reloader);
     static void ReloadMainMenu();
 
 protected:

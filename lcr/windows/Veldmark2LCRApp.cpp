@@ -17,13 +17,16 @@ CVeldmark2LCRApp::CVeldmark2LCRApp()
     CLcrIniFile &settings = LcrIniFile();
     settings.Read();
     settings.languageCopy = settings.language;
-    platform::SetFolderMemory(
+    m_formerFolders = platform::SetFolderMemory(
         {[](const QString &kind) { return LcrIniFile().lastFolders.value(kind); },
          [](const QString &kind, const QString &folder) { LcrIniFile().lastFolders.insert(kind, folder); }});
     CLocale::SetProgramDefaults(settings.language, QString::fromLatin1(kLocaleFile));
 }
 
-CVeldmark2LCRApp::~CVeldmark2LCRApp() = default;
+CVeldmark2LCRApp::~CVeldmark2LCRApp()
+{
+    platform::SetFolderMemory(std::move(m_formerFolders));
+}
 
 bool CVeldmark2LCRApp::InitInstance()
 {

@@ -1,6 +1,8 @@
 #pragma once
 // The LCR editor as a program: the record is reset and the settings read before the
 // main window exists; the window runs modally; the settings are written at the end.
+#include "platform/ui/StandardDialogs.h"
+
 #include <memory>
 
 namespace lcr {
@@ -27,6 +29,8 @@ public:
 
 private:
     std::unique_ptr<CVeldmark2LCRDlg> m_dialog;
+    platform::FolderMemory m_formerFolders; // put back when the program object goes
+
 };
 
 } // namespace lcr

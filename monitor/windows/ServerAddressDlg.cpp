@@ -6,6 +6,7 @@
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"
 #include "monitor/windows/MonitorTexts.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/core/Profile.h"
 #include "platform/core/System.h"
 #include "platform/ui/LocaleUi.h"
@@ -17,6 +18,9 @@
 #include <QRegularExpressionValidator>
 
 namespace monitor {
+
+// Whether a test put these hooks back (platform::SameHook).
+bool SameHookParts(const CServerAddressDlg::Environment &a, const CServerAddressDlg::Environment &b);
 
 namespace {
 const QString kSection = QStringLiteral("CONFIGURATION");
@@ -57,23 +61,33 @@ CServerAddressDlg::Environment defaultEnvironment()
     };
     return e;
 }
+
+platform::Hook<CServerAddressDlg::Environment> &environmentHook()
+{
+    static platform::Hook<CServerAddressDlg::Environment> hook("CServerAddressDlg::SetEnvironmentForTests",
+                                                               defaultEnvironment());
+    return hook;
+}
 } // namespace
 
-CServerAddressDlg::Environment &CServerAddressDlg::environment()
+bool SameHookParts(const CServerAddressDlg::Environment &a, const CServerAddressDlg::Environment &b)
 {
-    static Environment e = defaultEnvironment();
-    return e;
+    return platform::SameHook(a.lanComputers, b.lanComputers) && platform::SameHook(a.localHost, b.localHost)
+        && platform::SameHook(a.startServer, b.startServer) && platform::SameHook(a.browse, b.browse);
+}
+
+const CServerAddressDlg::Environment &CServerAddressDlg::environment()
+{
+    return environmentHook().Get();
 }
 
 CServerAddressDlg::Environment CServerAddressDlg::SetEnvironmentForTests(Environment given)
 {
-    Environment old = environment();
     const Environment fallback = defaultEnvironment();
-    environment() = {given.lanComputers ? given.lanComputers : fallback.lanComputers,
-                     given.localHost ? given.localHost : fallback.localHost,
-                     given.startServer ? given.startServer : fallback.startServer,
-                     given.browse ? given.browse : fallback.browse};
-    return old;
+    return environmentHook().Set({given.lanComputers ? given.lanComputers : fallback.lanComputers,
+                                  given.localHost ? given.localHost : fallback.localHost,
+                                  given.startServer ? given.startServer : fallback.startServer,
+                                  given.browse ? given.browse : fallback.browse});
 }
 
 CServerAddressDlg::CServerAddressDlg(CMonitorLink &link, QWidget *parent)

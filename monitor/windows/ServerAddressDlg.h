@@ -66,7 +66,7 @@ public:
     void OnTimer(int id) override;
 
 private:
-    static Environment &environment();
+    static const Environment &environment();
     void selectSaved(const QString &saved);
     void showIcon(int id);
     void browse();

@@ -1,5 +1,6 @@
 #include "platform/core/Locale.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/core/SqliteDb.h"
 #include "platform/core/System.h"
 
@@ -22,9 +23,16 @@ struct ProgramDefaults {
     QString language = QStringLiteral("Italiano");
     QString fileName = QStringLiteral("LocaleCfg.loc");
 };
+void installQtTranslation(const QString &language);
+
 ProgramDefaults &defaults()
 {
     static ProgramDefaults d;
+    // Back to Qt's own English texts, as before any program language was set.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("CLocale::SetProgramDefaults", [] {
+        installQtTranslation(QString());
+        d = ProgramDefaults();
+    });
     return d;
 }
 
@@ -112,6 +120,8 @@ namespace {
 QHash<QString, std::shared_ptr<CLocale::SharedTable>> &openDatabases()
 {
     static QHash<QString, std::shared_ptr<CLocale::SharedTable>> dbs;
+    // The copies live in the data folder, which a test empties between cases.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("CLocale shared databases", [] { dbs.clear(); });
     return dbs;
 }
 

@@ -1,13 +1,14 @@
 #include "platform/core/MessageBox.h"
 
+#include "platform/core/ProcessWide.h"
 #include <cstdio>
 
 namespace platform {
 namespace {
-MessageBoxHandler &handler()
+platform::Hook<MessageBoxHandler> &handler()
 {
-    static MessageBoxHandler h;
-    return h;
+    static platform::Hook<MessageBoxHandler> hook("SetMessageBoxHandler");
+    return hook;
 }
 } // namespace
 
@@ -25,17 +26,15 @@ int DefaultButton(unsigned flags)
 int MessageBox(const QString &text, const QString &title, unsigned flags)
 {
     const MessageBoxRequest request{text, title, flags};
-    if (handler())
-        return handler()(request);
+    if (handler().Get())
+        return handler().Get()(request);
     std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
     return DefaultButton(flags);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
 {
-    MessageBoxHandler old = std::move(handler());
-    handler() = std::move(h);
-    return old;
+    return handler().Set(std::move(h));
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/ui/ColourButton.h"
 
+#include "platform/core/ProcessWide.h"
 #include <QColorDialog>
 #include <QPainter>
 #include <QStyle>
@@ -8,27 +9,25 @@
 
 namespace platform {
 namespace {
-ColourDialogHandler &colourHandler()
+platform::Hook<ColourDialogHandler> &colourHandler()
 {
-    static ColourDialogHandler handler;
-    return handler;
+    static platform::Hook<ColourDialogHandler> hook("SetColourDialogHandler");
+    return hook;
 }
 } // namespace
 
 ColourDialogHandler SetColourDialogHandler(ColourDialogHandler handler)
 {
-    ColourDialogHandler old = std::move(colourHandler());
-    colourHandler() = std::move(handler);
-    return old;
+    return colourHandler().Set(std::move(handler));
 }
 
 QColor ChooseColour(const QColor &initial, QWidget *parent)
 {
-    if (!colourHandler()) {
+    if (!colourHandler().Get()) {
         std::fprintf(stderr, "colour dialog without a handler: cancelled\n");
         return {};
     }
-    return colourHandler()(initial, parent);
+    return colourHandler().Get()(initial, parent);
 }
 
 QColor ShowColourDialog(const QColor &initial, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/OnScreen.h"
 #include "platform/ui/Settled.h"
@@ -13,10 +14,10 @@
 
 namespace platform {
 namespace {
-Dialog::ModalResponder &modalResponder()
+platform::Hook<Dialog::ModalResponder> &modalResponder()
 {
-    static Dialog::ModalResponder responder;
-    return responder;
+    static platform::Hook<Dialog::ModalResponder> hook("Dialog::SetModalResponder");
+    return hook;
 }
 } // namespace
 
@@ -32,9 +33,7 @@ Dialog::~Dialog()
 
 Dialog::ModalResponder Dialog::SetModalResponder(ModalResponder responder)
 {
-    ModalResponder old = std::move(modalResponder());
-    modalResponder() = std::move(responder);
-    return old;
+    return modalResponder().Set(std::move(responder));
 }
 
 bool Dialog::EnsureInitialized()
@@ -99,7 +98,7 @@ int Dialog::DoModal()
     EnsureInitialized();
     if (m_ended) // OnInitDialog may end the dialog at once
         return m_result;
-    if (ModalResponder responder = modalResponder()) {
+    if (ModalResponder responder = modalResponder().Get()) {
         show();
         responder(*this);
         if (!m_ended)

@@ -1,5 +1,6 @@
 #include "platform/ui/DocView.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinter>
+#include <memory>
 #include <QSaveFile>
 #include <QStyle>
 
@@ -21,40 +23,42 @@ namespace platform {
 // ---------------------------------------------------------------- main window, printing seams
 
 namespace {
-QPointer<QWidget> &mainWindow()
+platform::Hook<QPointer<QWidget>> &mainWindow()
 {
-    static QPointer<QWidget> w;
-    return w;
+    static platform::Hook<QPointer<QWidget>> hook("SetMainWindow");
+    return hook;
 }
 
-PrintPreviewHandler &printPreviewHandler()
+platform::Hook<PrintPreviewHandler> &printPreviewHandler()
 {
-    static PrintPreviewHandler h;
-    return h;
+    static platform::Hook<PrintPreviewHandler> hook("SetPrintPreviewHandler");
+    return hook;
 }
 } // namespace
 
 void SetMainWindow(QWidget *window)
 {
-    mainWindow() = window;
+    mainWindow().Set(window);
 }
 
 QWidget *MainWindow()
 {
-    return mainWindow();
+    return mainWindow().Get();
 }
 
 PrintPreviewHandler SetPrintPreviewHandler(PrintPreviewHandler handler)
 {
-    PrintPreviewHandler old = std::move(printPreviewHandler());
-    printPreviewHandler() = std::move(handler);
-    return old;
+    return printPreviewHandler().Set(std::move(handler));
 }
 
 QPrinter &DefaultPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    static std::unique_ptr<QPrinter> printer;
+    // A fresh printer: a test's output file or page set-up does not reach the next one.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("DefaultPrinter", [] { printer.reset(); });
+    if (!printer)
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer;
 }
 
 // ---------------------------------------------------------------- Archive
@@ -380,20 +384,21 @@ bool View::OnFilePrint(bool direct)
 
 bool View::OnFilePrintPreview()
 {
-    if (!printPreviewHandler())
+    if (!printPreviewHandler().Get())
         return false;
     PrintJob job;
     job.preview = true;
     job.printer = &DefaultPrinter();
     if (!OnPreparePrinting(job))
         return false;
-    printPreviewHandler()(*job.printer,
-                          [this](QPrinter *printer) {
-                              PrintJob page;
-                              page.preview = true;
-                              PrintPages(*printer, page);
-                          },
-                          m_self);
+    printPreviewHandler().Get()(
+        *job.printer,
+        [this](QPrinter *printer) {
+            PrintJob page;
+            page.preview = true;
+            PrintPages(*printer, page);
+        },
+        m_self);
     return true;
 }
 

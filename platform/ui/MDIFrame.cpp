@@ -1,5 +1,6 @@
 #include "platform/ui/MDIFrame.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/Settled.h"
@@ -22,6 +23,7 @@ namespace {
 QString &iconPrefix()
 {
     static QString prefix;
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("SetIconResourcePrefix", [] { prefix.clear(); });
     return prefix;
 }
 constexpr char kRouted[] = "commandRouted";

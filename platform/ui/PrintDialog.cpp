@@ -1,31 +1,30 @@
 #include "platform/ui/PrintDialog.h"
 
+#include "platform/core/ProcessWide.h"
 #include <QPrintDialog>
 #include <cstdio>
 
 namespace platform {
 namespace {
-PrintDialogHandler &printHandler()
+platform::Hook<PrintDialogHandler> &printHandler()
 {
-    static PrintDialogHandler handler;
-    return handler;
+    static platform::Hook<PrintDialogHandler> hook("SetPrintDialogHandler");
+    return hook;
 }
 } // namespace
 
 PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler)
 {
-    PrintDialogHandler old = std::move(printHandler());
-    printHandler() = std::move(handler);
-    return old;
+    return printHandler().Set(std::move(handler));
 }
 
 bool RunPrintDialog(QPrinter &printer, QWidget *parent)
 {
-    if (!printHandler()) {
+    if (!printHandler().Get()) {
         std::fprintf(stderr, "print dialog without a handler: cancelled\n");
         return false;
     }
-    return printHandler()(printer, parent);
+    return printHandler().Get()(printer, parent);
 }
 
 bool ShowPrintDialog(QPrinter &printer, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "platform/ui/RecentFileList.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Controls.h"
@@ -19,6 +20,8 @@ RecentFileList::RecentFileList(const QString &program, int size) : m_program(pro
 
 void RecentFileList::Install(RecentFileList *list)
 {
+    // A list a test installed and dropped is never reached from the next one.
+    [[maybe_unused]] static const bool reset = RegisterReset("RecentFileList::Install", [] { g_installed = nullptr; });
     g_installed = list;
 }
 

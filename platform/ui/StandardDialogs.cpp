@@ -1,5 +1,6 @@
 #include "platform/ui/StandardDialogs.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
@@ -59,16 +60,16 @@ int showRealBox(const MessageBoxRequest &request)
     return result ? result : DefaultButton(request.flags);
 }
 
-FileDialogHandler &fileHandler()
+platform::Hook<FileDialogHandler> &fileHandler()
 {
-    static FileDialogHandler handler;
-    return handler;
+    static platform::Hook<FileDialogHandler> hook("SetFileDialogHandler");
+    return hook;
 }
 
-FolderMemory &folderMemory()
+platform::Hook<FolderMemory> &folderMemory()
 {
-    static FolderMemory memory;
-    return memory;
+    static platform::Hook<FolderMemory> hook("SetFolderMemory");
+    return hook;
 }
 
 bool hasFolder(const QString &fileName)
@@ -175,31 +176,34 @@ QStringList ToNameFilters(const QString &filter)
 
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler)
 {
-    FileDialogHandler old = std::move(fileHandler());
-    fileHandler() = std::move(handler);
-    return old;
+    return fileHandler().Set(std::move(handler));
 }
 
-void SetFolderMemory(FolderMemory memory)
+bool SameHookParts(const FolderMemory &a, const FolderMemory &b)
 {
-    folderMemory() = std::move(memory);
+    return SameHook(a.get, b.get) && SameHook(a.set, b.set);
+}
+
+FolderMemory SetFolderMemory(FolderMemory memory)
+{
+    return folderMemory().Set(std::move(memory));
 }
 
 QStringList GetFileNames(const FileDialogRequest &asked)
 {
     FileDialogRequest request = asked;
-    const FolderMemory &memory = folderMemory();
+    const FolderMemory &memory = folderMemory().Get();
     const bool remembered = !request.kind.isEmpty() && memory.get && memory.set;
     if (remembered && request.folder.isEmpty() && !hasFolder(request.fileName)) {
         const QString last = memory.get(request.kind);
         request.folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
     }
-    if (!fileHandler()) {
+    if (!fileHandler().Get()) {
         std::fprintf(stderr, "[%s] file dialog without a handler: cancelled\n",
                      qPrintable(request.title));
         return {};
     }
-    QStringList files = fileHandler()(request);
+    QStringList files = fileHandler().Get()(request);
     if (!request.multiple && files.size() > 1)
         files = files.mid(0, 1);
     if (request.save && !request.defaultExtension.isEmpty()) {

@@ -53,7 +53,10 @@ struct FolderMemory {
     std::function<QString(const QString &kind)> get;
     std::function<void(const QString &kind, const QString &folder)> set;
 };
-void SetFolderMemory(FolderMemory memory);
+// Returns the former memory.
+FolderMemory SetFolderMemory(FolderMemory memory);
+// Whether two memories are the same hooks (for the tests' check that hooks are back).
+bool SameHookParts(const FolderMemory &a, const FolderMemory &b);
 // The real dialog for a request, not yet shown.
 std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request);
 // "Desc|*.a;*.b|..." as Qt name filters ("Desc (*.a *.b)").

@@ -1,14 +1,15 @@
 #include "platform/ui/WindowTimers.h"
 
+#include "platform/core/ProcessWide.h"
 #include <QObject>
 #include <QTimer>
 
 namespace platform {
 namespace {
-bool &manualFlag()
+platform::Hook<bool> &manualFlag()
 {
-    static bool manual = false;
-    return manual;
+    static platform::Hook<bool> hook("WindowTimers::SetManual", false);
+    return hook;
 }
 } // namespace
 
@@ -23,14 +24,14 @@ WindowTimers::~WindowTimers()
         delete entry.timer;
 }
 
-void WindowTimers::SetManual(bool manual)
+bool WindowTimers::SetManual(bool manual)
 {
-    manualFlag() = manual;
+    return manualFlag().Set(manual);
 }
 
 bool WindowTimers::IsManual()
 {
-    return manualFlag();
+    return manualFlag().Get();
 }
 
 bool WindowTimers::SetTimer(int id, int intervalMs)

@@ -34,7 +34,7 @@ public:
     bool Fire(int id);
 
     // Process-wide: while manual, no timer elapses by itself.
-    static void SetManual(bool manual);
+    static bool SetManual(bool manual);
     static bool IsManual();
 
 private:

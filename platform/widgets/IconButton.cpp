@@ -1,5 +1,6 @@
 #include "platform/widgets/IconButton.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/TranslatedMenu.h"
 #include "platform/core/AppMessage.h"
 
@@ -16,10 +17,11 @@
 using namespace controls;
 
 namespace {
-CIconButton::PopupRunner &popupRunner()
+platform::Hook<CIconButton::PopupRunner> &popupRunner()
 {
-    static CIconButton::PopupRunner runner = [](QMenu *menu, const QPoint &pos) { return menu->exec(pos); };
-    return runner;
+    static platform::Hook<CIconButton::PopupRunner> hook(
+        "CIconButton::SetPopupRunner", [](QMenu *menu, const QPoint &pos) { return menu->exec(pos); });
+    return hook;
 }
 
 QPixmap loadScaled(const QString &path, QSize size)
@@ -51,9 +53,7 @@ QImage mapColours(const QImage &image, F f)
 
 CIconButton::PopupRunner CIconButton::SetPopupRunner(PopupRunner runner)
 {
-    PopupRunner old = popupRunner();
-    popupRunner() = std::move(runner);
-    return old;
+    return popupRunner().Set(std::move(runner));
 }
 
 CIconButton::CIconButton(QWidget *parent)
@@ -287,7 +287,7 @@ void CIconButton::onClicked()
         platform::AppMessageEvent e(m_callbackMessage, qintptr(sub), m_callbackLParam);
         QCoreApplication::sendEvent(m_callbackWindow, &e);
     }
-    QAction *chosen = popupRunner()(sub, mapToGlobal(QPoint(0, height())));
+    QAction *chosen = popupRunner().Get()(sub, mapToGlobal(QPoint(0, height())));
     m_menuOpen = false;
     update();
     if (chosen) {

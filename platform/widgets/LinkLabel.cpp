@@ -1,5 +1,6 @@
 #include "platform/widgets/LinkLabel.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 
@@ -24,18 +25,16 @@ int defaultOpen(const QString &target)
     return 31;
 }
 
-CLinkLabel::Opener &opener()
+platform::Hook<CLinkLabel::Opener> &opener()
 {
-    static CLinkLabel::Opener o = defaultOpen;
-    return o;
+    static platform::Hook<CLinkLabel::Opener> hook("CLinkLabel::SetOpener", defaultOpen);
+    return hook;
 }
 } // namespace
 
 CLinkLabel::Opener CLinkLabel::SetOpener(Opener o)
 {
-    Opener old = opener();
-    opener() = o ? std::move(o) : Opener(defaultOpen);
-    return old;
+    return opener().Set(o ? std::move(o) : Opener(defaultOpen));
 }
 
 CLinkLabel::CLinkLabel(QWidget *parent)
@@ -167,7 +166,7 @@ bool CLinkLabel::Open()
 {
     m_mouseOver = false;
     applyFont();
-    const int result = opener()(m_target);
+    const int result = opener().Get()(m_target);
     if (result > 32) {
         SetVisited(true);
         return true;

@@ -1,5 +1,6 @@
 #include "server/windows/ComDlg.h"
 
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/LocaleUi.h"
 #include "server/windows/ComPorts.h"
 #include "ui_CComDlg.h"
@@ -9,10 +10,10 @@
 namespace server {
 
 namespace {
-CComDlg::PortProbe &portProbe()
+platform::Hook<CComDlg::PortProbe> &portProbe()
 {
-    static CComDlg::PortProbe probe;
-    return probe;
+    static platform::Hook<CComDlg::PortProbe> hook("CComDlg::SetPortProbeForTests");
+    return hook;
 }
 } // namespace
 
@@ -25,9 +26,7 @@ CComDlg::~CComDlg() = default;
 
 CComDlg::PortProbe CComDlg::SetPortProbeForTests(PortProbe probe)
 {
-    PortProbe old = std::move(portProbe());
-    portProbe() = std::move(probe);
-    return old;
+    return portProbe().Set(std::move(probe));
 }
 
 bool CComDlg::OnInitDialog()
@@ -35,8 +34,8 @@ bool CComDlg::OnInitDialog()
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
     QList<int> ports;
-    if (portProbe())
-        ports = portProbe()();
+    if (portProbe().Get())
+        ports = portProbe().Get()();
     else
         CServerUtility::EnumerateComPorts(ports);
     QComboBox *combo = Item<QComboBox>(IDC_PORTS);

@@ -581,7 +581,7 @@ QString ClassName(const QWidget *window)
 
 Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(where)
 {
-    m_formerResponder = platform::Dialog::SetModalResponder([this](platform::Dialog &d) {
+    m_responder.Set([this](platform::Dialog &d) {
         const QString name = m_where + QStringLiteral(" / ") + ClassName(&d);
         m_opened << ClassName(&d);
         // Every page of a sheet is opened first, so each shows its translated texts.
@@ -602,12 +602,12 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
         if (!answer || !answer(d))
             d.SendCommand(platform::IDCANCEL);
     });
-    m_formerBoxes = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest &r) {
+    m_boxes.Set([this](const platform::MessageBoxRequest &r) {
         m_opened << QStringLiteral("box: ") + r.text;
         m_walker.MessageBox(m_where, r);
-        return m_formerBoxes ? m_formerBoxes(r) : platform::DefaultButton(r.flags);
+        return m_boxes.Former() ? m_boxes.Former()(r) : platform::DefaultButton(r.flags);
     });
-    m_formerFiles = platform::SetFileDialogHandler([this](const platform::FileDialogRequest &r) {
+    m_files.Set([this](const platform::FileDialogRequest &r) {
         std::unique_ptr<QFileDialog> dialog = platform::CreateFileDialog(r);
         dialog->setDirectory(walkFolder());
         dialog->show();
@@ -617,22 +617,21 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
         const QString chosen = file ? file(r) : QString();
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
     });
-    platform::SetColourDialogHandler([this](const QColor &initial, QWidget *parent) {
+    m_colours.Set([this](const QColor &initial, QWidget *parent) {
         QColorDialog dialog(initial, parent);
         dialog.show();
         m_opened << QStringLiteral("QColorDialog");
         m_walker.Window(m_where + QStringLiteral(" / colour dialog"), &dialog);
         return QColor();
     });
-    platform::SetPrintDialogHandler([this](QPrinter &printer, QWidget *parent) {
+    m_prints.Set([this](QPrinter &printer, QWidget *parent) {
         QPrintDialog dialog(&printer, parent);
         dialog.show();
         m_opened << QStringLiteral("QPrintDialog");
         m_walker.Window(m_where + QStringLiteral(" / print dialog"), &dialog);
         return false;
     });
-    platform::SetPrintPreviewHandler([this](QPrinter &printer, const std::function<void(QPrinter *)> &paint,
-                                            QWidget *parent) {
+    m_previews.Set([this](QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent) {
         QPrintPreviewDialog dialog(&printer, parent);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) { paint(p); });
         dialog.show();
@@ -692,14 +691,6 @@ void Watch::Walk(const QWidget *window)
     m_walker.Window(m_where + QStringLiteral(" / ") + ClassName(window), window);
 }
 
-Watch::~Watch()
-{
-    platform::Dialog::SetModalResponder(std::move(m_formerResponder));
-    platform::SetMessageBoxHandler(std::move(m_formerBoxes));
-    platform::SetFileDialogHandler(std::move(m_formerFiles));
-    platform::SetColourDialogHandler({});
-    platform::SetPrintDialogHandler({});
-    platform::SetPrintPreviewHandler({});
-}
+Watch::~Watch() = default;
 
 } // namespace textwalk

@@ -13,6 +13,10 @@
 // Each fault names the window and the text. What may show as it is in every language
 // (proper names, codes, the fixtures' data) is in one list in TextWalk.cpp.
 #include "platform/core/MessageBox.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -109,13 +113,16 @@ public:
 private:
     void pressButtons(platform::Dialog &dialog, const QString &name);
 
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> m_responder;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> m_boxes;
+    platform::ScopedHook<&platform::SetFileDialogHandler> m_files;
+    platform::ScopedHook<&platform::SetColourDialogHandler> m_colours;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> m_prints;
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> m_previews;
     Walker &m_walker;
     QString m_where;
     int m_depth = 0;
     QStringList m_opened;
-    platform::Dialog::ModalResponder m_formerResponder;
-    platform::MessageBoxHandler m_formerBoxes;
-    platform::FileDialogHandler m_formerFiles;
 };
 
 // The class name of a window, as failures name it.

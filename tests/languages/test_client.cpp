@@ -4,12 +4,14 @@
 // command of the menu, every item of the navigator with its menu, the report
 // windows and the transfer are reached as a user reaches them and every text they
 // show is walked.
+#include "platform/core/ProcessWide.h"
 #include "tests/client/shell/app/Fixture.h"
 #include "tests/common/CaseName.h"
 #include "tests/languages/TextWalk.h"
 
 #include "client/calllog/CallLogParts.h"
 #include "platform/widgets/DockingBar.h"
+#include "client/editors/LogPrinterPage.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ConfigModeDlg.h"
@@ -20,6 +22,7 @@
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffSheet.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DocView.h"
@@ -52,6 +55,14 @@ const QSet<int> kNotRun = {
 class ClientLanguages : public NetApp, public ::testing::WithParamInterface<const char *>
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
+    platform::ScopedHook<&SetTariffParts> keepTariffParts;
+    platform::ScopedHook<&tariffs::SetLogPageFactory> keepLogPage;
+    platform::ScopedHook<&SetContinuousPrintViews> keepPrintViews;
+    platform::ScopedHook<&SetLogPrinterPageFactory> keepLogPrinterPage;
+
+protected:
     void SetUp() override
     {
         QCoreApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
@@ -66,20 +77,17 @@ protected:
         for (ChildFrame *child : frame->MDIChildren())
             delete child;
         NetApp::TearDown();
-        SetNavigatorPartsFactory({});
-        SetTariffParts({});
         CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
     }
     void switchLanguage(const QString &language)
     {
-        Dialog::SetModalResponder([language](Dialog &dlg) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([language](Dialog &dlg) {
             auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
             auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
             page->Item<QComboBox>(CPageCfgApp::IDC_LANGUAGE)->setCurrentText(language);
             sheet.SendCommand(IDOK);
         });
         ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
-        Dialog::SetModalResponder({});
     }
     // The report windows a command opened, walked and closed.
     void walkViews(textwalk::Walker &walk, const QString &where)

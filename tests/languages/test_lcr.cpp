@@ -1,6 +1,7 @@
 // Every window and message of the LCR editor in English, Spanish and French: the
 // language is switched as a user switches it (Options), then each window, menu and
 // message is reached the way a user reaches it and every text it shows is walked.
+#include "platform/core/ProcessWide.h"
 #include "tests/languages/TextWalk.h"
 #include "tests/common/CaseName.h"
 #include "tests/lcr/windows/Fixture.h"
@@ -41,13 +42,12 @@ protected:
     }
     void switchLanguage(const QString &language)
     {
-        platform::Dialog::SetModalResponder([language](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([language](platform::Dialog &d) {
             auto *combo = d.Item<QComboBox>(COptionsDlg::IDC_LANGUAGES);
             combo->setCurrentIndex(combo->findText(language));
             d.SendCommand(platform::IDOK);
         });
         command(CVeldmark2LCRDlg::ID_OPTIONS);
-        platform::Dialog::SetModalResponder({});
     }
 };
 

@@ -34,14 +34,13 @@ protected:
     }
     void switchLanguage(const QString &language)
     {
-        platform::Dialog::SetModalResponder([language](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([language](platform::Dialog &d) {
             auto &sheet = dynamic_cast<CCustomPropertysheet &>(d);
             QComboBox *combo = sheet.GetPage(0)->Item<QComboBox>(CPageDimIcon::IDC_LANGUAGE);
             combo->setCurrentIndex(combo->findText(language));
             sheet.SendCommand(platform::IDOK);
         });
         frame->ShowSettings(frame.get());
-        platform::Dialog::SetModalResponder([](platform::Dialog &) {});
         QCoreApplication::processEvents();
     }
 };

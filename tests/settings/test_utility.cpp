@@ -1,3 +1,4 @@
+#include "platform/core/ProcessWide.h"
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
@@ -81,15 +82,13 @@ namespace {
 // Records what the help would hand to the desktop instead of opening it.
 struct HelpOpenerGuard {
     explicit HelpOpenerGuard(bool answer)
-        : old(CUtility::SetHelpOpener([this, answer](const QUrl &url) {
+        : opener([this, answer](const QUrl &url) {
               opened.append(url);
               return answer;
-          }))
-    {
-    }
-    ~HelpOpenerGuard() { CUtility::SetHelpOpener(old); }
+          })
+    {}
     QList<QUrl> opened;
-    CUtility::HelpOpener old;
+    platform::ScopedHook<&CUtility::SetHelpOpener> opener;
 };
 
 // A program folder whose Italian help holds the index and one page.

@@ -1,6 +1,7 @@
 #pragma once
 // The call-log page offscreen over the real model and server link, talking to a stub
 // server; timers are fired by the test.
+#include "platform/core/ProcessWide.h"
 #include "CallLogTestSupport.h"
 #include "ExchangeStub.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
@@ -21,6 +22,9 @@ using testsupport::waitFor;
 class CallLogPageTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -40,7 +44,6 @@ protected:
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
         theConfigModel().ClearProviders();
-        platform::WindowTimers::SetManual(false);
     }
 
     // Opens the page; with answerCount the opening's count request is answered.

@@ -1,5 +1,6 @@
 // The continuous-print tabs: broadcasts listed and priced, the printer queue printed
 // in batches, the daily file of the call's date, the saved list.
+#include "platform/core/ProcessWide.h"
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallPrint.h"
 #include "client/calllog/StampaContinua.h"
@@ -37,6 +38,12 @@ QByteArray readFile(const QString &path)
 class ContinuousPrintTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&CallPrint::SetPrinterFactory> keepPrinterFactory;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> keepPrintDialogs;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+protected:
     void SetUp() override
     {
         testsupport::clearMessageBoxes();
@@ -45,23 +52,16 @@ protected:
         cfg.printToPrinter = 0;
         cfg.printToLogFile = 0;
         cfg.linesPerPage = 40;
-        formerFactory = CallPrint::SetPrinterFactory([this] {
+        CallPrint::SetPrinterFactory([this] {
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
             p->setOutputFormat(QPrinter::PdfFormat);
             p->setOutputFileName(dir.filePath(QString("auto%1.pdf").arg(++printouts)));
             return p;
         });
     }
-    void TearDown() override
-    {
-        CallPrint::SetPrinterFactory(formerFactory);
-        platform::SetPrintDialogHandler({});
-        platform::SetFileDialogHandler({});
-        theConfigModel().ClearProviders();
-    }
+    void TearDown() override { theConfigModel().ClearProviders(); }
     QTemporaryDir dir;
     int printouts = 0;
-    CallPrint::PrinterFactory formerFactory;
 };
 
 TEST_F(ContinuousPrintTest, TheLinkHandsBroadcastsToThePage)
@@ -103,11 +103,12 @@ TEST_F(ContinuousPrintTest, PrintNowAsksForThePrinterAndKeepsTheQueueWhenCancell
     CStampaContinuaPageSetup setup;
     for (int k = 0; k < 3; ++k)
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, k))));
-    platform::SetPrintDialogHandler([](QPrinter &, QWidget *) { return false; });
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogHandler(
+        [](QPrinter &, QWidget *) { return false; });
     setup.OnItemClick(0);
     EXPECT_EQ(page.Queue().size(), 3);
     const QString pdf = dir.filePath("now.pdf");
-    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+    printDialogHandler.Set([&](QPrinter &p, QWidget *) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return true;
@@ -141,7 +142,8 @@ TEST_F(ContinuousPrintTest, SavedListMarksTransferredCalls)
     page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9), true)));
     page.AddCallRecord(broadcast(record(33, 11, "0522", 5, 60, stamp(2012, 5, 7, 9), true)));
     const QString path = dir.filePath("list.txt");
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [&](const platform::FileDialogRequest &) { return QStringList{path}; });
     setup.OnItemClick(1);
     // Text, as the call-log exports: CR LF.
     const QStringList lines = QString::fromLatin1(readFile(path)).split("\r\n");

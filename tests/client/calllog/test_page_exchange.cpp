@@ -1,5 +1,6 @@
 // The call-log page's exchanges: the log count at opening, the query bytes, records
 // into the list, deletes one kind after another, time-outs and a closed server.
+#include "platform/core/ProcessWide.h"
 #include "PageFixture.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffSheet.h"
@@ -206,7 +207,7 @@ TEST_F(CallLogPageTest, ClosedServerKeepsTheTariffEdits)
 {
     Page log;
     bool stillOpen = false;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         auto &sheet = dynamic_cast<platform::PropertySheet &>(d);
         auto *log = dynamic_cast<Page *>(sheet.GetPage(0));
         auto *tariff = dynamic_cast<CPageFasceProvider *>(sheet.GetPage(1));
@@ -223,7 +224,6 @@ TEST_F(CallLogPageTest, ClosedServerKeepsTheTariffEdits)
         sheet.SendCommand(platform::IDOK);
     });
     tariffs::RunLogTariffSheet(nullptr, [&](platform::PropertySheet &sheet) { sheet.AddPage(&log); });
-    platform::Dialog::SetModalResponder({});
     EXPECT_TRUE(stillOpen);
     QStringList texts;
     for (const platform::MessageBoxRequest &box : testsupport::messageBoxes())

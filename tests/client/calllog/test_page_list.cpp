@@ -1,5 +1,6 @@
 // The call-log list: filters, sorting, export and import through the page, the
 // printout, and pictures of the page.
+#include "platform/core/ProcessWide.h"
 #include "PageFixture.h"
 #include "client/calllog/StampaContinua.h"
 #include "tests/common/FifoWatch.h"
@@ -39,14 +40,13 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 QPrinter *printToPdf(Page &page, const QString &pdf)
 {
     QPrinter *asked = nullptr;
-    platform::SetPrintDialogHandler([&](QPrinter &p, QWidget *) {
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogHandler([&](QPrinter &p, QWidget *) {
         asked = &p;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return true;
     });
     page.Item<QAbstractButton>(Page::IDC_PRINT)->click();
-    platform::SetPrintDialogHandler({});
     platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
     return asked;
 }
@@ -164,9 +164,9 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     }
     // LOG through the page's own dialog: any other extension writes LOG.
     const QString log = dir.filePath("calls.txt");
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{log}; });
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [&](const platform::FileDialogRequest &) { return QStringList{log}; });
     click(Page::IDC_SAVE);
-    platform::SetFileDialogHandler({});
     QFile l(log);
     ASSERT_TRUE(l.open(QIODevice::ReadOnly));
     EXPECT_TRUE(l.readAll().contains("81     41       U      N          0522123456"));

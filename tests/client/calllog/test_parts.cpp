@@ -1,11 +1,13 @@
 // What RegisterCallLog plugs in: the sheet's first page, the continuous-print tabs,
 // the general sheet's "Stampante/Log" page and the settings sheet's "Campo lampade",
 // whose value goes to the model (and at once to the server) only when changed.
+#include "platform/core/ProcessWide.h"
 #include "client/calllog/CallLogParts.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/calllog/SetupPages.h"
 #include "client/editors/LogPrinterPage.h"
 #include "client/shell/AppSettingsPages.h"
+#include "client/shell/MainFrame.h"
 #include "client/tariffs/TariffSheet.h"
 #include "model/ConfigModel.h"
 
@@ -19,6 +21,9 @@ namespace {
 
 TEST(CallLogParts, RegisterPlugsEveryPageIn)
 {
+    platform::ScopedHook<&tariffs::SetLogPageFactory> logPage;
+    platform::ScopedHook<&SetContinuousPrintViews> printViews;
+    platform::ScopedHook<&SetLogPrinterPageFactory> logPrinterPage;
     RegisterCallLog();
     std::unique_ptr<platform::PropertyPage> page = tariffs::MakeLogPage();
     ASSERT_NE(dynamic_cast<CPageGestioneTrafficoTelefonico *>(page.get()), nullptr);

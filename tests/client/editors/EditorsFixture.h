@@ -2,6 +2,7 @@
 // The configuration editors over the real model, offscreen: manual timers, message
 // boxes answered, help pages recorded, sheets driven through the modal responder,
 // any launcher run while a function works on the dialog it opens.
+#include "platform/core/ProcessWide.h"
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/editors/EditorPage.h"
@@ -34,6 +35,11 @@ using namespace net;
 class Editors : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&CEditorPage::SetHelpShower> keepHelp;
+
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -46,14 +52,8 @@ protected:
         g_configModified = 0;
         // Pictures by id, as the program loads them.
         platform::SetIconResourcePrefix(QStringLiteral(":/Veldmark2Net/icons/"));
-        oldHelp = CEditorPage::SetHelpShower([this](const QString &page) { helpPages << page; });
+        CEditorPage::SetHelpShower([this](const QString &page) { helpPages << page; });
         editors = std::make_unique<CConfigEditors>(&mainWindow);
-    }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        CEditorPage::SetHelpShower(oldHelp);
-        platform::WindowTimers::SetManual(false);
     }
 
     // The hardware string and the device flags it gives, as the main window applies them.
@@ -157,14 +157,13 @@ protected:
     int run(const std::function<int()> &launch, const std::type_identity_t<std::function<void(DialogT &)>> &fn)
     {
         bool opened = false;
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             auto *dialog = dynamic_cast<DialogT *>(&d);
             ASSERT_NE(dialog, nullptr);
             opened = true;
             fn(*dialog);
         });
         const int result = launch();
-        platform::Dialog::SetModalResponder({});
         EXPECT_TRUE(opened);
         return result;
     }
@@ -217,7 +216,6 @@ protected:
     QWidget mainWindow;
     std::unique_ptr<CConfigEditors> editors;
     QStringList helpPages;
-    CEditorPage::HelpShower oldHelp;
 };
 
 // The editors with what the main window sets up for the phone-book file when it is
@@ -239,12 +237,11 @@ protected:
     template <class D>
     static int run(const std::function<int()> &launch, const std::function<void(D &)> &fn)
     {
-        platform::Dialog::SetModalResponder([fn](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([fn](platform::Dialog &d) {
             if (auto *dlg = dynamic_cast<D *>(&d))
                 fn(*dlg);
         });
         const int result = launch();
-        platform::Dialog::SetModalResponder({});
         return result;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Veldmark2Net's main window with the editors registered, offscreen: its navigator,
 // its command table, the sheets its items open.
+#include "platform/core/ProcessWide.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/MainFrame.h"
 #include "client/link/ServerLink.h"
@@ -23,6 +24,12 @@ using namespace net;
 class MainFrameFixture : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
+    platform::ScopedHook<&SetTariffParts> keepTariffParts;
+
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -39,12 +46,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         theServerLink().SetLoggedIn(false);
         app.reset();
-        SetNavigatorPartsFactory({});
-        SetTariffParts({});
-        platform::WindowTimers::SetManual(false);
     }
     int folder(const char *caption) const { return bar->FindFolder(CLocale::Tr(QString::fromUtf8(caption))); }
 

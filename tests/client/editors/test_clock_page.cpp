@@ -1,6 +1,7 @@
 // The date and time page against a stand-in server: the login and the reads when
 // the tab is shown, the century of a read date, the watchdog, a busy or closed
 // server, the PC's clock, editing rights, and "*EXIT#" when the sheet closes.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "tests/common/FakeServer.h"
 #include "client/editors/PageDataOra.h"
@@ -21,10 +22,14 @@ const QDateTime kPcNow(QDate(2031, 3, 4), QTime(17, 8, 9));
 class ClockPage : public Editors
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&CPageDataOra::SetClock> keepClock;
+
+protected:
     void SetUp() override
     {
         Editors::SetUp();
-        oldClock = CPageDataOra::SetClock([] { return kPcNow; });
+        CPageDataOra::SetClock([] { return kPcNow; });
         server.store = {{"*370#", "240526"}, {"*360#", "0930"}};
         ASSERT_TRUE(testsupport::waitFor([&] { return server.Port() != 0; }));
         theConfigModel().SetLoginCommand("*PWDP*7482#");
@@ -36,7 +41,6 @@ protected:
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
         theServerLink().SetReceiver(nullptr);
-        CPageDataOra::SetClock(oldClock);
         Editors::TearDown();
     }
     // The session: connected to the stand-in and logged in (or not), at a level.
@@ -78,7 +82,6 @@ protected:
     FakeServer server;
     std::unique_ptr<CPageDataOra> page;
     std::unique_ptr<CCustomPropertysheet> sheet;
-    CPageDataOra::Clock oldClock;
 };
 } // namespace
 
@@ -98,7 +101,7 @@ TEST_F(ClockPage, ShowingTheTabLogsInAndReadsDateThenTime)
     EXPECT_EQ(page->GetDlgItemText(P::IDC_PC_DATE), "Data di sistema: 04/03/2031");
     EXPECT_EQ(page->GetDlgItemText(P::IDC_PC_TIME), "Ora di sistema: 17.08.09");
     EXPECT_EQ(page->Timers().Interval(P::kClockTimer), 1000);
-    CPageDataOra::SetClock([] { return kPcNow.addSecs(61); });
+    platform::ScopedHook<&CPageDataOra::SetClock> clock([] { return kPcNow.addSecs(61); });
     page->Timers().Fire(P::kClockTimer);
     EXPECT_EQ(page->GetDlgItemText(P::IDC_PC_TIME), "Ora di sistema: 17.09.10");
     picture(*sheet, "general-sheet-data-e-ora");
@@ -170,7 +173,7 @@ TEST_F(ClockPage, ControlsFollowTheLoginAndTheAccessLevel)
 
 TEST_F(ClockPage, ADateTakesTheCenturyOfThePc)
 {
-    CPageDataOra::SetClock([] { return QDateTime(QDate(2005, 1, 1), QTime(0, 0)); });
+    platform::ScopedHook<&CPageDataOra::SetClock> clock([] { return QDateTime(QDate(2005, 1, 1), QTime(0, 0)); });
     server.store["*370#"] = "311299";
     session(2, true);
     open();

@@ -3,6 +3,7 @@
 // wire's Windows-1252 cannot carry never enters, and the field's length limit holds.
 // Driven as a user does: a click on the field through the dialog's window, then
 // Ctrl+A, Ctrl+V, the context menu and keys.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/CitofonoDlg.h"
 #include "client/editors/PageAltre.h"
@@ -74,7 +75,7 @@ TEST_F(EditorsWithFiles, NamesAndNotesNeverTakeCharactersThatEndACommand)
     const QString longText = QStringLiteral("Città è già più, piano 2 - int. 3/B € e oltre"); // 46 characters
     for (const Field &f : fields) {
         SCOPED_TRACE(f.what);
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             platform::Dialog *page = &d;
             if (auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d)) {
                 ASSERT_TRUE(sheet->SetActivePage(f.page));
@@ -115,7 +116,6 @@ TEST_F(EditorsWithFiles, NamesAndNotesNeverTakeCharactersThatEndACommand)
             d.SendCommand(platform::IDOK);
         });
         EXPECT_EQ(f.launch(), platform::IDOK);
-        platform::Dialog::SetModalResponder({});
         EXPECT_EQ(f.stored(), longText.left(f.limit));
     }
 }

@@ -1,5 +1,6 @@
 // Every text of the line, features, classes, hardware and extension editors has its
 // English, Spanish and French translation; every page is pictured in each language.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "platform/core/Locale.h"
 
@@ -25,7 +26,7 @@ protected:
     void everyPage(const std::function<void(QWidget &page, const QString &name, int index)> &fn)
     {
         for (const Launcher &l : kSheets) {
-            platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
                 if (auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d)) {
                     fn(*sheet, QString::fromLatin1(l.name), -1);
                     for (int i = 0; i < sheet->GetPageCount(); ++i) {
@@ -38,7 +39,6 @@ protected:
                 d.SendCommand(platform::IDCANCEL);
             });
             l.launch(*editors);
-            platform::Dialog::SetModalResponder({});
         }
     }
 };

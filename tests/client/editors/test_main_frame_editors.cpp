@@ -1,6 +1,7 @@
 // The editors in Veldmark2Net's main window: the navigator's folders and items, the
 // items' commands in the window's command table, the general sheet opened from the
 // navigator, the folders again after a change of the model and of the language.
+#include "platform/core/ProcessWide.h"
 #include "MainFrameFixture.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/editors/CustomPropertysheet.h"
@@ -32,13 +33,12 @@ protected:
     QStringList sheetsOpenedBy(const std::function<void()> &fn)
     {
         QStringList opened;
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             opened << d.windowTitle();
             EXPECT_EQ(d.parentWidget(), frame);
             d.SendCommand(platform::IDCANCEL);
         });
         fn();
-        platform::Dialog::SetModalResponder({});
         return opened;
     }
 };

@@ -1,6 +1,7 @@
 // The new editors in Veldmark2Net's main window (each navigator item opens its
 // window), every text they show with its English, Spanish and French translation,
 // and each window pictured in the four languages.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/editors/RispFasceDlg.h"
@@ -58,7 +59,7 @@ protected:
     // Runs the window of the command with fn on it (every page of a sheet shown in turn).
     void openWindow(int command, const std::function<void(platform::Dialog &, int page)> &fn)
     {
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             if (auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d)) {
                 for (int i = 0; i < sheet->GetPageCount(); ++i) {
                     sheet->SetActivePage(i);
@@ -72,7 +73,6 @@ protected:
         platform::CommandTable table;
         editors->Register(table);
         EXPECT_TRUE(table.Dispatch(command)) << command;
-        platform::Dialog::SetModalResponder({});
     }
 };
 
@@ -132,7 +132,8 @@ TEST_F(ServiceWindowPictures, EachWindowInEveryLanguage)
 // The navigator's items in the real main window open the new editors.
 TEST(ServiceWindowsInTheMainWindow, NavigatorItemsOpenTheirWindows)
 {
-    platform::WindowTimers::SetManual(true);
+    platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
+    platform::ScopedHook<&SetNavigatorPartsFactory> navigatorParts;
     RegisterConfigurationEditors();
     auto app = std::make_unique<CVeldmark2NetApp>();
     ASSERT_TRUE(app->InitInstance({}, false));
@@ -145,7 +146,7 @@ TEST(ServiceWindowsInTheMainWindow, NavigatorItemsOpenTheirWindows)
                                   "Abilitazioni", "Fasce orarie giorno/aperto", "Messaggi risponditore",
                                   "Selezione dall'esterno"};
     QStringList opened;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         opened << d.windowTitle();
         EXPECT_EQ(d.parentWidget(), frame);
         d.SendCommand(platform::IDCANCEL);
@@ -154,9 +155,6 @@ TEST(ServiceWindowsInTheMainWindow, NavigatorItemsOpenTheirWindows)
         EXPECT_TRUE(frame->QueryCommand(w.command).IsEnabled()) << w.command;
         bar->ClickItem(w.command);
     }
-    platform::Dialog::SetModalResponder({});
     EXPECT_EQ(opened, expected);
     app.reset();
-    SetNavigatorPartsFactory({});
-    platform::WindowTimers::SetManual(false);
 }

@@ -2,6 +2,7 @@
 // editor over the window, and a hardware change reaches the window, which shows the
 // new board's device in the navigator.
 #include <QListWidget>
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/XListCtrl.h"
 #include "client/editors/HardwareDlg.h"
 #include "tests/client/editors/MainFrameFixture.h"
@@ -31,7 +32,7 @@ TEST_F(MainWindowSheets, NavigatorItemsOpenTheirEditors)
     }
     // An extension from its item's "Proprietà".
     QStringList opened;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         opened << d.windowTitle();
         d.SendCommand(platform::IDCANCEL);
     });
@@ -52,7 +53,7 @@ TEST_F(MainWindowSheets, AHardwareChangeReachesTheMainWindow)
     theConfigModel().SetParam(125, "0000000000000000000");
     QCoreApplication::processEvents();
     ASSERT_EQ(bar->ItemCount(folder("Linee esterne")), 0);
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         auto *dlg = dynamic_cast<CHardwareDlg *>(&d);
         ASSERT_NE(dlg, nullptr);
         ASSERT_FALSE(dlg->IsReadOnly());

@@ -1,6 +1,7 @@
 // The navigator over the real model: folders, items, pictures and item menus as the
 // devices, the extensions and the login say; the item menu's commands; the small
 // launchers.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/Navigator.h"
 #include "client/editors/PageDerivatiGenerali.h"
@@ -423,7 +424,7 @@ TEST_F(NavigatorTest, SmallLaunchersRunTheirDialogAndRefreshWhatDependsOnThem)
 
 TEST_F(NavigatorTest, GeneralSheetConfirmedRefreshesTheExtensionRoles)
 {
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([](platform::Dialog &d) {
         auto &sheet = static_cast<CCustomPropertysheet &>(d);
         auto *page = show<CPageDerivatiGenerali>(sheet, 1);
         Editors::choose(page->GetDlgItem(CPageDerivatiGenerali::IDC_FAX), 2); // 42

@@ -1,6 +1,7 @@
 // The system phone book over the real model: its filter, editing one entry, the
 // .rub file written byte for byte, read back, and refused whole when it is damaged
 // or hostile; Cancel and Conferma.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/RubFile.h"
 #include "client/editors/SysRubDlg.h"
@@ -79,6 +80,10 @@ QByteArray header(qint32 version = 1, const QByteArray &text = "Velto lirna 358 
 class PhoneBook : public EditorsWithFiles
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+protected:
     void SetUp() override
     {
         EditorsWithFiles::SetUp();
@@ -99,11 +104,7 @@ protected:
             return nextFile.isEmpty() ? QStringList() : QStringList{nextFile};
         });
     }
-    void TearDown() override
-    {
-        platform::SetFileDialogHandler({});
-        EditorsWithFiles::TearDown();
-    }
+    void TearDown() override { EditorsWithFiles::TearDown(); }
     int runBook(const std::function<void(D &)> &fn)
     {
         return run<D>([this] { return editors->OnSysRubDialog(); }, fn);

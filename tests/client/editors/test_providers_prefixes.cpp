@@ -1,6 +1,7 @@
 // "Gestori e prefissi" and "Prefissi abilitati" over the real model: values in
 // display form, a change, Conferma, Annulla, the provider code's length check,
 // tabs never opened, editing rights; and the prefix selection dialog with no known places.
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/PageGestori.h"
 #include "client/editors/PagePrefissiAbilitati.h"
@@ -211,7 +212,7 @@ TEST_F(ProvidersPrefixes, PrefixSelectionWithoutKnownPlacesOffersNothing)
     const QStringList entries = {"-Roma"};
     CPrefissiDlg dlg(&mainWindow);
     dlg.SetEntries(&entries);
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(IDOK); });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([](platform::Dialog &d) { d.SendCommand(IDOK); });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.List()->count(), 0);
     EXPECT_TRUE(dlg.Result().isEmpty());

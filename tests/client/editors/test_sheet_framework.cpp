@@ -1,5 +1,6 @@
 // The editing sheet and its launcher: buttons, Enter, help, the access rule, and
 // the copy in / copy out rule (only a value the user changed goes back).
+#include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
 #include "client/editors/SheetLauncher.h"
 #include "platform/core/Locale.h"
@@ -162,7 +163,7 @@ TEST_F(Editors, LauncherWritesNothingAnOutgoingConversionRefuses)
                 return std::nullopt;
             return v;
         });
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         page.Edit()->setText("13");
         d.SendCommand(IDOK);
     });

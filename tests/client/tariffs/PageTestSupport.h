@@ -2,6 +2,7 @@
 // The tariff page opened offscreen over the real model, driven by control id: lines
 // clicked in its lists, keys pressed, popup menus answered by command id, file
 // dialogs answered with paths of the test's own folder.
+#include "platform/core/ProcessWide.h"
 #include "TariffTestSupport.h"
 #include "platform/widgets/ColourListBox.h"
 #include "platform/widgets/IconButton.h"
@@ -90,6 +91,10 @@ inline QAction *findCommand(QMenu *menu, int id)
 class PageTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&CPageFasceProvider::SetMenuRunner> keepMenuRunner;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -105,12 +110,7 @@ protected:
             return nextFiles.isEmpty() ? QStringList() : QStringList{nextFiles.takeFirst()};
         });
     }
-    void TearDown() override
-    {
-        page.reset();
-        CPageFasceProvider::SetMenuRunner({});
-        platform::SetFileDialogHandler({});
-    }
+    void TearDown() override { page.reset(); }
 
     // Opens the page with a district prefix and these providers (owned by the page).
     void open(const QString &district = "0522", const QList<ProviderRecord *> &providers = {})

@@ -1,5 +1,6 @@
 // The copy dialog against a stand-in file service: the blocks it sends and how it
 // acknowledges, and every way the server can stay silent, refuse or answer badly.
+#include "platform/core/ProcessWide.h"
 #include "FileServerStub.h"
 #include "client/link/ServerLink.h"
 #include "client/tariffs/CopiaDlg.h"
@@ -36,6 +37,10 @@ QByteArray readFile(const QString &path)
 class CopyDialogTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -48,7 +53,6 @@ protected:
     {
         theServerLink().Close();
         theServerLink().SetReceiver(nullptr);
-        platform::WindowTimers::SetManual(false);
     }
     QString local(const QString &name, const QByteArray &content)
     {

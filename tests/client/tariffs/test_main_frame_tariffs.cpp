@@ -1,5 +1,6 @@
 // The tariffs in Veldmark2Net's main window: the call-log and tariff sheet from its
 // command, and the tariff data saved to a file when the window closes.
+#include "platform/core/ProcessWide.h"
 #include "tests/client/shell/app/Fixture.h"
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
@@ -21,16 +22,16 @@ namespace {
 class MainFrameTariffs : public NetApp
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&SetTariffParts> keepTariffParts;
+
+protected:
     void SetUp() override
     {
         RegisterTariffs();
         NetApp::SetUp();
     }
-    void TearDown() override
-    {
-        NetApp::TearDown();
-        SetTariffParts({});
-    }
+    void TearDown() override { NetApp::TearDown(); }
 };
 } // namespace
 
@@ -50,7 +51,7 @@ TEST_F(MainFrameTariffs, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack
     snapshot(*frame, "netapp-tariff-navigator");
 
     QString caption;
-    Dialog::SetModalResponder([&](Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &d) {
         auto &sheet = dynamic_cast<PropertySheet &>(d);
         caption = sheet.windowTitle();
         auto *page = dynamic_cast<CPageFasceProvider *>(sheet.GetPage(sheet.GetPageCount() - 1));
@@ -72,7 +73,7 @@ TEST_F(MainFrameTariffs, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack
     QTemporaryDir dir;
     const QString file = dir.filePath("tariffe.trf");
     g_configModified = 0;
-    SetFileDialogHandler([&](const FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const FileDialogRequest &r) {
         EXPECT_TRUE(r.save);
         EXPECT_EQ(r.defaultExtension, "trf");
         return QStringList{file};

@@ -1,6 +1,7 @@
 // The tariff page's clipboard and its provider commands: providers, tables and
 // prefixes copied and pasted through the popup menus, a provider exported and
 // imported as CSV, known places added, the printout and the sheet's launcher.
+#include "platform/core/ProcessWide.h"
 #include "PageTestSupport.h"
 #include "client/tariffs/PrefissiDlg.h"
 #include "client/tariffs/ProviderCsv.h"
@@ -270,7 +271,7 @@ TEST_F(TariffClipboard, KnownPlacesAreAddedByName)
     clickLine(P::IDC_TABLES, 2);
 
     QStringList offered;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         auto *dlg = dynamic_cast<CPrefissiDlg *>(&d);
         ASSERT_NE(dlg, nullptr);
         snapshot(*dlg, "tariff-known-prefixes");
@@ -286,7 +287,6 @@ TEST_F(TariffClipboard, KnownPlacesAreAddedByName)
     });
     click(P::IDC_EXCLUDE);
     click(P::IDC_KNOWN);
-    platform::Dialog::SetModalResponder({});
     EXPECT_EQ(offered, (QStringList{"Milano", "Torino"})); // sorted; Roma and Bologna are in the table
     EXPECT_EQ(page->CurrentTable()->entries, (QStringList{"-Roma", "051", "-Torino"}));
     model.ClearKnownPrefixes();
@@ -294,19 +294,18 @@ TEST_F(TariffClipboard, KnownPlacesAreAddedByName)
 
 TEST_F(TariffClipboard, PrintGoesToTheDefaultPrinterOrSaysItCannot)
 {
-    TariffPrint::SetPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
+    platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactory([] { return std::unique_ptr<QPrinter>(); });
     click(P::IDC_PRINT);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Can't create DC in print_loop"});
 
     const QString pdf = dir.filePath("page.pdf");
-    TariffPrint::SetPrinterFactory([&] {
+    platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactoryHook([&] {
         auto printer = std::make_unique<QPrinter>();
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
         return printer;
     });
     click(P::IDC_PRINT);
-    TariffPrint::SetPrinterFactory({});
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.readAll().startsWith("%PDF"));
@@ -324,7 +323,7 @@ TEST(TariffSheet, OnlyOkCopiesTheProvidersBack)
     for (int button : {platform::IDCANCEL, platform::IDOK}) {
         SCOPED_TRACE(button);
         int pages = 0;
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             auto &sheet = dynamic_cast<platform::PropertySheet &>(d);
             pages = sheet.GetPageCount();
             auto *page = dynamic_cast<CPageFasceProvider *>(sheet.GetPage(pages - 1));
@@ -342,7 +341,6 @@ TEST(TariffSheet, OnlyOkCopiesTheProvidersBack)
             sheet.SendCommand(button);
         });
         const int result = tariffs::RunLogTariffSheet(nullptr);
-        platform::Dialog::SetModalResponder({});
         EXPECT_EQ(result, button);
         EXPECT_EQ(pages, 1);
         if (button == platform::IDCANCEL) {
@@ -373,7 +371,7 @@ TEST(TariffFileAs, TheModelsTariffsGoToTheChosenFile)
     model.SetParam(1, "0522");
     model.tariffSaved = 0;
     QStringList answers{QString(), dir.filePath("uscita.trf")};
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
         EXPECT_TRUE(r.save);
         const QString answer = answers.takeFirst();
         return answer.isEmpty() ? QStringList() : QStringList{answer};
@@ -381,7 +379,6 @@ TEST(TariffFileAs, TheModelsTariffsGoToTheChosenFile)
     EXPECT_FALSE(tariffs::SaveTariffFileAs(nullptr)); // cancelled
     EXPECT_EQ(model.tariffSaved, 0);
     EXPECT_TRUE(tariffs::SaveTariffFileAs(nullptr));
-    platform::SetFileDialogHandler({});
     EXPECT_EQ(model.tariffSaved, 1);
     tariffs::ProviderList back;
     int flag = 0;

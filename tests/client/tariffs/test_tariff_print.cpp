@@ -1,6 +1,7 @@
 // The tariff printout: what it lays out for known providers (headings, expanded
 // prefixes, the two band tables) with fixed text metrics, and the whole printout
 // as a PDF turned into PNG pages to look at.
+#include "platform/core/ProcessWide.h"
 #include "TariffTestSupport.h"
 #include "client/tariffs/TariffPrint.h"
 #include "client/views/PrintReport.h"
@@ -142,7 +143,7 @@ TEST(TariffPrintPdf, WholePrintoutToPdfAndPictures)
     const QString pdf = pictureDir() + "/tariff-printout.pdf";
     QFile::remove(pdf);
     int printed = 0;
-    TariffPrint::SetPrinterFactory([&] {
+    platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactory([&] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
@@ -155,7 +156,6 @@ TEST(TariffPrintPdf, WholePrintoutToPdfAndPictures)
     ASSERT_TRUE(printer);
     ASSERT_TRUE(TariffPrint::Print(p.list, kDays, *printer));
     printer.reset();
-    TariffPrint::SetPrinterFactory({});
     EXPECT_EQ(printed, 1);
     EXPECT_FALSE(QFile::exists(TariffPrint::SpoolPath()));
     // Expanded once per print: printing again lists the same prefixes.

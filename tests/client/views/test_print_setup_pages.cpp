@@ -2,6 +2,7 @@
 // tree sheet as the settings open them: what they show, what they refuse, what
 // they hand back.
 #include "client/views/PrintElements.h"
+#include "platform/core/ProcessWide.h"
 #include "client/views/PrintSetupPages.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -40,6 +41,10 @@ QStringList items(const QComboBox *combo)
 class PrintSetupPages : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+protected:
     void SetUp() override
     {
         testsupport::clearMessageBoxes();
@@ -52,11 +57,7 @@ protected:
         sheet.SetEmptyPageText(QStringLiteral("Selezionare la voce desiderata di %s"));
         sheet.resize(640, 560);
     }
-    void TearDown() override
-    {
-        platform::SetFileDialogHandler({});
-        CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QString());
-    }
+    void TearDown() override { CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QString()); }
     void show(platform::PropertyPage &page)
     {
         sheet.Create();
@@ -100,7 +101,7 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     reporttest::snapshot(sheet, "print-setup-general");
 
     // The picture comes from the file dialog; the rest is typed and chosen.
-    platform::SetFileDialogHandler([](const platform::FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([](const platform::FileDialogRequest &r) {
         EXPECT_FALSE(r.save);
         EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|")));
         return QStringList{QStringLiteral("/srv/immagini/intestazione.jpg")};

@@ -1,6 +1,7 @@
 // The report view base: its kind, the page header and footer every printout gets
 // from the print settings, the spool file's life, and the notices to the main
 // window; the report window and its print preview as pictures.
+#include "platform/core/ProcessWide.h"
 #include "model/ModelLocale.h"
 #include "settings/Utility.h"
 #include "platform/ui/AppWindow.h"
@@ -26,6 +27,11 @@ public:
 class ReportView : public ReportFixture
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&CFatherClassView::SetMenuReloader> keepMenuReloader;
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> keepPreviews;
+
+protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
@@ -34,8 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        CFatherClassView::SetMenuReloader({});
-        platform::SetPrintPreviewHandler({});
         ReportFixture::TearDown();
         platform::SetMainWindow(nullptr);
     }
@@ -211,20 +215,20 @@ TEST_F(ReportViewPictures, WindowAndPreview)
     snapshot(frame, "config-report-window");
 
     int previewPages = 0;
-    platform::SetPrintPreviewHandler([&](QPrinter &printer, const std::function<void(QPrinter *)> &paint,
-                                         QWidget *parent) {
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        QPrintPreviewDialog dialog(&printer, parent);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
-            paint(p);
-            previewPages = view->GetPrintReport().GetPageCount();
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> printPreviewHandler(
+        [&](QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent) {
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            QPrintPreviewDialog dialog(&printer, parent);
+            QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *p) {
+                paint(p);
+                previewPages = view->GetPrintReport().GetPageCount();
+            });
+            dialog.resize(900, 1000);
+            dialog.show();
+            QCoreApplication::processEvents();
+            snapshot(dialog, "config-report-preview");
+            dialog.close();
         });
-        dialog.resize(900, 1000);
-        dialog.show();
-        QCoreApplication::processEvents();
-        snapshot(dialog, "config-report-preview");
-        dialog.close();
-    });
     EXPECT_TRUE(frame.RouteCommand(platform::ID_FILE_PRINT_PREVIEW));
     EXPECT_GT(previewPages, 4);
 }

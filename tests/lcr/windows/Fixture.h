@@ -2,6 +2,7 @@
 // The LCR editor's main window with its two pages over the editor's one record:
 // file, colour and print dialogs answered by the test, message boxes by the
 // recording responder, posted page messages delivered on demand.
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/ColourListBox.h"
 #include "platform/widgets/ListCtrls.h"
 #include "lcr/CategoryChart.h"
@@ -65,6 +66,12 @@ inline QStringList menuTexts(const QWidget *menu)
 class LcrWindow : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+    platform::ScopedHook<&platform::SetColourDialogHandler> keepColourDialogs;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> keepPrintDialogs;
+
     void SetUp() override
     {
         ASSERT_TRUE(files.isValid());
@@ -86,14 +93,7 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
-        platform::Dialog::SetModalResponder({});
-        dlg.reset();
-        platform::SetFileDialogHandler({});
-        platform::SetColourDialogHandler({});
-        platform::SetPrintDialogHandler({});
-    }
+    void TearDown() override { dlg.reset(); }
 
     static CLcrDocument &doc() { return LcrDocument(); }
 

@@ -1,5 +1,6 @@
 // The file commands of the main window over what the pages entered: save and
 // reopen the editor file, export the exchange's table, print the tariff report.
+#include "platform/core/ProcessWide.h"
 #include "tests/lcr/windows/Fixture.h"
 
 #include "lcr/LccFile.h"
@@ -249,10 +250,9 @@ TEST_F(Commands, PrintLoadsTheReportAndPrintsItsDocument)
     QFile::remove(pdfPath);
     // The name the print dialog offers for a file is the document's name + ".pdf".
     QString offered;
-    platform::PrintDialogHandler toPdf = platform::SetPrintDialogHandler({});
-    platform::SetPrintDialogHandler([&](QPrinter &printer, QWidget *parent) {
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogs([&](QPrinter &printer, QWidget *parent) {
         offered = printer.docName() + ".pdf";
-        return toPdf(printer, parent);
+        return printDialogs.Former()(printer, parent);
     });
     command(CVeldmark2LCRDlg::ID_PRINT);
     EXPECT_EQ(offered, QStringLiteral("TABELLA TARIFFE PROVIDER.pdf"));

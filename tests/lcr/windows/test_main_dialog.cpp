@@ -1,6 +1,7 @@
 // The editor's main window: its pages, menu, tool bar and caption strip; Escape;
 // the language change without a restart; options and About; the program's start
 // and end with its settings file.
+#include "platform/core/ProcessWide.h"
 #include "tests/lcr/windows/Fixture.h"
 
 #include "platform/widgets/LinkLabel.h"
@@ -146,7 +147,8 @@ TEST_F(LcrWindow, SameLanguageOrCancelChangesAndWritesNothing)
     open();
     chooseLanguage("Italiano");
     command(CVeldmark2LCRDlg::ID_OPTIONS);
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     command(CVeldmark2LCRDlg::ID_OPTIONS);
     EXPECT_FALSE(QFile::exists(LcrIniFile().path));
     EXPECT_EQ(dlg->Tree()->topLevelItem(0)->text(0), "Fasce orarie");
@@ -193,7 +195,7 @@ TEST_F(LcrWindow, ProgramStartsInTheStoredLanguageAndWritesItAtTheEnd)
     EXPECT_EQ(CLocale::ProgramLanguage(), "Inglese");
 
     QString title;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         title = d.windowTitle();
         auto *main = dynamic_cast<CVeldmark2LCRDlg *>(&d);
         ASSERT_NE(main, nullptr);

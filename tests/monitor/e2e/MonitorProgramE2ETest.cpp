@@ -1,6 +1,7 @@
 // Veldmark2Lamp's windows, offscreen, on the real server and the substitute exchange:
 // the connection flow, the parameters read, then scripted calls followed by the lamp
 // field, the calls panel and the calls list dump after dump.
+#include "platform/core/ProcessWide.h"
 #include "tests/common/ServerE2E.h"
 
 #include "monitor/LampMonitor.h"
@@ -27,6 +28,8 @@ namespace {
 
 class MonitorProgramE2E : public ServerE2E
 {
+    monitortest::WindowHooks hooks;
+
 protected:
     void SetUp() override
     {
@@ -69,7 +72,7 @@ protected:
         frame->resize(760, 560);
         frame->show();
         frame->LampBar()->show();
-        platform::Dialog::SetModalResponder([](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([](platform::Dialog &d) {
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
                 d.SendCommand(platform::IDOK);
                 return;
@@ -81,7 +84,6 @@ protected:
             testsupport::waitFor([&] { return !d.isVisible(); }, 60000);
         });
         ASSERT_EQ(frame->OnStartConnection(), 1);
-        platform::Dialog::SetModalResponder([](platform::Dialog &) {});
         ASSERT_TRUE(monitor->link.IsStatusAccepted());
     }
 

@@ -84,6 +84,8 @@ private:
 
 class MonitorWindows : public ::testing::Test
 {
+    monitortest::WindowHooks hooks;
+
 protected:
     void SetUp() override
     {
@@ -120,9 +122,8 @@ protected:
     // The connection flow with the dialogs answered by the responder.
     int RunFlow(platform::Dialog::ModalResponder responder)
     {
-        platform::Dialog::SetModalResponder(std::move(responder));
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(std::move(responder));
         const int result = frame->OnStartConnection();
-        platform::Dialog::SetModalResponder([](platform::Dialog &) {});
         return result;
     }
     // The flow as a user on the exchange's own PC goes through it: this PC, "Conferma",

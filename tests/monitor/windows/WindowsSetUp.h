@@ -3,6 +3,7 @@
 #include "monitor/LampMonitor.h"
 #include "monitor/windows/MainFrame.h"
 #include "monitor/windows/ServerAddressDlg.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowTimers.h"
 
@@ -13,7 +14,7 @@ namespace monitortest {
 
 // The program's name (its profile), manual window timers, the address dialog's
 // surroundings, and modal dialogs that never wait for a person: one left open ends
-// with "Annulla".
+// with "Annulla". The fixture holds a WindowHooks, declared before its windows.
 inline void SetUpWindows(const monitor::CServerAddressDlg::Environment &env)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Veldmark2Lamp"));
@@ -22,14 +23,18 @@ inline void SetUpWindows(const monitor::CServerAddressDlg::Environment &env)
     platform::Dialog::SetModalResponder([](platform::Dialog &) {});
 }
 
-// All of that undone, the main window closed before the monitor it shows.
+// The hooks SetUpWindows sets, put back when the fixture that holds them ends.
+struct WindowHooks {
+    platform::ScopedHook<&platform::WindowTimers::SetManual> timers;
+    platform::ScopedHook<&monitor::CServerAddressDlg::SetEnvironmentForTests> environment;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> responder;
+};
+
+// The main window closed before the monitor it shows.
 inline void TearDownWindows(std::unique_ptr<monitor::CMainFrame> &frame, std::unique_ptr<CLampMonitor> &monitor)
 {
-    platform::Dialog::SetModalResponder({});
     frame.reset();
     monitor.reset();
-    monitor::CServerAddressDlg::SetEnvironmentForTests({});
-    platform::WindowTimers::SetManual(false);
 }
 
 } // namespace monitortest

@@ -1,6 +1,7 @@
 // The lamp field under the mouse as the window system delivers it: presses and
 // double clicks go to the main window at screen positions, so a parent that takes
 // them before the lamps is seen.
+#include "platform/core/ProcessWide.h"
 #include "tests/monitor/windows/Fixture.h"
 
 #include "monitor/windows/LampFieldBar.h"
@@ -30,7 +31,8 @@ TEST_F(MonitorWindows, ADoubleClickOnTheLampsOpensTheSheetAndOnlyTheGripperMoves
     ASSERT_GT(lamps->width(), 100);
     const QRect docked = bar->geometry();
     int sheets = 0;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) { sheets += dynamic_cast<CCustomPropertysheet *>(&d) != nullptr; });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [&](platform::Dialog &d) { sheets += dynamic_cast<CCustomPropertysheet *>(&d) != nullptr; });
 
     // In both views, wherever the lamps are hit: a press and a move leave the bar
     // docked where it is, a double click opens "Impostazioni".

@@ -1,5 +1,6 @@
 // The main window: first start, settings kept, the connection flow, status dumps,
 // the small view and the end when the server goes away.
+#include "platform/core/ProcessWide.h"
 #include "tests/monitor/windows/Fixture.h"
 
 #include "settings/CfgIniFile.h"
@@ -49,7 +50,8 @@ TEST_F(MonitorWindows, FirstStartShowsNoBarsAndGivingUpTheConnectionEndsWithoutS
 
     // The posted start runs the flow; its first dialog left with "Annulla" ends it all.
     int modeDialogs = 0;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) { modeDialogs += dynamic_cast<CConnectModeDlg *>(&d) != nullptr; });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [&](platform::Dialog &d) { modeDialogs += dynamic_cast<CConnectModeDlg *>(&d) != nullptr; });
     ASSERT_TRUE(testsupport::waitFor([&] { return frame->WasDestroyed(); }));
     EXPECT_EQ(modeDialogs, 1);
     EXPECT_FALSE(frame->isVisible());

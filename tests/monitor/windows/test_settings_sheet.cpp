@@ -1,5 +1,6 @@
 // "Impostazioni": the tile size, the panels shown, the language, the legend and the
 // product page, and what the main window does after "Conferma".
+#include "platform/core/ProcessWide.h"
 #include "tests/monitor/windows/Fixture.h"
 
 #include "platform/widgets/LinkLabel.h"
@@ -26,7 +27,7 @@ namespace {
 void RunSheet(CMainFrame &frame, const std::function<void(CCustomPropertysheet &, CPageDimIcon &)> &fn,
               bool confirm = true)
 {
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d);
         ASSERT_NE(sheet, nullptr);
         auto *page = dynamic_cast<CPageDimIcon *>(sheet->GetPage(0));
@@ -36,7 +37,6 @@ void RunSheet(CMainFrame &frame, const std::function<void(CCustomPropertysheet &
             sheet->SendCommand(IDOK);
     });
     frame.ShowSettings(&frame);
-    platform::Dialog::SetModalResponder([](platform::Dialog &) {});
     QCoreApplication::processEvents(); // the posted layout and calls-bar messages
 }
 } // namespace
@@ -202,14 +202,15 @@ TEST_F(MonitorWindows, DoubleClicksOpenTheSheetAndTheWindowMenuHasAbout)
     OpenFrame();
     frame->LampBar()->show();
     int sheets = 0;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) { sheets += dynamic_cast<CCustomPropertysheet *>(&d) != nullptr; });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [&](platform::Dialog &d) { sheets += dynamic_cast<CCustomPropertysheet *>(&d) != nullptr; });
     QTest::mouseDClick(frame->View(), Qt::LeftButton);
     EXPECT_EQ(sheets, 1);
     QTest::mouseDClick(frame->LampBar()->Wnd(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitFor([&] { return sheets == 2; }));
 
     QString aboutText;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    answer.Set([&](platform::Dialog &d) {
         if (auto *about = dynamic_cast<CAboutDlg *>(&d)) {
             aboutText = about->GetDlgItemText(CAboutDlg::IDC_VERSION);
             EXPECT_EQ(about->windowTitle(), "Informazioni su Veldmark2Lamp");

@@ -1,4 +1,5 @@
 // Dialog life, data exchange and its standard messages, on a Designer layout.
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "tests/common/TestSupport.h"
@@ -65,11 +66,7 @@ public:
 };
 
 // Installs a modal responder for one test.
-struct Responder {
-    explicit Responder(Dialog::ModalResponder r) { old = Dialog::SetModalResponder(std::move(r)); }
-    ~Responder() { Dialog::SetModalResponder(std::move(old)); }
-    Dialog::ModalResponder old;
-};
+using Responder = platform::ScopedHook<&Dialog::SetModalResponder>;
 
 QLineEdit *edit(Dialog &d, int id)
 {

@@ -1,5 +1,6 @@
 // Documents and views in the MDI frame: templates, updates, frames, the command
 // route, saving, printing, and the recent-file list.
+#include "platform/core/ProcessWide.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DeviceContext.h"
@@ -94,18 +95,18 @@ public:
 class DocViewTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> keepPrintDialogs;
+
+protected:
     void SetUp() override
     {
         testsupport::clearMessageBoxes();
         tmpl.SetFrameWindow(&frame);
         frame.resize(800, 600);
     }
-    void TearDown() override
-    {
-        SetFileDialogHandler({});
-        SetPrintDialogHandler({});
-        RecentFileList::Install(nullptr);
-    }
+    void TearDown() override { RecentFileList::Install(nullptr); }
     LinesDoc *open()
     {
         auto *doc = static_cast<LinesDoc *>(tmpl.OpenDocumentFile());
@@ -247,7 +248,7 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     LinesDoc *doc = open();
     doc->lines = {"uno", "due"};
     QString proposed;
-    SetFileDialogHandler([&](const FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const FileDialogRequest &r) {
         proposed = r.fileName;
         return QStringList{dir + "/lines.txt"};
     });
@@ -261,12 +262,11 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     EXPECT_EQ(recent.At(0), dir + "/lines.txt");
 
     // Save again goes to the same file without asking.
-    SetFileDialogHandler({});
     doc->lines << "tre";
     EXPECT_TRUE(doc->DoFileSave());
 
     // A folder that cannot be written: a message, and no file.
-    SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
+    fileDialogs.Set([&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
     EXPECT_FALSE(doc->DoSave({}, true));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile salvare il documento.");
@@ -331,7 +331,7 @@ TEST_F(DocViewTest, PrintingRunsThePagesTheViewAsksFor)
     EXPECT_TRUE(view->printed.isEmpty());
 
     bool asked = false;
-    SetPrintDialogHandler([&](QPrinter &printer, QWidget *) {
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogHandler([&](QPrinter &printer, QWidget *) {
         asked = true;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -364,7 +364,7 @@ TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)
     EXPECT_TRUE(view->printed.isEmpty());
     int previews = 0;
     const QString pdf = testsupport::tempRoot() + "/preview.pdf";
-    PrintPreviewHandler previous = SetPrintPreviewHandler(
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> previewer(
         [&](QPrinter &, const std::function<void(QPrinter *)> &paint, QWidget *) {
             ++previews;
             QPrinter page;
@@ -375,7 +375,6 @@ TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)
     EXPECT_TRUE(frame.RouteCommand(ID_FILE_PRINT_PREVIEW));
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(view->printed, (QList<int>{1, 2, 3}));
-    SetPrintPreviewHandler(previous);
 }
 
 TEST(RecentFileListTest, KeepsTheNewestFirstWithoutDuplicatesAndShowsThemInTheMenu)

@@ -1,5 +1,6 @@
 // Work that rebuilds windows waits until no command, modal loop or popup runs, and
 // runs once from the event loop.
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Settled.h"
 
@@ -34,14 +35,13 @@ TEST(Settled, WorkWaitsForTheCommandAndTheDialogAndRunsOnceAfterThem)
         EXPECT_TRUE(ran.isEmpty()) << "never from inside the call";
         // A modal dialog of the command, whose loop delivers what is posted.
         Dialog dialog;
-        Dialog::SetModalResponder([&](Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &d) {
             RunWhenSettled(&owner, "menu", [&] { ran << "second"; });
             pump();
             EXPECT_FALSE(IsSettled());
             d.EndDialog(IDOK);
         });
         dialog.DoModal();
-        Dialog::SetModalResponder({});
         pump();
         EXPECT_TRUE(ran.isEmpty()) << "the command still runs";
         EXPECT_TRUE(IsWaitingToSettle(&owner, "menu"));

@@ -1,4 +1,8 @@
 // Message boxes and file dialogs: the real boxes' buttons, and the responders.
+#include "platform/core/ProcessWide.h"
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"
 
@@ -66,7 +70,12 @@ TEST(MessageBoxes, ThePressedButtonGivesItsId)
 
 TEST(MessageBoxes, InstalledRealBoxRunsAndAnswers)
 {
-    MessageBoxHandler previous = SetMessageBoxHandler({});
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes{platform::MessageBoxHandler()};
+    // The real dialogs are installed.
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs;
+    platform::ScopedHook<&platform::SetColourDialogHandler> colourDialogs;
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogs;
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> previews;
     InstallStandardDialogs();
     QTimer::singleShot(0, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -75,14 +84,12 @@ TEST(MessageBoxes, InstalledRealBoxRunsAndAnswers)
     });
     const int answer = MessageBox("Salvare le modifiche?", "Veldmark2", MB_YESNO);
     EXPECT_EQ(answer, IDNO);
-    SetMessageBoxHandler(previous);
-    SetFileDialogHandler({});
 }
 
 TEST(FileDialogs, ResponderGetsTheRequestAndSaveAddsTheExtension)
 {
     FileDialogRequest seen;
-    SetFileDialogHandler([&seen](const FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&seen](const FileDialogRequest &r) {
         seen = r;
         return QStringList{"/tmp/config", "/tmp/other.cfg"};
     });
@@ -98,7 +105,7 @@ TEST(FileDialogs, ResponderGetsTheRequestAndSaveAddsTheExtension)
     r.multiple = true;
     EXPECT_EQ(GetFileNames(r), (QStringList{"/tmp/config", "/tmp/other.cfg"}));
 
-    SetFileDialogHandler({});
+    fileDialogs.Set({});
     EXPECT_TRUE(GetFileName(r).isEmpty()); // without a handler: cancelled, nothing opens
 }
 
@@ -117,11 +124,12 @@ TEST(FileDialogs, EachKindOpensInTheFolderItWasLastPickedIn)
     for (const char *sub : {"/calls", "/tariffs"})
         ASSERT_TRUE(QDir().mkpath(root + sub));
     QMap<QString, QString> kept;
-    SetFolderMemory({[&](const QString &kind) { return kept.value(kind); },
-                     [&](const QString &kind, const QString &folder) { kept.insert(kind, folder); }});
+    platform::ScopedHook<&SetFolderMemory> memory(
+        {[&](const QString &kind) { return kept.value(kind); },
+         [&](const QString &kind, const QString &folder) { kept.insert(kind, folder); }});
     QString offered;
     QStringList answer;
-    SetFileDialogHandler([&](const FileDialogRequest &r) {
+    platform::ScopedHook<&SetFileDialogHandler> dialogs([&](const FileDialogRequest &r) {
         offered = r.folder;
         return answer;
     });
@@ -146,6 +154,4 @@ TEST(FileDialogs, EachKindOpensInTheFolderItWasLastPickedIn)
     EXPECT_EQ(pick("calls", {}), QDir::homePath());
     EXPECT_EQ(pick(QString(), {root + "/tariffs/u.trf"}), QString()); // a request of no kind is left alone
     EXPECT_EQ(kept.keys(), (QStringList{"calls", "trf"}));
-    SetFileDialogHandler({});
-    SetFolderMemory({});
 }

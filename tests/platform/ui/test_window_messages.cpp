@@ -1,4 +1,5 @@
 // Private window messages and numbered timers.
+#include "platform/core/ProcessWide.h"
 #include "platform/core/AppMessage.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Dialog.h"
@@ -45,9 +46,8 @@ public:
     QList<Received> got;
 };
 
-struct ManualTimers {
-    ManualTimers() { WindowTimers::SetManual(true); }
-    ~ManualTimers() { WindowTimers::SetManual(false); }
+struct ManualTimers : platform::ScopedHook<&WindowTimers::SetManual> {
+    ManualTimers() : ScopedHook(true) {}
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/GradientPainter.h"
 #include "tests/platform/widgets/ControlsTestUtil.h"
 
@@ -263,7 +264,7 @@ TEST_F(Bar, SnakeRunsOffTheEndAndTurnsBack)
 
 TEST_F(Bar, StepTimerAdvancesTheBarOtherTimersDoNot)
 {
-    platform::WindowTimers::SetManual(true);
+    platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
     bar.SetStep(7);
     ASSERT_TRUE(bar.SetTimer(CGradientProgressCtrl::kStepTimer, 100));
     ASSERT_TRUE(bar.SetTimer(12, 100));
@@ -273,7 +274,6 @@ TEST_F(Bar, StepTimerAdvancesTheBarOtherTimersDoNot)
     bar.Timers().Fire(CGradientProgressCtrl::kStepTimer);
     EXPECT_EQ(bar.GetPos(), 14);
     bar.KillTimer(CGradientProgressCtrl::kStepTimer);
-    platform::WindowTimers::SetManual(false);
 }
 
 TEST(BarPaint, OnlyAStepThatChangesThePictureRepaintsIt)

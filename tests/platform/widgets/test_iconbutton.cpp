@@ -1,3 +1,4 @@
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/IconButton.h"
 #include "tests/platform/widgets/ControlsTestUtil.h"
 
@@ -201,7 +202,7 @@ TEST(IconButton, MenuOpensWithCallbackAndPostsTheChosenCommand)
     b.SetMenuCallback(&owner, 0x8000 + 30, 77);
     bool openWhilePopup = false;
     QMenu *shown = nullptr;
-    const auto old = CIconButton::SetPopupRunner([&](QMenu *m, const QPoint &) {
+    platform::ScopedHook<&CIconButton::SetPopupRunner> popups([&](QMenu *m, const QPoint &) {
         openWhilePopup = b.IsMenuOpen();
         shown = m;
         return phrases;
@@ -210,7 +211,6 @@ TEST(IconButton, MenuOpensWithCallbackAndPostsTheChosenCommand)
     b.resize(120, 24);
     owner.show();
     QTest::mouseClick(&b, Qt::LeftButton);
-    CIconButton::SetPopupRunner(old);
     EXPECT_TRUE(openWhilePopup);
     EXPECT_FALSE(b.IsMenuOpen());
     EXPECT_EQ(shown, popup) << "the first sub-menu opens";

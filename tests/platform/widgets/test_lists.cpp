@@ -1,4 +1,5 @@
 // Colour list box, sortable list and cell list.
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/ColourListBox.h"
 #include "platform/widgets/ListCtrls.h"
 #include "platform/widgets/SortListCtrl.h"
@@ -385,7 +386,7 @@ TEST_F(XList, ComboCommitColoursCancelRestoresAndArrowsPreview)
 
 TEST_F(XList, AHeldComboButtonIsReleasedWhenTheMouseLeavesIt)
 {
-    platform::WindowTimers::SetManual(true);
+    platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
     list->InsertItemText(0, "Scheda 1");
     ASSERT_TRUE(list->SetComboBox(0, 1, true, &choices, 2, 0));
     parent.show();
@@ -410,7 +411,6 @@ TEST_F(XList, AHeldComboButtonIsReleasedWhenTheMouseLeavesIt)
     list->CloseDropDown(true);
     ASSERT_TRUE(list->Timers().Fire(CXListCtrl::kButtonTimer));
     EXPECT_FALSE(list->Timers().IsSet(CXListCtrl::kButtonTimer));
-    platform::WindowTimers::SetManual(false);
 }
 
 TEST_F(XList, CheckBoxIsTheCellHeightLessOne)

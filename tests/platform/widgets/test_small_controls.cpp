@@ -1,4 +1,5 @@
 // Character filter, wait dialog, bitmap combo box, hyperlink and translated menus.
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/BitmapComboBox.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
@@ -269,11 +270,7 @@ TEST(DeviceChoiceEntry, StartsEmptyAndUnlisted)
 }
 
 namespace {
-struct OpenerGuard {
-    explicit OpenerGuard(CLinkLabel::Opener o) : old(CLinkLabel::SetOpener(std::move(o))) {}
-    ~OpenerGuard() { CLinkLabel::SetOpener(old); }
-    CLinkLabel::Opener old;
-};
+using OpenerGuard = platform::ScopedHook<&CLinkLabel::SetOpener>;
 } // namespace
 
 TEST(LinkLabel, TemplateTextIsTheTargetAndAClickVisitsIt)

@@ -2,6 +2,7 @@
 // The server's window over a real core whose serial link is a stand-in: timers of
 // the window are manual, the notification area exists unless a test says otherwise,
 // and modal dialogs go to a responder.
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowTimers.h"
 #include "server/CoreHost.h"
@@ -27,6 +28,10 @@ inline void snapshot(QWidget &w, const QString &name)
 class ServerWindow : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+
     void SetUp() override
     {
         platform::TrayIcon::SetAvailableForTests(trayAvailable);
@@ -35,10 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         dlg.reset();
         platform::TrayIcon::SetAvailableForTests(-1);
-        platform::WindowTimers::SetManual(false);
     }
     // Builds and opens the window; it posts itself into the tray.
     void open()

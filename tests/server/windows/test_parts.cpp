@@ -1,4 +1,5 @@
 // The lamp, the port probe, and a picture of each secondary window.
+#include "platform/core/ProcessWide.h"
 #include "tests/server/windows/Fixture.h"
 
 #include "platform/ui/AboutDialog.h"
@@ -25,7 +26,7 @@ using namespace platform;
 
 TEST(StatusLamp, FlashTurnsGreenAndTheTimerTurnsItBlueAgain)
 {
-    WindowTimers::SetManual(true);
+    platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
     CStatusLamp lamp;
     lamp.resize(60, 20);
     lamp.SetCaption("RX");
@@ -46,7 +47,6 @@ TEST(StatusLamp, FlashTurnsGreenAndTheTimerTurnsItBlueAgain)
     // Colour bytes are kept blue, green, red.
     lamp.SetColorBytes(0x10, 0x20, 0x30);
     EXPECT_EQ(lamp.Color(), QColor(0x30, 0x20, 0x10));
-    WindowTimers::SetManual(false);
 }
 
 namespace {
@@ -130,13 +130,12 @@ class ServerWindowPictures : public ServerWindow
 TEST_F(ServerWindowPictures, SecondaryWindows)
 {
     open();
-    CComDlg::SetPortProbeForTests([] { return QList<int>{1, 2, 5}; });
+    platform::ScopedHook<&CComDlg::SetPortProbeForTests> portProbeForTests([] { return QList<int>{1, 2, 5}; });
     CComDlg com(dlg.get());
     com.m_port = 2;
     com.Create();
     EXPECT_EQ(com.Item<QComboBox>(CComDlg::IDC_PORTS)->currentText(), "COM2");
     snapshot(com, "CComDlg");
-    CComDlg::SetPortProbeForTests({});
 
     COptionsDlg options(dlg.get());
     options.m_language = "Italiano";

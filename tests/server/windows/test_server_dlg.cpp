@@ -1,5 +1,6 @@
 // The main window over the core: start in the tray, connect, COM, lamps, client
 // list, tray menu, help and closing.
+#include "platform/core/ProcessWide.h"
 #include "tests/server/windows/Fixture.h"
 
 #include "platform/core/Locale.h"
@@ -104,6 +105,7 @@ TEST_F(ServerWindow, ConnectButtonOpensAndClosesTheLinkAndLocksTheComButton)
 
 TEST_F(ServerWindow, ComDialogChoosesThePortTheNextConnectUses)
 {
+    platform::ScopedHook<&CComDlg::SetPortProbeForTests> ports;
     struct Case {
         QList<int> ports;
         int stored;    // COMPORT before, -1 missing
@@ -161,12 +163,11 @@ TEST_F(ServerWindow, ComDialogChoosesThePortTheNextConnectUses)
         }
         EXPECT_EQ(link.starts, startsBefore); // not reopened
     }
-    CComDlg::SetPortProbeForTests({});
 }
 
 TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
 {
-    CComDlg::SetPortProbeForTests([] { return QList<int>{2}; });
+    platform::ScopedHook<&CComDlg::SetPortProbeForTests> portProbeForTests([] { return QList<int>{2}; });
     int opened = 0;
     answerNextDialogs([&](Dialog &d) {
         ASSERT_NE(dynamic_cast<CComDlg *>(&d), nullptr);
@@ -187,7 +188,6 @@ TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
     EXPECT_EQ(opened, 1);
     ASSERT_TRUE(testsupport::waitFor([&] { return opened == 2; }));
     EXPECT_TRUE(dlg->isVisible());
-    CComDlg::SetPortProbeForTests({});
 }
 
 TEST_F(ServerWindow, LampsFlashWithTheTraffic)

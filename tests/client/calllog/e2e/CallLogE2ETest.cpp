@@ -2,6 +2,7 @@
 // through the real server, lists, prices, filters, sorts, exports, imports, prints
 // and deletes them, while broadcast calls reach the continuous-print tab and the
 // daily file.
+#include "platform/core/ProcessWide.h"
 #include "tests/client/calllog/CallLogTestSupport.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/calllog/StampaContinua.h"
@@ -43,6 +44,10 @@ QString spec(int k)
 class CallLogE2E : public e2e::ServerE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
+protected:
     void SetUp() override
     {
         e2e::ServerE2E::SetUp();
@@ -79,7 +84,6 @@ protected:
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
         theConfigModel().ClearProviders();
-        platform::WindowTimers::SetManual(false);
         e2e::ServerE2E::TearDown();
     }
     QString countText(Page &page) const { return page.GetDlgItemText(Page::IDC_COUNT); }

@@ -1,5 +1,6 @@
 // A line, a feature and an extension changed in their editors reach the substitute
 // exchange through the real Veldmark2 when the programming is sent.
+#include "platform/core/ProcessWide.h"
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/editors/PageAccessoLinea.h"
@@ -26,14 +27,13 @@ protected:
     // Runs a launcher; fn changes the sheet, which is then confirmed.
     static void edit(const std::function<int()> &launch, const std::function<void(CCustomPropertysheet &)> &fn)
     {
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d);
             ASSERT_NE(sheet, nullptr);
             fn(*sheet);
             sheet->SendCommand(platform::IDOK);
         });
         EXPECT_EQ(launch(), platform::IDOK);
-        platform::Dialog::SetModalResponder({});
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The editors against the real Veldmark2 on the substitute exchange: a session of
 // the main password for the client's server link, and the exchange's store.
+#include "platform/core/ProcessWide.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
 #include "model/ConfigModel.h"
@@ -14,6 +15,11 @@ using namespace net;
 class EditorsE2E : public e2e::ServerE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&SetSessionControl> keepSession;
+
     // Stands in for the main window: a renewed login is cancelled.
     class Session : public CSessionControl
     {
@@ -31,14 +37,11 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         CServerLink &link = theServerLink();
         if (link.IsConnected())
             link.SendText(QString(), MSG_GOODBYE);
         link.Close();
         link.SetLoggedIn(false);
-        SetSessionControl(nullptr);
-        platform::WindowTimers::SetManual(false);
         e2e::ServerE2E::TearDown();
     }
 

@@ -1,6 +1,7 @@
 // The general sheet's clock page against the real Veldmark2 on the substitute
 // exchange: showing the tab reads the exchange's clock, "Invia ora" and "Invia data"
 // set it, and closing the sheet ends the exchange's programming session.
+#include "platform/core/ProcessWide.h"
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/CustomPropertysheet.h"
 #include "client/editors/PageDataOra.h"
@@ -39,7 +40,7 @@ TEST_F(GeneralSheetE2E, ClockPageReadsAndSetsTheExchangesClock)
 
     QWidget mainWindow;
     CConfigEditors editors(&mainWindow);
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d);
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(sheet->SetActivePage(2));

@@ -2,6 +2,7 @@
 // The configuration client's application and main window, built as the program
 // builds them, with manual timers, answered message boxes and dialogs, and a
 // stand-in server when a test needs one.
+#include "platform/core/ProcessWide.h"
 #include "tests/common/FakeServer.h"
 #include "client/shell/MainFrame.h"
 #include "client/link/ServerLink.h"
@@ -28,6 +29,11 @@ using namespace net;
 class NetApp : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -40,13 +46,10 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
-        platform::SetFileDialogHandler({});
         CServerLink &link = theServerLink();
         link.Close();
         link.SetLoggedIn(false);
         app.reset();
-        platform::WindowTimers::SetManual(false);
     }
 
     // A session as the connection flow leaves it: the link connected to the

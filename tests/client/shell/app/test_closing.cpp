@@ -1,5 +1,6 @@
 // Closing the main window with work not yet saved or sent, and what a reception
 // leaves of it.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 
 #include "client/shell/CloseOnSignal.h"
@@ -109,7 +110,7 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({IDOK});
     int modeDialogs = 0;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         modeDialogs += d.objectName() == "CConnectModeDlg" ? 1 : 0;
         d.SendCommand(IDCANCEL);
     });

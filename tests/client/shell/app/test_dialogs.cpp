@@ -1,5 +1,6 @@
 // The application-settings sheet with its first page and the pages other areas
 // register, a change of language, the About box and the send-command console.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 #include "tests/common/UserInput.h"
 
@@ -71,7 +72,7 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
 
     QStringList languages, tree;
     QString emptyText;
-    Dialog::SetModalResponder([&](Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
         auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
         EXPECT_EQ(sheet.windowTitle(), "Configurazione applicativo");
         for (QTreeWidgetItemIterator it(sheet.Tree()); *it; ++it)
@@ -113,7 +114,7 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
 
     // Cancel takes nothing back.
     log.clear();
-    Dialog::SetModalResponder([](Dialog &dlg) { dlg.SendCommand(IDCANCEL); });
+    answer.Set([](Dialog &dlg) { dlg.SendCommand(IDCANCEL); });
     frame->RouteCommand(ID_APP_SETTINGS);
     EXPECT_EQ(log, (QStringList{"load", "load"}));
     ClearAppSettingsPages();
@@ -160,7 +161,7 @@ TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)
     platform::ChildFrame *monitor = frame->MDIChildren().first();
     EXPECT_EQ(monitor->windowTitle(), "Monitor traffico Dati");
 
-    Dialog::SetModalResponder([](Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([](Dialog &dlg) {
         auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
         auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
         page->Item<QComboBox>(CPageCfgApp::IDC_LANGUAGE)->setCurrentText("Inglese");
@@ -187,7 +188,7 @@ TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)
 
 TEST_F(NetApp, AboutOfflineShowsTheProgramAndNoExchangeData)
 {
-    Dialog::SetModalResponder([&](Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
         EXPECT_EQ(dlg.windowTitle(), "Informazioni su " + QApplication::applicationName());
         EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_PRODUCT), QApplication::applicationName());
         EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_VERSION), "Versione: 02.31");
@@ -406,7 +407,7 @@ TEST_F(NetApp, AConsoleCommandThatCannotGoIsSaidAndNotWaitedFor)
 TEST_F(NetApp, TheConsoleCommandGivesTheReceiverBackToTheMainWindow)
 {
     session(2, true);
-    Dialog::SetModalResponder([&](Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
         EXPECT_NE(dynamic_cast<CSendCommandDlg *>(&dlg), nullptr);
         EXPECT_EQ(theServerLink().GetReceiver(), &dlg);
         dlg.SendCommand(IDCANCEL);

@@ -1,6 +1,7 @@
 // The main window: what it shows at start, which commands each session state
 // enables, the status panes, the server's INFO texts in the clients bar, the
 // report windows it finds, and the bars it shows and hides.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 
 #include "platform/widgets/BitmapComboBox.h"
@@ -478,7 +479,7 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     QStringList asked;
     QString chosen = root + "/messaggio.wav";
     file("messaggio.wav", "RIFF", false);
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
         asked << r.filter;
         EXPECT_FALSE(r.save);
         return chosen.isEmpty() ? QStringList() : QStringList{chosen};
@@ -542,7 +543,7 @@ TEST_F(NetApp, TheConfigurationFileDialogsOpenInTheFolderOfTheLastConfigurationF
     ASSERT_TRUE(QDir().mkpath(dir.filePath("impianti")));
     QString answer = dir.filePath("impianti/centralino.lir");
     QString offered;
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
         offered = r.folder;
         return answer.isEmpty() ? QStringList() : QStringList{answer};
     });

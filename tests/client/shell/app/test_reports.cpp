@@ -1,6 +1,7 @@
 // The report windows in the program: opened from the menu and the navigator's
 // "Report" folder, once per kind; the print pages in the application settings;
 // text files opened by the program.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ReportParts.h"
@@ -155,7 +156,7 @@ TEST_F(Reports, PrintPagesInTheSettingsSheet)
     theConfigModel().SetParam(118, QStringLiteral("Ketra Impianti S.r.l."));
 
     QStringList tree;
-    Dialog::SetModalResponder([&](Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
         auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
         for (QTreeWidgetItemIterator it(sheet.Tree()); *it; ++it)
             tree << (*it)->text(0);

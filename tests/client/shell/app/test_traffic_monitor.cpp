@@ -1,6 +1,7 @@
 // The data-traffic monitor: it lists what the session logs (the file so far, then
 // each new line), keeps the newest 3,700 lines, saves them as text, prints them,
 // and empties the log when it closes.
+#include "platform/core/ProcessWide.h"
 #include "Fixture.h"
 
 #include "client/link/LogTxRxFile.h"
@@ -158,7 +159,7 @@ TEST_F(TrafficMonitor, SavesItsLinesAsText)
     view->AddLine("<< 100%% *910*0123#");
     const QString path = testsupport::tempRoot() + "/traffico.txt";
     QString proposed;
-    SetFileDialogHandler([&](const FileDialogRequest &r) {
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const FileDialogRequest &r) {
         proposed = r.fileName;
         return QStringList{path};
     });
@@ -179,14 +180,13 @@ TEST_F(TrafficMonitor, PrintsItsLinesToPdf)
     const QString pdf = dir + "/TrafficMonitor.pdf";
     QFile::remove(pdf);
     theCfgIniFile().showPageNumber = 1;
-    SetPrintDialogHandler([&](QPrinter &printer, QWidget *) {
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printDialogHandler([&](QPrinter &printer, QWidget *) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         return true;
     });
     ASSERT_TRUE(frame->RouteCommand(ID_FILE_PRINT));
-    SetPrintDialogHandler({});
     ASSERT_TRUE(QFileInfo(pdf).size() > 1000);
     EXPECT_GE(view->GetPrintReport().GetPageCount(), 2);
 

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in server, manual timers, answered message boxes and a session control
 // that records what the dialogs ask of the main window.
+#include "platform/core/ProcessWide.h"
 #include "tests/common/FakeServer.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
@@ -47,6 +48,11 @@ inline void useClientPictures()
 class ConnectionFixture : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&SetSessionControl> keepSession;
+
     void SetUp() override
     {
         useClientPictures();
@@ -65,13 +71,10 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         CServerLink &link = theServerLink();
         link.Close();
         link.SetLoggedIn(false);
         link.SetReceiver(nullptr);
-        SetSessionControl(nullptr);
-        platform::WindowTimers::SetManual(false);
     }
 
     // The session a login with the main password leaves.

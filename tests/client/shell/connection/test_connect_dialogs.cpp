@@ -1,5 +1,6 @@
 // The connection-mode, configuration-mode and login dialogs driven by control id,
 // the login against a stand-in server, and the LAN search.
+#include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
@@ -72,7 +73,8 @@ TEST_F(ConnectDialogs, TheModeDialogReturnsTheChoiceOfItsCheckedButton)
         EXPECT_EQ(dlg.GetChoice(), c.code) << c.button;
     }
     CConnectModeDlg cancelled;
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     EXPECT_EQ(cancelled.DoModal(), platform::IDCANCEL);
     EXPECT_EQ(cancelled.GetChoice(), CConnectModeDlg::None);
 }
@@ -300,13 +302,12 @@ TEST_F(ConnectDialogs, TheLanSearchListsTheServersFoundAndKeepsTheTrafficLogOpen
     ASSERT_TRUE(log.IsWriteOpen());
     theCfgIniFile().SetServerAddress("localhost");
     QStringList probed;
-    CConnectDlg::SetLanLister([&](QStringList &list, QString &name, QString &address) {
+    platform::ScopedHook<&CConnectDlg::SetLanLister> lanLister([&](QStringList &list, QString &name, QString &address) {
         list << "nobracket" << "127.0.0.1[127.0.0.1]" << "unknown-host.invalid[10.255.255.1]" << "localhost[127.0.0.1]";
         name = "questo-pc";
         address = "192.168.001.010";
     });
     auto dlg = open(CConnectDlg::SearchLanMode);
-    CConnectDlg::SetLanLister({});
     EXPECT_EQ(dlg->Addresses(), (QStringList{"127.0.0.1", "localhost"}));
     EXPECT_EQ(dlg->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->currentText(), "localhost")
         << "the address used last time is preselected";
@@ -322,9 +323,9 @@ TEST_F(ConnectDialogs, AnEmptyLanOrNoServerInItIsTold)
 {
     for (const QStringList &lan : {QStringList{}, QStringList{"unknown-host.invalid[10.255.255.1]"}}) {
         testsupport::clearMessageBoxes();
-        CConnectDlg::SetLanLister([&](QStringList &list, QString &, QString &) { list = lan; });
+        platform::ScopedHook<&CConnectDlg::SetLanLister> lanLister(
+            [&](QStringList &list, QString &, QString &) { list = lan; });
         auto dlg = open(CConnectDlg::SearchLanMode);
-        CConnectDlg::SetLanLister({});
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun server attivo in rete"});
         EXPECT_TRUE(dlg->Addresses().isEmpty());
     }

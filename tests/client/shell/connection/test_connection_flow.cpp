@@ -1,5 +1,6 @@
 // The main window's connection flow, renewed login and saved-configuration
 // commands, each dialog answered by control id as a user would.
+#include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
@@ -36,6 +37,10 @@ namespace {
 class ConnectionFlow : public ConnectionFixture
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
@@ -47,7 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetFileDialogHandler({});
         theServerLink().Close();
         app.reset();
         ConnectionFixture::TearDown();
@@ -251,7 +255,8 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     out.close();
     ASSERT_TRUE(model.SetParam(19, "33"));
     g_configModified = 0;
-    platform::SetFileDialogHandler([damaged](const platform::FileDialogRequest &) { return QStringList{damaged}; });
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [damaged](const platform::FileDialogRequest &) { return QStringList{damaged}; });
     ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
     EXPECT_EQ(testsupport::messageBoxTexts().last(),
               "Il file di configurazione è danneggiato: non è stato caricato nulla.");
@@ -300,7 +305,7 @@ TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     theServerLink().SetReceiver(frame);
     answer(0);
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answerHook([](platform::Dialog &d) {
         d.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
         d.SendCommand(platform::IDOK);
         waitFor([&] { return d.Result() != 0; });
@@ -310,7 +315,7 @@ TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)
     EXPECT_TRUE(server->Texts().contains("*CMDSERV*NAMECLIENT*ufficio#"));
     EXPECT_TRUE(server->Texts().filter("*IDCL*").isEmpty());
 
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    answerHook.Set([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     EXPECT_EQ(frame->ReLogin(), 4);
 }
 
@@ -342,14 +347,13 @@ TEST_F(ConnectionFlow, ReconnectingFromTheMenuRebuildsNoMenuWhileItsCommandRuns)
     bool reloadWaits = false;
     bool refillWaits = false;
     answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", false);
-    platform::Dialog::ModalResponder answerDialog = platform::Dialog::SetModalResponder({});
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> watch([&](platform::Dialog &d) {
         if (dynamic_cast<CConnectModeDlg *>(&d)) {
             // A hardware change meanwhile (WM_APP+3): the model takes it at once,
             // the navigator's items are refilled after the command.
             ASSERT_TRUE(theConfigModel().SetParam(125, "1000100000000000000"));
         }
-        answerDialog(d);
+        watch.Former()(d);
         pump(); // the closed report's notice, the model's, and whatever they asked for
         alive << (!bar.isNull() && !menu.isNull() && !connect.isNull());
         reloadWaits = reloadWaits || platform::IsWaitingToSettle(frame, "mainMenu");
@@ -419,12 +423,11 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
         });
         server->received.clear();
         answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", c.load);
-        platform::Dialog::ModalResponder answerDialog = platform::Dialog::SetModalResponder({});
-        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> watch([&](platform::Dialog &d) {
             if (dynamic_cast<CTransferDlg *>(&d))
                 waitFor([&] { return d.Result() != 0; }, 60000); // the reception runs by itself
             else
-                answerDialog(d);
+                watch.Former()(d);
         });
         modeDialogs = 0;
         ASSERT_EQ(frame->ConnectionFlow(), 1);
@@ -443,7 +446,7 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     bool opened = false;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answerHook([&](platform::Dialog &d) {
         opened = true;
         d.SendCommand(platform::IDCANCEL);
     });

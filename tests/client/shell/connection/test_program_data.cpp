@@ -1,6 +1,7 @@
 // The program-data dialog against a stand-in server: groups ticked by id, every
 // answer checked against the command sent, mismatches in the report, and a run
 // that lost anything never passing for done.
+#include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
 #include "platform/widgets/GradientPainter.h"
 #include "client/shell/ProgramDataDlg.h"
@@ -366,9 +367,10 @@ TEST_F(ProgramData, AnExtensionSendsTheIntercomItemsItMayChange)
 TEST_F(ProgramData, AFailedTariffCopyIsNoSuccess)
 {
     // The copy dialog is cancelled: the tariff file did not reach the server PC.
+    platform::ScopedHook<&SetTariffParts> tariffParts;
     RegisterTariffs();
-    const std::unique_ptr<void, void (*)(void *)> unregister(this, [](void *) { SetTariffParts({}); });
-    platform::Dialog::SetModalResponder([](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
+        [](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });
     auto dlg = open(CProgramDataDlg::Send);
     run(*dlg, {CProgramDataDlg::IDC_TARIFF});
     EXPECT_FALSE(dlg->Succeeded());

@@ -1,6 +1,7 @@
 // The "Download file" dialog: its file checks and list, and its engine against a
 // stand-in server whose exchange is the substitute's engine: whole jobs, every
 // fault of the line, and the server released whichever way a job ends.
+#include "platform/core/ProcessWide.h"
 #include "SimServer.h"
 #include "TestFiles.h"
 #include "platform/widgets/XListCtrl.h"
@@ -42,11 +43,14 @@ const char *const kRetransmission =
 class DownloadTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
+protected:
     void SetUp() override { platform::WindowTimers::SetManual(true); }
     void TearDown() override
     {
         theServerLink().Close();
-        platform::WindowTimers::SetManual(false);
         testsupport::answerMessageBoxes({});
     }
     void connectTo(SimServer &server)
@@ -485,7 +489,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
 
     QStringList shown;
     bool releasedWhileOpen = false;
-    platform::MessageBoxHandler previous = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &r) {
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
         shown.append(r.text);
         if (shown.size() == 1) {
             // The box stays open while the rest of the suite goes on: the server is
@@ -502,7 +506,6 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
     for (int i = 0; i < 6; ++i)
         server.SendRecord(MSG_PABX_RAW, QByteArray(1, 0x15));
     const bool ended = waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; });
-    platform::SetMessageBoxHandler(std::move(previous));
     ASSERT_TRUE(ended);
     EXPECT_TRUE(releasedWhileOpen);
     EXPECT_EQ(shown, QStringList{kRetransmission}) << "one box for both failures";

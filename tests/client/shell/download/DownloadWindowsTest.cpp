@@ -1,6 +1,7 @@
 // The download dialog during a job, the reset dialog and the relay panel: every
 // text they show has its translations, each is pictured in every language, and the
 // main window's download command opens the dialog.
+#include "platform/core/ProcessWide.h"
 #include "SimServer.h"
 #include "TestFiles.h"
 #include "platform/widgets/XListCtrl.h"
@@ -65,6 +66,10 @@ QStringList fixedTexts(QWidget &window)
 class DownloadWindows : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
+protected:
     void SetUp() override
     {
         loadPictures();
@@ -78,7 +83,6 @@ protected:
     {
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
-        platform::WindowTimers::SetManual(false);
         CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
     }
     void connect(SimServer &server)
@@ -212,13 +216,12 @@ TEST_F(DownloadWindows, TheMainWindowsDownloadCommandOpensTheDialog)
     ASSERT_TRUE(app->InitInstance({}, false));
     CMainFrame *frame = app->GetMainFrame();
     QStringList opened;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
         opened << d.windowTitle();
         EXPECT_EQ(theServerLink().GetReceiver(), &d);
         d.SendCommand(platform::IDCANCEL);
     });
     EXPECT_TRUE(frame->RouteCommand(ID_DOWNLOAD));
-    platform::Dialog::SetModalResponder({});
     EXPECT_EQ(opened, QStringList{"Veldmark2Net - Download file"});
     EXPECT_EQ(theServerLink().GetReceiver(), frame);
 }

@@ -1,6 +1,7 @@
 // The reset dialog and the relay and power panel against a stand-in server whose
 // exchange is the substitute's engine: what is sent, in which order and type, what
 // the user is asked and told, and which controls each login may use.
+#include "platform/core/ProcessWide.h"
 #include "SimServer.h"
 #include "platform/widgets/IconButton.h"
 #include "client/shell/RelayPanelDlg.h"
@@ -27,6 +28,10 @@ namespace {
 class PanelTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+
+protected:
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -39,7 +44,6 @@ protected:
     {
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
-        platform::WindowTimers::SetManual(false);
         testsupport::answerMessageBoxes({});
     }
     // exchangeLogin: the session's login is still known at the exchange (false: as

@@ -3,6 +3,7 @@
 // refused, the right one receives the whole programming, which is saved as a file,
 // loaded again into a new offline configuration and sent back into the exchange.
 // The local-server choice starts Veldmark2 itself.
+#include "platform/core/ProcessWide.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
 #include "client/shell/ConnectModeDlg.h"
@@ -59,6 +60,12 @@ bool listening(int port)
 class ConnectionE2E : public e2e::ClientE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+protected:
     void SetUp() override
     {
         e2e::ClientE2E::SetUp();
@@ -76,11 +83,8 @@ protected:
             ::kill(pid_t(pid), SIGTERM);
             waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000);
         }
-        platform::Dialog::SetModalResponder({});
-        platform::SetFileDialogHandler({});
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
-        platform::WindowTimers::SetManual(false);
         e2e::ClientE2E::TearDown();
     }
 
@@ -208,7 +212,8 @@ TEST_F(ConnectionE2E, ReceiveSaveLoadOfflineAndSendBack)
 
     // Saved as a file.
     const QString path = testsupport::tempRoot() + "/office.lir";
-    platform::SetFileDialogHandler([path](const platform::FileDialogRequest &) { return QStringList{path}; });
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [path](const platform::FileDialogRequest &) { return QStringList{path}; });
     ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
     ASSERT_TRUE(QFile::exists(path));
 

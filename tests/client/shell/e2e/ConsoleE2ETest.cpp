@@ -1,6 +1,7 @@
 // The send-command console and the traffic monitor of Veldmark2Net against the
 // real Veldmark2 on the substitute exchange: a command typed by hand reaches the
 // exchange, its answer is listed, and the monitor shows both ways.
+#include "platform/core/ProcessWide.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
@@ -26,6 +27,10 @@ namespace {
 class ConsoleE2E : public e2e::ClientE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+
+protected:
     void SetUp() override
     {
         e2e::ClientE2E::SetUp();
@@ -36,7 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
         e2e::ClientE2E::TearDown();
@@ -72,7 +76,7 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
     ASSERT_NE(monitor, nullptr);
 
     QStringList answers;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &dlg) {
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &dlg) {
         auto &console = dynamic_cast<CSendCommandDlg &>(dlg);
         console.Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND)->setText("*910#");
         console.Item<QPushButton>(platform::IDOK)->click();

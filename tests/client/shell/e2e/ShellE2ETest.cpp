@@ -2,6 +2,7 @@
 // Veldmark2 program on the substitute exchange. The whole programming comes into the
 // model, changed values go back into the exchange, and what the exchange refuses or
 // never answers reaches the user.
+#include "platform/core/ProcessWide.h"
 #include "platform/widgets/GradientPainter.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
@@ -69,6 +70,11 @@ QString asModelHolds(const QString &code, const QString &value)
 class ShellE2E : public e2e::ClientE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&SetSessionControl> keepSession;
+
+protected:
     void SetUp() override
     {
         e2e::ClientE2E::SetUp();
@@ -79,8 +85,6 @@ protected:
         if (theServerLink().IsConnected())
             theServerLink().SendText(QString(), MSG_GOODBYE);
         theServerLink().Close();
-        SetSessionControl(nullptr);
-        platform::WindowTimers::SetManual(false);
         e2e::ClientE2E::TearDown();
     }
 
@@ -235,7 +239,7 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
 {
     ASSERT_NO_FATAL_FAILURE(StartAll());
     ASSERT_EQ(Login("7482"), "*PRIMARY#");
-    platform::WindowTimers::SetManual(true);
+    platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
 
     CTransferDlg dlg;
     dlg.SetDirection(CTransferDlg::Receive);

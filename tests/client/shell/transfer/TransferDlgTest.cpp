@@ -1,5 +1,6 @@
 // The transfer of the programming against a stand-in server and exchange: the whole
 // receive and send, and every way the exchange can refuse, stay silent or answer late.
+#include "platform/core/ProcessWide.h"
 #include "tests/common/FakeServer.h"
 #include "platform/widgets/GradientPainter.h"
 #include "client/link/LogTxRxFile.h"
@@ -80,6 +81,11 @@ public:
 class TransferTest : public ::testing::Test
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
+    platform::ScopedHook<&SetSessionControl> keepSession;
+
+protected:
     void SetUp() override
     {
         platform::WindowTimers::SetManual(true);
@@ -99,12 +105,7 @@ protected:
         ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", server.Port()), 1);
         ASSERT_TRUE(waitFor([&] { return server.HasClient(); }));
     }
-    void TearDown() override
-    {
-        theServerLink().Close();
-        SetSessionControl(nullptr);
-        platform::WindowTimers::SetManual(false);
-    }
+    void TearDown() override { theServerLink().Close(); }
     void start(CTransferDlg &dlg, quint8 direction, quint32 mask)
     {
         dlg.SetDirection(direction);

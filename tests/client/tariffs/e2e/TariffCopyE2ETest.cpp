@@ -1,6 +1,7 @@
 // The tariff file to and from the server PC end to end: the client's copy dialog
 // against the file service of the real Veldmark2 program, and the model's tariff
 // data replaced only by a whole, sound file.
+#include "platform/core/ProcessWide.h"
 #include "tests/client/tariffs/TariffTestSupport.h"
 #include "client/link/ServerLink.h"
 #include "client/tariffs/TariffFile.h"
@@ -48,6 +49,10 @@ void fillModel()
 class TariffCopyE2E : public e2e::ServerE2E
 {
 protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> keepResponder;
+
+protected:
     void SetUp() override
     {
         e2e::ServerE2E::SetUp();
@@ -59,7 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::Dialog::SetModalResponder({});
         theServerLink().Close();
         theConfigModel().ClearProviders();
         e2e::ServerE2E::TearDown();

@@ -30,7 +30,6 @@ public:
 private:
     std::unique_ptr<CVeldmark2LCRDlg> m_dialog;
     platform::FolderMemory m_formerFolders; // put back when the program object goes
-
 };
 
 } // namespace lcr

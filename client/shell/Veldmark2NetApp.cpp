@@ -62,8 +62,11 @@ CVeldmark2NetApp::~CVeldmark2NetApp()
 {
     m_frame.reset();
     platform::RecentFileList::Install(nullptr);
+    // What the program object set goes back with it (the tests build one per case).
     if (m_formerFolders)
         platform::SetFolderMemory(std::move(*m_formerFolders));
+    if (m_formerMenuReloader)
+        CFatherClassView::SetMenuReloader(std::move(*m_formerMenuReloader));
     if (g_app == this)
         g_app = nullptr;
 }
@@ -96,10 +99,12 @@ void CVeldmark2NetApp::RegisterParts()
     m_pConfigNumerazioneTemplate =
         addTemplate([] { return new CConfigNumerazioneDoc; }, [] { return new CConfigNumerazioneView; });
     m_pLogTxRxTemplate = addTemplate([] { return new CLogTxRxDoc; }, [] { return new CLogTxRxView; });
-    CFatherClassView::SetMenuReloader([] {
+    std::function<void()> formerReloader = CFatherClassView::SetMenuReloader([] {
         if (CVeldmark2NetApp *app = theApp())
             app->ReloadMainMenu();
     });
+    if (!m_formerMenuReloader)
+        m_formerMenuReloader = std::move(formerReloader);
 
     // Pages of the application-settings sheet: RegisterAppSettingsPage (AppSettingsPages.h).
     RegisterPrintSetupPages();

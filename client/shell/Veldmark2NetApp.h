@@ -7,6 +7,7 @@
 #include "platform/ui/StandardDialogs.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,7 +70,9 @@ private:
     std::vector<std::unique_ptr<platform::DocTemplate>> m_templates;
     std::unique_ptr<CMainFrame> m_frame;
     platform::RecentFileList m_recentFiles;
-    std::optional<platform::FolderMemory> m_formerFolders; // put back when the program object goes
+    // Put back when the program object goes.
+    std::optional<platform::FolderMemory> m_formerFolders;
+    std::optional<std::function<void()>> m_formerMenuReloader;
 };
 
 // The running application object; null when there is none.

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QLocale>
 #include <QObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
 
@@ -223,8 +224,10 @@ int CUtility::SetTimePickerFormat(QObject *picker)
     if (mm >= 0 && mm + 2 < format.size() && !format.at(mm + 2).isLetter())
         separator = format.at(mm + 2);
     QString f = TimeFormatWithoutSeconds(format, separator);
-    // A time-zone field of Qt's long format has no place in a picker.
-    f.remove(QStringLiteral(" t")).remove(QStringLiteral("t"));
+    // A time-zone field of Qt's long format has no place in a picker, nor the
+    // brackets some languages put round it ("H:mm:ss (t)").
+    static const QRegularExpression zone(QStringLiteral("\\s*\\(\\s*t+\\s*\\)|\\s*t+"));
+    f.remove(zone);
     if (picker)
         picker->setProperty("displayFormat", f.trimmed());
     return 1;

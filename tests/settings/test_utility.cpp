@@ -168,10 +168,22 @@ TEST(Utility, TimeFormatLosesItsSeconds)
     EXPECT_EQ(CUtility::TimeFormatWithoutSeconds("HH:mm:ss", ":"), "HH:mm");
     EXPECT_EQ(CUtility::TimeFormatWithoutSeconds("h.mm.s AP", "."), "h.mm AP");
     EXPECT_EQ(CUtility::TimeFormatWithoutSeconds("HH:mm", ":"), "HH:mm");
-    QObject picker;
-    picker.setProperty("displayFormat", QString());
-    EXPECT_EQ(CUtility::SetTimePickerFormat(&picker), 1);
-    EXPECT_FALSE(picker.property("displayFormat").toString().contains('s'));
+    // In each language of the programs: hours and minutes, no time zone, no brackets
+    // left of it (Spanish writes "H:mm:ss (t)").
+    const QLocale former;
+    for (const char *name : {"it_IT", "en_GB", "es_ES", "fr_FR", "en_US", "C"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        QObject picker;
+        picker.setProperty("displayFormat", QString());
+        EXPECT_EQ(CUtility::SetTimePickerFormat(&picker), 1);
+        const QString format = picker.property("displayFormat").toString();
+        EXPECT_FALSE(format.contains('s')) << format.toStdString();
+        EXPECT_FALSE(format.contains('t') || format.contains('(') || format.contains(')')) << format.toStdString();
+        EXPECT_TRUE(format.contains(QStringLiteral("mm"))) << format.toStdString();
+        EXPECT_EQ(format, format.trimmed());
+    }
+    QLocale::setDefault(former);
 }
 
 TEST(Utility, DeleteFilesByExtensionKeepsOtherFiles)

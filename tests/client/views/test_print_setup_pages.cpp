@@ -103,7 +103,7 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     // The picture comes from the file dialog; the rest is typed and chosen.
     platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([](const platform::FileDialogRequest &r) {
         EXPECT_FALSE(r.save);
-        EXPECT_TRUE(r.filter.startsWith(QStringLiteral("Image Files (*.bmp;*.jpg;*.gif;*.png;*.tif)|")));
+        EXPECT_TRUE(r.filter.startsWith(QStringLiteral("File immagine (*.bmp;*.jpg;*.gif;*.png;*.tif)|")));
         return QStringList{QStringLiteral("/srv/immagini/intestazione.jpg")};
     });
     general.Item<QPushButton>(1181)->click();

@@ -92,7 +92,7 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
         page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
         EXPECT_EQ(page->GetDlgItemText(CPageCfgApp::IDC_PATH), "/usr/bin/lettore");
         SetFileDialogHandler([&](const FileDialogRequest &r) {
-            EXPECT_EQ(r.filter, "Program (*)|*||");
+            EXPECT_EQ(r.filter, "Programma (*)|*||");
             return QStringList{chosen};
         });
         page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();

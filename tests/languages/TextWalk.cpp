@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -161,7 +162,10 @@ void picture(const QString &where, const QWidget *window)
 // kind of entry shows its kind.
 QString walkFolder()
 {
-    const QString folder = testsupport::tempRoot() + QStringLiteral("/walk-files");
+    // One folder for the process, outside the private folders that each case empties:
+    // a file dialog of a later case does not list a folder removed and made again.
+    static const QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/walk-files");
     QDir().mkpath(folder + QStringLiteral("/cartella"));
     QFile file(folder + QStringLiteral("/testo.txt"));
     if (!file.exists() && file.open(QIODevice::WriteOnly))
@@ -176,7 +180,16 @@ void waitForListing(QFileDialog &dialog)
     auto *list = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
     if (!list || !list->model())
         return;
-    const auto listed = [list] { return list->model()->rowCount(list->rootIndex()); };
+    // The list shows the dialog's folder only once the model has it: before that its
+    // root is the machine's (the drive "/"), which is not the folder walked.
+    const auto *files = qobject_cast<const QFileSystemModel *>(list->model());
+    const QString folder = dialog.directory().absolutePath();
+    const auto listed = [list, files, folder] {
+        const QModelIndex root = list->rootIndex();
+        if (files && (!root.isValid() || files->filePath(root) != folder))
+            return 0;
+        return list->model()->rowCount(root);
+    };
     QElapsedTimer clock;
     clock.start();
     while (listed() < 1 && clock.elapsed() < 10000)

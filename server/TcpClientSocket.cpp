@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core) : m_socket(socket), m_core(core)
 {
     if (!m_socket)
@@ -141,9 +143,15 @@ void CTcpClientSocket::ShutDown()
     pump();
     m_socket->flush();
     m_socket->readAll();
-    if (m_socket->bytesToWrite() > 0 || !m_queue.empty())
+    if (m_socket->bytesToWrite() > 0 || !m_queue.empty()) {
+        // Reset, not a FIN behind what the system still holds unsent: a peer that
+        // reads nothing would never see that FIN, and the system would keep its
+        // megabytes for minutes after the connection is gone.
+        const linger reset{1, 0};
+        if (m_socket->socketDescriptor() >= 0)
+            ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         m_socket->abort();
-    else
+    } else
         m_socket->disconnectFromHost();
     m_queue.clear();
     m_queuedBytes = 0;

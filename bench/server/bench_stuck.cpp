@@ -97,6 +97,8 @@ RunResult Run(int seconds, bool stuck)
     pabxsim::SimRunner sim(o);
     QProcess server;
     const quint16 port = pabxsim::FreeLoopbackPort();
+    // The server's log, which names each client it cuts off, shows with the counters.
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (!sim.Start()
         || !pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), o.linkPath, port))
         return result;

@@ -177,6 +177,8 @@ TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhi
     ASSERT_EQ(core.ClientCount(), 1);
     EXPECT_EQ(core.Clients().front().get(), goodServer);
     EXPECT_TRUE(Logged("STUCKPC")) << host.logs.join('\n').toStdString();
+    // The peer learns it at once, without reading what it left unread.
+    EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Closed(); })) << "the peer is told";
     EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Drain(); })) << "the connection is closed";
 
     // The reading client got every call record, in order.
@@ -208,6 +210,7 @@ TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeA
     ASSERT_EQ(core.ClientCount(), 1);
     EXPECT_EQ(core.Clients().front().get(), goodServer);
     EXPECT_TRUE(Logged("SLOWPC")) << host.logs.join('\n').toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Closed(); })) << "the peer is told";
     ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
     EXPECT_EQ(good.OfType(MSG_PABX_BROADCAST).size(), sent);
     // It still gets what follows.

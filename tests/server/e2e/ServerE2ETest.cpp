@@ -11,6 +11,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,27 +110,22 @@ public:
     }
     bool Start()
     {
-        // No fixed number: the server takes the first display free (another test, or
-        // the same test in the whole run beside the per-case one, may hold one) and says
-        // which on its -displayfd.
-        QStringList arguments = {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1",
-                                 "-screen", "0", "800x600x24"};
-        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY");
-        if (!m_display.isEmpty())
-            arguments.prepend(m_display);
-        m_x.start("Xvfb", arguments);
+        // A number of this process's own: the same test in the whole run beside the
+        // per-case one must not meet it on one display.
+        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY",
+                                         QStringLiteral(":%1").arg(100 + QCoreApplication::applicationPid() % 800));
+        m_x.start("Xvfb",
+                  {m_display, "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0",
+                   "800x600x24"});
         if (!m_x.waitForStarted(10000))
             return false;
-        const bool ready = testsupport::waitFor(
-                               [&] {
-                                   m_ready += m_x.readAllStandardOutput();
-                                   return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
-                               },
-                               20000)
+        return testsupport::waitFor(
+                   [&] {
+                       m_ready += m_x.readAllStandardOutput();
+                       return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
+                   },
+                   20000)
             && m_x.state() == QProcess::Running;
-        if (ready && m_display.isEmpty())
-            m_display = ':' + QString::fromLatin1(m_ready.trimmed());
-        return ready && m_display.size() > 1;
     }
     QString Display() const { return m_display; }
     QString Said()

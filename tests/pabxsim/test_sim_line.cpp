@@ -105,6 +105,26 @@ protected:
         ASSERT_TRUE(sim->Start());
         ASSERT_TRUE(port.open(sim->SlavePath(), 9600));
     }
+    // Asks for the identity and reads the echo and the answer: each byte is seen no
+    // earlier than the line could have carried it (the answer's burst begins after the
+    // question was written, so byte n is due n bit times later). Returns what came.
+    QByteArray AskIdentityNeverEarly()
+    {
+        const QByteArray command("\rATI0\r");
+        const qint64 asked = NowMicros();
+        EXPECT_TRUE(port.write(command));
+        QByteArray got;
+        for (int i = 0; i < 200 && got.size() < kIdentityAnswer.size(); ++i) {
+            const QByteArray part = port.read(4096, 50);
+            const qint64 seen = NowMicros();
+            got += part;
+            if (!part.isEmpty()) {
+                EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
+            }
+        }
+        return got;
+    }
+    const QByteArray kIdentityAnswer = QByteArray("\rATI0\r") + "Ketra 4850 V02.31\r";
     std::unique_ptr<SimRunner> sim;
     platform::SerialPort port;
 };
@@ -112,25 +132,10 @@ protected:
 TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
 {
     Start();
-    const QByteArray command("\rATI0\r");
-    const QByteArray expected = command + "Ketra 4850 V02.31\r";
-    const qint64 asked = NowMicros();
-    ASSERT_TRUE(port.write(command));
-    // Each byte is seen no earlier than the line could have carried it: the answer's
-    // burst begins after the question was written, so byte n is due n bit times later.
-    QByteArray got;
-    for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
-        const QByteArray part = port.read(4096, 50);
-        const qint64 seen = NowMicros();
-        got += part;
-        if (!part.isEmpty()) {
-            EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
-        }
-    }
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(AskIdentityNeverEarly(), kIdentityAnswer);
     // The count follows the write that delivered the last byte.
-    EXPECT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() >= expected.size(); }));
-    EXPECT_EQ(sim->BytesOut(), expected.size());
+    EXPECT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() >= kIdentityAnswer.size(); }));
+    EXPECT_EQ(sim->BytesOut(), kIdentityAnswer.size());
 }
 
 TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
@@ -161,20 +166,7 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
     });
     phase = Armed;
     ASSERT_TRUE(testsupport::waitFor([&] { return phase == Preempted; }));
-    const QByteArray command("\rATI0\r");
-    const QByteArray expected = command + "Ketra 4850 V02.31\r";
-    const qint64 asked = NowMicros();
-    ASSERT_TRUE(port.write(command));
-    QByteArray got;
-    for (int i = 0; i < 200 && got.size() < expected.size(); ++i) {
-        const QByteArray part = port.read(4096, 50);
-        const qint64 seen = NowMicros();
-        got += part;
-        if (!part.isEmpty()) {
-            EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
-        }
-    }
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(AskIdentityNeverEarly(), kIdentityAnswer);
     sim->Stop();
 }
 

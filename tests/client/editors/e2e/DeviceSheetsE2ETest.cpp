@@ -37,6 +37,18 @@ protected:
     }
 };
 
+// Sends the extensions' section as "Invia" does; no box may come.
+void sendExtensions()
+{
+    CTransferDlg dlg;
+    dlg.SetDirection(CTransferDlg::Send);
+    dlg.SetSectionMask(section::Extensions);
+    dlg.Create();
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
+    EXPECT_EQ(dlg.Result(), platform::IDOK);
+    for (const auto &box : testsupport::messageBoxes())
+        ADD_FAILURE() << box.text.toStdString();
+}
 } // namespace
 
 TEST_F(DeviceSheetsE2E, ALineAFeatureAndAnExtensionReachTheExchange)
@@ -120,14 +132,7 @@ TEST_F(DeviceSheetsE2E, APastedNumberOrNameReachesTheExchangeOnlyAsItsEditTookIt
         typeThenPaste(features->Item<QLineEdit>(CPagePrestazioniDerivato::IDC_EXTERNAL_NUMBER), "0521*3", "xy*Z1", true);
     });
 
-    CTransferDlg dlg;
-    dlg.SetDirection(CTransferDlg::Send);
-    dlg.SetSectionMask(section::Extensions);
-    dlg.Create();
-    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
-    EXPECT_EQ(dlg.Result(), platform::IDOK);
-    for (const auto &box : testsupport::messageBoxes())
-        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(sendExtensions());
     EXPECT_EQ(StoreValue("551", "013"), "0521A3");
     EXPECT_EQ(StoreValue("NAME", "013"), "Verdi");
 }
@@ -158,14 +163,7 @@ TEST_F(DeviceSheetsE2E, ANameReachesTheExchangeOnlyInCharactersTheWireCarries)
              EXPECT_EQ(name->text(), accented);
          });
 
-    CTransferDlg dlg;
-    dlg.SetDirection(CTransferDlg::Send);
-    dlg.SetSectionMask(section::Extensions);
-    dlg.Create();
-    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
-    EXPECT_EQ(dlg.Result(), platform::IDOK);
-    for (const auto &box : testsupport::messageBoxes())
-        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(sendExtensions());
     // The exchange holds the bytes it was sent, one per character.
     EXPECT_EQ(StoreValue("NAME", "013"), QString::fromLatin1(platform::toCp1252(accented)));
 }

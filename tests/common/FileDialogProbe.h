@@ -20,8 +20,7 @@ public:
               kind = r.kind;
               return answer.isEmpty() ? QStringList() : QStringList{answer};
           })
-    {
-    }
+    {}
     FileDialogProbe(const FileDialogProbe &) = delete;
     FileDialogProbe &operator=(const FileDialogProbe &) = delete;
 

@@ -82,6 +82,18 @@ other_copy() {
   sed -n 's/^Veldmark2 .* \([0-9?][0-9]*\), .* \([0-9][0-9]*\)\.$/\1 \2/p' "$server_err" | tail -n 1
 }
 
+# Sends signal $1 to program $2 once it runs: until the forked shell has started the
+# program, a signal would reach the shell's inherited trap and be lost.
+signal_program() {
+  local shell_exe
+  shell_exe=$(readlink /proc/$$/exe)
+  for _ in $(seq 100); do
+    [ "$(readlink "/proc/$2/exe" 2>/dev/null)" != "$shell_exe" ] && break
+    sleep 0.05
+  done
+  kill -"$1" "$2" 2>/dev/null
+}
+
 sim_pid=
 server_pid=
 client_pid=
@@ -92,9 +104,9 @@ stop() {
   # Every one is stopped, whatever the one before ended with. The client is asked
   # nothing any more: this is the second Ctrl+C, or the client has ended.
   set +e
-  [ -n "$client_pid" ] && kill -KILL "$client_pid" 2>/dev/null && wait "$client_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  [ -n "$client_pid" ] && signal_program KILL "$client_pid" && wait "$client_pid" 2>/dev/null
+  [ -n "$server_pid" ] && signal_program TERM "$server_pid" && wait "$server_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && signal_program TERM "$sim_pid" && wait "$sim_pid" 2>/dev/null
   rm -f "$sim_out" "$server_err"
 }
 trap stop EXIT
@@ -173,7 +185,7 @@ on_interrupt() {
     exit 130
   fi
   echo "Asking Veldmark2Net to close; Ctrl+C again stops all three at once." >&2
-  kill -TERM "$client_pid" 2>/dev/null || true
+  signal_program TERM "$client_pid" || true
 }
 trap on_interrupt INT
 echo "Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C, or closing Veldmark2Net, stops all three."

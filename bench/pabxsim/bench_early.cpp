@@ -3,8 +3,10 @@
 // last byte. A real line needs at least the wire time of both (the question taken at
 // the line rate, then the answer); a shorter round trip is an early answer.
 // The substitute runs as its own program; VELDMARK_PROBE_CPU=N pins it to processor N
-// (to share it with busy programs pinned there too), VELDMARK_PROBE_TRIPS sets the
-// number of round trips (default 2000).
+// and starts two threads there that keep waking up and running a little, as other
+// programs on a busy machine do (VELDMARK_PROBE_WAKERS sets how many); they preempt the
+// substitute at any point of its loop, where busy loops only share the processor in
+// long slices. VELDMARK_PROBE_TRIPS sets the number of round trips (default 2000).
 #include "bench/common/BenchMain.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimRunner.h"
@@ -15,9 +17,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <pthread.h>
+#include <random>
+#include <sched.h>
 #include <termios.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +62,43 @@ qint64 ReadAnswer(int fd, const QByteArray &expected)
     return got == expected ? at : -1;
 }
 
+// Threads on one processor that sleep 20 to 300 us and then run 50 to 400 us, until
+// stopped.
+class Wakers
+{
+public:
+    Wakers(int cpu, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this, cpu, i] { run(cpu, i); });
+    }
+    ~Wakers()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    void run(int cpu, int seed)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+        std::minstd_rand random(unsigned(seed + 1));
+        while (!m_stop) {
+            const timespec nap{0, long(20000 + random() % 280000)};
+            ::nanosleep(&nap, nullptr);
+            const qint64 until = pabxsim::NowMicros() + qint64(50 + random() % 350);
+            while (pabxsim::NowMicros() < until && !m_stop) {}
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
 void BM_EarlyAnswers(benchmark::State &state)
 {
     const int baud = int(state.range(0));
@@ -63,7 +109,10 @@ void BM_EarlyAnswers(benchmark::State &state)
     QStringList args{QStringLiteral("--link"), link, QStringLiteral("--baud"), QString::number(baud),
                      QStringLiteral("--pace-input")};
     QString program = QStringLiteral(VELDMARK_BENCH_BIN_DIR "/pabxsim");
-    if (qEnvironmentVariableIsSet("VELDMARK_PROBE_CPU")) {
+    const bool pinned = qEnvironmentVariableIsSet("VELDMARK_PROBE_CPU");
+    const int wakerCount =
+        qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS") ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS") : 2;
+    if (pinned) {
         args.prepend(program);
         args.prepend(qEnvironmentVariable("VELDMARK_PROBE_CPU"));
         args.prepend(QStringLiteral("-c"));
@@ -93,6 +142,9 @@ void BM_EarlyAnswers(benchmark::State &state)
             ::close(fd);
             return;
         }
+        std::unique_ptr<Wakers> wakers;
+        if (pinned && wakerCount > 0)
+            wakers = std::make_unique<Wakers>(qEnvironmentVariableIntValue("VELDMARK_PROBE_CPU"), wakerCount);
         int early = 0;
         int maybeEarly = 0;
         qint64 worst = 0;

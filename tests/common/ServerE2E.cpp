@@ -3,6 +3,7 @@
 #include "pabxsim/ServerProcess.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <csignal>
 
 namespace e2e {
@@ -68,16 +69,27 @@ QList<ServerMessage> TestClient::OfType(int type)
     return out;
 }
 
+// Counted in place: records are 2 KB each and WaitFor asks every millisecond, so a copy
+// of the list per call made long uploads quadratic.
 int TestClient::Count(int type)
 {
-    return int(OfType(type).size());
+    const QList<ServerMessage> &all = Received();
+    return int(std::count_if(all.begin(), all.end(), [type](const ServerMessage &m) { return m.type == type; }));
+}
+
+ServerMessage TestClient::LastOfType(int type)
+{
+    const QList<ServerMessage> &all = Received();
+    const auto it = std::find_if(all.rbegin(), all.rend(), [type](const ServerMessage &m) { return m.type == type; });
+    return it != all.rend() ? *it : ServerMessage();
 }
 
 QList<QByteArray> TestClient::TextsOfType(int type)
 {
     QList<QByteArray> out;
-    for (const ServerMessage &m : OfType(type))
-        out.append(m.Text());
+    for (const ServerMessage &m : Received())
+        if (m.type == type)
+            out.append(m.Text());
     return out;
 }
 

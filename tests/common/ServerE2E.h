@@ -38,6 +38,8 @@ public:
     void BecomeConfigClient(const QByteArray &identity = "ADMIN");
     bool WasClosedByServer() const { return m_closed; }
     int Count(int type);
+    // The last record of the type (an empty one of type 0 when none came).
+    ServerMessage LastOfType(int type);
 
 private:
     void readAll();

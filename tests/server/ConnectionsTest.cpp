@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +60,13 @@ struct ReadingPeer {
             if (m.type == type)
                 out.append(m);
         return out;
+    }
+    // Counted in place: waits ask every millisecond, and a copy of thousands of 2 KB
+    // records per question made them quadratic.
+    int Count(int type) const
+    {
+        return int(
+            std::count_if(records.begin(), records.end(), [type](const ServerMessage &m) { return m.type == type; }));
     }
 };
 
@@ -182,7 +190,7 @@ TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhi
     EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Drain(); })) << "the connection is closed";
 
     // The reading client got every call record, in order.
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, 60000));
     const QList<ServerMessage> calls = good.OfType(MSG_PABX_BROADCAST);
     ASSERT_EQ(calls.size(), sent);
     for (int k = 0; k < sent; k += 997)
@@ -211,11 +219,11 @@ TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeA
     EXPECT_EQ(core.Clients().front().get(), goodServer);
     EXPECT_TRUE(Logged("SLOWPC")) << host.logs.join('\n').toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Closed(); })) << "the peer is told";
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_PABX_BROADCAST).size() >= sent; }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, 60000));
     EXPECT_EQ(good.OfType(MSG_PABX_BROADCAST).size(), sent);
     // It still gets what follows.
     good.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
-    EXPECT_TRUE(testsupport::waitFor([&] { return !good.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_SERVER_COMMAND) > 0; }));
 }
 
 TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMonitorGetsThemAll)
@@ -258,7 +266,7 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.OfType(MSG_STATUS_END).size() >= dumps; }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_STATUS_END) >= dumps; }, 60000));
     EXPECT_EQ(good.OfType(MSG_STATUS_DEVICE).size(), 20 * dumps);
 
     // The stuck one reads at last: whole dumps only, ending with the latest, and as
@@ -316,7 +324,7 @@ TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersS
     EXPECT_FALSE(host.timers.contains(CServerCore::TimerConnections)) << "nothing left to watch";
 
     existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
-    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return existing.Count(MSG_SERVER_COMMAND) > 0; }));
 }
 
 TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsItsClients)
@@ -362,7 +370,7 @@ TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsIt
 
     // The connected clients go on.
     existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
-    EXPECT_TRUE(testsupport::waitFor([&] { return !existing.OfType(MSG_SERVER_COMMAND).isEmpty(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return existing.Count(MSG_SERVER_COMMAND) > 0; }));
 
     // An id comes free: the notice goes, a new client is taken; full again, said again.
     holders.pop_back();

@@ -474,7 +474,7 @@ TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
         content[k] = char(k * 13);
 
     int answers = 0;
-    auto lastAnswer = [&](TestClient &c) { return c.OfType(MSG_FILE_TRANSFER).last().Data(); };
+    auto lastAnswer = [&](TestClient &c) { return c.LastOfType(MSG_FILE_TRANSFER).Data(); };
     for (int seq = 1, at = 0;; ++seq, at += 1024) {
         const QByteArray part = content.mid(at, 1024);
         a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, "Tariffe.trf", part));
@@ -533,7 +533,7 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
             a->SendData(MSG_FILE_TRANSFER, FileBlock(0, seq, name, data));
             if (!a->WaitFor(MSG_FILE_TRANSFER, ++answers))
                 return false;
-            ok = a->OfType(MSG_FILE_TRANSFER).last().Data() == Bytes({0, 1});
+            ok = a->LastOfType(MSG_FILE_TRANSFER).Data() == Bytes({0, 1});
             if (data.isEmpty())
                 break;
         }

@@ -236,7 +236,15 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     // Dumps of 20 devices, the dump's number in every device record.
     const int dumps = 300;
     qint64 most = 0;
-    qint64 unreadSince = -1;
+    // After each dump: how often the system took bytes from the server's socket, and
+    // the server's clock.
+    auto *socket = server->findChild<QTcpSocket *>();
+    ASSERT_NE(socket, nullptr);
+    int taken = 0;
+    QObject counting;
+    QObject::connect(socket, &QTcpSocket::bytesWritten, &counting, [&taken] { ++taken; });
+    std::vector<int> takenAt;
+    std::vector<qint64> since;
     for (int d = 0; d < dumps; ++d) {
         host.now += 1000;
         core.OpenDump();
@@ -252,17 +260,27 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
         }
         core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
         core.CloseDump();
-        // By half way the system's buffers are full: from then on nothing is taken.
-        if (d == dumps / 2)
-            unreadSince = server->UnreadSince();
         ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+        takenAt.push_back(taken);
+        since.push_back(server->UnreadSince());
     }
     const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
     EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
     EXPECT_GT(server->SupersededDumps(), 0);
     EXPECT_FALSE(server->Overrun());
-    ASSERT_GE(unreadSince, 0);
-    EXPECT_EQ(server->UnreadSince(), unreadSince) << "superseding is not reading: the clock runs on";
+    // Superseding is not reading: once started, the clock starts again only after the
+    // system took bytes (a loaded machine takes some late, so when it stops taking is
+    // not assumed).
+    int ranOn = 0;
+    for (size_t d = 1; d < since.size(); ++d) {
+        if (since[d - 1] < 0)
+            continue;
+        if (since[d] == since[d - 1])
+            ranOn += takenAt[d] == takenAt[d - 1];
+        else
+            EXPECT_NE(takenAt[d], takenAt[d - 1]) << "the clock started again at dump " << d << " with nothing taken";
+    }
+    EXPECT_GT(ranOn, 0) << "dumps superseded while the system took nothing";
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.

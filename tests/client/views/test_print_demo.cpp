@@ -26,9 +26,11 @@ using namespace platform;
 
 namespace {
 
+// The demo's files to look at: under VELDMARK_SNAPSHOT_DIR, else in the case's own
+// folder (never a folder shared with another test process running at the same time).
 QString demoDir()
 {
-    const QString dir = QStringLiteral(VELDMARK_PRINT_DEMO_DIR);
+    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot()) + "/print-demo";
     QDir().mkpath(dir);
     return dir;
 }

@@ -38,7 +38,8 @@ class ControlPictures : public controlstest::LocaleFixture
 protected:
     void SetUp() override
     {
-        dir = QString::fromUtf8(VELDMARK_GALLERY_DIR);
+        // Under VELDMARK_SNAPSHOT_DIR, else in the case's own folder.
+        dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot()) + "/gallery";
         QDir().mkpath(dir);
         makeLocale({{"Non ci sono elementi da visualizzare in questa pagina.", "There are no items to show on this page.",
                      "No hay elementos para mostrar en esta página.",

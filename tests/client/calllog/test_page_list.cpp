@@ -421,7 +421,7 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
     click(Page::IDC_READ);
     deliver(many);
     ASSERT_EQ(page->Rows().size(), 120);
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
+    const QString dir = snapshotDir();
     const QString pdf = dir + "/calllog-printout.pdf";
     printToPdf(*page, pdf);
     QFile f(pdf);

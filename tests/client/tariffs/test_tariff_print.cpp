@@ -7,6 +7,7 @@
 #include "client/views/PrintReport.h"
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
+#include "tests/common/Snapshot.h"
 #include "tests/common/TestSupport.h"
 #include "tests/client/views/PrintTestSupport.h"
 
@@ -25,13 +26,6 @@ using namespace tarifftest;
 namespace {
 
 const QStringList kDays{"Lun.", "Mar.", "Mer.", "Gio.", "Ven.", "Sab.", "Dom."};
-
-QString pictureDir()
-{
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // Alfa without access prefix: "Nazionali" (0, -00, -Locali), "Locali" (0522, bands
 // on Saturday only) and "Vuota" (nothing). A table names only tables after it.
@@ -140,7 +134,7 @@ TEST(TariffPrintPdf, WholePrintoutToPdfAndPictures)
     }
     table(p.list[2], "Estero", {"00", "-0041"})->bands[0] << band(0, 0, 23, 59, 45, 10);
 
-    const QString pdf = pictureDir() + "/tariff-printout.pdf";
+    const QString pdf = snapshotDir() + "/tariff-printout.pdf";
     QFile::remove(pdf);
     int printed = 0;
     platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactory([&] {
@@ -175,9 +169,9 @@ TEST(TariffPrintPdf, WholePrintoutToPdfAndPictures)
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed: no PNG pages";
-    const QString stem = pictureDir() + "/tariff-printout";
+    const QString stem = snapshotDir() + "/tariff-printout";
     ASSERT_EQ(QProcess::execute(pdftoppm, {"-r", "70", "-png", pdf, stem}), 0);
-    const QStringList pngs = QDir(pictureDir()).entryList({"tariff-printout-*.png"});
+    const QStringList pngs = QDir(snapshotDir()).entryList({"tariff-printout-*.png"});
     EXPECT_EQ(pngs.size(), pages);
 }
 

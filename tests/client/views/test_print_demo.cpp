@@ -9,6 +9,7 @@
 #include "model/ConfigModel.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/DeviceContext.h"
+#include "tests/common/Snapshot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -26,13 +27,9 @@ using namespace platform;
 
 namespace {
 
-// The demo's files to look at: under VELDMARK_SNAPSHOT_DIR, else in the case's own
-// folder (never a folder shared with another test process running at the same time).
 QString demoDir()
 {
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot()) + "/print-demo";
-    QDir().mkpath(dir);
-    return dir;
+    return snapshotDir("print-demo");
 }
 
 QString makeLogo()

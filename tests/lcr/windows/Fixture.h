@@ -15,6 +15,7 @@
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
+#include "tests/common/Snapshot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAction>
@@ -34,17 +35,6 @@ using namespace lcr;
 
 namespace lcrwin {
 
-inline QString snapshotDir()
-{
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
-    QDir().mkpath(dir);
-    return dir;
-}
-
-inline void snapshot(QWidget &w, const QString &name)
-{
-    EXPECT_TRUE(w.grab().save(snapshotDir() + '/' + name + ".png"));
-}
 
 // Delivers the messages the window and its lists have posted.
 inline void flush()

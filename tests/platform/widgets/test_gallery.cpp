@@ -12,6 +12,7 @@
 #include "platform/widgets/SortListCtrl.h"
 #include "platform/widgets/WaitDlg.h"
 #include "platform/widgets/XListCtrl.h"
+#include "tests/common/Snapshot.h"
 #include "tests/platform/widgets/ControlsTestUtil.h"
 
 #include <QAbstractItemView>
@@ -38,9 +39,7 @@ class ControlPictures : public controlstest::LocaleFixture
 protected:
     void SetUp() override
     {
-        // Under VELDMARK_SNAPSHOT_DIR, else in the case's own folder.
-        dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot()) + "/gallery";
-        QDir().mkpath(dir);
+        dir = snapshotDir("gallery");
         makeLocale({{"Non ci sono elementi da visualizzare in questa pagina.", "There are no items to show on this page.",
                      "No hay elementos para mostrar en esta página.",
                      "Il n'y a aucun élément à afficher sur cette page."}});

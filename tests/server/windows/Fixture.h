@@ -8,6 +8,7 @@
 #include "server/CoreHost.h"
 #include "server/ServerCore.h"
 #include "server/windows/ServerDlg.h"
+#include "tests/common/Snapshot.h"
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
 
@@ -17,13 +18,6 @@
 #include <memory>
 
 using namespace server;
-
-inline void snapshot(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w.grab().save(dir + '/' + name + ".png"));
-}
 
 class ServerWindow : public ::testing::Test
 {

@@ -175,8 +175,7 @@ TEST_F(TrafficMonitor, PrintsItsLinesToPdf)
     CLogTxRxView *view = open();
     for (int i = 0; i < 120; ++i)
         view->AddLine(QString(">> *%1*%2#").arg(400 + i).arg(i % 12 + 11, 3, 10, QChar('0')));
-    const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR", testsupport::tempRoot());
-    QDir().mkpath(dir);
+    const QString dir = snapshotDir();
     const QString pdf = dir + "/TrafficMonitor.pdf";
     QFile::remove(pdf);
     theCfgIniFile().showPageNumber = 1;

@@ -83,6 +83,11 @@ void Check(const PacerCase &c)
     }
 }
 
+void PrintTo(const PacerCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class LinePacerCases : public ::testing::TestWithParam<PacerCase>
 {};
 

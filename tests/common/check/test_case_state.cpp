@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +22,11 @@ struct Leaves
     const char *what;
     QLocale::Language language;
 };
+
+void PrintTo(const Leaves &leaves, std::ostream *os)
+{
+    *os << leaves.what;
+}
 
 class CaseState : public ::testing::TestWithParam<Leaves>
 {};

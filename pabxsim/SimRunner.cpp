@@ -132,9 +132,7 @@ private:
 };
 } // namespace
 
-SimRunner::SimRunner(const SimOptions &options) : m_options(options), m_sim(options), m_loop(options.baud)
-{
-}
+SimRunner::SimRunner(const SimOptions &options) : m_options(options), m_sim(options), m_loop(options.baud) {}
 
 SimRunner::~SimRunner()
 {

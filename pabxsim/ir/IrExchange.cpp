@@ -139,10 +139,7 @@ QString IrStore::systemPassword() const
 
 // ---- the exchange ---------------------------------------------------------
 
-IrExchange::IrExchange(int fd, IrOptions options)
-    : m_fd(fd), m_options(std::move(options)), m_loop(m_options.baud)
-{
-}
+IrExchange::IrExchange(int fd, IrOptions options) : m_fd(fd), m_options(std::move(options)), m_loop(m_options.baud) {}
 
 IrExchange::~IrExchange()
 {

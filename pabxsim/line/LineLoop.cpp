@@ -53,8 +53,7 @@ void LineLoop::Stop()
 void LineLoop::Resume()
 {
     char drain[64];
-    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
-    }
+    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {}
     m_stop = false;
 }
 
@@ -233,8 +232,7 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
             continue;
         if (p[1].revents) {
             char drain[64];
-            while (::read(m_wake[0], drain, sizeof drain) > 0) {
-            }
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {}
             if (m_stop)
                 break;
             runRequests(line);

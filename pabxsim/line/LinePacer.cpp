@@ -27,8 +27,7 @@ void LinePacer::Queue(const QByteArray &bytes, qint64 at)
 {
     if (bytes.isEmpty())
         return;
-    const qint64 lineEnd =
-        m_bursts.empty() ? m_lineFree : m_bursts.back().start + LineMicros(m_bursts.back().size);
+    const qint64 lineEnd = m_bursts.empty() ? m_lineFree : m_bursts.back().start + LineMicros(m_bursts.back().size);
     // Unpaced, everything waiting goes at once.
     if (!m_bursts.empty() && (at <= lineEnd || m_baud <= 0))
         m_bursts.back().size += bytes.size();

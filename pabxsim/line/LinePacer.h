@@ -45,11 +45,10 @@ public:
     void Clear();
 
 private:
-    struct Burst
-    {
-        qint64 start;     // when its first byte went on the line
-        qsizetype size;   // its bytes ...
-        qsizetype taken;  // ... and those taken so far
+    struct Burst {
+        qint64 start;    // when its first byte went on the line
+        qsizetype size;  // its bytes ...
+        qsizetype taken; // ... and those taken so far
     };
 
     int m_baud;

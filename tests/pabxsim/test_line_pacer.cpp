@@ -267,8 +267,7 @@ TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
 // The handheld's side on the test's clock, through the line loop's own step: a request
 // is taken only once its last byte has arrived at the line rate, and its answer's last
 // byte is due its own line time after that, however late the exchange took it.
-struct InfraredCase
-{
+struct InfraredCase {
     const char *what;
     int baud;
     bool blockWrite; // the system block written (84 bytes on the wire), else the login
@@ -283,10 +282,9 @@ void PrintTo(const InfraredCase &c, std::ostream *os)
 class InfraredRoundTrip : public ::testing::TestWithParam<InfraredCase>
 {
 protected:
-    struct Trip
-    {
+    struct Trip {
         QByteArray answer;
-        qint64 handledAt = -1; // when the exchange had handled the request
+        qint64 handledAt = -1;  // when the exchange had handled the request
         qint64 answeredAt = -1; // when the answer's last slice was due
     };
     // The request written at `at`; the line's step and slices on the test's clock.

@@ -123,8 +123,8 @@ TEST_F(ClockPage, TheDatePickerShowsTheDateInTheProgramsLanguage)
         const char *language, *shown;
     } cases[] = {{"Italiano", "24/05/2026"}, {"Spagnolo", "24/5/2026"}}; // the second after a switch
     // Italian again however the loop ends.
-    const auto italian = qScopeGuard(
-        [] { CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc")); });
+    const auto italian =
+        qScopeGuard([] { CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc")); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         CLocale::SetProgramDefaults(QString::fromLatin1(c.language), QStringLiteral("LocaleCfg.loc"));

@@ -17,8 +17,7 @@ namespace {
 // Before any case ran (and before main).
 const QString kStartFolder = QDir::currentPath();
 
-struct Leaves
-{
+struct Leaves {
     const char *what;
     QLocale::Language language;
 };

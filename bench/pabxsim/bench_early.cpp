@@ -37,7 +37,6 @@
 #include <pthread.h>
 #include <random>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <time.h>
@@ -138,7 +137,8 @@ public:
     {
         const QString link = benchsupport::ScratchFolder() + QStringLiteral("/probe-line");
         args << QStringLiteral("--link") << link;
-        QString program = qEnvironmentVariable("VELDMARK_PROBE_PROGRAM", QStringLiteral(VELDMARK_BENCH_BIN_DIR "/pabxsim"));
+        QString program =
+            qEnvironmentVariable("VELDMARK_PROBE_PROGRAM", QStringLiteral(VELDMARK_BENCH_BIN_DIR "/pabxsim"));
         const bool pinned = qEnvironmentVariableIsSet("VELDMARK_PROBE_CPU");
         if (pinned) {
             args.prepend(program);
@@ -154,8 +154,9 @@ public:
         m_fd = OpenRaw(link);
         if (m_fd < 0)
             return QStringLiteral("no line");
-        const int wakers =
-            qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS") ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS") : 2;
+        const int wakers = qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS")
+            ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS")
+            : 2;
         if (pinned && wakers > 0)
             m_wakers = std::make_unique<Wakers>(qEnvironmentVariableIntValue("VELDMARK_PROBE_CPU"), wakers);
         return {};
@@ -165,11 +166,14 @@ public:
     {
         return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
-    // "ATD CONFIG": the framed line.
-    bool Framed() const
+    // On a line of this rate, in the framed mode ("ATD CONFIG").
+    QString StartFramed(int baud)
     {
+        const QString error = Start({QStringLiteral("--baud"), QString::number(baud)});
         const QByteArray config("\rATD CONFIG\r");
-        return Write(config) && ReadAnswer(m_fd, config + "OK\r") >= 0;
+        if (!error.isEmpty() || (Write(config) && ReadAnswer(m_fd, config + "OK\r") >= 0))
+            return error;
+        return QStringLiteral("no framed mode");
     }
 
 private:
@@ -180,8 +184,7 @@ private:
 
 // Round trips of one question and its answer, each from the start of the write (and
 // from its end) to the read that completed the answer.
-struct RoundTrips
-{
+struct RoundTrips {
     int early = 0;
     int maybeEarly = 0;
     qint64 worst = 0;
@@ -231,9 +234,9 @@ void BM_EarlyAnswers(benchmark::State &state)
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
     for (auto _ : state) {
         Substitute sim;
-        const QString error = sim.Start({QStringLiteral("--baud"), QString::number(baud)});
-        if (!error.isEmpty() || !sim.Framed()) {
-            state.SkipWithError(error.isEmpty() ? "no framed mode" : qPrintable(error));
+        const QString error = sim.StartFramed(baud);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
             return;
         }
         RoundTrips trips;
@@ -259,8 +262,8 @@ void BM_InfraredEarlyAnswers(benchmark::State &state)
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
     for (auto _ : state) {
         Substitute sim;
-        const QString error =
-            sim.Start({QStringLiteral("--mode"), QStringLiteral("ir"), QStringLiteral("--baud"), QString::number(baud)});
+        const QString error = sim.Start(
+            {QStringLiteral("--mode"), QStringLiteral("ir"), QStringLiteral("--baud"), QString::number(baud)});
         if (!error.isEmpty() || !sim.Write(login) || ReadAnswer(sim.Fd(), loggedIn) < 0) {
             state.SkipWithError(error.isEmpty() ? "no login" : qPrintable(error));
             return;
@@ -301,6 +304,26 @@ qint64 ReadBytes(int fd, qsizetype n, qsizetype most, int pause, QByteArray *got
     return pabxsim::NowMicros();
 }
 
+// One stall: the backlog written, nothing read until all of it was due, 4 KB read,
+// one more question, and the rest read 1 KB a millisecond; that question's round trip
+// from the start of its write, or -1 when the line failed.
+qint64 StallOnce(const Substitute &sim, const QByteArray &question, const QByteArray &answer, int backlog, qint64 stall)
+{
+    for (int i = 0; i < backlog; ++i) {
+        if (!sim.Write(question))
+            return -1;
+    }
+    ::usleep(useconds_t(stall));
+    QByteArray got;
+    if (ReadBytes(sim.Fd(), 4096, 4096, 0, &got) < 0)
+        return -1;
+    const qint64 before = pabxsim::NowMicros();
+    if (!sim.Write(question))
+        return -1;
+    const qint64 last = ReadBytes(sim.Fd(), (backlog + 1) * answer.size(), 1024, 1000, &got);
+    return last >= 0 && got.endsWith(answer) ? last - before : -1;
+}
+
 void BM_StalledReader(benchmark::State &state)
 {
     const int baud = int(state.range(0));
@@ -310,54 +333,32 @@ void BM_StalledReader(benchmark::State &state)
     own.Input("\rATD CONFIG\r");
     const QByteArray answer = own.Input(question);
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
-    // Every answer of the backlog due, and the pseudo-terminal full long since.
+    // Every answer of the backlog due, and the pseudo-terminal (about 20 KB) full.
     const qint64 stall = pabxsim::PacingMicros(kBacklog * (question.size() + answer.size()), baud) + 1'000'000;
     for (auto _ : state) {
         Substitute sim;
-        const QString error = sim.Start({QStringLiteral("--baud"), QString::number(baud)});
-        if (!error.isEmpty() || !sim.Framed()) {
-            state.SkipWithError(error.isEmpty() ? "no framed mode" : qPrintable(error));
+        const QString error = sim.StartFramed(baud);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
             return;
         }
         int early = 0;
         qint64 worst = 0;
-        int heldBytes = 0;
         std::vector<qint64> spans;
         for (int t = TripCount(3); t > 0; --t) {
-            for (int i = 0; i < kBacklog; ++i) {
-                if (!sim.Write(question)) {
-                    state.SkipWithError("the line failed");
-                    return;
-                }
-            }
-            ::usleep(useconds_t(stall));
-            int held = 0;
-            ::ioctl(sim.Fd(), FIONREAD, &held);
-            heldBytes = held;
-            QByteArray got;
-            if (ReadBytes(sim.Fd(), 4096, 4096, 0, &got) < 0) {
+            const qint64 span = StallOnce(sim, question, answer, kBacklog, stall);
+            if (span < 0) {
                 state.SkipWithError("the line failed");
                 return;
             }
-            const qint64 before = pabxsim::NowMicros();
-            if (!sim.Write(question)) {
-                state.SkipWithError("the line failed");
-                return;
-            }
-            const qint64 last = ReadBytes(sim.Fd(), (kBacklog + 1) * answer.size(), 1024, 1000, &got);
-            if (last < 0 || !got.endsWith(answer)) {
-                state.SkipWithError("the line failed");
-                return;
-            }
-            spans.push_back(last - before);
-            if (last - before < wire) {
+            spans.push_back(span);
+            if (span < wire) {
                 ++early;
-                worst = std::max(worst, wire - (last - before));
+                worst = std::max(worst, wire - span);
             }
         }
         std::sort(spans.begin(), spans.end());
         state.counters["stalls"] = double(spans.size());
-        state.counters["pty_held_bytes"] = heldBytes; // at the last stall
         state.counters["early"] = early;
         state.counters["worst_early_us"] = double(worst);
         state.counters["wire_us"] = double(wire);

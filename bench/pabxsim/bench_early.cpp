@@ -132,8 +132,9 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    // Starts it with these options (its link added); the reason when it did not start.
-    QString Start(QStringList args)
+    // Starts it with these options (its link added); false, the benchmark skipped with
+    // the reason, when it did not start.
+    bool Start(benchmark::State &state, QStringList args)
     {
         const QString link = benchsupport::ScratchFolder() + QStringLiteral("/probe-line");
         args << QStringLiteral("--link") << link;
@@ -147,19 +148,23 @@ public:
             program = QStringLiteral("taskset");
         }
         m_process.start(program, args);
-        if (!m_process.waitForStarted(5000))
-            return QStringLiteral("the substitute did not start");
+        if (!m_process.waitForStarted(5000)) {
+            state.SkipWithError("the substitute did not start");
+            return false;
+        }
         for (int i = 0; i < 500 && !QFileInfo(link).isSymLink(); ++i)
             QThread::msleep(10);
         m_fd = OpenRaw(link);
-        if (m_fd < 0)
-            return QStringLiteral("no line");
+        if (m_fd < 0) {
+            state.SkipWithError("no line");
+            return false;
+        }
         const int wakers = qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS")
             ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS")
             : 2;
         if (pinned && wakers > 0)
             m_wakers = std::make_unique<Wakers>(qEnvironmentVariableIntValue("VELDMARK_PROBE_CPU"), wakers);
-        return {};
+        return true;
     }
     int Fd() const { return m_fd; }
     bool Write(const QByteArray &bytes) const
@@ -167,13 +172,15 @@ public:
         return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
     // On a line of this rate, in the framed mode ("ATD CONFIG").
-    QString StartFramed(int baud)
+    bool StartFramed(benchmark::State &state, int baud)
     {
-        const QString error = Start({QStringLiteral("--baud"), QString::number(baud)});
+        if (!Start(state, {QStringLiteral("--baud"), QString::number(baud)}))
+            return false;
         const QByteArray config("\rATD CONFIG\r");
-        if (!error.isEmpty() || (Write(config) && ReadAnswer(m_fd, config + "OK\r") >= 0))
-            return error;
-        return QStringLiteral("no framed mode");
+        if (Write(config) && ReadAnswer(m_fd, config + "OK\r") >= 0)
+            return true;
+        state.SkipWithError("no framed mode");
+        return false;
     }
 
 private:
@@ -234,11 +241,8 @@ void BM_EarlyAnswers(benchmark::State &state)
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
     for (auto _ : state) {
         Substitute sim;
-        const QString error = sim.StartFramed(baud);
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
+        if (!sim.StartFramed(state, baud))
             return;
-        }
         RoundTrips trips;
         if (!trips.Run(sim, question, answer, wire, TripCount(2000))) {
             state.SkipWithError("the line failed");
@@ -260,12 +264,13 @@ void BM_InfraredEarlyAnswers(benchmark::State &state)
     const QByteArray loggedIn = own.Input(login);
     const QByteArray answer = own.Input(question);
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
+    const QString rate = QString::number(baud);
     for (auto _ : state) {
         Substitute sim;
-        const QString error = sim.Start(
-            {QStringLiteral("--mode"), QStringLiteral("ir"), QStringLiteral("--baud"), QString::number(baud)});
-        if (!error.isEmpty() || !sim.Write(login) || ReadAnswer(sim.Fd(), loggedIn) < 0) {
-            state.SkipWithError(error.isEmpty() ? "no login" : qPrintable(error));
+        if (!sim.Start(state, {QStringLiteral("--mode"), QStringLiteral("ir"), QStringLiteral("--baud"), rate}))
+            return;
+        if (!sim.Write(login) || ReadAnswer(sim.Fd(), loggedIn) < 0) {
+            state.SkipWithError("no login");
             return;
         }
         RoundTrips trips;
@@ -337,11 +342,8 @@ void BM_StalledReader(benchmark::State &state)
     const qint64 stall = pabxsim::PacingMicros(kBacklog * (question.size() + answer.size()), baud) + 1'000'000;
     for (auto _ : state) {
         Substitute sim;
-        const QString error = sim.StartFramed(baud);
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
+        if (!sim.StartFramed(state, baud))
             return;
-        }
         int early = 0;
         qint64 worst = 0;
         std::vector<qint64> spans;

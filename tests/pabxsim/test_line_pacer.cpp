@@ -270,7 +270,7 @@ TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
 struct InfraredCase {
     const char *what;
     int baud;
-    bool blockWrite; // the system block written (84 bytes on the wire), else the login
+    bool blockWrite; // the system block written (85 bytes on the wire), else the login
     qint64 takeLate; // the exchange takes what arrived this long after it is due
 };
 

@@ -539,12 +539,16 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
         }
         return ok;
     };
-    ASSERT_TRUE(upload("first.bin", 600 * 1024));
-    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
-    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    // Four uploads of 250 KiB (near the largest, 255 KiB) fill the folder's 1 MiB but
+    // for 16 KiB, counted in 4 KiB blocks.
+    const int large = 250 * 1024;
+    for (const char *name : {"1.bin", "2.bin", "3.bin", "4.bin"})
+        ASSERT_TRUE(upload(name, large)) << name;
+    EXPECT_FALSE(upload("5.bin", 20 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 10 * 1024));
     const QString folder = CUtility::GetDataFolder("ServerFiles");
-    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
-    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
+    EXPECT_EQ(QFileInfo(folder + "4.bin").size(), large);
+    EXPECT_FALSE(QFileInfo::exists(folder + "5.bin"));
 }
 
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)

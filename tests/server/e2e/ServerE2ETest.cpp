@@ -8,6 +8,7 @@
 
 #include "settings/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "server/DataItems.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -683,6 +685,144 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
                                             QStringLiteral("minimal")))
         << error.toStdString();
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
+}
+
+// The start-up search's box (no exchange on any port) runs its own event loop: clients
+// are served and a signal closes the server from inside it. The data items are there
+// before either, so the close saves what the file held and what was set meanwhile.
+TEST_F(ServerE2E, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
+{
+    StartAll();
+    auto a = NewClient();
+    ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*precious#"));
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    a->Close();
+    ASSERT_TRUE(StopServer());
+
+    auto read = [&](TestClient &c, const QByteArray &text) {
+        const int before = c.Count(MSG_SERVER_COMMAND);
+        c.SendText(MSG_SERVER_COMMAND, text);
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
+    };
+    const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+    for (const auto &[sig, name] : closing) {
+        SCOPED_TRACE(name.constData());
+        // The minimal platform shows real boxes that nobody clicks: answering at all,
+        // the server answers from the box's loop.
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                                QStringLiteral("minimal")))
+            << error.toStdString();
+        auto b = NewClient();
+        EXPECT_EQ(read(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
+        EXPECT_EQ(read(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
+        ::kill(pid_t(server.processId()), sig);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        b->Close();
+    }
+
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto c = NewClient();
+    EXPECT_EQ(read(*c, "*PARCL#"), "*PARCL*precious#");
+    EXPECT_EQ(read(*c, "*NTRASF#"), "*NTRASF*HUP#") << "set while the box was open";
+}
+
+// A full disk, as the save meets it: a write that stops short with the system's reason
+// (here a file size limit set on the running server). The close by a signal says so with
+// the file's path, ends with code 2, and the old file stays whole.
+TEST_F(ServerE2E, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
+{
+    StartAll();
+    auto a = NewClient();
+    ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*old#"));
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+    a->Close();
+    ASSERT_TRUE(StopServer());
+
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto b = NewClient();
+    ASSERT_TRUE(b->SendText(MSG_SERVER_COMMAND, "*PARCL*new#"));
+    ASSERT_TRUE(b->WaitFor(MSG_SERVER_COMMAND));
+    // Far below the 115 KB of the items.
+    const rlimit small{16384, 16384};
+    ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+    EXPECT_TRUE(said.contains(QStringLiteral("Impossibile salvare i dati del server in %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+        << said.toStdString();
+    EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT)) << "closed all the same";
+
+    CDataServer kept;
+    kept.SetFilePath(path);
+    ASSERT_TRUE(kept.Load());
+    EXPECT_EQ(kept.Find("PARCL")->Value(), "old");
+}
+
+// A shutdown while a client holds the line for a download: the exchange never reads a
+// frame inside the raw stream. The reservation ends as its release does (the switch to
+// frames, "\rATD CONFIG\r"), and the goodbyes follow on the line only once the exchange
+// answered it; an exchange left in its debug console hears none.
+TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
+{
+    struct Case {
+        const char *what;
+        int signal;
+        bool console;
+    };
+    const Case cases[] = {{"in the debug console", SIGTERM, true}, {"still framed", SIGHUP, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAll();
+        auto a = NewClient();
+        auto b = NewClient();
+        a->BecomeConfigClient();
+        b->BecomeConfigClient("011");
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        a->SendType(MSG_RESERV_SERVER);
+        ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+        ASSERT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+        if (c.console) {
+            a->SendData(MSG_PABX_RAW, "\ratd debug\r");
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                QByteArray raw;
+                for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+                    raw += m.Data();
+                return raw.contains("4850>");
+            }));
+        }
+        sim->SetRecordingInput(true);
+        ::kill(pid_t(server.processId()), c.signal);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+        EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT));
+
+        const QByteArray taken = sim->TakeInput();
+        const qsizetype firstFrame = taken.indexOf('\x7e');
+        const qsizetype framed = taken.indexOf("\rATD CONFIG\r");
+        EXPECT_GE(framed, 0) << taken.toHex(' ').toStdString();
+        if (c.console) {
+            EXPECT_EQ(firstFrame, -1) << taken.toHex(' ').toStdString();
+        } else {
+            EXPECT_GT(firstFrame, framed) << taken.toHex(' ').toStdString();
+            EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "one \"*EXIT#\" per client id";
+        }
+        a->Close();
+        b->Close();
+        clients.clear();
+    }
 }
 
 TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)

@@ -89,6 +89,15 @@ int BlockCount(const QByteArray &block)
     return v;
 }
 
+// Two configuration clients logged in to the exchange with its main password.
+void LogInBoth(TestClient &a, TestClient &b)
+{
+    a.BecomeConfigClient();
+    b.BecomeConfigClient("011");
+    ASSERT_EQ(a.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+}
+
 // Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
 bool EndsOnSigterm(QProcess &server, int timeoutMs)
 {
@@ -637,10 +646,7 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
     StartAll();
     auto a = NewClient();
     auto b = NewClient();
-    a->BecomeConfigClient();
-    b->BecomeConfigClient("011");
-    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
     a->SendText(MSG_SERVER_COMMAND, "*PARCL*42#");
     ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
     EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 2);
@@ -687,23 +693,34 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
-// The start-up search's box (no exchange on any port) runs its own event loop: clients
-// are served and a signal closes the server from inside it. The data items are there
-// before either, so the close saves what the file held and what was set meanwhile.
-TEST_F(ServerE2E, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
+// The data items in the file across a close and a start of the real server.
+class SavedItems : public ServerE2E
 {
-    StartAll();
-    auto a = NewClient();
-    ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*precious#"));
-    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
-    a->Close();
-    ASSERT_TRUE(StopServer());
-
-    auto read = [&](TestClient &c, const QByteArray &text) {
+protected:
+    // The exchange and the server start; PARCL is set to value and saved by a close.
+    void SaveAndStop(const QByteArray &value)
+    {
+        StartAll();
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
+        a->Close();
+        ASSERT_TRUE(StopServer());
+    }
+    // A server command's answer.
+    static QByteArray Command(TestClient &c, const QByteArray &text)
+    {
         const int before = c.Count(MSG_SERVER_COMMAND);
         c.SendText(MSG_SERVER_COMMAND, text);
         return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
-    };
+    }
+};
+
+// The start-up search's box (no exchange on any port) runs its own event loop: clients
+// are served and a signal closes the server from inside it. The data items are there
+// before either, so the close saves what the file held and what was set meanwhile.
+TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
+{
+    SaveAndStop("precious");
     const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
     for (const auto &[sig, name] : closing) {
         SCOPED_TRACE(name.constData());
@@ -714,8 +731,8 @@ TEST_F(ServerE2E, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
                                                 QStringLiteral("minimal")))
             << error.toStdString();
         auto b = NewClient();
-        EXPECT_EQ(read(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
-        EXPECT_EQ(read(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
+        EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
+        EXPECT_EQ(Command(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
         ::kill(pid_t(server.processId()), sig);
         ASSERT_TRUE(server.waitForFinished(20000));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
@@ -726,28 +743,21 @@ TEST_F(ServerE2E, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
     QString error;
     ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
     auto c = NewClient();
-    EXPECT_EQ(read(*c, "*PARCL#"), "*PARCL*precious#");
-    EXPECT_EQ(read(*c, "*NTRASF#"), "*NTRASF*HUP#") << "set while the box was open";
+    EXPECT_EQ(Command(*c, "*PARCL#"), "*PARCL*precious#");
+    EXPECT_EQ(Command(*c, "*NTRASF#"), "*NTRASF*HUP#") << "set while the box was open";
 }
 
 // A full disk, as the save meets it: a write that stops short with the system's reason
 // (here a file size limit set on the running server). The close by a signal says so with
 // the file's path, ends with code 2, and the old file stays whole.
-TEST_F(ServerE2E, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
+TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
 {
-    StartAll();
-    auto a = NewClient();
-    ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*old#"));
-    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
-    a->Close();
-    ASSERT_TRUE(StopServer());
-
+    SaveAndStop("old");
     server.setProcessChannelMode(QProcess::SeparateChannels);
     QString error;
     ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
     auto b = NewClient();
-    ASSERT_TRUE(b->SendText(MSG_SERVER_COMMAND, "*PARCL*new#"));
-    ASSERT_TRUE(b->WaitFor(MSG_SERVER_COMMAND));
+    ASSERT_EQ(Command(*b, "*PARCL*new#"), "*PARCL*new#");
     // Far below the 115 KB of the items.
     const rlimit small{16384, 16384};
     ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
@@ -785,10 +795,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
         StartAll();
         auto a = NewClient();
         auto b = NewClient();
-        a->BecomeConfigClient();
-        b->BecomeConfigClient("011");
-        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-        ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
         a->SendType(MSG_RESERV_SERVER);
         ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
         ASSERT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");

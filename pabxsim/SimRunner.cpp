@@ -254,6 +254,19 @@ LineLateness SimRunner::TakeLateness()
     return taken;
 }
 
+void SimRunner::SetRecordingInput(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_inputLock);
+    m_recordingInput = on;
+    m_input.clear();
+}
+
+QByteArray SimRunner::TakeInput()
+{
+    std::lock_guard<std::mutex> lock(m_inputLock);
+    return std::exchange(m_input, {});
+}
+
 void SimRunner::keepLateness(ExchangeLine &line)
 {
     const bool on = m_recording.load();
@@ -349,6 +362,11 @@ void SimRunner::loop()
         qint64 arrivedAt = 0;
         for (QByteArray got = line.TakeArrived(NowMicros(), &arrivedAt); !got.isEmpty() && !closing;
              got = line.TakeArrived(NowMicros(), &arrivedAt)) {
+            {
+                std::lock_guard<std::mutex> lock(m_inputLock);
+                if (m_recordingInput)
+                    m_input += got;
+            }
             line.Answer(m_sim.Input(got), arrivedAt, NowMicros());
             closing = m_sim.LineClosed();
         }

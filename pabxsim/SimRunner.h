@@ -97,6 +97,10 @@ public:
     // what was kept is dropped when it is turned on or off.
     void SetRecordingLateness(bool on);
     LineLateness TakeLateness();
+    // What the exchange took from the line, as it took it (tests look for frames where
+    // none belong); off at first, and what was kept is dropped when it is turned on.
+    void SetRecordingInput(bool on);
+    QByteArray TakeInput();
 
 private:
     void loop();
@@ -125,6 +129,9 @@ private:
     std::atomic<bool> m_recording{false};
     std::mutex m_latenessLock;
     LineLateness m_lateness;
+    std::mutex m_inputLock;
+    bool m_recordingInput = false;
+    QByteArray m_input;
 };
 
 } // namespace pabxsim

@@ -35,6 +35,10 @@ public:
     // holds nothing up. Call the main loop only while QuitRequested is false.
     void QuitOnSignal();
     bool QuitRequested() const { return m_quitRequested; }
+    // What the program ends with once it closed: kExitUnsaved when the closing save of
+    // the data items failed (docs/decisions.md, "Exit codes of Veldmark2"), else 0.
+    static constexpr int kExitUnsaved = 2;
+    int ExitCode() const { return m_quit && m_core.ClosingSaveFailed() ? kExitUnsaved : 0; }
 
     CPabxLink &Link() { return m_link; }
     CPabxLinkAdapter &Adapter() { return m_adapter; }

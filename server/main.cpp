@@ -153,6 +153,7 @@ int main(int argc, char **argv)
     server.Start();
     // A signal during the start (while a box of the search was open) ended it already.
     if (server.QuitRequested())
-        return 0;
-    return app.exec();
+        return server.ExitCode();
+    const int code = app.exec();
+    return code != 0 ? code : server.ExitCode();
 }

@@ -8,6 +8,7 @@
 
 #include "settings/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "server/DataItems.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,6 +87,15 @@ int BlockCount(const QByteArray &block)
     for (int k = 0; k < 4; ++k)
         v |= int(quint8(block[132 + k])) << (8 * k);
     return v;
+}
+
+// Two configuration clients logged in to the exchange with its main password.
+void LogInBoth(TestClient &a, TestClient &b)
+{
+    a.BecomeConfigClient();
+    b.BecomeConfigClient("011");
+    ASSERT_EQ(a.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b.AskPabx("*PWDP*7482#"), "*PRIMARY#");
 }
 
 // Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
@@ -539,12 +550,16 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
         }
         return ok;
     };
-    ASSERT_TRUE(upload("first.bin", 600 * 1024));
-    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
-    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    // Four uploads of 250 KiB (near the largest, 255 KiB) fill the folder's 1 MiB but
+    // for 16 KiB, counted in 4 KiB blocks.
+    const int large = 250 * 1024;
+    for (const char *name : {"1.bin", "2.bin", "3.bin", "4.bin"})
+        ASSERT_TRUE(upload(name, large)) << name;
+    EXPECT_FALSE(upload("5.bin", 20 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 10 * 1024));
     const QString folder = CUtility::GetDataFolder("ServerFiles");
-    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
-    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
+    EXPECT_EQ(QFileInfo(folder + "4.bin").size(), large);
+    EXPECT_FALSE(QFileInfo::exists(folder + "5.bin"));
 }
 
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
@@ -631,10 +646,7 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
     StartAll();
     auto a = NewClient();
     auto b = NewClient();
-    a->BecomeConfigClient();
-    b->BecomeConfigClient("011");
-    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
     a->SendText(MSG_SERVER_COMMAND, "*PARCL*42#");
     ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
     EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 2);
@@ -679,6 +691,145 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
                                             QStringLiteral("minimal")))
         << error.toStdString();
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
+}
+
+// The data items in the file across a close and a start of the real server.
+class SavedItems : public ServerE2E
+{
+protected:
+    // The exchange and the server start; PARCL is set to value and saved by a close.
+    void SaveAndStop(const QByteArray &value)
+    {
+        StartAll();
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
+        a->Close();
+        ASSERT_TRUE(StopServer());
+    }
+    // A server command's answer.
+    static QByteArray Command(TestClient &c, const QByteArray &text)
+    {
+        const int before = c.Count(MSG_SERVER_COMMAND);
+        c.SendText(MSG_SERVER_COMMAND, text);
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
+    }
+};
+
+// The start-up search's box (no exchange on any port) runs its own event loop: clients
+// are served and a signal closes the server from inside it. The data items are there
+// before either, so the close saves what the file held and what was set meanwhile.
+TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
+{
+    SaveAndStop("precious");
+    const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+    for (const auto &[sig, name] : closing) {
+        SCOPED_TRACE(name.constData());
+        // The minimal platform shows real boxes that nobody clicks: answering at all,
+        // the server answers from the box's loop.
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                                QStringLiteral("minimal")))
+            << error.toStdString();
+        auto b = NewClient();
+        EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
+        EXPECT_EQ(Command(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
+        ::kill(pid_t(server.processId()), sig);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        b->Close();
+    }
+
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto c = NewClient();
+    EXPECT_EQ(Command(*c, "*PARCL#"), "*PARCL*precious#");
+    EXPECT_EQ(Command(*c, "*NTRASF#"), "*NTRASF*HUP#") << "set while the box was open";
+}
+
+// A full disk, as the save meets it: a write that stops short with the system's reason
+// (here a file size limit set on the running server). The close by a signal says so with
+// the file's path, ends with code 2, and the old file stays whole.
+TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
+{
+    SaveAndStop("old");
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto b = NewClient();
+    ASSERT_EQ(Command(*b, "*PARCL*new#"), "*PARCL*new#");
+    // Far below the 115 KB of the items.
+    const rlimit small{16384, 16384};
+    ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+    EXPECT_TRUE(said.contains(QStringLiteral("Impossibile salvare i dati del server in %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+        << said.toStdString();
+    EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT)) << "closed all the same";
+
+    CDataServer kept;
+    kept.SetFilePath(path);
+    ASSERT_TRUE(kept.Load());
+    EXPECT_EQ(kept.Find("PARCL")->Value(), "old");
+}
+
+// A shutdown while a client holds the line for a download: the exchange never reads a
+// frame inside the raw stream. The reservation ends as its release does (the switch to
+// frames, "\rATD CONFIG\r"), and the goodbyes follow on the line only once the exchange
+// answered it; an exchange left in its debug console hears none.
+TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
+{
+    struct Case {
+        const char *what;
+        int signal;
+        bool console;
+    };
+    const Case cases[] = {{"in the debug console", SIGTERM, true}, {"still framed", SIGHUP, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAll();
+        auto a = NewClient();
+        auto b = NewClient();
+        ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
+        a->SendType(MSG_RESERV_SERVER);
+        ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+        ASSERT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+        if (c.console) {
+            a->SendData(MSG_PABX_RAW, "\ratd debug\r");
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                QByteArray raw;
+                for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+                    raw += m.Data();
+                return raw.contains("4850>");
+            }));
+        }
+        sim->SetRecordingInput(true);
+        ::kill(pid_t(server.processId()), c.signal);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+        EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT));
+
+        const QByteArray taken = sim->TakeInput();
+        const qsizetype firstFrame = taken.indexOf('\x7e');
+        const qsizetype framed = taken.indexOf("\rATD CONFIG\r");
+        EXPECT_GE(framed, 0) << taken.toHex(' ').toStdString();
+        if (c.console) {
+            EXPECT_EQ(firstFrame, -1) << taken.toHex(' ').toStdString();
+        } else {
+            EXPECT_GT(firstFrame, framed) << taken.toHex(' ').toStdString();
+            EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "one \"*EXIT#\" per client id";
+        }
+        a->Close();
+        b->Close();
+        clients.clear();
+    }
 }
 
 TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)

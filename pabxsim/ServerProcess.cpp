@@ -12,6 +12,15 @@
 
 namespace pabxsim {
 
+namespace {
+bool failWith(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+} // namespace
+
 quint16 FreeLoopbackPort()
 {
     QTcpServer probe;
@@ -23,11 +32,7 @@ quint16 FreeLoopbackPort()
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
                         quint16 port, QString *error, int timeoutMs, const QString &qpaPlatform)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    auto fail = [error](const QString &why) { return failWith(error, why); };
     if (!QFileInfo::exists(binary))
         return fail(binary + QStringLiteral(" is missing"));
     platform::Profile(QStringLiteral("Veldmark2"))
@@ -37,6 +42,12 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), qpaPlatform);
     server.setProcessEnvironment(env);
     server.start(binary, {});
+    return WaitForServerAnswer(server, port, error, timeoutMs);
+}
+
+bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error, int timeoutMs)
+{
+    auto fail = [error](const QString &why) { return failWith(error, why); };
     if (!server.waitForStarted(10000))
         return fail(QStringLiteral("the server did not start"));
     // Up once it answers a server command: it listens, and has stopped looking for

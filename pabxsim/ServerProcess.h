@@ -19,6 +19,11 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
                         quint16 port, QString *error = nullptr, int timeoutMs = 20000,
                         const QString &qpaPlatform = QStringLiteral("offscreen"));
 
+// Waits until the server started in server answers a server command on port (it has
+// found the exchange, or given up looking): for a server started another way (under
+// nohup, say). False on a failure; *error says which.
+bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error = nullptr, int timeoutMs = 20000);
+
 // Asks the server to close as on a shutdown (SIGTERM), then kills it if it lingers.
 void StopServerProcess(QProcess &server, int timeoutMs = 10000);
 

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -62,7 +64,26 @@ void ignoreHarmlessSignals()
 
 // When a copy that does not start ends, counted from its start: within a second,
 // whoever looks at its box.
-constexpr qint64 kEndingMs = 900;
+constexpr qint64 kEndingMs = 850;
+
+// How long this process has run, from its start as the system noted it, so that the
+// loading of the libraries counts too; -1 when that cannot be read.
+qint64 msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name (which may hold spaces) begin with field 3;
+    // field 22 is the start, in clock ticks since the boot.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ok);
+    timespec now {};
+    if (!ok || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
 
 int g_endingCode = kExitFailed;
 
@@ -99,7 +120,8 @@ int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::fu
         const std::unique_ptr<QMessageBox> box =
             platform::CreateMessageBox({said, title, platform::MB_OK | platform::MB_ICONEXCLAMATION});
         QObject::connect(box.get(), &QDialog::finished, &app, &QApplication::quit);
-        QTimer::singleShot(std::max<qint64>(0, kEndingMs - started.elapsed()), &app, &QApplication::quit);
+        const qint64 ran = std::max(msSinceProcessStart(), started.elapsed());
+        QTimer::singleShot(std::max<qint64>(0, kEndingMs - ran), &app, &QApplication::quit);
         box->show();
         app.exec();
     }

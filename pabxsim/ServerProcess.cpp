@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 namespace pabxsim {
 
@@ -41,7 +42,18 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
     env.insert(QStringLiteral("VELDMARK_SERIAL_PORTS"), serialPath);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), qpaPlatform);
     server.setProcessEnvironment(env);
+    // As from a terminal: the closing signals at their default whatever this process
+    // inherited (a background job of a shell ignores INT and QUIT, and the server keeps
+    // a closing signal that was ignored). A modifier the caller set runs after.
+    const std::function<void()> given = server.childProcessModifier();
+    server.setChildProcessModifier([given] {
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGPWR})
+            ::signal(sig, SIG_DFL);
+        if (given)
+            given();
+    });
     server.start(binary, {});
+    server.setChildProcessModifier(given);
     return WaitForServerAnswer(server, port, error, timeoutMs);
 }
 

@@ -11,6 +11,7 @@
 #include "server/DataItems.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
+#include "server/ExitCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -150,6 +153,15 @@ private:
     QString m_display;
     QByteArray m_ready;
 };
+
+// The environment of a program started where no display is: over ssh without X, from
+// cron, after su. No platform named, so Qt tries its default (X).
+QProcessEnvironment WithoutDisplay(QProcessEnvironment env)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(name);
+    return env;
+}
 } // namespace
 
 TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
@@ -832,37 +844,49 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
     }
 }
 
+// A second copy says where the first runs, first of all on standard error, and ends
+// with its own code whatever the display: none at all, one naming no X server, a real
+// one where its box shows for a moment. Started "in case", it ends without a word.
 TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 {
     StartAll();
     OwnXServer x;
     ASSERT_TRUE(x.Start()) << x.Said().toStdString();
-    // Where windows are shown its box must not hold it; offscreen none is.
-    const QList<QPair<QString, QString>> displays = {{"offscreen", {}}, {"minimal", {}}, {"xcb", x.Display()}};
-    auto runSecond = [&](const QPair<QString, QString> &display, const QStringList &arguments) {
+    struct Display {
+        const char *name;
+        QString platform; // empty: none named
+        QString display;  // empty: none
+    };
+    const QList<Display> displays = {{"offscreen", "offscreen", {}},
+                                     {"minimal", "minimal", {}},
+                                     {"an X server", "xcb", x.Display()},
+                                     {"no display at all", {}, {}},
+                                     {"an X display nobody serves", {}, ":59999"}};
+    auto runSecond = [&](const Display &display, const QStringList &arguments, int code) {
         QProcess second;
-        QProcessEnvironment env = ServerEnvironment();
-        env.insert("QT_QPA_PLATFORM", display.first);
-        if (!display.second.isEmpty())
-            env.insert("DISPLAY", display.second);
+        QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
+        if (!display.platform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", display.platform);
+        if (!display.display.isEmpty())
+            env.insert("DISPLAY", display.display);
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
         // Far above its second: the end is waited for, not timed.
-        EXPECT_TRUE(second.waitForFinished(20000)) << display.first.toStdString();
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << display.first.toStdString();
-        EXPECT_EQ(second.exitCode(), 0) << display.first.toStdString();
+        EXPECT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), code);
         return QString::fromLocal8Bit(second.readAllStandardError());
     };
     // The profile may name another port by now (the run script writes it before each start).
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
-    for (const auto &display : displays) {
-        const QString said = runSecond(display, {});
-        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
-                                      .arg(server.processId())
-                                      .arg(port)))
-            << display.first.toStdString() << ": " << said.toStdString();
-        EXPECT_FALSE(runSecond(display, {"--if-not-running"}).contains("Veldmark2"))
-            << display.first.toStdString() << ": started in case, not a word";
+    const QString line =
+        QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.").arg(server.processId()).arg(port);
+    for (const Display &display : displays) {
+        SCOPED_TRACE(display.name);
+        const QString said = runSecond(display, {}, server::kExitAlreadyRunning);
+        EXPECT_TRUE(said.startsWith(line + '\n')) << said.toStdString();
+        EXPECT_FALSE(runSecond(display, {"--if-not-running"}, server::kExitClosed).contains("Veldmark2"))
+            << "started in case, not a word";
     }
     auto a = NewClient();
     a->BecomeConfigClient();
@@ -871,48 +895,168 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 }
 
 // Without a usable place for its guard the server cannot know whether another copy
-// runs: it says what failed, where and why, and does not start.
+// runs: it says what failed, where and why, and does not start; what another local user
+// could have planted there (a symbolic link to a file of the user's, a folder open to
+// others) is refused and nothing is written through it. Said first, with no display.
 TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
 {
     const QString root = testsupport::tempRoot() + "/guards";
-    ASSERT_TRUE(QDir().mkpath(root + "/folder/Veldmark2.lock"));
-    ASSERT_TRUE(QDir().mkpath(root + "/looped"));
+    auto ownFolder = [](const QString &folder) {
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+    };
+    const QString victim = root + "/victim";
+    ASSERT_TRUE(ownFolder(root + "/folder/Veldmark2.lock"));
+    ASSERT_TRUE(ownFolder(root + "/folder"));
+    ASSERT_TRUE(ownFolder(root + "/looped"));
     ASSERT_TRUE(QFile::link(root + "/looped/Veldmark2.lock", root + "/looped/Veldmark2.lock"));
-    {
-        QFile plain(root + "/plain");
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(ownFolder(root + "/planted"));
+    ASSERT_TRUE(QFile::link(victim, root + "/planted/Veldmark2.lock"));
+    ASSERT_TRUE(QFile::link(root + "/planted", root + "/linked"));
+    ASSERT_TRUE(QDir().mkpath(root + "/open"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/open").constData(), 0755), 0);
+    for (const QString &path : {root + "/plain", victim}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
     }
+    auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     struct Case {
         QString runtime;
-        QString lock;
-        int error;
+        QString refused;
+        QString reason;
     };
     QList<Case> cases = {
-        {root + "/plain", root + "/plain/Veldmark2.lock", ENOTDIR},
-        {root + "/plain/below", root + "/plain/below/Veldmark2.lock", ENOTDIR},
-        {root + "/folder", root + "/folder/Veldmark2.lock", EISDIR},
-        {root + "/looped", root + "/looped/Veldmark2.lock", ELOOP},
+        {root + "/plain", root + "/plain", system(ENOTDIR)},
+        {root + "/plain/below", root + "/plain/below", system(ENOTDIR)},
+        {root + "/folder", root + "/folder/Veldmark2.lock", system(EISDIR)},
+        {root + "/looped", root + "/looped/Veldmark2.lock", "è un collegamento simbolico"},
+        {root + "/planted", root + "/planted/Veldmark2.lock", "è un collegamento simbolico"},
+        {root + "/linked", root + "/linked", "è un collegamento simbolico"},
+        {root + "/open", root + "/open", "ha i permessi 0755 invece di 0700"},
     };
     // Folder permissions do not hold the superuser back.
     if (::geteuid() != 0) {
         ASSERT_TRUE(QDir().mkpath(root + "/readonly"));
-        QFile::setPermissions(root + "/readonly", QFile::ReadOwner | QFile::ExeOwner);
-        cases.append({root + "/readonly", root + "/readonly/Veldmark2.lock", EACCES});
+        ASSERT_EQ(::chmod(QFile::encodeName(root + "/readonly").constData(), 0500), 0);
+        cases.append({root + "/readonly/inner", root + "/readonly/inner", system(EACCES)});
     }
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString());
         QProcess start;
-        QProcessEnvironment env = ServerEnvironment();
+        QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
         env.insert("XDG_RUNTIME_DIR", c.runtime);
         start.setProcessEnvironment(env);
         start.start(ServerBinary(), {});
-        ASSERT_TRUE(start.waitForFinished(20000)) << c.runtime.toStdString();
+        ASSERT_TRUE(start.waitForFinished(20000));
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(start.exitCode(), 1) << c.runtime.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2")
-                                      .arg(c.lock, QString::fromLocal8Bit(std::strerror(c.error)))))
+        EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n").arg(c.refused, c.reason)))
             << said.toStdString();
         EXPECT_FALSE(said.contains("Processo")) << said.toStdString();
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "precious");
+}
+
+// Without a runtime folder the guard is in the temporary folder, where any local user
+// makes folders: one another user made first, holding a lock with a made-up holder,
+// neither keeps the server from saying why nor is believed. Run as root, the folder is
+// given to another user (uid 65534).
+TEST_F(ServerE2E, AGuardFolderAnotherUserMadeFirstIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    const QString tmp = testsupport::tempRoot() + "/tmp";
+    const QString theirs = tmp + "/veldmark-0";
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    {
+        QFile lock(theirs + "/Veldmark2.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("31337 22");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    QProcess start;
+    QProcessEnvironment env = ServerEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", tmp);
+    start.setProcessEnvironment(env);
+    start.start(ServerBinary(), {});
+    ASSERT_TRUE(start.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+    EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral(
+            "Veldmark2 non può verificare se è già in esecuzione: %1: appartiene a un altro utente (uid 65534)\n")
+            .arg(theirs)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("31337")) << said.toStdString();
+}
+
+// A relative XDG_RUNTIME_DIR names no runtime folder (the XDG rules): two copies started
+// from two folders with it still meet at one guard, and the second says where the first runs.
+TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
+{
+    const QString root = testsupport::tempRoot();
+    for (const char *folder : {"/tmp", "/a", "/b"})
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+    qputenv("XDG_RUNTIME_DIR", "run");
+    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+    server.setWorkingDirectory(root + "/a");
+    StartAll();
+    QProcess second;
+    second.setProcessEnvironment(ServerEnvironment());
+    second.setWorkingDirectory(root + "/b");
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "a second copy runs";
+    EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
+                    .contains(QStringLiteral("Processo %1, porta TCP %2.").arg(server.processId()).arg(port)));
+    EXPECT_TRUE(QFileInfo(root + "/tmp/veldmark-" + QString::number(::geteuid()) + "/Veldmark2.lock").isFile());
+    EXPECT_FALSE(QFileInfo::exists(root + "/a/run/Veldmark2.lock"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/b/run/Veldmark2.lock"));
+}
+
+// A closing signal that was ignored when the server started stays ignored: `nohup
+// Veldmark2 &` over ssh, then the terminal closes (HUP). SIGTERM still closes it.
+TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
+{
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    const QList<QPair<const char *, std::function<bool()>>> starts = {
+        {"HUP ignored by the parent",
+         [&] {
+             server.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+             return pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error);
+         }},
+        {"nohup",
+         [&] {
+             server.setChildProcessModifier({});
+             server.setProcessEnvironment(ServerEnvironment());
+             server.start("nohup", {ServerBinary()});
+             return pabxsim::WaitForServerAnswer(server, port, &error);
+         }},
+    };
+    for (const auto &[name, start] : starts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(start()) << error.toStdString();
+        auto a = NewClient();
+        a->BecomeConfigClient();
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ::kill(pid_t(server.processId()), SIGHUP);
+        EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+        ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+        EXPECT_EQ(a->Count(MSG_SERVER_EXIT), 0);
+        ASSERT_EQ(server.state(), QProcess::Running);
+        EXPECT_TRUE(EndsOnSigterm(server, 10000));
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+        a->Close();
     }
 }
 

@@ -118,20 +118,6 @@ void PtyLine::RemoveLink()
     m_link.clear();
 }
 
-namespace {
-// The framed mode's exchange on the line.
-class Framed final : public LineExchange
-{
-public:
-    explicit Framed(PabxSimulator &sim) : m_sim(sim) {}
-    QByteArray Input(const QByteArray &bytes) override { return m_sim.Input(bytes); }
-    bool HangsUp() const override { return m_sim.LineClosed(); }
-
-private:
-    PabxSimulator &m_sim;
-};
-} // namespace
-
 SimRunner::SimRunner(const SimOptions &options) : m_options(options), m_sim(options), m_loop(options.baud) {}
 
 SimRunner::~SimRunner()
@@ -219,10 +205,32 @@ void SimRunner::Stop()
     m_line.Close();
 }
 
+void SimRunner::SetRecordingInput(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_inputLock);
+    m_recordingInput = on;
+    m_input.clear();
+}
+
+QByteArray SimRunner::TakeInput()
+{
+    std::lock_guard<std::mutex> lock(m_inputLock);
+    return std::exchange(m_input, {});
+}
+
+QByteArray SimRunner::Input(const QByteArray &bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_inputLock);
+        if (m_recordingInput)
+            m_input += bytes;
+    }
+    return m_sim.Input(bytes);
+}
+
 void SimRunner::run()
 {
-    Framed framed(m_sim);
-    if (m_loop.Run(m_line.MasterFd(), framed) != LineLoop::End::HungUp)
+    if (m_loop.Run(m_line.MasterFd(), *this) != LineLoop::End::HungUp)
         return;
     // Give the server its last bytes (a hang-up discards what it has not read), then
     // the line is gone.

@@ -48,7 +48,7 @@ private:
     QString m_link;
 };
 
-class SimRunner
+class SimRunner final : private LineExchange
 {
 public:
     explicit SimRunner(const SimOptions &options = {});
@@ -95,9 +95,16 @@ public:
     // what was kept is dropped when it is turned on or off.
     void SetRecordingLateness(bool on) { m_loop.SetRecordingLateness(on); }
     LineLateness TakeLateness() { return m_loop.TakeLateness(); }
+    // What the exchange took from the line, as it took it (tests look for frames where
+    // none belong); off at first, and what was kept is dropped when it is turned on.
+    void SetRecordingInput(bool on);
+    QByteArray TakeInput();
 
 private:
     void run();
+    // The framed mode's exchange on the line.
+    QByteArray Input(const QByteArray &bytes) override;
+    bool HangsUp() const override { return m_sim.LineClosed(); }
 
     SimOptions m_options;
     PabxSimulator m_sim;
@@ -108,6 +115,9 @@ private:
     std::mutex m_lineLock; // dropping and returning the line
     std::thread m_thread;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
+    std::mutex m_inputLock;
+    bool m_recordingInput = false;
+    QByteArray m_input;
 };
 
 } // namespace pabxsim

@@ -2,7 +2,9 @@
 
 #include "platform/core/SerialPort.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -51,6 +53,21 @@ QList<int> CServerCoreHost::EnumerateComPorts()
             ports.append(n);
     }
     return ports;
+}
+
+void CServerCoreHost::WaitUntil(int ms, const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+    const QMetaObject::Connection look =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+    loop.exec();
+    disconnect(look);
 }
 
 void CServerCoreHost::SetConnectTexts(const QString &text)

@@ -25,6 +25,8 @@ public:
     bool IsTimerActive(int id) const;
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
+    // A local event loop, looking at done() whenever what had come is handled.
+    void WaitUntil(int ms, const std::function<bool()> &done) override;
 
     // Window side: forwarded when set.
     std::function<void(const QString &)> onConnectTexts;

@@ -86,6 +86,15 @@ QStringList Quoted(int step)
     return Matches(row, shown);
 }
 
+QString MenuTitleOf(const QMenuBar &bar, int command)
+{
+    for (QAction *top : bar.actions()) {
+        if (top->menu() && platform::FindAction(top->menu(), command))
+            return top->text();
+    }
+    return QStringLiteral("<no menu>");
+}
+
 ::testing::AssertionResult Walk::noted(const Text &row, ::testing::AssertionResult result)
 {
     if (result)

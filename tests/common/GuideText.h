@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+class QMenuBar;
+
 namespace guide {
 
 // The text of a step ("## 2. Connect" is step 2; 0 is the troubleshooting), empty
@@ -31,6 +33,9 @@ struct Text {
 // The same for a text the program shows elsewhere than in a control of an id (a
 // window's title, a page's tab, a menu's item): shown is what the window shows.
 ::testing::AssertionResult Matches(const Text &row, const QString &shown);
+
+// The title of the menu bar's menu that holds the command ("<no menu>" when none does).
+QString MenuTitleOf(const QMenuBar &bar, int command);
 
 // A walk over the steps: what it matched, so that a text the guide names and no
 // window shows (a button called otherwise) is found too.

@@ -183,15 +183,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
-    // The title of the menu bar's menu that holds the command.
-    QString MenuTitleOf(int command) const
-    {
-        for (QAction *top : frame->GetMenu()->actions()) {
-            if (top->menu() && platform::FindAction(top->menu(), command))
-                return top->text();
-        }
-        return QStringLiteral("<no menu>");
-    }
     // Runs a command of the window whose modal dialog fn answers.
     void Run(int command, std::function<void(platform::Dialog &)> fn)
     {
@@ -224,7 +215,7 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
     for (const guide::Text &row : kMenuTexts)
         EXPECT_TRUE(walk.Matches(row, *frame->GetMenu()));
     for (const guide::Text &row : kMenuTitles)
-        EXPECT_TRUE(walk.Matches(row, MenuTitleOf(row.id)));
+        EXPECT_TRUE(walk.Matches(row, guide::MenuTitleOf(*frame->GetMenu(), row.id)));
 
     // Step 2: "this PC", the login; step 3: the whole programming received.
     QStringList proposed;

@@ -13,20 +13,6 @@ using namespace lcr;
 #include <QMenuBar>
 #include <QRegularExpression>
 
-namespace {
-
-// The title of the menu bar's menu that holds the command.
-QString menuTitleOf(const QMenuBar &bar, int command)
-{
-    for (QAction *top : bar.actions()) {
-        if (top->menu() && platform::FindAction(top->menu(), command))
-            return top->text();
-    }
-    return QStringLiteral("<no menu>");
-}
-
-} // namespace
-
 TEST(GuideLcrTexts, StepNineNamesTheEditorsMenus)
 {
     CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleLcr.loc"));
@@ -40,9 +26,9 @@ TEST(GuideLcrTexts, StepNineNamesTheEditorsMenus)
     for (const guide::Text &row : items)
         EXPECT_TRUE(walk.Matches(row, bar));
     EXPECT_TRUE(walk.Matches({9, "File", "LCR menu bar", CVeldmark2LCRDlg::ID_FILE_SAVE},
-                             menuTitleOf(bar, CVeldmark2LCRDlg::ID_FILE_SAVE)));
+                             guide::MenuTitleOf(bar, CVeldmark2LCRDlg::ID_FILE_SAVE)));
     EXPECT_TRUE(walk.Matches({9, "Tabella Provider", "LCR menu bar", CVeldmark2LCRDlg::ID_EXPORT},
-                             menuTitleOf(bar, CVeldmark2LCRDlg::ID_EXPORT)));
+                             guide::MenuTitleOf(bar, CVeldmark2LCRDlg::ID_EXPORT)));
     // Veldmark2Net's command is held against its menu by the client's walk.
     EXPECT_EQ(walk.Unmatched(9, {"Download file"}), QStringList()) << "named in step 9, in no menu";
 }

@@ -1,6 +1,7 @@
 // scripts/guide-pictures.sh in a copy of the clone, with stand-ins for cmake, ctest and
 // dpkg-query on the PATH: on a fresh clone it sets the test build up itself.
 #include "tests/common/TestSupport.h"
+#include "tests/scripts/StandInTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeTool(const QString &path, const QByteArray &body)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + body);
-    f.close();
-    f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
 
 void copyScript(const QString &name, const QString &clone)
 {

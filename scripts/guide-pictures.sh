@@ -1,44 +1,52 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/guide.md again (docs/guide/*.png) from the programs' own
 # windows, offscreen: the test build's cases that walk each step write them.
-# Usage: scripts/guide-pictures.sh [BUILD_DIR]   (the test build, build-test by default)
+# Usage: scripts/guide-pictures.sh [BUILD_DIR]   (the test build, build-test by default;
+# when it is not set up yet, it is set up as scripts/test.sh does)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
 
-# The test's picture, the guide's name for it; the cases that make them.
+# The test's picture, the guide's name for it; the cases that make them. The walks of
+# tests/guide make theirs on the substitute exchange's state the guide's steps lead to.
 pictures=(
-  connection-mode:connection-mode
-  login:login
+  guide-connection-mode:connection-mode
+  guide-login:login
   program-data-receive:receive
-  main-window-navigator-interni:extensions
+  guide-extensions:extensions
   program-data-send:send
-  CMainFrame_config_report:print
-  tariff-page-no-district-prefix:tariffs-district-prefix
+  guide-print:print
+  guide-tariffs-district-prefix:tariffs-district-prefix
   tariff-page-bands:tariffs-bands
-  calllog-page:call-log
-  Veldmark2Lamp-e2e-calls:monitor
+  guide-call-log:call-log
+  guide-monitor:monitor
   CVeldmark2LCRDlg:lcr
   CDialConfig-bands:lcr-bands
-  Pocketprog_CPocketprogDlg:handheld-login
-  Pocketprog_CPocketprogDlg1:handheld-session
+  Pocketprog_guide-login:handheld-login
+  Pocketprog_guide-session:handheld-session
   CServerDlg:server
 )
-cases='ConnectDialogPictures\.EveryDialog|ProgramData\.TheDetailsFoldAwayAndTheDialogKeepsItsPlace'
-cases+='|FrameEditors\.NavigatorShowsTheFoldersWithTheirPicturesAndItems|Reports\.NavigatorReportFolderOffersOnlyVisualizza'
-cases+='|TariffPage\.WithoutADistrictPrefixNothingCanBeEdited|TariffPageBands\.BandsAreCheckedAndPlacedInOrder'
-cases+='|CallLogE2E\.|MonitorProgramE2E\.LampsAndCallsFollowTheExchangeDumpAfterDump'
+cases='GuideClientWalk\.|GuideMonitorWalk\.|GuideHandheldWalk\.'
+cases+='|ProgramData\.TheDetailsFoldAwayAndTheDialogKeepsItsPlace|TariffPageBands\.BandsAreCheckedAndPlacedInOrder'
 cases+='|LcrWindow\.MainWindowShowsItsPagesMenuAndToolBar|ProviderPage\.BandsAreRoundedSortedAndShownPerDayAndCategory'
-cases+='|PocketprogWindow\.LoginChecksBeforeOpeningThePort|PocketprogOnExchange\.ReadEditWriteBackAndFindTheEditsInTheExchange'
 cases+='|ServerWindow\.StartsHiddenInTheTrayWithItsTexts'
-targets=(client_shell_connection_tests client_editors_tests client_shell_app_tests client_tariffs_tests
-  client_calllog_e2e_tests monitor_e2e_tests lcr_windows_tests handheld_windows_tests server_windows_tests)
+targets=(guide_client_tests guide_monitor_tests guide_handheld_tests client_shell_connection_tests client_tariffs_tests
+  lcr_windows_tests server_windows_tests)
 
-build_args=()
-for t in "${targets[@]}"; do
-  build_args+=(--target "$t")
-done
-cmake --build "$build" "${build_args[@]}"
+if [ -f "$build/CMakeCache.txt" ]; then
+  build_args=()
+  for t in "${targets[@]}"; do
+    build_args+=(--target "$t")
+  done
+  cmake --build "$build" "${build_args[@]}"
+else
+  # A fresh clone: the test build is set up as scripts/test.sh sets it up (its
+  # packages, its options), with only what the pictures need built.
+  echo "guide-pictures: no test build in $build yet: setting it up as scripts/test.sh does," \
+    "building only the pictures' tests (scripts/test.sh builds and runs them all)" >&2
+  VELDMARK_BUILD_TARGETS="${targets[*]}" scripts/setup.sh "$build" \
+    -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
+fi
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 (

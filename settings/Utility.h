@@ -17,6 +17,9 @@ public:
     // ToPlainAddress gives the one to connect to. Returns 1.
     static int GetHostNameAndAddress(QString &name, QString &address);
     static QString ToPlainAddress(const QString &address);
+    // Where "this PC"'s server is reached: the loopback address, which needs no name
+    // service (a container's or a virtual machine's host name may resolve nowhere).
+    static QString ThisPcAddress() { return QStringLiteral("127.0.0.1"); }
     // Appends "name[a.b.c.d]" for every known computer of the LAN.
     static void GetLanComputers(QStringList &list, QString &name, QString &address);
 

@@ -150,15 +150,9 @@ bool CConnectDlg::OnInitDialog()
     }
     switch (m_mode) {
     case ThisPc: {
-        QString name, address;
-        CUtility::GetHostNameAndAddress(name, address);
+        // Shown as it is used: the host name is not asked about.
         box->clear();
-        if (!name.isEmpty())
-            box->addItem(name);
-        else if (!address.isEmpty())
-            box->addItem(CUtility::ToPlainAddress(address));
-        else
-            box->addItem(QStringLiteral("127.0.0.1"));
+        box->addItem(CUtility::ThisPcAddress());
         box->setCurrentIndex(0);
         StartLocalServer();
         raise();

@@ -139,10 +139,9 @@ bool CServerAddressDlg::OnInitDialog()
     QComboBox *combo = Item<QComboBox>(IDC_ADDRESS);
     switch (m_searchMode) {
     case SearchLocal: {
-        QString name, address;
-        environment().localHost(&name, &address);
+        // The address the confirmation connects to, which needs no name service.
         combo->clear();
-        combo->addItem(!name.isEmpty() ? name : !address.isEmpty() ? address : QStringLiteral("127.0.0.1"));
+        combo->addItem(CUtility::ThisPcAddress());
         combo->setCurrentIndex(0);
         environment().startServer();
         raise();
@@ -236,7 +235,7 @@ void CServerAddressDlg::Connect()
     UpdateData(true);
     const QString text = Item<QComboBox>(IDC_ADDRESS)->currentText().trimmed();
     profile().WriteProfileString(kSection, kServerName, text);
-    const QString address = m_searchMode == SearchLocal ? QStringLiteral("127.0.0.1") : text;
+    const QString address = m_searchMode == SearchLocal ? CUtility::ThisPcAddress() : text;
     if (address.isEmpty()) {
         monitorui::Warn(Loc("Inserire l'indirizzo del Server!"), platform::MB_ICONEXCLAMATION);
         return;

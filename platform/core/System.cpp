@@ -1,5 +1,7 @@
 #include "platform/core/System.h"
 
+#include "platform/core/ProcessWide.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -90,8 +92,23 @@ static QString firstIPv4(const QList<QHostAddress> &addresses)
     return {};
 }
 
+namespace {
+Hook<LocalHostLookup> &localHostLookup()
+{
+    static Hook<LocalHostLookup> hook("platform::SetLocalHostLookup");
+    return hook;
+}
+} // namespace
+
+LocalHostLookup SetLocalHostLookup(LocalHostLookup lookup)
+{
+    return localHostLookup().Set(std::move(lookup));
+}
+
 HostEntry localHost()
 {
+    if (const LocalHostLookup &given = localHostLookup().Get())
+        return given();
     HostEntry e;
     e.name = QHostInfo::localHostName();
     e.address = resolveIPv4(e.name);

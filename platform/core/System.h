@@ -33,6 +33,10 @@ struct HostEntry {
 };
 // This machine's host name and its first IPv4 address ("127.0.0.1" when it has none).
 HostEntry localHost();
+// What localHost() answers instead of asking the system (tests: a machine whose name
+// the name service does not know); returns the former one, empty asks the system again.
+using LocalHostLookup = std::function<HostEntry()>;
+LocalHostLookup SetLocalHostLookup(LocalHostLookup lookup);
 // First IPv4 address of a name, or an empty text.
 QString resolveIPv4(const QString &name);
 // Computers known without scanning: /etc/hosts and the neighbour table (with the

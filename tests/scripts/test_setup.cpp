@@ -1,25 +1,13 @@
 // scripts/setup.sh with stand-ins for cmake and dpkg-query on the PATH: what it asks
 // the build for.
 #include "tests/common/TestSupport.h"
+#include "tests/scripts/StandInTool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
-
-namespace {
-
-void writeTool(const QString &path, const QByteArray &body)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + body);
-    f.close();
-    f.setPermissions(f.permissions() | QFile::ExeOwner);
-}
-
-} // namespace
 
 TEST(SetupScript, TheBuildRunsAsManyCompilationsAsCMakeBuildParallelLevelSays)
 {

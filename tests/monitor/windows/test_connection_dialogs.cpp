@@ -50,7 +50,7 @@ TEST_F(MonitorWindows, OnThisPcTheServerIsStartedAndTheMonitorIntroducesItself)
     dlg.SetSearchMode(CServerAddressDlg::SearchLocal);
     dlg.Create();
     EXPECT_EQ(serverStarts, 1);
-    EXPECT_EQ(dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->currentText(), "postazione");
+    EXPECT_EQ(dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->currentText(), "127.0.0.1");
     EXPECT_EQ(dlg.windowTitle(), "Veldmark2Lamp - Connessione al server");
     EXPECT_EQ(monitor->link.GetServerWindow(), &dlg);
     snapshot(dlg, "CServerAddressDlg");
@@ -65,23 +65,26 @@ TEST_F(MonitorWindows, OnThisPcTheServerIsStartedAndTheMonitorIntroducesItself)
     EXPECT_EQ(server.received[2].type, MSG_MONITOR_HELLO);
     EXPECT_EQ(server.received[2].length, 0);
     EXPECT_TRUE(dlg.Timers().ArmedIds().isEmpty());
-    EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "postazione");
+    // What the run command writes, and what the next start shows again.
+    EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "127.0.0.1");
 }
 
-TEST_F(MonitorWindows, OnThisPcWithoutANameTheAddressIsShownAndLoopbackUsed)
+TEST_F(MonitorWindows, OnThisPcLoopbackIsShownAndUsedWhateverTheHostIsCalled)
 {
+    // A name the name service does not know (a container, a virtual machine), no name,
+    // no address: the dialog shows the address it connects to, and it connects.
     const struct {
-        const char *name, *address, *shown;
-    } cases[] = {{"", "192.168.001.010", "192.168.001.010"}, {"", "", "127.0.0.1"}};
+        const char *name, *address;
+    } cases[] = {{"vm.invalid", "192.168.001.010"}, {"", "192.168.001.010"}, {"", ""}};
     for (const auto &c : cases) {
         hostName = c.name;
         hostAddress = c.address;
         CServerAddressDlg dlg(monitor->link);
         dlg.Create();
-        EXPECT_EQ(dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->currentText(), c.shown);
-        dlg.Item<QPushButton>(IDOK)->click(); // always to 127.0.0.1
+        EXPECT_EQ(dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->currentText(), "127.0.0.1") << c.name;
+        dlg.Item<QPushButton>(IDOK)->click();
         ASSERT_TRUE(Ended(dlg));
-        EXPECT_EQ(dlg.Result(), IDOK);
+        EXPECT_EQ(dlg.Result(), IDOK) << c.name;
     }
 }
 

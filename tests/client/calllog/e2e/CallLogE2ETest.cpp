@@ -113,7 +113,7 @@ TEST_F(CallLogE2E, ThousandCallsReadPricedFilteredExportedPrintedAndDeleted)
             EXPECT_EQ(r.cost, "--------");
     }
     EXPECT_GT(priced, 300);
-    snapshot(page, "calllog-page"); // the guide's picture (scripts/guide-pictures.sh)
+    snapshot(page, "calllog-page");
 
     // A broadcast during the run reaches the continuous-print tab and the daily file.
     pabxsim::SimCallRecord call;

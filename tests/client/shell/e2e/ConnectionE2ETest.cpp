@@ -118,9 +118,9 @@ protected:
     {
         platform::Dialog::SetModalResponder([=, this](platform::Dialog &d) {
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
-                ++modeDialogs;
+                // A login given up on comes back here: the flow is left then.
                 d.Item<QRadioButton>(mode)->setChecked(true);
-                d.SendCommand(platform::IDOK);
+                d.SendCommand(++modeDialogs > 3 ? platform::IDCANCEL : platform::IDOK);
             } else if (auto *login = dynamic_cast<CConnectDlg *>(&d)) {
                 proposed = login->Addresses();
                 if (!address.isEmpty())
@@ -131,6 +131,8 @@ protected:
                     wrongPasswordLevel = theConfigModel().GetAccessLevel();
                 }
                 logIn(*login, "7482", load);
+                if (login->Result() == 0)
+                    login->SendCommand(platform::IDCANCEL); // no server reached: given up
             } else if (dynamic_cast<CConfigModeDlg *>(&d)) {
                 d.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(row);
                 d.SendCommand(platform::IDOK);
@@ -255,8 +257,13 @@ TEST_F(ConnectionE2E, ReceiveSaveLoadOfflineAndSendBack)
     EXPECT_GT(sent, 500);
 }
 
-TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToIt)
+TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToItWhereTheHostNameResolvesNowhere)
 {
+    // A machine whose name the name service does not know (a container, a virtual
+    // machine without its line in /etc/hosts): "this PC" still reaches its server.
+    platform::ScopedHook<&platform::SetLocalHostLookup> unknownName([] {
+        return platform::HostEntry{QStringLiteral("vm.invalid"), QStringLiteral("10.0.2.15")};
+    });
     // Only the exchange: the client starts the server of its own folder, on the
     // test's private profile and port.
     pabxsim::SimOptions options;
@@ -268,17 +275,16 @@ TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToIt)
     qputenv("VELDMARK_SERIAL_PORTS", linkPath.toLocal8Bit());
 
     answerFlow(CConnectModeDlg::IDC_THIS_PC, false, {});
-    // The proposal is this computer; the server listens on every address of it.
     const int result = frame->ConnectionFlow();
     const qint64 pid = CConnectDlg::LastStartedServerPid();
     ASSERT_GT(pid, 0) << "the dialog started the server";
-    const platform::HostEntry self = platform::localHost();
-    ASSERT_EQ(proposed.size(), 1);
-    EXPECT_TRUE(proposed.first() == self.name || proposed.first() == "127.0.0.1") << proposed.first().toStdString();
+    // The dialog shows what it connects to.
+    EXPECT_EQ(proposed, QStringList{"127.0.0.1"});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(modeDialogs, 1) << "connected in the first pass";
     EXPECT_TRUE(theServerLink().IsLoggedIn()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+    EXPECT_EQ(theCfgIniFile().GetComputerName(), "vm.invalid") << "the identity told the server";
 
     frame->DisconnectFromServer(theServerLink(), true);
     ::kill(pid_t(pid), SIGTERM);

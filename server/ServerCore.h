@@ -197,6 +197,9 @@ private:
     // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
     // then runs then with whether the line is had; when it is not, the line is lost.
     void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
+    // The line is started afresh as after an unanswered request: text mode, nothing
+    // queued for it or owed by it any more, then renewLine.
+    void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
     void retryOpen();

@@ -102,6 +102,7 @@ public:
         open = !busy;
         return open;
     }
+    bool IsLineLost() const override { return lineLost; }
     int SetMode(int m) override
     {
         ++setModeCalls;

@@ -695,14 +695,48 @@ TEST_F(ServerCoreTest, ReservationStopsThePollAndFramedModeRestartsIt)
     EXPECT_TRUE(link.frames.isEmpty());
 }
 
-TEST_F(ServerCoreTest, UnansweredPollSendsNoConnectToMonitors)
+// An exchange that answers the clients but not the poll keeps its line and the requests
+// on it; the poll stops after "NO_CONNECT". A port that was lost is started afresh once.
+TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsTheLineAfresh)
 {
     Framed();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
     FakeClient *mon = Connect();
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(cfg, Text(MSG_PABX_TEXT, "*340#"));
+    link.log.clear();
+    link.frames.clear();
     for (int k = 0; k < 3; ++k)
         core.OnTimer(13);
     EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT), QList<QByteArray>{"NO_CONNECT"});
+    EXPECT_EQ(link.frames.size(), 2) << "status on asked twice more, then nothing";
+    EXPECT_TRUE(core.LampEngine().IsIdle());
+    EXPECT_FALSE(host.timers.contains(13));
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_EQ(link.log, QStringList(link.frames.size(), "frame")) << "nothing flushed, the line kept";
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+    // The request on its way is answered, and the next ones go out.
+    FromPabx(Frame(1, cfg->GetId(), "*340*1#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*1#"});
+    Send(cfg, Text(MSG_PABX_TEXT, "*341#"));
+    EXPECT_EQ(link.frames.last(), Frame(1, cfg->GetId(), "*341#"));
+    EXPECT_TRUE(link.raw.isEmpty()) << "no switch to framed mode";
+
+    // A monitor's hello starts the poll again; this time the cable was pulled.
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    ASSERT_FALSE(core.LampEngine().IsIdle());
+    link.lineLost = true;
+    link.log.clear();
+    for (int k = 0; k < 3; ++k)
+        core.OnTimer(13);
+    EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT).size(), 2);
+    EXPECT_EQ(link.log.filter("flush").size(), 1);
+    Elapse(300);
+    EXPECT_EQ(link.log.filter("renew").size(), 1) << "started afresh once";
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    link.frames.clear();
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))}) << "the poll goes on";
 }
 
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)

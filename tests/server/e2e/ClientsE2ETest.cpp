@@ -1,0 +1,63 @@
+// Veldmark2 with many clients and a faulty exchange: what one client or the lamp poll
+// makes the server do to the others, and what every client is told when it closes.
+#include "tests/common/ServerE2E.h"
+#include "tests/common/TestSupport.h"
+
+#include "pabxsim/SimCalls.h"
+
+#include <QElapsedTimer>
+
+using namespace e2e;
+
+namespace {
+
+int StatusQueries(pabxsim::SimRunner &sim)
+{
+    int n = 0;
+    sim.Simulator().WithCalls([&](pabxsim::SimCalls &c) { n = c.StatusQueries(); });
+    return n;
+}
+
+} // namespace
+
+// The exchange answers every text but no status query: the poll gives up with
+// "NO_CONNECT" and stops, and the configuration client's requests, each sent once,
+// are all answered before, while and after it gives up.
+TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThePollStops)
+{
+    pabxsim::SimOptions options;
+    options.faults.noStatus = true;
+    StartAll(options);
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+
+    int asked = 0;
+    QList<int> unanswered;
+    auto ask = [&] {
+        const int before = a->Count(MSG_PABX_TEXT);
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, "*340#"));
+        // Far longer than an answer takes; the request is not repeated.
+        if (!a->WaitFor(MSG_PABX_TEXT, before + 1, 3000))
+            unanswered.append(asked);
+        ++asked;
+    };
+    // The poll asks three times, a second apart.
+    while (monitor->Count(MSG_NO_CONNECT) == 0 && asked < 20000)
+        ask();
+    ASSERT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
+    const int queries = StatusQueries(*sim);
+    // Until well after the line would have been started afresh (300 ms after the
+    // poll gave up) and the poll asked again.
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 2500)
+        ask();
+    EXPECT_TRUE(unanswered.isEmpty()) << unanswered.size() << " of " << asked << " unanswered";
+    EXPECT_EQ(StatusQueries(*sim), queries) << "the poll stopped";
+    EXPECT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
+    EXPECT_TRUE(sim->Simulator().IsFramed());
+}

@@ -35,6 +35,14 @@ bool CClientSocket::SendText(int type, const QByteArray &text)
     return Send(m);
 }
 
+bool CClientSocket::SendList(int type, const QList<QByteArray> &texts)
+{
+    bool all = true;
+    for (const QByteArray &text : texts)
+        all = SendText(type, text) && all;
+    return all;
+}
+
 bool CClientSocket::SendData(const char *bytes, int count, int type)
 {
     ServerMessage m;

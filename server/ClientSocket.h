@@ -54,6 +54,8 @@ public:
     int HeldCount() const { return int(m_heldRecords.size()); }
 
     bool SendType(int type);
+    // A list of texts of one type, one record each, in order (the client list).
+    virtual bool SendList(int type, const QList<QByteArray> &texts);
     // Texts longer than a payload can carry are not sent.
     bool SendText(int type, const QByteArray &text);
     bool SendData(const char *bytes, int count, int type);
@@ -65,6 +67,10 @@ public:
 
     bool IsClosed() const { return m_closed; }
     void SetClosed() { m_closed = true; }
+
+    // The version of the client list it was sent last (CServerCore::SendClientList).
+    int ListVersion() const { return m_listVersion; }
+    void SetListVersion(int version) { m_listVersion = version; }
 
     // Counted once among the monitors, however often it says hello.
     bool SaidHello() const { return m_saidHello; }
@@ -87,6 +93,7 @@ private:
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
+    int m_listVersion = 0;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;
 

@@ -88,7 +88,7 @@ bool CServerCore::Shutdown()
     m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers), int(TimerConnections)})
+                   int(TimerAnswers), int(TimerConnections), int(TimerClientList)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;
@@ -359,6 +359,9 @@ void CServerCore::OnTimer(int id)
     case TimerConnections:
         m_watchDue = -1;
         checkConnections();
+        break;
+    case TimerClientList:
+        sendClientListNow();
         break;
     default:
         m_lamps.OnTimer(id);

@@ -54,6 +54,8 @@ public:
         TimerAnswers = 22,
         // The watch over the connections: first records due, backlogs left unread.
         TimerConnections = 23,
+        // The client list's next turn (kClientListMs after the last one went out).
+        TimerClientList = 24,
     };
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
@@ -70,6 +72,8 @@ public:
     static constexpr int kUnreadMs = 30000;
     static constexpr int kWatchMs = 1000;
     static constexpr int kDefaultPort = 1000;
+    // The client list goes out at most this often, however often it changes or is asked for.
+    static constexpr int kClientListMs = 250;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
 
@@ -117,6 +121,9 @@ public:
     int SendPabxFrame(const QByteArray &payload, int id, int kind);
     bool Reserve(CClientSocket *client);
     bool Release(CClientSocket *client);
+    // The client list (START, one text per configuration client and monitor, END) to
+    // every client but the monitors that has not had it since it last changed: at
+    // once, or when its turn comes (TimerClientList).
     void SendClientList();
     void SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
                             const QByteArray &announcement);
@@ -214,6 +221,8 @@ private:
     void setConnectTexts(const QString &italian);
     static QByteArray clientKind(int mode);
     void sendRaw(const char *text);
+    QList<QByteArray> clientListTexts() const;
+    void sendClientListNow();
     void replyWatchdog();
     void nextPortTimeout();
     void identifyTimeout();
@@ -256,4 +265,11 @@ private:
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
+
+    // The client list as it last went out, its version (each change a new one), when
+    // it went out (-1: never) and whether its next turn is armed.
+    QList<QByteArray> m_listTexts;
+    int m_listVersion = 0;
+    qint64 m_listSentAt = -1;
+    bool m_listArmed = false;
 };

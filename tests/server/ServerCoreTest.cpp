@@ -76,6 +76,13 @@ protected:
         c->SetClosed();
         core.OnClientClosed();
     }
+    // The client list's next turn comes.
+    void ListTurn()
+    {
+        host.now += CServerCore::kClientListMs;
+        if (host.timers.contains(CServerCore::TimerClientList))
+            core.OnTimer(CServerCore::TimerClientList);
+    }
 
     FakeLink link;
     FakeHost host;
@@ -474,6 +481,7 @@ TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
     EXPECT_TRUE(a->TextsOfType(MSG_SERVER_COMMAND).isEmpty());
 
     // A remote configuration client is not listed.
+    ListTurn();
     Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
     EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4),
               (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*LMP*LAMP**#", "*INFO*CLIENTCONN*END#"}));
@@ -498,12 +506,15 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
         SCOPED_TRACE((QByteArray::number(c.name.size()) + "/" + QByteArray::number(c.address.size())).toStdString());
         FakeClient *other = Connect();
         Send(other, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*OTHER#"));
+        ListTurn();
         Send(other, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
         FakeClient *a = Connect();
         Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + c.name + "#"));
         Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*" + c.address + "#"));
+        ListTurn();
         other->sent.clear();
         Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray(2000, '7') + "#"));
+        ListTurn();
         const QList<QByteArray> expected = {
             "*INFO*CLIENTCONN*START#", "*CFG*OTHER**ADMIN#",
             "*CFG*" + c.listedName + "*" + c.listedAddress + "*" + QByteArray(256, '7') + "#", "*INFO*CLIENTCONN*END#"};
@@ -511,6 +522,61 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
         Close(a);
         Close(other);
     }
+}
+
+// What one client's records make the server send to the others is bounded: the list
+// goes to those that have not had it since it changed, at most every kClientListMs.
+TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAndRepeatsGainNothing)
+{
+    Framed();
+    FakeClient *a = Connect();
+    FakeClient *b = Connect();
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    auto lists = [](FakeClient *c) { return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#")); };
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1) << "at once when it is due";
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+
+    // Repeated, and long after: it changed nothing, and a and b have it.
+    for (int k = 0; k < 200; ++k) {
+        host.now += 7;
+        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    }
+    EXPECT_EQ(lists(a), 1);
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+
+    // Changes in quick succession go out together when the turn comes.
+    Send(b, Text(MSG_SERVER_COMMAND, "*IDCL*011#"));
+    EXPECT_EQ(lists(a), 2);
+    const int quarter = CServerCore::kClientListMs;
+    host.now += quarter / 5;
+    FakeClient *c = Connect();
+    Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*012#"));
+    Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*LAMP#"));
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Close(b);
+    EXPECT_EQ(lists(a), 2);
+    EXPECT_EQ(lists(c), 0);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    host.now += quarter - quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    const QList<QByteArray> expected = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*LMP*LAMP**#", "*CFG***012#",
+                                        "*INFO*CLIENTCONN*END#"};
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 5), expected);
+    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(lists(a), 3);
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+
+    // A newcomer that asks gets the list as it stands; the others have it already.
+    ListTurn();
+    FakeClient *d = Connect(CClientSocket::ModeRemoteConfig);
+    Send(d, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
+    EXPECT_EQ(d->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(lists(a), 3);
+    EXPECT_EQ(lists(c), 1);
 }
 
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)

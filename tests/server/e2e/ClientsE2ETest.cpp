@@ -61,3 +61,50 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
     EXPECT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
+
+// One client says who it is over and over: the others get nothing more for it, and
+// their own round trips carry nothing but their answers.
+TEST_F(ServerE2E, OneClientRepeatingItsIdentityAmongOthersMakesTheServerSendThemNothing)
+{
+    StartAll();
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int i = 0; i < 6; ++i) {
+        readers.push_back(NewClient());
+        readers.back()->BecomeConfigClient("10" + QByteArray::number(i));
+    }
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    auto repeater = NewClient();
+    repeater->BecomeConfigClient("ADMIN");
+    // Every reader has the list that names the repeater and the monitor.
+    for (auto &r : readers) {
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            const QList<QByteArray> texts = r->TextsOfType(MSG_INFO_FROM_SERVER);
+            const qsizetype start = texts.lastIndexOf("*INFO*CLIENTCONN*START#");
+            return start >= 0 && texts.mid(start).contains("*CFG***ADMIN#") && texts.mid(start).contains("*LMP***#")
+                && texts.last() == "*INFO*CLIENTCONN*END#";
+        }));
+    }
+    std::vector<qsizetype> before;
+    for (auto &r : readers)
+        before.push_back(r->Received().size());
+    const int repeaterBefore = repeater->Count(MSG_INFO_FROM_SERVER);
+
+    for (int k = 0; k < 500; ++k)
+        ASSERT_TRUE(repeater->SendText(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    // Answered after every one of them was handled.
+    ASSERT_TRUE(repeater->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+    ASSERT_TRUE(repeater->WaitFor(MSG_SERVER_COMMAND, 1, 20000));
+    EXPECT_EQ(repeater->Count(MSG_INFO_FROM_SERVER), repeaterBefore) << "the repeats gain nothing";
+
+    for (size_t i = 0; i < readers.size(); ++i) {
+        TestClient &r = *readers[i];
+        ASSERT_TRUE(r.SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(r.WaitFor(MSG_SERVER_COMMAND));
+        const QList<ServerMessage> got = r.Received().mid(before[i]);
+        ASSERT_EQ(got.size(), 1) << "reader " << i << ": " << got.size() << " records for one answer";
+        EXPECT_EQ(got[0].type, MSG_SERVER_COMMAND);
+    }
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
+}

@@ -14,6 +14,14 @@ bool CClientSocket::Send(const ServerMessage &message)
     return SendRecord(message);
 }
 
+bool CClientSocket::SendFinal(const ServerMessage &message)
+{
+    m_held = false;
+    m_heldRecords.clear();
+    DropQueued();
+    return SendRecord(message);
+}
+
 void CClientSocket::Release()
 {
     m_held = false;

@@ -24,6 +24,8 @@ public:
     virtual bool SendRecord(const ServerMessage &message) = 0;
     // Ends the connection: no more sending, pending input discarded.
     virtual void ShutDown() {}
+    // Drops the records queued for the peer that have not begun to go out.
+    virtual void DropQueued() {}
     // The server had stopped taking this client's records (CServerCore::HoldsRecordsOf):
     // it takes them again.
     virtual void ResumeReading() {}
@@ -47,6 +49,9 @@ public:
 
     // A record for the peer: at once, or, while held, after what was held before it.
     bool Send(const ServerMessage &message);
+    // The last record the peer gets (the server closes): it goes ahead of what waits
+    // for the peer, held or queued, which is dropped; never a record cut in two.
+    bool SendFinal(const ServerMessage &message);
     // While a status dump goes out to this monitor, its other records wait behind it.
     void Hold() { m_held = true; }
     // Ends the hold and sends what waited, in order.

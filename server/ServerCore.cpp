@@ -77,7 +77,7 @@ bool CServerCore::Shutdown()
             return false;
     }
     for (const auto &client : m_clients) {
-        client->SendType(MSG_SERVER_EXIT);
+        client->SendFinal(ServerMessage::Empty(MSG_SERVER_EXIT));
         if (m_link->IsOpen())
             SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
     }
@@ -88,7 +88,7 @@ bool CServerCore::Shutdown()
     m_link->WaitUntilSent(kGoodbyeWaitMs);
     m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers), int(TimerConnections), int(TimerClientList)})
+                   int(TimerAnswers), int(TimerConnections), int(TimerClientList), int(CLampEngine::TimerDumpPause)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     return true;

@@ -157,6 +157,13 @@ void CTcpClientSocket::ShutDown()
     m_queuedBytes = 0;
 }
 
+void CTcpClientSocket::DropQueued()
+{
+    // The socket holds whole records only, so what is left there goes out uncut.
+    m_queue.clear();
+    m_queuedBytes = 0;
+}
+
 void CTcpClientSocket::ResumeReading()
 {
     // Later, on the event loop: the core may be in the middle of this client's record.

@@ -35,6 +35,7 @@ public:
 
     bool SendRecord(const ServerMessage &message) override;
     void ShutDown() override;
+    void DropQueued() override;
     void ResumeReading() override;
 
     qint64 UnreadSince() const override { return m_unreadSince; }

@@ -1116,6 +1116,26 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
     EXPECT_EQ(core.ClientCount(), 0);
 }
 
+TEST_F(ServerCoreTest, ShutdownTellsAMonitorInTheMiddleOfADumpAheadOfWhatWaitsBehindIt)
+{
+    Framed();
+    core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    FakeClient *mon = PolledMonitor();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    ASSERT_TRUE(core.LampEngine().IsSendingDump());
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*601#"));
+    ASSERT_EQ(mon->HeldCount(), 1);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    ASSERT_TRUE(core.Shutdown());
+    EXPECT_EQ(mon->Types(), (QList<int>{MSG_STATUS_BEGIN, MSG_STATUS_DEVICE, MSG_SERVER_EXIT}));
+    EXPECT_EQ(cfg->Types(), QList<int>{MSG_SERVER_EXIT});
+    FinishDump();
+    EXPECT_EQ(mon->Types().last(), MSG_SERVER_EXIT) << "nothing after the closing record";
+}
+
 TEST_F(ServerCoreTest, ShutdownWithoutClientsDoesNotAsk)
 {
     core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");

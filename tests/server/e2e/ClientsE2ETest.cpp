@@ -108,3 +108,38 @@ TEST_F(ServerE2E, OneClientRepeatingItsIdentityAmongOthersMakesTheServerSendThem
     }
     EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
 }
+
+// SIGTERM while the monitors are in the middle of a status dump: each one still gets
+// the closing record, whole, as the last record before the connection ends.
+TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
+{
+    pabxsim::SimOptions options;
+    options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1"};
+    StartAll(options);
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    std::vector<std::unique_ptr<TestClient>> monitors;
+    for (int i = 0; i < 12; ++i) {
+        monitors.push_back(NewClient());
+        ASSERT_TRUE(monitors.back()->SendType(MSG_MONITOR_HELLO));
+    }
+    // A dump has begun and not ended: its records go out 10 ms apart.
+    auto inDump = [&] {
+        bool all = true;
+        for (auto &m : monitors) {
+            const QList<ServerMessage> &got = m->Received();
+            all = all && !got.isEmpty() && (got.last().type == MSG_STATUS_BEGIN || got.last().type == MSG_STATUS_DEVICE);
+        }
+        return all;
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return monitors[0]->Count(MSG_STATUS_END) > 0 && inDump(); }, 20000));
+    ASSERT_TRUE(StopServer());
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        TestClient &m = *monitors[i];
+        EXPECT_TRUE(m.WaitFor(MSG_SERVER_EXIT, 1, 5000)) << "monitor " << i;
+        EXPECT_TRUE(testsupport::waitFor([&] { return m.WasClosedByServer(); })) << "monitor " << i;
+        EXPECT_EQ(m.Received().last().type, MSG_SERVER_EXIT) << "monitor " << i;
+    }
+    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+}

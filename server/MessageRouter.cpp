@@ -445,10 +445,10 @@ void CServerCore::SendClientList()
     if (m_listArmed)
         return;
     // Nothing changed and every client has it: a client that asks again gains nothing.
-    const bool due = clientListTexts() != m_listTexts
-        || std::any_of(m_clients.begin(), m_clients.end(), [this](const auto &c) {
-               return c->GetMode() != CClientSocket::ModeMonitor && c->ListVersion() != m_listVersion;
-           });
+    const bool due =
+        clientListTexts() != m_listTexts || std::any_of(m_clients.begin(), m_clients.end(), [this](const auto &c) {
+            return c->GetMode() != CClientSocket::ModeMonitor && c->ListVersion() != m_listVersion;
+        });
     if (!due)
         return;
     const qint64 since = NowMs() - m_listSentAt;

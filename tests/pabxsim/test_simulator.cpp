@@ -198,10 +198,11 @@ TEST(SimOptions, ParsesTheCommandLine)
 {
     SimOptions o;
     QString error;
-    ASSERT_TRUE(ParseOptions({"--link", "/tmp/x", "--baud", "115200", "--password", "", "--ext-password", "11=44",
-                              "--no-echo", "--bad-crc-every", "3", "--garbage-every", "4", "--close-after", "9",
-                              "--silent", "--mode", "pabx", "--refuse", "400", "--no-status"},
-                             &o, &error))
+    ASSERT_TRUE(
+        ParseOptions({"--link", "/tmp/x",    "--baud",          "115200", "--password",      "",    "--ext-password",
+                      "11=44",  "--no-echo", "--bad-crc-every", "3",      "--garbage-every", "4",   "--close-after",
+                      "9",      "--silent",  "--mode",          "pabx",   "--refuse",        "400", "--no-status"},
+                     &o, &error))
         << error.toStdString();
     EXPECT_EQ(o.linkPath, "/tmp/x");
     EXPECT_EQ(o.baud, 115200);

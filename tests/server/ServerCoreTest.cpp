@@ -532,7 +532,9 @@ TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAn
     FakeClient *a = Connect();
     FakeClient *b = Connect();
     FakeClient *mon = Connect(CClientSocket::ModeMonitor);
-    auto lists = [](FakeClient *c) { return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#")); };
+    auto lists = [](FakeClient *c) {
+        return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#"));
+    };
     Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
     EXPECT_EQ(lists(a), 1) << "at once when it is due";
     EXPECT_EQ(lists(b), 1);

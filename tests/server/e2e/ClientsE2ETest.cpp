@@ -129,7 +129,8 @@ TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
         bool all = true;
         for (auto &m : monitors) {
             const QList<ServerMessage> &got = m->Received();
-            all = all && !got.isEmpty() && (got.last().type == MSG_STATUS_BEGIN || got.last().type == MSG_STATUS_DEVICE);
+            all =
+                all && !got.isEmpty() && (got.last().type == MSG_STATUS_BEGIN || got.last().type == MSG_STATUS_DEVICE);
         }
         return all;
     };

@@ -34,8 +34,14 @@ public:
     // Since when (CServerCore::NowMs) more than a bounded backlog waits unread by the
     // peer; -1 while it does not.
     virtual qint64 UnreadSince() const { return -1; }
-    // Bytes queued for the peer and not yet taken by the system.
+    // Bytes queued for the peer that it has not taken yet, wherever they wait.
     virtual qint64 Unread() const { return 0; }
+    // Of them, the bytes this connection holds in the server's own memory (what all
+    // clients together hold is bounded: CServerCore::kTotalBacklog).
+    virtual qint64 Queued() const { return 0; }
+    // The server cuts it off: what is queued goes at once, nothing more is queued
+    // (Overrun), and the core removes it on the watch's next pass.
+    virtual void CutOff() {}
     // More was owed to the peer than any connection may hold: it is cut off.
     virtual bool Overrun() const { return false; }
     // A whole record came from the peer (it may still wait in the connection).
@@ -44,8 +50,13 @@ public:
     virtual int SupersededDumps() const { return 0; }
     // Where the connection comes from, when nothing else names the client.
     virtual QString PeerText() const { return {}; }
+    // The peer's address alone (its share of the ids, CServerCore::kIdsPerAddress).
+    virtual QString PeerAddress() const { return {}; }
     qint64 AcceptedAt() const { return m_acceptedAt; }
     void SetAcceptedAt(qint64 ms) { m_acceptedAt = ms; }
+    // When its last whole record came (CServerCore::NowMs; its acceptance until then).
+    qint64 HeardAt() const { return m_heardAt; }
+    void SetHeardAt(qint64 ms) { m_heardAt = ms; }
 
     // A record for the peer: at once, or, while held, after what was held before it.
     bool Send(const ServerMessage &message);
@@ -57,6 +68,7 @@ public:
     // Ends the hold and sends what waited, in order.
     void Release();
     int HeldCount() const { return int(m_heldRecords.size()); }
+    bool IsHeld() const { return m_held; }
 
     bool SendType(int type);
     // A list of texts of one type, one record each, in order (the client list).
@@ -95,6 +107,7 @@ private:
 
     int m_id = 0;
     qint64 m_acceptedAt = 0;
+    qint64 m_heardAt = 0;
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;

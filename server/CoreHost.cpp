@@ -7,6 +7,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 CServerCoreHost::CServerCoreHost(std::function<void(int id)> onTimer, QObject *parent)
     : QObject(parent), m_onTimer(std::move(onTimer))
@@ -51,6 +54,14 @@ QList<int> CServerCoreHost::EnumerateComPorts()
             ports.append(n);
     }
     return ports;
+}
+
+void CServerCoreHost::ReturnFreeMemory()
+{
+#if defined(__GLIBC__)
+    // Freed records lie between others still in use: only a trim gives their pages back.
+    ::malloc_trim(0);
+#endif
 }
 
 void CServerCoreHost::SetConnectTexts(const QString &text)

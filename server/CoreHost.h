@@ -25,6 +25,7 @@ public:
     bool IsTimerActive(int id) const;
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
+    void ReturnFreeMemory() override;
 
     // Window side: forwarded when set.
     std::function<void(const QString &)> onConnectTexts;

@@ -18,6 +18,7 @@ bool Selected(const CClientSocket &client, int mask)
 void CServerCore::OnClientData(CClientSocket *client, const ServerMessage &record)
 {
     m_host->FlashLamp(LampClientRx);
+    client->SetHeardAt(NowMs());
     OnClientMessage(client, record);
 }
 

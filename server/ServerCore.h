@@ -71,6 +71,14 @@ public:
     // A client that leaves a backlog unread this long is cut off (CTcpClientSocket).
     static constexpr int kUnreadMs = 30000;
     static constexpr int kWatchMs = 1000;
+    // What all client connections together may hold for their peers in the server's
+    // memory; past it the client holding most is cut off, then the next.
+    static constexpr qint64 kTotalBacklog = 64 * 1024 * 1024;
+    // Freed by clients that went, this much goes back to the system at once.
+    static constexpr qint64 kReturnMemoryBytes = 8 * 1024 * 1024;
+    // While every id is taken, one peer address holds at most this many against a
+    // newcomer from another address.
+    static constexpr int kIdsPerAddress = 64;
     static constexpr int kDefaultPort = 1000;
     // The client list goes out at most this often, however often it changes or is asked for.
     static constexpr int kClientListMs = 250;
@@ -107,6 +115,10 @@ public:
     qint64 NowMs() const { return m_host->NowMs(); }
     // Arms the connections' watch (TimerConnections) unless it is armed sooner.
     void WatchConnections(int ms = kWatchMs);
+    // What a connection holds for its peer (CClientSocket::Queued) changed by change
+    // bytes; past kTotalBacklog in all, the largest are cut off.
+    void BacklogChanged(qint64 change);
+    qint64 TotalBacklog() const { return m_backlog; }
 
     // ---- routing ----
     // A record arrived from a client connection: flashes the client lamp and routes it.
@@ -185,6 +197,9 @@ protected:
 
 private:
     int allocateId();
+    // Every id is taken: the id of the connection that gives its place to newcomer, or 0.
+    int makeRoomFor(const CClientSocket &newcomer);
+    void trimBacklog();
     void refreshListBox();
     // Closes the connections that sent no first record in time and cuts off the
     // clients that left their backlog unread too long.
@@ -248,6 +263,12 @@ private:
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;
+    // What the connections hold in all, the most since memory last went back, and the
+    // clients cut off for it (said once, when cut).
+    qint64 m_backlog = 0;
+    qint64 m_backlogPeak = 0;
+    bool m_trimming = false;
+    QSet<int> m_trimmed;
 
     // A wait on the line and what waits for its end.
     struct Deferred

@@ -178,6 +178,7 @@ public:
     void FlashLamp(int control) override { lamps.append(control); }
     void ShowComDialog() override { ++comDialogs; }
     void Log(const QString &text) override { logs.append(text); }
+    void ReturnFreeMemory() override { ++memoryReturns; }
     void ShowNotice(const QString &text) override { notices.append(text); }
 
     QMap<int, int> timers;
@@ -190,4 +191,5 @@ public:
     int comDialogs = 0;
     QStringList logs;
     QStringList notices;
+    int memoryReturns = 0;
 };

@@ -1084,6 +1084,84 @@ TEST_F(ServerCoreTest, FileRecordsAreServedInEveryLinkStateAndForgottenWithTheCl
     EXPECT_FALSE(core.FileService().IsWriting(1));
 }
 
+// ---- what all clients together hold ----
+
+// A connection whose backlog the test sets, reported to the core as a real one does.
+class BackloggedClient : public FakeClient
+{
+public:
+    BackloggedClient(CServerCore *core, const QByteArray &name) : m_core(core) { m_name = name; }
+    void Queue(qint64 bytes)
+    {
+        queued += bytes;
+        m_core->BacklogChanged(bytes);
+    }
+    qint64 Queued() const override { return queued; }
+    qint64 Unread() const override { return queued; }
+    bool Overrun() const override { return cut; }
+    void CutOff() override
+    {
+        cut = true;
+        Queue(-queued);
+    }
+    void ShutDown() override
+    {
+        FakeClient::ShutDown();
+        Queue(-queued);
+    }
+    qint64 queued = 0;
+    bool cut = false;
+
+private:
+    CServerCore *m_core;
+};
+
+TEST_F(ServerCoreTest, PastTheBoundForAllClientsTheOneHoldingMostIsCutOffFirstAndTheMemoryGoesBack)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    auto add = [&](const QByteArray &name, qint64 queued) {
+        auto client = std::make_unique<BackloggedClient>(&core, name);
+        BackloggedClient *raw = client.get();
+        EXPECT_TRUE(core.AddClient(std::move(client)));
+        raw->SetMode(CClientSocket::ModeConfig);
+        raw->Queue(queued);
+        return raw;
+    };
+    BackloggedClient *a = add("A", 10 * MiB);
+    BackloggedClient *b = add("B", 30 * MiB);
+    BackloggedClient *c = add("C", 20 * MiB);
+    EXPECT_EQ(core.TotalBacklog(), 60 * MiB);
+    EXPECT_FALSE(a->cut || b->cut || c->cut) << "within the bound";
+    BackloggedClient *d = add("D", 5 * MiB);
+    ASSERT_EQ(core.TotalBacklog(), 35 * MiB) << "past it, the largest went";
+    EXPECT_TRUE(b->cut);
+    EXPECT_FALSE(a->cut || c->cut || d->cut);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerConnections, -1), 0) << "removed on the watch's next pass";
+    EXPECT_EQ(host.logs.filter("Client B disconnesso: 30720 KB in attesa, oltre il limite di 64 MB").size(), 1)
+        << host.logs.join('\n').toStdString();
+    EXPECT_EQ(host.memoryReturns, 0);
+    const int bId = b->GetId();
+    core.OnTimer(CServerCore::TimerConnections);
+    EXPECT_EQ(core.ClientCount(), 3);
+    EXPECT_EQ(core.FindClient(bId), nullptr);
+    EXPECT_EQ(host.logs.size(), 1) << "said once";
+    EXPECT_EQ(host.memoryReturns, 1) << "30 MiB went with it";
+
+    // The one holding most goes, whether it passed the bound or another did.
+    c->Queue(40 * MiB);
+    EXPECT_TRUE(c->cut);
+    EXPECT_FALSE(a->cut || d->cut);
+    a->Queue(30 * MiB);
+    d->Queue(20 * MiB);
+    EXPECT_TRUE(a->cut) << "40 MiB of 65";
+    EXPECT_FALSE(d->cut);
+    EXPECT_EQ(core.TotalBacklog(), 25 * MiB);
+    core.OnTimer(CServerCore::TimerConnections);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), d);
+    EXPECT_EQ(host.memoryReturns, 2);
+}
+
 // ---- shutdown ----
 
 TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)

@@ -77,8 +77,9 @@ protected:
     {
         link.open = true;
         core.SetLinkState(CServerCore::LinkFramed);
+        // Free on every address, as the core listens.
         QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
         port = probe.serverPort();
         probe.close();
         platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
@@ -128,6 +129,25 @@ protected:
         QByteArray unit = QByteArray("\x03\xFF\xFF\x03", 4) + QByteArray::number(n).rightJustified(26, '0');
         unit.append('\0');
         core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    }
+    // A status dump of 20 devices to the monitors, its number in every device record;
+    // *most: the largest backlog of the first connection meanwhile.
+    void Dump(int number, qint64 *most = nullptr)
+    {
+        core.OpenDump();
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
+        for (int device = 0; device < 20; ++device) {
+            QByteArray status(40, '\0');
+            status[0] = char(device);
+            status.replace(8, 4, QByteArray::number(number).rightJustified(4, '0'));
+            ServerMessage m;
+            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
+            core.SendToMonitors(m);
+            if (most)
+                *most = std::max(*most, server->Unread());
+        }
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
+        core.CloseDump();
     }
     void Elapse(qint64 ms)
     {
@@ -236,51 +256,22 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     // Dumps of 20 devices, the dump's number in every device record.
     const int dumps = 300;
     qint64 most = 0;
-    // After each dump: how often the system took bytes from the server's socket, and
-    // the server's clock.
-    auto *socket = server->findChild<QTcpSocket *>();
-    ASSERT_NE(socket, nullptr);
-    int taken = 0;
-    QObject counting;
-    QObject::connect(socket, &QTcpSocket::bytesWritten, &counting, [&taken] { ++taken; });
-    std::vector<int> takenAt;
+    // After each dump, the stuck monitor's clock.
     std::vector<qint64> since;
     for (int d = 0; d < dumps; ++d) {
         host.now += 1000;
-        core.OpenDump();
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
-        for (int device = 0; device < 20; ++device) {
-            QByteArray status(40, '\0');
-            status[0] = char(device);
-            status.replace(8, 4, QByteArray::number(d).rightJustified(4, '0'));
-            ServerMessage m;
-            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
-            core.SendToMonitors(m);
-            most = std::max(most, server->Unread());
-        }
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
-        core.CloseDump();
+        Dump(d, &most);
         ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
-        takenAt.push_back(taken);
         since.push_back(server->UnreadSince());
     }
     const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
     EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
     EXPECT_GT(server->SupersededDumps(), 0);
     EXPECT_FALSE(server->Overrun());
-    // Superseding is not reading: once started, the clock starts again only after the
-    // system took bytes (a loaded machine takes some late, so when it stops taking is
-    // not assumed).
-    int ranOn = 0;
-    for (size_t d = 1; d < since.size(); ++d) {
-        if (since[d - 1] < 0)
-            continue;
-        if (since[d] == since[d - 1])
-            ranOn += takenAt[d] == takenAt[d - 1];
-        else
-            EXPECT_NE(takenAt[d], takenAt[d - 1]) << "the clock started again at dump " << d << " with nothing taken";
-    }
-    EXPECT_GT(ranOn, 0) << "dumps superseded while the system took nothing";
+    // Superseding is not reading: the clock is the age of the oldest record the peer
+    // has not taken, which stays the first.
+    ASSERT_GE(since.front(), 0);
+    EXPECT_EQ(std::count(since.begin(), since.end(), since.front()), dumps);
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.
@@ -334,17 +325,7 @@ TEST_F(ConnectionsTest, AMonitorThatReadsSlowlyIsCutOffOnceItsLampsAreABoundedTi
     qint64 latest = 0;
     for (int d = 0; d < 200 && cutAt < 0; ++d) {
         host.now += 1000;
-        core.OpenDump();
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
-        for (int device = 0; device < 20; ++device) {
-            QByteArray status(40, '\0');
-            status[0] = char(device);
-            ServerMessage m;
-            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
-            core.SendToMonitors(m);
-        }
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
-        core.CloseDump();
+        Dump(d);
         slow.Take(200);
         ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
         latest = std::max(latest, host.now - slowServer->UnreadSince());
@@ -389,11 +370,12 @@ TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersS
 }
 
 // A connection from a loopback address of its own (127.0.0.n), which sends first
-// (nothing when empty) and reads nothing until asked.
+// (nothing when empty) and reads nothing until asked. Its port, left waiting after it
+// closes, does not keep another test's server from listening on it.
 std::unique_ptr<QTcpSocket> ConnectFrom(const QString &address, quint16 port, const QByteArray &first = {})
 {
     auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->bind(QHostAddress(address), 0))
+    if (!socket->bind(QHostAddress(address), 0, QAbstractSocket::ReuseAddressHint))
         return nullptr;
     socket->connectToHost(QHostAddress::LocalHost, port);
     if (!socket->waitForConnected(5000))
@@ -409,6 +391,16 @@ std::unique_ptr<QTcpSocket> ConnectFrom(const QString &address, quint16 port, co
 // returns when the core has them all.
 struct Holders {
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    // Reset, so no port of theirs stays waiting.
+    ~Holders()
+    {
+        const linger reset{1, 0};
+        for (auto &s : sockets) {
+            if (s->socketDescriptor() >= 0)
+                ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            s->abort();
+        }
+    }
     bool Fill(CServerCore &core, quint16 port, int count, const QStringList &addresses, const QByteArray &first,
               FakeHost *host = nullptr, int stepMs = 0)
     {

@@ -9,8 +9,18 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 namespace pabxsim {
+
+namespace {
+bool failWith(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+} // namespace
 
 quint16 FreeLoopbackPort()
 {
@@ -23,11 +33,7 @@ quint16 FreeLoopbackPort()
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
                         quint16 port, QString *error, int timeoutMs, const QString &qpaPlatform)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    auto fail = [error](const QString &why) { return failWith(error, why); };
     if (!QFileInfo::exists(binary))
         return fail(binary + QStringLiteral(" is missing"));
     platform::Profile(QStringLiteral("Veldmark2"))
@@ -36,7 +42,24 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
     env.insert(QStringLiteral("VELDMARK_SERIAL_PORTS"), serialPath);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), qpaPlatform);
     server.setProcessEnvironment(env);
+    // As from a terminal: the closing signals at their default whatever this process
+    // inherited (a background job of a shell ignores INT and QUIT, and the server keeps
+    // a closing signal that was ignored). A modifier the caller set runs after.
+    const std::function<void()> given = server.childProcessModifier();
+    server.setChildProcessModifier([given] {
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGPWR})
+            ::signal(sig, SIG_DFL);
+        if (given)
+            given();
+    });
     server.start(binary, {});
+    server.setChildProcessModifier(given);
+    return WaitForServerAnswer(server, port, error, timeoutMs);
+}
+
+bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error, int timeoutMs)
+{
+    auto fail = [error](const QString &why) { return failWith(error, why); };
     if (!server.waitForStarted(10000))
         return fail(QStringLiteral("the server did not start"));
     // Up once it answers a server command: it listens, and has stopped looking for

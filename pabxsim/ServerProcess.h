@@ -14,10 +14,16 @@ quint16 FreeLoopbackPort();
 // serialPath and waits until it answers a server command (it has found the exchange,
 // or given up looking). False on a failure; *error says which. The server draws on
 // the Qt platform qpaPlatform: offscreen writes its message boxes to stderr, minimal
-// shows real ones that nobody can click.
+// shows real ones that nobody can click. The server gets the closing signals at their
+// default, as from a terminal, before a modifier the caller set on server runs.
 bool StartServerProcess(QProcess &server, const QString &binary, const QString &serialPath,
                         quint16 port, QString *error = nullptr, int timeoutMs = 20000,
                         const QString &qpaPlatform = QStringLiteral("offscreen"));
+
+// Waits until the server started in server answers a server command on port (it has
+// found the exchange, or given up looking): for a server started another way (under
+// nohup, say). False on a failure; *error says which.
+bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error = nullptr, int timeoutMs = 20000);
 
 // Asks the server to close as on a shutdown (SIGTERM), then kills it if it lingers.
 void StopServerProcess(QProcess &server, int timeoutMs = 10000);

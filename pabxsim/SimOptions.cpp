@@ -25,9 +25,10 @@ QString Usage()
         "                          infrared port, e.g. --mode ir\n"
         "  --link PATH             also make PATH a symbolic link to the pseudo-terminal,\n"
         "                          e.g. --link \"$XDG_RUNTIME_DIR/ketra\"\n"
-        "  --baud N                pace output at N baud, 1..4000000 (0 or absent: unpaced),\n"
-        "                          e.g. --baud 9600\n"
-        "  --pace-input            take the server's bytes at the line rate too (with --baud)\n"
+        "  --baud N                a line of N baud, 1..4000000 (0 or absent: unpaced): the server's\n"
+        "                          bytes are taken and the answers sent no faster than such a line\n"
+        "                          carries them, e.g. --baud 9600\n"
+        "  --pace-input            accepted and ignored: --baud paces both ways\n"
         "  --no-echo               do not echo command lines in the text phase\n"
         "Logins\n"
         "  --password P            main password (default 7482; \"\" none), e.g. --password 1234\n"
@@ -147,7 +148,7 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
                                              "(extensions 41..52), e.g. --ext-password 13=4321"));
             o->extensionPasswords.insert(v.section('=', 0, 0), v.section('=', 1));
         } else if (a == "--pace-input") {
-            o->paceInput = true;
+            // Once needed for the server's side of the line; kept for older command lines.
         } else if (a == "--no-echo") {
             o->echo = false;
         } else if (a == "--silent") {

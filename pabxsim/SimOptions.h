@@ -25,8 +25,7 @@ struct SimOptions
     // infrared port).
     QString mode = QStringLiteral("pabx");
     QString linkPath;     // a symbolic link made to the pseudo-terminal, when given
-    int baud = 0;         // output paced at this line rate; 0 unpaced
-    bool paceInput = false; // bytes from the server are also taken at the line rate
+    int baud = 0;         // the line's rate, paced both ways; 0 unpaced
     QString password = QStringLiteral("7482");
     QString irPassword;   // handheld login; empty: the system password in the store
     QMap<QString, QString> extensionPasswords; // extension -> password

@@ -1,10 +1,9 @@
 #pragma once
 // Puts the substitute exchange on a pseudo-terminal: a thread reads what the server
 // writes, lets the simulator answer and writes the answer back, paced at the line rate
-// and reading on while it writes, as a full-duplex line does.
-#include "pabxsim/line/ExchangeLine.h"
+// both ways and reading on while it writes, as a full-duplex line does (LineLoop).
+#include "pabxsim/line/LineLoop.h"
 #include "pabxsim/line/LinePacer.h"
-#include "pabxsim/line/RunDelay.h"
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/ir/IrExchange.h"
 
@@ -13,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <QList>
 #include <thread>
 #include <utility>
 
@@ -50,7 +48,7 @@ private:
     QString m_link;
 };
 
-class SimRunner
+class SimRunner final : private LineExchange
 {
 public:
     explicit SimRunner(const SimOptions &options = {});
@@ -75,56 +73,51 @@ public:
     bool ReturnLine(QString *error = nullptr);
     bool IsLineUp() const { return m_lineUp.load(); }
     // Bytes taken from the line and put on it since the start (what the wire carried).
-    qint64 BytesIn() const { return m_bytesIn.load(); }
-    qint64 BytesOut() const { return m_bytesOut.load(); }
+    qint64 BytesIn() const { return m_loop.BytesIn(); }
+    qint64 BytesOut() const { return m_loop.BytesOut(); }
     // Sees every slice the moment it is written to the line (tests check the timing;
     // on the runner's thread).
     void SetWriteObserver(std::function<void(const QByteArray &slice, qint64 atMicros)> observer)
     {
-        m_observer = std::move(observer);
+        m_loop.SetWriteObserver(std::move(observer));
     }
 
     // Test seam: how the runner's thread reads its own counters, just before it may sleep
     // and right after it woke (default: the kernel's); set before Start.
-    enum class RunReading { BeforeSleep, AfterWake };
-    using RunCounterReader = std::function<bool(RunReading, RunCounters *)>;
+    using RunReading = LineLoop::RunReading;
+    using RunCounterReader = LineLoop::RunCounterReader;
     RunCounterReader SetRunCounterReader(RunCounterReader reader)
     {
-        return std::exchange(m_counterReader, std::move(reader));
+        return m_loop.SetRunCounterReader(std::move(reader));
     }
 
     // How late the exchange read, answered and wrote (benchmarks); off at first, and
     // what was kept is dropped when it is turned on or off.
-    void SetRecordingLateness(bool on);
-    LineLateness TakeLateness();
+    void SetRecordingLateness(bool on) { m_loop.SetRecordingLateness(on); }
+    LineLateness TakeLateness() { return m_loop.TakeLateness(); }
+    // What the exchange took from the line, as it took it (tests look for frames where
+    // none belong); off at first, and what was kept is dropped when it is turned on.
+    void SetRecordingInput(bool on);
+    QByteArray TakeInput();
 
 private:
-    void loop();
-    void runRequests(ExchangeLine &line);
-    void wake();
-    // Writes the slices that are due; false when the line failed.
-    bool writeDue(ExchangeLine &line, bool *blocked);
-    void keepLateness(ExchangeLine &line);
+    void run();
+    // The framed mode's exchange on the line.
+    QByteArray Input(const QByteArray &bytes) override;
+    bool HangsUp() const override { return m_sim.LineClosed(); }
 
     SimOptions m_options;
     PabxSimulator m_sim;
     PtyLine m_line;
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_stop{false};
+    LineLoop m_loop;
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_lineUp{false};
-    std::atomic<qint64> m_bytesIn{0};
-    std::atomic<qint64> m_bytesOut{0};
-    std::mutex m_requestLock; // the injected bytes
-    std::mutex m_lineLock;    // dropping and returning the line
-    QList<QByteArray> m_injected;
+    std::mutex m_lineLock; // dropping and returning the line
     std::thread m_thread;
-    std::function<void(const QByteArray &, qint64)> m_observer;
-    RunCounterReader m_counterReader;
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
-    std::atomic<bool> m_recording{false};
-    std::mutex m_latenessLock;
-    LineLateness m_lateness;
+    std::mutex m_inputLock;
+    bool m_recordingInput = false;
+    QByteArray m_input;
 };
 
 } // namespace pabxsim

@@ -2,7 +2,9 @@
 
 #include "platform/core/SerialPort.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -62,6 +64,21 @@ void CServerCoreHost::ReturnFreeMemory()
     // Freed records lie between others still in use: only a trim gives their pages back.
     ::malloc_trim(0);
 #endif
+}
+
+void CServerCoreHost::WaitUntil(int ms, const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+    const QMetaObject::Connection look =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+    loop.exec();
+    disconnect(look);
 }
 
 void CServerCoreHost::SetConnectTexts(const QString &text)

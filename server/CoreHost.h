@@ -26,6 +26,8 @@ public:
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
     void ReturnFreeMemory() override;
+    // A local event loop, looking at done() whenever what had come is handled.
+    void WaitUntil(int ms, const std::function<bool()> &done) override;
 
     // Window side: forwarded when set.
     std::function<void(const QString &)> onConnectTexts;

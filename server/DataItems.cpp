@@ -318,17 +318,25 @@ QByteArray CDataServer::Serialize() const
     return image;
 }
 
-bool CDataServer::Save() const
+bool CDataServer::Save(QString *error) const
 {
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray image = Serialize();
-    if (file.write(image) != image.size()) {
-        file.cancelWriting();
-        return false;
+    // A write that stops short (a full disk, a file size limit) is tried again for
+    // the rest, so the failing one says why.
+    qint64 at = 0;
+    bool written = file.open(QIODevice::WriteOnly);
+    while (written && at < image.size()) {
+        const qint64 n = file.write(image.constData() + at, image.size() - at);
+        written = n > 0;
+        at += qMax<qint64>(n, 0);
     }
-    return file.commit();
+    if (written && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    file.cancelWriting();
+    return false;
 }
 
 bool CDataServer::Deserialize(const QByteArray &image)
@@ -357,24 +365,35 @@ bool CDataServer::Deserialize(const QByteArray &image)
     return true;
 }
 
-bool CDataServer::Load()
+bool CDataServer::Load(QString *error)
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Far more than any file this server writes: a larger one is not ours.
-    constexpr qint64 kLimit = qint64(kItemCount) * kRecordSize * 4;
-    if (file.size() > kLimit) {
-        file.close();
-        QFile::remove(m_path + QStringLiteral(".damaged"));
-        QFile::rename(m_path, m_path + QStringLiteral(".damaged"));
+    if (!file.exists()) {
+        // Nothing saved yet: the items start empty.
+        m_loaded = true;
         return false;
     }
-    const QByteArray image = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Far more than any file this server writes: a larger one is not ours.
+    constexpr qint64 kLimit = qint64(kItemCount) * kRecordSize * 4;
+    const bool ours = file.size() <= kLimit;
+    const QByteArray image = ours ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
     file.close();
-    if (Deserialize(image))
+    if (ours && Deserialize(image)) {
+        m_loaded = true;
         return true;
-    QFile::remove(m_path + QStringLiteral(".damaged"));
-    QFile::rename(m_path, m_path + QStringLiteral(".damaged"));
+    }
+    const QString aside = m_path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    m_loaded = QFile::rename(m_path, aside);
     return false;
 }

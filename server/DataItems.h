@@ -78,11 +78,15 @@ public:
     static QString DefaultFilePath();
     void SetFilePath(const QString &path) { m_path = path; }
     QString FilePath() const { return m_path; }
-    // Writes every saved item; false (old file kept) when it cannot be written.
-    bool Save() const;
+    // Writes every saved item; false (old file kept) when it cannot be written, with
+    // the system's reason in error.
+    bool Save(QString *error = nullptr) const;
     // False when the file is missing, unreadable or damaged: then no item changes,
     // and a damaged file is set aside (".damaged") so the next save loses nothing.
-    bool Load();
+    bool Load(QString *error = nullptr);
+    // The items hold what the file held: Load read it, found none, or set a damaged
+    // one aside. Until then a save would replace the file with empty items.
+    bool IsLoaded() const { return m_loaded; }
     // The bytes Save writes.
     QByteArray Serialize() const;
     // Checks the whole image first; on success sets the items it names.
@@ -99,4 +103,5 @@ private:
     QHash<QByteArray, ServerDataItem *> m_index;
     IDataServerOwner *m_owner = nullptr;
     QString m_path;
+    bool m_loaded = false;
 };

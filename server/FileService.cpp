@@ -38,7 +38,7 @@ CFileService::CFileService(const QString &folder)
 CFileService::~CFileService()
 {
     for (auto &entry : m_transfers)
-        endWrite(entry.second, false);
+        dropUpload(entry.second.upload);
 }
 
 void CFileService::SetFolder(const QString &folder)
@@ -70,18 +70,18 @@ qint64 CFileService::FolderUsage(const QString &except) const
     return used;
 }
 
-bool CFileService::folderTakes(Transfer &t, qint64 count)
+bool CFileService::folderTakes(Upload &u, qint64 size)
 {
     // Another upload ended since this one looked: look at the folder again.
-    if (t.commitsSeen != m_commits) {
-        t.folderBase = FolderUsage(t.writePath);
-        t.commitsSeen = m_commits;
+    if (u.commitsSeen != m_commits) {
+        u.folderBase = FolderUsage(u.path);
+        u.commitsSeen = m_commits;
     }
-    qint64 total = t.folderBase + Blocks(t.written + count);
+    qint64 total = u.folderBase + Blocks(size);
     for (const auto &entry : m_transfers) {
-        const Transfer &other = entry.second;
-        if (&other != &t && other.writeFile)
-            total += Blocks(other.written);
+        const Upload &other = entry.second.upload;
+        if (&other != &u && other.state == Upload::Writing)
+            total += Blocks(other.Size());
     }
     return total <= m_folderLimit;
 }
@@ -95,7 +95,7 @@ bool CFileService::IsReading(int clientId) const
 bool CFileService::IsWriting(int clientId) const
 {
     const auto it = m_transfers.find(clientId);
-    return it != m_transfers.end() && it->second.writeFile != nullptr;
+    return it != m_transfers.end() && it->second.upload.state == Upload::Writing;
 }
 
 QString CFileService::ResolveName(const char *field) const
@@ -157,28 +157,20 @@ void CFileService::sendNextBlock(CClientSocket *client, Transfer &t, bool first)
     client->SendData(b, kBlockSize, MSG_FILE_TRANSFER);
 }
 
-void CFileService::endWrite(Transfer &t, bool commit, bool *ok)
+void CFileService::dropUpload(Upload &u)
 {
-    bool done = false;
-    if (t.writeFile) {
-        if (commit)
-            done = t.writeFile->commit();
-        else
-            t.writeFile->cancelWriting();
-        t.writeFile.reset();
-        if (done)
-            ++m_commits;
-    }
-    t.writePath.clear();
-    t.written = 0;
-    t.lastWritten = 0;
-    if (ok)
-        *ok = done;
+    if (u.file)
+        u.file->cancelWriting();
+    u.file.reset();
+    u.path.clear();
+    u.written = 0;
+    u.pending.clear();
+    u.state = Upload::Idle;
 }
 
 void CFileService::startRead(CClientSocket *client, Transfer &t, const ServerMessage &record)
 {
-    endWrite(t, false);
+    dropUpload(t.upload);
     t.reading = false;
     t.readFile.reset();
     const QString path = record.DataLength() >= kCountOffset ? ResolveName(record.payload.data() + kNameOffset) : QString();
@@ -195,18 +187,63 @@ void CFileService::startRead(CClientSocket *client, Transfer &t, const ServerMes
     sendNextBlock(client, t, true);
 }
 
-void CFileService::refuseWrite(CClientSocket *client, Transfer &t, const QByteArray &name, unsigned char sequence)
+void CFileService::refuseWrite(CClientSocket *client, Upload &u, const QByteArray &name, unsigned char sequence)
 {
-    endWrite(t, false);
-    t.ended = false;
-    t.refused = true;
-    t.name = name;
-    t.lastSeen = sequence;
+    dropUpload(u);
+    u.state = Upload::Refused;
+    u.name = name;
+    u.last = sequence;
     answer(client, OpWrite, 0);
+}
+
+bool CFileService::startUpload(Upload &u, const char *nameField, const QByteArray &name)
+{
+    dropUpload(u);
+    const QString path = ResolveName(nameField);
+    auto file = std::make_unique<QSaveFile>(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly))
+        return false;
+    u.state = Upload::Writing;
+    u.file = std::move(file);
+    u.path = path;
+    u.name = name;
+    // The file it replaces no longer counts once this one is in.
+    u.folderBase = FolderUsage(path);
+    u.commitsSeen = m_commits;
+    return true;
+}
+
+bool CFileService::takeBlock(Upload &u, unsigned char sequence, const char *data, int count, bool again)
+{
+    // A block sent again replaces the bytes it carried before (a true resend carries
+    // the same; a client starting again after one block, its new first block).
+    if (again) {
+        u.pending.clear();
+    } else if (!u.pending.isEmpty()) {
+        if (u.file->write(u.pending) != u.pending.size())
+            return false;
+        u.written += u.pending.size();
+        u.pending.clear();
+    }
+    // Even an empty file takes a block: the folder's limit bounds how many there are.
+    if (u.written + count > m_uploadLimit || !folderTakes(u, u.written + count))
+        return false;
+    u.last = sequence;
+    if (count != 0) {
+        u.pending = QByteArray(data, count);
+        return true;
+    }
+    if (!u.file->commit())
+        return false;
+    u.file.reset();
+    ++m_commits;
+    u.state = Upload::Committed;
+    return true;
 }
 
 void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record)
 {
+    Upload &u = t.upload;
     const char *p = record.payload.data();
     const unsigned char sequence = static_cast<unsigned char>(p[1]);
     const int count = record.DataLength() >= kDataOffset ? ReadInt32(p + kCountOffset) : -1;
@@ -216,94 +253,61 @@ void CFileService::writeBlock(CClientSocket *client, Transfer &t, const ServerMe
         : QByteArray();
     // The data must lie inside the block and inside what the record says it carries.
     const bool valid = count >= 0 && count <= kMaxData && kDataOffset + count <= record.DataLength();
+    const bool same = name == u.name;
+    const auto next = static_cast<unsigned char>(u.last + 1);
+    auto take = [&](bool again) {
+        if (valid && takeBlock(u, sequence, p + kDataOffset, count, again))
+            answer(client, OpWrite, 1);
+        else
+            refuseWrite(client, u, name, sequence);
+    };
 
-    // A refused upload that goes on (its next block, or one sent again) is refused
-    // again: its later blocks must not become a file of their own.
-    if (t.refused) {
-        if (name == t.name && (sequence == t.lastSeen || sequence == static_cast<unsigned char>(t.lastSeen + 1))) {
-            t.lastSeen = sequence;
-            // Its end block ends it: the next upload may start with any first block.
-            if (valid && count == 0)
-                t.refused = false;
+    switch (u.state) {
+    case Upload::Writing:
+        // The upload limit keeps the sequence from coming back to 1.
+        if (same && (sequence == u.last || sequence == next)) {
+            take(sequence == u.last);
+            return;
+        }
+        break;
+    case Upload::Refused:
+        // The refused upload goes on, or sends a block again: its later blocks must not
+        // become a file of their own. Its end block ends it. A block 1 starts afresh,
+        // unless it follows a block 0 of that upload (which goes on past 256 blocks).
+        if (sequence != 1 || (same && u.last == 0)) {
+            u.name = name;
+            u.last = sequence;
+            if (same && valid && count == 0)
+                u.state = Upload::Idle;
             answer(client, OpWrite, 0);
             return;
         }
-        t.refused = false;
-    }
-
-    if (t.writeFile) {
-        if (name == t.name && sequence == t.lastWritten) {
+        break;
+    case Upload::Committed:
+        // Its end block sent again when the answer was lost, or the second empty block
+        // with which an empty file is sent: done already. An empty block 1 is a new
+        // (empty) upload, which writes its file.
+        if (same && valid && count == 0 && sequence != 1 && (sequence == u.last || sequence == next)) {
             answer(client, OpWrite, 1);
             return;
         }
-        // Only the next block of the same upload continues it; a first block starts
-        // a new one, anything else ends it unwritten.
-        if (name != t.name || sequence != static_cast<unsigned char>(t.lastWritten + 1)) {
-            endWrite(t, false);
-            if (sequence != 1) {
-                refuseWrite(client, t, name, sequence);
-                return;
-            }
-        }
-    } else {
-        // Block 0 counts as sent already (nothing written yet). So does an end block
-        // right after the upload just committed: its own sent again when its answer
-        // was lost, or the second empty block with which an empty file is sent.
-        const bool afterEnd =
-            sequence == t.endSequence || (sequence != 1 && sequence == static_cast<unsigned char>(t.endSequence + 1));
-        if (sequence == 0 || (t.ended && valid && count == 0 && afterEnd && name == t.name)) {
-            answer(client, OpWrite, 1);
-            return;
-        }
-        // A file is made only from an upload's first block on.
-        if (sequence != 1) {
-            refuseWrite(client, t, name, sequence);
-            return;
-        }
+        break;
+    case Upload::Idle:
+        break;
     }
-    if (!valid) {
-        refuseWrite(client, t, name, sequence);
-        return;
-    }
-    if (!t.writeFile) {
-        const QString path = ResolveName(p + kNameOffset);
-        auto file = std::make_unique<QSaveFile>(path);
-        if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly)) {
-            refuseWrite(client, t, name, sequence);
-            return;
-        }
-        t.writeFile = std::move(file);
-        t.writePath = path;
-        t.name = name;
-        t.ended = false;
-        // The file it replaces no longer counts once this one is in.
-        t.folderBase = FolderUsage(path);
-        t.commitsSeen = m_commits;
-    }
-    // Even an empty file takes a block: the folder's limit bounds how many there are.
-    if (!folderTakes(t, count)) {
-        refuseWrite(client, t, name, sequence);
-        return;
-    }
-    if (count != 0) {
-        if (t.written + count > m_uploadLimit || t.writeFile->write(p + kDataOffset, count) != count) {
-            refuseWrite(client, t, name, sequence);
-            return;
-        }
-        t.written += count;
-        t.lastWritten = sequence;
+    // Not a block of the upload under way, which ends unwritten. Block 0 counts as sent
+    // already when none is (nothing written yet); a file is made only from a first block.
+    const bool wasWriting = u.state == Upload::Writing;
+    dropUpload(u);
+    if (sequence == 0 && !wasWriting) {
         answer(client, OpWrite, 1);
         return;
     }
-    bool ok = false;
-    endWrite(t, true, &ok);
-    if (!ok) {
-        refuseWrite(client, t, name, sequence);
+    if (sequence != 1 || !valid || !startUpload(u, p + kNameOffset, name)) {
+        refuseWrite(client, u, name, sequence);
         return;
     }
-    t.ended = true;
-    t.endSequence = sequence;
-    answer(client, OpWrite, 1);
+    take(false);
 }
 
 void CFileService::ServeFile(CClientSocket *client, const ServerMessage &record)
@@ -333,6 +337,6 @@ void CFileService::ForgetClient(int clientId)
     const auto it = m_transfers.find(clientId);
     if (it == m_transfers.end())
         return;
-    endWrite(it->second, false);
+    dropUpload(it->second.upload);
     m_transfers.erase(it);
 }

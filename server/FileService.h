@@ -25,9 +25,12 @@ public:
     static constexpr int kMaxData = 1024;
 
     enum Operation : unsigned char { OpWrite = 0, OpRead = 1 };
-    // The largest file a client may copy to the server PC, far above any the suite
-    // sends; a larger upload is refused as a write error and the old file stays.
-    static constexpr qint64 kDefaultUploadLimit = 8 * 1024 * 1024;
+    // The largest file a client may copy to the server PC: 255 blocks of data, so that
+    // no upload numbers a block past 0 (its 256th, the end block at the latest). A
+    // block 1 after a block 0 could be block 257 or the first of an upload started
+    // again, and no record tells which (docs/decisions.md). A larger upload is refused
+    // as a write error and the old file stays; SetUploadLimit can only lower it.
+    static constexpr qint64 kMaxUpload = 255 * kMaxData;
     // What the folder may hold in all, uploads under way included, so clients cannot
     // fill the disk: an upload that would pass it is refused the same way. The
     // server's profile may set it (CONFIGURATION, kFolderLimitKey, in MiB).
@@ -43,7 +46,7 @@ public:
 
     void SetFolder(const QString &folder);
     QString Folder() const { return m_folder; }
-    void SetUploadLimit(qint64 bytes) { m_uploadLimit = bytes; }
+    void SetUploadLimit(qint64 bytes) { m_uploadLimit = qMin(bytes, kMaxUpload); }
     qint64 UploadLimit() const { return m_uploadLimit; }
     void SetFolderLimit(qint64 bytes) { m_folderLimit = bytes; }
     qint64 FolderLimit() const { return m_folderLimit; }
@@ -65,45 +68,57 @@ public:
     QString ResolveName(const char *field) const;
 
 private:
-    struct Transfer
-    {
-        bool reading = false;
-        unsigned char nextReadSequence = 0;
-        QByteArray outgoing;
-        std::unique_ptr<QFile> readFile;
-        std::unique_ptr<QSaveFile> writeFile;
-        QString writePath;
-        qint64 written = 0;
-        unsigned char lastWritten = 0;
-        // The name field of the upload under way, refused, or last committed.
+    // One client's upload. Writing: blocks from 1 on, each the next of the one before,
+    // under one name, until the empty end block commits the file; the same block sent
+    // again replaces its bytes. Refused: its later blocks are refused too, until a
+    // block 1 starts afresh. Committed: its end block sent again (and an empty file's
+    // second empty block) is answered done.
+    struct Upload {
+        enum State { Idle, Writing, Refused, Committed };
+        State state = Idle;
+        // The name field of the upload, up to its NUL: which upload a block belongs to.
         QByteArray name;
-        // A refused upload that goes on stays refused until a new one starts at its
-        // first block; lastSeen is the sequence of its latest block.
-        bool refused = false;
-        unsigned char lastSeen = 0;
-        // The end block of the upload last committed, so that its resend is answered
-        // as done rather than taken as a new upload.
-        bool ended = false;
-        unsigned char endSequence = 0;
+        // The sequence of its latest block: taken, refused, or its end block.
+        unsigned char last = 0;
+        std::unique_ptr<QSaveFile> file;
+        QString path;
+        qint64 written = 0;
+        // The latest block's bytes, written once the next block shows they stand.
+        QByteArray pending;
         // What the folder held when this upload started (its own old file left out),
         // and how many uploads had ended in the folder by then.
         qint64 folderBase = 0;
         quint64 commitsSeen = 0;
+
+        qint64 Size() const { return written + pending.size(); }
+    };
+    struct Transfer {
+        bool reading = false;
+        unsigned char nextReadSequence = 0;
+        QByteArray outgoing;
+        std::unique_ptr<QFile> readFile;
+        Upload upload;
     };
 
     void answer(CClientSocket *client, unsigned char op, unsigned char status);
     void sendNextBlock(CClientSocket *client, Transfer &t, bool first);
     void startRead(CClientSocket *client, Transfer &t, const ServerMessage &record);
     void writeBlock(CClientSocket *client, Transfer &t, const ServerMessage &record);
-    void endWrite(Transfer &t, bool commit, bool *ok = nullptr);
-    // Ends t's upload unwritten, answers the failure and keeps refusing its blocks.
-    void refuseWrite(CClientSocket *client, Transfer &t, const QByteArray &name, unsigned char sequence);
-    // Whether count more bytes of t keep the folder within its limit.
-    bool folderTakes(Transfer &t, qint64 count);
+    // Opens the file of an upload's first block; false when it cannot be made.
+    bool startUpload(Upload &u, const char *nameField, const QByteArray &name);
+    // Takes a block of the upload under way: the next one, or (again) the latest sent
+    // once more; an empty one commits the file. False when it must be refused.
+    bool takeBlock(Upload &u, unsigned char sequence, const char *data, int count, bool again);
+    // The upload ends unwritten: its file keeps the old contents.
+    void dropUpload(Upload &u);
+    // Ends the upload unwritten, answers the failure and keeps refusing its blocks.
+    void refuseWrite(CClientSocket *client, Upload &u, const QByteArray &name, unsigned char sequence);
+    // Whether the upload, grown to size bytes, keeps the folder within its limit.
+    bool folderTakes(Upload &u, qint64 size);
     static qint64 Blocks(qint64 bytes);
 
     QString m_folder;
-    qint64 m_uploadLimit = kDefaultUploadLimit;
+    qint64 m_uploadLimit = kMaxUpload;
     qint64 m_folderLimit = kDefaultFolderLimit;
     quint64 m_commits = 0; // uploads that ended in the folder
     std::map<int, Transfer> m_transfers;

@@ -61,6 +61,15 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
 {
     if (!data || count < 0)
         return;
+    // Closing: only the exchange's "OK" to the switch counts, for the goodbyes.
+    if (m_closing) {
+        if (m_linkState == LinkNotFramed
+            && QByteArrayView(reinterpret_cast<const char *>(data), count).startsWith("OK")) {
+            m_link->SetMode(IPabxLinkControl::ModeFramed);
+            m_linkState = LinkFramed;
+        }
+        return;
+    }
     if (m_waiting) {
         // Handled after the wait, in the order received; the unit is copied with its 0.
         const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
@@ -128,6 +137,8 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
 
 void CServerCore::OnModemLine(int line, int state)
 {
+    if (m_closing)
+        return;
     if (m_waiting) {
         defer(0, 0, [this, line, state] { OnModemLine(line, state); });
         return;

@@ -85,7 +85,7 @@ void CServerCore::renewLine(std::function<void(bool)> then, CClientSocket *initi
     // The port stays open through the pause: one closed even for a moment is one
     // another program may take, and the server would not get it back.
     WaitThen(
-        300,
+        kReleasePauseMs,
         [this, then = std::move(then)] {
             // What the line brought meanwhile belongs to before the pause.
             dropDeferredLineInput();

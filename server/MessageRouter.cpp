@@ -79,7 +79,8 @@ bool CServerCore::needsExchange(int type) const
 
 void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &record)
 {
-    if (!client)
+    // A closing server serves nothing more (it may still wait for the line).
+    if (!client || m_closing)
         return;
     if (m_waiting) {
         // While the line is being waited for only what the server answers by itself

@@ -3,6 +3,7 @@
 // to the core, the timer host and the core itself, built and wired in the right order.
 // The program's main and, later, the main window both start the server through it.
 #include "server/CoreHost.h"
+#include "server/ExitCode.h"
 #include "server/LinkAdapter.h"
 #include "server/PabxLink.h"
 #include "server/ServerCore.h"
@@ -35,6 +36,12 @@ public:
     // holds nothing up. Call the main loop only while QuitRequested is false.
     void QuitOnSignal();
     bool QuitRequested() const { return m_quitRequested; }
+    // What the program ends with once it closed: kExitNotSaved when the closing save of
+    // the data items failed, else kExitClosed.
+    int ExitCode() const
+    {
+        return m_quit && m_core.ClosingSaveFailed() ? server::kExitNotSaved : server::kExitClosed;
+    }
 
     CPabxLink &Link() { return m_link; }
     CPabxLinkAdapter &Adapter() { return m_adapter; }

@@ -6,6 +6,7 @@
 #include "platform/core/Profile.h"
 #include "server/TcpClientSocket.h"
 
+#include <QDir>
 #include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -31,14 +32,17 @@ CServerCore::~CServerCore()
 
 void CServerCore::Initialize()
 {
+    // Before any client can connect and before the search's box opens (whose event
+    // loop serves the clients and a signal's close): nothing reads, sets or saves an
+    // item before it holds the file's value.
+    m_data.SetOwner(this);
+    m_data.Load(&m_loadError);
     m_files.ReadFolderLimitSetting();
     Listen();
+    m_host->SetTimer(TimerSave, 600000);
     m_linkState = LinkSearching;
     m_link->SetMode(IPabxLinkControl::ModeText);
-    m_data.SetOwner(this);
     StartSearch();
-    m_data.Load();
-    m_host->SetTimer(TimerSave, 600000);
 }
 
 bool CServerCore::Listen()
@@ -66,9 +70,54 @@ quint16 CServerCore::ListeningPort() const
     return m_listener && m_listener->isListening() ? m_listener->serverPort() : 0;
 }
 
+bool CServerCore::saveItems(bool closing)
+{
+    QString reason;
+    // Items never loaded would replace the file with empty values.
+    if (!m_data.IsLoaded())
+        reason = CLocale::Tr(QStringLiteral("il file non è stato letto all'avvio (%1)")).arg(m_loadError);
+    else if (m_data.Save(&reason))
+        reason.clear();
+    else if (reason.isEmpty())
+        reason = QStringLiteral("?");
+    const QString path = QDir::toNativeSeparators(m_data.FilePath());
+    if (reason.isEmpty()) {
+        if (m_saveFailing) {
+            m_saveFailing = false;
+            m_saveNotice.clear();
+            showNotices();
+            m_host->Log(CLocale::Tr(QStringLiteral("Dati del server salvati di nuovo in %1.")).arg(path));
+        }
+        return true;
+    }
+    const QString text =
+        CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2")).arg(path, reason);
+    if (closing) {
+        m_host->Log(text);
+        platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONSTOP);
+    } else if (!m_saveFailing) {
+        // Once until a save succeeds again, not at every turn of the timer.
+        m_saveFailing = true;
+        m_host->Log(text);
+        m_saveNotice = text;
+        showNotices();
+    }
+    return false;
+}
+
+void CServerCore::showNotices()
+{
+    QStringList lines;
+    for (const QString *notice : {&m_refusalNotice, &m_saveNotice}) {
+        if (!notice->isEmpty())
+            lines.append(*notice);
+    }
+    m_host->ShowNotice(lines.join(QLatin1Char('\n')));
+}
+
 bool CServerCore::Shutdown()
 {
-    m_data.Save();
+    m_closingSaveFailed = !saveItems(true);
     if (!m_clients.empty()) {
         const QString text = QStringLiteral("%1 %2").arg(int(m_clients.size())).arg(
             CLocale::Tr(QStringLiteral("utenti connessi! Vuoi chiudere ugualmente il server?")));
@@ -77,22 +126,45 @@ bool CServerCore::Shutdown()
         if (answer == platform::IDNO)
             return false;
     }
-    for (const auto &client : m_clients) {
-        client->SendFinal(ServerMessage::Empty(MSG_SERVER_EXIT));
-        if (m_link->IsOpen())
-            SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
-    }
-    // What waited for the line is not sent any more: the server is closing.
+    m_closing = true;
+    // What waited for the line is not sent any more, and nothing the server planned
+    // goes on: the server is closing.
     cancelWait();
-    // The goodbyes are a few bytes each: the server waits until they are on the line,
-    // not a whole second, and never long whatever the line does.
-    m_link->WaitUntilSent(kGoodbyeWaitMs);
-    m_link->Stop();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
                    int(TimerAnswers), int(TimerConnections), int(TimerClientList), int(CLampEngine::TimerDumpPause)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
+    const bool frames = leaveRawForClosing() && m_link->IsOpen();
+    for (const auto &client : m_clients) {
+        client->SendFinal(ServerMessage::Empty(MSG_SERVER_EXIT));
+        if (frames)
+            SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
+    }
+    // The goodbyes are a few bytes each: the server waits until they are on the line,
+    // not a whole second, and never long whatever the line does.
+    m_link->WaitUntilSent(kGoodbyeWaitMs);
+    m_link->Stop();
     return true;
+}
+
+bool CServerCore::leaveRawForClosing()
+{
+    // A release or the reserving client's leaving may have begun its end already.
+    if (m_linkState != LinkRaw && m_link->GetMode() != IPabxLinkControl::ModeRaw)
+        return true;
+    m_reserved = false;
+    m_reservingId = 0;
+    if (!m_link->IsOpen())
+        return false;
+    // As a release: the pause with the line held, then the line started afresh and the
+    // switch to frames. An exchange still in what the client left it in (its debug
+    // console, a download) never answers "OK", and hears no frame.
+    m_host->WaitUntil(kReleasePauseMs, [] { return false; });
+    if (!m_link->Renew())
+        return false;
+    EnterFramedMode();
+    m_host->WaitUntil(kAnswerMs, [this] { return m_linkState == LinkFramed; });
+    return m_linkState == LinkFramed;
 }
 
 void CServerCore::CloseClients()
@@ -140,7 +212,8 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
                                                             "nuove connessioni sono rifiutate."))
                                      .arg(kMaxClientId);
             m_host->Log(text);
-            m_host->ShowNotice(text);
+            m_refusalNotice = text;
+            showNotices();
         }
         client->SendType(MSG_SERVER_BUSY);
         client->ShutDown();
@@ -375,7 +448,8 @@ void CServerCore::RemoveClient(CClientSocket *client)
     }
     if (m_refusing && ClientCount() < kMaxClientId) {
         m_refusing = false;
-        m_host->ShowNotice(QString());
+        m_refusalNotice.clear();
+        showNotices();
         m_host->Log(CLocale::Tr(QStringLiteral("Collegamenti dei client di nuovo disponibili.")));
     }
     // What it awaited no longer counts: others' turns come sooner.
@@ -418,6 +492,8 @@ void CServerCore::OnAppMessage(int message, qintptr, qintptr)
 
 void CServerCore::OnTimer(int id)
 {
+    if (m_closing)
+        return;
     if (id != TimerSave)
         m_host->KillTimer(id);
     if (id == TimerLinkWait) {
@@ -437,7 +513,7 @@ void CServerCore::OnTimer(int id)
         replyWatchdog();
         break;
     case TimerSave:
-        m_data.Save();
+        saveItems(false);
         break;
     case TimerNextPort:
         nextPortTimeout();

@@ -61,6 +61,8 @@ public:
     // When the exchange's answer to a request is due (the reply watchdog's times).
     static constexpr int kAnswerMs = 1000;
     static constexpr int kBulkAnswerMs = 4000;
+    // The pause with the line held before it is started afresh (renewLine).
+    static constexpr int kReleasePauseMs = 300;
     // The longest the closing server waits for its goodbyes to reach the line.
     static constexpr int kGoodbyeWaitMs = 500;
     // Posted to the core when a client socket closes.
@@ -89,15 +91,20 @@ public:
     ~CServerCore() override;
 
     // ---- start-up and shutdown ----
-    // Listening socket, link state 2 and the search for the exchange, data items,
-    // the saving timer.
+    // The data items first, so nothing reads, sets or saves them before they hold the
+    // file's values; then the listening socket, the saving timer, link state 2 and the
+    // search for the exchange.
     void Initialize();
     // Listens on CHANNELAS of the profile (1000 written back when missing or 0).
     bool Listen();
     quint16 ListeningPort() const;
-    // Saves, asks when clients are connected (false: the user said no), tells every
-    // client and the exchange, waits until that is on the line (briefly) and stops it.
+    // Saves, asks when clients are connected (false: the user said no), ends a
+    // reservation's raw pass-through as its release does, tells every client and the
+    // exchange, waits until that is on the line (briefly) and stops it.
     bool Shutdown();
+    // The save of the last Shutdown failed (and was said): the data items set since
+    // the last save are lost.
+    bool ClosingSaveFailed() const { return m_closingSaveFailed; }
     // Closes every client connection.
     void CloseClients();
 
@@ -201,6 +208,16 @@ private:
     int makeRoomFor(const CClientSocket &newcomer);
     void trimBacklog();
     void refreshListBox();
+    // Saves the data items, the loaded ones only; a failure is said in the log (standard
+    // error) and the window: on closing in a box, while running once until a save
+    // succeeds again.
+    bool saveItems(bool closing);
+    // The window's notice: every client id taken, the data items not saved.
+    void showNotices();
+    // The closing server's end of a reservation's raw pass-through: the line held
+    // through the release's pause and started afresh, and the exchange asked back into
+    // frames. True when the goodbyes may go as frames (no raw stream, or framed again).
+    bool leaveRawForClosing();
     // Closes the connections that sent no first record in time and cuts off the
     // clients that left their backlog unread too long.
     void checkConnections();
@@ -260,6 +277,15 @@ private:
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
+    // Past the closing question: only the exchange's "OK" to frames still counts.
+    bool m_closing = false;
+    bool m_closingSaveFailed = false;
+    // Why the data file could not be read at the start (its items are not saved).
+    QString m_loadError;
+    // A periodic save failed, and was said; the next that succeeds says so.
+    bool m_saveFailing = false;
+    QString m_refusalNotice;
+    QString m_saveNotice;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;

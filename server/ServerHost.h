@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 
 class IServerHost
 {
@@ -16,6 +17,10 @@ public:
     virtual void KillTimer(int id) = 0;
     // COM numbers of the serial ports present, ascending.
     virtual QList<int> EnumerateComPorts() = 0;
+    // Runs what comes (the line's input, the sockets) until done() or ms have passed:
+    // the closing server waits so for the line, whose end it cannot leave to a timer.
+    // A host without an event loop returns at once.
+    virtual void WaitUntil(int, const std::function<bool()> &) {}
     // A clock in milliseconds that only goes forward (tests keep their own).
     virtual qint64 NowMs() const
     {

@@ -5,20 +5,25 @@
 // --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/SignalPipe.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/ui/StandardDialogs.h"
+#include "server/ExitCode.h"
 #include "server/ServerApp.h"
 #include "server/windows/ServerDlg.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -26,20 +31,10 @@
 using namespace server;
 
 namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
-
-void onIgnoredSignal(int) {}
-
 // Asks the server to close as on a shutdown: the terminal closed (HUP), the user
 // (INT, QUIT, TERM), the CPU time limit before the kill that follows it, a power
-// failure.
-constexpr int kClosingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGPWR};
+// failure. One ignored when the server started (nohup's HUP) stays ignored.
+const QList<int> kClosingSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SIGPWR};
 // Ends nothing: a write to a peer that left (PIPE: the write's error says so), a file
 // over the size limit (XFSZ: the same), and signals this server neither uses nor is
 // sent by its peers. Caught rather than ignored, so programs it starts (the help
@@ -47,16 +42,14 @@ constexpr int kClosingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGXCPU, SI
 // ABRT, TRAP, SYS) keep their default: nothing sound could be saved after them.
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGSTKFLT, SIGXFSZ};
 
-void installSignalHandlers()
+void onIgnoredSignal(int) {}
+
+void ignoreHarmlessSignals()
 {
-    struct sigaction closing {};
-    closing.sa_handler = onSignal;
-    sigemptyset(&closing.sa_mask);
-    closing.sa_flags = SA_RESTART;
-    for (int sig : kClosingSignals)
-        sigaction(sig, &closing, nullptr);
-    struct sigaction ignored = closing;
+    struct sigaction ignored {};
     ignored.sa_handler = onIgnoredSignal;
+    sigemptyset(&ignored.sa_mask);
+    ignored.sa_flags = SA_RESTART;
     auto ignore = [&](int sig) {
         // A handler installed before (a profiler's) stays.
         struct sigaction current {};
@@ -69,83 +62,124 @@ void installSignalHandlers()
         ignore(sig);
 }
 
-// How long a box of a copy that does not start stays: the copy ends within a second,
+// When a copy that does not start ends, counted from its start: within a second,
 // whoever looks at its box.
-constexpr int kEndingBoxMs = 800;
+constexpr qint64 kEndingMs = 850;
 
-// Says why this copy does not start, on standard error and, where windows are shown,
-// in a box that closes itself; returns code.
-int sayAndEnd(int argc, char **argv, const std::function<QString()> &text, int code)
+// How long this process has run, from its start as the system noted it, so that the
+// loading of the libraries counts too; -1 when that cannot be read.
+qint64 msSinceProcessStart()
 {
-    QApplication app(argc, argv);
-    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
-    const QString said = text();
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name (which may hold spaces) begin with field 3;
+    // field 22 is the start, in clock ticks since the boot.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ok);
+    timespec now {};
+    if (!ok || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+int g_endingCode = kExitFailed;
+
+// Qt found no display it can draw on (none named, or no X server there): the copy has
+// said its line already and ends with its code, not with Qt's abort.
+void endWithoutDisplay(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtFatalMsg)
+        std::_Exit(g_endingCode);
+}
+
+// Says why this copy does not start, on standard error first and then, where windows
+// are shown, in a box that closes itself; returns code.
+int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::function<QString()> &text, int code)
+{
+    QString said;
+    QString title;
+    {
+        // The line needs the language only, not a display.
+        QCoreApplication core(argc, argv);
+        CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+        said = text();
+        title = CLocale::Tr(QStringLiteral("Veldmark2"));
+    }
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
+    // Qt's own complaints about a display it cannot use would only follow the line.
+    g_endingCode = code;
+    const QtMessageHandler before = qInstallMessageHandler(endWithoutDisplay);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(before);
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        const std::unique_ptr<QMessageBox> box = platform::CreateMessageBox(
-            {said, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION});
+        CLocale::SetProgramDefaults(CLocale::ProgramLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+        const std::unique_ptr<QMessageBox> box =
+            platform::CreateMessageBox({said, title, platform::MB_OK | platform::MB_ICONEXCLAMATION});
         QObject::connect(box.get(), &QDialog::finished, &app, &QApplication::quit);
-        QTimer::singleShot(kEndingBoxMs, &app, &QApplication::quit);
+        const qint64 ran = std::max(msSinceProcessStart(), started.elapsed());
+        QTimer::singleShot(std::max<qint64>(0, kEndingMs - ran), &app, &QApplication::quit);
         box->show();
         app.exec();
     }
     return code;
 }
-
-// A second copy of the same user ends at once, saying where the running one is.
-int sayAlreadyRunning(int argc, char **argv, const QByteArray &holder)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], CServerApp::kIfNotRunning) == 0)
-            return 0;
-    }
-    return sayAndEnd(
-        argc, argv, [&] { return CServerApp::AlreadyRunningText(holder); }, 0);
-}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer started;
+    started.start();
     platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName));
     // Without its guard the server cannot tell whether another copy runs: it does not
     // start, and says what failed.
-    if (!instance.error().isEmpty()) {
-        const QString error = instance.error();
+    if (instance.failed()) {
         return sayAndEnd(
-            argc, argv,
+            argc, argv, started,
             [&] {
                 return CLocale::Tr(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1"))
-                    .arg(error);
+                    .arg(instance.error());
             },
-            1);
+            kExitNoGuard);
     }
-    if (!instance.isFirst())
-        return sayAlreadyRunning(argc, argv, instance.holderInfo());
+    // A second copy of the same user ends at once, saying where the running one is;
+    // started "in case", without a word.
+    if (!instance.isFirst()) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], CServerApp::kIfNotRunning) == 0)
+                return kExitClosed;
+        }
+        const QByteArray holder = instance.holderInfo();
+        return sayAndEnd(
+            argc, argv, started, [&] { return CServerApp::AlreadyRunningText(holder); }, kExitAlreadyRunning);
+    }
     instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), 0));
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
 
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return 1;
-    installSignalHandlers();
+    // A closing signal is read by the event loop (whatever window is open: a box of
+    // the start-up search, a dialog, a question), once the server is there to close.
+    CServerApp *toClose = nullptr;
+    const platform::SignalPipe closing(kClosingSignals, [&](int) {
+        if (toClose)
+            toClose->QuitOnSignal();
+    });
+    if (!closing.isActive())
+        return kExitFailed;
+    ignoreHarmlessSignals();
 
     // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     CServerApp server;
+    toClose = &server;
     CServerDlg window(server);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        // Whatever window is open: a box of the start-up search, a dialog, a question.
-        server.QuitOnSignal();
-    });
     // Where this copy listens, for a second one to say: once the start has listened
     // (in the first pass of an event loop, a box of the search's included).
     QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
@@ -153,6 +187,7 @@ int main(int argc, char **argv)
     server.Start();
     // A signal during the start (while a box of the search was open) ended it already.
     if (server.QuitRequested())
-        return 0;
-    return app.exec();
+        return server.ExitCode();
+    const int code = app.exec();
+    return code != 0 ? code : server.ExitCode();
 }

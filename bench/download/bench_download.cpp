@@ -37,7 +37,6 @@ void BM_XmodemThroughServer(benchmark::State &state)
     pabxsim::SimOptions options;
     options.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-download-%1").arg(QCoreApplication::applicationPid());
     options.baud = 115200;
-    options.paceInput = true;
     pabxsim::SimRunner sim(options);
     QProcess server;
     const quint16 port = pabxsim::FreeLoopbackPort();

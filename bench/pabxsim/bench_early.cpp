@@ -2,14 +2,27 @@
 // question, reads the answer and times each round trip from the write to the answer's
 // last byte. A real line needs at least the wire time of both (the question taken at
 // the line rate, then the answer); a shorter round trip is an early answer.
-// The substitute runs as its own program; VELDMARK_PROBE_CPU=N pins it to processor N
-// and starts two threads there that keep waking up and running a little, as other
-// programs on a busy machine do (VELDMARK_PROBE_WAKERS sets how many); they preempt the
-// substitute at any point of its loop, where busy loops only share the processor in
-// long slices. VELDMARK_PROBE_TRIPS sets the number of round trips (default 2000).
+// The substitute runs as its own program (VELDMARK_PROBE_PROGRAM names another build of
+// it); VELDMARK_PROBE_CPU=N pins it to processor N and starts two threads there that
+// keep waking up and running a little, as other programs on a busy machine do
+// (VELDMARK_PROBE_WAKERS sets how many); they preempt the substitute at any point of
+// its loop, where busy loops only share the processor in long slices.
+// VELDMARK_PROBE_TRIPS sets the number of round trips (or stalls, for the stalled
+// reader).
+//   BM_EarlyAnswers          the framed line: "*340#" and its answer
+//   BM_InfraredEarlyAnswers  the handheld's side: a login with 1234, then system-block
+//                            writes (84 bytes on the wire, a 6-byte acknowledgement)
+//   BM_StalledReader         the framed line with a reader that stalls: 30 bulk-block
+//                            requests written and nothing read until every answer was
+//                            due (the pseudo-terminal full); then 4 KB read, one more
+//                            request sent, and 1 KB read each millisecond: that
+//                            request's round trip against the wire time of it and its
+//                            answer
 #include "bench/common/BenchMain.h"
+#include "pabxsim/PabxSimulator.h"
 #include "pabxsim/SimFrame.h"
 #include "pabxsim/SimRunner.h"
+#include "pabxsim/ir/IrExchange.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -99,65 +112,103 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-void BM_EarlyAnswers(benchmark::State &state)
+int TripCount(int fallback)
 {
-    const int baud = int(state.range(0));
-    const int trips = qEnvironmentVariableIntValue("VELDMARK_PROBE_TRIPS") > 0
-        ? qEnvironmentVariableIntValue("VELDMARK_PROBE_TRIPS")
-        : 2000;
-    const QString link = benchsupport::ScratchFolder() + QStringLiteral("/probe-line");
-    QStringList args{QStringLiteral("--link"), link, QStringLiteral("--baud"), QString::number(baud),
-                     QStringLiteral("--pace-input")};
-    QString program = QStringLiteral(VELDMARK_BENCH_BIN_DIR "/pabxsim");
-    const bool pinned = qEnvironmentVariableIsSet("VELDMARK_PROBE_CPU");
-    const int wakerCount =
-        qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS") ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS") : 2;
-    if (pinned) {
-        args.prepend(program);
-        args.prepend(qEnvironmentVariable("VELDMARK_PROBE_CPU"));
-        args.prepend(QStringLiteral("-c"));
-        program = QStringLiteral("taskset");
+    const int n = qEnvironmentVariableIntValue("VELDMARK_PROBE_TRIPS");
+    return n > 0 ? n : fallback;
+}
+
+// The substitute as its own program on a line of its own, pinned and with wakers beside
+// it when asked.
+class Substitute
+{
+public:
+    ~Substitute()
+    {
+        m_wakers.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_process.terminate();
+        m_process.waitForFinished(5000);
     }
-    const QByteArray question = pabxsim::EncodeFrame(1, 2, "*340#");
-    const QByteArray answer = pabxsim::EncodeFrame(1, 2, "*NO PASSWORD#");
-    const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
-    for (auto _ : state) {
-        QProcess sim;
-        sim.start(program, args);
-        if (!sim.waitForStarted(5000)) {
+
+    // Starts it with these options (its link added); false, the benchmark skipped with
+    // the reason, when it did not start.
+    bool Start(benchmark::State &state, QStringList args)
+    {
+        const QString link = benchsupport::ScratchFolder() + QStringLiteral("/probe-line");
+        args << QStringLiteral("--link") << link;
+        QString program =
+            qEnvironmentVariable("VELDMARK_PROBE_PROGRAM", QStringLiteral(VELDMARK_BENCH_BIN_DIR "/pabxsim"));
+        const bool pinned = qEnvironmentVariableIsSet("VELDMARK_PROBE_CPU");
+        if (pinned) {
+            args.prepend(program);
+            args.prepend(qEnvironmentVariable("VELDMARK_PROBE_CPU"));
+            args.prepend(QStringLiteral("-c"));
+            program = QStringLiteral("taskset");
+        }
+        m_process.start(program, args);
+        if (!m_process.waitForStarted(5000)) {
             state.SkipWithError("the substitute did not start");
-            return;
+            return false;
         }
         for (int i = 0; i < 500 && !QFileInfo(link).isSymLink(); ++i)
             QThread::msleep(10);
-        const int fd = OpenRaw(link);
-        if (fd < 0) {
+        m_fd = OpenRaw(link);
+        if (m_fd < 0) {
             state.SkipWithError("no line");
-            return;
+            return false;
         }
+        const int wakers = qEnvironmentVariableIsSet("VELDMARK_PROBE_WAKERS")
+            ? qEnvironmentVariableIntValue("VELDMARK_PROBE_WAKERS")
+            : 2;
+        if (pinned && wakers > 0)
+            m_wakers = std::make_unique<Wakers>(qEnvironmentVariableIntValue("VELDMARK_PROBE_CPU"), wakers);
+        return true;
+    }
+    int Fd() const { return m_fd; }
+    bool Write(const QByteArray &bytes) const
+    {
+        return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // On a line of this rate, in the framed mode ("ATD CONFIG").
+    bool StartFramed(benchmark::State &state, int baud)
+    {
+        if (!Start(state, {QStringLiteral("--baud"), QString::number(baud)}))
+            return false;
         const QByteArray config("\rATD CONFIG\r");
-        if (::write(fd, config.constData(), size_t(config.size())) != config.size()
-            || ReadAnswer(fd, config + "OK\r") < 0) {
-            state.SkipWithError("no framed mode");
-            ::close(fd);
-            return;
-        }
-        std::unique_ptr<Wakers> wakers;
-        if (pinned && wakerCount > 0)
-            wakers = std::make_unique<Wakers>(qEnvironmentVariableIntValue("VELDMARK_PROBE_CPU"), wakerCount);
-        int early = 0;
-        int maybeEarly = 0;
-        qint64 worst = 0;
-        std::vector<qint64> spans;
+        if (Write(config) && ReadAnswer(m_fd, config + "OK\r") >= 0)
+            return true;
+        state.SkipWithError("no framed mode");
+        return false;
+    }
+
+private:
+    QProcess m_process;
+    int m_fd = -1;
+    std::unique_ptr<Wakers> m_wakers;
+};
+
+// Round trips of one question and its answer, each from the start of the write (and
+// from its end) to the read that completed the answer.
+struct RoundTrips {
+    int early = 0;
+    int maybeEarly = 0;
+    qint64 worst = 0;
+    std::vector<qint64> spans;
+
+    // False when the line failed.
+    bool Run(const Substitute &sim, const QByteArray &question, const QByteArray &answer, qint64 wire, int trips)
+    {
         spans.reserve(size_t(trips));
         for (int t = 0; t < trips; ++t) {
             const qint64 before = pabxsim::NowMicros();
-            if (::write(fd, question.constData(), size_t(question.size())) != question.size())
-                break;
+            if (!sim.Write(question))
+                return false;
             const qint64 written = pabxsim::NowMicros();
-            const qint64 last = ReadAnswer(fd, answer);
+            const qint64 last = ReadAnswer(sim.Fd(), answer);
             if (last < 0)
-                break;
+                return false;
             spans.push_back(last - written);
             // From the write's start: early for sure; from its end: early, or the
             // client lost its processor right after the write.
@@ -168,13 +219,10 @@ void BM_EarlyAnswers(benchmark::State &state)
             if (last - written < wire)
                 ++maybeEarly;
         }
-        ::close(fd);
-        sim.terminate();
-        sim.waitForFinished(5000);
-        if (spans.size() != size_t(trips)) {
-            state.SkipWithError("the line failed");
-            return;
-        }
+        return true;
+    }
+    void Report(benchmark::State &state, qint64 wire)
+    {
         std::sort(spans.begin(), spans.end());
         state.counters["round_trips"] = double(spans.size());
         state.counters["early"] = early;
@@ -183,7 +231,143 @@ void BM_EarlyAnswers(benchmark::State &state)
         state.counters["wire_us"] = double(wire);
         state.counters["median_us"] = double(spans[spans.size() / 2]);
     }
+};
+
+void BM_EarlyAnswers(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    const QByteArray question = pabxsim::EncodeFrame(1, 2, "*340#");
+    const QByteArray answer = pabxsim::EncodeFrame(1, 2, "*NO PASSWORD#");
+    const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
+    for (auto _ : state) {
+        Substitute sim;
+        if (!sim.StartFramed(state, baud))
+            return;
+        RoundTrips trips;
+        if (!trips.Run(sim, question, answer, wire, TripCount(2000))) {
+            state.SkipWithError("the line failed");
+            return;
+        }
+        trips.Report(state, wire);
+    }
 }
 BENCHMARK(BM_EarlyAnswers)->ArgName("baud")->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_InfraredEarlyAnswers(benchmark::State &state)
+{
+    using pabxsim::ir::IrExchange;
+    const int baud = int(state.range(0));
+    const QByteArray login = IrExchange::encode(QByteArray("\x01\x00\x00\x00\x12\x34", 6));
+    const QByteArray question = IrExchange::encode(pabxsim::ir::IrStore().system);
+    // What an exchange of its own answers.
+    IrExchange own(-1);
+    const QByteArray loggedIn = own.Input(login);
+    const QByteArray answer = own.Input(question);
+    const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
+    const QString rate = QString::number(baud);
+    for (auto _ : state) {
+        Substitute sim;
+        if (!sim.Start(state, {QStringLiteral("--mode"), QStringLiteral("ir"), QStringLiteral("--baud"), rate}))
+            return;
+        if (!sim.Write(login) || ReadAnswer(sim.Fd(), loggedIn) < 0) {
+            state.SkipWithError("no login");
+            return;
+        }
+        RoundTrips trips;
+        if (!trips.Run(sim, question, answer, wire, TripCount(baud < 38400 ? 300 : 2000))) {
+            state.SkipWithError("the line failed");
+            return;
+        }
+        trips.Report(state, wire);
+        state.counters["question_bytes"] = double(question.size());
+        state.counters["answer_bytes"] = double(answer.size());
+    }
+}
+BENCHMARK(BM_InfraredEarlyAnswers)
+    ->ArgName("baud")
+    ->Arg(9600)
+    ->Arg(115200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Reads exactly n bytes, each read at most `most`, with `pause` us between reads; the
+// time of the last read, or -1.
+qint64 ReadBytes(int fd, qsizetype n, qsizetype most, int pause, QByteArray *got)
+{
+    char buf[4096];
+    while (got->size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return -1;
+        const ssize_t r = ::read(fd, buf, size_t(qMin(qMin<qsizetype>(most, sizeof buf), n - got->size())));
+        if (r <= 0)
+            return -1;
+        got->append(buf, int(r));
+        if (got->size() < n && pause > 0)
+            ::usleep(useconds_t(pause));
+    }
+    return pabxsim::NowMicros();
+}
+
+// One stall: the backlog written, nothing read until all of it was due, 4 KB read,
+// one more question, and the rest read 1 KB a millisecond; that question's round trip
+// from the start of its write, or -1 when the line failed.
+qint64 StallOnce(const Substitute &sim, const QByteArray &question, const QByteArray &answer, int backlog, qint64 stall)
+{
+    for (int i = 0; i < backlog; ++i) {
+        if (!sim.Write(question))
+            return -1;
+    }
+    ::usleep(useconds_t(stall));
+    QByteArray got;
+    if (ReadBytes(sim.Fd(), 4096, 4096, 0, &got) < 0)
+        return -1;
+    const qint64 before = pabxsim::NowMicros();
+    if (!sim.Write(question))
+        return -1;
+    const qint64 last = ReadBytes(sim.Fd(), (backlog + 1) * answer.size(), 1024, 1000, &got);
+    return last >= 0 && got.endsWith(answer) ? last - before : -1;
+}
+
+void BM_StalledReader(benchmark::State &state)
+{
+    const int baud = int(state.range(0));
+    constexpr int kBacklog = 30;
+    const QByteArray question = pabxsim::EncodeFrame(4, 1, QByteArray(1, '\0'));
+    pabxsim::PabxSimulator own;
+    own.Input("\rATD CONFIG\r");
+    const QByteArray answer = own.Input(question);
+    const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
+    // Every answer of the backlog due, and the pseudo-terminal (about 20 KB) full.
+    const qint64 stall = pabxsim::PacingMicros(kBacklog * (question.size() + answer.size()), baud) + 1'000'000;
+    for (auto _ : state) {
+        Substitute sim;
+        if (!sim.StartFramed(state, baud))
+            return;
+        int early = 0;
+        qint64 worst = 0;
+        std::vector<qint64> spans;
+        for (int t = TripCount(3); t > 0; --t) {
+            const qint64 span = StallOnce(sim, question, answer, kBacklog, stall);
+            if (span < 0) {
+                state.SkipWithError("the line failed");
+                return;
+            }
+            spans.push_back(span);
+            if (span < wire) {
+                ++early;
+                worst = std::max(worst, wire - span);
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        state.counters["stalls"] = double(spans.size());
+        state.counters["early"] = early;
+        state.counters["worst_early_us"] = double(worst);
+        state.counters["wire_us"] = double(wire);
+        state.counters["shortest_us"] = double(spans.front());
+        state.counters["median_us"] = double(spans[spans.size() / 2]);
+    }
+}
+BENCHMARK(BM_StalledReader)->ArgName("baud")->Arg(115200)->Arg(38400)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,5 @@
 // The server's promises under faults, on the real Veldmark2 and the substitute
-// exchange: how long a SIGTERM takes with clients that never read, how many 8 MiB
+// exchange: how long a SIGTERM takes with clients that never read, how many of the largest
 // uploads the file service takes before its total cap, and how long another
 // client's login takes while one client floods the exchange with requests (reading
 // its answers) and right after. VELDMARK_SERVER_BINARY runs another build of the
@@ -39,7 +39,6 @@ pabxsim::SimOptions Options(int baud)
     pabxsim::SimOptions o;
     o.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-faults-ketra-%1").arg(QCoreApplication::applicationPid());
     o.baud = baud;
-    o.paceInput = baud > 0;
     return o;
 }
 
@@ -158,7 +157,8 @@ bool Upload(Client &c, const QByteArray &name, qint64 size)
     bool ok = true;
     auto send = [&](int k) {
         const int n = int(qMin<qint64>(1024, size - qint64(k) * 1024));
-        c.Send(Record(MSG_FILE_TRANSFER, WriteBlock(k % 255 + 1, name, k < blocks ? chunk.left(n) : QByteArray())));
+        // Numbered as the client numbers them: 1, 2, ... 255, 0.
+        c.Send(Record(MSG_FILE_TRANSFER, WriteBlock((k + 1) & 0xFF, name, k < blocks ? chunk.left(n) : QByteArray())));
     };
     while (answered <= blocks) {
         while (sent <= blocks && sent - answered < window)
@@ -174,8 +174,10 @@ bool Upload(Client &c, const QByteArray &name, qint64 size)
 
 void BM_UploadsUntilTheCap(benchmark::State &state)
 {
-    const qint64 fileSize = 8 * 1024 * 1024;
-    const int tries = 20;
+    // The largest upload (255 blocks of data): 64 of the folder's 4 KiB blocks each,
+    // so 256 fill its 64 MiB.
+    const qint64 fileSize = 255 * 1024;
+    const int tries = 300;
     int accepted = 0;
     double seconds = 0;
     for (auto _ : state) {

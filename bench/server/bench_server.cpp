@@ -82,7 +82,6 @@ pabxsim::SimOptions Options(int baud)
     pabxsim::SimOptions o;
     o.linkPath = QDir::tempPath() + QStringLiteral("/veldmark-bench-ketra-%1").arg(QCoreApplication::applicationPid());
     o.baud = baud;
-    o.paceInput = baud > 0;
     return o;
 }
 

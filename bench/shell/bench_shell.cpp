@@ -177,7 +177,6 @@ pabxsim::SimOptions LinkOptions(int baud, const char *name)
     options.linkPath = QDir::tempPath()
                        + QStringLiteral("/veldmark-bench-%1-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
     options.baud = baud;
-    options.paceInput = baud > 0;
     return options;
 }
 

@@ -2,14 +2,12 @@
 // SIGTERM and SIGINT close the main window as its close button does: the question
 // about unsaved work comes first and may keep the window open. A signal that comes
 // while the question is open is ignored (the run script's second Ctrl+C ends the
-// program itself).
+// program itself). One ignored when the program started (a background job's INT)
+// stays ignored.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <signal.h>
-
-class QSocketNotifier;
 
 namespace net {
 
@@ -18,17 +16,12 @@ class CloseOnSignal : public QObject
 public:
     // closed runs when the window has accepted the close.
     CloseOnSignal(QWidget *window, std::function<void()> closed = {});
-    ~CloseOnSignal() override;
 
 private:
     void onSignal();
 
     QPointer<QWidget> m_window;
     std::function<void()> m_closed;
-    QSocketNotifier *m_notifier = nullptr;
-    struct sigaction m_oldTerm {};
-    struct sigaction m_oldInt {};
-    bool m_installed = false;
     bool m_closing = false;
 };
 

@@ -1,14 +1,9 @@
 #include "pabxsim/ir/IrExchange.h"
 
-#include "pabxsim/line/LinePacer.h"
-
 #include <QDateTime>
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+#include <utility>
 
 namespace pabxsim::ir {
 namespace {
@@ -144,37 +139,24 @@ QString IrStore::systemPassword() const
 
 // ---- the exchange ---------------------------------------------------------
 
-IrExchange::IrExchange(int fd, IrOptions options)
-    : m_fd(fd), m_options(std::move(options))
-{
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        m_wake[0] = m_wake[1] = -1;
-}
+IrExchange::IrExchange(int fd, IrOptions options) : m_fd(fd), m_options(std::move(options)), m_loop(m_options.baud) {}
 
 IrExchange::~IrExchange()
 {
     stop();
-    for (int w : m_wake) {
-        if (w >= 0)
-            ::close(w);
-    }
 }
 
 void IrExchange::start()
 {
     if (m_thread.joinable())
         return;
-    m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    m_loop.Resume();
+    m_thread = std::thread([this] { m_loop.Run(m_fd, *this); });
 }
 
 void IrExchange::stop()
 {
-    m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
-    }
+    m_loop.Stop();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -206,31 +188,14 @@ QList<int> IrExchange::resets() const
 void IrExchange::closeSession()
 {
     m_loggedIn = false;
-    send(QByteArray("\xB1\x00", 2));
+    m_loop.Send(frame(QByteArray("\xB1\x00", 2)));
 }
 
-void IrExchange::run()
+QByteArray IrExchange::Input(const QByteArray &bytes)
 {
-    uint8_t buf[256];
-    while (!m_stop) {
-        pollfd pfd[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        const int rc = ::poll(pfd, m_wake[0] >= 0 ? 2 : 1, 200);
-        if (m_stop)
-            break;
-        if (rc <= 0)
-            continue;
-        if (pfd[0].revents & POLLIN) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n > 0) {
-                for (ssize_t i = 0; i < n; ++i)
-                    feed(buf[i]);
-                continue;
-            }
-        }
-        // No reader on the other side yet (a pseudo-terminal without its slave): wait.
-        if (pfd[0].revents & (POLLHUP | POLLERR | POLLIN))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    for (const char b : bytes)
+        feed(uint8_t(b));
+    return std::exchange(m_answer, {});
 }
 
 // Wire bytes come in with their escapes; the sum runs over them as sent.
@@ -333,7 +298,7 @@ void IrExchange::handle(const QByteArray &payload)
         }
     }
     if (!silent)
-        send(reply, badSum);
+        m_answer += frame(reply, badSum);
 }
 
 // The answer to one request; called with m_mutex held.
@@ -518,10 +483,10 @@ QByteArray IrExchange::encode(const QByteArray &payload)
     return wire;
 }
 
-void IrExchange::send(const QByteArray &payload, bool badSum)
+QByteArray IrExchange::frame(const QByteArray &payload, bool badSum)
 {
     if (payload.isEmpty() || payload.size() > 255)
-        return;
+        return {};
     QByteArray wire = encode(payload);
     if (badSum) {
         // Replace SUM (and its escape) by a wrong value that needs no escape.
@@ -532,32 +497,8 @@ void IrExchange::send(const QByteArray &payload, bool badSum)
             wrong ^= 0x80;
         wire.append(char(wrong));
     }
-    writeAll(wire);
     ++m_framesSent;
-}
-
-void IrExchange::writeAll(const QByteArray &wire)
-{
-    std::lock_guard lock(m_writeMutex);
-    // The line's timing: each slice goes once its last byte would have arrived.
-    LinePacer line(m_options.pacedBaud);
-    line.Queue(wire, NowMicros());
-    while (line.HasPending() && !m_stop) {
-        const qint64 wait = line.NextDue() - NowMicros();
-        if (wait > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        const QByteArray slice = line.TakeDue(NowMicros());
-        if (slice.isEmpty())
-            continue; // woke a moment early
-        const ssize_t n = ::write(m_fd, slice.constData(), size_t(slice.size()));
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return;
-        if (n < slice.size()) {
-            line.Unsent(slice.mid(qMax<ssize_t>(n, 0)));
-            pollfd pfd{m_fd, POLLOUT, 0};
-            ::poll(&pfd, 1, 100);
-        }
-    }
+    return wire;
 }
 
 void runIrExchange(int fd, const IrOptions &options, const std::atomic<bool> &stop)

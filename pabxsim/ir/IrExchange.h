@@ -2,7 +2,10 @@
 // The exchange's side of the handheld's infrared protocol, on any open descriptor
 // (a pseudo-terminal master, a serial port): login, block reads and writes held in
 // the exchange's own store, resets, relay test, keep-alive, refusals and the end of
-// the session; paced at the line rate when asked, with faults for tests.
+// the session; paced at the line rate both ways when asked (LineLoop), with faults for
+// tests.
+#include "pabxsim/line/LineLoop.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -50,11 +53,12 @@ struct IrFaults {
 struct IrOptions {
     // Login password, 4 digits; empty: the system password held in the store.
     QString password;
-    // Output paced at this line rate (9600 for the infrared port); 0 sends at once.
-    int pacedBaud = 0;
+    // The line's rate (9600 for the infrared port): requests are taken and answers sent
+    // no faster than it carries them; 0 unpaced.
+    int baud = 0;
 };
 
-class IrExchange
+class IrExchange final : public LineExchange
 {
 public:
     // fd stays the caller's: it is neither closed nor reconfigured here.
@@ -83,25 +87,27 @@ public:
     // Frame codec of the exchange side, exposed for tests.
     static QByteArray encode(const QByteArray &payload);
 
+    // The handheld's bytes as the line delivered them: the frames that answer them
+    // (the line's loop, or a test on its own clock).
+    QByteArray Input(const QByteArray &bytes) override;
+
 private:
-    void run();
     void feed(uint8_t byte);
     void handle(const QByteArray &payload);
     QByteArray answer(const QByteArray &p, bool *silent);
-    void send(const QByteArray &payload, bool badSum = false);
-    void writeAll(const QByteArray &wire);
+    // The frame on the wire, counted as sent; empty for a payload too long.
+    QByteArray frame(const QByteArray &payload, bool badSum = false);
 
     int m_fd;
     IrOptions m_options;
-    int m_wake[2] = {-1, -1};
+    LineLoop m_loop;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    QByteArray m_answer; // what the bytes being fed are answered with
 
     mutable std::mutex m_mutex; // store, faults, reset log
     IrStore m_store;
     IrFaults m_faults;
     QList<int> m_resets;
-    std::mutex m_writeMutex;
 
     // Receiver state (worker thread).
     enum class Rx { Idle, Len, Payload, End, Sum } m_rx = Rx::Idle;

@@ -2,9 +2,7 @@
 
 namespace pabxsim {
 
-ExchangeLine::ExchangeLine(int baud, bool paceInput) : m_in(paceInput ? baud : 0), m_out(baud)
-{
-}
+ExchangeLine::ExchangeLine(int baud) : m_in(baud), m_out(baud) {}
 
 void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt)
 {

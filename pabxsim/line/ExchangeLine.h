@@ -32,7 +32,8 @@ struct LineLateness
 class ExchangeLine
 {
 public:
-    explicit ExchangeLine(int baud = 0, bool paceInput = false);
+    // baud 0: neither direction is paced.
+    explicit ExchangeLine(int baud = 0);
     int Baud() const { return m_out.Baud(); }
 
     // From the server: bytes the exchange read at readAt, written by the server at

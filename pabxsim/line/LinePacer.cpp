@@ -27,31 +27,42 @@ void LinePacer::Queue(const QByteArray &bytes, qint64 at)
 {
     if (bytes.isEmpty())
         return;
-    // An idle line starts a new burst; a busy one carries the bytes on after the others.
-    if (m_pending.isEmpty()) {
-        m_burstStart = qMax(at, m_lineFree);
-        m_burstBytes = 0;
-    }
+    const qint64 lineEnd = m_bursts.empty() ? m_lineFree : m_bursts.back().start + LineMicros(m_bursts.back().size);
+    // Unpaced, everything waiting goes at once.
+    if (!m_bursts.empty() && (at <= lineEnd || m_baud <= 0))
+        m_bursts.back().size += bytes.size();
+    else
+        m_bursts.push_back({qMax(at, lineEnd), bytes.size(), 0});
     m_pending += bytes;
 }
 
 qint64 LinePacer::NextDue() const
 {
-    if (m_baud <= 0)
-        return m_burstStart;
-    const qint64 n = qMin<qint64>(m_slice, m_pending.size());
-    return m_burstStart + LineMicros(m_burstBytes + n);
+    if (m_bursts.empty())
+        return m_lineFree;
+    const Burst &b = m_bursts.front();
+    const qsizetype left = b.size - b.taken;
+    return b.start + LineMicros(b.taken + (m_baud > 0 ? qMin(m_slice, left) : left));
 }
 
 QByteArray LinePacer::TakeDue(qint64 now, qint64 *due)
 {
-    const qint64 when = m_pending.isEmpty() ? 0 : NextDue();
-    if (m_pending.isEmpty() || now < when)
+    if (m_bursts.empty())
         return {};
-    const qsizetype n = m_baud > 0 ? qMin(m_slice, m_pending.size()) : m_pending.size();
+    const qint64 when = NextDue();
+    if (now < when)
+        return {};
+    // A slice never spans two bursts: the first one's last bytes would wait for the next.
+    Burst &b = m_bursts.front();
+    const qsizetype n = m_baud > 0 ? qMin(m_slice, b.size - b.taken) : b.size - b.taken;
     const QByteArray slice = m_pending.left(n);
     m_pending.remove(0, n);
-    m_burstBytes += n;
+    b.taken += n;
+    m_endedBurst = b.taken == b.size;
+    if (m_endedBurst) {
+        m_lastTaken = b;
+        m_bursts.pop_front();
+    }
     m_lineFree = qMax(m_lineFree, when);
     if (due)
         *due = when;
@@ -62,14 +73,18 @@ void LinePacer::Unsent(const QByteArray &rest)
 {
     if (rest.isEmpty())
         return;
+    if (m_endedBurst)
+        m_bursts.push_front(m_lastTaken);
+    m_endedBurst = false;
     m_pending.prepend(rest);
-    m_burstBytes -= rest.size();
+    m_bursts.front().taken -= rest.size();
 }
 
 void LinePacer::Clear()
 {
     m_pending.clear();
-    m_burstBytes = 0;
+    m_bursts.clear();
+    m_endedBurst = false;
 }
 
 } // namespace pabxsim

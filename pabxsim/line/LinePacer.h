@@ -2,13 +2,18 @@
 // The timing of a serial line, in one place for everything the substitute exchange
 // writes or takes: a byte handed over becomes readable no earlier than a real line
 // would deliver it. At b baud a byte takes 10 / b seconds (start, 8 data and stop
-// bit); byte n of a burst (n from 1) is due n x 10 / b seconds after the burst began,
-// and a burst goes on while bytes are waiting. A burst begins when its bytes are
+// bit); byte n of a burst (n from 1) is due n x 10 / b seconds after the burst began.
+// Bytes handed over while the line would still be carrying the burst before them go
+// on with it; bytes handed over later begin a burst of their own then, however many
+// of the earlier ones still wait (for a reader that stalled): a line never carries a
+// byte before it was handed over. An idle line's burst begins when its bytes are
 // handed over, or when the line's last byte is through if that is later (bytes may be
 // handed over as of a moment past). Bytes go in slices of at most about 1 ms of line
 // time, each once its last byte is due. Times are microseconds of one steady clock
 // (NowMicros, or a test's own).
 #include <QByteArray>
+
+#include <deque>
 
 namespace pabxsim {
 
@@ -40,12 +45,19 @@ public:
     void Clear();
 
 private:
+    struct Burst {
+        qint64 start;    // when its first byte went on the line
+        qsizetype size;  // its bytes ...
+        qsizetype taken; // ... and those taken so far
+    };
+
     int m_baud;
     qsizetype m_slice;
     QByteArray m_pending;
-    qint64 m_burstStart = 0;
-    qint64 m_burstBytes = 0;
-    qint64 m_lineFree = 0; // when the last burst's last byte was through
+    std::deque<Burst> m_bursts; // of the pending bytes, in order
+    Burst m_lastTaken{};        // the burst the last slice ended, for Unsent
+    bool m_endedBurst = false;
+    qint64 m_lineFree = 0; // when the last slice's last byte was through
 };
 
 } // namespace pabxsim

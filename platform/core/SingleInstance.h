@@ -1,5 +1,9 @@
 #pragma once
-// One running copy per user and name: an flock on a file in the XDG runtime folder.
+// One running copy per user and name: an flock on a file in a folder of the user's own,
+// the XDG runtime folder or, without one, veldmark-<uid> in the temporary folder. The
+// folder must be the user's, mode 0700 and no symbolic link (made so when missing), and
+// the lock a regular file of the user's, opened without following a symbolic link:
+// otherwise another local user could plant the lock or hold it.
 #include <QByteArray>
 #include <QString>
 
@@ -13,20 +17,31 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
+    // The folder the guards of this user are in (an absolute path).
+    static QString Folder();
+
     // True when this object holds the guard (no other copy was running).
-    bool isFirst() const { return m_fd >= 0; }
-    // Why the guard could not be had other than another copy holding it (its file
-    // could not be made or locked): the path and the system's reason; empty otherwise.
-    QString error() const { return m_error; }
+    bool isFirst() const { return m_first; }
+    // True when the guard could not be had other than another copy holding it.
+    bool failed() const { return m_refusal != Refusal::None; }
+    // Why the guard could not be had other than another copy holding it (its folder or
+    // file is not the user's own, or could not be made or locked): the path and the
+    // reason, in the program's language; empty otherwise.
+    QString error() const;
     // The copy holding the guard says who it is (kept in the lock file)...
     void setHolderInfo(const QByteArray &info);
     // ...and another copy reads it; empty when nothing was said.
     QByteArray holderInfo() const;
 
 private:
+    enum class Refusal { None, System, SymbolicLink, OtherOwner, OpenToOthers, NotRegularFile };
+    void refuse(const QString &path, Refusal why, int detail = 0);
+
     int m_fd = -1;
-    QString m_path;
-    QString m_error;
+    bool m_first = false;
+    QString m_refusedPath;
+    Refusal m_refusal = Refusal::None;
+    int m_detail = 0; // the system's error, the other owner's uid or the folder's mode
 };
 
 } // namespace platform

@@ -182,6 +182,10 @@ void CServerDlg::ShowNotice(const QString &text)
 {
     QLabel *notice = Item<QLabel>(IDC_NOTICE);
     notice->setText(text);
+    // Every line of it shows (the client list gives way): a wrapped label's height
+    // follows its width, which the layout does not ask for by itself.
+    const int width = Item<QListWidget>(IDC_CLIENTS)->width();
+    notice->setMinimumHeight(text.isEmpty() ? 0 : notice->heightForWidth(width));
     notice->setVisible(!text.isEmpty());
 }
 

@@ -1,14 +1,16 @@
 // Each test process gets its own XDG folders, so tests run in parallel and never
 // touch the user's files, and a QApplication on the offscreen platform.
 // Every case starts from the same process-wide state whatever ran before it: the
-// program's one-per-process objects are reset before it, and a hook it set and did
-// not put back fails it (and is put back for the next case).
+// program's one-per-process objects are reset before it, Qt's default locale and the
+// current folder are put back, and a hook it set and did not put back fails it (every
+// hook is put back whole for the next case).
 #include "platform/core/ProcessWide.h"
 #include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,10 @@ public:
         // name (which choose folders and profiles), empty private folders, then the
         // objects reset (those that keep a file make it anew there).
         restoreEnvironment();
+        // Qt's locale follows the program's language (which the reset below does not
+        // undo), and a case may leave the current folder in one it has removed.
+        QLocale::setDefault(m_locale);
+        QDir::setCurrent(m_folder);
         releaseMouseButtons();
         QCoreApplication::setApplicationName(m_applicationName);
         const QString root = tempRoot();
@@ -57,7 +63,9 @@ private:
         m_levels.push_back(std::move(noted));
     }
 
-    // A hook built since the note is compared with the value it was built with.
+    // A hook built since the note is compared with the value it was built with. Two
+    // functions of one kind (the same lambda) compare alike whatever they hold, so
+    // every hook is put back whole, changed or not.
     void check(const std::string &what)
     {
         Noted noted = std::move(m_levels.back());
@@ -68,8 +76,8 @@ private:
             if (!before.IsBack()) {
                 ADD_FAILURE() << what << " left " << hook->Name()
                               << " set: put it back (platform::ScopedHook) before the case ends";
-                before.PutBack();
             }
+            before.PutBack();
         }
     }
 
@@ -100,6 +108,8 @@ private:
 
     std::vector<Noted> m_levels;
     const QString m_applicationName = QCoreApplication::applicationName();
+    const QLocale m_locale;
+    const QString m_folder = QDir::currentPath();
     const QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 } // namespace

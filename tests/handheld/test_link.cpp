@@ -350,7 +350,7 @@ protected:
     void SetUp() override
     {
         IrOptions o;
-        o.pacedBaud = 9600;
+        o.baud = 9600;
         o.password = QStringLiteral("4321");
         startExchange(o);
     }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,8 @@ TEST_F(HtmlReport, GoesToThePerUserTemporaryFolder)
     EXPECT_EQ(report.FilePath(), folder + "Veldmark2LCRRep.htm");
     // Whatever the current folder is.
     QTemporaryDir elsewhere;
+    // Back before the folder goes.
+    const auto back = qScopeGuard([former = QDir::currentPath()] { QDir::setCurrent(former); });
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     WriteTariffTables(report, doc);
     EXPECT_FALSE(QFile::exists(QDir(elsewhere.path()).filePath("Veldmark2LCRRep.htm")));

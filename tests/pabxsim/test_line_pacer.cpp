@@ -2,12 +2,15 @@
 // line before a real line would have delivered it, and none is held much longer.
 #include "pabxsim/line/ExchangeLine.h"
 #include "tests/common/CaseName.h"
+#include "pabxsim/ir/IrExchange.h"
+#include "pabxsim/line/LineLoop.h"
 #include "pabxsim/line/LinePacer.h"
 #include "pabxsim/line/RunDelay.h"
 #include "pabxsim/line/WakeMargin.h"
 
 #include <QList>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 using pabxsim::ExchangeLine;
 using pabxsim::LinePacer;
@@ -26,10 +29,12 @@ struct PacerCase
     int baud;
     QList<Burst> bursts;
     int lineTakes = 0; // a line that takes only this many bytes of each slice (0: all)
+    qint64 stalledUntil = 0; // the line takes nothing before this time (a reader that stalled)
 };
 
 // Runs the pacer on the test's clock and checks each byte against an ideal line, on
-// which byte i ends max(queued_i, end_{i-1}) + 10 / baud seconds.
+// which byte i ends max(queued_i, end_{i-1}) + 10 / baud seconds, whatever of the
+// bytes before it still waits for a reader that stalled.
 void Check(const PacerCase &c)
 {
     LinePacer pacer(c.baud);
@@ -40,7 +45,7 @@ void Check(const PacerCase &c)
     for (int guard = 0; guard < 100000 && (next < c.bursts.size() || pacer.HasPending()); ++guard) {
         qint64 wake = next < c.bursts.size() ? c.bursts[next].at : LLONG_MAX;
         if (pacer.HasPending())
-            wake = qMin(wake, pacer.NextDue());
+            wake = qMin(wake, qMax(pacer.NextDue(), now < c.stalledUntil ? c.stalledUntil : 0));
         now = qMax(now, wake);
         while (next < c.bursts.size() && c.bursts[next].at <= now) {
             pacer.Queue(QByteArray(c.bursts[next].bytes, 'x'), now);
@@ -53,10 +58,12 @@ void Check(const PacerCase &c)
                 EXPECT_LE(slice.size(), pacer.SliceBytes()) << c.what;
             }
             int taken = int(slice.size());
-            if (c.lineTakes > 0 && taken > c.lineTakes) {
+            if (now < c.stalledUntil)
+                taken = 0;
+            else if (c.lineTakes > 0 && taken > c.lineTakes)
                 taken = c.lineTakes;
+            if (taken < slice.size())
                 pacer.Unsent(slice.mid(taken));
-            }
             for (int k = 0; k < taken; ++k)
                 out.append(now);
             if (taken < slice.size())
@@ -70,9 +77,15 @@ void Check(const PacerCase &c)
         end = qMax(double(queued[i]), end) + bit;
         EXPECT_GE(double(out[i]), end - 1e-6) << c.what << ": byte " << i << " early";
         if (c.lineTakes == 0) {
-            EXPECT_LE(double(out[i]), end + LinePacer::kSliceMicros) << c.what << ": byte " << i << " held back";
+            EXPECT_LE(double(out[i]), qMax(end, double(c.stalledUntil)) + LinePacer::kSliceMicros)
+                << c.what << ": byte " << i << " held back";
         }
     }
+}
+
+void PrintTo(const PacerCase &c, std::ostream *os)
+{
+    *os << c.what;
 }
 
 class LinePacerCases : public ::testing::TestWithParam<PacerCase>
@@ -92,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
         PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
         PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
+        // A new answer behind a backlog the reader left: due from its own hand-over.
+        PacerCase{"bytes behind a stalled reader's backlog", 115200, {{0, 1000}, {200000, 100}}, 0, 201000},
+        PacerCase{"bytes behind a backlog at 38400", 38400, {{0, 4000}, {1500000, 300}}, 0, 1500500},
         PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
     testsupport::NameByWhat());
 
@@ -150,7 +166,7 @@ TEST_P(ExchangeRoundTrip, AnswerDueFromTheServersWrite)
     constexpr qint64 arrived = written + 955;     // 11 bytes at 115200
     constexpr qint64 firstSlice = arrived + 955;  // 11 of the 13 answer bytes
     constexpr qint64 lastSlice = arrived + 1129;  // all 13
-    ExchangeLine line(115200, true);
+    ExchangeLine line(115200);
     line.SetRecording(true);
     line.Received(QByteArray(11, 'q'), written, written + c.readDelay);
 
@@ -188,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
 {
-    ExchangeLine line(115200, true);
+    ExchangeLine line(115200);
     line.Received(QByteArray(11, 'q'), 1000, 1000);
     qint64 at = 0;
     ASSERT_EQ(line.TakeArrived(1955, &at).size(), 11);
@@ -207,9 +223,30 @@ TEST(ExchangeLine, QuestionsAndAnswersDatedBackWaitForTheLine)
     EXPECT_EQ(line.TakeDue(2955 + 955).size(), 11);
 }
 
+// A server that stopped reading left answers waiting; a question it sends meanwhile is
+// answered no earlier than its own end plus the answer's own line time, however much
+// of the backlog is still to go.
+TEST(ExchangeLine, AnAnswerBehindAStalledBacklogIsDueFromItsOwnQuestion)
+{
+    ExchangeLine line(115200);
+    line.Send(QByteArray(2000, 'b'), 0); // due by 174 ms, not read until 501 ms
+    line.Received(QByteArray(11, 'q'), 500000, 500000);
+    qint64 at = 0;
+    ASSERT_EQ(line.TakeArrived(500955, &at).size(), 11);
+    line.Answer(QByteArray(13, 'a'), at, 500955);
+    QByteArray backlog;
+    for (QByteArray slice = line.TakeDue(501000); !slice.isEmpty(); slice = line.TakeDue(501000))
+        backlog += slice;
+    EXPECT_EQ(backlog, QByteArray(2000, 'b')) << "the backlog goes as fast as it is read, and only the backlog";
+    EXPECT_TRUE(line.TakeDue(500955 + 954).isEmpty());
+    EXPECT_EQ(line.TakeDue(500955 + 955).size(), 11);
+    EXPECT_TRUE(line.TakeDue(500955 + 1128).isEmpty());
+    EXPECT_EQ(line.TakeDue(500955 + 1129).size(), 2);
+}
+
 TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
 {
-    ExchangeLine line(115200, true);
+    ExchangeLine line(115200);
     line.Received(QByteArray(11, 'q'), 1000, 1000);
     qint64 at = 0;
     ASSERT_EQ(line.TakeArrived(1955, &at).size(), 11);
@@ -226,6 +263,93 @@ TEST(ExchangeLine, AQuestionIsNeverDatedBeforeTheLastAnswersEnd)
     line.Received(QByteArray(11, 's'), 6500, 7000);
     ASSERT_EQ(line.TakeArrived(6500 + 955, &at).size(), 11);
 }
+
+// The handheld's side on the test's clock, through the line loop's own step: a request
+// is taken only once its last byte has arrived at the line rate, and its answer's last
+// byte is due its own line time after that, however late the exchange took it.
+struct InfraredCase {
+    const char *what;
+    int baud;
+    bool blockWrite; // the system block written (85 bytes on the wire), else the login
+    qint64 takeLate; // the exchange takes what arrived this long after it is due
+};
+
+void PrintTo(const InfraredCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class InfraredRoundTrip : public ::testing::TestWithParam<InfraredCase>
+{
+protected:
+    struct Trip {
+        QByteArray answer;
+        qint64 handledAt = -1;  // when the exchange had handled the request
+        qint64 answeredAt = -1; // when the answer's last slice was due
+    };
+    // The request written at `at`; the line's step and slices on the test's clock.
+    Trip RoundTrip(const QByteArray &request, qint64 at, qint64 takeLate)
+    {
+        Trip trip;
+        line.Received(request, at, at);
+        qint64 now = at;
+        for (int guard = 0; guard < 10000 && (line.Arriving() > 0 || line.HasPending()); ++guard) {
+            qint64 next = LLONG_MAX;
+            if (line.Arriving() > 0)
+                next = line.NextArrival() + takeLate;
+            if (line.HasPending())
+                next = qMin(next, line.NextDue());
+            now = qMax(now, next);
+            const unsigned handled = exchange.requestsHandled();
+            if (line.Arriving() > 0 && now >= line.NextArrival() + takeLate)
+                pabxsim::LineLoop::HandOver(line, exchange, now);
+            if (exchange.requestsHandled() > handled)
+                trip.handledAt = now;
+            for (QByteArray slice = line.TakeDue(now); !slice.isEmpty(); slice = line.TakeDue(now)) {
+                trip.answer += slice;
+                trip.answeredAt = now;
+            }
+        }
+        return trip;
+    }
+
+    pabxsim::ir::IrExchange exchange{-1};
+    ExchangeLine line{GetParam().baud};
+};
+
+TEST_P(InfraredRoundTrip, AnswerDueFromTheRequestsEnd)
+{
+    using pabxsim::ir::IrExchange;
+    const InfraredCase c = GetParam();
+    const LinePacer pacer(c.baud);
+    const QByteArray login = IrExchange::encode(QByteArray("\x01\x00\x00\x00\x12\x34", 6));
+    const QByteArray loggedIn("\x81\x01", 2);
+    if (c.blockWrite) {
+        ASSERT_EQ(RoundTrip(login, 1000, 0).answer.mid(2, 2), loggedIn);
+    }
+    const QByteArray request = c.blockWrite ? IrExchange::encode(pabxsim::ir::IrStore().system) : login;
+    const qint64 written = 1'000'000;
+    const qint64 arrived = written + pacer.LineMicros(request.size());
+    const Trip trip = RoundTrip(request, written, c.takeLate);
+    if (c.blockWrite) {
+        EXPECT_EQ(trip.answer, IrExchange::encode(QByteArray("\xB2\x00", 2)));
+    } else {
+        EXPECT_EQ(trip.answer.mid(2, 2), loggedIn) << trip.answer.toHex().toStdString();
+    }
+    EXPECT_GE(trip.handledAt, arrived) << "taken before its last byte had arrived";
+    EXPECT_LE(trip.handledAt, arrived + c.takeLate);
+    EXPECT_EQ(trip.answeredAt, qMax(arrived + pacer.LineMicros(trip.answer.size()), trip.handledAt))
+        << "the answer's own line time from the request's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Line, InfraredRoundTrip,
+    ::testing::Values(InfraredCase{"login at 9600", 9600, false, 0},
+                      InfraredCase{"system block written at 9600", 9600, true, 0},
+                      InfraredCase{"system block written at 9600 and taken late", 9600, true, 3000},
+                      InfraredCase{"login at 115200", 115200, false, 0},
+                      InfraredCase{"system block written at 115200 and taken late", 115200, true, 400}),
+    testsupport::NameByWhat());
 
 TEST(RunDelay, OnlyAWaitBetweenTheWakeUpAndTheRunningCounts)
 {
@@ -252,6 +376,30 @@ TEST(RunDelay, OnlyAWaitBetweenTheWakeUpAndTheRunningCounts)
         EXPECT_GE(mine.switchesIn, 1) << "this thread runs";
         EXPECT_GE(mine.waitedMicros, 0);
     }
+}
+
+// Bytes read after a wake-up are dated back by the wait for a processor after it only
+// when they woke the thread: any other wake-up may have come before them.
+TEST(LineLoop, OnlyAWakeUpByTheOtherSidesBytesDatesThemBack)
+{
+    using pabxsim::LineLoop;
+    struct Case {
+        const char *what;
+        short line;
+        short wakePipe;
+        bool timedOut;
+        bool datesBack;
+    };
+    const Case cases[] = {
+        {"the bytes woke it", POLLIN, 0, false, true},
+        {"the line took bytes again, and bytes were there too", POLLIN | POLLOUT, 0, false, false},
+        {"the line took bytes again", POLLOUT, 0, false, false},
+        {"a request of its own process", POLLIN, POLLIN, false, false},
+        {"the time-out", POLLIN, 0, true, false},
+        {"the other side hung up", POLLIN | POLLHUP, 0, false, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LineLoop::WokenByBytesAlone(c.line, c.wakePipe, c.timedOut), c.datesBack) << c.what;
 }
 
 TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)

@@ -90,15 +90,16 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
     EXPECT_TRUE(sim.LineClosed());
 }
 
-// The substitute on a line paced at 9600 baud, and the server's end of it.
+// The substitute on a line paced at 9600 baud, as its command line asks for one, and
+// the server's end of it.
 class PacedLine : public ::testing::Test
 {
 protected:
-    void Start(bool paceInput = false, SimRunner::RunCounterReader counters = {})
+    void Start(SimRunner::RunCounterReader counters = {})
     {
         SimOptions o;
-        o.baud = 9600;
-        o.paceInput = paceInput;
+        QString error;
+        ASSERT_TRUE(ParseOptions({"--baud", "9600"}, &o, &error)) << error.toStdString();
         sim = std::make_unique<SimRunner>(o);
         if (counters)
             sim->SetRunCounterReader(std::move(counters));
@@ -146,7 +147,7 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
     enum { Off, Armed, Preempted };
     std::atomic<int> phase{Off};
     RunCounters c; // on the runner's thread only
-    Start(false, [&](SimRunner::RunReading reading, RunCounters *out) {
+    Start([&](SimRunner::RunReading reading, RunCounters *out) {
         if (reading == SimRunner::RunReading::AfterWake) {
             ++c.switchesIn;
             ++c.sleeps;
@@ -183,9 +184,9 @@ TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
     sim->Stop();
 }
 
-TEST_F(PacedLine, PacedInputIsTakenNoFasterThanTheLineCarriesIt)
+TEST_F(PacedLine, TheServersBytesAreTakenNoFasterThanTheLineCarriesThem)
 {
-    Start(true);
+    Start();
     const qint64 start = NowMicros();
     ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
     // Well past the receive buffer: taken at the line's pace from then on.
@@ -222,5 +223,36 @@ TEST(SimLine, InfraredModeAnswersTheHandheldLogin)
     const QByteArray wrong("\x01\x00\x00\x00\x99\x99", 6);
     ASSERT_TRUE(port.write(ir::IrExchange::encode(wrong)));
     EXPECT_TRUE(readUntil(port, QByteArray("\xBE\x01", 2)).contains(QByteArray("\xBE\x01", 2)));
+    sim.Stop();
+}
+
+// The handheld's side on a 9600-baud line, as the command line asks for it: no byte of
+// the answer to a login is readable before the line could have carried the request
+// and then the answer up to that byte.
+TEST(SimLine, TheInfraredSideIsNoFasterThanItsLineBothWays)
+{
+    SimOptions o;
+    QString error;
+    ASSERT_TRUE(ParseOptions({"--mode", "ir", "--baud", "9600"}, &o, &error)) << error.toStdString();
+    SimRunner sim(o);
+    ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 9600));
+
+    const QByteArray request = ir::IrExchange::encode(QByteArray("\x01\x00\x00\x00\x12\x34", 6));
+    const qint64 asked = NowMicros();
+    ASSERT_TRUE(port.write(request));
+    QByteArray got;
+    for (int i = 0; i < 100 && got.size() < 15; ++i) {
+        const QByteArray part = port.read(4096, 50);
+        const qint64 seen = NowMicros();
+        got += part;
+        if (!part.isEmpty()) {
+            EXPECT_GE(seen - asked, PacingMicros(request.size() + got.size(), 9600))
+                << "byte " << got.size() << " of the answer came early";
+        }
+    }
+    ASSERT_GE(got.size(), 15) << got.toHex().toStdString();
+    EXPECT_EQ(got.mid(2, 2), QByteArray("\x81\x01", 2)) << "the login is taken";
     sim.Stop();
 }

@@ -56,6 +56,7 @@ public:
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 // The serial link as the core sees it: what was written, in which mode.
 class FakeLink : public IPabxLinkControl
@@ -168,6 +169,13 @@ public:
     void SetTimer(int id, int ms) override { timers.insert(id, ms); }
     void KillTimer(int id) override { timers.remove(id); }
     QList<int> EnumerateComPorts() override { return ports; }
+    // The test plays what comes meanwhile (onWait), not an event loop.
+    void WaitUntil(int ms, const std::function<bool()> &) override
+    {
+        waits.append(ms);
+        if (onWait)
+            onWait(ms);
+    }
     qint64 NowMs() const override { return now; }
     void SetConnectTexts(const QString &text) override { connectText = text; }
     void RefreshClientListBox(const QStringList &lines) override
@@ -182,6 +190,8 @@ public:
     void ShowNotice(const QString &text) override { notices.append(text); }
 
     QMap<int, int> timers;
+    QList<int> waits;
+    std::function<void(int ms)> onWait;
     qint64 now = 0;
     QList<int> ports;
     QString connectText;

@@ -171,7 +171,7 @@ TEST_F(FileServiceTest, WritesBlocksOnceAndClosesOnTheEmptyOne)
     WriteFile(folder + "/t.trf", "old contents that are longer");
     service.ServeFile(&a, Block(0, 1, "t.trf", "abc"));
     service.ServeFile(&a, Block(0, 2, "t.trf", "def"));
-    service.ServeFile(&a, Block(0, 2, "t.trf", "def")); // its answer was lost: sent again
+    service.ServeFile(&a, Block(0, 2, "t.trf", "def")); // its answer was lost: sent again, the same bytes
     EXPECT_TRUE(service.IsWriting(1));
     service.ServeFile(&a, Block(0, 3, "t.trf", {}));
     EXPECT_FALSE(service.IsWriting(1));
@@ -183,7 +183,9 @@ TEST_F(FileServiceTest, WritesBlocksOnceAndClosesOnTheEmptyOne)
 
 TEST_F(FileServiceTest, AnUploadBeyondTheLimitIsRefusedAndTheOldFileKept)
 {
-    EXPECT_EQ(service.UploadLimit(), 8 * 1024 * 1024);
+    EXPECT_EQ(service.UploadLimit(), 255 * 1024);
+    service.SetUploadLimit(1024 * 1024);
+    EXPECT_EQ(service.UploadLimit(), 255 * 1024) << "the sequence must not come back to 1";
     service.SetUploadLimit(2048);
     WriteFile(folder + "/t.trf", "old");
     service.ServeFile(&a, Block(0, 1, "t.trf", QByteArray(1024, 'a')));
@@ -300,14 +302,21 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
         QByteArray expected;
         QByteArray lastAnswer;
     };
-    QByteArray wrapped;
-    QList<Step> wrapping;
-    for (int k = 1; k <= 300; ++k) {
-        const QByteArray data(1024, char('a' + k % 26));
-        wrapped += data;
-        wrapping.append({k & 0xFF, "t.trf", data});
-    }
-    wrapping.append({301 & 0xFF, "t.trf", {}});
+    // n blocks of 1024 bytes from sequence 1 on, each with the letter of its number.
+    auto blocks = [](int n, char first = 'a') {
+        QList<Step> steps;
+        for (int k = 1; k <= n; ++k)
+            steps.append({k & 0xFF, "t.trf", QByteArray(1024, char(first + k % 26))});
+        return steps;
+    };
+    auto content = [&](const QList<Step> &steps) {
+        QByteArray all;
+        for (const Step &s : steps)
+            all += s.data;
+        return all;
+    };
+    const QList<Step> largest = blocks(255);
+    const QList<Step> restart = {{1, "t.trf", "N1"}, {2, "t.trf", "N2"}, {3, "t.trf", "N3"}, {4, "t.trf", {}}};
     const QList<Case> cases = {
         {"starts mid-sequence", {{5, "t.trf", "x"}, {6, "t.trf", "y"}, {7, "t.trf", {}}}, "old", Answer(0, 0)},
         {"only an end block", {{9, "t.trf", {}}}, "old", Answer(0, 0)},
@@ -320,11 +329,28 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
          {{1, "t.trf", "x"}, {2, "t.trf", "y"}, {1, "t.trf", "z"}, {2, "t.trf", {}}},
          "z",
          Answer(0, 1)},
+        // Given up after its first block, as the client does after its resends, and
+        // started again with new content: the new first block is not a resend of the old.
+        {"started again after one block", QList<Step>{{1, "t.trf", "O1"}} + restart, "N1N2N3", Answer(0, 1)},
+        {"a block sent again replaces its bytes",
+         {{1, "t.trf", "a"}, {2, "t.trf", "b"}, {2, "t.trf", "B"}, {3, "t.trf", "c"}, {4, "t.trf", {}}},
+         "aBc",
+         Answer(0, 1)},
         {"the end block sent again after its lost answer",
          {{1, "t.trf", "x"}, {2, "t.trf", {}}, {2, "t.trf", {}}},
          "x",
          Answer(0, 1)},
-        {"sequence numbers wrapping past 255", wrapping, wrapped, Answer(0, 1)},
+        {"255 blocks, the largest upload, end with block 0", largest + QList<Step>{{0, "t.trf", {}}}, content(largest),
+         Answer(0, 1)},
+        {"a 256th block of data is refused", blocks(256) + QList<Step>{{1, "t.trf", {}}}, "old", Answer(0, 0)},
+        // Past 256 blocks a restart and block 257 look the same: neither is taken, the
+        // next try is.
+        {"started again after 256 blocks", blocks(256) + restart, "old", Answer(0, 0)},
+        {"started again after 256 blocks, then once more", blocks(256) + restart + restart, "N1N2N3", Answer(0, 1)},
+        {"started again after 257 blocks", blocks(257) + restart, "N1N2N3", Answer(0, 1)},
+        {"started again after 255 blocks", blocks(255) + restart, "N1N2N3", Answer(0, 1)},
+        {"a refused upload going on past its 256th block", blocks(300) + QList<Step>{{301 & 0xFF, "t.trf", {}}}, "old",
+         Answer(0, 0)},
     };
     for (const Case &c : cases) {
         WriteFile(folder + "/t.trf", "old");
@@ -393,6 +419,54 @@ TEST_F(FileServiceTest, EmptyFileSentAsTwoEmptyBlocks)
     EXPECT_EQ(a.sent.size(), 2);
     EXPECT_EQ(LastAnswer(a), Answer(0, 1));
     EXPECT_EQ(ReadFile(folder + "/e.trf"), "");
+}
+
+// Every empty upload writes its empty file, also after an empty upload of the same
+// name on the same connection: the file changed or went away meanwhile.
+TEST_F(FileServiceTest, AnEmptyUploadAgainWritesItsFileAgain)
+{
+    auto emptyUpload = [&] {
+        service.ServeFile(&a, Block(0, 1, "flag.txt", {}));
+        service.ServeFile(&a, Block(0, 2, "flag.txt", {}));
+        return LastAnswer(a);
+    };
+    ASSERT_EQ(emptyUpload(), Answer(0, 1));
+    ASSERT_EQ(ReadFile(folder + "/flag.txt"), "");
+    service.ServeFile(&b, Block(0, 1, "flag.txt", QByteArray(1024, 'b')));
+    service.ServeFile(&b, Block(0, 2, "flag.txt", {}));
+    ASSERT_EQ(ReadFile(folder + "/flag.txt"), QByteArray(1024, 'b'));
+    EXPECT_EQ(emptyUpload(), Answer(0, 1));
+    EXPECT_EQ(ReadFile(folder + "/flag.txt"), "") << "replaced by the empty upload answered done";
+
+    ASSERT_TRUE(QFile::remove(folder + "/flag.txt"));
+    EXPECT_EQ(emptyUpload(), Answer(0, 1));
+    EXPECT_EQ(ReadFile(folder + "/flag.txt"), "") << "made by the empty upload answered done";
+}
+
+// An upload refused at its first block (the folder full) is served on the same
+// connection once the cause is gone: the client sends the same name again from block 1.
+TEST_F(FileServiceTest, AnUploadRefusedAtItsFirstBlockCanBeTriedAgain)
+{
+    const int block = int(CFileService::kSpaceBlock);
+    service.SetFolderLimit(2 * block);
+    WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f'));
+    auto upload = [&](const QByteArray &name, const QByteArray &data) {
+        service.ServeFile(&a, Block(0, 1, name, data));
+        if (LastAnswer(a) != Answer(0, 1))
+            return LastAnswer(a);
+        service.ServeFile(&a, Block(0, 2, name, {}));
+        return LastAnswer(a);
+    };
+    for (const QByteArray name : {"Tariffazione.trf", "x.bin"}) {
+        SCOPED_TRACE(name.constData());
+        ASSERT_EQ(upload(name, "new"), Answer(0, 0)) << "the folder is full";
+        EXPECT_EQ(upload(name, "new"), Answer(0, 0)) << "and still is";
+        ASSERT_TRUE(QFile::remove(folder + "/filler.bin"));
+        EXPECT_EQ(upload(name, "new"), Answer(0, 1));
+        EXPECT_EQ(ReadFile(folder + "/" + name), "new");
+        ASSERT_TRUE(QFile::remove(folder + "/" + name));
+        WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f'));
+    }
 }
 
 TEST_F(FileServiceTest, FirstBlockNumberedZeroIsTakenAsRepeated)

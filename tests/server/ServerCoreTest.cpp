@@ -3,6 +3,10 @@
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
 
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1168,6 +1172,7 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
 {
     Framed();
     core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    core.DataItems().Load();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeMonitor);
     testsupport::clearMessageBoxes();
@@ -1219,9 +1224,128 @@ TEST_F(ServerCoreTest, ShutdownTellsAMonitorInTheMiddleOfADumpAheadOfWhatWaitsBe
 TEST_F(ServerCoreTest, ShutdownWithoutClientsDoesNotAsk)
 {
     core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    core.DataItems().Load();
     testsupport::clearMessageBoxes();
     EXPECT_TRUE(core.Shutdown());
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_FALSE(core.ClosingSaveFailed());
+}
+
+// Items that were never loaded would replace the file's values with empty ones.
+TEST_F(ServerCoreTest, AShutdownBeforeTheItemsWereLoadedKeepsTheFile)
+{
+    const QString path = testsupport::tempRoot() + "/DataServer358.dts";
+    {
+        CDataServer saved;
+        saved.SetFilePath(path);
+        saved.Find("PARCL")->SetValue("precious");
+        ASSERT_TRUE(saved.Save());
+    }
+    core.DataItems().SetFilePath(path);
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(core.Shutdown());
+    EXPECT_TRUE(core.ClosingSaveFailed());
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "precious");
+}
+
+// A save that fails is said with the file's path and the system's reason: while running
+// once (log and window) until a save succeeds again; on closing in a box, and the
+// program ends with its own code (CServerApp::ExitCode).
+TEST_F(ServerCoreTest, ASaveThatFailsIsSaidWithItsPathAndReason)
+{
+    const QString folder = testsupport::tempRoot() + "/Config";
+    const QString path = folder + "/DataServer358.dts";
+    // A file where the folder should be: what a full disk is to the save, with a real reason.
+    auto block = [&] {
+        QDir(folder).removeRecursively();
+        QFile in(folder);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    };
+    block();
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    ASSERT_TRUE(core.DataItems().IsLoaded()) << "nothing saved yet";
+    const QString failed = QStringLiteral("Impossibile salvare i dati del server in %1: %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    const QString savedAgain = QStringLiteral("Dati del server salvati di nuovo in %1.").arg(path);
+
+    for (int k = 0; k < 3; ++k)
+        core.OnTimer(CServerCore::TimerSave);
+    EXPECT_EQ(host.logs, QStringList{failed}) << "once, not at every turn of the timer";
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_EQ(host.notices.last(), failed);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core.DataItems().Find("PARCL")->SetValue("kept");
+    core.OnTimer(CServerCore::TimerSave);
+    EXPECT_EQ(host.logs, (QStringList{failed, savedAgain}));
+    EXPECT_EQ(host.notices.last(), "");
+    EXPECT_TRUE(QFile::exists(path));
+
+    block();
+    core.OnTimer(CServerCore::TimerSave);
+    EXPECT_EQ(host.logs, (QStringList{failed, savedAgain, failed})) << "a new episode";
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(core.Shutdown());
+    EXPECT_TRUE(core.ClosingSaveFailed());
+    EXPECT_EQ(host.logs.last(), failed);
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text, failed);
+}
+
+// A shutdown while a client holds the line in raw pass-through (a download) never
+// writes frames into the raw stream: it ends the reservation as a release does, and
+// says goodbye on the line only once the exchange took frames again.
+TEST_F(ServerCoreTest, AShutdownDuringAReservationEndsItBeforeTheGoodbyes)
+{
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the exchange answers the switch" : "the exchange stays in its console");
+        FakeLink line;
+        FakeHost waits;
+        CServerCore closing(&line, &waits);
+        closing.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+        closing.DataItems().Load();
+        line.open = true;
+        closing.SetLinkState(CServerCore::LinkFramed);
+        std::vector<FakeClient *> clients;
+        for (int k = 0; k < 2; ++k) {
+            auto client = std::make_unique<FakeClient>(0, CClientSocket::ModeConfig);
+            clients.push_back(client.get());
+            ASSERT_TRUE(closing.AddClient(std::move(client)));
+        }
+        closing.OnClientMessage(clients[0], ServerMessage::Empty(MSG_RESERV_SERVER));
+        closing.OnTimer(CServerCore::TimerLinkWait);
+        ASSERT_EQ(closing.GetLinkState(), CServerCore::LinkRaw);
+        closing.OnClientMessage(clients[0], Data(MSG_PABX_RAW, "\ratd debug\r"));
+        line.log.clear();
+        line.raw.clear();
+
+        waits.onWait = [&](int ms) {
+            // What the line brings meanwhile: the console's echo, then (maybe) the switch's answer.
+            const QByteArray unit = ms == CServerCore::kAnswerMs && answers ? "OK" : "4850>";
+            closing.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()));
+        };
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDYES});
+        ASSERT_TRUE(closing.Shutdown());
+        EXPECT_EQ(waits.waits, (QList<int>{CServerCore::kReleasePauseMs, CServerCore::kAnswerMs}));
+        EXPECT_EQ(line.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+        if (answers) {
+            EXPECT_EQ(line.log, (QStringList{"renew", "raw", "frame", "frame", "drain"}));
+            EXPECT_EQ(line.frames, (QList<QByteArray>{Frame(1, 1, "*EXIT#"), Frame(1, 2, "*EXIT#")}));
+        } else {
+            EXPECT_EQ(line.log, (QStringList{"renew", "raw", "drain"}));
+            EXPECT_TRUE(line.frames.isEmpty());
+        }
+        for (FakeClient *client : clients)
+            EXPECT_EQ(client->Types().last(), MSG_SERVER_EXIT);
+        EXPECT_FALSE(closing.IsReserved());
+        EXPECT_FALSE(line.open);
+    }
 }
 
 } // namespace

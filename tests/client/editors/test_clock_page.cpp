@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QTimeEdit>
 
 using namespace net;
@@ -121,6 +122,9 @@ TEST_F(ClockPage, TheDatePickerShowsTheDateInTheProgramsLanguage)
     const struct {
         const char *language, *shown;
     } cases[] = {{"Italiano", "24/05/2026"}, {"Spagnolo", "24/5/2026"}}; // the second after a switch
+    // Italian again however the loop ends.
+    const auto italian =
+        qScopeGuard([] { CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc")); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         CLocale::SetProgramDefaults(QString::fromLatin1(c.language), QStringLiteral("LocaleCfg.loc"));
@@ -133,7 +137,6 @@ TEST_F(ClockPage, TheDatePickerShowsTheDateInTheProgramsLanguage)
         sheet.reset();
         page.reset();
     }
-    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }
 
 TEST_F(ClockPage, ControlsFollowTheLoginAndTheAccessLevel)

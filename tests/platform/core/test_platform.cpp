@@ -7,13 +7,17 @@
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(Profile, ValuesPersistInTheProgramsIniFile)
@@ -39,6 +43,154 @@ TEST(SingleInstance, SecondGuardOfTheSameNameIsRefused)
     EXPECT_FALSE(second.isFirst());
     EXPECT_TRUE(second.error().isEmpty()) << "held by another copy is no failure";
     EXPECT_TRUE(platform::SingleInstance("Veldmark2Lamp").isFirst());
+}
+
+namespace {
+QString ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : "none";
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The guard as another copy would meet it: refused, with the path and the reason.
+void ExpectRefused(const QString &path, const QString &reason)
+{
+    platform::SingleInstance guard("Veldmark2");
+    EXPECT_TRUE(guard.failed());
+    EXPECT_FALSE(guard.isFirst());
+    EXPECT_EQ(guard.error(), path + ": " + reason);
+    EXPECT_TRUE(guard.holderInfo().isEmpty());
+    guard.setHolderInfo("1 2");
+}
+} // namespace
+
+// Anything in the guard's place that another local user could have made or planted
+// is refused with its reason, and nothing is written through it: the folder must be
+// the user's own with mode 0700 and no symbolic link, the lock a regular file.
+TEST(SingleInstance, AFolderOrLockThatIsNotTheUsersOwnIsRefusedWithItsReason)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    ASSERT_TRUE(QDir().mkpath(root + "/elsewhere"));
+    const QString victim = root + "/victim";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+    }
+    auto folderOfMode = [](const QString &folder, mode_t mode) {
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), mode) == 0;
+    };
+    auto ownFolder = [&](const QString &folder) { return folderOfMode(folder, 0700); };
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &folder)> plant;
+        QString refused; // relative to the folder: "" the folder, "lock" its lock
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"lock a symbolic link to the user's file",
+         [&](const QString &f) { return ownFolder(f) && QFile::link(victim, f + "/Veldmark2.lock"); }, "lock",
+         "è un collegamento simbolico"},
+        {"lock a symbolic link to nothing yet",
+         [&](const QString &f) { return ownFolder(f) && QFile::link(root + "/made", f + "/Veldmark2.lock"); }, "lock",
+         "è un collegamento simbolico"},
+        {"lock a named pipe",
+         [&](const QString &f) {
+             return ownFolder(f) && ::mkfifo(QFile::encodeName(f + "/Veldmark2.lock").constData(), 0600) == 0;
+         },
+         "lock", "non è un file regolare"},
+        {"folder a symbolic link", [&](const QString &f) { return QFile::link(root + "/elsewhere", f); }, "",
+         "è un collegamento simbolico"},
+        {"folder open to all", [&](const QString &f) { return folderOfMode(f, 0755); }, "",
+         "ha i permessi 0755 invece di 0700"},
+        {"folder open to the group", [&](const QString &f) { return folderOfMode(f, 0770); }, "",
+         "ha i permessi 0770 invece di 0700"},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/elsewhere").constData(), 0700), 0);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = root + "/runtime" + QString::number(++n);
+        ASSERT_TRUE(c.plant(folder));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        ExpectRefused(c.refused == "lock" ? folder + "/Veldmark2.lock" : folder, c.reason);
+    }
+    EXPECT_EQ(Contents(victim), "precious");
+    EXPECT_FALSE(QFileInfo::exists(root + "/made"));
+    EXPECT_TRUE(QDir(root + "/elsewhere").isEmpty());
+}
+
+// Run as root, the folder and the lock can be given to another user, as that user
+// would have made them first: refused, and the lock that user wrote is not believed.
+TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user (uid 65534)";
+    const QString root = testsupport::tempRoot() + "/guards";
+    ASSERT_TRUE(QDir().mkpath(root + "/tmp"));
+    const QByteArray theirs = QFile::encodeName(root + "/tmp/veldmark-0");
+    // Without a runtime folder the guard is in the temporary one, where anyone makes folders.
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+    ASSERT_EQ(platform::SingleInstance::Folder(), root + "/tmp/veldmark-0");
+    ASSERT_EQ(::mkdir(theirs.constData(), 0700), 0);
+    {
+        QFile lock(root + "/tmp/veldmark-0/Veldmark2.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("31337 22");
+    }
+    ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+    ExpectRefused(root + "/tmp/veldmark-0", "appartiene a un altro utente (uid 65534)");
+
+    // A symbolic link of theirs to a folder of the user's.
+    ASSERT_EQ(::rename(theirs.constData(), QFile::encodeName(root + "/theirs").constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(root + "/own"));
+    ASSERT_TRUE(QFile::link(root + "/own", root + "/tmp/veldmark-0"));
+    ASSERT_EQ(::lchown(theirs.constData(), 65534, 65534), 0);
+    ExpectRefused(root + "/tmp/veldmark-0", "è un collegamento simbolico");
+
+    // Their lock in the user's own folder.
+    ASSERT_EQ(::unlink(theirs.constData()), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/theirs"));
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs").constData(), 0, 0), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs/Veldmark2.lock").constData(), 65534, 65534), 0);
+    ExpectRefused(root + "/theirs/Veldmark2.lock", "appartiene a un altro utente (uid 65534)");
+    EXPECT_EQ(Contents(root + "/theirs/Veldmark2.lock"), "31337 22");
+}
+
+// A relative XDG_RUNTIME_DIR is no runtime folder (the XDG rules): copies started from
+// two folders meet in the user's own folder in the temporary one, made 0700 when missing.
+TEST(SingleInstance, ARelativeRuntimeFolderIsIgnored)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    ASSERT_TRUE(QDir().mkpath(root + "/tmp"));
+    ASSERT_TRUE(QDir().mkpath(root + "/a"));
+    ASSERT_TRUE(QDir().mkpath(root + "/b"));
+    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+    qputenv("XDG_RUNTIME_DIR", "run");
+    const QString folder = root + "/tmp/veldmark-" + QString::number(::geteuid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root + "/a"));
+    platform::SingleInstance first("Veldmark2");
+    ASSERT_TRUE(QDir::setCurrent(root + "/b"));
+    platform::SingleInstance second("Veldmark2");
+    ASSERT_TRUE(QDir::setCurrent(before));
+    EXPECT_EQ(platform::SingleInstance::Folder(), folder);
+    EXPECT_TRUE(first.isFirst()) << first.error().toStdString();
+    EXPECT_FALSE(second.isFirst());
+    EXPECT_FALSE(second.failed()) << second.error().toStdString();
+    EXPECT_EQ(ModeOf(folder), "700");
+    EXPECT_TRUE(QFileInfo(folder + "/Veldmark2.lock").isFile());
+    EXPECT_FALSE(QFileInfo::exists(root + "/a/run"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/b/run"));
+    first.setHolderInfo("4242 31000");
+    EXPECT_EQ(second.holderInfo(), "4242 31000");
 }
 
 namespace {

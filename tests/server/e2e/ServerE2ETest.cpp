@@ -8,8 +8,10 @@
 
 #include "settings/Utility.h"
 #include "pabxsim/SimCalls.h"
+#include "server/DataItems.h"
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
+#include "server/ExitCode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -87,6 +92,15 @@ int BlockCount(const QByteArray &block)
     return v;
 }
 
+// Two configuration clients logged in to the exchange with its main password.
+void LogInBoth(TestClient &a, TestClient &b)
+{
+    a.BecomeConfigClient();
+    b.BecomeConfigClient("011");
+    ASSERT_EQ(a.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+}
+
 // Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
 bool EndsOnSigterm(QProcess &server, int timeoutMs)
 {
@@ -139,6 +153,15 @@ private:
     QString m_display;
     QByteArray m_ready;
 };
+
+// The environment of a program started where no display is: over ssh without X, from
+// cron, after su. No platform named, so Qt tries its default (X).
+QProcessEnvironment WithoutDisplay(QProcessEnvironment env)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(name);
+    return env;
+}
 } // namespace
 
 TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
@@ -539,12 +562,16 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
         }
         return ok;
     };
-    ASSERT_TRUE(upload("first.bin", 600 * 1024));
-    EXPECT_FALSE(upload("second.bin", 600 * 1024)) << "1 MiB in all";
-    EXPECT_TRUE(upload("small.bin", 100 * 1024));
+    // Four uploads of 250 KiB (near the largest, 255 KiB) fill the folder's 1 MiB but
+    // for 16 KiB, counted in 4 KiB blocks.
+    const int large = 250 * 1024;
+    for (const char *name : {"1.bin", "2.bin", "3.bin", "4.bin"})
+        ASSERT_TRUE(upload(name, large)) << name;
+    EXPECT_FALSE(upload("5.bin", 20 * 1024)) << "1 MiB in all";
+    EXPECT_TRUE(upload("small.bin", 10 * 1024));
     const QString folder = CUtility::GetDataFolder("ServerFiles");
-    EXPECT_EQ(QFileInfo(folder + "first.bin").size(), 600 * 1024);
-    EXPECT_FALSE(QFileInfo::exists(folder + "second.bin"));
+    EXPECT_EQ(QFileInfo(folder + "4.bin").size(), large);
+    EXPECT_FALSE(QFileInfo::exists(folder + "5.bin"));
 }
 
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
@@ -631,10 +658,7 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
     StartAll();
     auto a = NewClient();
     auto b = NewClient();
-    a->BecomeConfigClient();
-    b->BecomeConfigClient("011");
-    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
     a->SendText(MSG_SERVER_COMMAND, "*PARCL*42#");
     ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
     EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 2);
@@ -681,37 +705,188 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
 
+// The data items in the file across a close and a start of the real server.
+class SavedItems : public ServerE2E
+{
+protected:
+    // The exchange and the server start; PARCL is set to value and saved by a close.
+    void SaveAndStop(const QByteArray &value)
+    {
+        StartAll();
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
+        a->Close();
+        ASSERT_TRUE(StopServer());
+    }
+    // A server command's answer.
+    static QByteArray Command(TestClient &c, const QByteArray &text)
+    {
+        const int before = c.Count(MSG_SERVER_COMMAND);
+        c.SendText(MSG_SERVER_COMMAND, text);
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
+    }
+};
+
+// The start-up search's box (no exchange on any port) runs its own event loop: clients
+// are served and a signal closes the server from inside it. The data items are there
+// before either, so the close saves what the file held and what was set meanwhile.
+TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
+{
+    SaveAndStop("precious");
+    const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+    for (const auto &[sig, name] : closing) {
+        SCOPED_TRACE(name.constData());
+        // The minimal platform shows real boxes that nobody clicks: answering at all,
+        // the server answers from the box's loop.
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
+                                                QStringLiteral("minimal")))
+            << error.toStdString();
+        auto b = NewClient();
+        EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
+        EXPECT_EQ(Command(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
+        ::kill(pid_t(server.processId()), sig);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        b->Close();
+    }
+
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto c = NewClient();
+    EXPECT_EQ(Command(*c, "*PARCL#"), "*PARCL*precious#");
+    EXPECT_EQ(Command(*c, "*NTRASF#"), "*NTRASF*HUP#") << "set while the box was open";
+}
+
+// A full disk, as the save meets it: a write that stops short with the system's reason
+// (here a file size limit set on the running server). The close by a signal says so with
+// the file's path, ends with code 2, and the old file stays whole.
+TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
+{
+    SaveAndStop("old");
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    QString error;
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    auto b = NewClient();
+    ASSERT_EQ(Command(*b, "*PARCL*new#"), "*PARCL*new#");
+    // Far below the 115 KB of the items.
+    const rlimit small{16384, 16384};
+    ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(20000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+    EXPECT_TRUE(said.contains(QStringLiteral("Impossibile salvare i dati del server in %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+        << said.toStdString();
+    EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT)) << "closed all the same";
+
+    CDataServer kept;
+    kept.SetFilePath(path);
+    ASSERT_TRUE(kept.Load());
+    EXPECT_EQ(kept.Find("PARCL")->Value(), "old");
+}
+
+// A shutdown while a client holds the line for a download: the exchange never reads a
+// frame inside the raw stream. The reservation ends as its release does (the switch to
+// frames, "\rATD CONFIG\r"), and the goodbyes follow on the line only once the exchange
+// answered it; an exchange left in its debug console hears none.
+TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
+{
+    struct Case {
+        const char *what;
+        int signal;
+        bool console;
+    };
+    const Case cases[] = {{"in the debug console", SIGTERM, true}, {"still framed", SIGHUP, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAll();
+        auto a = NewClient();
+        auto b = NewClient();
+        ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
+        a->SendType(MSG_RESERV_SERVER);
+        ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
+        ASSERT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
+        if (c.console) {
+            a->SendData(MSG_PABX_RAW, "\ratd debug\r");
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                QByteArray raw;
+                for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
+                    raw += m.Data();
+                return raw.contains("4850>");
+            }));
+        }
+        sim->SetRecordingInput(true);
+        ::kill(pid_t(server.processId()), c.signal);
+        ASSERT_TRUE(server.waitForFinished(20000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+        EXPECT_TRUE(b->WaitFor(MSG_SERVER_EXIT));
+
+        const QByteArray taken = sim->TakeInput();
+        const qsizetype firstFrame = taken.indexOf('\x7e');
+        const qsizetype framed = taken.indexOf("\rATD CONFIG\r");
+        EXPECT_GE(framed, 0) << taken.toHex(' ').toStdString();
+        if (c.console) {
+            EXPECT_EQ(firstFrame, -1) << taken.toHex(' ').toStdString();
+        } else {
+            EXPECT_GT(firstFrame, framed) << taken.toHex(' ').toStdString();
+            EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "one \"*EXIT#\" per client id";
+        }
+        a->Close();
+        b->Close();
+        clients.clear();
+    }
+}
+
+// A second copy says where the first runs, first of all on standard error, and ends
+// with its own code whatever the display: none at all, one naming no X server, a real
+// one where its box shows for a moment. Started "in case", it ends without a word.
 TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 {
     StartAll();
     OwnXServer x;
     ASSERT_TRUE(x.Start()) << x.Said().toStdString();
-    // Where windows are shown its box must not hold it; offscreen none is.
-    const QList<QPair<QString, QString>> displays = {{"offscreen", {}}, {"minimal", {}}, {"xcb", x.Display()}};
-    auto runSecond = [&](const QPair<QString, QString> &display, const QStringList &arguments) {
+    struct Display {
+        const char *name;
+        QString platform; // empty: none named
+        QString display;  // empty: none
+    };
+    const QList<Display> displays = {{"offscreen", "offscreen", {}},
+                                     {"minimal", "minimal", {}},
+                                     {"an X server", "xcb", x.Display()},
+                                     {"no display at all", {}, {}},
+                                     {"an X display nobody serves", {}, ":59999"}};
+    auto runSecond = [&](const Display &display, const QStringList &arguments, int code) {
         QProcess second;
-        QProcessEnvironment env = ServerEnvironment();
-        env.insert("QT_QPA_PLATFORM", display.first);
-        if (!display.second.isEmpty())
-            env.insert("DISPLAY", display.second);
+        QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
+        if (!display.platform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", display.platform);
+        if (!display.display.isEmpty())
+            env.insert("DISPLAY", display.display);
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
         // Far above its second: the end is waited for, not timed.
-        EXPECT_TRUE(second.waitForFinished(20000)) << display.first.toStdString();
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << display.first.toStdString();
-        EXPECT_EQ(second.exitCode(), 0) << display.first.toStdString();
+        EXPECT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), code);
         return QString::fromLocal8Bit(second.readAllStandardError());
     };
     // The profile may name another port by now (the run script writes it before each start).
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);
-    for (const auto &display : displays) {
-        const QString said = runSecond(display, {});
-        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.")
-                                      .arg(server.processId())
-                                      .arg(port)))
-            << display.first.toStdString() << ": " << said.toStdString();
-        EXPECT_FALSE(runSecond(display, {"--if-not-running"}).contains("Veldmark2"))
-            << display.first.toStdString() << ": started in case, not a word";
+    const QString line =
+        QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.").arg(server.processId()).arg(port);
+    for (const Display &display : displays) {
+        SCOPED_TRACE(display.name);
+        const QString said = runSecond(display, {}, server::kExitAlreadyRunning);
+        EXPECT_TRUE(said.startsWith(line + '\n')) << said.toStdString();
+        EXPECT_FALSE(runSecond(display, {"--if-not-running"}, server::kExitClosed).contains("Veldmark2"))
+            << "started in case, not a word";
     }
     auto a = NewClient();
     a->BecomeConfigClient();
@@ -720,48 +895,168 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 }
 
 // Without a usable place for its guard the server cannot know whether another copy
-// runs: it says what failed, where and why, and does not start.
+// runs: it says what failed, where and why, and does not start; what another local user
+// could have planted there (a symbolic link to a file of the user's, a folder open to
+// others) is refused and nothing is written through it. Said first, with no display.
 TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
 {
     const QString root = testsupport::tempRoot() + "/guards";
-    ASSERT_TRUE(QDir().mkpath(root + "/folder/Veldmark2.lock"));
-    ASSERT_TRUE(QDir().mkpath(root + "/looped"));
+    auto ownFolder = [](const QString &folder) {
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+    };
+    const QString victim = root + "/victim";
+    ASSERT_TRUE(ownFolder(root + "/folder/Veldmark2.lock"));
+    ASSERT_TRUE(ownFolder(root + "/folder"));
+    ASSERT_TRUE(ownFolder(root + "/looped"));
     ASSERT_TRUE(QFile::link(root + "/looped/Veldmark2.lock", root + "/looped/Veldmark2.lock"));
-    {
-        QFile plain(root + "/plain");
-        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(ownFolder(root + "/planted"));
+    ASSERT_TRUE(QFile::link(victim, root + "/planted/Veldmark2.lock"));
+    ASSERT_TRUE(QFile::link(root + "/planted", root + "/linked"));
+    ASSERT_TRUE(QDir().mkpath(root + "/open"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/open").constData(), 0755), 0);
+    for (const QString &path : {root + "/plain", victim}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("precious");
     }
+    auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     struct Case {
         QString runtime;
-        QString lock;
-        int error;
+        QString refused;
+        QString reason;
     };
     QList<Case> cases = {
-        {root + "/plain", root + "/plain/Veldmark2.lock", ENOTDIR},
-        {root + "/plain/below", root + "/plain/below/Veldmark2.lock", ENOTDIR},
-        {root + "/folder", root + "/folder/Veldmark2.lock", EISDIR},
-        {root + "/looped", root + "/looped/Veldmark2.lock", ELOOP},
+        {root + "/plain", root + "/plain", system(ENOTDIR)},
+        {root + "/plain/below", root + "/plain/below", system(ENOTDIR)},
+        {root + "/folder", root + "/folder/Veldmark2.lock", system(EISDIR)},
+        {root + "/looped", root + "/looped/Veldmark2.lock", "è un collegamento simbolico"},
+        {root + "/planted", root + "/planted/Veldmark2.lock", "è un collegamento simbolico"},
+        {root + "/linked", root + "/linked", "è un collegamento simbolico"},
+        {root + "/open", root + "/open", "ha i permessi 0755 invece di 0700"},
     };
     // Folder permissions do not hold the superuser back.
     if (::geteuid() != 0) {
         ASSERT_TRUE(QDir().mkpath(root + "/readonly"));
-        QFile::setPermissions(root + "/readonly", QFile::ReadOwner | QFile::ExeOwner);
-        cases.append({root + "/readonly", root + "/readonly/Veldmark2.lock", EACCES});
+        ASSERT_EQ(::chmod(QFile::encodeName(root + "/readonly").constData(), 0500), 0);
+        cases.append({root + "/readonly/inner", root + "/readonly/inner", system(EACCES)});
     }
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString());
         QProcess start;
-        QProcessEnvironment env = ServerEnvironment();
+        QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
         env.insert("XDG_RUNTIME_DIR", c.runtime);
         start.setProcessEnvironment(env);
         start.start(ServerBinary(), {});
-        ASSERT_TRUE(start.waitForFinished(20000)) << c.runtime.toStdString();
+        ASSERT_TRUE(start.waitForFinished(20000));
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(start.exitCode(), 1) << c.runtime.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2")
-                                      .arg(c.lock, QString::fromLocal8Bit(std::strerror(c.error)))))
+        EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n").arg(c.refused, c.reason)))
             << said.toStdString();
         EXPECT_FALSE(said.contains("Processo")) << said.toStdString();
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "precious");
+}
+
+// Without a runtime folder the guard is in the temporary folder, where any local user
+// makes folders: one another user made first, holding a lock with a made-up holder,
+// neither keeps the server from saying why nor is believed. Run as root, the folder is
+// given to another user (uid 65534).
+TEST_F(ServerE2E, AGuardFolderAnotherUserMadeFirstIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    const QString tmp = testsupport::tempRoot() + "/tmp";
+    const QString theirs = tmp + "/veldmark-0";
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    {
+        QFile lock(theirs + "/Veldmark2.lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("31337 22");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    QProcess start;
+    QProcessEnvironment env = ServerEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", tmp);
+    start.setProcessEnvironment(env);
+    start.start(ServerBinary(), {});
+    ASSERT_TRUE(start.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+    EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral(
+            "Veldmark2 non può verificare se è già in esecuzione: %1: appartiene a un altro utente (uid 65534)\n")
+            .arg(theirs)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("31337")) << said.toStdString();
+}
+
+// A relative XDG_RUNTIME_DIR names no runtime folder (the XDG rules): two copies started
+// from two folders with it still meet at one guard, and the second says where the first runs.
+TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
+{
+    const QString root = testsupport::tempRoot();
+    for (const char *folder : {"/tmp", "/a", "/b"})
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+    qputenv("XDG_RUNTIME_DIR", "run");
+    qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+    server.setWorkingDirectory(root + "/a");
+    StartAll();
+    QProcess second;
+    second.setProcessEnvironment(ServerEnvironment());
+    second.setWorkingDirectory(root + "/b");
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForFinished(20000)) << "a second copy runs";
+    EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
+                    .contains(QStringLiteral("Processo %1, porta TCP %2.").arg(server.processId()).arg(port)));
+    EXPECT_TRUE(QFileInfo(root + "/tmp/veldmark-" + QString::number(::geteuid()) + "/Veldmark2.lock").isFile());
+    EXPECT_FALSE(QFileInfo::exists(root + "/a/run/Veldmark2.lock"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/b/run/Veldmark2.lock"));
+}
+
+// A closing signal that was ignored when the server started stays ignored: `nohup
+// Veldmark2 &` over ssh, then the terminal closes (HUP). SIGTERM still closes it.
+TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
+{
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    const QList<QPair<const char *, std::function<bool()>>> starts = {
+        {"HUP ignored by the parent",
+         [&] {
+             server.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+             return pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error);
+         }},
+        {"nohup",
+         [&] {
+             server.setChildProcessModifier({});
+             server.setProcessEnvironment(ServerEnvironment());
+             server.start("nohup", {ServerBinary()});
+             return pabxsim::WaitForServerAnswer(server, port, &error);
+         }},
+    };
+    for (const auto &[name, start] : starts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(start()) << error.toStdString();
+        auto a = NewClient();
+        a->BecomeConfigClient();
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ::kill(pid_t(server.processId()), SIGHUP);
+        EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+        ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
+        EXPECT_EQ(a->Count(MSG_SERVER_EXIT), 0);
+        ASSERT_EQ(server.state(), QProcess::Running);
+        EXPECT_TRUE(EndsOnSigterm(server, 10000));
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+        a->Close();
     }
 }
 

@@ -31,6 +31,8 @@ protected:
         platform::TrayIcon::SetAvailableForTests(trayAvailable);
         platform::WindowTimers::SetManual(true);
         testsupport::clearMessageBoxes();
+        // As the start does: a close saves only items that were loaded.
+        core.DataItems().Load();
     }
     void TearDown() override
     {

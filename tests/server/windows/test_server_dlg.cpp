@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <cerrno>
+#include <cstring>
 
 using namespace server;
 
@@ -245,6 +249,54 @@ TEST_F(ServerWindow, AFullServerSaysSoUnderTheClientListUntilAnIdIsFree)
     first->SetClosed();
     core.OnClientClosed();
     EXPECT_FALSE(notice->isVisible());
+}
+
+// A periodic save that fails stays said under the client list, beside a full server's
+// notice, until a save succeeds again.
+TEST_F(ServerWindow, AFailedSaveStaysUnderTheClientListUntilASaveSucceeds)
+{
+    open();
+    restore();
+    auto *notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE);
+    ASSERT_TRUE(notice);
+    // A file where the data file's folder should be: the save fails with a real reason.
+    const QString blocked = testsupport::tempRoot() + "/blocked";
+    {
+        QFile in(blocked);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocked + "/DataServer358.dts";
+    core.DataItems().SetFilePath(path);
+    core.OnTimer(CServerCore::TimerSave);
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const QString failed = "Impossibile salvare i dati del server in " + path + ": " + reason;
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), failed);
+
+    FakeClient *first = addClient("PC1", "ADMIN");
+    for (int k = 1; k <= CServerCore::kMaxClientId; ++k)
+        addClient("", "");
+    EXPECT_EQ(notice->text(),
+              "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono "
+              "rifiutate.\n"
+                  + failed);
+    QCoreApplication::processEvents(); // the layout follows the notice's new height
+    snapshot(*dlg, "CServerDlg-NotSaved");
+    first->SetClosed();
+    core.OnClientClosed();
+    EXPECT_EQ(notice->text(), failed) << "an id free again takes only its own notice away";
+
+    core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    core.OnTimer(CServerCore::TimerSave);
+    EXPECT_FALSE(notice->isVisible());
+
+    CLocale::SetProgramDefaults("Inglese", CServerDlg::kLocaleFile);
+    core.DataItems().SetFilePath(path);
+    core.OnTimer(CServerCore::TimerSave);
+    EXPECT_EQ(notice->text(), "The server's data could not be saved to " + path + ": " + reason);
+    QCoreApplication::processEvents();
+    snapshot(*dlg, "CServerDlg-NotSaved-en");
+    CLocale::SetProgramDefaults("Italiano", CServerDlg::kLocaleFile);
 }
 
 TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)

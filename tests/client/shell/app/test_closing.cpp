@@ -9,6 +9,7 @@
 #include "model/ProgParam.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <csignal>
 
 using namespace net;
@@ -130,6 +131,10 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
 // work the question comes and Cancel keeps the program; without, it closes.
 TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
 {
+    // As from a terminal: in the background of a shell the test has INT ignored, and a
+    // signal ignored at the start stays ignored.
+    const auto before = ::signal(SIGINT, SIG_DFL);
+    const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
     int closed = 0;
     CloseOnSignal onSignal(frame, [&] { ++closed; });
     frame->show();

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <tuple>
+
 using namespace net;
 
 using testsupport::waitFor;
@@ -56,7 +58,9 @@ protected:
         return dlg;
     }
     // Ticks the boxes, confirms, and runs the transfer to its end; the watchdog is
-    // fired whenever the exchange stays silent.
+    // fired whenever the exchange is silent for certain: two round trips through the
+    // stand-in in a row moved nothing (everything sent before each was answered, and
+    // every answer taken), so only the watchdog's own time could move the transfer on.
     void run(CProgramDataDlg &dlg, std::initializer_list<int> boxIds, int maxFires = 0)
     {
         for (int id : boxIds)
@@ -64,17 +68,19 @@ protected:
         ASSERT_TRUE(dlg.Item<QPushButton>(platform::IDOK)->isEnabled());
         dlg.SendCommand(platform::IDOK);
         int fired = 0;
+        int still = 0; // round trips in a row that moved nothing
         auto ended = [&] { return dlg.GetState() == CTransferSession::Idle && !dlg.IsStarted(); };
+        auto where = [&] { return std::make_tuple(dlg.Progress()->GetPos(), server->received.size(), dlg.GetState()); };
         while (!ended()) {
-            const int before = dlg.Progress()->GetPos();
-            const int answers = int(server->received.size());
-            if (waitFor(ended, 300))
-                break;
-            if (dlg.Progress()->GetPos() != before || int(server->received.size()) != answers)
-                continue; // still moving
+            const auto before = where();
+            ASSERT_TRUE(testsupport::roundTrip(theServerLink()));
+            still = where() == before ? still + 1 : 0;
+            if (ended() || still < 2)
+                continue;
             ASSERT_LT(fired, maxFires) << "the transfer does not end";
-            if (dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer))
-                ++fired;
+            ASSERT_TRUE(dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer)) << "silent, with no watchdog armed";
+            ++fired;
+            still = 0;
         }
     }
     QStringList errorLines(const CProgramDataDlg &dlg) const { return dlg.ReportLines().mid(3); }

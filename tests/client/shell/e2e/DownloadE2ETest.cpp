@@ -36,7 +36,6 @@ protected:
     void Start(pabxsim::SimOptions options = {})
     {
         options.baud = 115200;
-        options.paceInput = true;
         StartAll(options);
     }
     bool Login() { return LogInLink("7482") == "*PRIMARY#"; }

@@ -1,0 +1,259 @@
+#include "pabxsim/line/LineLoop.h"
+
+#include "pabxsim/line/WakeMargin.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace pabxsim {
+
+LineLoop::LineLoop(int baud) : m_baud(baud > 0 ? baud : 0)
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        m_wake[0] = m_wake[1] = -1;
+    }
+}
+
+LineLoop::~LineLoop()
+{
+    for (int w : m_wake) {
+        if (w >= 0)
+            ::close(w);
+    }
+}
+
+bool LineLoop::Ready(QString *error) const
+{
+    if (m_wake[0] >= 0)
+        return true;
+    if (error)
+        *error = m_error;
+    return false;
+}
+
+void LineLoop::wake()
+{
+    if (m_wake[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
+    }
+}
+
+void LineLoop::Stop()
+{
+    m_stop = true;
+    wake();
+}
+
+void LineLoop::Resume()
+{
+    char drain[64];
+    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {}
+    m_stop = false;
+}
+
+void LineLoop::Send(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_sends.append(bytes);
+    }
+    wake();
+}
+
+void LineLoop::DropSends()
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    m_sends.clear();
+}
+
+void LineLoop::runRequests(ExchangeLine &line)
+{
+    QList<QByteArray> sends;
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        sends.swap(m_sends);
+    }
+    for (const QByteArray &bytes : sends)
+        line.Send(bytes, NowMicros());
+}
+
+bool LineLoop::HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now)
+{
+    qint64 arrivedAt = 0;
+    for (QByteArray got = line.TakeArrived(now, &arrivedAt); !got.isEmpty(); got = line.TakeArrived(now, &arrivedAt)) {
+        line.Answer(exchange.Input(got), arrivedAt, now);
+        if (exchange.HangsUp())
+            return true;
+    }
+    return false;
+}
+
+bool LineLoop::WokenByBytesAlone(short lineEvents, short wakeEvents, bool timedOut)
+{
+    return lineEvents == POLLIN && wakeEvents == 0 && !timedOut;
+}
+
+void LineLoop::SetRecordingLateness(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    m_recording = on;
+    m_lateness = {};
+}
+
+LineLateness LineLoop::TakeLateness()
+{
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    LineLateness taken;
+    std::swap(taken, m_lateness);
+    return taken;
+}
+
+void LineLoop::keepLateness(ExchangeLine &line)
+{
+    const bool on = m_recording.load();
+    if (on != line.IsRecording())
+        line.SetRecording(on);
+    if (!on)
+        return;
+    LineLateness got = line.TakeLateness();
+    if (got.readDelays.empty() && got.slicesLate.empty() && got.answersLate.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_latenessLock);
+    auto append = [](std::vector<qint64> &to, const std::vector<qint64> &from) {
+        to.insert(to.end(), from.begin(), from.end());
+    };
+    append(m_lateness.readDelays, got.readDelays);
+    append(m_lateness.slicesLate, got.slicesLate);
+    append(m_lateness.answersLate, got.answersLate);
+    append(m_lateness.answersAt, got.answersAt);
+    append(m_lateness.answerSpans, got.answerSpans);
+}
+
+bool LineLoop::writeDue(int fd, ExchangeLine &line, bool *blocked)
+{
+    *blocked = false;
+    for (;;) {
+        const qint64 now = NowMicros();
+        const QByteArray slice = line.TakeDue(now);
+        if (slice.isEmpty())
+            return true;
+        const ssize_t w = ::write(fd, slice.constData(), size_t(slice.size()));
+        if (w < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        const qsizetype n = qMax<ssize_t>(w, 0);
+        if (n > 0) {
+            m_bytesOut += n;
+            if (m_observer)
+                m_observer(slice.left(n), now);
+        }
+        if (n < slice.size()) {
+            // The other side is not reading: the rest waits until the line takes it.
+            line.Unsent(slice.mid(n));
+            *blocked = true;
+            return true;
+        }
+    }
+}
+
+LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
+{
+    // The waits are short (a slice is a millisecond of line time): without this the
+    // kernel's default 50 us slack would add to every one of them.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // A wake-up comes late on a busy machine, and a line is never late: sleep until
+    // shortly before a slice is due, by as much as the wake-ups have lately been late,
+    // then watch the clock.
+    WakeMargin margin;
+    constexpr qint64 kIdleMicros = 200'000;
+    // Paced, the exchange takes the other side's bytes no faster than the line carries
+    // them: beyond a receive buffer of this size they wait on the other side, whose
+    // writes then block as on a serial port.
+    constexpr qsizetype kReceiveBuffer = 64;
+    ExchangeLine line(m_baud);
+    // Bytes read after a wait for a processor were written that much earlier, though
+    // never before the exchange began to wait for them; only a wait that certainly lay
+    // between the wake-up and the running again counts.
+    const RunDelay runDelay;
+    auto readCounters = [&](RunReading reading, RunCounters *out) {
+        return m_counterReader ? m_counterReader(reading, out) : runDelay.Read(out);
+    };
+    // No reader on the other side yet (a pseudo-terminal without its slave): wait.
+    auto idleIfHungUp = [](short events) {
+        if (events & (POLLHUP | POLLERR))
+            ::usleep(20'000);
+    };
+    bool closing = false;
+    bool blocked = false;
+    char buf[4096];
+    while (!m_stop) {
+        if (!closing)
+            closing = HandOver(line, exchange, NowMicros());
+        if (!writeDue(fd, line, &blocked))
+            return End::Failed;
+        keepLateness(line);
+        if (closing && !line.HasPending())
+            return End::HungUp;
+
+        qint64 wait = kIdleMicros;
+        const qint64 now = NowMicros();
+        if (line.HasPending() && !blocked)
+            wait = qMin(wait, line.NextDue() - now);
+        if (line.Arriving() > 0)
+            wait = qMin(wait, line.NextArrival() - now);
+        wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
+        const qsizetype room = m_baud > 0 ? kReceiveBuffer - line.Arriving() : qsizetype(sizeof buf);
+        pollfd p[2] = {{fd, short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
+        if (blocked)
+            p[0].events |= POLLOUT;
+        const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
+        const qint64 waitFrom = NowMicros();
+        // Only a wait that may sleep can end in a wait for a processor worth dating back.
+        RunCounters before;
+        const bool counted = wait > 0 && readCounters(RunReading::BeforeSleep, &before);
+        const int ready = ::ppoll(p, 2, &timeout, nullptr);
+        const qint64 wokeAt = NowMicros();
+        RunCounters after;
+        qint64 delay = -1;
+        if (counted && ready > 0 && readCounters(RunReading::AfterWake, &after))
+            delay = RunDelay::WaitAfterWakeUp(before, after);
+        if (delay >= 0 && !WokenByBytesAlone(p[0].revents, p[1].revents, wokeAt - delay >= waitFrom + wait))
+            delay = -1;
+        if (ready == 0 && wait > 0)
+            margin.Woke(waitFrom + wait, wokeAt);
+        if (ready <= 0)
+            continue;
+        if (p[1].revents) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof drain) > 0) {}
+            if (m_stop)
+                break;
+            runRequests(line);
+        }
+        if ((p[0].revents & POLLOUT))
+            blocked = false;
+        if (!(p[0].revents & POLLIN)) {
+            idleIfHungUp(p[0].revents);
+            continue;
+        }
+        const ssize_t n = ::read(fd, buf, size_t(qMin<qsizetype>(room, qsizetype(sizeof buf))));
+        if (n <= 0) {
+            idleIfHungUp(p[0].revents);
+            continue;
+        }
+        m_bytesIn += n;
+        const qint64 readAt = NowMicros();
+        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, wokeAt - delay) : readAt;
+        line.Received(QByteArray(buf, int(n)), writtenAt, readAt);
+    }
+    return End::Stopped;
+}
+
+} // namespace pabxsim

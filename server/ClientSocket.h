@@ -31,8 +31,8 @@ public:
     virtual void ResumeReading() {}
 
     // What the server's watch over its connections asks (CServerCore::TimerConnections).
-    // Since when (CServerCore::NowMs) more than a bounded backlog waits unread by the
-    // peer; -1 while it does not.
+    // Since when (CServerCore::NowMs) the peer leaves its records unread: more than a
+    // bounded backlog, or for a monitor its oldest record; -1 while it does not.
     virtual qint64 UnreadSince() const { return -1; }
     // Bytes queued for the peer that it has not taken yet, wherever they wait.
     virtual qint64 Unread() const { return 0; }

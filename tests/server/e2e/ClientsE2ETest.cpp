@@ -50,8 +50,8 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
         ask();
     ASSERT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
     const int queries = StatusQueries(*sim);
-    // Until well after the line would have been started afresh (300 ms after the
-    // poll gave up) and the poll asked again.
+    // Long enough for a restart of the line (300 ms after the poll gives up) or the
+    // poll's next question to show.
     QElapsedTimer after;
     after.start();
     while (after.elapsed() < 2500)

@@ -173,6 +173,8 @@ QByteArray PabxSimulator::handleFrame(const Frame &frame)
         break;
     case 2: {
         m_calls.NoteStatusQuery(frame.payload);
+        if (m_options.faults.noStatus)
+            return {};
         const QByteArray answer = m_calls.AnswerStatus(frame.payload);
         return answer.isEmpty() ? QByteArray() : sendFrame(2, frame.identity, answer);
     }

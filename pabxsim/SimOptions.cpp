@@ -80,6 +80,7 @@ QString Usage()
         "  --received-dir DIR      write every file received by XMODEM into DIR\n"
         "Faults (N a count, 1..1000000; 0 never)\n"
         "  --silent                answer nothing\n"
+        "  --no-status             answer no status query of the lamp poll, everything else as usual\n"
         "  --bad-crc-every N       send every N-th frame with a wrong CRC, e.g. --bad-crc-every 5\n"
         "  --garbage-every N       put garbage bytes before every N-th frame\n"
         "  --close-after N         close the line after N frames\n"
@@ -152,6 +153,8 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
             o->echo = false;
         } else if (a == "--silent") {
             o->faults.silent = true;
+        } else if (a == "--no-status") {
+            o->faults.noStatus = true;
         } else if (a == "--bad-crc-every") {
             if (!count(&o->faults.badCrcEvery, 0, 1000000))
                 return refuse(aCount);

@@ -11,6 +11,7 @@ namespace pabxsim {
 struct SimFaults
 {
     bool silent = false;  // answers nothing at all (an exchange switched off)
+    bool noStatus = false; // answers no status query (kind 2) and everything else
     int badCrcEvery = 0;  // every n-th frame sent goes out with a wrong CRC (0 never)
     int garbageEvery = 0; // every n-th frame sent is preceded by garbage bytes (0 never)
     int closeAfter = 0;   // the line is closed after n frames sent (0 never)

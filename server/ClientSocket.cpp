@@ -14,6 +14,14 @@ bool CClientSocket::Send(const ServerMessage &message)
     return SendRecord(message);
 }
 
+bool CClientSocket::SendFinal(const ServerMessage &message)
+{
+    m_held = false;
+    m_heldRecords.clear();
+    DropQueued();
+    return SendRecord(message);
+}
+
 void CClientSocket::Release()
 {
     m_held = false;
@@ -33,6 +41,14 @@ bool CClientSocket::SendText(int type, const QByteArray &text)
     if (!ServerMessage::MakeText(type, text, &m))
         return false;
     return Send(m);
+}
+
+bool CClientSocket::SendList(int type, const QList<QByteArray> &texts)
+{
+    bool all = true;
+    for (const QByteArray &text : texts)
+        all = SendText(type, text) && all;
+    return all;
 }
 
 bool CClientSocket::SendData(const char *bytes, int count, int type)

@@ -24,16 +24,24 @@ public:
     virtual bool SendRecord(const ServerMessage &message) = 0;
     // Ends the connection: no more sending, pending input discarded.
     virtual void ShutDown() {}
+    // Drops the records queued for the peer that have not begun to go out.
+    virtual void DropQueued() {}
     // The server had stopped taking this client's records (CServerCore::HoldsRecordsOf):
     // it takes them again.
     virtual void ResumeReading() {}
 
     // What the server's watch over its connections asks (CServerCore::TimerConnections).
-    // Since when (CServerCore::NowMs) more than a bounded backlog waits unread by the
-    // peer; -1 while it does not.
+    // Since when (CServerCore::NowMs) the peer leaves its records unread: more than a
+    // bounded backlog, or for a monitor its oldest record; -1 while it does not.
     virtual qint64 UnreadSince() const { return -1; }
-    // Bytes queued for the peer and not yet taken by the system.
+    // Bytes queued for the peer that it has not taken yet, wherever they wait.
     virtual qint64 Unread() const { return 0; }
+    // Of them, the bytes this connection holds in the server's own memory (what all
+    // clients together hold is bounded: CServerCore::kTotalBacklog).
+    virtual qint64 Queued() const { return 0; }
+    // The server cuts it off: what is queued goes at once, nothing more is queued
+    // (Overrun), and the core removes it on the watch's next pass.
+    virtual void CutOff() {}
     // More was owed to the peer than any connection may hold: it is cut off.
     virtual bool Overrun() const { return false; }
     // A whole record came from the peer (it may still wait in the connection).
@@ -42,18 +50,29 @@ public:
     virtual int SupersededDumps() const { return 0; }
     // Where the connection comes from, when nothing else names the client.
     virtual QString PeerText() const { return {}; }
+    // The peer's address alone (its share of the ids, CServerCore::kIdsPerAddress).
+    virtual QString PeerAddress() const { return {}; }
     qint64 AcceptedAt() const { return m_acceptedAt; }
     void SetAcceptedAt(qint64 ms) { m_acceptedAt = ms; }
+    // When its last whole record came (CServerCore::NowMs; its acceptance until then).
+    qint64 HeardAt() const { return m_heardAt; }
+    void SetHeardAt(qint64 ms) { m_heardAt = ms; }
 
     // A record for the peer: at once, or, while held, after what was held before it.
     bool Send(const ServerMessage &message);
+    // The last record the peer gets (the server closes): it goes ahead of what waits
+    // for the peer, held or queued, which is dropped; never a record cut in two.
+    bool SendFinal(const ServerMessage &message);
     // While a status dump goes out to this monitor, its other records wait behind it.
     void Hold() { m_held = true; }
     // Ends the hold and sends what waited, in order.
     void Release();
     int HeldCount() const { return int(m_heldRecords.size()); }
+    bool IsHeld() const { return m_held; }
 
     bool SendType(int type);
+    // A list of texts of one type, one record each, in order (the client list).
+    virtual bool SendList(int type, const QList<QByteArray> &texts);
     // Texts longer than a payload can carry are not sent.
     bool SendText(int type, const QByteArray &text);
     bool SendData(const char *bytes, int count, int type);
@@ -65,6 +84,10 @@ public:
 
     bool IsClosed() const { return m_closed; }
     void SetClosed() { m_closed = true; }
+
+    // The version of the client list it was sent last (CServerCore::SendClientList).
+    int ListVersion() const { return m_listVersion; }
+    void SetListVersion(int version) { m_listVersion = version; }
 
     // Counted once among the monitors, however often it says hello.
     bool SaidHello() const { return m_saidHello; }
@@ -84,9 +107,11 @@ private:
 
     int m_id = 0;
     qint64 m_acceptedAt = 0;
+    qint64 m_heardAt = 0;
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
+    int m_listVersion = 0;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;
 

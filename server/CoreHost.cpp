@@ -9,6 +9,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 CServerCoreHost::CServerCoreHost(std::function<void(int id)> onTimer, QObject *parent)
     : QObject(parent), m_onTimer(std::move(onTimer))
@@ -53,6 +56,14 @@ QList<int> CServerCoreHost::EnumerateComPorts()
             ports.append(n);
     }
     return ports;
+}
+
+void CServerCoreHost::ReturnFreeMemory()
+{
+#if defined(__GLIBC__)
+    // Freed records lie between others still in use: only a trim gives their pages back.
+    ::malloc_trim(0);
+#endif
 }
 
 void CServerCoreHost::WaitUntil(int ms, const std::function<bool()> &done)

@@ -25,6 +25,7 @@ public:
     bool IsTimerActive(int id) const;
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
+    void ReturnFreeMemory() override;
     // A local event loop, looking at done() whenever what had come is handled.
     void WaitUntil(int ms, const std::function<bool()> &done) override;
 

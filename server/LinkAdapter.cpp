@@ -55,6 +55,11 @@ bool CPabxLinkAdapter::Renew()
     return m_link->Renew();
 }
 
+bool CPabxLinkAdapter::IsLineLost() const
+{
+    return m_link->IsLineLost();
+}
+
 int CPabxLinkAdapter::SetMode(int mode)
 {
     return m_link->SetMode(mode);

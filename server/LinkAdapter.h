@@ -24,6 +24,7 @@ public:
     void Close() override;
     bool Open() override;
     bool Renew() override;
+    bool IsLineLost() const override;
     int SetMode(int mode) override;
     int GetMode() const override;
     int SendFrame(const unsigned char *bytes, int count) override;

@@ -24,6 +24,9 @@ public:
     // what it received so far is discarded; a line that hung up (or a closed port) is
     // opened again. False when the port cannot be had; it is closed then.
     virtual bool Renew() = 0;
+    // The port itself was lost: the other end hung up (a pulled cable, a device gone),
+    // so nothing more can be read until it is opened again.
+    virtual bool IsLineLost() const { return false; }
     // Returns the previous mode.
     virtual int SetMode(int mode) = 0;
     virtual int GetMode() const = 0;

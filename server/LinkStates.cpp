@@ -275,22 +275,29 @@ void CServerCore::retryOpen()
 
 void CServerCore::PollLostExchange()
 {
-    // Closed by the user, being asked for again, passed through raw or still looked
-    // for: the poll is not the one to start the line afresh.
-    if (!m_link->IsOpen() || m_reserved || (m_linkState != LinkFramed && m_linkState != LinkNotFramed))
+    // An exchange that answers others but not the poll keeps its line: the poll stays
+    // stopped after "NO_CONNECT" until a monitor says hello again. Only a port that was
+    // lost is started afresh (asked for again every second while it cannot be had);
+    // the switch's "OK" then restarts the poll. Closed by the user, being asked for
+    // again, passed through raw or still looked for: not the poll's to start afresh.
+    if (!m_link->IsOpen() || !m_link->IsLineLost() || m_reserved
+        || (m_linkState != LinkFramed && m_linkState != LinkNotFramed))
         return;
-    // As when a client's request goes unanswered: the line is started afresh (a port
-    // that is gone is asked for again every second), and the switch's "OK" restarts
-    // the poll.
+    restartLine([this](bool had) {
+        if (had && m_monitorCount > 0 && m_linkState == LinkNotFramed)
+            EnterFramedMode();
+    });
+}
+
+void CServerCore::restartLine(std::function<void(bool had)> then)
+{
     m_linkState = LinkNotFramed;
     KillTimer(TimerReply);
     m_link->SetMode(IPabxLinkControl::ModeText);
     m_link->FlushQueue();
+    // The requests on their way went with the queue; none will be answered.
     m_gate.ClearInFlight();
-    renewLine([this](bool had) {
-        if (had && m_monitorCount > 0 && m_linkState == LinkNotFramed)
-            EnterFramedMode();
-    });
+    renewLine(std::move(then));
 }
 
 void CServerCore::identifyTimeout()
@@ -316,12 +323,7 @@ void CServerCore::replyWatchdog()
         if (!m_link->IsOpen())
             return;
         // A reply was due and none came: start the link afresh.
-        m_linkState = LinkNotFramed;
-        m_link->SetMode(IPabxLinkControl::ModeText);
-        m_link->FlushQueue();
-        // The requests on their way went with the queue; none will be answered.
-        m_gate.ClearInFlight();
-        renewLine();
+        restartLine();
     } else if (m_linkState == LinkNotFramed) {
         // No "OK" to the switch: framed mode is assumed, and the monitors' poll asks
         // again at once, as after an "OK".

@@ -2,6 +2,7 @@
 // monitors or to the file service; the exchange's frames back to their clients.
 #include "server/ServerCore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,7 @@ bool Selected(const CClientSocket &client, int mask)
 void CServerCore::OnClientData(CClientSocket *client, const ServerMessage &record)
 {
     m_host->FlashLamp(LampClientRx);
+    client->SetHeardAt(NowMs());
     OnClientMessage(client, record);
 }
 
@@ -427,7 +429,7 @@ QByteArray CServerCore::clientKind(int mode)
     return {};
 }
 
-void CServerCore::SendClientList()
+QList<QByteArray> CServerCore::clientListTexts() const
 {
     QList<QByteArray> texts;
     texts.append(QByteArrayLiteral("*INFO*CLIENTCONN*START#"));
@@ -437,12 +439,47 @@ void CServerCore::SendClientList()
             texts.append('*' + clientKind(mode) + '*' + c->m_name + '*' + c->m_address + '*' + c->m_identity + '#');
     }
     texts.append(QByteArrayLiteral("*INFO*CLIENTCONN*END#"));
-    for (const auto &client : m_clients) {
-        if (client->GetMode() == CClientSocket::ModeMonitor)
-            continue;
-        for (const QByteArray &t : texts)
-            client->SendText(MSG_INFO_FROM_SERVER, t);
+    return texts;
+}
+
+void CServerCore::SendClientList()
+{
+    if (m_listArmed)
+        return;
+    // Nothing changed and every client has it: a client that asks again gains nothing.
+    const bool due =
+        clientListTexts() != m_listTexts || std::any_of(m_clients.begin(), m_clients.end(), [this](const auto &c) {
+            return c->GetMode() != CClientSocket::ModeMonitor && c->ListVersion() != m_listVersion;
+        });
+    if (!due)
+        return;
+    const qint64 since = NowMs() - m_listSentAt;
+    if (m_listSentAt >= 0 && since < kClientListMs) {
+        m_listArmed = true;
+        m_host->SetTimer(TimerClientList, int(kClientListMs - since));
+        return;
     }
+    sendClientListNow();
+}
+
+void CServerCore::sendClientListNow()
+{
+    m_listArmed = false;
+    QList<QByteArray> texts = clientListTexts();
+    if (texts != m_listTexts) {
+        m_listTexts = std::move(texts);
+        ++m_listVersion;
+    }
+    bool sent = false;
+    for (const auto &client : m_clients) {
+        if (client->GetMode() == CClientSocket::ModeMonitor || client->ListVersion() == m_listVersion)
+            continue;
+        client->SetListVersion(m_listVersion);
+        client->SendList(MSG_INFO_FROM_SERVER, m_listTexts);
+        sent = true;
+    }
+    if (sent)
+        m_listSentAt = NowMs();
 }
 
 void CServerCore::SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,

@@ -7,6 +7,7 @@
 #include "server/TcpClientSocket.h"
 
 #include <QDir>
+#include <QHash>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -130,12 +131,12 @@ bool CServerCore::Shutdown()
     // goes on: the server is closing.
     cancelWait();
     for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers), int(TimerConnections)})
+                   int(TimerAnswers), int(TimerConnections), int(TimerClientList), int(CLampEngine::TimerDumpPause)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     const bool frames = leaveRawForClosing() && m_link->IsOpen();
     for (const auto &client : m_clients) {
-        client->SendType(MSG_SERVER_EXIT);
+        client->SendFinal(ServerMessage::Empty(MSG_SERVER_EXIT));
         if (frames)
             SendPabxFrame(QByteArrayLiteral("*EXIT#"), client->GetId(), PABX_FRAME_TEXT);
     }
@@ -200,7 +201,9 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     if (!client)
         return false;
     m_host->FlashLamp(LampClientRx);
-    const int id = allocateId();
+    int id = allocateId();
+    if (id == 0)
+        id = makeRoomFor(*client);
     if (id == 0) {
         // Said once until an id is free again, however many knock meanwhile.
         if (!m_refusing) {
@@ -219,11 +222,97 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     client->SetId(id);
     client->SetMode(CClientSocket::ModeNew);
     client->SetAcceptedAt(NowMs());
+    client->SetHeardAt(NowMs());
     const bool watch = !client->SentWholeRecord();
     m_clients.push_back(std::move(client));
     if (watch)
         WatchConnections();
     return true;
+}
+
+int CServerCore::makeRoomFor(const CClientSocket &newcomer)
+{
+    // The oldest connection that has not sent a whole record yet gives its place.
+    CClientSocket *victim = nullptr;
+    for (const auto &c : m_clients) {
+        if (!c->IsClosed() && !c->SentWholeRecord() && (!victim || c->AcceptedAt() < victim->AcceptedAt()))
+            victim = c.get();
+    }
+    int held = 0;
+    if (!victim) {
+        // Then, for a newcomer from an address under its share, the address holding most
+        // beyond its share gives up the connection it heard from longest ago (one that
+        // awaits no answer and does not hold the line).
+        QHash<QString, int> ids;
+        for (const auto &c : m_clients)
+            ++ids[c->PeerAddress()];
+        const QString own = newcomer.PeerAddress();
+        QString most;
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            if (it.key() != own && it.value() > held) {
+                most = it.key();
+                held = it.value();
+            }
+        }
+        if (held <= kIdsPerAddress || ids.value(own) >= kIdsPerAddress)
+            return 0;
+        for (const auto &c : m_clients) {
+            const int id = c->GetId();
+            if (c->IsClosed() || c->PeerAddress() != most || (m_reserved && id == m_reservingId)
+                || m_gate.InFlight(id) > 0 || m_gate.HasParked(id) || m_heldClients.contains(id))
+                continue;
+            if (!victim || c->HeardAt() < victim->HeardAt())
+                victim = c.get();
+        }
+        if (!victim)
+            return 0;
+        m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: il suo indirizzo ha %2 dei %3 collegamenti e "
+                                               "altri attendono."))
+                        .arg(clientLabel(victim))
+                        .arg(held)
+                        .arg(kMaxClientId));
+    }
+    const int id = victim->GetId();
+    const int mode = victim->GetMode();
+    victim->SendFinal(ServerMessage::Empty(MSG_SERVER_BUSY));
+    RemoveClient(victim);
+    if (mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor)
+        SendClientList();
+    refreshListBox();
+    return FindClient(id) ? 0 : id;
+}
+
+void CServerCore::BacklogChanged(qint64 change)
+{
+    m_backlog += change;
+    m_backlogPeak = qMax(m_backlogPeak, m_backlog);
+    if (m_backlog > kTotalBacklog && !m_trimming)
+        trimBacklog();
+}
+
+void CServerCore::trimBacklog()
+{
+    // Called from within a client's sending, perhaps in the middle of a broadcast: the
+    // clients cut off drop their queues now and are removed on the watch's next pass.
+    m_trimming = true;
+    while (m_backlog > kTotalBacklog) {
+        CClientSocket *largest = nullptr;
+        for (const auto &c : m_clients) {
+            if (!c->Overrun() && c->Queued() > 0 && (!largest || c->Queued() > largest->Queued()))
+                largest = c.get();
+        }
+        if (!largest)
+            break;
+        m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: %2 KB in attesa, oltre il limite di %3 MB per "
+                                               "tutti i client."))
+                        .arg(clientLabel(largest))
+                        .arg(largest->Queued() / 1024)
+                        .arg(kTotalBacklog / (1024 * 1024)));
+        m_trimmed.insert(largest->GetId());
+        largest->CutOff();
+    }
+    m_trimming = false;
+    WatchConnections(0);
 }
 
 void CServerCore::WatchConnections(int ms)
@@ -259,7 +348,7 @@ void CServerCore::checkConnections()
             ++i;
             continue;
         }
-        if (stuck) {
+        if (stuck && !m_trimmed.remove(client->GetId())) {
             m_host->Log(
                 CLocale::Tr(QStringLiteral(
                                 "Client %1 disconnesso: %2 KB non letti da %3 s, %4 stati delle lampade sostituiti."))
@@ -336,6 +425,7 @@ void CServerCore::RemoveClient(CClientSocket *client)
     const bool wasMonitor = client->SaidHello();
     m_files.ForgetClient(client->GetId());
     m_gate.Forget(client->GetId());
+    m_trimmed.remove(client->GetId());
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() == client) {
             std::unique_ptr<CClientSocket> owned = std::move(*it);
@@ -350,6 +440,11 @@ void CServerCore::RemoveClient(CClientSocket *client)
             m_lamps.StopForLastMonitor();
         else
             m_lamps.StopPoll();
+    }
+    // What the allocator kept of the queues that went returns to the system.
+    if (m_backlogPeak - m_backlog >= kReturnMemoryBytes) {
+        m_backlogPeak = m_backlog;
+        m_host->ReturnFreeMemory();
     }
     if (m_refusing && ClientCount() < kMaxClientId) {
         m_refusing = false;
@@ -435,6 +530,9 @@ void CServerCore::OnTimer(int id)
     case TimerConnections:
         m_watchDue = -1;
         checkConnections();
+        break;
+    case TimerClientList:
+        sendClientListNow();
         break;
     default:
         m_lamps.OnTimer(id);

@@ -54,6 +54,8 @@ public:
         TimerAnswers = 22,
         // The watch over the connections: first records due, backlogs left unread.
         TimerConnections = 23,
+        // The client list's next turn (kClientListMs after the last one went out).
+        TimerClientList = 24,
     };
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
@@ -71,7 +73,17 @@ public:
     // A client that leaves a backlog unread this long is cut off (CTcpClientSocket).
     static constexpr int kUnreadMs = 30000;
     static constexpr int kWatchMs = 1000;
+    // What all client connections together may hold for their peers in the server's
+    // memory; past it the client holding most is cut off, then the next.
+    static constexpr qint64 kTotalBacklog = 64 * 1024 * 1024;
+    // Freed by clients that went, this much goes back to the system at once.
+    static constexpr qint64 kReturnMemoryBytes = 8 * 1024 * 1024;
+    // While every id is taken, one peer address holds at most this many against a
+    // newcomer from another address.
+    static constexpr int kIdsPerAddress = 64;
     static constexpr int kDefaultPort = 1000;
+    // The client list goes out at most this often, however often it changes or is asked for.
+    static constexpr int kClientListMs = 250;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
 
@@ -110,6 +122,10 @@ public:
     qint64 NowMs() const { return m_host->NowMs(); }
     // Arms the connections' watch (TimerConnections) unless it is armed sooner.
     void WatchConnections(int ms = kWatchMs);
+    // What a connection holds for its peer (CClientSocket::Queued) changed by change
+    // bytes; past kTotalBacklog in all, the largest are cut off.
+    void BacklogChanged(qint64 change);
+    qint64 TotalBacklog() const { return m_backlog; }
 
     // ---- routing ----
     // A record arrived from a client connection: flashes the client lamp and routes it.
@@ -124,6 +140,9 @@ public:
     int SendPabxFrame(const QByteArray &payload, int id, int kind);
     bool Reserve(CClientSocket *client);
     bool Release(CClientSocket *client);
+    // The client list (START, one text per configuration client and monitor, END) to
+    // every client but the monitors that has not had it since it last changed: at
+    // once, or when its turn comes (TimerClientList).
     void SendClientList();
     void SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
                             const QByteArray &announcement);
@@ -185,6 +204,9 @@ protected:
 
 private:
     int allocateId();
+    // Every id is taken: the id of the connection that gives its place to newcomer, or 0.
+    int makeRoomFor(const CClientSocket &newcomer);
+    void trimBacklog();
     void refreshListBox();
     // Saves the data items, the loaded ones only; a failure is said in the log (standard
     // error) and the window: on closing in a box, while running once until a save
@@ -214,6 +236,9 @@ private:
     // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
     // then runs then with whether the line is had; when it is not, the line is lost.
     void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
+    // The line is started afresh as after an unanswered request: text mode, nothing
+    // queued for it or owed by it any more, then renewLine.
+    void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
     void retryOpen();
@@ -228,6 +253,8 @@ private:
     void setConnectTexts(const QString &italian);
     static QByteArray clientKind(int mode);
     void sendRaw(const char *text);
+    QList<QByteArray> clientListTexts() const;
+    void sendClientListNow();
     void replyWatchdog();
     void nextPortTimeout();
     void identifyTimeout();
@@ -262,6 +289,12 @@ private:
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;
+    // What the connections hold in all, the most since memory last went back, and the
+    // clients cut off for it (said once, when cut).
+    qint64 m_backlog = 0;
+    qint64 m_backlogPeak = 0;
+    bool m_trimming = false;
+    QSet<int> m_trimmed;
 
     // A wait on the line and what waits for its end.
     struct Deferred
@@ -279,4 +312,11 @@ private:
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
+
+    // The client list as it last went out, its version (each change a new one), when
+    // it went out (-1: never) and whether its next turn is armed.
+    QList<QByteArray> m_listTexts;
+    int m_listVersion = 0;
+    qint64 m_listSentAt = -1;
+    bool m_listArmed = false;
 };

@@ -28,6 +28,10 @@ public:
         return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     }
 
+    // Memory the clients' queues gave back is returned to the system: the allocator
+    // keeps freed memory for itself otherwise.
+    virtual void ReturnFreeMemory() {}
+
     // Window side.
     virtual void SetConnectTexts(const QString &) {}
     virtual void RefreshClientListBox(const QStringList &) {}

@@ -5,14 +5,18 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core) : m_socket(socket), m_core(core)
 {
+    m_takenAt = m_core->NowMs();
     if (!m_socket)
         return;
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSystemSendBuffer);
     m_socket->setReadBufferSize(qint64(kInputRecords) * ServerMessage::kRecordSize);
     connect(m_socket, &QTcpSocket::readyRead, this, &CTcpClientSocket::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &CTcpClientSocket::onBytesWritten);
@@ -29,11 +33,63 @@ CTcpClientSocket::~CTcpClientSocket()
         m_socket->disconnect(this);
         m_socket->abort();
     }
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_sharedBytes = 0;
+    report();
+}
+
+bool CTcpClientSocket::isOpen() const
+{
+    return m_socket && m_socket->isOpen();
+}
+
+qint64 CTcpClientSocket::systemHeld() const
+{
+    int held = 0;
+    if (!isOpen() || m_socket->socketDescriptor() < 0
+        || ::ioctl(int(m_socket->socketDescriptor()), SIOCOUTQ, &held) != 0)
+        return 0;
+    return held;
+}
+
+qint64 CTcpClientSocket::taken() const
+{
+    return m_written - (isOpen() ? m_socket->bytesToWrite() : 0) - systemHeld();
+}
+
+void CTcpClientSocket::noteTaken()
+{
+    const qint64 now = taken();
+    if (now > m_taken) {
+        m_taken = now;
+        m_takenAt = m_core->NowMs();
+    }
+    while (!m_marks.empty() && m_marks.front().end <= m_taken)
+        m_marks.pop_front();
 }
 
 qint64 CTcpClientSocket::Unread() const
 {
-    return m_queuedBytes + (m_socket ? m_socket->bytesToWrite() : 0);
+    return m_queuedBytes + (isOpen() ? m_socket->bytesToWrite() : 0) + systemHeld();
+}
+
+qint64 CTcpClientSocket::Queued() const
+{
+    return m_queuedBytes - m_sharedBytes + (isOpen() ? m_socket->bytesToWrite() : 0);
+}
+
+qint64 CTcpClientSocket::UnreadSince() const
+{
+    if (GetMode() != ModeMonitor)
+        return m_unreadSince;
+    // How far behind its lamps are: the oldest record it has not taken, wherever it waits.
+    const qint64 now = taken();
+    for (const Mark &mark : m_marks) {
+        if (mark.end > now)
+            return mark.at;
+    }
+    return m_queue.empty() ? -1 : m_queue.front().at;
 }
 
 bool CTcpClientSocket::SentWholeRecord() const
@@ -48,40 +104,117 @@ QString CTcpClientSocket::PeerText() const
     return m_socket->peerAddress().toString() + QLatin1Char(':') + QString::number(m_socket->peerPort());
 }
 
+QString CTcpClientSocket::PeerAddress() const
+{
+    return m_socket ? m_socket->peerAddress().toString() : QString();
+}
+
+void CTcpClientSocket::report()
+{
+    const qint64 now = Queued();
+    if (now == m_reported)
+        return;
+    const qint64 change = now - m_reported;
+    m_reported = now;
+    m_core->BacklogChanged(change);
+}
+
+void CTcpClientSocket::overrun()
+{
+    // Nothing more for this client: the core cuts it off on its next pass.
+    m_overrun = true;
+    m_core->WatchConnections(0);
+}
+
 bool CTcpClientSocket::SendRecord(const ServerMessage &message)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
         return false;
     const QByteArray bytes = message.Encode();
-    if (message.type == MSG_STATUS_BEGIN && Unread() + bytes.size() > kOutputBacklog)
+    if (message.type == MSG_STATUS_BEGIN)
         supersedeDumps();
     if (Unread() + bytes.size() > kOutputLimit) {
-        // Nothing more for this client: the core cuts it off on its next pass.
-        m_overrun = true;
-        m_core->WatchConnections(0);
+        overrun();
         return false;
     }
-    m_queue.push_back({message.type, bytes});
+    m_queue.push_back({message.type, bytes, m_core->NowMs(), {}, 0});
     m_queuedBytes += bytes.size();
     // Out now rather than on the next pass of the event loop, which may repaint the
     // window first: the client is waiting for this record.
     pump();
+    noteTaken();
     watchUnread();
+    if (GetMode() == ModeMonitor)
+        m_core->WatchConnections();
+    report();
     return true;
+}
+
+bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
+{
+    if (IsHeld())
+        return CClientSocket::SendList(type, texts);
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
+        return false;
+    // An older list that has not begun to go out is out of date.
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (!it->texts.isEmpty() && it->type == type && it->next == 0) {
+            const qint64 bytes = it->texts.size() * qint64(ServerMessage::kRecordSize);
+            m_queuedBytes -= bytes;
+            m_sharedBytes -= bytes;
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Texts longer than a payload can carry are not sent (SendText).
+    QList<QByteArray> fit = texts;
+    fit.removeIf([](const QByteArray &text) { return text.size() >= ServerMessage::kPayloadSize; });
+    const qint64 bytes = fit.size() * qint64(ServerMessage::kRecordSize);
+    if (fit.isEmpty())
+        return texts.isEmpty();
+    if (Unread() + bytes > kOutputLimit) {
+        overrun();
+        return false;
+    }
+    m_queue.push_back({type, {}, m_core->NowMs(), fit, 0});
+    m_queuedBytes += bytes;
+    m_sharedBytes += bytes;
+    pump();
+    noteTaken();
+    watchUnread();
+    report();
+    return fit.size() == texts.size();
 }
 
 void CTcpClientSocket::pump()
 {
     // Until the socket keeps a window of its own: a socket the system emptied says
     // nothing more (bytesWritten is not emitted again from within its handler).
-    while (m_socket && !m_queue.empty()) {
-        while (!m_queue.empty() && m_socket->bytesToWrite() < kSocketWindow) {
-            const Queued &next = m_queue.front();
-            if (m_socket->write(next.bytes) != next.bytes.size())
+    while (isOpen() && !m_queue.empty()) {
+        while (isOpen() && !m_queue.empty() && m_socket->bytesToWrite() < kSocketWindow) {
+            Entry &next = m_queue.front();
+            const bool list = !next.texts.isEmpty();
+            QByteArray bytes = next.bytes;
+            if (list) {
+                ServerMessage record;
+                ServerMessage::MakeText(next.type, next.texts.at(next.next), &record);
+                bytes = record.Encode();
+            }
+            if (m_socket->write(bytes) != bytes.size())
                 return;
-            m_queuedBytes -= next.bytes.size();
+            m_written += bytes.size();
+            m_marks.push_back({m_written, next.at});
+            m_queuedBytes -= bytes.size();
+            if (list) {
+                m_sharedBytes -= bytes.size();
+                if (++next.next < next.texts.size())
+                    continue;
+            }
             m_queue.pop_front();
         }
+        if (!isOpen())
+            return;
         const qint64 before = m_socket->bytesToWrite();
         m_socket->flush();
         // The system took nothing, or the socket holds its window: it says when it can take more.
@@ -93,7 +226,7 @@ void CTcpClientSocket::pump()
 void CTcpClientSocket::supersedeDumps()
 {
     // Records of the dump under way whose beginning already went out stay, so the
-    // monitor sees it end; every later dump still queued whole goes.
+    // monitor sees it end; every later dump still queued whole goes: it is out of date.
     bool fromHere = false;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         const int type = it->type;
@@ -125,11 +258,13 @@ void CTcpClientSocket::watchUnread()
 void CTcpClientSocket::onBytesWritten()
 {
     pump();
+    noteTaken();
     if (Unread() <= kOutputBacklog)
         m_unreadSince = -1;
     watchUnread();
+    report();
     // Answers drained: records held back for the backlog are taken again.
-    if (m_socket && Unread() <= kOutputBacklog && m_socket->bytesAvailable() > 0)
+    if (isOpen() && Unread() <= kOutputBacklog && m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
 
@@ -138,23 +273,57 @@ void CTcpClientSocket::ShutDown()
     if (!m_socket)
         return;
     m_socket->disconnect(this);
+    if (!isOpen()) {
+        // The peer closed it: nothing more goes out, nothing is left to read.
+        DropQueued();
+        return;
+    }
     // What is queued goes to the system as far as it takes it now; input is dropped.
     // Nothing waits for the peer: one that leaves its records unread is cut off.
     pump();
-    m_socket->flush();
-    m_socket->readAll();
+    noteTaken();
+    if (isOpen() && (m_socket->bytesToWrite() > 0 || !m_queue.empty())
+        && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
+        // A peer that reads: the system takes the rest (a closing record behind the
+        // socket's window) and delivers it after the connection is closed.
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
+                                  int(kSystemSendBuffer + m_socket->bytesToWrite() + m_queuedBytes));
+        pump();
+    }
+    if (isOpen()) {
+        m_socket->flush();
+        m_socket->readAll();
+    }
+    if (!isOpen()) {
+        DropQueued();
+        return;
+    }
     if (m_socket->bytesToWrite() > 0 || !m_queue.empty()) {
         // Reset, not a FIN behind what the system still holds unsent: a peer that
         // reads nothing would never see that FIN, and the system would keep its
-        // megabytes for minutes after the connection is gone.
+        // buffer for minutes after the connection is gone.
         const linger reset{1, 0};
         if (m_socket->socketDescriptor() >= 0)
             ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         m_socket->abort();
     } else
         m_socket->disconnectFromHost();
+    DropQueued();
+}
+
+void CTcpClientSocket::DropQueued()
+{
+    // The socket holds whole records only, so what is left there goes out uncut.
     m_queue.clear();
     m_queuedBytes = 0;
+    m_sharedBytes = 0;
+    report();
+}
+
+void CTcpClientSocket::CutOff()
+{
+    DropQueued();
+    overrun();
 }
 
 void CTcpClientSocket::ResumeReading()
@@ -169,7 +338,7 @@ void CTcpClientSocket::onReadyRead()
         return;
     m_reading = true;
     ServerMessage record;
-    while (m_socket && !IsClosed()) {
+    while (isOpen() && !IsClosed()) {
         if (m_core->HoldsRecordsOf(this) || Unread() > kOutputBacklog)
             break; // left in the socket until ResumeReading or the answers are drained
         if (!m_reader.Next(&record)) {

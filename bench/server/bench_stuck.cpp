@@ -5,6 +5,7 @@
 // reads its answers. Counters: the server's largest resident size, and that client's
 // round trips against the same run without the stuck clients (the quiet server).
 // VELDMARK_STUCK_SECONDS sets the length of each run (300 by default).
+// Beside it, many logged-in clients that never read: the server's memory (below).
 // Part of server_bench (its main sets up private folders).
 #include "bench/server/BlockingClient.h"
 #include "tests/common/SilentClient.h"
@@ -191,5 +192,101 @@ void BM_StuckClientsOnABusyExchange(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StuckClientsOnABusyExchange)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Many logged-in configuration clients that never read (1 KB receive buffers), on the
+// same busy exchange: each login changes the client list, and every call record goes
+// to every one of them. Counters: the server's resident size before them, at its
+// largest while they are connected, and 5 s after they all closed; how many the
+// server cut off; the reading client's round trips meanwhile.
+// VELDMARK_BACKLOG_SECONDS sets how long they stay (40 by default).
+void BM_ManyClientsThatDoNotRead(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const int seconds = qEnvironmentVariableIsSet("VELDMARK_BACKLOG_SECONDS")
+        ? qMax(5, qEnvironmentVariableIntValue("VELDMARK_BACKLOG_SECONDS"))
+        : 40;
+    for (auto _ : state) {
+        pabxsim::SimOptions o;
+        o.linkPath =
+            QDir::tempPath() + QStringLiteral("/veldmark-backlog-ketra-%1").arg(QCoreApplication::applicationPid());
+        pabxsim::SimRunner sim(o);
+        QProcess server;
+        const quint16 port = pabxsim::FreeLoopbackPort();
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!sim.Start()
+            || !pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), o.linkPath,
+                                            port)) {
+            state.SkipWithError("server or exchange did not come up");
+            return;
+        }
+        benchserver::BlockingClient client;
+        bool logged = client.Connect(port);
+        client.Send(MSG_SERVER_COMMAND, "*IDCL*ADMIN#");
+        for (int i = 0; i < 20 && logged && client.Ask("*PWDP*7482#", 2000) != "*PRIMARY#"; ++i)
+            logged = i < 19;
+        if (!logged) {
+            pabxsim::StopServerProcess(server);
+            sim.Stop();
+            state.SkipWithError("the reading client could not log in");
+            return;
+        }
+        const qint64 baseline = ResidentKb(server.processId());
+        qint64 peak = baseline;
+        const QList<pabxsim::ScriptStep> steps = BusyExchange(seconds);
+        std::vector<std::unique_ptr<StuckPeer>> peers;
+        std::vector<double> roundTrips;
+        int unanswered = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nextSample = 0;
+        int next = 0;
+        while (clock.elapsed() < seconds * 1000LL) {
+            // They come a few at a time, as fast as the server takes them.
+            for (int k = 0; k < 16 && int(peers.size()) < count; ++k)
+                peers.push_back(std::make_unique<StuckPeer>(port, Hello(false, int(peers.size()))));
+            while (next < steps.size() && steps[next].atMs <= clock.elapsed())
+                pabxsim::ApplyStep(sim, steps[next++]);
+            if (clock.elapsed() >= nextSample) {
+                nextSample += 250;
+                peak = std::max(peak, ResidentKb(server.processId()));
+            }
+            QElapsedTimer t;
+            t.start();
+            if (client.Ask("*340#", 5000).isEmpty())
+                ++unanswered;
+            else
+                roundTrips.push_back(double(t.nsecsElapsed()) / 1e3);
+            QThread::msleep(20);
+        }
+        peak = std::max(peak, ResidentKb(server.processId()));
+        const int cutOff = int(std::count_if(peers.begin(), peers.end(), [](const auto &p) { return p->Closed(); }));
+        peers.clear();
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 5000) {
+            client.Ask("*340#", 2000);
+            QThread::msleep(50);
+        }
+        const qint64 afterClose = ResidentKb(server.processId());
+        const bool ok = server.state() == QProcess::Running;
+        client.socket.abort();
+        pabxsim::StopServerProcess(server);
+        sim.Stop();
+        if (!ok) {
+            state.SkipWithError("the server ended");
+            return;
+        }
+        state.counters["clients"] = count;
+        state.counters["seconds"] = seconds;
+        state.counters["baseline_rss_mb"] = double(baseline) / 1024;
+        state.counters["peak_rss_mb"] = double(peak) / 1024;
+        state.counters["after_close_rss_mb"] = double(afterClose) / 1024;
+        state.counters["cut_off"] = cutOff;
+        state.counters["median_us"] = Quantile(roundTrips, 0.5);
+        state.counters["p99_us"] = Quantile(roundTrips, 0.99);
+        state.counters["unanswered"] = unanswered;
+    }
+}
+BENCHMARK(BM_ManyClientsThatDoNotRead)->Arg(150)->Arg(250)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -89,6 +89,17 @@ public:
         pollfd p{m_fd, POLLRDHUP, 0};
         return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     }
+    // Reads at most bytes of what has come into reader, as a slow reader would; how
+    // many it read.
+    int Take(int bytes)
+    {
+        char buf[4096];
+        const ssize_t n = ::recv(m_fd, buf, size_t(qMin(bytes, int(sizeof buf))), 0);
+        if (n <= 0)
+            return 0;
+        reader.Append(buf, int(n));
+        return int(n);
+    }
     // Reads what has come into reader, with room to read at speed from now on; true
     // once the server closed the connection.
     bool Drain()

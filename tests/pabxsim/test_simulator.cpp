@@ -172,6 +172,14 @@ TEST(PabxSimulator, FaultsSilenceCorruptGarbageAndClose)
     EXPECT_FALSE(raw.startsWith('\x7E'));
     EXPECT_TRUE(raw.endsWith(EncodeFrame(1, 1, "*340*1#")));
 
+    const QByteArray statusOn = EncodeFrame(2, 255, QByteArray("\x01\x01", 2));
+    EXPECT_FALSE(f.sim.Input(statusOn).isEmpty());
+    SimFaults noStatus;
+    noStatus.noStatus = true;
+    f.sim.SetFaults(noStatus);
+    EXPECT_TRUE(f.sim.Input(statusOn).isEmpty()) << "the lamp poll gets no answer";
+    EXPECT_EQ(f.ask(1, "*340#").size(), 1) << "texts do";
+
     SimFaults silent;
     silent.silent = true;
     f.sim.SetFaults(silent);
@@ -190,10 +198,11 @@ TEST(SimOptions, ParsesTheCommandLine)
 {
     SimOptions o;
     QString error;
-    ASSERT_TRUE(ParseOptions({"--link", "/tmp/x", "--baud", "115200", "--password", "", "--ext-password", "11=44",
-                              "--no-echo", "--bad-crc-every", "3", "--garbage-every", "4", "--close-after", "9",
-                              "--silent", "--mode", "pabx", "--refuse", "400"},
-                             &o, &error))
+    ASSERT_TRUE(
+        ParseOptions({"--link", "/tmp/x",    "--baud",          "115200", "--password",      "",    "--ext-password",
+                      "11=44",  "--no-echo", "--bad-crc-every", "3",      "--garbage-every", "4",   "--close-after",
+                      "9",      "--silent",  "--mode",          "pabx",   "--refuse",        "400", "--no-status"},
+                     &o, &error))
         << error.toStdString();
     EXPECT_EQ(o.linkPath, "/tmp/x");
     EXPECT_EQ(o.baud, 115200);
@@ -204,6 +213,7 @@ TEST(SimOptions, ParsesTheCommandLine)
     EXPECT_EQ(o.faults.garbageEvery, 4);
     EXPECT_EQ(o.faults.closeAfter, 9);
     EXPECT_TRUE(o.faults.silent);
+    EXPECT_TRUE(o.faults.noStatus);
     EXPECT_EQ(o.faults.refuseCode, "400");
 
     SimOptions d;

@@ -77,8 +77,9 @@ protected:
     {
         link.open = true;
         core.SetLinkState(CServerCore::LinkFramed);
+        // Free on every address, as the core listens.
         QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
         port = probe.serverPort();
         probe.close();
         platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
@@ -128,6 +129,25 @@ protected:
         QByteArray unit = QByteArray("\x03\xFF\xFF\x03", 4) + QByteArray::number(n).rightJustified(26, '0');
         unit.append('\0');
         core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    }
+    // A status dump of 20 devices to the monitors, its number in every device record;
+    // *most: the largest backlog of the first connection meanwhile.
+    void Dump(int number, qint64 *most = nullptr)
+    {
+        core.OpenDump();
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
+        for (int device = 0; device < 20; ++device) {
+            QByteArray status(40, '\0');
+            status[0] = char(device);
+            status.replace(8, 4, QByteArray::number(number).rightJustified(4, '0'));
+            ServerMessage m;
+            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
+            core.SendToMonitors(m);
+            if (most)
+                *most = std::max(*most, server->Unread());
+        }
+        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
+        core.CloseDump();
     }
     void Elapse(qint64 ms)
     {
@@ -236,51 +256,22 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     // Dumps of 20 devices, the dump's number in every device record.
     const int dumps = 300;
     qint64 most = 0;
-    // After each dump: how often the system took bytes from the server's socket, and
-    // the server's clock.
-    auto *socket = server->findChild<QTcpSocket *>();
-    ASSERT_NE(socket, nullptr);
-    int taken = 0;
-    QObject counting;
-    QObject::connect(socket, &QTcpSocket::bytesWritten, &counting, [&taken] { ++taken; });
-    std::vector<int> takenAt;
+    // After each dump, the stuck monitor's clock.
     std::vector<qint64> since;
     for (int d = 0; d < dumps; ++d) {
         host.now += 1000;
-        core.OpenDump();
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_BEGIN));
-        for (int device = 0; device < 20; ++device) {
-            QByteArray status(40, '\0');
-            status[0] = char(device);
-            status.replace(8, 4, QByteArray::number(d).rightJustified(4, '0'));
-            ServerMessage m;
-            ServerMessage::MakeData(MSG_STATUS_DEVICE, status.constData(), 40, &m);
-            core.SendToMonitors(m);
-            most = std::max(most, server->Unread());
-        }
-        core.SendToMonitors(ServerMessage::Empty(MSG_STATUS_END));
-        core.CloseDump();
+        Dump(d, &most);
         ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
-        takenAt.push_back(taken);
         since.push_back(server->UnreadSince());
     }
     const qint64 dumpBytes = 22 * ServerMessage::kRecordSize;
     EXPECT_LE(most, CTcpClientSocket::kOutputBacklog + 2 * dumpBytes + CTcpClientSocket::kSocketWindow);
     EXPECT_GT(server->SupersededDumps(), 0);
     EXPECT_FALSE(server->Overrun());
-    // Superseding is not reading: once started, the clock starts again only after the
-    // system took bytes (a loaded machine takes some late, so when it stops taking is
-    // not assumed).
-    int ranOn = 0;
-    for (size_t d = 1; d < since.size(); ++d) {
-        if (since[d - 1] < 0)
-            continue;
-        if (since[d] == since[d - 1])
-            ranOn += takenAt[d] == takenAt[d - 1];
-        else
-            EXPECT_NE(takenAt[d], takenAt[d - 1]) << "the clock started again at dump " << d << " with nothing taken";
-    }
-    EXPECT_GT(ranOn, 0) << "dumps superseded while the system took nothing";
+    // Superseding is not reading: the clock is the age of the oldest record the peer
+    // has not taken, which stays the first.
+    ASSERT_GE(since.front(), 0);
+    EXPECT_EQ(std::count(since.begin(), since.end(), since.front()), dumps);
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.
@@ -319,6 +310,39 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     EXPECT_EQ(begun + server->SupersededDumps(), dumps);
 }
 
+// A monitor that takes 200 bytes a second of the dumps that come every second: what
+// it has not taken counts wherever it waits (in the system too), so it is cut off once
+// its oldest record is kUnreadMs old, and its lamps are never later than that.
+TEST_F(ConnectionsTest, AMonitorThatReadsSlowlyIsCutOffOnceItsLampsAreABoundedTimeBehind)
+{
+    StuckPeer slow(port, MonitorHello("SLOWLAMPS"));
+    ReadingPeer good;
+    ASSERT_NO_FATAL_FAILURE(
+        TwoClients(slow, good, ServerMessage::Empty(MSG_MONITOR_HELLO), CClientSocket::ModeMonitor));
+    auto *slowServer = server;
+    const qint64 start = host.now;
+    qint64 cutAt = -1;
+    qint64 latest = 0;
+    for (int d = 0; d < 200 && cutAt < 0; ++d) {
+        host.now += 1000;
+        Dump(d);
+        slow.Take(200);
+        ASSERT_TRUE(testsupport::waitFor([&] { return goodServer->Unread() == 0; }));
+        latest = std::max(latest, host.now - slowServer->UnreadSince());
+        if (host.timers.contains(CServerCore::TimerConnections))
+            core.OnTimer(CServerCore::TimerConnections);
+        if (core.ClientCount() == 1)
+            cutAt = host.now;
+    }
+    ASSERT_GE(cutAt, 0) << "still connected, " << latest / 1000 << " s behind";
+    EXPECT_LE(cutAt - start, CServerCore::kUnreadMs + 2000);
+    EXPECT_LE(latest, CServerCore::kUnreadMs) << "never later than the bound";
+    EXPECT_EQ(core.Clients().front().get(), goodServer);
+    EXPECT_TRUE(Logged("SLOWLAMPS")) << host.logs.join('\n').toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return slow.Closed(); }));
+    EXPECT_EQ(good.Count(MSG_STATUS_END), int((cutAt - start) / 1000)) << "the reading monitor got every dump";
+}
+
 TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersStay)
 {
     ReadingPeer existing;
@@ -345,26 +369,77 @@ TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersS
     EXPECT_TRUE(testsupport::waitFor([&] { return existing.Count(MSG_SERVER_COMMAND) > 0; }));
 }
 
-TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsItsClients)
+// A connection from a loopback address of its own (127.0.0.n), which sends first
+// (nothing when empty) and reads nothing until asked. Its port, left waiting after it
+// closes, does not keep another test's server from listening on it.
+std::unique_ptr<QTcpSocket> ConnectFrom(const QString &address, quint16 port, const QByteArray &first = {})
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->bind(QHostAddress(address), 0, QAbstractSocket::ReuseAddressHint))
+        return nullptr;
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!socket->waitForConnected(5000))
+        return nullptr;
+    if (!first.isEmpty()) {
+        socket->write(first);
+        socket->flush();
+    }
+    return socket;
+}
+
+// Connections held by count sockets from the addresses in turn (each sends first);
+// returns when the core has them all.
+struct Holders {
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    // Reset, so no port of theirs stays waiting.
+    ~Holders()
+    {
+        const linger reset{1, 0};
+        for (auto &s : sockets) {
+            if (s->socketDescriptor() >= 0)
+                ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            s->abort();
+        }
+    }
+    bool Fill(CServerCore &core, quint16 port, int count, const QStringList &addresses, const QByteArray &first,
+              FakeHost *host = nullptr, int stepMs = 0)
+    {
+        const int before = core.ClientCount();
+        for (int k = 0; k < count; ++k) {
+            // A few at a time, so the listening socket's backlog never overflows.
+            if (k % 16 == 0) {
+                if (!testsupport::waitFor([&] { return core.ClientCount() == before + k; }))
+                    return false;
+                if (host)
+                    host->now += stepMs;
+            }
+            sockets.push_back(ConnectFrom(addresses[k % addresses.size()], port, first));
+            if (!sockets.back())
+                return false;
+        }
+        return testsupport::waitFor([&] {
+            return core.ClientCount() == before + count
+                && std::all_of(core.Clients().begin(), core.Clients().end(),
+                               [&](const auto &c) { return first.isEmpty() || c->SentWholeRecord(); });
+        });
+    }
+    int Closed() const
+    {
+        return int(std::count_if(sockets.begin(), sockets.end(),
+                                 [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; }));
+    }
+};
+
+TEST_F(ConnectionsTest, AFullServerRefusesWithBusyWhenEveryIdIsHeldByClientsThatSpokeAndSaysSoOncePerEpisode)
 {
     ReadingPeer existing;
     ASSERT_TRUE(existing.Connect(port));
     existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
     ASSERT_TRUE(Connection(1));
-    std::vector<std::unique_ptr<QTcpSocket>> holders;
-    auto fill = [&] {
-        // A few at a time, so the listening socket's backlog never overflows.
-        while (int(holders.size()) + 1 < CServerCore::kMaxClientId) {
-            holders.push_back(std::make_unique<QTcpSocket>());
-            holders.back()->connectToHost(QHostAddress::LocalHost, port);
-            if (!holders.back()->waitForConnected(5000))
-                return false;
-            const int expected = int(holders.size()) + 1;
-            if (holders.size() % 16 == 0 && !testsupport::waitFor([&] { return core.ClientCount() == expected; }))
-                return false;
-        }
-        return testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId; });
-    };
+    // Four addresses, none past its share.
+    const QStringList addresses = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    const QByteArray hello = Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*HOLDER#").Encode();
+    Holders holders;
     auto refused = [&] {
         ReadingPeer late;
         if (!late.Connect(port))
@@ -376,7 +451,7 @@ TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsIt
     const QString full = "Tutti i 254 collegamenti dei client sono occupati";
     auto fullLogs = [&] { return host.logs.filter(full).size(); };
 
-    ASSERT_TRUE(fill());
+    ASSERT_TRUE(holders.Fill(core, port, CServerCore::kMaxClientId - 1, addresses, hello));
     EXPECT_TRUE(host.notices.isEmpty());
     EXPECT_TRUE(refused());
     EXPECT_TRUE(refused());
@@ -385,21 +460,151 @@ TEST_F(ConnectionsTest, AFullServerRefusesWithBusySaysSoOncePerEpisodeAndKeepsIt
     ASSERT_EQ(host.notices.size(), 1);
     EXPECT_TRUE(host.notices[0].startsWith(full));
     EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+    EXPECT_EQ(holders.Closed(), 0);
 
     // The connected clients go on.
     existing.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
     EXPECT_TRUE(testsupport::waitFor([&] { return existing.Count(MSG_SERVER_COMMAND) > 0; }));
 
     // An id comes free: the notice goes, a new client is taken; full again, said again.
-    holders.pop_back();
+    holders.sockets.back()->abort();
+    holders.sockets.pop_back();
     ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == CServerCore::kMaxClientId - 1; }));
     ASSERT_EQ(host.notices.size(), 2);
     EXPECT_TRUE(host.notices[1].isEmpty());
-    ASSERT_TRUE(fill());
+    ASSERT_TRUE(holders.Fill(core, port, 1, {addresses.first()}, hello));
     EXPECT_TRUE(refused());
     EXPECT_TRUE(refused());
     EXPECT_EQ(fullLogs(), 2);
     EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+}
+
+// Connections that said nothing, or one address holding most of the ids, do not keep a
+// real client out: it takes the place of the oldest silent connection, then of one of
+// that address's; a newcomer from that address is refused.
+TEST_F(ConnectionsTest, ANewcomerTakesThePlaceOfTheOldestSilentConnectionThenOfAnAddressHoldingMoreThanItsShare)
+{
+    ReadingPeer existing;
+    ASSERT_TRUE(existing.Connect(port));
+    existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
+    ASSERT_TRUE(Connection(1));
+    Holders silent;
+    ASSERT_TRUE(silent.Fill(core, port, CServerCore::kMaxClientId - 1, {"127.0.0.2"}, {}, &host, 1000));
+    auto newcomer = [&](const QString &from, int n) {
+        auto peer =
+            ConnectFrom(from, port,
+                        Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NEW" + QByteArray::number(n) + "#").Encode()
+                            + Text(MSG_SERVER_COMMAND, "*PARCL#").Encode());
+        ServerMessageReader reader;
+        QList<ServerMessage> got;
+        testsupport::waitFor([&] {
+            const QByteArray bytes = peer->readAll();
+            reader.Append(bytes.constData(), bytes.size());
+            ServerMessage m;
+            while (reader.Next(&m))
+                got.append(m);
+            return !got.isEmpty() || peer->state() == QAbstractSocket::UnconnectedState;
+        });
+        return std::make_pair(std::move(peer), got.isEmpty() ? 0 : got.first().type);
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> served;
+    for (int n = 0; n < 3; ++n) {
+        auto [peer, first] = newcomer("127.0.0.1", n);
+        EXPECT_EQ(first, MSG_SERVER_COMMAND) << "newcomer " << n << " is answered";
+        ASSERT_TRUE(testsupport::waitFor([&] { return silent.Closed() == n + 1; }));
+        for (int k = 0; k <= n; ++k)
+            EXPECT_EQ(silent.sockets[size_t(k)]->state(), QAbstractSocket::UnconnectedState) << "the oldest first";
+        served.push_back(std::move(peer));
+    }
+    EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+    EXPECT_TRUE(host.logs.filter("Tutti i 254").isEmpty());
+
+    // Every connection has spoken now: 127.0.0.2 holds 250 of the ids.
+    for (auto &s : silent.sockets) {
+        if (s->state() == QAbstractSocket::ConnectedState) {
+            s->write(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*HOLDER#").Encode());
+            s->flush();
+        }
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return std::all_of(core.Clients().begin(), core.Clients().end(),
+                           [](const auto &c) { return c->SentWholeRecord(); });
+    }));
+    const int closedBefore = silent.Closed();
+    auto [peer, first] = newcomer("127.0.0.1", 3);
+    EXPECT_EQ(first, MSG_SERVER_COMMAND);
+    ASSERT_TRUE(testsupport::waitFor([&] { return silent.Closed() == closedBefore + 1; }));
+    EXPECT_EQ(host.logs.filter("il suo indirizzo ha 250 dei 254 collegamenti").size(), 1)
+        << host.logs.join('\n').toStdString();
+    auto [same, refusedAs] = newcomer("127.0.0.2", 4);
+    EXPECT_EQ(refusedAs, MSG_SERVER_BUSY) << "its own address is past its share";
+    EXPECT_EQ(silent.Closed(), closedBefore + 1);
+    EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+}
+
+// What Qt says while it lives: the lines about a socket used after it closed.
+class QtWarnings
+{
+public:
+    QtWarnings()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&QtWarnings::collect);
+    }
+    ~QtWarnings() { qInstallMessageHandler(m_previous); }
+    QStringList Lines() const { return s_lines; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &text) { s_lines.append(text); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+// Connections end every way they can: the peer closes (with and without its records
+// read), the server cuts off a client that does not read, closes one that said
+// nothing, refuses one, and closes them all. No socket is read or written after it closed.
+TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
+{
+    QtWarnings warnings;
+    std::vector<std::unique_ptr<ReadingPeer>> peers;
+    for (int i = 0; i < 20; ++i) {
+        peers.push_back(std::make_unique<ReadingPeer>());
+        ASSERT_TRUE(peers.back()->Connect(port));
+        peers.back()->Send(Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + i) + "#"));
+    }
+    ASSERT_TRUE(Connection(20));
+    // Half leave while their answers and lists are on their way, half after reading them.
+    for (int i = 0; i < 20; ++i) {
+        peers[size_t(i)]->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
+        if (i % 2 == 0)
+            peers[size_t(i)]->socket.abort();
+        else
+            ASSERT_TRUE(testsupport::waitFor([&] { return peers[size_t(i)]->Count(MSG_SERVER_COMMAND) > 0; }));
+        peers[size_t(i)]->socket.disconnectFromHost();
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == 0; }));
+
+    std::vector<std::unique_ptr<StuckPeer>> stuck;
+    for (int i = 0; i < 10; ++i)
+        stuck.push_back(std::make_unique<StuckPeer>(port, ConfigHello("STUCK" + QByteArray::number(i))));
+    StuckPeer silent(port, {});
+    ASSERT_TRUE(Connection(11));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return std::all_of(core.Clients().begin(), core.Clients().end(),
+                           [](const auto &c) { return c->m_identity == "ADMIN" || c->m_name.isEmpty(); });
+    }));
+    server = dynamic_cast<CTcpClientSocket *>(core.Clients().front().get());
+    for (int n = 0; n < 12000 && !server->Overrun(); ++n)
+        CallRecord(n);
+    host.now += CServerCore::kFirstRecordMs;
+    core.OnTimer(CServerCore::TimerConnections);
+    for (auto &p : stuck)
+        EXPECT_TRUE(testsupport::waitFor([&] { return p->Closed(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return silent.Closed(); }));
+    testsupport::waitFor([] { return false; }, 200);
+    core.CloseClients();
+    testsupport::waitFor([] { return false; }, 200);
+    EXPECT_TRUE(warnings.Lines().filter("not open").isEmpty()) << warnings.Lines().join('\n').toStdString();
 }
 
 } // namespace

@@ -103,6 +103,7 @@ public:
         open = !busy;
         return open;
     }
+    bool IsLineLost() const override { return lineLost; }
     int SetMode(int m) override
     {
         ++setModeCalls;
@@ -185,6 +186,7 @@ public:
     void FlashLamp(int control) override { lamps.append(control); }
     void ShowComDialog() override { ++comDialogs; }
     void Log(const QString &text) override { logs.append(text); }
+    void ReturnFreeMemory() override { ++memoryReturns; }
     void ShowNotice(const QString &text) override { notices.append(text); }
 
     QMap<int, int> timers;
@@ -199,4 +201,5 @@ public:
     int comDialogs = 0;
     QStringList logs;
     QStringList notices;
+    int memoryReturns = 0;
 };

@@ -80,6 +80,13 @@ protected:
         c->SetClosed();
         core.OnClientClosed();
     }
+    // The client list's next turn comes.
+    void ListTurn()
+    {
+        host.now += CServerCore::kClientListMs;
+        if (host.timers.contains(CServerCore::TimerClientList))
+            core.OnTimer(CServerCore::TimerClientList);
+    }
 
     FakeLink link;
     FakeHost host;
@@ -478,6 +485,7 @@ TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
     EXPECT_TRUE(a->TextsOfType(MSG_SERVER_COMMAND).isEmpty());
 
     // A remote configuration client is not listed.
+    ListTurn();
     Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
     EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4),
               (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*LMP*LAMP**#", "*INFO*CLIENTCONN*END#"}));
@@ -502,12 +510,15 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
         SCOPED_TRACE((QByteArray::number(c.name.size()) + "/" + QByteArray::number(c.address.size())).toStdString());
         FakeClient *other = Connect();
         Send(other, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*OTHER#"));
+        ListTurn();
         Send(other, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
         FakeClient *a = Connect();
         Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*" + c.name + "#"));
         Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*" + c.address + "#"));
+        ListTurn();
         other->sent.clear();
         Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray(2000, '7') + "#"));
+        ListTurn();
         const QList<QByteArray> expected = {
             "*INFO*CLIENTCONN*START#", "*CFG*OTHER**ADMIN#",
             "*CFG*" + c.listedName + "*" + c.listedAddress + "*" + QByteArray(256, '7') + "#", "*INFO*CLIENTCONN*END#"};
@@ -515,6 +526,63 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
         Close(a);
         Close(other);
     }
+}
+
+// What one client's records make the server send to the others is bounded: the list
+// goes to those that have not had it since it changed, at most every kClientListMs.
+TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAndRepeatsGainNothing)
+{
+    Framed();
+    FakeClient *a = Connect();
+    FakeClient *b = Connect();
+    FakeClient *mon = Connect(CClientSocket::ModeMonitor);
+    auto lists = [](FakeClient *c) {
+        return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#"));
+    };
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1) << "at once when it is due";
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+
+    // Repeated, and long after: it changed nothing, and a and b have it.
+    for (int k = 0; k < 200; ++k) {
+        host.now += 7;
+        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    }
+    EXPECT_EQ(lists(a), 1);
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+
+    // Changes in quick succession go out together when the turn comes.
+    Send(b, Text(MSG_SERVER_COMMAND, "*IDCL*011#"));
+    EXPECT_EQ(lists(a), 2);
+    const int quarter = CServerCore::kClientListMs;
+    host.now += quarter / 5;
+    FakeClient *c = Connect();
+    Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*012#"));
+    Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*LAMP#"));
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Close(b);
+    EXPECT_EQ(lists(a), 2);
+    EXPECT_EQ(lists(c), 0);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    host.now += quarter - quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    const QList<QByteArray> expected = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*LMP*LAMP**#", "*CFG***012#",
+                                        "*INFO*CLIENTCONN*END#"};
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 5), expected);
+    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(lists(a), 3);
+    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+
+    // A newcomer that asks gets the list as it stands; the others have it already.
+    ListTurn();
+    FakeClient *d = Connect(CClientSocket::ModeRemoteConfig);
+    Send(d, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
+    EXPECT_EQ(d->TextsOfType(MSG_INFO_FROM_SERVER), expected);
+    EXPECT_EQ(lists(a), 3);
+    EXPECT_EQ(lists(c), 1);
 }
 
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)
@@ -699,14 +767,48 @@ TEST_F(ServerCoreTest, ReservationStopsThePollAndFramedModeRestartsIt)
     EXPECT_TRUE(link.frames.isEmpty());
 }
 
-TEST_F(ServerCoreTest, UnansweredPollSendsNoConnectToMonitors)
+// An exchange that answers the clients but not the poll keeps its line and the requests
+// on it; the poll stops after "NO_CONNECT". A port that was lost is started afresh once.
+TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsTheLineAfresh)
 {
     Framed();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
     FakeClient *mon = Connect();
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    Send(cfg, Text(MSG_PABX_TEXT, "*340#"));
+    link.log.clear();
+    link.frames.clear();
     for (int k = 0; k < 3; ++k)
         core.OnTimer(13);
     EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT), QList<QByteArray>{"NO_CONNECT"});
+    EXPECT_EQ(link.frames.size(), 2) << "status on asked twice more, then nothing";
+    EXPECT_TRUE(core.LampEngine().IsIdle());
+    EXPECT_FALSE(host.timers.contains(13));
+    EXPECT_FALSE(core.IsWaiting());
+    EXPECT_EQ(link.log, QStringList(link.frames.size(), "frame")) << "nothing flushed, the line kept";
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
+    // The request on its way is answered, and the next ones go out.
+    FromPabx(Frame(1, cfg->GetId(), "*340*1#"));
+    EXPECT_EQ(cfg->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*1#"});
+    Send(cfg, Text(MSG_PABX_TEXT, "*341#"));
+    EXPECT_EQ(link.frames.last(), Frame(1, cfg->GetId(), "*341#"));
+    EXPECT_TRUE(link.raw.isEmpty()) << "no switch to framed mode";
+
+    // A monitor's hello starts the poll again; this time the cable was pulled.
+    Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    ASSERT_FALSE(core.LampEngine().IsIdle());
+    link.lineLost = true;
+    link.log.clear();
+    for (int k = 0; k < 3; ++k)
+        core.OnTimer(13);
+    EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT).size(), 2);
+    EXPECT_EQ(link.log.filter("flush").size(), 1);
+    Elapse(300);
+    EXPECT_EQ(link.log.filter("renew").size(), 1) << "started afresh once";
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
+    link.frames.clear();
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))}) << "the poll goes on";
 }
 
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
@@ -986,6 +1088,84 @@ TEST_F(ServerCoreTest, FileRecordsAreServedInEveryLinkStateAndForgottenWithTheCl
     EXPECT_FALSE(core.FileService().IsWriting(1));
 }
 
+// ---- what all clients together hold ----
+
+// A connection whose backlog the test sets, reported to the core as a real one does.
+class BackloggedClient : public FakeClient
+{
+public:
+    BackloggedClient(CServerCore *core, const QByteArray &name) : m_core(core) { m_name = name; }
+    void Queue(qint64 bytes)
+    {
+        queued += bytes;
+        m_core->BacklogChanged(bytes);
+    }
+    qint64 Queued() const override { return queued; }
+    qint64 Unread() const override { return queued; }
+    bool Overrun() const override { return cut; }
+    void CutOff() override
+    {
+        cut = true;
+        Queue(-queued);
+    }
+    void ShutDown() override
+    {
+        FakeClient::ShutDown();
+        Queue(-queued);
+    }
+    qint64 queued = 0;
+    bool cut = false;
+
+private:
+    CServerCore *m_core;
+};
+
+TEST_F(ServerCoreTest, PastTheBoundForAllClientsTheOneHoldingMostIsCutOffFirstAndTheMemoryGoesBack)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    auto add = [&](const QByteArray &name, qint64 queued) {
+        auto client = std::make_unique<BackloggedClient>(&core, name);
+        BackloggedClient *raw = client.get();
+        EXPECT_TRUE(core.AddClient(std::move(client)));
+        raw->SetMode(CClientSocket::ModeConfig);
+        raw->Queue(queued);
+        return raw;
+    };
+    BackloggedClient *a = add("A", 10 * MiB);
+    BackloggedClient *b = add("B", 30 * MiB);
+    BackloggedClient *c = add("C", 20 * MiB);
+    EXPECT_EQ(core.TotalBacklog(), 60 * MiB);
+    EXPECT_FALSE(a->cut || b->cut || c->cut) << "within the bound";
+    BackloggedClient *d = add("D", 5 * MiB);
+    ASSERT_EQ(core.TotalBacklog(), 35 * MiB) << "past it, the largest went";
+    EXPECT_TRUE(b->cut);
+    EXPECT_FALSE(a->cut || c->cut || d->cut);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerConnections, -1), 0) << "removed on the watch's next pass";
+    EXPECT_EQ(host.logs.filter("Client B disconnesso: 30720 KB in attesa, oltre il limite di 64 MB").size(), 1)
+        << host.logs.join('\n').toStdString();
+    EXPECT_EQ(host.memoryReturns, 0);
+    const int bId = b->GetId();
+    core.OnTimer(CServerCore::TimerConnections);
+    EXPECT_EQ(core.ClientCount(), 3);
+    EXPECT_EQ(core.FindClient(bId), nullptr);
+    EXPECT_EQ(host.logs.size(), 1) << "said once";
+    EXPECT_EQ(host.memoryReturns, 1) << "30 MiB went with it";
+
+    // The one holding most goes, whether it passed the bound or another did.
+    c->Queue(40 * MiB);
+    EXPECT_TRUE(c->cut);
+    EXPECT_FALSE(a->cut || d->cut);
+    a->Queue(30 * MiB);
+    d->Queue(20 * MiB);
+    EXPECT_TRUE(a->cut) << "40 MiB of 65";
+    EXPECT_FALSE(d->cut);
+    EXPECT_EQ(core.TotalBacklog(), 25 * MiB);
+    core.OnTimer(CServerCore::TimerConnections);
+    ASSERT_EQ(core.ClientCount(), 1);
+    EXPECT_EQ(core.Clients().front().get(), d);
+    EXPECT_EQ(host.memoryReturns, 2);
+}
+
 // ---- shutdown ----
 
 TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
@@ -1019,6 +1199,26 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
 
     core.CloseClients();
     EXPECT_EQ(core.ClientCount(), 0);
+}
+
+TEST_F(ServerCoreTest, ShutdownTellsAMonitorInTheMiddleOfADumpAheadOfWhatWaitsBehindIt)
+{
+    Framed();
+    core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+    FakeClient *mon = PolledMonitor();
+    FakeClient *cfg = Connect(CClientSocket::ModeConfig);
+    mon->sent.clear();
+    FromPabx(Frame(2, 255, QByteArray("\x02\x03\x00", 3)));
+    ASSERT_TRUE(core.LampEngine().IsSendingDump());
+    Send(cfg, Text(MSG_MONITORED_TEXT, "*601#"));
+    ASSERT_EQ(mon->HeldCount(), 1);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    ASSERT_TRUE(core.Shutdown());
+    EXPECT_EQ(mon->Types(), (QList<int>{MSG_STATUS_BEGIN, MSG_STATUS_DEVICE, MSG_SERVER_EXIT}));
+    EXPECT_EQ(cfg->Types(), QList<int>{MSG_SERVER_EXIT});
+    FinishDump();
+    EXPECT_EQ(mon->Types().last(), MSG_SERVER_EXIT) << "nothing after the closing record";
 }
 
 TEST_F(ServerCoreTest, ShutdownWithoutClientsDoesNotAsk)

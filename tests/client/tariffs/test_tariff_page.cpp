@@ -357,30 +357,20 @@ TEST_F(TariffPage, NamesTakeOnlyWhatTheFileKeepsAndComeBackWhole)
         {"provider name", P::IDC_PROVIDER_NAME, list(P::IDC_PROVIDERS)},
         {"table name", P::IDC_TABLE_NAME, list(P::IDC_TABLES)},
     };
-    const auto keepsTheRule = [](QLineEdit *field) {
-        userinput::paste(field, "Nord");
-        for (const QString &refused :
-             {QStringLiteral("Łódź Ωmega €"), QStringLiteral("a\u0085b"), QStringLiteral("x\ty")}) {
-            userinput::paste(field, refused);
-            EXPECT_EQ(field->text(), "Nord") << refused.toStdString();
-        }
-        userinput::key(field, Qt::Key_A, Qt::ControlModifier);
-        userinput::type(field, QStringLiteral("Łó\u0090€Ωdź"));
-        EXPECT_EQ(field->text(), QStringLiteral("ó€d"));
-    };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.what);
         auto *edit = item<QLineEdit>(e.id);
         ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
         ASSERT_TRUE(edit->hasFocus());
-        keepsTheRule(edit);
-        // The same when the name is changed in its list.
+        ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(edit));
+        // The same when the name is changed in its list (whose edit ends when it
+        // loses the focus, to a context menu too).
         ASSERT_TRUE(e.list->count() > 0);
         e.list->StartEdit(0);
         CColourListEdit *inList = e.list->Editor();
         ASSERT_NE(inList, nullptr);
         inList->setFocus();
-        keepsTheRule(inList);
+        ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(inList, false));
         inList->End(false);
         drain();
     }

@@ -70,16 +70,7 @@ TEST_F(PocketprogWindow, ANameTakesOnlyWhatItsFileKeepsAndComesBackWhole)
     auto *name = item<QLineEdit>(ids::ext::Name);
     clickOn(name);
     ASSERT_TRUE(name->hasFocus());
-    userinput::paste(name, "Nord");
-    for (const QString &refused :
-         {QStringLiteral("Łódź Ωmega €"), QStringLiteral("a\u0085b"), QStringLiteral("x\ty")}) {
-        userinput::paste(name, refused);
-        ASSERT_NO_FATAL_FAILURE(userinput::contextPaste(name, refused));
-        EXPECT_EQ(name->text(), "Nord") << refused.toStdString();
-    }
-    userinput::key(name, Qt::Key_A, Qt::ControlModifier);
-    userinput::type(name, QStringLiteral("Łó\u0090€Ωdź"));
-    EXPECT_EQ(name->text(), QStringLiteral("ó€d"));
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(name));
 
     const QString kept = QStringLiteral("Città € «Nord»");
     userinput::paste(name, kept);

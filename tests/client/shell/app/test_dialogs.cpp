@@ -421,14 +421,10 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     // refused, such a typed letter dropped.
     dlg->show();
     ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
-    userinput::paste(edit, "*910#");
-    for (const QString &refused : {QStringLiteral("*Ł#"), QStringLiteral("*1\u0085#")}) {
-        userinput::paste(edit, refused);
-        EXPECT_EQ(edit->text(), "*910#") << refused.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(edit));
     userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
     userinput::type(edit, QStringLiteral("*€Ω9#"));
-    EXPECT_EQ(edit->text(), QStringLiteral("*€9#"));
+    EXPECT_EQ(edit->text(), QStringLiteral("*€9#")) << "'*' and '#' are a command's own";
 
     // Sent as typed: no '*' or '#' added, nothing changed.
     edit->setText("a*b 9");

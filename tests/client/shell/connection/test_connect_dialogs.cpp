@@ -222,12 +222,7 @@ TEST_F(ConnectDialogs, TheAddressTakesOnlyWhatTheSettingsFileKeeps)
     dlg->show();
     QLineEdit *address = dlg->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->lineEdit();
     ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(address));
-    userinput::paste(address, "srv");
-    for (const QString &refused : {QStringLiteral("łódź.example"), QStringLiteral("a\u0085b")}) {
-        userinput::paste(address, refused);
-        ASSERT_NO_FATAL_FAILURE(userinput::contextPaste(address, refused));
-        EXPECT_EQ(address->text(), "srv") << refused.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(address));
     userinput::key(address, Qt::Key_A, Qt::ControlModifier);
     userinput::type(address, QStringLiteral("città-ł.lan"));
     EXPECT_EQ(address->text(), QStringLiteral("città-.lan"));

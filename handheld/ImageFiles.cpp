@@ -177,9 +177,12 @@ bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *ima
     }
     // A FIFO or a device of that name is no data file, and is never opened.
     QByteArray bytes;
-    const platform::FileRead read = platform::readRegularFile(path, kImageFileSize, bytes);
+    platform::FileError error;
+    const platform::FileRead read = platform::readRegularFile(path, kImageFileSize, bytes, &error);
     if (read == platform::FileRead::CannotOpen) {
-        warn(QStringLiteral("Cannot open file %1!").arg(name));
+        const QString text =
+            error.reading ? QStringLiteral("Cannot read file %1: %2!") : QStringLiteral("Cannot open file %1: %2!");
+        warn(text.arg(name, platform::SystemReason(error.code)));
         return false;
     }
     if (read != platform::FileRead::Ok || !FileBytesToImage(bytes, image)) {

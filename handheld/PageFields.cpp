@@ -3,6 +3,7 @@
 #include "handheld/DataImage.h"
 #include "handheld/PageIds.h"
 #include "handheld/PageTable.h"
+#include "platform/core/Codec.h"
 
 #include <cstring>
 
@@ -45,10 +46,7 @@ QString ReadText(const uint8_t *record, const Field &f)
     const uint8_t *p = record + f.offset;
     if (f.kind == FieldKind::Digits)
         return img::UnpackDigits(p, 2 * f.size);
-    int n = 0;
-    while (n < f.size && p[n] != 0)
-        ++n;
-    return QString::fromLatin1(reinterpret_cast<const char *>(p), n);
+    return platform::fromCp1252Field(reinterpret_cast<const char *>(p), f.size);
 }
 
 void WriteText(uint8_t *record, const Field &f, const QString &text)
@@ -59,7 +57,7 @@ void WriteText(uint8_t *record, const Field &f, const QString &text)
         return;
     }
     std::memset(p, 0, size_t(f.size));
-    const QByteArray bytes = text.left(f.size).toLatin1();
+    const QByteArray bytes = platform::toCp1252(text.left(f.size));
     std::memcpy(p, bytes.constData(), size_t(bytes.size()));
 }
 

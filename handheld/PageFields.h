@@ -84,7 +84,7 @@ void WriteShown(uint8_t *record, const Field &f, int shown);
 // Digits and Text fields. Digits: all the digits the field holds (4 or 26).
 QString ReadText(const uint8_t *record, const Field &f);
 // Digits: packed into the whole field, 0xFF behind them. Text: the field is cleared,
-// then filled with the first characters, one byte each.
+// then filled with the first characters, one Windows-1252 byte each.
 void WriteText(uint8_t *record, const Field &f, const QString &text);
 // The characters an edit box of the field accepts.
 int MaxChars(const Field &f);

@@ -281,9 +281,10 @@ bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryCh
 bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table)
 {
     QByteArray data;
-    const platform::FileRead read = platform::readRegularFile(path, LccFile::kMaxFileSize, data);
+    platform::FileError error;
+    const platform::FileRead read = platform::readRegularFile(path, LccFile::kMaxFileSize, data, &error);
     if (read == platform::FileRead::CannotOpen) {
-        LcrMessages::Warn(QStringLiteral("Impossibile aprire il file %1."), {QDir::toNativeSeparators(path)});
+        LcrMessages::CannotRead(path, error);
         return false;
     }
     CLcrDocument loaded;

@@ -3,7 +3,6 @@
 #include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
-#include "platform/core/Codec.h"
 
 namespace {
 IniFile::Header header()
@@ -27,13 +26,14 @@ int CLcrIniFile::Read()
     if (IniFile::read(path, header(), &records) != IniFile::LoadStatus::Ok)
         return 0;
     for (const IniFile::Record &r : records) {
-        if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy && r.tag != kTagLastFolder)
+        if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy && r.tag != kTagLastFolder
+            && r.tag != kTagLastFolderUtf8)
             continue;
         bool ok = false;
-        const QString text = IniFile::toText(r, &ok);
+        const QString text = r.tag == kTagLastFolderUtf8 ? IniFile::toUtf8Text(r, &ok) : IniFile::toText(r, &ok);
         if (!ok || r.value.size() > kMaxValue)
             continue; // a text without its NUL or longer than the field is not taken
-        if (r.tag == kTagLastFolder) {
+        if (r.tag == kTagLastFolder || r.tag == kTagLastFolderUtf8) {
             if (text.indexOf(u'=') > 0)
                 lastFolders.insert(text.left(text.indexOf(u'=')), text.mid(text.indexOf(u'=') + 1));
             continue;
@@ -48,10 +48,10 @@ int CLcrIniFile::Write()
     QList<IniFile::Record> records = {IniFile::textRecord(kTagLanguage, language),
                                       IniFile::textRecord(kTagLanguageCopy, languageCopy)};
     for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f) {
-        // A folder the record cannot carry whole is not kept.
+        // A folder longer than a record is not kept.
         const QString text = f.key() + u'=' + f.value();
-        if (IniFile::fitsText(text, kMaxValue - 1) && platform::fromCp1252(platform::toCp1252(text)) == text)
-            records.append(IniFile::textRecord(kTagLastFolder, text));
+        if (IniFile::fitsPath(text, kMaxValue - 1))
+            records.append(IniFile::pathRecord(kTagLastFolder, kTagLastFolderUtf8, text));
     }
     return IniFile::write(path, header(), records) ? 1 : 0;
 }

@@ -13,6 +13,8 @@ public:
     static constexpr quint16 kTagLanguage = 10;
     static constexpr quint16 kTagLanguageCopy = 11;
     static constexpr quint16 kTagLastFolder = 13; // one record per kind of file: "kind=folder"
+    // The same, in UTF-8, for a folder Windows-1252 cannot keep (IniFile::pathRecord).
+    static constexpr quint16 kTagLastFolderUtf8 = 14;
     // Longest value a record may carry, its NUL included.
     static constexpr int kMaxValue = 256;
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QStringList>
@@ -49,6 +50,11 @@ bool Ask(const QString &italianFormat, const QStringList &args)
 {
     return platform::MessageBox(format(italianFormat, args), CLocale::Tr(kTitle),
                                 platform::MB_YESNO | platform::MB_ICONEXCLAMATION) == platform::IDYES;
+}
+
+void CannotRead(const QString &path, const platform::FileError &error)
+{
+    platform::MessageBox(platform::CannotReadText(path, error), CLocale::Tr(kTitle), platform::MB_ICONEXCLAMATION);
 }
 
 void CannotWrite(const QString &path)

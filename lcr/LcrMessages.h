@@ -3,12 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+struct FileError;
+}
+
 namespace LcrMessages {
 
 // "Messaggio per l'utente", exclamation icon.
 void Warn(const QString &italianFormat, const QStringList &args = {});
 // Yes/No question in the same box; true for Yes.
 bool Ask(const QString &italianFormat, const QStringList &args = {});
+// The file could not be opened or read: the system's reason.
+void CannotRead(const QString &path, const platform::FileError &error);
 void CannotWrite(const QString &path);
 
 } // namespace LcrMessages

@@ -4,7 +4,9 @@
 #include "settings/IniFile.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
+#include "platform/core/Locale.h"
 
+#include <QDir>
 #include <QFile>
 #include <cstring>
 
@@ -18,6 +20,9 @@ enum Tag : quint16 {
 };
 // One record per kind of file: "kind=folder".
 constexpr quint16 TagLastFolder = 31;
+// Paths Windows-1252 cannot keep, in UTF-8 (IniFile::pathRecord): the audio player
+// (its place in the view block is then empty), the header image, a last folder.
+constexpr quint16 TagAudioPlayerUtf8 = 32, TagHeaderImageUtf8 = 33, TagLastFolderUtf8 = 34;
 
 IniFile::Header clientHeader()
 {
@@ -61,16 +66,20 @@ bool CCfgIniFile::SetRememberedLanguage(const QString &v)
 bool CCfgIniFile::SetLastFolder(const QString &kind, const QString &folder)
 {
     const QString text = kind + u'=' + folder;
-    if (kind.isEmpty() || kind.contains(u'=') || !IniFile::fitsText(text)
-        || platform::fromCp1252(platform::toCp1252(text)) != text)
+    if (kind.isEmpty() || kind.contains(u'=') || !IniFile::fitsPath(text))
         return false;
     m_lastFolders.insert(kind, folder);
     return true;
 }
 
+bool CCfgIniFile::CanKeepHeaderImagePath(const QString &path)
+{
+    return IniFile::fitsPath(path);
+}
+
 bool CCfgIniFile::SetHeaderImagePath(const QString &v)
 {
-    if (!IniFile::fitsText(v))
+    if (!CanKeepHeaderImagePath(v))
         return false;
     m_headerImagePath = v;
     return true;
@@ -86,12 +95,30 @@ bool CCfgIniFile::SetServerAddress(const QString &v)
 
 QString CCfgIniFile::GetAudioPlayerPath() const
 {
+    if (!m_audioPlayerUtf8.isEmpty())
+        return m_audioPlayerUtf8;
     return platform::fromCp1252Field(m_view.audioPlayer, sizeof m_view.audioPlayer);
+}
+
+bool CCfgIniFile::CanKeepAudioPlayerPath(const QString &path)
+{
+    return IniFile::needsUtf8(path) ? IniFile::fitsPath(path)
+                                    : IniFile::fitsPath(path, int(sizeof(ViewOptions::audioPlayer)) - 1);
+}
+
+QString CCfgIniFile::CannotKeepPathText(const QString &path)
+{
+    return Loc("Il percorso %1 è troppo lungo per essere conservato nelle impostazioni.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool CCfgIniFile::SetAudioPlayerPath(const QString &path)
 {
-    return platform::toCp1252Field(path, m_view.audioPlayer, sizeof m_view.audioPlayer);
+    if (!CanKeepAudioPlayerPath(path))
+        return false;
+    m_audioPlayerUtf8 = IniFile::needsUtf8(path) ? path : QString();
+    return platform::toCp1252Field(m_audioPlayerUtf8.isEmpty() ? path : QString(), m_view.audioPlayer,
+                                   sizeof m_view.audioPlayer);
 }
 
 QString CCfgIniFile::GetExtensionPrintFilter() const
@@ -155,7 +182,7 @@ int CCfgIniFile::Save()
     QList<IniFile::Record> records = {
         IniFile::textRecord(TagLanguage, m_language),
         IniFile::textRecord(TagRemembered, m_rememberedLanguage),
-        IniFile::textRecord(TagHeaderImage, m_headerImagePath),
+        IniFile::pathRecord(TagHeaderImage, TagHeaderImageUtf8, m_headerImagePath),
         IniFile::textRecord(TagServerAddress, m_serverAddress),
         {TagView, view},
         IniFile::intRecord(TagCompact, compactPrint),
@@ -174,8 +201,10 @@ int CCfgIniFile::Save()
         IniFile::intRecord(TagOfflineMode, offlineMode),
         IniFile::intRecord(TagVoiceArea, voiceAreaSize),
     };
+    if (!m_audioPlayerUtf8.isEmpty())
+        records.append(IniFile::utf8Record(TagAudioPlayerUtf8, m_audioPlayerUtf8));
     for (auto f = m_lastFolders.cbegin(); f != m_lastFolders.cend(); ++f)
-        records.append(IniFile::textRecord(TagLastFolder, f.key() + u'=' + f.value()));
+        records.append(IniFile::pathRecord(TagLastFolder, TagLastFolderUtf8, f.key() + u'=' + f.value()));
     return IniFile::write(m_filePath, h, records) ? 1 : 0;
 }
 
@@ -205,6 +234,11 @@ int CCfgIniFile::Load()
         case TagLastFolder:
             IniFile::toText(r, &ok);
             break;
+        case TagAudioPlayerUtf8:
+        case TagHeaderImageUtf8:
+        case TagLastFolderUtf8:
+            IniFile::toUtf8Text(r, &ok);
+            break;
         case TagView:
             ok = r.value.size() == int(sizeof(ViewOptions))
                  && std::memchr(r.value.constData() + offsetof(ViewOptions, audioPlayer), 0, 260)
@@ -226,15 +260,22 @@ int CCfgIniFile::Load()
         case TagLanguage: m_language = IniFile::toText(r); break;
         case TagRemembered: m_rememberedLanguage = IniFile::toText(r); break;
         case TagHeaderImage: m_headerImagePath = IniFile::toText(r); break;
+        case TagHeaderImageUtf8:
+            m_headerImagePath = IniFile::toUtf8Text(r);
+            break;
         case TagServerAddress: m_serverAddress = IniFile::toText(r); break;
-        case TagLastFolder: {
-            const QString text = IniFile::toText(r);
+        case TagLastFolder:
+        case TagLastFolderUtf8: {
+            const QString text = r.tag == TagLastFolder ? IniFile::toText(r) : IniFile::toUtf8Text(r);
             const qsizetype at = text.indexOf(u'=');
             if (at > 0) // else no folder of any kind
                 m_lastFolders.insert(text.left(at), text.mid(at + 1));
             break;
         }
-        case TagView: std::memcpy(&m_view, r.value.constData(), sizeof m_view); break;
+        case TagView:
+            std::memcpy(&m_view, r.value.constData(), sizeof m_view);
+            m_audioPlayerUtf8.clear(); // unless a record of its own follows
+            break;
         case TagCompact: compactPrint = n; break;
         case TagToPrinter: printToPrinter = n; break;
         case TagToLogFile: printToLogFile = n; break;
@@ -253,6 +294,10 @@ int CCfgIniFile::Load()
         default: break; // another program's or a later version's tag
         }
     }
+    // The player's own record stands for the view block's empty place, wherever it lies.
+    for (const IniFile::Record &r : records)
+        if (r.tag == TagAudioPlayerUtf8)
+            m_audioPlayerUtf8 = IniFile::toUtf8Text(r);
     m_loadError.clear();
     return 1;
 }

@@ -41,12 +41,15 @@ public:
     bool SetRememberedLanguage(const QString &v);
     QString GetPreviousLanguage() const { return m_previousLanguage; }
     void SetPreviousLanguage(const QString &v) { m_previousLanguage = v; }
-    // The folder a kind of file was last picked in (empty when none); a folder the
-    // file cannot carry as its text is not kept.
+    // Paths (the header image, the audio player, the last folders) come back byte for
+    // byte, in Windows-1252 as ever or in a UTF-8 record of their own
+    // (IniFile::pathRecord); one longer than its record is refused.
+    // The folder a kind of file was last picked in (empty when none).
     QString GetLastFolder(const QString &kind) const { return m_lastFolders.value(kind); }
     bool SetLastFolder(const QString &kind, const QString &folder);
     QString GetHeaderImagePath() const { return m_headerImagePath; }
     bool SetHeaderImagePath(const QString &v);
+    static bool CanKeepHeaderImagePath(const QString &path);
     QString GetServerAddress() const { return m_serverAddress; }
     bool SetServerAddress(const QString &v);
 
@@ -59,6 +62,9 @@ public:
     const ViewOptions *GetViewOptions() const { return &m_view; }
     QString GetAudioPlayerPath() const;
     bool SetAudioPlayerPath(const QString &path);
+    static bool CanKeepAudioPlayerPath(const QString &path);
+    // What a page says of a path too long for its record (translated).
+    static QString CannotKeepPathText(const QString &path);
     QString GetExtensionPrintFilter() const;
     bool SetExtensionPrintFilter(const QString &filter);
     QString GetLinePrintFilter() const;
@@ -102,6 +108,7 @@ private:
     QString m_localAddress;
     QString m_loadError;
     ViewOptions m_view{};
+    QString m_audioPlayerUtf8; // the player's path when the view block cannot keep it
 };
 
 // The client's one settings object, built before the configuration model.

@@ -43,6 +43,38 @@ bool fitsText(const QString &text, int maxBytes)
     return platform::toCp1252(text).size() <= maxBytes;
 }
 
+bool needsUtf8(const QString &path)
+{
+    return !platform::hasCp1252Codes(path);
+}
+
+bool fitsPath(const QString &path, int maxBytes)
+{
+    return (needsUtf8(path) ? path.toUtf8().size() : platform::toCp1252(path).size()) <= maxBytes;
+}
+
+Record utf8Record(quint16 tag, const QString &text)
+{
+    QByteArray v = text.toUtf8();
+    v.append('\0');
+    return {tag, v};
+}
+
+QString toUtf8Text(const Record &r, bool *ok)
+{
+    const qsizetype nul = r.value.indexOf('\0');
+    const QByteArrayView bytes = QByteArrayView(r.value).first(nul >= 0 ? nul : r.value.size());
+    const QString text = QString::fromUtf8(bytes);
+    if (ok)
+        *ok = nul >= 0 && text.toUtf8() == bytes;
+    return text;
+}
+
+Record pathRecord(quint16 tag, quint16 utf8Tag, const QString &path)
+{
+    return needsUtf8(path) ? utf8Record(utf8Tag, path) : textRecord(tag, path);
+}
+
 static QByteArray headerBytes(const Header &h)
 {
     QByteArray out;

@@ -35,6 +35,20 @@ QString toText(const Record &r, bool *ok = nullptr);
 constexpr int kMaxTextBytes = kMaxValue - 1;
 bool fitsText(const QString &text, int maxBytes = kMaxTextBytes);
 
+// A path (a file name of this system) kept in a settings file comes back byte for
+// byte. One that Windows-1252 keeps whole goes in its record as ever, so every reader
+// of the file reads it; any other goes in UTF-8 into a record of a tag of its own,
+// which a reader that does not know the tag skips (it then has no path). maxBytes:
+// the longest text either record carries, its NUL not counted.
+bool fitsPath(const QString &path, int maxBytes = kMaxTextBytes);
+// Whether the path needs the UTF-8 record.
+bool needsUtf8(const QString &path);
+// The text record of tag, or the UTF-8 record of utf8Tag when the path needs one.
+Record pathRecord(quint16 tag, quint16 utf8Tag, const QString &path);
+Record utf8Record(quint16 tag, const QString &text);
+// The text of a UTF-8 record up to its NUL; ok is false without a NUL or for bytes that are no UTF-8.
+QString toUtf8Text(const Record &r, bool *ok = nullptr);
+
 // Writes the whole file (through a temporary file, so a failed write leaves the old one).
 bool write(const QString &path, const Header &header, const QList<Record> &records);
 // Reads every record; nothing is returned unless every record read is sound.

@@ -54,8 +54,7 @@ void BM_LoadWholeProgramming(benchmark::State &state)
     qsizetype records = 0;
     for (auto _ : state) {
         configfile::Contents contents;
-        bool opened = false;
-        if (configfile::ReadFile(path, model, contents, &opened) != configfile::Check::Ok) {
+        if (configfile::ReadFile(path, model, contents) != configfile::Check::Ok) {
             state.SkipWithError("the file was refused");
             break;
         }

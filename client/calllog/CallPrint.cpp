@@ -1,4 +1,5 @@
 #include "client/calllog/CallPrint.h"
+#include "client/views/FatherClassView.h"
 #include "client/views/PrintElements.h"
 
 #include "platform/core/ProcessWide.h"
@@ -6,6 +7,7 @@
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QFontMetrics>
 #include <QImageReader>
@@ -27,8 +29,8 @@ platform::Hook<PrinterFactory> &factory()
 bool begin(QPainter &p, QPrinter &printer)
 {
     if (!p.begin(&printer)) {
-        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), Loc("Messaggio per l'utente"),
-                             platform::MB_OK);
+        platform::MessageBox(platform::CannotPrintText(), Loc("Messaggio per l'utente"),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;
     }
     p.setBackgroundMode(Qt::TransparentMode);
@@ -231,6 +233,7 @@ bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
     QPainter p;
     if (!begin(p, printer))
         return false;
+    CFatherClassView::TellMissingHeaderPicture(theCfgIniFile());
     DrawCallList(p, rows, [&] { printer.newPage(); });
     p.end();
     return true;

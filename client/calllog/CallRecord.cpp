@@ -479,7 +479,7 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv)
             break;
         }
     }
-    result.accepted = true;
+    result.fileRead = true;
     if (first < 0) {
         result.error = Loc("Il file non ha la riga del titolo di un log chiamate: non è stato letto.");
         return result;
@@ -529,13 +529,13 @@ ImportResult ReadCallFile(const QString &path, bool csv)
 {
     // A call log file is text; far beyond any log's size it is something else.
     QByteArray bytes;
-    const platform::FileRead read = platform::readRegularFile(path, kMaxCallFileSize, bytes);
-    if (read == platform::FileRead::CannotOpen)
-        return {};
+    platform::FileError error;
+    const platform::FileRead read = platform::readRegularFile(path, kMaxCallFileSize, bytes, &error);
     if (read != platform::FileRead::Ok) {
         ImportResult r;
-        r.accepted = true;
-        r.error = read == platform::FileRead::NotAFile ? Loc("Tipo di file errato") : Loc("Il file è troppo grande.");
+        r.error = read == platform::FileRead::CannotOpen ? platform::CannotReadText(path, error)
+            : read == platform::FileRead::NotAFile       ? Loc("Tipo di file errato")
+                                                         : Loc("Il file è troppo grande.");
         return r;
     }
     return ReadCallText(bytes, csv);

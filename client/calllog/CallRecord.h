@@ -85,9 +85,9 @@ bool WriteTextFile(const QString &path, const QStringList &lines);
 // prefix; then every further non-empty line must be a sound call, or nothing is read.
 // In CSV a line of empty fields is empty, and the title is its first field.
 struct ImportResult {
-    bool accepted = false; // the file could be opened (else nothing is said)
+    bool fileRead = false; // its bytes were read: the text decided (else the file could not be)
     bool ok = false;       // every line read
-    QString error;         // why not (translated): no title, the first bad line and field
+    QString error;         // why not (translated): the system's reason, no title, the first bad line and field
     QList<CallLogEntry> entries;
 };
 constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;

@@ -796,7 +796,7 @@ void CPageGestioneTrafficoTelefonico::ExportCalls()
     request.save = true;
     request.defaultExtension = QStringLiteral("csv");
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log||")
-                         .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"));
+                         .arg(Loc("Valori separati da virgola"), Loc("Log chiamate telefoniche"));
     request.kind = QStringLiteral("calls");
     request.parent = this;
     const QString path = platform::GetFileName(request);
@@ -815,7 +815,7 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
 {
     platform::FileDialogRequest request;
     request.filter = QStringLiteral("%1 (*.csv)|*.csv|%2 (*.log)|*.log|%3 (*.*)|*.*||")
-                         .arg(Loc("Comma Separated Values"), Loc("Log chiamate telefoniche"), Loc("tutti i file"));
+                         .arg(Loc("Valori separati da virgola"), Loc("Log chiamate telefoniche"), Loc("tutti i file"));
     request.kind = QStringLiteral("calls");
     request.parent = this;
     const QString path = platform::GetFileName(request);
@@ -826,10 +826,8 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
 bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QString &upperExtension)
 {
     const calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"));
-    if (!result.accepted)
-        return false;
     if (!result.ok) {
-        // Nothing listed changes for a file with a bad line.
+        // Nothing listed changes for a file that could not be read or has a bad line.
         userMessage(result.error, platform::MB_ICONEXCLAMATION);
         return false;
     }

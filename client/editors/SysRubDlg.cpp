@@ -255,10 +255,11 @@ void CSysRubDlg::OnOpen()
         return;
     WaitCursor wait;
     QByteArray bytes;
+    platform::FileError error;
     const platform::FileRead read = platform::readRegularFile(
-        path, RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords, bytes);
+        path, RubFile::kHeaderSize + qint64(RubFile::kRecordSize) * RubFile::kMaxRecords, bytes, &error);
     if (read == platform::FileRead::CannotOpen) {
-        CEditorPage::UserMessageText(Loc("Impossibile aprire il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        CEditorPage::UserMessageText(platform::CannotReadText(path, error), platform::MB_ICONEXCLAMATION);
         return;
     }
     QList<RubFile::Record> records;

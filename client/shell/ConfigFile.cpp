@@ -169,15 +169,15 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out)
     return Check::Ok;
 }
 
-Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, bool *opened)
+Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error)
 {
     out = Contents{};
     const qint64 largest = kHeaderSize + qint64(model.GetParamVector().size()) * kRecordSize;
     QByteArray bytes;
-    const platform::FileRead read = platform::readRegularFile(path, largest, bytes);
-    if (opened)
-        *opened = read != platform::FileRead::CannotOpen;
-    if (read == platform::FileRead::CannotOpen || read == platform::FileRead::NotAFile)
+    const platform::FileRead read = platform::readRegularFile(path, largest, bytes, error);
+    if (read == platform::FileRead::CannotOpen)
+        return Check::Unreadable;
+    if (read == platform::FileRead::NotAFile)
         return Check::Foreign;
     if (read == platform::FileRead::TooLarge) {
         // Only as much as the largest file was read: its header says which refusal.

@@ -10,6 +10,10 @@
 
 class CConfigModel;
 
+namespace platform {
+struct FileError;
+}
+
 namespace net {
 
 namespace configfile {
@@ -32,6 +36,7 @@ enum class Check {
     Foreign,        // not a saved configuration (short header, header text not empty)
     OtherExtension, // saved for another extension, or not readable by this session
     Damaged,        // cut, oversized, or a record that is no command of this model
+    Unreadable,     // the file could not be opened or read: FileError says why
 };
 
 struct Contents {
@@ -44,8 +49,8 @@ struct Contents {
 // Checks the whole file against the model and the session; changes nothing.
 Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
 // Reads the file (refusing one larger than a file of this model can be) and checks it.
-// opened: false when the file could not be read at all.
-Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, bool *opened);
+// Unreadable: the system's reason in *error.
+Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error = nullptr);
 // The model becomes the factory configuration plus the file's records.
 void Apply(CConfigModel &model, const Contents &contents);
 // Writes the bytes through a temporary file renamed over the target at the end.

@@ -12,6 +12,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/MDIFrame.h"
+#include "platform/widgets/CommandText.h"
 #include "ui_CConnectDlg.h"
 
 #include <QEventLoop>
@@ -73,6 +74,8 @@ CConnectDlg::CConnectDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_uniqu
     const QRegularExpression digits(QStringLiteral("[0-9]*"));
     m_ui->password->setValidator(new QRegularExpressionValidator(digits, m_ui->password));
     m_ui->extension->setValidator(new QRegularExpressionValidator(digits, m_ui->extension));
+    // The settings file keeps the address in Windows-1252.
+    controls::KeepCp1252Text(m_ui->address->lineEdit());
     QObject::connect(m_ui->mainPassword, &QRadioButton::toggled, this, [this] { updatePasswordKind(); });
     QObject::connect(m_ui->extensionPassword, &QRadioButton::toggled, this, [this] { updatePasswordKind(); });
 }

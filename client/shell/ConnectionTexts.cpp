@@ -14,7 +14,12 @@ void SetDialogTitle(platform::Dialog &dialog, const char *italianName)
 
 int UserMessage(const char *italianText, unsigned flags)
 {
-    return platform::MessageBox(Loc(italianText), Loc("Messaggio per l'utente"), flags);
+    return UserMessageText(Loc(italianText), flags);
+}
+
+int UserMessageText(const QString &text, unsigned flags)
+{
+    return platform::MessageBox(text, Loc("Messaggio per l'utente"), flags);
 }
 
 bool SendOrTell(const QString &text, int type)

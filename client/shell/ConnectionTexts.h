@@ -18,6 +18,8 @@ constexpr int kBannerBitmap = 497;
 void SetDialogTitle(platform::Dialog &dialog, const char *italianName);
 // A translated message titled "Messaggio per l'utente".
 int UserMessage(const char *italianText, unsigned flags = platform::MB_OK);
+// A text already translated, in the same box.
+int UserMessageText(const QString &text, unsigned flags = platform::MB_OK);
 // Sends a text to the server; when it cannot go (no link, longer than a record) the
 // user is told, and the caller waits for no answer.
 bool SendOrTell(const QString &text, int type);

@@ -252,6 +252,17 @@ bool CDownloadDlg::AddFileOfKind(int kind, const QString &path)
     if (kind < 1 || kind > 10 || m_state != Idle)
         return false;
     const Kind &k = kKinds[kind - 1];
+    // A file that cannot be opened is no wrong type: the system says why.
+    {
+        QFile probe;
+        platform::FileError error;
+        if (platform::openRegularFile(path, CAudioConverter::kMaxSourceFileBytes, probe, &error)
+            == platform::FileRead::CannotOpen) {
+            platform::MessageBox(platform::CannotReadText(path, error), CLocale::Tr(QStringLiteral("Download")),
+                                 platform::MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
     if (k.slot < 0) {
         if (!CheckFileType(path)) {
             message(QStringLiteral("Tipo di file errato"), platform::MB_ICONEXCLAMATION);
@@ -298,14 +309,8 @@ QString CDownloadDlg::VoiceOutputPath(const QString &source, const QString &type
 bool CDownloadDlg::CheckFileType(const QString &path)
 {
     QFile file;
-    const platform::FileRead opened = platform::openRegularFile(path, kMaxFileBytes, file);
-    if (opened == platform::FileRead::NotAFile || opened == platform::FileRead::TooLarge)
+    if (platform::openRegularFile(path, kMaxFileBytes, file) != platform::FileRead::Ok)
         return false;
-    if (opened != platform::FileRead::Ok) {
-        platform::MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il file %1.")).arg(QFileInfo(path).fileName()),
-                             CLocale::Tr(QStringLiteral("Download")), platform::MB_ICONEXCLAMATION);
-        return false;
-    }
     const QByteArray header = file.read(256);
     const qint64 size = file.size();
     file.close();

@@ -32,6 +32,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -260,12 +261,15 @@ void CMainFrame::OnAudioPlayer()
     // desktop's player for its kind.
     const QString program = theCfgIniFile().GetAudioPlayerPath();
     const QFileInfo info(program);
-    if (!program.isEmpty() && info.isFile() && info.isReadable() && playsWithoutAFile(program)) {
-        if (!QProcess::startDetached(program, {}))
-            platform::MessageBox(CLocale::Tr(QStringLiteral("Il lettore audio %1 non può essere avviato: controllare "
-                                                            "il programma scelto nelle impostazioni."))
-                                     .arg(program),
-                                 CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+    if (!program.isEmpty() && playsWithoutAFile(program)) {
+        const char *problem = nullptr;
+        if (!info.exists())
+            problem = "Il lettore audio %1 non è stato trovato: controllare il programma scelto nelle impostazioni.";
+        else if (!info.isFile() || !info.isReadable() || !QProcess::startDetached(program, {}))
+            problem = "Il lettore audio %1 non può essere avviato: controllare il programma scelto nelle impostazioni.";
+        if (problem)
+            platform::MessageBox(Loc(problem).arg(QDir::toNativeSeparators(program)), Loc("Messaggio per l'utente"),
+                                 platform::MB_ICONEXCLAMATION);
         return;
     }
     platform::FileDialogRequest request;

@@ -16,6 +16,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "settings/Utility.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -60,7 +61,7 @@ platform::FileDialogRequest configFileRequest(bool save, QWidget *parent)
 {
     platform::FileDialogRequest request;
     request.save = save;
-    request.filter = QStringLiteral("%1 (*.lir)|*.lir||").arg(Loc("Lirna configuration file"));
+    request.filter = QStringLiteral("%1 (*.lir)|*.lir||").arg(Loc("File di configurazione Lirna"));
     request.defaultExtension = QStringLiteral("lir");
     request.kind = QStringLiteral("lir");
     request.overwritePrompt = true;
@@ -82,14 +83,16 @@ void loadConfigurationFile(CMainFrame &frame)
         return;
     CConfigModel &model = theConfigModel();
     configfile::Contents contents;
-    bool opened = false;
+    platform::FileError error;
     configfile::Check check;
     {
         WaitCursor wait;
-        check = configfile::ReadFile(path, model, contents, &opened);
+        check = configfile::ReadFile(path, model, contents, &error);
     }
-    if (!opened)
+    if (check == configfile::Check::Unreadable) {
+        UserMessageText(platform::CannotReadText(path, error), platform::MB_ICONEXCLAMATION);
         return;
+    }
     if (check == configfile::Check::Foreign || check == configfile::Check::OtherExtension) {
         UserMessage("Tipo di file errato", platform::MB_ICONEXCLAMATION);
         return;

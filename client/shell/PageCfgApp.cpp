@@ -17,6 +17,15 @@ namespace net {
 namespace {
 // The path and its NUL in the settings' field.
 constexpr int kMaxPlayerPath = int(sizeof(ViewOptions::audioPlayer)) - 1;
+
+// Why the settings cannot keep the path; empty when they can.
+QString refusal(const QString &path)
+{
+    if (CCfgIniFile::CanKeepAudioPlayerPath(path))
+        return {};
+    return path.size() > kMaxPlayerPath ? Loc(platform::ddx::kMaxChars).arg(kMaxPlayerPath)
+                                        : CCfgIniFile::CannotKeepPathText(path);
+}
 } // namespace
 
 CPageCfgApp::CPageCfgApp() : m_ui(std::make_unique<Ui::CPageCfgApp>())
@@ -62,9 +71,8 @@ bool CPageCfgApp::OnCommand(int id)
     request.overwritePrompt = true;
     request.parent = this;
     const QString chosen = platform::GetFileName(request);
-    if (chosen.size() > kMaxPlayerPath) {
-        platform::MessageBox(Loc(platform::ddx::kMaxChars).arg(kMaxPlayerPath), Loc("Messaggio per l'utente"),
-                             platform::MB_ICONEXCLAMATION);
+    if (const QString why = refusal(chosen); !why.isEmpty()) {
+        platform::MessageBox(why, Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
         return true;
     }
     if (!chosen.isEmpty()) {
@@ -72,6 +80,16 @@ bool CPageCfgApp::OnCommand(int id)
         m_ui->playerPath->setText(chosen);
     }
     return true;
+}
+
+void CPageCfgApp::DoDataExchange(platform::DataExchange &dx)
+{
+    // A typed path the settings cannot keep keeps the page open.
+    if (!dx.m_bSaveAndValidate)
+        return;
+    dx.PrepareCtrl(IDC_PATH);
+    if (const QString why = refusal(m_ui->playerPath->text()); !why.isEmpty())
+        dx.Fail(why);
 }
 
 void CPageCfgApp::OnOK()

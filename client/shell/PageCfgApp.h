@@ -24,6 +24,7 @@ public:
     QString GetAudioPlayerPath() const { return m_audioPlayerPath; }
 
     bool OnInitDialog() override;
+    void DoDataExchange(platform::DataExchange &dx) override;
     bool OnCommand(int id) override;
     void OnOK() override;
     void OnHelp() override;

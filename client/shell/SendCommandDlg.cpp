@@ -8,6 +8,7 @@
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/widgets/CommandText.h"
 #include "ui_CSendCommandDlg.h"
 
 #include <QLineEdit>
@@ -21,6 +22,8 @@ CSendCommandDlg::CSendCommandDlg(QWidget *parent) : Dialog(parent), m_ui(std::ma
     // The command goes to the exchange in one frame of the server's; a longer one
     // would be dropped on the way.
     m_ui->command->setMaxLength(ServerMessage::kMaxFramedPayload);
+    // It travels in Windows-1252: a character without a code there would arrive as '?'.
+    controls::KeepCp1252Text(m_ui->command);
 }
 
 CSendCommandDlg::~CSendCommandDlg() = default;

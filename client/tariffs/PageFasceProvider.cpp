@@ -3,6 +3,7 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/ColourListBox.h"
+#include "platform/widgets/CommandText.h"
 #include "platform/widgets/IconButton.h"
 #include "platform/widgets/VirtualKey.h"
 #include "platform/widgets/XListCtrl.h"
@@ -17,6 +18,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CPageFasceProvider.h"
 
@@ -66,7 +68,7 @@ QString askCsvPath(QWidget *parent, bool save, const QString &fileName = {})
     platform::FileDialogRequest request;
     request.save = save;
     request.fileName = fileName;
-    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Comma Separated Values"));
+    request.filter = QStringLiteral("%1 (*.csv)|*.csv||").arg(Loc("Valori separati da virgola"));
     request.defaultExtension = QStringLiteral("csv");
     request.kind = QStringLiteral("provider-csv");
     request.parent = parent;
@@ -222,12 +224,17 @@ void CPageFasceProvider::setupControls()
     m_ui->providerPrefix->setMaxLength(10);
     // Names are kept in the tariff file's fixed fields: a longer one would be cut there
     // and could become another's name. A table's name is also an entry of a table
-    // ("-" + name to exclude it), whose field is shorter.
+    // ("-" + name to exclude it), whose field is shorter. The file keeps them in
+    // Windows-1252, typed here or renamed in their lists.
     constexpr int kProviderName = TariffFile::kProviderNameSize - 1, kTableName = TariffFile::kEntrySize - 2;
     m_ui->providerName->setMaxLength(kProviderName);
     m_ui->providerList->SetEditLimit(kProviderName);
     m_ui->tableName->setMaxLength(kTableName);
     m_ui->tableList->SetEditLimit(kTableName);
+    for (QLineEdit *name : {m_ui->providerName, m_ui->tableName})
+        controls::KeepCp1252Text(name);
+    for (CColourListBox *names : {m_ui->providerList, m_ui->tableList})
+        names->SetEditRule(controls::KeepCp1252Text);
     m_ui->numbers->SetAllowedChars(QStringLiteral("0123456789 ,;:"));
 }
 
@@ -664,7 +671,7 @@ void CPageFasceProvider::print()
         return;
     std::unique_ptr<QPrinter> printer = TariffPrint::DefaultPrinter();
     if (!printer) {
-        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), QString(), platform::MB_OK);
+        TariffMessages::WarnText(platform::CannotPrintText());
         return;
     }
     TariffPrint::Print(m_providers, m_dayNames, *printer);
@@ -691,7 +698,8 @@ void CPageFasceProvider::importProvider()
     if (path.isEmpty())
         return;
     QByteArray data;
-    switch (platform::readRegularFile(path, ProviderCsv::kMaxFileSize, data)) {
+    platform::FileError error;
+    switch (platform::readRegularFile(path, ProviderCsv::kMaxFileSize, data, &error)) {
     case platform::FileRead::Ok:
         break;
     case platform::FileRead::NotAFile:
@@ -701,7 +709,7 @@ void CPageFasceProvider::importProvider()
         TariffMessages::Warn("Il file è troppo grande.");
         return;
     case platform::FileRead::CannotOpen:
-        TariffMessages::CannotOpen(path);
+        TariffMessages::WarnText(platform::CannotReadText(path, error));
         return;
     }
     const ProviderCsv::ImportResult r = ProviderCsv::Import(

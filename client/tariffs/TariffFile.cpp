@@ -266,11 +266,19 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
                    tariffs::ProviderList *list)
 {
     Q_UNUSED(owner);
-    QByteArray data;
-    const platform::FileRead file =
-        list ? platform::readRegularFile(path, TariffFile::kMaxFileSize, data) : platform::FileRead::CannotOpen;
-    if (file == platform::FileRead::CannotOpen)
+    if (!list)
         return -1;
+    QByteArray data;
+    platform::FileError error;
+    const platform::FileRead file = platform::readRegularFile(path, TariffFile::kMaxFileSize, data, &error);
+    if (file == platform::FileRead::CannotOpen) {
+        TariffMessages::WarnText(platform::CannotReadText(path, error));
+        return -1;
+    }
+    if (file == platform::FileRead::TooLarge) {
+        TariffMessages::Warn("Il file è troppo grande.");
+        return -1;
+    }
     TariffFile::Decoded decoded;
     TariffFile::DecodeResult result = TariffFile::DecodeResult::Damaged;
     if (file == platform::FileRead::Ok)

@@ -64,8 +64,9 @@ int WriteTariffFile(const QString &path, const QString &districtPrefix, int conf
 
 // Appends the providers of the file at path to *list and gives the header's district
 // prefix and configured flag. Returns 1 + the number of providers read, or -1 when
-// the file cannot be opened (no message), is not a tariff file ("Tipo di file
-// errato") or is damaged; then *list and the two outputs are untouched.
+// the file cannot be opened or read (the system's reason is said), is too large, is
+// not a tariff file ("Tipo di file errato") or is damaged; then *list and the two
+// outputs are untouched.
 int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix, int *configured,
                    tariffs::ProviderList *list);
 

@@ -49,11 +49,6 @@ void CannotWrite(const QString &path)
     Warn("Impossibile scrivere il file %1.", {QDir::toNativeSeparators(path)});
 }
 
-void CannotOpen(const QString &path)
-{
-    Warn("Impossibile aprire il file %1.", {QDir::toNativeSeparators(path)});
-}
-
 } // namespace TariffMessages
 
 } // namespace net

@@ -20,7 +20,6 @@ void WarnText(const QString &text);
 // Question icon with the given buttons (MB_YESNO, MB_YESNOCANCEL); the button pressed.
 int Ask(const QString &text, unsigned buttons);
 void CannotWrite(const QString &path);
-void CannotOpen(const QString &path);
 
 } // namespace TariffMessages
 

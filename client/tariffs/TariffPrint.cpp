@@ -9,6 +9,7 @@
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -168,7 +169,7 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     printer.setDocName(QStringLiteral("Fasce Provider"));
     platform::DeviceContext dc(&printer);
     if (!dc.IsValid()) {
-        platform::MessageBox(QStringLiteral("Can't create DC in print_loop"), QString(), platform::MB_OK);
+        TariffMessages::WarnText(platform::CannotPrintText());
         return false;
     }
     CPrintReport report;
@@ -176,6 +177,7 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     const QString spool = SpoolPath();
     report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
                        platform::MM_TEXT, spool, &info);
+    CFatherClassView::TellMissingHeaderPicture(theCfgIniFile());
     CFatherClassView::AddPageDecorations(report, theCfgIniFile());
     AddProviders(report, providers, dayNames);
     if (theCfgIniFile().showPageNumber)

@@ -7,9 +7,13 @@
 #include "model/ModelLocale.h"
 #include "settings/Utility.h"
 #include "platform/core/AppMessage.h"
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/ui/DeviceContext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace net {
@@ -103,6 +107,16 @@ void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFil
     }
 }
 
+void CFatherClassView::TellMissingHeaderPicture(const CCfgIniFile &cfg)
+{
+    const QString path = cfg.GetHeaderImagePath();
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return;
+    platform::MessageBox(Loc("L'immagine dell'intestazione %1 non è stata trovata: la stampa prosegue senza.")
+                             .arg(QDir::toNativeSeparators(path)),
+                         Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+}
+
 void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)
 {
     m_printInfo.preview = job.preview;
@@ -111,6 +125,7 @@ void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::Pr
     m_report.BeginReport(0, 0, dc.GetDeviceCaps(platform::HORZRES), dc.GetDeviceCaps(platform::VERTRES), &dc,
                          platform::MM_TEXT, m_spoolPath, &m_printInfo);
     const CCfgIniFile &cfg = theCfgIniFile();
+    TellMissingHeaderPicture(cfg);
     AddPageDecorations(m_report, cfg);
     BuildReport();
     if (cfg.showPageNumber)

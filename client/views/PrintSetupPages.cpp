@@ -2,6 +2,7 @@
 
 #include "platform/widgets/CommandText.h"
 #include "model/ConfigModel.h"
+#include "settings/CfgIniFile.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -88,6 +89,11 @@ void CPrintSetupGeneralPage::DoDataExchange(platform::DataExchange &dx)
     }
     platform::DDX_Text(dx, IDC_LINES_PER_PAGE, m_linesPerPage);
     platform::DDV_MinMaxInt(dx, m_linesPerPage, 1, 60);
+    if (dx.m_bSaveAndValidate) {
+        dx.PrepareCtrl(IDC_PICTURE_PATH);
+        if (const QString path = m_ui->picturePath->text(); !CCfgIniFile::CanKeepHeaderImagePath(path))
+            dx.Fail(CCfgIniFile::CannotKeepPathText(path));
+    }
 }
 
 bool CPrintSetupGeneralPage::OnInitDialog()
@@ -118,12 +124,19 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
     const QString chosen = platform::GetFileName(request);
     if (chosen.isEmpty())
         return true;
+    if (!CCfgIniFile::CanKeepHeaderImagePath(chosen)) {
+        platform::MessageBox(CCfgIniFile::CannotKeepPathText(chosen),
+                             CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
+        return true;
+    }
     QFile picture;
-    const platform::FileRead read = platform::openRegularFile(chosen, kMaxPictureBytes, picture);
-    if (read == platform::FileRead::NotAFile || read == platform::FileRead::TooLarge) {
-        platform::MessageBox(CLocale::Tr(read == platform::FileRead::NotAFile
-                                             ? QStringLiteral("Tipo di file errato")
-                                             : QStringLiteral("Il file è troppo grande.")),
+    platform::FileError error;
+    const platform::FileRead read = platform::openRegularFile(chosen, kMaxPictureBytes, picture, &error);
+    if (read != platform::FileRead::Ok) {
+        platform::MessageBox(read == platform::FileRead::CannotOpen ? platform::CannotReadText(chosen, error)
+                                 : read == platform::FileRead::NotAFile
+                                 ? CLocale::Tr(QStringLiteral("Tipo di file errato"))
+                                 : CLocale::Tr(QStringLiteral("Il file è troppo grande.")),
                              CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "handheld/PageIds.h"
 #include "handheld/windows/PocketprogApp.h"
+#include "platform/widgets/CommandText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,12 +97,15 @@ bool CPageDialog::OnInitDialog()
             w->setFont(m_app.EditFont());
     }
     for (const Field &f : pages::FieldsOf(m_slot)) {
-        if (f.kind == FieldKind::Digits)
+        if (f.kind == FieldKind::Digits) {
             LimitToDigits(f.ctrlId, pages::MaxChars(f));
-        else if (f.kind == FieldKind::Text)
+        } else if (f.kind == FieldKind::Text) {
+            // A name is kept in Windows-1252, in the image and in its file.
             Item<QLineEdit>(f.ctrlId)->setMaxLength(pages::MaxChars(f));
-        else if (f.maxValue > f.minValue)
+            controls::KeepCp1252Text(Item<QLineEdit>(f.ctrlId));
+        } else if (f.maxValue > f.minValue) {
             AddValueLabel(f.ctrlId, f.minValue, f.maxValue);
+        }
     }
     if (QScrollBar *bar = scrollBar()) {
         QSizePolicy sp = bar->sizePolicy();

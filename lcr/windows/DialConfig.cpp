@@ -2,6 +2,7 @@
 #include "lcr/LccFile.h"
 
 #include "platform/widgets/ColourListBox.h"
+#include "platform/widgets/CommandText.h"
 #include "platform/widgets/ListCtrls.h"
 #include "lcr/LcrHelp.h"
 #include "lcr/LcrIniFile.h"
@@ -90,8 +91,9 @@ bool CDialConfig::OnInitDialog()
     // spaces; positions not typed read as '0'.
     m_ui->cost->setInputMask(QStringLiteral("  0") + QLocale().decimalPoint() + QStringLiteral("0000;0"));
     m_ui->prefix->setMaxLength(5);
-    // The .lcc file keeps the name in a fixed field.
+    // The .lcc file keeps the name in a fixed field, in Windows-1252.
     m_ui->name->setMaxLength(LccFile::kNameSize);
+    controls::KeepCp1252Text(m_ui->name);
     // The exchange dials the prefix: digits only, typed or pasted.
     m_ui->prefix->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->prefix));

@@ -12,6 +12,8 @@ QString fromCp1252(QByteArrayView bytes);
 bool isCp1252Printable(QChar c);
 // Characters without a Windows-1252 code become '?'.
 QByteArray toCp1252(const QString &text);
+// Whether every character has a Windows-1252 code: toCp1252 keeps the text whole.
+bool hasCp1252Codes(const QString &text);
 // Text of a fixed field: stops at the first NUL or at the field's end, whichever comes first.
 QString fromCp1252Field(const char *data, qsizetype size);
 // Writes text into a fixed field of size bytes, NUL-terminated and zero-filled.

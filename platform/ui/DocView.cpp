@@ -101,8 +101,12 @@ bool Document::OnOpenDocument(const QString &path)
 {
     // Only a regular file is opened: a FIFO would block the program in open().
     QFile file;
-    if (openRegularFile(path, kMaxFileBytes, file) != FileRead::Ok) {
-        MessageBox(CLocale::Tr(QStringLiteral("Impossibile aprire il documento.")), {}, MB_ICONEXCLAMATION);
+    FileError error;
+    const FileRead opened = openRegularFile(path, kMaxFileBytes, file, &error);
+    if (opened != FileRead::Ok) {
+        MessageBox(opened == FileRead::CannotOpen ? CannotReadText(path, error)
+                                                  : CLocale::Tr(QStringLiteral("Impossibile aprire il documento.")),
+                   {}, MB_ICONEXCLAMATION);
         return false;
     }
     Archive archive(&file, false);
@@ -347,8 +351,10 @@ int View::PrintPages(QPrinter &printer, PrintJob &job)
 {
     job.printer = &printer;
     DeviceContext dc(&printer, job.preview);
-    if (!dc.IsValid())
+    if (!dc.IsValid()) {
+        MessageBox(CannotPrintText(), {}, MB_ICONEXCLAMATION);
         return 0;
+    }
     OnBeginPrinting(dc, job);
     int first = job.minPage, last = job.maxPage;
     // A print dialog's page range narrows the job.

@@ -1,7 +1,9 @@
 #include "platform/ui/PrintDialog.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/ProcessWide.h"
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <cstdio>
 
 namespace platform {
@@ -11,7 +13,29 @@ platform::Hook<PrintDialogHandler> &printHandler()
     static platform::Hook<PrintDialogHandler> hook("SetPrintDialogHandler");
     return hook;
 }
+
+QStringList systemPrinters()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+platform::Hook<InstalledPrinters> &installedPrinters()
+{
+    static platform::Hook<InstalledPrinters> hook("SetInstalledPrinters", systemPrinters);
+    return hook;
+}
 } // namespace
+
+InstalledPrinters SetInstalledPrinters(InstalledPrinters list)
+{
+    return installedPrinters().Set(list ? std::move(list) : InstalledPrinters(systemPrinters));
+}
+
+QString CannotPrintText()
+{
+    return installedPrinters().Get()().isEmpty() ? Loc("Nessuna stampante è installata: non è possibile stampare.")
+                                                 : Loc("La stampante non può essere usata: controllarla e riprovare.");
+}
 
 PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler)
 {

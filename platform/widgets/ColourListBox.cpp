@@ -275,6 +275,8 @@ void CColourListBox::StartEdit(int index)
     m_editor = new CColourListEdit(this, index);
     if (m_editLimit > 0)
         m_editor->setMaxLength(m_editLimit);
+    if (m_editRule)
+        m_editRule(m_editor);
 }
 
 void CColourListBox::finishEdit(int item, bool store, const QString &text)

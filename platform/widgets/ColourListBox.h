@@ -78,6 +78,8 @@ public:
     void StartEdit(int index);
     // The longest text an edit of a line takes (a name kept in a fixed field); 0: no limit.
     void SetEditLimit(int maxChars) { m_editLimit = maxChars; }
+    // The rule an edit of a line keeps, given to each edit as it starts (CommandText.h).
+    void SetEditRule(void (*keep)(QLineEdit *)) { m_editRule = keep; }
     // The line the last edit worked on and the text it had when the edit began.
     int EditedIndex() const { return m_editedIndex; }
     QString EditStartText() const { return m_editStartText; }
@@ -104,4 +106,5 @@ private:
     int m_editedIndex = -1;
     QString m_editStartText;
     int m_editLimit = 0;
+    void (*m_editRule)(QLineEdit *) = nullptr;
 };

@@ -7,25 +7,38 @@
 
 namespace controls {
 namespace {
-class CommandTextValidator : public QValidator
+class TextRuleValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override { return IsCommandText(input) ? Acceptable : Invalid; }
+    TextRuleValidator(bool (*rule)(const QString &), QObject *parent) : QValidator(parent), m_rule(rule) {}
+    State validate(QString &input, int &) const override { return m_rule(input) ? Acceptable : Invalid; }
+
+private:
+    bool (*m_rule)(const QString &);
 };
 } // namespace
 
-bool IsCommandText(const QString &text)
+bool IsCp1252Text(const QString &text)
 {
     for (QChar c : text)
-        if (c == u'*' || c == u'#' || !platform::isCp1252Printable(c))
+        if (!platform::isCp1252Printable(c))
             return false;
     return true;
 }
 
+void KeepCp1252Text(QLineEdit *edit)
+{
+    edit->setValidator(new TextRuleValidator(IsCp1252Text, edit));
+}
+
+bool IsCommandText(const QString &text)
+{
+    return !text.contains(u'*') && !text.contains(u'#') && IsCp1252Text(text);
+}
+
 void KeepCommandText(QLineEdit *edit)
 {
-    edit->setValidator(new CommandTextValidator(edit));
+    edit->setValidator(new TextRuleValidator(IsCommandText, edit));
 }
 
 } // namespace controls

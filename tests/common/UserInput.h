@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -68,6 +69,27 @@ inline void contextPaste(QWidget *control, const QString &text)
     ASSERT_TRUE(pasteItem->isEnabled());
     QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(pasteItem).center());
     QCoreApplication::processEvents();
+}
+
+// A field of text written in Windows-1252, holding the focus: a paste (Ctrl+V, and the
+// context menu unless the field closes when it loses the focus) holding a character
+// that code has no place for, or a control character, leaves it as it was; such
+// characters typed are dropped one by one. The field is left holding "ó€d".
+inline void expectWindows1252Rule(QLineEdit *field, bool contextMenu = true)
+{
+    paste(field, QStringLiteral("Nord"));
+    ASSERT_EQ(field->text(), "Nord");
+    for (const QString &refused :
+         {QStringLiteral("Łódź Ωmega €"), QStringLiteral("a\u0085b"), QStringLiteral("x\ty")}) {
+        paste(field, refused);
+        if (contextMenu) {
+            ASSERT_NO_FATAL_FAILURE(contextPaste(field, refused));
+        }
+        EXPECT_EQ(field->text(), "Nord") << refused.toStdString();
+    }
+    key(field, Qt::Key_A, Qt::ControlModifier);
+    type(field, QStringLiteral("Łó\u0090€Ωdź"));
+    EXPECT_EQ(field->text(), QStringLiteral("ó€d"));
 }
 
 } // namespace userinput

@@ -91,15 +91,24 @@ TEST(LcrIniFile, TitleWithoutRecordsIsAccepted)
     EXPECT_EQ(s.Read(), 1);
 }
 
-TEST(LcrIniFile, KeepsTheFolderOfEachKindOfFile)
+TEST(LcrIniFile, KeepsTheFolderOfEachKindOfFileByteForByte)
 {
+    // A folder Windows-1252 keeps goes in its record as ever; any other in UTF-8, in a
+    // record of its own that a reader of today skips.
     CLcrIniFile s;
-    s.lastFolders.insert("lcc", "/home/u/fasce");
-    s.lastFolders.insert("lcr", QString::fromUtf8("/home/u/Łódź")); // not in the file's characters
+    s.lastFolders.insert("lcc", QString::fromUtf8("/home/u/città"));
+    s.lastFolders.insert("lcr", QString::fromUtf8("/home/u/Łódź ☎/東京"));
+    s.lastFolders.insert("pdf", "/" + QString(300, QChar(0x6771))); // longer than a record: not kept
     ASSERT_EQ(s.Write(), 1);
+    QFile f(s.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    EXPECT_TRUE(data.contains(record(13, QByteArray("lcc=/home/u/citt\xe0") + '\0')));
+    EXPECT_TRUE(data.contains(record(14, QString::fromUtf8("lcr=/home/u/Łódź ☎/東京").toUtf8() + '\0')));
     CLcrIniFile back;
     ASSERT_EQ(back.Read(), 1);
-    EXPECT_EQ(back.lastFolders.value("lcc"), "/home/u/fasce");
-    EXPECT_FALSE(back.lastFolders.contains("lcr"));
+    EXPECT_EQ(back.lastFolders.value("lcc"), QString::fromUtf8("/home/u/città"));
+    EXPECT_EQ(back.lastFolders.value("lcr"), QString::fromUtf8("/home/u/Łódź ☎/東京"));
+    EXPECT_FALSE(back.lastFolders.contains("pdf"));
     EXPECT_EQ(back.language, "Italiano");
 }

@@ -1,9 +1,11 @@
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
+#include "platform/core/Codec.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -123,8 +125,7 @@ TEST(SettingsFile, TheFolderOfEachKindOfFileIsKeptAndOldFilesHaveNone)
     ASSERT_TRUE(a.SetLastFolder("calls", QString::fromUtf8("/home/u/città/log")));
     ASSERT_TRUE(a.SetLastFolder("trf", "/srv/tariffe"));
     ASSERT_TRUE(a.SetLastFolder("trf", "/srv/tariffe/2026")); // the last pick counts
-    // What the record cannot carry whole is not kept: no folder beats a wrong one.
-    EXPECT_FALSE(a.SetLastFolder("lir", QString::fromUtf8("/home/u/Łódź")));
+    // What a record cannot carry is not kept: no folder beats a wrong one.
     EXPECT_FALSE(a.SetLastFolder("lir", "/" + QString(600, 'x')));
     EXPECT_FALSE(a.SetLastFolder("a=b", "/tmp"));
     ASSERT_EQ(a.Save(), 1);
@@ -144,6 +145,76 @@ TEST(SettingsFile, TheFolderOfEachKindOfFileIsKeptAndOldFilesHaveNone)
     EXPECT_EQ(c.serverPort, 2000);
     EXPECT_EQ(c.GetLastFolder("calls"), QString());
     EXPECT_EQ(c.GetLastFolder(""), QString());
+}
+
+TEST(SettingsFile, EveryPathComesBackByteForByteAndOneWindows1252KeepsIsStoredAsEver)
+{
+    // Every path the file keeps: its record as ever, and the UTF-8 record of its own
+    // for a name Windows-1252 has no code for.
+    const struct {
+        const char *what;
+        std::function<bool(CCfgIniFile &, const QString &)> set;
+        std::function<QString(const CCfgIniFile &)> get;
+        std::function<QByteArray(const QString &)> stored; // the record as ever
+        quint16 utf8Tag;
+        QString prefix; // what the record holds before the path
+    } paths[] = {
+        {"audio player",
+         [](CCfgIniFile &c, const QString &p) { return c.SetAudioPlayerPath(p); },
+         [](const CCfgIniFile &c) { return c.GetAudioPlayerPath(); },
+         [](const QString &p) {
+             QByteArray view(300, '\0');
+             qToLittleEndian<qint32>(1, view.data() + 12);
+             qToLittleEndian<qint32>(1, view.data() + 16);
+             const QByteArray bytes = platform::toCp1252(p);
+             view.replace(20, bytes.size(), bytes);
+             return record(11, view);
+         },
+         32,
+         {}},
+        {"header picture",
+         [](CCfgIniFile &c, const QString &p) { return c.SetHeaderImagePath(p); },
+         [](const CCfgIniFile &c) { return c.GetHeaderImagePath(); },
+         [](const QString &p) { return record(23, platform::toCp1252(p) + '\0'); },
+         33,
+         {}},
+        {"last folder", [](CCfgIniFile &c, const QString &p) { return c.SetLastFolder("lir", p); },
+         [](const CCfgIniFile &c) { return c.GetLastFolder("lir"); },
+         [](const QString &p) { return record(31, platform::toCp1252("lir=" + p) + '\0'); }, 34, "lir="},
+    };
+    const QString kept = QString::fromUtf8("/home/u/Città ß/€ x\u0081"); // a C1 code is a byte too
+    const QString wide = QString::fromUtf8("/home/u/Łódź ☎/東京 😀/player.sh");
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.what);
+        CCfgIniFile a;
+        ASSERT_TRUE(p.set(a, kept));
+        ASSERT_EQ(a.Save(), 1);
+        const QByteArray asEver = readAll(a.GetFilePath());
+        EXPECT_TRUE(asEver.contains(p.stored(kept))) << "in Windows-1252, in its record";
+        IniFile::Header h;
+        h.title = QString::fromLatin1(CCfgIniFile::kTitle);
+        QList<IniFile::Record> records;
+        ASSERT_EQ(IniFile::read(a.GetFilePath(), h, &records), IniFile::LoadStatus::Ok);
+        for (const IniFile::Record &r : records)
+            EXPECT_LT(r.tag, 32) << "no record a reader of today does not know";
+        CCfgIniFile b;
+        ASSERT_EQ(b.Load(), 1);
+        EXPECT_EQ(p.get(b), kept);
+
+        ASSERT_TRUE(p.set(a, wide));
+        EXPECT_EQ(p.get(a), wide);
+        ASSERT_EQ(a.Save(), 1);
+        const QByteArray data = readAll(a.GetFilePath());
+        EXPECT_TRUE(data.contains(record(p.utf8Tag, (p.prefix + wide).toUtf8() + '\0')));
+        EXPECT_FALSE(data.contains(platform::toCp1252(wide))) << "never the text with '?'";
+        CCfgIniFile c;
+        ASSERT_EQ(c.Load(), 1);
+        EXPECT_EQ(p.get(c), wide);
+        EXPECT_EQ(QFile::encodeName(p.get(c)), QFile::encodeName(wide)) << "the same name on disk";
+        // Longer than a record carries: refused, the path before stays.
+        EXPECT_FALSE(p.set(c, "/" + QString(300, QChar(0x6771))));
+        EXPECT_EQ(p.get(c), wide);
+    }
 }
 
 TEST(SettingsFile, ReaderSkipsUnknownAndEmptyRecordsAndRaisesSmallVoiceArea)

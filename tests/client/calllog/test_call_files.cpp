@@ -95,7 +95,7 @@ TEST(CallFiles, ExportedFilesReadBack)
 {
     for (bool csv : {true, false}) {
         const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(threeRows(), csv)), csv);
-        ASSERT_TRUE(r.accepted && r.ok) << r.error.toStdString();
+        ASSERT_TRUE(r.fileRead && r.ok) << r.error.toStdString();
         ASSERT_EQ(r.entries.size(), 3);
         const CallLogEntry &a = r.entries[0];
         EXPECT_EQ(a.line, "81");
@@ -168,7 +168,7 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
     };
     for (const Case &c : cases) {
         const calllog::ImportResult r = calllog::ReadCallText((head + c.line + "\n").toLatin1(), true);
-        EXPECT_TRUE(r.accepted);
+        EXPECT_TRUE(r.fileRead);
         EXPECT_FALSE(r.ok) << c.line;
         EXPECT_TRUE(r.entries.isEmpty());
         EXPECT_EQ(r.error, QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.field))
@@ -196,12 +196,12 @@ TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
     };
     for (const auto &c : cases) {
         const calllog::ImportResult r = calllog::ReadCallText(c.text.toLatin1(), c.csv);
-        EXPECT_TRUE(r.accepted) << c.text.toStdString();
+        EXPECT_TRUE(r.fileRead) << c.text.toStdString();
         EXPECT_EQ(r.ok, c.titled) << c.text.toStdString();
         EXPECT_EQ(r.error, c.titled ? QString() : noTitle) << c.text.toStdString();
     }
     QTemporaryDir dir;
-    EXPECT_FALSE(calllog::ReadCallFile(dir.filePath("missing.csv"), true).accepted);
+    EXPECT_FALSE(calllog::ReadCallFile(dir.filePath("missing.csv"), true).fileRead);
 }
 
 TEST(CallFiles, DailyFileIsNamedByTheCallsDate)

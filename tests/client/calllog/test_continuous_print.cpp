@@ -97,6 +97,23 @@ TEST_F(ContinuousPrintTest, AFullPageOfLinesGoesToThePrinterWithoutADialog)
     EXPECT_EQ(page.Rows().size(), 40);
 }
 
+TEST_F(ContinuousPrintTest, WithoutAPrinterInstalledTheUserIsToldAndTheLinesWait)
+{
+    // The system's printer when none is installed: one that cannot begin.
+    theCfgIniFile().printToPrinter = 1;
+    platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
+    CallPrint::SetPrinterFactory([] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        return p;
+    });
+    CStampaContinuaPage page;
+    for (int k = 0; k < 40; ++k)
+        page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60 + k, stamp(2012, 5, 7, 9, k))));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna stampante è installata: non è possibile stampare."});
+    EXPECT_EQ(page.Queue().size(), 40);
+}
+
 TEST_F(ContinuousPrintTest, PrintNowAsksForThePrinterAndKeepsTheQueueWhenCancelled)
 {
     CStampaContinuaPage page;

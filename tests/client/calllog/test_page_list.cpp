@@ -4,6 +4,7 @@
 #include "PageFixture.h"
 #include "client/calllog/StampaContinua.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 #include "tests/common/Snapshot.h"
 #include "settings/CfgIniFile.h"
@@ -187,6 +188,10 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
     big.close();
     testsupport::FifoWatch fifo(dir.filePath("pipe.csv"));
     ASSERT_TRUE(fifo.Made());
+    // A good log the user may not read: the system's reason is said.
+    const QString locked = dir.filePath("chiuso.csv");
+    ASSERT_TRUE(QFile::copy(good.fileName(), locked));
+    testsupport::UnreadableFile unreadable(locked);
     const QStringList before = column(3);
     ASSERT_EQ(before.size(), 5);
 
@@ -197,6 +202,7 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
     } cases[] = {
         {dir.filePath("pipe.csv"), "Tipo di file errato"},
         {big.fileName(), "Il file è troppo grande."},
+        {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
         {good.fileName(), {}},
     };
     for (const auto &c : cases) {

@@ -5,9 +5,11 @@
 #include "EditorsFixture.h"
 #include "client/editors/RubFile.h"
 #include "client/editors/SysRubDlg.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
 #include "tests/common/FileDialogProbe.h"
+#include "tests/common/UnreadableFile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <cerrno>
 
 using namespace net;
 
@@ -397,9 +400,11 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
         dlg.SendCommand(D::IDC_OPEN);
         dlg.SendCommand(IDCANCEL);
     });
-    EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList({QStringLiteral("Impossibile scrivere il file %1.").arg(nextFile),
-                           QStringLiteral("Impossibile aprire il file %1.").arg(nextFile)}));
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList(
+            {QStringLiteral("Impossibile scrivere il file %1.").arg(nextFile),
+             QStringLiteral("Impossibile aprire il file %1: %2.").arg(nextFile, platform::SystemReason(ENOENT))}));
     EXPECT_FALSE(QFile::exists(nextFile));
 
     // An entry that does not fit its field is not cut short: the save is refused whole.
@@ -431,6 +436,18 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
     });
     EXPECT_FALSE(fifo.OpenedForReading());
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
+    EXPECT_EQ(modelBook(), before);
+
+    // A book the user may not read: the system's reason, nothing changes.
+    nextFile = writeFile("locked.rub", "any contents");
+    testsupport::UnreadableFile unreadable(nextFile);
+    testsupport::clearMessageBoxes();
+    runBook([&](D &dlg) {
+        dlg.SendCommand(D::IDC_OPEN);
+        dlg.SendCommand(IDOK);
+    });
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile aprire il file %1: %2.").arg(nextFile, unreadable.Reason())});
     EXPECT_EQ(modelBook(), before);
 }
 

@@ -2,6 +2,7 @@
 // foreign files refused with the caller's providers untouched.
 #include "TariffTestSupport.h"
 #include "client/tariffs/TariffFile.h"
+#include "platform/core/RegularFile.h"
 #include "settings/Utility.h"
 #include "tests/common/TestSupport.h"
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <limits>
 
 using namespace net;
@@ -256,10 +259,14 @@ TEST_F(TariffFileTest, DamagedAndForeignFilesChangeNothing)
 
 TEST_F(TariffFileTest, MissingAndUnwritableFiles)
 {
+    // A file that is gone: the system's reason, nothing read.
     Providers held{alfa()};
     EXPECT_EQ(ReadTariffFile(nullptr, path("missing.trf"), nullptr, nullptr, &held.list), -1);
     EXPECT_EQ(held.list.size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile aprire il file %1: %2.")
+                              .arg(path("missing.trf"), platform::SystemReason(ENOENT))});
+    testsupport::clearMessageBoxes();
 
     // A folder in the way, and a folder that does not exist: reported, nothing written.
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.trf"));

@@ -342,6 +342,66 @@ TEST_F(TariffPage, NamesAreHeldToTheirFileFieldsSoTheyStayApart)
     EXPECT_TRUE(tables.contains(t48)) << tables.join('|').toStdString();
 }
 
+TEST_F(TariffPage, NamesTakeOnlyWhatTheFileKeepsAndComeBackWhole)
+{
+    // The tariff file keeps names in Windows-1252: a paste holding a letter it has no
+    // code for is refused, such a typed letter dropped, in the edits and in the lists.
+    open();
+    page->show();
+    addProvider("Alfa", "1055");
+    const struct {
+        const char *what;
+        int id;
+        CColourListBox *list;
+    } edits[] = {
+        {"provider name", P::IDC_PROVIDER_NAME, list(P::IDC_PROVIDERS)},
+        {"table name", P::IDC_TABLE_NAME, list(P::IDC_TABLES)},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.what);
+        auto *edit = item<QLineEdit>(e.id);
+        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+        ASSERT_TRUE(edit->hasFocus());
+        ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(edit));
+        // The same when the name is changed in its list (whose edit ends when it
+        // loses the focus, to a context menu too).
+        ASSERT_TRUE(e.list->count() > 0);
+        e.list->StartEdit(0);
+        CColourListEdit *inList = e.list->Editor();
+        ASSERT_NE(inList, nullptr);
+        inList->setFocus();
+        ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(inList, false));
+        inList->End(false);
+        drain();
+    }
+
+    // What the fields took is written and read back whole.
+    const QString name = QStringLiteral("Società Œ € «Nord»"), table = QStringLiteral("Città Š ‰");
+    type(P::IDC_PROVIDER_NAME, {});
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(item<QLineEdit>(P::IDC_PROVIDER_NAME)));
+    userinput::paste(item<QLineEdit>(P::IDC_PROVIDER_NAME), name);
+    type(P::IDC_PROVIDER_PREFIX, "1077");
+    click(P::IDC_ADD_PROVIDER);
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(item<QLineEdit>(P::IDC_TABLE_NAME)));
+    userinput::paste(item<QLineEdit>(P::IDC_TABLE_NAME), table);
+    click(P::IDC_ADD_TABLE);
+    const QString file = dir.filePath("nomi.trf");
+    nextFiles << file;
+    click(P::IDC_SAVE);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.contains(QByteArray("Societ\xe0 \x8c \x80 \xabNord\xbb")));
+    EXPECT_TRUE(bytes.contains(QByteArray("Citt\xe0 \x8a \x89")));
+    EXPECT_FALSE(bytes.contains('?'));
+    click(P::IDC_NEW);
+    nextFiles << file;
+    click(P::IDC_OPEN);
+    ASSERT_EQ(page->Providers().size(), 2);
+    EXPECT_EQ(page->Providers()[1]->name, name);
+    EXPECT_EQ(page->Providers()[1]->tables.last()->name, table);
+}
+
 TEST_F(TariffPage, FileCommandsAskBeforeDroppingChanges)
 {
     open();

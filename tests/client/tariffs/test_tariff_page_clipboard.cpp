@@ -10,7 +10,10 @@
 #include "client/tariffs/TariffSheet.h"
 #include "client/tariffs/TariffTransfer.h"
 #include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
+#include "platform/ui/PrintDialog.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 
 #include <QDir>
@@ -121,7 +124,7 @@ TEST_F(TariffClipboard, AProviderGoesOutAsCsvAndComesBack)
     popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
     EXPECT_EQ(lastFileRequest.fileName, "Alfa");
     EXPECT_EQ(lastFileRequest.defaultExtension, "csv");
-    EXPECT_EQ(lastFileRequest.filter, "Comma Separated Values (*.csv)|*.csv||");
+    EXPECT_EQ(lastFileRequest.filter, "Valori separati da virgola (*.csv)|*.csv||");
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), ProviderCsv::Export(*page->Providers()[0]));
@@ -196,7 +199,7 @@ TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDi
         {"trf",
          TariffFile::kMaxFileSize,
          [&] { click(P::IDC_OPEN); },
-         "Il file delle tariffe %1 è danneggiato: i dati delle tariffe non sono stati modificati.",
+         "Il file è troppo grande.", // not damaged: it is no further read
          {"Alfa"}},
         {"csv",
          ProviderCsv::kMaxFileSize,
@@ -213,8 +216,16 @@ TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDi
         ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(road.limit + 1)); // sparse
         big.close();
         const QStringList before = names(page->Providers());
-        for (const auto &[path, message] : {std::pair{fifoPath, QStringLiteral("Tipo di file errato")},
-                                            {big.fileName(), QString(road.tooLarge).replace("%1", big.fileName())}}) {
+        // A good file the user may not read: the system's reason is said.
+        const QString good = dir.filePath(
+            QStringLiteral("%1.%2").arg(road.extension == QLatin1String("trf") ? "tariffe" : "alfa", road.extension));
+        const QString locked = dir.filePath(QStringLiteral("chiuso.%1").arg(road.extension));
+        ASSERT_TRUE(QFile::copy(good, locked));
+        testsupport::UnreadableFile unreadable(locked);
+        for (const auto &[path, message] :
+             {std::pair{fifoPath, QStringLiteral("Tipo di file errato")},
+              {big.fileName(), QString(road.tooLarge)},
+              {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())}}) {
             testsupport::clearMessageBoxes();
             nextFiles << path;
             road.pick();
@@ -223,8 +234,7 @@ TEST_F(TariffClipboard, OnlyRegularFilesOfTheirFormatsSizeAreOpenedFromTheFileDi
         }
         EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
         testsupport::clearMessageBoxes();
-        nextFiles << dir.filePath(
-            QStringLiteral("%1.%2").arg(road.extension == QLatin1String("trf") ? "tariffe" : "alfa", road.extension));
+        nextFiles << good;
         road.pick();
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
         EXPECT_EQ(names(page->Providers()), road.namesAfterAGood);
@@ -294,9 +304,35 @@ TEST_F(TariffClipboard, KnownPlacesAreAddedByName)
 
 TEST_F(TariffClipboard, PrintGoesToTheDefaultPrinterOrSaysItCannot)
 {
+    // No printer installed: said in the program's language. A printer that is there
+    // but cannot be used: said too.
     platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactory([] { return std::unique_ptr<QPrinter>(); });
+    platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
+    const struct {
+        const char *language;
+        const char *noPrinter;
+    } languages[] = {
+        {"Italiano", "Nessuna stampante è installata: non è possibile stampare."},
+        {"Inglese", "No printer is installed: nothing can be printed."},
+        {"Francese", "Aucune imprimante n'est installée : impossible d'imprimer."},
+    };
+    for (const auto &l : languages) {
+        CLocale::SetProgramDefaults(QString::fromLatin1(l.language), QStringLiteral("LocaleCfg.loc"));
+        testsupport::clearMessageBoxes();
+        click(P::IDC_PRINT);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{QString::fromUtf8(l.noPrinter)}) << l.language;
+    }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+    installed.Set([] { return QStringList{"Ufficio"}; });
+    printerFactory.Set([] {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat); // and no file to write: it cannot begin
+        return printer;
+    });
+    testsupport::clearMessageBoxes();
     click(P::IDC_PRINT);
-    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Can't create DC in print_loop"});
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"La stampante non può essere usata: controllarla e riprovare."});
 
     const QString pdf = dir.filePath("page.pdf");
     platform::ScopedHook<&TariffPrint::SetPrinterFactory> printerFactoryHook([&] {

@@ -11,6 +11,7 @@
 #include "platform/ui/TreePropertySheet.h"
 #include "tests/client/views/ReportTestSupport.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 
 #include <QCheckBox>
@@ -101,13 +102,16 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     reporttest::snapshot(sheet, "print-setup-general");
 
     // The picture comes from the file dialog; the rest is typed and chosen.
-    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([](const platform::FileDialogRequest &r) {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("intestazione.jpg");
+    QImage(4, 2, QImage::Format_RGB32).save(picture);
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
         EXPECT_FALSE(r.save);
         EXPECT_TRUE(r.filter.startsWith(QStringLiteral("File immagine (*.bmp;*.jpg;*.gif;*.png;*.tif)|")));
-        return QStringList{QStringLiteral("/srv/immagini/intestazione.jpg")};
+        return QStringList{picture};
     });
     general.Item<QPushButton>(1181)->click();
-    EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), QStringLiteral("/srv/immagini/intestazione.jpg"));
+    EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), picture);
     general.Item<QComboBox>(1398)->setCurrentIndex(1);
     general.Item<QComboBox>(1403)->setCurrentIndex(2);
     general.Item<QCheckBox>(1402)->setChecked(true);
@@ -121,7 +125,7 @@ TEST_F(PrintSetupPages, GeneralPageShowsAndTakesBackItsValues)
     sheet.SendCommand(platform::IDOK);
 
     EXPECT_EQ(sheet.Result(), platform::IDOK);
-    EXPECT_EQ(general.m_picturePath, QStringLiteral("/srv/immagini/intestazione.jpg"));
+    EXPECT_EQ(general.m_picturePath, picture);
     EXPECT_EQ(general.m_pictureAlignment, 1);
     EXPECT_EQ(general.m_headerPages, 2);
     EXPECT_EQ(general.m_pageNumbers, 1);
@@ -145,6 +149,9 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
     QImage logo(4, 2, QImage::Format_RGB32);
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(good));
+    const QString locked = dir.filePath("chiuso.png");
+    ASSERT_TRUE(logo.save(locked));
+    testsupport::UnreadableFile unreadable(locked);
     general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
     show(general);
 
@@ -154,6 +161,7 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
     } cases[] = {
         {fifoPath, "Tipo di file errato"},
         {big.fileName(), "Il file è troppo grande."},
+        {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
         {good, {}},
     };
     for (const auto &c : cases) {

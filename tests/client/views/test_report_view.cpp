@@ -161,7 +161,12 @@ TEST_F(ReportView, UnreadableHeaderPictureLeavesTheHeaderLines)
     theConfigModel().SetParam(118, QStringLiteral("Ketra"));
     CConfigView *view = openConfig();
     int count = 0;
+    testsupport::clearMessageBoxes();
     const auto records = pages(*view, &count);
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList{QStringLiteral("L'immagine dell'intestazione %1 non è stata trovata: la stampa prosegue senza.")
+                        .arg(testsupport::tempRoot() + "/missing.png")});
     EXPECT_EQ(std::count_if(records.begin(), records.end(), [](auto &r) { return r.kind == 1; }), 0);
     const auto headers = boldUnboxed(records);
     ASSERT_EQ(headers.size(), 1u);

@@ -8,6 +8,8 @@
 #include "handheld/ImageFiles.h"
 #include "handheld/windows/LinePages.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
+#include "tests/common/UserInput.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -58,6 +60,37 @@ TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
     EXPECT_EQ(text(ids::ext::Number), QStringLiteral("42")); // the page keeps its record
     click(ids::Back);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal Password, Extension 46"});
+}
+
+TEST_F(PocketprogWindow, ANameTakesOnlyWhatItsFileKeepsAndComesBackWhole)
+{
+    // The image and its file keep a name in Windows-1252: a paste holding a letter it
+    // has no code for is refused, such a typed letter dropped.
+    menu(ID_EXTENSIONS);
+    auto *name = item<QLineEdit>(ids::ext::Name);
+    clickOn(name);
+    ASSERT_TRUE(name->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(name));
+
+    const QString kept = QStringLiteral("Città € «Nord»");
+    userinput::paste(name, kept);
+    click(ids::Back);
+    EXPECT_EQ(bytes(img::extensionOffset(1) + 34, 15),
+              Bytes(std::begin("Citt\xe0 \x80 \xabNord\xbb"), std::end("Citt\xe0 \x80 \xabNord\xbb")));
+    pick(ID_FILE_SAVE);
+    typeOver(ids::file::Name, QStringLiteral("nomi"));
+    press(ids::file::Action);
+    QFile saved(folder + "nomi.kpx");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(QByteArray("Citt\xe0 \x80 \xabNord\xbb")));
+    press(ids::Back);
+    pick(ID_FILE_NEW);
+    pick(ID_FILE_OPEN);
+    typeOver(ids::file::Name, QStringLiteral("nomi"));
+    press(ids::file::Action);
+    menu(ID_EXTENSIONS);
+    EXPECT_EQ(text(ids::ext::Name), kept);
+    EXPECT_TRUE(QFile::remove(folder + "nomi.kpx")); // the folder is the next test's too
 }
 
 TEST_F(PocketprogWindow, ExtensionSubPagesEditTheChosenExtension)
@@ -425,6 +458,17 @@ TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
         EXPECT_EQ(image()[img::kDoorBlock + 2], 10);
     }
     EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+    // A good file the user may not read: the system's reason is said.
+    ASSERT_TRUE(QFile::copy(folder + "cliente1.kpx", folder + "chiuso.kpx"));
+    {
+        testsupport::UnreadableFile unreadable(folder + "chiuso.kpx");
+        testsupport::clearMessageBoxes();
+        typeOver(ids::file::Name, QStringLiteral("chiuso"));
+        press(ids::file::Action);
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Cannot open file chiuso.kpx: %1!").arg(unreadable.Reason())});
+        EXPECT_EQ(image()[img::kDoorBlock + 2], 10);
+    }
     testsupport::clearMessageBoxes();
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
@@ -432,6 +476,7 @@ TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
     EXPECT_EQ(slot(), SlotLogin);
     EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
     QFile::remove(folder + "big.kpx");
+    QFile::remove(folder + "chiuso.kpx");
     QFile::remove(folder + "cliente1.kpx");
 }
 

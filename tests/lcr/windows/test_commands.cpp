@@ -9,6 +9,7 @@
 #include "lcr/windows/Veldmark2LCRApp.h"
 #include "lcr/windows/HtmlPrint.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 
 #include <QDir>
@@ -116,6 +117,19 @@ TEST_F(Commands, OnlyARegularFileOfAnEditorFilesSizeIsOpened)
         EXPECT_TRUE(providerLines().isEmpty()) << path.toStdString();
     }
     EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+
+    // A good file the user may not read: the system's reason is said.
+    const QString locked = files.filePath("chiuso.lcc");
+    ASSERT_TRUE(QFile::copy(files.filePath("tariffe.lcc"), locked));
+    {
+        testsupport::UnreadableFile unreadable(locked);
+        testsupport::clearMessageBoxes();
+        nextFile = locked;
+        command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())});
+        EXPECT_TRUE(providerLines().isEmpty());
+    }
     testsupport::clearMessageBoxes();
     nextFile = files.filePath("tariffe.lcc");
     command(CVeldmark2LCRDlg::ID_FILE_OPEN);

@@ -1,6 +1,7 @@
 // The provider page: providers entered, refused, updated and removed; bands entered,
 // rounded, refused and removed, per day type and category; its language.
 #include "tests/lcr/windows/Fixture.h"
+#include "tests/common/UserInput.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -119,6 +120,31 @@ TEST_F(ProviderPage, TheNameIsHeldToItsFileField)
     QGuiApplication::clipboard()->setText(QString::fromLatin1(longName));
     QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(name->text(), QString::fromLatin1(longName.left(21)));
+}
+
+TEST_F(ProviderPage, TheNameTakesOnlyWhatTheFileKeepsAndComesBackWhole)
+{
+    // The .lcc file keeps the name in Windows-1252: a paste holding a letter it has no
+    // code for is refused, such a typed letter dropped.
+    auto *name = item<QLineEdit>(CDialConfig::IDC_NAME);
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(name));
+    ASSERT_TRUE(name->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(name));
+
+    const QString kept = QStringLiteral("Società Œ € «Nord»");
+    userinput::paste(name, kept);
+    item<QLineEdit>(CDialConfig::IDC_PREFIX)->setText("1055");
+    click(CDialConfig::IDC_INSERT_PROVIDER);
+    nextFile = files.filePath("nomi.lcc");
+    dlg->SendCommand(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    flush();
+    QFile saved(nextFile);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(QByteArray("Societ\xe0 \x8c \x80 \xabNord\xbb")));
+    dlg->SendCommand(CVeldmark2LCRDlg::ID_FILE_NEW);
+    dlg->SendCommand(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    flush();
+    EXPECT_EQ(doc().providers[0].name, kept);
 }
 
 TEST_F(ProviderPage, UpdateTakesTheFieldsButNeverAPrefixInUse)

@@ -9,6 +9,7 @@
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
@@ -24,6 +25,8 @@
 #include <QPrinter>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace platform;
 
@@ -296,11 +299,27 @@ TEST_F(DocViewTest, OnlyARegularFileOpensAsADocument)
     QFile big(dir + "/big.txt"); // sparse, one byte past what a document holds
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(Document::kMaxFileBytes + 1));
     big.close();
-    for (const QString &path : {dir + "/pipe.txt", dir, dir + "/missing.txt", big.fileName()}) {
+    // A file that is there but may not be read, or is gone: the system's reason.
+    QFile locked(dir + "/locked.txt");
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly) && locked.write("text\n") == 5);
+    locked.close();
+    testsupport::UnreadableFile unreadable(locked.fileName());
+    const QString cannotOpen = QStringLiteral("Impossibile aprire il file %1: %2.");
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {dir + "/pipe.txt", "Impossibile aprire il documento."},
+        {dir, "Impossibile aprire il documento."},
+        {big.fileName(), "Impossibile aprire il documento."},
+        {dir + "/missing.txt", cannotOpen.arg(dir + "/missing.txt", platform::SystemReason(ENOENT))},
+        {locked.fileName(), cannotOpen.arg(locked.fileName(), unreadable.Reason())},
+    };
+    for (const auto &c : cases) {
         testsupport::clearMessageBoxes();
-        EXPECT_EQ(tmpl.OpenDocumentFile(path), nullptr) << path.toStdString();
+        EXPECT_EQ(tmpl.OpenDocumentFile(c.path), nullptr) << c.path.toStdString();
         ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-        EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile aprire il documento.");
+        EXPECT_EQ(testsupport::messageBoxes()[0].text, c.message);
     }
     EXPECT_FALSE(fifo.OpenedForReading());
     EXPECT_TRUE(tmpl.GetDocuments().isEmpty());
@@ -354,6 +373,17 @@ TEST_F(DocViewTest, PrintingRunsThePagesTheViewAsksFor)
     job.direct = true;
     EXPECT_EQ(view->PrintPages(printer, job), 1);
     EXPECT_EQ(view->printed, QList<int>{1});
+
+    // A printer the job cannot begin on (the system's own without a printer
+    // installed): said, in words for the user.
+    platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
+    QPrinter none;
+    none.setOutputFormat(QPrinter::PdfFormat); // no file: it cannot begin
+    view->printed.clear();
+    testsupport::clearMessageBoxes();
+    EXPECT_EQ(view->PrintPages(none, job), 0);
+    EXPECT_TRUE(view->printed.isEmpty());
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna stampante è installata: non è possibile stampare."});
 }
 
 TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)

@@ -13,11 +13,15 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/SendCommandDlg.h"
+#include "client/views/PrintSetupPages.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/TreePropertySheet.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -152,6 +156,82 @@ TEST_F(NetApp, ThePlayersPathIsHeldToItsSettingsField)
     EXPECT_EQ(pasted, tooLong.left(259));
     EXPECT_EQ(typed, tooLong.left(259));
     EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), fits);
+}
+
+TEST_F(NetApp, EveryPathOfTheSettingsComesBackByteForByte)
+{
+    // Each path the settings file keeps, picked through its window in folders whose
+    // names Windows-1252 has no code for (and in one it has), saved, read back by a
+    // new settings object: the same name on disk. The player then starts.
+    const QString root = testsupport::tempRoot();
+    const QString player = QStringLiteral("#!/bin/sh\necho started > '%1/played'\n").arg(root);
+    const auto make = [&](const QString &folder, const QString &name, const QByteArray &bytes, bool executable) {
+        EXPECT_TRUE(QDir().mkpath(root + "/" + folder));
+        const QString path = root + "/" + folder + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFile::ExeOwner);
+        return path;
+    };
+    QImage logo(4, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    const struct {
+        const char *what;
+        const char *page; // the settings sheet's page that picks it, or none
+        int browse;
+        std::function<QString()> kept;
+        QString file;
+    } paths[] = {
+        {"audio player", "Applicativo", CPageCfgApp::IDC_BROWSE, [] { return theCfgIniFile().GetAudioPlayerPath(); },
+         make(QStringLiteral("Łódź ☎"), QStringLiteral("lettore 東京.sh"), player.toUtf8(), true)},
+        {"header picture", "Stampe::Generale", CPrintSetupGeneralPage::IDC_BROWSE,
+         [] { return theCfgIniFile().GetHeaderImagePath(); }, make(QStringLiteral("Ωmega"), "logo.png", png, false)},
+        {"header picture kept as ever", "Stampe::Generale", CPrintSetupGeneralPage::IDC_BROWSE,
+         [] { return theCfgIniFile().GetHeaderImagePath(); }, make(QStringLiteral("Città €"), "logo.png", png, false)},
+        {"folder of the configuration files", nullptr, 0,
+         [] { return theCfgIniFile().GetLastFolder("lir") + "/impianto.lir"; },
+         root + QStringLiteral("/Źródło ☎/impianto.lir")},
+    };
+    QDir().mkpath(root + QStringLiteral("/Źródło ☎"));
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.what);
+        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{p.file}; });
+        if (p.page) {
+            Dialog::SetModalResponder([&](Dialog &dlg) {
+                auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+                sheet.SelectItem(sheet.FindItem(QString::fromUtf8(p.page)));
+                auto *page = sheet.GetActivePage();
+                ASSERT_NE(page, nullptr);
+                page->Item<QPushButton>(p.browse)->click();
+                EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+                    << testsupport::messageBoxTexts().join('|').toStdString();
+                sheet.SendCommand(IDOK);
+            });
+            ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+        } else {
+            ASSERT_TRUE(frame->SaveConfiguration());
+        }
+        EXPECT_EQ(p.kept(), p.file);
+        ASSERT_EQ(theCfgIniFile().Save(), 1);
+        const QString file = theCfgIniFile().GetFilePath();
+        theCfgIniFile() = CCfgIniFile();
+        theCfgIniFile().SetFilePath(file);
+        ASSERT_EQ(theCfgIniFile().Load(), 1);
+        EXPECT_EQ(QFile::encodeName(p.kept()), QFile::encodeName(p.file));
+    }
+    SetFileDialogHandler({});
+    ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QFile f(root + "/played");
+        return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "started";
+    }));
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
 TEST_F(NetApp, ChangingTheLanguageRetranslatesTheWholeWindowWithoutReopening)
@@ -336,6 +416,15 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
     EXPECT_FALSE(dlg->Timers().IsSet(CSendCommandDlg::kTimer));
     EXPECT_TRUE(dlg->isVisible()); // the console stays open
+
+    // It travels in Windows-1252: a paste holding a letter it has no code for is
+    // refused, such a typed letter dropped.
+    dlg->show();
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(edit));
+    userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+    userinput::type(edit, QStringLiteral("*€Ω9#"));
+    EXPECT_EQ(edit->text(), QStringLiteral("*€9#")) << "'*' and '#' are a command's own";
 
     // Sent as typed: no '*' or '#' added, nothing changed.
     edit->setText("a*b 9");

@@ -504,10 +504,20 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     EXPECT_TRUE(asked.isEmpty());
     testsupport::clearMessageBoxes();
 
-    // No player, one that is gone, or one that plays only a file it is given: the
-    // user picks a file and the desktop's player for its kind gets it.
+    // A player that is not there (moved, or on a disk not mounted): said, nothing else.
+    theCfgIniFile().SetAudioPlayerPath(root + "/gone");
+    ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Il lettore audio %1 non è stato trovato: controllare il programma scelto "
+                                         "nelle impostazioni.")
+                              .arg(root + "/gone")});
+    EXPECT_TRUE(asked.isEmpty());
+    testsupport::clearMessageBoxes();
+
+    // No player, or one that plays only a file it is given: the user picks a file and
+    // the desktop's player for its kind gets it.
     desktopIs("plays");
-    for (const QString &none : {QString(), root + "/gone", file("aplay", "", true), file("paplay", "", true)}) {
+    for (const QString &none : {QString(), file("aplay", "", true), file("paplay", "", true)}) {
         asked.clear();
         QFile::remove(root + "/opened");
         theCfgIniFile().SetAudioPlayerPath(none);

@@ -65,10 +65,7 @@ protected:
     }
     Check read(const QString &name, configfile::Contents &contents) const
     {
-        bool opened = false;
-        const Check c = configfile::ReadFile(path(name), theConfigModel(), contents, &opened);
-        EXPECT_TRUE(opened);
-        return c;
+        return configfile::ReadFile(path(name), theConfigModel(), contents);
     }
 };
 
@@ -236,8 +233,7 @@ TEST_F(ConfigFileTest, DamagedAndForeignFilesAreRefusedWithTheModelUnchanged)
     for (const auto &c : cases) {
         write("bad.lir", c.bytes);
         configfile::Contents contents;
-        bool opened = false;
-        EXPECT_EQ(configfile::ReadFile(path("bad.lir"), model, contents, &opened), c.expected) << c.name;
+        EXPECT_EQ(configfile::ReadFile(path("bad.lir"), model, contents), c.expected) << c.name;
         EXPECT_TRUE(contents.records.isEmpty()) << c.name;
         EXPECT_EQ(modelState(), before) << c.name;
         EXPECT_EQ(g_configModified, modifiedBefore) << c.name;

@@ -7,6 +7,7 @@
 #include "client/shell/ConnectModeDlg.h"
 #include "client/link/LogTxRxFile.h"
 #include "tests/common/Snapshot.h"
+#include "tests/common/UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -211,6 +212,27 @@ TEST_F(ConnectDialogs, MissingEntriesAreAskedForAndNothingIsSent)
     EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Inserire l'interno", "Inserire l'indirizzo del Server!"}));
     EXPECT_FALSE(theServerLink().IsConnected());
     EXPECT_EQ(dlg->Result(), 0);
+}
+
+TEST_F(ConnectDialogs, TheAddressTakesOnlyWhatTheSettingsFileKeeps)
+{
+    // The settings file keeps the address in Windows-1252: a paste holding a letter it
+    // has no code for is refused, such a typed letter dropped.
+    auto dlg = open(CConnectDlg::ManualSearch);
+    dlg->show();
+    QLineEdit *address = dlg->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->lineEdit();
+    ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(address));
+    ASSERT_NO_FATAL_FAILURE(userinput::expectWindows1252Rule(address));
+    userinput::key(address, Qt::Key_A, Qt::ControlModifier);
+    userinput::type(address, QStringLiteral("città-ł.lan"));
+    EXPECT_EQ(address->text(), QStringLiteral("città-.lan"));
+    // The address is kept as soon as OK is pressed (here no connection follows: the
+    // extension is missing).
+    dlg->Item<QRadioButton>(CConnectDlg::IDC_EXTENSION_PASSWORD)->setChecked(true);
+    dlg->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
+    dlg->SendCommand(platform::IDOK);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Inserire l'interno"});
+    EXPECT_EQ(theCfgIniFile().GetServerAddress(), QStringLiteral("città-.lan"));
 }
 
 TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)

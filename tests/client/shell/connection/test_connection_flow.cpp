@@ -10,9 +10,11 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/TransferDlg.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/Settled.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,6 +265,19 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     EXPECT_EQ(model.GetParam(19).GetValue(), "33") << "the model is as it was";
     EXPECT_EQ(model.GetParam(18).GetValue(), "45");
 
+    // A good copy the user may not read: the system's reason, and nothing loaded.
+    const QString locked = testsupport::tempRoot() + "/locked.lir";
+    ASSERT_TRUE(QFile::copy(path, locked));
+    {
+        testsupport::UnreadableFile unreadable(locked);
+        fileDialogs.Set([locked](const platform::FileDialogRequest &) { return QStringList{locked}; });
+        testsupport::clearMessageBoxes();
+        ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())});
+        EXPECT_EQ(model.GetParam(19).GetValue(), "33");
+    }
+
     // A save that cannot be written says so, and the question before closing keeps the window.
     ASSERT_TRUE(model.SetParam(20, "12"));
     saved("no-such-folder/x.lir");
@@ -280,6 +295,32 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     EXPECT_EQ(model.GetParam(19).GetValue(), factory19) << "as the file holds it";
     EXPECT_EQ(model.GetParam(18).GetValue(), "45");
     EXPECT_EQ(g_configModified, 0);
+}
+
+TEST_F(ConnectionFlow, TheConfigurationFilesFilterSpeaksTheProgramsLanguage)
+{
+    frame->SetFirstStart(false);
+    QString filter;
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs([&](const platform::FileDialogRequest &r) {
+        filter = r.filter;
+        return QStringList();
+    });
+    const struct {
+        const char *language;
+        const char *filter;
+    } languages[] = {
+        {"Italiano", "File di configurazione Lirna (*.lir)|*.lir||"},
+        {"Inglese", "Lirna configuration file (*.lir)|*.lir||"},
+        {"Spagnolo", "Archivo de configuración Lirna (*.lir)|*.lir||"},
+        {"Francese", "Fichier de configuration Lirna (*.lir)|*.lir||"},
+    };
+    for (const auto &l : languages) {
+        CLocale::SetProgramDefaults(QString::fromLatin1(l.language), QStringLiteral("LocaleCfg.loc"));
+        filter.clear();
+        ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+        EXPECT_EQ(filter, QString::fromUtf8(l.filter)) << l.language;
+    }
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }
 
 TEST_F(ConnectionFlow, AFifoNamedLikeASavedConfigurationIsRefusedBeforeItIsOpened)

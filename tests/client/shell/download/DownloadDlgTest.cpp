@@ -15,6 +15,7 @@
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 #include "tests/common/RoundTrip.h"
 #include "tests/common/TestSupport.h"
@@ -310,6 +311,17 @@ TEST_F(DownloadTest, OnlyRegularFilesOfTheirFormatsSizeAreTakenFromTheFileDialog
             EXPECT_EQ(list->topLevelItemCount(), rows);
         }
         EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+        // A good file the user may not read is no wrong type: the system's reason is said.
+        {
+            picked = file(QStringLiteral("locked.%1").arg(road.extension), road.good);
+            testsupport::UnreadableFile unreadable(picked);
+            testsupport::clearMessageBoxes();
+            dlg.SendCommand(road.command);
+            EXPECT_EQ(
+                testsupport::messageBoxTexts(),
+                QStringList{QStringLiteral("Impossibile aprire il file %1: %2.").arg(picked, unreadable.Reason())});
+            EXPECT_EQ(list->topLevelItemCount(), rows);
+        }
         testsupport::clearMessageBoxes();
         picked = file(QStringLiteral("good.%1").arg(road.extension), road.good);
         dlg.SendCommand(road.command);

@@ -80,8 +80,11 @@ public:
     // Listening socket, link state 2 and the search for the exchange, data items,
     // the saving timer.
     void Initialize();
-    // Listens on CHANNELAS of the profile (1000 written back when missing or 0).
+    // Listens on CHANNELAS of the profile (1000 written back when missing or 0). A
+    // port it cannot listen on is said on standard error and in the window's notice
+    // (ListenFailure), and in a box once the start has run.
     bool Listen();
+    QString ListenFailure() const { return m_listenFailure; }
     quint16 ListeningPort() const;
     // Saves, asks when clients are connected (false: the user said no), tells every
     // client and the exchange, waits until that is on the line (briefly) and stops it.
@@ -233,6 +236,7 @@ private:
     CLampEngine m_lamps;
     CFileService m_files;
     QTcpServer *m_listener = nullptr;
+    QString m_listenFailure;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;

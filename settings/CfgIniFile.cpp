@@ -176,7 +176,7 @@ int CCfgIniFile::Save()
     };
     for (auto f = m_lastFolders.cbegin(); f != m_lastFolders.cend(); ++f)
         records.append(IniFile::textRecord(TagLastFolder, f.key() + u'=' + f.value()));
-    return IniFile::write(m_filePath, h, records) ? 1 : 0;
+    return IniFile::write(m_filePath, h, records, &m_saveError) ? 1 : 0;
 }
 
 int CCfgIniFile::Load()

@@ -35,8 +35,9 @@ QString toText(const Record &r, bool *ok = nullptr);
 constexpr int kMaxTextBytes = kMaxValue - 1;
 bool fitsText(const QString &text, int maxBytes = kMaxTextBytes);
 
-// Writes the whole file (through a temporary file, so a failed write leaves the old one).
-bool write(const QString &path, const Header &header, const QList<Record> &records);
+// Writes the whole file (through a temporary file, so a failed write leaves the old one);
+// error gets the system's reason when it fails.
+bool write(const QString &path, const Header &header, const QList<Record> &records, QString *error = nullptr);
 // Reads every record; nothing is returned unless every record read is sound.
 // Fewer than 8 bytes after the last record are no record and are ignored.
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records,

@@ -84,7 +84,7 @@ TEST_F(Translations, EveryTextHasItsTranslationsAndEveryDialogIsPictured)
           "Creazione lista PC in rete", "Ricerca server su", "Rilevato server su", "Inserire l'interno",
           "Inserire l'indirizzo del Server!", "Impossibile sfogliare la rete!",
           "Selezionare il computer al quale è collegato il centralino.",
-          "Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.",
+          "Non è stato possibile connettersi al server: controllare che il server sia stato avviato.",
           "Il file di configurazione è danneggiato: non è stato caricato nulla.",
           "Impossibile salvare la configurazione: il file non è stato scritto.",
           "Il file selezionato è in sola lettura.Selezionare un altro nome di file per il salvataggio!",

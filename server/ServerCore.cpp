@@ -96,10 +96,11 @@ bool CServerCore::Listen()
     }
     // Without a listening socket the server runs on, without clients: it says so on
     // standard error and in its window, with the port and the system's reason.
-    m_listenFailure = CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                                 "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
-                          .arg(port)
-                          .arg(bindFailureReason(quint16(port), m_listener->errorString()));
+    m_listenFailure =
+        CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                                   "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
+            .arg(port)
+            .arg(bindFailureReason(quint16(port), m_listener->errorString()));
     m_host->Log(m_listenFailure);
     m_host->ShowNotice(m_listenFailure);
     return false;

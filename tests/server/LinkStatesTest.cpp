@@ -379,7 +379,8 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
     EXPECT_EQ(core.ListenFailure(), said);
     EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
     EXPECT_EQ(host.notices, QStringList{said});
-    EXPECT_TRUE(testsupport::messageBoxTexts().contains(said)) << testsupport::messageBoxTexts().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::messageBoxTexts().contains(said))
+        << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_TRUE(testsupport::allTranslated({"Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
                                             "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."},
                                            "LocaleServ.loc"));

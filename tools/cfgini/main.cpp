@@ -45,14 +45,16 @@ int main(int argc, char **argv)
         QFile::remove(kept);
         QFile old(path);
         if (!old.copy(kept)) {
-            std::fprintf(stderr, "cfgini: %s is not a sound settings file (%s) and could not be kept as %s (%s); "
-                                 "nothing written\n",
+            std::fprintf(stderr,
+                         "cfgini: %s is not a sound settings file (%s) and could not be kept as %s (%s); "
+                         "nothing written\n",
                          qPrintable(path), qPrintable(cfg.LastLoadError()), qPrintable(kept),
                          qPrintable(old.errorString()));
             return 1;
         }
-        std::fprintf(stderr, "cfgini: %s is not a sound settings file (%s): kept as %s; the new one starts from "
-                             "the defaults\n",
+        std::fprintf(stderr,
+                     "cfgini: %s is not a sound settings file (%s): kept as %s; the new one starts from "
+                     "the defaults\n",
                      qPrintable(path), qPrintable(cfg.LastLoadError()), qPrintable(kept));
     }
     if (!server.isEmpty() && !cfg.SetServerAddress(server)) {

@@ -211,8 +211,8 @@ void Launcher::writeProfiles()
         return fail(error + QStringLiteral("; nothing else is started."));
     // The client connects to this server (its settings file keeps address and port).
     m_cfgini.setProgram(program("cfgini"));
-    m_cfgini.setArguments({QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                           QString::number(m_port)});
+    m_cfgini.setArguments(
+        {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
     m_cfgini.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_cfgini.setStandardOutputFile(QProcess::nullDevice());
     ownSession(m_cfgini);
@@ -297,9 +297,11 @@ void Launcher::startClient()
     m_startTimer.stop();
     m_pollTimer.stop();
     m_phase = Phase::Running;
-    say(stdout, QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
-    say(stdout, QStringLiteral("Veldmark2Net set to connect to 127.0.0.1, port %1 (the exchange's password is 7482).")
-                    .arg(m_port));
+    say(stdout,
+        QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
+    say(stdout,
+        QStringLiteral("Veldmark2Net set to connect to 127.0.0.1, port %1 (the exchange's password is 7482).")
+            .arg(m_port));
     // The client says on its end of a socket pair when a close request was answered
     // and it stays (a socket, so a launcher gone is no signal to it).
     int pair[2];
@@ -333,9 +335,10 @@ void Launcher::startClient()
     m_client.waitForStarted(kStopMs);
     if (clientFd >= 0)
         ::close(clientFd);
-    say(stdout, QStringLiteral("Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C "
-                               "while it asks stops Veldmark2 and the substitute exchange; closing Veldmark2Net "
-                               "stops all three."));
+    say(stdout,
+        QStringLiteral("Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C "
+                       "while it asks stops Veldmark2 and the substitute exchange; closing Veldmark2Net "
+                       "stops all three."));
 }
 
 void Launcher::onClientStatus()
@@ -356,8 +359,9 @@ void Launcher::onClientStatus()
                 askClient();
         } else if (line == "kept" && m_interrupts.ClientAsking()) {
             m_interrupts.ClientKept();
-            say(stderr, QStringLiteral("Veldmark2Net stays open (its question was answered); Ctrl+C asks it again "
-                                       "to close."));
+            say(stderr,
+                QStringLiteral("Veldmark2Net stays open (its question was answered); Ctrl+C asks it again "
+                               "to close."));
         }
     }
 }
@@ -387,8 +391,9 @@ void Launcher::Interrupt()
     }
     switch (m_interrupts.Interrupt(m_clock.elapsed())) {
     case Interrupts::Action::AskClient:
-        say(stderr, QStringLiteral("Asking Veldmark2Net to close (its window asks about unsaved work); Ctrl+C again "
-                                   "at once, while it asks, stops Veldmark2 and the substitute exchange."));
+        say(stderr,
+            QStringLiteral("Asking Veldmark2Net to close (its window asks about unsaved work); Ctrl+C again "
+                           "at once, while it asks, stops Veldmark2 and the substitute exchange."));
         // Until it takes signals as close requests, one would end it unasked.
         if (m_clientReady)
             askClient();
@@ -396,16 +401,18 @@ void Launcher::Interrupt()
             m_requestWaits = true;
         break;
     case Interrupts::Action::StopOthers:
-        say(stderr, QStringLiteral("Stopping Veldmark2 and the substitute exchange. Veldmark2Net keeps its question "
-                                   "open: it ends once answered, and its unsaved work can still be saved to a file."));
+        say(stderr,
+            QStringLiteral("Stopping Veldmark2 and the substitute exchange. Veldmark2Net keeps its question "
+                           "open: it ends once answered, and its unsaved work can still be saved to a file."));
         stopOthers();
         break;
     case Interrupts::Action::Remind:
-        say(stderr, m_interrupts.OthersStopped()
-                        ? QStringLiteral("Veldmark2Net is asking in its window: answer there. It is not ended with "
-                                         "unsaved work.")
-                        : QStringLiteral("Veldmark2Net is asking in its window; Ctrl+C again at once stops Veldmark2 "
-                                         "and the substitute exchange."));
+        say(stderr,
+            m_interrupts.OthersStopped()
+                ? QStringLiteral("Veldmark2Net is asking in its window: answer there. It is not ended with "
+                                 "unsaved work.")
+                : QStringLiteral("Veldmark2Net is asking in its window; Ctrl+C again at once stops Veldmark2 "
+                                 "and the substitute exchange."));
         break;
     }
 }

@@ -91,9 +91,9 @@ private:
     QTimer m_pollTimer;
     QElapsedTimer m_clock;
     Interrupts m_interrupts;
-    bool m_stopping = false; // the server and the exchange are being stopped
-    bool m_clientReady = false;   // it takes a signal as a close request
-    bool m_requestWaits = false;  // a close request waits for it to be ready
+    bool m_stopping = false;     // the server and the exchange are being stopped
+    bool m_clientReady = false;  // it takes a signal as a close request
+    bool m_requestWaits = false; // a close request waits for it to be ready
     int m_statusFd = -1;
     QSocketNotifier *m_statusNotifier = nullptr;
     QByteArray m_status;

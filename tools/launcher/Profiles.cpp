@@ -68,7 +68,7 @@ bool WriteServerProfiles(quint16 port, QString *error)
     {
         platform::Profile server(QStringLiteral("Veldmark2"));
         ok = server.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
-             && server.WriteProfileInt(kSection, QStringLiteral("COMPORT"), 1);
+            && server.WriteProfileInt(kSection, QStringLiteral("COMPORT"), 1);
         if (!ok)
             *error = server.fileName() + QStringLiteral(" could not be written");
     }
@@ -77,7 +77,7 @@ bool WriteServerProfiles(quint16 port, QString *error)
     // The lamp-field monitor finds the running server through its own profile.
     platform::Profile monitor(QStringLiteral("Veldmark2Lamp"));
     ok = monitor.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
-         && monitor.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1"));
+        && monitor.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1"));
     if (!ok)
         *error = monitor.fileName() + QStringLiteral(" could not be written");
     return ok;

@@ -10,9 +10,9 @@
 namespace launcher {
 
 struct TcpEntry {
-    quint16 port = 0;    // local port
+    quint16 port = 0; // local port
     bool listening = false;
-    quint64 inode = 0;   // the socket's inode, as /proc/<pid>/fd names it ("socket:[N]")
+    quint64 inode = 0; // the socket's inode, as /proc/<pid>/fd names it ("socket:[N]")
 };
 
 // The entries of a /proc/net/tcp or tcp6 table's text (its heading line skipped).

@@ -48,15 +48,14 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
 {
     const struct {
         const char *name;
-        int answer;           // to the question a signal brings over the sheet
-        bool sheetStays;      // the sheet is still open, with the typed name, afterwards
-        QStringList asked;    // every box shown, in order
-        bool closes;          // the main window closes
+        int answer;        // to the question a signal brings over the sheet
+        bool sheetStays;   // the sheet is still open, with the typed name, afterwards
+        QStringList asked; // every box shown, in order
+        bool closes;       // the main window closes
     } cases[] = {
-        {"No: the sheet stays with its edits; confirmed, they are unsaved work the next close asks about",
-         IDNO, true, {kAsked, kConfigQuestion}, false},
-        {"Sì: the sheet ends as its Annulla, nothing is left unsaved, the window closes",
-         IDYES, false, {kAsked}, true},
+        {"No: the sheet stays with its edits; confirmed, they are unsaved work the next close asks about", IDNO,
+         true, {kAsked, kConfigQuestion}, false},
+        {"Sì: the sheet ends as its Annulla, nothing is left unsaved, the window closes", IDYES, false, {kAsked}, true},
     };
     // Every extension in the navigator, present or not.
     theConfigModel().SetShowAllDevices(1);

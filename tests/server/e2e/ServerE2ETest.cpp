@@ -186,11 +186,11 @@ TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
                                  .arg(other.serverPort())
                                  .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
     QString err;
-    EXPECT_TRUE(testsupport::waitFor([&] {
+    testsupport::waitFor([&] {
         err += QString::fromLocal8Bit(alone.readAllStandardError());
         return err.contains(expected) || alone.state() == QProcess::NotRunning;
-    }) && err.contains(expected))
-        << err.toStdString();
+    });
+    EXPECT_TRUE(err.contains(expected)) << err.toStdString();
     ::kill(pid_t(alone.processId()), SIGTERM);
     EXPECT_TRUE(alone.waitForFinished(10000));
 }

@@ -29,13 +29,16 @@ TEST(Display, NoDisplayIsSaidWithHowToGetOneAndAnAnsweringOneIsTaken)
         {"", "", "wayland-0", ""},
         {"", QStringLiteral("127.0.0.1:%1").arg(number), "", ""},
         {"xcb", QStringLiteral("127.0.0.1:%1.0").arg(number), "", ""},
-        {"", QStringLiteral("127.0.0.1:%1").arg(silent), "", QStringLiteral("No display answers at DISPLAY=127.0.0.1:%1 (127.0.0.1 port %2").arg(silent).arg(6000 + silent)},
+        {"", QStringLiteral("127.0.0.1:%1").arg(silent), "",
+         QStringLiteral("No display answers at DISPLAY=127.0.0.1:%1 (127.0.0.1 port %2")
+             .arg(silent)
+             .arg(6000 + silent)},
         {"", ":4321", "", "No display answers at DISPLAY=:4321 (/tmp/.X11-unix/X4321: "},
     };
     for (const auto &c : cases) {
         QProcessEnvironment env;
-        for (const auto &[name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
-                                         {"WAYLAND_DISPLAY", c.wayland}})
+        for (const auto &[name, value] :
+             {std::pair{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland}})
             if (!value.isEmpty())
                 env.insert(name, value);
         const QString said = DisplayProblem(env);

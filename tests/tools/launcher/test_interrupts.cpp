@@ -30,13 +30,14 @@ TEST(Interrupts, ASecondOneStopsTheOthersOnlyWhileTheQuestionIsOpenAndAtOnce)
         {"a second one at once while asking: the others stop",
          {{0, false, Action::AskClient}, {again, false, Action::StopOthers}}},
         {"a second one late while still asking: reminded, and one more at once stops",
-         {{0, false, Action::AskClient},
-          {again + 1, false, Action::Remind},
-          {again + 500, false, Action::StopOthers}}},
+         {{0, false, Action::AskClient}, {again + 1, false, Action::Remind}, {again + 500, false, Action::StopOthers}}},
         {"once the others stopped, more only remind",
          {{0, false, Action::AskClient}, {100, false, Action::StopOthers}, {200, false, Action::Remind}}},
         {"the others stopped and the question answered: the next one asks again",
-         {{0, false, Action::AskClient}, {100, false, Action::StopOthers}, {5000, true}, {5100, false, Action::AskClient}}},
+         {{0, false, Action::AskClient},
+          {100, false, Action::StopOthers},
+          {5000, true},
+          {5100, false, Action::AskClient}}},
     };
     for (const auto &c : cases) {
         Interrupts interrupts;

@@ -71,22 +71,24 @@ public:
     void StandInClient()
     {
         const QByteArray dir = QFile::encodeName(m_dir);
-        Replace("Veldmark2Net", "dir='" + dir + "'\n"
-                                "fd=${VELDMARK_CLOSE_STATUS_FD:-}\n"
-                                "asked=0\n"
-                                "trap 'asked=$((asked + 1)); echo $asked >\"$dir/asked\"' TERM\n"
-                                "echo $$ >\"$dir/client.pid\"\n"
-                                "[ -z \"$fd\" ] || echo ready >&\"$fd\"\n"
-                                "while :; do\n"
-                                "  if [ -s \"$dir/answer\" ]; then\n"
-                                "    answer=$(cat \"$dir/answer\"); rm -f \"$dir/answer\"\n"
-                                "    case $answer in\n"
-                                "      kept) [ -z \"$fd\" ] || echo kept >&\"$fd\" ;;\n"
-                                "      close) exit 0 ;;\n"
-                                "    esac\n"
-                                "  fi\n"
-                                "  sleep 0.05\n"
-                                "done\n");
+        Replace("Veldmark2Net",
+                "dir='" + dir
+                    + "'\n"
+                      "fd=${VELDMARK_CLOSE_STATUS_FD:-}\n"
+                      "asked=0\n"
+                      "trap 'asked=$((asked + 1)); echo $asked >\"$dir/asked\"' TERM\n"
+                      "echo $$ >\"$dir/client.pid\"\n"
+                      "[ -z \"$fd\" ] || echo ready >&\"$fd\"\n"
+                      "while :; do\n"
+                      "  if [ -s \"$dir/answer\" ]; then\n"
+                      "    answer=$(cat \"$dir/answer\"); rm -f \"$dir/answer\"\n"
+                      "    case $answer in\n"
+                      "      kept) [ -z \"$fd\" ] || echo kept >&\"$fd\" ;;\n"
+                      "      close) exit 0 ;;\n"
+                      "    esac\n"
+                      "  fi\n"
+                      "  sleep 0.05\n"
+                      "done\n");
     }
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()
@@ -378,9 +380,14 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
          [&](Programs &p, QProcessEnvironment &) {
              p.Replace("Veldmark2",
                        "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
-                       "'" TAKE_PORT "' \"$port\" '" + QFile::encodeName(otherPid) + "' &\n"
-                       "while [ ! -s '" + QFile::encodeName(otherPid) + "' ]; do sleep 0.02; done\n"
-                       "exec '" + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
+                       "'" TAKE_PORT "' \"$port\" '"
+                           + QFile::encodeName(otherPid)
+                           + "' &\n"
+                             "while [ ! -s '"
+                           + QFile::encodeName(otherPid)
+                           + "' ]; do sleep 0.02; done\n"
+                             "exec '"
+                           + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
          },
          "is taken by another program (process "},
         {"cfgini cannot write",
@@ -411,12 +418,12 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString serverProfile = platform::Profile("Veldmark2").fileName();
         const QString monitorProfile = platform::Profile("Veldmark2Lamp").fileName();
         const QString settings = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config/CFGIniFile.cfg";
-        const QByteArray serverBytes = "; by hand\r\n[CONFIGURATION]\r\nCOMPORT=2\r\nCHANNELAS=" +
-                                       QByteArray::number(port) + "\r\nMAXFILESMB=12\r\n";
+        const QByteArray serverBytes = "; by hand\r\n[CONFIGURATION]\r\nCOMPORT=2\r\nCHANNELAS="
+            + QByteArray::number(port) + "\r\nMAXFILESMB=12\r\n";
         writeFile(serverProfile, serverBytes);
         QFile::remove(monitorProfile);
-        const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir() ||
-                                      !QFileInfo::exists(QFileInfo(settings).absolutePath());
+        const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir()
+            || !QFileInfo::exists(QFileInfo(settings).absolutePath());
         if (settingsPossible)
             writeFile(settings, "\x01\x02 not quite a settings file");
         const QByteArray settingsBytes = readFile(settings);
@@ -453,11 +460,19 @@ TEST_F(RunCommandE2E, ATakenPortIsSaidAndNothingStartsAgainstTheOtherProgram)
     programs.StandInClient();
     const QString otherPid = Folder("other.pid");
     // The other program takes the profile's port, the server then starts and tries it.
-    programs.Replace("Veldmark2", "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
-                                  "echo \"$port\" >'" + QFile::encodeName(Folder("port")) + "'\n"
-                                  "'" TAKE_PORT "' \"$port\" '" + QFile::encodeName(otherPid) + "' &\n"
-                                  "while [ ! -s '" + QFile::encodeName(otherPid) + "' ]; do sleep 0.02; done\n"
-                                  "exec '" + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
+    programs.Replace("Veldmark2",
+                     "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                     "echo \"$port\" >'"
+                         + QFile::encodeName(Folder("port"))
+                         + "'\n"
+                           "'" TAKE_PORT "' \"$port\" '"
+                         + QFile::encodeName(otherPid)
+                         + "' &\n"
+                           "while [ ! -s '"
+                         + QFile::encodeName(otherPid)
+                         + "' ]; do sleep 0.02; done\n"
+                           "exec '"
+                         + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
     RunCommand run;
     run.Start(programs.Dir());
     ASSERT_TRUE(run.Ends()) << run.Said();

@@ -53,8 +53,7 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
         QStringList asked; // every box shown, in order
         bool closes;       // the main window closes
     } cases[] = {
-        {"No: the sheet stays with its edits; confirmed, they are unsaved work the next close asks about", IDNO,
-         true, {kAsked, kConfigQuestion}, false},
+        {"No: the sheet stays; confirmed, its edits are asked about", IDNO, true, {kAsked, kConfigQuestion}, false},
         {"Sì: the sheet ends as its Annulla, nothing is left unsaved, the window closes", IDYES, false, {kAsked}, true},
     };
     // Every extension in the navigator, present or not.

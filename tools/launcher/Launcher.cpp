@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,11 +35,13 @@ void say(FILE *to, const QString &text)
 }
 
 // Each program in a session of its own, so the terminal's signals reach the launcher
-// only; keepFd stays open across the program's start.
+// only; keepFd stays open across the program's start. A launcher killed outright
+// still has each asked to end (the client to close, as on a Ctrl+C).
 void ownSession(QProcess &process, int keepFd = -1)
 {
     process.setChildProcessModifier([keepFd] {
         ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::signal(SIGPIPE, SIG_DFL); // the launcher ignores it; its programs must not inherit that
         if (keepFd >= 0)
             ::fcntl(keepFd, F_SETFD, 0);

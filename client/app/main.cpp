@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     if (!netApp.InitInstance(arguments))
         return 0;
-    // SIGTERM and SIGINT (the run script's Ctrl+C) close as the window's close does.
+    // SIGTERM and SIGINT (the run command's Ctrl+C) close as the window's close does.
     CloseOnSignal closeOnSignal(netApp.GetMainFrame(), [] { QCoreApplication::quit(); });
     closeOnSignal.ReportTo(closeStatusFd);
     const int rc = app.exec();

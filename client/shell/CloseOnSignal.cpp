@@ -6,7 +6,6 @@
 #include "platform/ui/Settled.h"
 
 #include <QApplication>
-
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>

@@ -2,8 +2,10 @@
 
 namespace launcher {
 
-Interrupts::Action Interrupts::Interrupt(qint64 nowMs)
+Interrupts::Action Interrupts::Interrupt(qint64 nowMs, Kind kind)
 {
+    if (kind == Kind::HangUp && m_asking)
+        return Action::Nothing;
     const bool again = nowMs - m_lastMs <= m_againMs;
     m_lastMs = nowMs;
     if (!m_asking) {

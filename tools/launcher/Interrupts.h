@@ -4,7 +4,9 @@
 // as its window's close does; while its question is open a second one at once stops
 // the server and the substitute exchange (the client keeps its question, so its
 // unsaved work can still be saved); once the question was answered and the client
-// kept, the next one asks again. The times are the caller's clock, in milliseconds.
+// kept, the next one asks again. A hang-up (the terminal closed) asks once and is no
+// user's repeated request: the shell passes its own on after the terminal's. The times
+// are the caller's clock, in milliseconds.
 #include <QtGlobal>
 
 namespace launcher {
@@ -20,9 +22,11 @@ public:
         AskClient,  // ask the client to close (its window asks about unsaved work)
         StopOthers, // stop the server and the substitute exchange; the client keeps asking
         Remind,     // the client's question is open: say where it waits
+        Nothing,    // a hang-up while the client asks
     };
 
-    Action Interrupt(qint64 nowMs);
+    enum class Kind { Interrupt, HangUp };
+    Action Interrupt(qint64 nowMs, Kind kind = Kind::Interrupt);
     // The client answered its question and stays.
     void ClientKept() { m_asking = false; }
     bool ClientAsking() const { return m_asking; }

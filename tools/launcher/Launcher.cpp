@@ -380,7 +380,7 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
     finish(status == QProcess::NormalExit ? code : 1);
 }
 
-void Launcher::Interrupt()
+void Launcher::Interrupt(int sig)
 {
     switch (m_phase) {
     case Phase::Starting:
@@ -392,7 +392,8 @@ void Launcher::Interrupt()
     case Phase::Ended:
         return;
     }
-    switch (m_interrupts.Interrupt(m_clock.elapsed())) {
+    const auto kind = sig == SIGHUP ? Interrupts::Kind::HangUp : Interrupts::Kind::Interrupt;
+    switch (m_interrupts.Interrupt(m_clock.elapsed(), kind)) {
     case Interrupts::Action::AskClient:
         say(stderr,
             QStringLiteral("Asking Veldmark2Net to close (its window asks about unsaved work); Ctrl+C again "
@@ -416,6 +417,9 @@ void Launcher::Interrupt()
                                  "unsaved work.")
                 : QStringLiteral("Veldmark2Net is asking in its window; Ctrl+C again at once stops Veldmark2 "
                                  "and the substitute exchange."));
+        break;
+    case Interrupts::Action::Nothing:
+        say(stderr, QStringLiteral("Veldmark2Net is asking in its window; a hang-up stops nothing else."));
         break;
     }
 }

@@ -50,8 +50,8 @@ public:
     ~Launcher() override;
 
     void Start();
-    // A Ctrl+C, SIGTERM or SIGHUP to the run command.
-    void Interrupt();
+    // A Ctrl+C, SIGTERM or SIGHUP (the signal's number) to the run command.
+    void Interrupt(int sig);
 
 private:
     enum class Phase { Starting, StartingServer, Running, Ending, Ended };

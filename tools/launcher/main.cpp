@@ -20,11 +20,11 @@
 namespace {
 int g_signalPipe[2] = {-1, -1};
 
-// The handler only writes: the event loop reads the pipe.
-void onSignal(int)
+// The handler only writes (the signal's number): the event loop reads the pipe.
+void onSignal(int sig)
 {
     const int saved = errno;
-    const char c = 1;
+    const char c = char(sig);
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
     errno = saved;
 }
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     QObject::connect(&notifier, &QSocketNotifier::activated, &run, [&run] {
         char c;
         while (::read(g_signalPipe[0], &c, 1) > 0)
-            run.Interrupt();
+            run.Interrupt(c);
     });
     // From the event loop, so an end at once (a program missing) ends the loop too.
     QTimer::singleShot(0, &run, [&run] { run.Start(); });

@@ -8,15 +8,18 @@ using launcher::Interrupts;
 using Action = Interrupts::Action;
 
 namespace {
-// An interrupt at a time, or the client's "kept" (its question answered, it stays).
+// An interrupt (or hang-up) at a time, or the client's "kept" (its question answered,
+// it stays).
 struct Step {
     qint64 atMs;
     bool kept = false;
     Action expected = Action::AskClient;
+    Interrupts::Kind kind = Interrupts::Kind::Interrupt;
 };
+constexpr auto kHangUp = Interrupts::Kind::HangUp;
 } // namespace
 
-TEST(Interrupts, ASecondOneStopsTheOthersOnlyWhileTheQuestionIsOpenAndAtOnce)
+TEST(Interrupts, ASecondOneStopsTheOthersOnlyWhileTheQuestionIsOpenAndAtOnceAndNeverAHangUp)
 {
     const qint64 again = Interrupts::kAgainMs;
     const struct {
@@ -38,6 +41,12 @@ TEST(Interrupts, ASecondOneStopsTheOthersOnlyWhileTheQuestionIsOpenAndAtOnce)
           {100, false, Action::StopOthers},
           {5000, true},
           {5100, false, Action::AskClient}}},
+        {"the terminal closes: the kernel's hang-up and the shell's ask once",
+         {{0, false, Action::AskClient, kHangUp}, {5, false, Action::Nothing, kHangUp}}},
+        {"a hang-up after a Ctrl+C stops nothing; a Ctrl+C after it does",
+         {{0, false, Action::AskClient}, {5, false, Action::Nothing, kHangUp}, {10, false, Action::StopOthers}}},
+        {"a hang-up after an answered question asks again",
+         {{0, false, Action::AskClient}, {100, true}, {200, false, Action::AskClient, kHangUp}}},
     };
     for (const auto &c : cases) {
         Interrupts interrupts;
@@ -49,7 +58,7 @@ TEST(Interrupts, ASecondOneStopsTheOthersOnlyWhileTheQuestionIsOpenAndAtOnce)
                 EXPECT_FALSE(interrupts.ClientAsking()) << c.name;
                 continue;
             }
-            EXPECT_EQ(int(interrupts.Interrupt(step.atMs)), int(step.expected)) << c.name << ", step " << n;
+            EXPECT_EQ(int(interrupts.Interrupt(step.atMs, step.kind)), int(step.expected)) << c.name << ", step " << n;
             EXPECT_TRUE(interrupts.ClientAsking()) << c.name << ", step " << n;
         }
     }

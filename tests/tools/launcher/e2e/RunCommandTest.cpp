@@ -345,6 +345,12 @@ TEST_F(RunCommandE2E, TermAndHupLeaveTheClientAsking)
         run.Signal(sig);
         ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << sig << run.Said();
         EXPECT_TRUE(run.Says("Asking Veldmark2Net to close")) << run.Said();
+        if (sig == SIGHUP) {
+            // The shell passes the terminal's hang-up on: no second request, and no stop.
+            run.Signal(SIGHUP);
+            ASSERT_TRUE(run.Says("a hang-up stops nothing else")) << run.Said();
+            EXPECT_FALSE(run.Said("Stopping Veldmark2")) << run.Said();
+        }
         // Answered: it stays, and the run command still watches it.
         programs.Answer("kept");
         ASSERT_TRUE(run.Says("Veldmark2Net stays open")) << sig << run.Said();

@@ -90,6 +90,18 @@ public:
                       "  sleep 0.05\n"
                       "done\n");
     }
+    // Veldmark2 started after another program (take_port) took the port the run
+    // command wrote into its profile; that program's process goes to otherPid, the
+    // port to portFile.
+    void TakePortFirst(const QString &otherPid, const QString &portFile)
+    {
+        const QByteArray pid = "'" + QFile::encodeName(otherPid) + "'";
+        Replace("Veldmark2", "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                             "echo \"$port\" >'" + QFile::encodeName(portFile) + "'\n"
+                             "'" TAKE_PORT "' \"$port\" " + pid + " &\n"
+                             "while [ ! -s " + pid + " ]; do sleep 0.02; done\n"
+                             "exec '" + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
+    }
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()
     {
@@ -383,18 +395,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
          [](Programs &p, QProcessEnvironment &) { p.Replace("Veldmark2", "exit 3\n"); },
          "Another Veldmark2 runs for this user; nothing else is started."},
         {"another program takes the port first",
-         [&](Programs &p, QProcessEnvironment &) {
-             p.Replace("Veldmark2",
-                       "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
-                       "'" TAKE_PORT "' \"$port\" '"
-                           + QFile::encodeName(otherPid)
-                           + "' &\n"
-                             "while [ ! -s '"
-                           + QFile::encodeName(otherPid)
-                           + "' ]; do sleep 0.02; done\n"
-                             "exec '"
-                           + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
-         },
+         [&](Programs &p, QProcessEnvironment &) { p.TakePortFirst(otherPid, Folder("port")); },
          "is taken by another program (process "},
         {"cfgini cannot write",
          [](Programs &, QProcessEnvironment &env) {
@@ -466,19 +467,7 @@ TEST_F(RunCommandE2E, ATakenPortIsSaidAndNothingStartsAgainstTheOtherProgram)
     programs.StandInClient();
     const QString otherPid = Folder("other.pid");
     // The other program takes the profile's port, the server then starts and tries it.
-    programs.Replace("Veldmark2",
-                     "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
-                     "echo \"$port\" >'"
-                         + QFile::encodeName(Folder("port"))
-                         + "'\n"
-                           "'" TAKE_PORT "' \"$port\" '"
-                         + QFile::encodeName(otherPid)
-                         + "' &\n"
-                           "while [ ! -s '"
-                         + QFile::encodeName(otherPid)
-                         + "' ]; do sleep 0.02; done\n"
-                           "exec '"
-                         + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
+    programs.TakePortFirst(otherPid, Folder("port"));
     RunCommand run;
     run.Start(programs.Dir());
     ASSERT_TRUE(run.Ends()) << run.Said();

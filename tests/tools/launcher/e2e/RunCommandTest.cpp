@@ -70,37 +70,36 @@ public:
     // process and the requests.
     void StandInClient()
     {
-        const QByteArray dir = QFile::encodeName(m_dir);
-        Replace("Veldmark2Net",
-                "dir='" + dir
-                    + "'\n"
-                      "fd=${VELDMARK_CLOSE_STATUS_FD:-}\n"
-                      "asked=0\n"
-                      "trap 'asked=$((asked + 1)); echo $asked >\"$dir/asked\"' TERM\n"
-                      "echo $$ >\"$dir/client.pid\"\n"
-                      "[ -z \"$fd\" ] || echo ready >&\"$fd\"\n"
-                      "while :; do\n"
-                      "  if [ -s \"$dir/answer\" ]; then\n"
-                      "    answer=$(cat \"$dir/answer\"); rm -f \"$dir/answer\"\n"
-                      "    case $answer in\n"
-                      "      kept) [ -z \"$fd\" ] || echo kept >&\"$fd\" ;;\n"
-                      "      close) exit 0 ;;\n"
-                      "    esac\n"
-                      "  fi\n"
-                      "  sleep 0.05\n"
-                      "done\n");
+        Replace("Veldmark2Net", "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
+asked=0
+trap 'asked=$((asked + 1)); echo $asked >"$dir/asked"' TERM
+echo $$ >"$dir/client.pid"
+[ -z "$fd" ] || echo ready >&"$fd"
+while :; do
+  if [ -s "$dir/answer" ]; then
+    answer=$(cat "$dir/answer"); rm -f "$dir/answer"
+    case $answer in
+      kept) [ -z "$fd" ] || echo kept >&"$fd" ;;
+      close) exit 0 ;;
+    esac
+  fi
+  sleep 0.05
+done
+)");
     }
     // Veldmark2 started after another program (take_port) took the port the run
     // command wrote into its profile; that program's process goes to otherPid, the
     // port to portFile.
     void TakePortFirst(const QString &otherPid, const QString &portFile)
     {
-        const QByteArray pid = "'" + QFile::encodeName(otherPid) + "'";
-        Replace("Veldmark2", "port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
-                             "echo \"$port\" >'" + QFile::encodeName(portFile) + "'\n"
-                             "'" TAKE_PORT "' \"$port\" " + pid + " &\n"
-                             "while [ ! -s " + pid + " ]; do sleep 0.02; done\n"
-                             "exec '" + QFile::encodeName(testsupport::binDir()) + "/Veldmark2'\n");
+        const QString script =
+            QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                           "echo \"$port\" >'%1'\n"
+                           "'%2' \"$port\" '%3' &\n"
+                           "while [ ! -s '%3' ]; do sleep 0.02; done\n"
+                           "exec '%4/Veldmark2'\n")
+                .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
+        Replace("Veldmark2", QFile::encodeName(script));
     }
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()

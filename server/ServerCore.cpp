@@ -12,9 +12,39 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 const QString kProfileProgram = QStringLiteral("Veldmark2");
 const QString kSection = QStringLiteral("CONFIGURATION");
+
+// The system's own words for why the port cannot be listened on, asked again with a
+// plain socket as the listener binds it (Qt's message names no system error);
+// fallback when that bind succeeds (the port was freed meanwhile).
+QString bindFailureReason(quint16 port, const QString &fallback)
+{
+    int error = 0;
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        const int on = 1;
+        const int off = 0;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_addr = in6addr_any;
+        any.sin6_port = htons(port);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof any) != 0 || ::listen(fd, 1) != 0)
+            error = errno;
+        ::close(fd);
+    }
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : fallback;
+}
 } // namespace
 
 CServerCore::CServerCore(IPabxLinkControl *link, IServerHost *host)
@@ -38,11 +68,15 @@ void CServerCore::Initialize()
     m_data.SetOwner(this);
     m_data.Load(&m_loadError);
     m_files.ReadFolderLimitSetting();
-    Listen();
+    const bool listening = Listen();
     m_host->SetTimer(TimerSave, 600000);
     m_linkState = LinkSearching;
     m_link->SetMode(IPabxLinkControl::ModeText);
     StartSearch();
+    // Once the start has run: the box holds nothing of it up.
+    if (!listening)
+        platform::MessageBox(m_listenFailure, CLocale::Tr(QStringLiteral("Veldmark2")),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 bool CServerCore::Listen()
@@ -61,8 +95,23 @@ bool CServerCore::Listen()
             AddClient(std::make_unique<CTcpClientSocket>(socket, this));
         }
     });
-    // Without a listening socket the server runs on, without clients.
-    return m_listener->listen(QHostAddress::Any, quint16(port));
+    if (m_listener->listen(QHostAddress::Any, quint16(port))) {
+        if (!m_listenFailure.isEmpty()) {
+            m_listenFailure.clear();
+            showNotices();
+        }
+        return true;
+    }
+    // Without a listening socket the server runs on, without clients: it says so on
+    // standard error and in its window, with the port and the system's reason.
+    m_listenFailure =
+        CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                                   "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
+            .arg(port)
+            .arg(bindFailureReason(quint16(port), m_listener->errorString()));
+    m_host->Log(m_listenFailure);
+    showNotices();
+    return false;
 }
 
 quint16 CServerCore::ListeningPort() const
@@ -108,7 +157,7 @@ bool CServerCore::saveItems(bool closing)
 void CServerCore::showNotices()
 {
     QStringList lines;
-    for (const QString *notice : {&m_refusalNotice, &m_saveNotice}) {
+    for (const QString *notice : {&m_listenFailure, &m_refusalNotice, &m_saveNotice}) {
         if (!notice->isEmpty())
             lines.append(*notice);
     }

@@ -95,8 +95,11 @@ public:
     // file's values; then the listening socket, the saving timer, link state 2 and the
     // search for the exchange.
     void Initialize();
-    // Listens on CHANNELAS of the profile (1000 written back when missing or 0).
+    // Listens on CHANNELAS of the profile (1000 written back when missing or 0). A
+    // port it cannot listen on is said on standard error and in the window's notice
+    // (ListenFailure), and in a box once the start has run.
     bool Listen();
+    QString ListenFailure() const { return m_listenFailure; }
     quint16 ListeningPort() const;
     // Saves, asks when clients are connected (false: the user said no), ends a
     // reservation's raw pass-through as its release does, tells every client and the
@@ -286,6 +289,7 @@ private:
     bool m_saveFailing = false;
     QString m_refusalNotice;
     QString m_saveNotice;
+    QString m_listenFailure;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;

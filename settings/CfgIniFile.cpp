@@ -205,7 +205,7 @@ int CCfgIniFile::Save()
         records.append(IniFile::utf8Record(TagAudioPlayerUtf8, m_audioPlayerUtf8));
     for (auto f = m_lastFolders.cbegin(); f != m_lastFolders.cend(); ++f)
         records.append(IniFile::pathRecord(TagLastFolder, TagLastFolderUtf8, f.key() + u'=' + f.value()));
-    return IniFile::write(m_filePath, h, records) ? 1 : 0;
+    return IniFile::write(m_filePath, h, records, &m_saveError) ? 1 : 0;
 }
 
 int CCfgIniFile::Load()

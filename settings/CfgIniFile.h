@@ -30,6 +30,8 @@ public:
     int Load();
     // Why the last Load returned 0, for the caller's report; empty after a good load.
     QString LastLoadError() const { return m_loadError; }
+    // The system's reason the last Save returned 0.
+    QString LastSaveError() const { return m_saveError; }
 
     QString GetFilePath() const { return m_filePath; }
     void SetFilePath(const QString &path) { m_filePath = path; }
@@ -107,6 +109,7 @@ private:
     QString m_computerName;
     QString m_localAddress;
     QString m_loadError;
+    QString m_saveError;
     ViewOptions m_view{};
     QString m_audioPlayerUtf8; // the player's path when the view block cannot keep it
 };

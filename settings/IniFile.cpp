@@ -88,7 +88,7 @@ static QByteArray headerBytes(const Header &h)
     return out + title;
 }
 
-bool write(const QString &path, const Header &header, const QList<Record> &records)
+bool write(const QString &path, const Header &header, const QList<Record> &records, QString *error)
 {
     QByteArray data = headerBytes(header);
     for (const Record &r : records) {
@@ -99,11 +99,11 @@ bool write(const QString &path, const Header &header, const QList<Record> &recor
         data.append(r.value);
     }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(data) != data.size())
-        return false;
-    return f.commit();
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
 }
 
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records, qint32 *version)

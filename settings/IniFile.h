@@ -49,8 +49,9 @@ Record utf8Record(quint16 tag, const QString &text);
 // The text of a UTF-8 record up to its NUL; ok is false without a NUL or for bytes that are no UTF-8.
 QString toUtf8Text(const Record &r, bool *ok = nullptr);
 
-// Writes the whole file (through a temporary file, so a failed write leaves the old one).
-bool write(const QString &path, const Header &header, const QList<Record> &records);
+// Writes the whole file (through a temporary file, so a failed write leaves the old one);
+// error gets the system's reason when it fails.
+bool write(const QString &path, const Header &header, const QList<Record> &records, QString *error = nullptr);
 // Reads every record; nothing is returned unless every record read is sound.
 // Fewer than 8 bytes after the last record are no record and are ignored.
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records,

@@ -16,6 +16,8 @@ using namespace net;
 
 int main(int argc, char **argv)
 {
+    // Taken first, so no program this one starts inherits it.
+    const int closeStatusFd = CloseOnSignal::TakeStatusFd();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
     CLocale::SetProgramDefaults(theCfgIniFile().GetLanguage(), QStringLiteral("LocaleCfg.loc"));
@@ -30,8 +32,9 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     if (!netApp.InitInstance(arguments))
         return 0;
-    // SIGTERM and SIGINT (the run script's Ctrl+C) close as the window's close does.
+    // SIGTERM and SIGINT (the run command's Ctrl+C) close as the window's close does.
     CloseOnSignal closeOnSignal(netApp.GetMainFrame(), [] { QCoreApplication::quit(); });
+    closeOnSignal.ReportTo(closeStatusFd);
     const int rc = app.exec();
     netApp.ExitInstance();
     return rc;

@@ -1,8 +1,18 @@
 #include "client/shell/CloseOnSignal.h"
 
+#include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/SignalPipe.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Settled.h"
 
+#include <QApplication>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace net {
 
@@ -15,13 +25,77 @@ CloseOnSignal::CloseOnSignal(QWidget *window, std::function<void()> closed)
 
 void CloseOnSignal::onSignal()
 {
-    if (m_closing || !m_window)
+    // Its question is still open (or the close waits for the open windows to end):
+    // it stays as it is.
+    if (m_closing || m_waiting || !m_window)
+        return;
+    if (!platform::IsSettled()) {
+        // A sheet or another window runs modally, where the close button does
+        // nothing: whether to close it, dropping what was typed there, is asked.
+        m_closing = true;
+        const int answer = platform::MessageBox(
+            Loc("È stata chiesta la chiusura di Veldmark2Net, ma una finestra è ancora aperta. Chiuderla, annullando "
+                "le modifiche non confermate? (No: la finestra resta aperta con le sue modifiche.)"),
+            Loc("Messaggio per l'utente"), platform::MB_YESNO | platform::MB_ICONQUESTION);
+        m_closing = false;
+        if (answer != platform::IDYES || !m_window) {
+            report("kept\n");
+            return;
+        }
+        // Each dialog ends as its own Annulla ends it; the window's close (with its
+        // question about unsaved work) follows once nothing runs modally.
+        m_waiting = true;
+        platform::RunWhenSettled(this, "closeOnSignal", [this] {
+            m_waiting = false;
+            closeWindow();
+        });
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = dynamic_cast<platform::Dialog *>(w); dialog && dialog->IsRunningModal())
+                dialog->reject();
+        return;
+    }
+    closeWindow();
+}
+
+void CloseOnSignal::closeWindow()
+{
+    if (!m_window)
         return;
     m_closing = true;
     const bool closed = m_window->close(); // asks about unsaved work, as the close button
     m_closing = false;
-    if (closed && m_closed)
+    if (!closed)
+        report("kept\n");
+    else if (m_closed)
         m_closed();
+}
+
+int CloseOnSignal::TakeStatusFd()
+{
+    bool ok = false;
+    const int fd = qEnvironmentVariableIntValue("VELDMARK_CLOSE_STATUS_FD", &ok);
+    qunsetenv("VELDMARK_CLOSE_STATUS_FD");
+    if (!ok || fd < 3 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+        return -1;
+    return fd;
+}
+
+void CloseOnSignal::ReportTo(int fd)
+{
+    m_statusFd = fd;
+    // From now on a signal is taken as a close request.
+    report("ready\n");
+}
+
+void CloseOnSignal::report(const char *line)
+{
+    if (m_statusFd < 0)
+        return;
+    // A socket from the run command: a reader gone is no signal to this program.
+    const size_t length = std::strlen(line);
+    if (::send(m_statusFd, line, length, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == ENOTSOCK) {
+        [[maybe_unused]] const ssize_t n = ::write(m_statusFd, line, length);
+    }
 }
 
 } // namespace net

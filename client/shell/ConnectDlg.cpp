@@ -362,7 +362,7 @@ void CConnectDlg::connected(bool ok)
     if (!ok) {
         stopAnimation();
         showIcon(kRestIcon);
-        UserMessage("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.");
+        UserMessage("Non è stato possibile connettersi al server: controllare che il server sia stato avviato.");
         return;
     }
     // Whatever the former connection left in the queue is no answer to this login.

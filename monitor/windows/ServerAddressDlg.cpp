@@ -243,7 +243,8 @@ void CServerAddressDlg::Connect()
     const quint16 port = ProfilePort();
     if (!m_link.CreateAndConnect(CUtility::ToPlainAddress(address), port)) {
         m_link.SetMonitorRegistered(false);
-        monitorui::Warn(Loc("Non è stato possiblile connettersi al server: controllare che il server sia stato avviato."), 0);
+        monitorui::Warn(
+            Loc("Non è stato possibile connettersi al server: controllare che il server sia stato avviato."), 0);
         KillTimer(TimerAnimate);
         return;
     }

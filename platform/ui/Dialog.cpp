@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace platform {
 namespace {
@@ -95,6 +96,7 @@ int Dialog::DoModal()
     BusyScope busy; // nothing the caller's stack holds is rebuilt meanwhile
     m_ended = false;
     m_result = 0;
+    const QScopedValueRollback running(m_runningModal, true);
     EnsureInitialized();
     if (m_ended) // OnInitDialog may end the dialog at once
         return m_result;

@@ -27,6 +27,8 @@ public:
 
     // Runs the dialog and returns the result given to EndDialog (IDOK, IDCANCEL, ...).
     int DoModal();
+    // Whether DoModal runs it now (modally, or handed to the responder).
+    bool IsRunningModal() const { return m_runningModal; }
     // Modeless: initialises the dialog once and shows it.
     bool Create();
     void EndDialog(int result);
@@ -86,6 +88,7 @@ private:
     bool m_initialized = false;
     bool m_initializing = false;
     bool m_ended = false;
+    bool m_runningModal = false;
     int m_result = 0;
 };
 

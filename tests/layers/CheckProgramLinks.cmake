@@ -5,7 +5,8 @@ set(rules
   "Veldmark2Lamp|libmodel.a,libclient_"
   "Veldmark2LCR|libmodel.a,libclient_,libwire.a"
   "Pocketprog|libmodel.a,libclient_,libwire.a,libsettings.a"
-  "cfgini|libmodel.a,libclient_")
+  "cfgini|libmodel.a,libclient_"
+  "launcher|libmodel.a,libclient_,libwire.a,libserver")
 file(STRINGS ${BUILD_FILE} lines REGEX "^(build |  LINK_LIBRARIES = )")
 set(failed 0)
 foreach(rule IN LISTS rules)

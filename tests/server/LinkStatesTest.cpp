@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -358,6 +360,30 @@ TEST_F(LinkStatesTest, ChannelZeroIsWrittenBackAs1000)
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", 0);
     core.Listen();
     EXPECT_EQ(ProfileInt("CHANNELAS"), 1000);
+}
+
+// Another program listens on the profile's port: the server runs on without clients
+// and says so on standard error (its log), in its window's notice and, once the
+// start has run, in a box: with the port and the system's reason.
+TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", other.serverPort());
+    core.Initialize();
+    EXPECT_EQ(core.ListeningPort(), 0);
+    const QString said = QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                                        "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo).")
+                             .arg(other.serverPort())
+                             .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
+    EXPECT_EQ(core.ListenFailure(), said);
+    EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
+    EXPECT_EQ(host.notices, QStringList{said});
+    EXPECT_TRUE(testsupport::messageBoxTexts().contains(said))
+        << testsupport::messageBoxTexts().join('\n').toStdString();
+    EXPECT_TRUE(testsupport::allTranslated({"Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                                            "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."},
+                                           "LocaleServ.loc"));
 }
 
 TEST_F(LinkStatesTest, ClientsOverTcpGetWholeRecordsAndAreRemovedWhenTheyLeave)

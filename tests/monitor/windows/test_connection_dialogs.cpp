@@ -146,7 +146,7 @@ TEST_F(MonitorWindows, AnAddressIsNeededAndAFailedConnectionIsSaid)
     dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
     dlg.Item<QPushButton>(IDOK)->click();
     EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia "
+              QStringList{"Non è stato possibile connettersi al server: controllare che il server sia "
                           "stato avviato."});
     EXPECT_FALSE(monitor->link.IsMonitorRegistered());
     EXPECT_TRUE(dlg.isVisible());

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -192,6 +193,29 @@ TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
     EXPECT_EQ(b->AskPabx("*340#"), "*NO PASSWORD#") << "b's failed login is b's alone";
     EXPECT_EQ(a->Count(MSG_PABX_TEXT), 2);
     EXPECT_EQ(b->Count(MSG_PABX_TEXT), 2);
+}
+
+// Another program holds the profile's port: the program says on standard error which
+// port it cannot listen on and why, in the words of the system.
+TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", other.serverPort());
+    QProcess alone;
+    alone.setProcessEnvironment(ServerEnvironment());
+    alone.start(ServerBinary(), {});
+    const QString expected = QStringLiteral("porta TCP %1: %2.")
+                                 .arg(other.serverPort())
+                                 .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
+    QString err;
+    testsupport::waitFor([&] {
+        err += QString::fromLocal8Bit(alone.readAllStandardError());
+        return err.contains(expected) || alone.state() == QProcess::NotRunning;
+    });
+    EXPECT_TRUE(err.contains(expected)) << err.toStdString();
+    ::kill(pid_t(alone.processId()), SIGTERM);
+    EXPECT_TRUE(alone.waitForFinished(10000));
 }
 
 TEST_F(ServerE2E, ServerCommandsAnswerFromTheDataItemsAndMonitorsSeeThem)

@@ -8,9 +8,13 @@
 #include "client/shell/MainMenu.h"
 #include "model/ProgParam.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 #include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace net;
 
@@ -127,8 +131,31 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     EXPECT_FALSE(frame->isVisible());
 }
 
-// SIGTERM and SIGINT (the run script's Ctrl+C) take the window's road: with unsaved
-// work the question comes and Cancel keeps the program; without, it closes.
+namespace {
+// The run command's end of the descriptor the program reports on.
+struct StatusPair {
+    StatusPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0); }
+    ~StatusPair()
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    QByteArray Read()
+    {
+        char buf[64];
+        QByteArray out;
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, n);
+        return out;
+    }
+    int fds[2] = {-1, -1};
+};
+} // namespace
+
+// SIGTERM and SIGINT (the run command's Ctrl+C) take the window's road: with unsaved
+// work the question comes, and Cancel keeps the program and tells the run command
+// ("kept"); without, it closes.
 TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
 {
     // As from a terminal: in the background of a shell the test has INT ignored, and a
@@ -136,7 +163,10 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
     const auto before = ::signal(SIGINT, SIG_DFL);
     const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
     int closed = 0;
+    StatusPair status;
     CloseOnSignal onSignal(frame, [&] { ++closed; });
+    onSignal.ReportTo(status.fds[1]);
+    EXPECT_EQ(status.Read(), "ready\n");
     frame->show();
     theConfigModel().SetParam(118, "Ditta Bianchi"); // the model outlives a test: a value of its own
     ASSERT_EQ(g_configModified, 1);
@@ -148,6 +178,7 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kConfigQuestion}) << sig;
         EXPECT_TRUE(frame->isVisible()) << sig;
         EXPECT_EQ(closed, 0) << sig;
+        EXPECT_EQ(status.Read(), "kept\n") << sig;
     }
     // "No" to the question: the window closes and the program is told to end.
     testsupport::clearMessageBoxes();
@@ -155,4 +186,33 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return closed == 1; }));
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(status.Read(), "") << "nothing kept it";
+}
+
+// A signal while the question is open leaves it open (the run command decides what a
+// second Ctrl+C does); once it was answered, the next signal asks again.
+TEST_F(NetApp, ASignalWhileTheQuestionIsOpenLeavesItOpen)
+{
+    StatusPair status;
+    CloseOnSignal onSignal(frame, [] {});
+    onSignal.ReportTo(status.fds[1]);
+    EXPECT_EQ(status.Read(), "ready\n");
+    frame->show();
+    theConfigModel().SetParam(118, "Ditta Verdi");
+    QStringList asked;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+        asked << r.text;
+        // The question is open: another signal comes and is taken.
+        ::raise(SIGTERM);
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        return int(IDCANCEL);
+    });
+    ASSERT_EQ(::raise(SIGINT), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return status.Read() == "kept\n"; }));
+    EXPECT_EQ(asked, QStringList{kConfigQuestion}) << "one question for both signals";
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked.size() == 2; })) << "asked again";
 }

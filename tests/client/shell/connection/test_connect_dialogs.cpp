@@ -188,7 +188,7 @@ TEST_F(ConnectDialogs, ConfermaReturnsWhileConnectingAndAnnullaOrTheTimeOutEndTh
     confirm(*second, "127.0.0.1", "1234");
     ASSERT_TRUE(second->Timers().Fire(CConnectDlg::kConnectTimer));
     EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{"Non è stato possiblile connettersi al server: controllare che il server sia stato "
+              QStringList{"Non è stato possibile connettersi al server: controllare che il server sia stato "
                           "avviato."});
     EXPECT_EQ(second->GetState(), CConnectDlg::Idle);
     EXPECT_EQ(second->Result(), 0) << "the dialog stays for another try";
@@ -244,7 +244,7 @@ TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)
     ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_EQ(dlg->GetState(), CConnectDlg::Idle);
     EXPECT_NE(dlg->cursor().shape(), Qt::WaitCursor);
-    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Non è stato possiblile connettersi al server"));
+    EXPECT_TRUE(testsupport::messageBoxTexts().first().startsWith("Non è stato possibile connettersi al server"));
     EXPECT_EQ(theServerLink().Socket(), nullptr);
     EXPECT_FALSE(theServerLink().IsConnected());
 

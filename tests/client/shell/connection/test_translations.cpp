@@ -80,18 +80,31 @@ TEST_F(Translations, EveryTextHasItsTranslationsAndEveryDialogIsPictured)
         texts << fixedTexts(dlg) << dlg.windowTitle().section(" - ", 1);
     });
     for (const char *text :
-         {"Messaggio per l'utente", "Nessun server attivo in rete", "Attendere", "Ricerca server centralino in corso",
-          "Creazione lista PC in rete", "Ricerca server su", "Rilevato server su", "Inserire l'interno",
-          "Inserire l'indirizzo del Server!", "Impossibile sfogliare la rete!",
+         {"Messaggio per l'utente",
+          "Nessun server attivo in rete",
+          "Attendere",
+          "Ricerca server centralino in corso",
+          "Creazione lista PC in rete",
+          "Ricerca server su",
+          "Rilevato server su",
+          "Inserire l'interno",
+          "Inserire l'indirizzo del Server!",
+          "Impossibile sfogliare la rete!",
           "Selezionare il computer al quale è collegato il centralino.",
-          "Non è stato possiblile connettersi al server: controllare che il server sia stato avviato.",
+          "Non è stato possibile connettersi al server: controllare che il server sia stato avviato.",
           "Il file di configurazione è danneggiato: non è stato caricato nulla.",
           "Impossibile salvare la configurazione: il file non è stato scritto.",
           "Il file selezionato è in sola lettura.Selezionare un altro nome di file per il salvataggio!",
-          "Vuoi salvare la configurazione del centralino prima di sostituirla?", "Tipo di file errato",
-          "Nessun parametro da inviare", "ATTENZIONE: collegarsi al server", "Deseleziona tutto", "Ricevuto",
-          "Errore in fase di configurazione: inviato", "Parametro non riconosciuto",
-          "Copia del file delle tariffazioni non riuscita", "ADMINISTRATOR"})
+          "Vuoi salvare la configurazione del centralino prima di sostituirla?",
+          "Tipo di file errato",
+          "Nessun parametro da inviare",
+          "ATTENZIONE: collegarsi al server",
+          "Deseleziona tutto",
+          "Ricevuto",
+          "Errore in fase di configurazione: inviato",
+          "Parametro non riconosciuto",
+          "Copia del file delle tariffazioni non riuscita",
+          "ADMINISTRATOR"})
         texts << QString::fromUtf8(text);
     texts.removeDuplicates();
     texts.removeAll(QString());

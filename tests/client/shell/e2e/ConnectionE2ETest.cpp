@@ -101,7 +101,7 @@ protected:
             if (dlg.GetState() != CConnectDlg::WaitLogin)
                 dlg.SendCommand(platform::IDOK);
             if (waitFor([&] { return dlg.Result() != 0 || boxCount() != before; }, 2000)) {
-                if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possiblile"))
+                if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possibile"))
                     return; // accepted, or refused with its message
                 // Not listening yet: tried again once it is.
                 waitFor([] { return listening(theCfgIniFile().serverPort); }, 20000);

@@ -1,0 +1,95 @@
+// cfgini on the settings file a user has: none, a sound one, one cut short (by
+// coreutils' truncate, as a full disk or a killed writer leaves it), an empty one,
+// and one whose folder cannot take a file.
+#include "settings/CfgIniFile.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Ran {
+    int code;
+    QString out;
+    QString err;
+};
+
+Ran cfgini(const QStringList &args)
+{
+    QProcess p;
+    p.start(testsupport::binDir() + "/cfgini", args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Cfgini, AFileThatIsNotSoundIsKeptBesideTheNewOneAndSaid)
+{
+    const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
+    const QString kept = path + ".damaged";
+    const struct {
+        const char *name;
+        qint64 truncateTo; // -1: no file; 0 and more: a sound file cut to that size
+        bool said;
+    } cases[] = {
+        {"no file", -1, false},
+        {"cut in a record", 200, true},
+        {"cut in the title", 10, true},
+        {"empty", 0, true},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(path);
+        QFile::remove(kept);
+        QByteArray before;
+        if (c.truncateTo >= 0) {
+            ASSERT_EQ(cfgini({"--server", "pbx.example", "--port", "1000"}).code, 0);
+            ASSERT_GT(read(path).size(), c.truncateTo) << c.name;
+            ASSERT_EQ(QProcess::execute("truncate", {"-s", QString::number(c.truncateTo), path}), 0) << c.name;
+            before = read(path);
+        }
+        const Ran run = cfgini({"--server", "127.0.0.1", "--port", "34104"});
+        EXPECT_EQ(run.code, 0) << c.name << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed(), path) << c.name;
+        CCfgIniFile reread;
+        ASSERT_EQ(reread.Load(), 1) << c.name;
+        EXPECT_EQ(reread.GetServerAddress(), "127.0.0.1") << c.name;
+        EXPECT_EQ(reread.serverPort, 34104) << c.name;
+        if (c.said) {
+            EXPECT_TRUE(run.err.startsWith(QStringLiteral("cfgini: %1 is not a sound settings file (").arg(path)))
+                << c.name << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("kept as %1; the new one starts from the defaults").arg(kept)))
+                << c.name << run.err.toStdString();
+            EXPECT_EQ(read(kept), before) << c.name;
+            EXPECT_TRUE(QFile::exists(kept)) << c.name;
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << c.name << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(kept)) << c.name;
+        }
+    }
+}
+
+TEST(Cfgini, AFileThatCannotBeWrittenIsSaidWithTheSystemsReason)
+{
+    // The settings file's folder is a file.
+    const QString folder = CCfgIniFile::GetConfigFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Ran run = cfgini({"--port", "34104"});
+    EXPECT_EQ(run.code, 1);
+    const QString prefix = QStringLiteral("cfgini: %1 could not be written: ").arg(folder + CCfgIniFile::kFileName);
+    ASSERT_TRUE(run.err.startsWith(prefix)) << run.err.toStdString();
+    EXPECT_GT(run.err.trimmed().size(), prefix.size()) << "a reason follows";
+}

@@ -1,0 +1,567 @@
+// The run command (scripts/run.sh, which hands over to the launcher) on the programs
+// of this build and on small stand-ins for them: what it starts and when, what it
+// says when it cannot start, what each Ctrl+C, SIGTERM and SIGHUP to it does, and the
+// profiles it leaves.
+#include "tests/common/ServerE2E.h"
+
+#include "monitor/DeviceTable.h"
+#include "monitor/MonitorLink.h"
+#include "platform/core/Profile.h"
+#include "server/ExitCode.h"
+#include "tools/launcher/Launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <csignal>
+#include <cstring>
+
+using namespace e2e;
+
+// The launcher reads the server's own exit codes.
+static_assert(launcher::kServerAnotherCopyRuns == server::kExitAlreadyRunning);
+static_assert(launcher::kServerNoGuard == server::kExitNoGuard);
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+bool portTakesConnections(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(2000);
+}
+
+// A folder of programs for the run command (VELDMARK_RUN_BIN): this build's, each
+// replaceable by a stand-in script.
+class Programs
+{
+public:
+    explicit Programs(const QString &dir) : m_dir(dir)
+    {
+        QDir().mkpath(dir);
+        for (const char *name : {"launcher", "pabxsim", "Veldmark2", "Veldmark2Net", "cfgini"})
+            QFile::link(testsupport::binDir() + '/' + name, dir + '/' + name);
+    }
+    void Replace(const QString &name, const QByteArray &script)
+    {
+        QFile::remove(m_dir + '/' + name);
+        writeFile(m_dir + '/' + name, "#!/usr/bin/env bash\n" + script, true);
+    }
+    // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
+    // each close request (SIGTERM) opens a question that stays until the test answers
+    // it ("kept": the program stays and says so; "close": it ends). It notes its
+    // process and the requests.
+    void StandInClient()
+    {
+        Replace("Veldmark2Net", "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
+asked=0
+trap 'asked=$((asked + 1)); echo $asked >"$dir/asked"' TERM
+echo $$ >"$dir/client.pid"
+[ -z "$fd" ] || echo ready >&"$fd"
+while :; do
+  if [ -s "$dir/answer" ]; then
+    answer=$(cat "$dir/answer"); rm -f "$dir/answer"
+    case $answer in
+      kept) [ -z "$fd" ] || echo kept >&"$fd" ;;
+      close) exit 0 ;;
+    esac
+  fi
+  sleep 0.05
+done
+)");
+    }
+    // Veldmark2 started after another program (take_port) took the port the run
+    // command wrote into its profile; that program's process goes to otherPid, the
+    // port to portFile.
+    void TakePortFirst(const QString &otherPid, const QString &portFile)
+    {
+        const QString script =
+            QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                           "echo \"$port\" >'%1'\n"
+                           "'%2' \"$port\" '%3' &\n"
+                           "while [ ! -s '%3' ]; do sleep 0.02; done\n"
+                           "exec '%4/Veldmark2'\n")
+                .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
+        Replace("Veldmark2", QFile::encodeName(script));
+    }
+    // A stand-in client left by a case that failed half-way is ended.
+    ~Programs()
+    {
+        if (processRuns(ClientPid()))
+            ::kill(pid_t(ClientPid()), SIGKILL);
+    }
+    int Asked() const { return readFile(m_dir + "/asked").trimmed().toInt(); }
+    qint64 ClientPid() const { return readFile(m_dir + "/client.pid").trimmed().toLongLong(); }
+    void Answer(const QByteArray &answer) { writeFile(m_dir + "/answer", answer); }
+    QString Dir() const { return m_dir; }
+
+private:
+    QString m_dir;
+};
+
+// scripts/run.sh as a user starts it: from a folder of the user's, in a terminal
+// whose Ctrl+C reaches it; offscreen unless the environment says otherwise.
+class RunCommand
+{
+public:
+    void Start(const QString &programs, const QStringList &args = {}, QProcessEnvironment env = {},
+               const QString &workingDir = {})
+    {
+        if (env.isEmpty()) {
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        }
+        env.remove("VELDMARK_SERIAL_PORTS");
+        env.insert("VELDMARK_RUN_BIN", programs);
+        m_process.setProcessEnvironment(env);
+        if (!workingDir.isEmpty())
+            m_process.setWorkingDirectory(workingDir);
+        // Even where the test itself was started with SIGINT ignored (in the
+        // background of a shell).
+        m_process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
+        m_process.start("bash", QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args);
+    }
+    // A case that failed half-way: the client is asked, the others are stopped.
+    ~RunCommand()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        Signal(SIGINT);
+        Signal(SIGINT);
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    // Waits until it said the text (or ended); whether it did.
+    bool Says(const QString &text, int timeoutMs = 30000)
+    {
+        testsupport::waitFor([&] { return Said(text) || !Running(); }, timeoutMs);
+        return Said(text);
+    }
+    bool Said(const QString &text) { return Out().contains(text) || Err().contains(text); }
+    // The port it says its server listens on (0 when it ended first).
+    quint16 Listening()
+    {
+        Says("listening on TCP port ", 60000);
+        const qsizetype at = Out().indexOf("listening on TCP port ");
+        return at < 0 ? 0 : quint16(Out().mid(at + 22).section(';', 0, 0).toUInt());
+    }
+    bool Ends(int timeoutMs = 30000)
+    {
+        return testsupport::waitFor([&] { return !Running(); }, timeoutMs);
+    }
+    bool Running() const { return m_process.state() != QProcess::NotRunning; }
+    int ExitCode() const { return m_process.exitCode(); }
+    QString Out()
+    {
+        read();
+        return QString::fromLocal8Bit(m_out);
+    }
+    QString Err()
+    {
+        read();
+        return QString::fromLocal8Bit(m_err);
+    }
+    std::string Said() { return (Out() + "\n--- stderr:\n" + Err()).toStdString(); }
+
+private:
+    void read()
+    {
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+    }
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+// An X display for the run: VELDMARK_TEST_DISPLAY when given, else a private Xvfb.
+class Display
+{
+public:
+    Display()
+    {
+        m_name = qEnvironmentVariable("VELDMARK_TEST_DISPLAY");
+        if (!m_name.isEmpty())
+            return;
+        m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        QString number;
+        testsupport::waitFor(
+            [&] {
+                number += QString::fromLatin1(m_xvfb.readAllStandardOutput());
+                return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
+            },
+            20000);
+        if (number.trimmed().toInt() > 0 || number.trimmed() == "0")
+            m_name = ':' + number.trimmed();
+    }
+    ~Display()
+    {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
+    }
+    QString Name() const { return m_name; }
+
+private:
+    QProcess m_xvfb;
+    QString m_name;
+};
+
+// Applies the dumps queued so far; true when one of them showed a lit lamp.
+bool AnyLampLit(CMonitorLink &link, CDeviceTable &table)
+{
+    bool lit = false;
+    ServerMessage m;
+    while (link.PopStatusRecord(&m)) {
+        if (m.type == MSG_STATUS_DEVICE)
+            table.ApplyStatusRecord(m);
+        if (m.type == MSG_STATUS_END) {
+            for (int code : {0x51, 0x52, 0x53, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7})
+                lit = lit || table.Lookup(code)->GetLampState() != LAMP_IDLE;
+        }
+    }
+    return lit;
+}
+
+class RunCommandE2E : public ServerE2E
+{
+protected:
+    QString Folder(const QString &name) const { return testsupport::tempRoot() + '/' + name; }
+};
+
+} // namespace
+
+// With a server of this user running, the run command starts no other and says where
+// the running one is, in its own words: with a display as well as offscreen.
+TEST_F(RunCommandE2E, TheRunCommandStopsWhenAnotherServerRunsAndSaysWhereItRuns)
+{
+    StartAll(); // a server of this user runs already
+    Display display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no X display: install xvfb (scripts/setup.sh does)";
+    for (const QString &where : {QString(), display.Name()}) {
+        QProcessEnvironment env = ServerEnvironment();
+        if (!where.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", where);
+        }
+        RunCommand run;
+        run.Start(testsupport::binDir(), {}, env);
+        ASSERT_TRUE(run.Ends()) << run.Said();
+        const std::string said = where.toStdString() + ": " + run.Said();
+        EXPECT_EQ(run.ExitCode(), 1) << said;
+        EXPECT_FALSE(run.Out().contains("listening")) << said;
+        EXPECT_FALSE(run.Out().contains("Veldmark2Net set to")) << "nothing else is started";
+        EXPECT_TRUE(run.Err().contains(QStringLiteral("Another Veldmark2 runs for this user (process %1, TCP port %2)")
+                                           .arg(server.processId())
+                                           .arg(port)))
+            << said;
+        EXPECT_EQ(server.state(), QProcess::Running) << "the running copy goes on";
+    }
+}
+
+TEST_F(RunCommandE2E, TheRunCommandSaysTheServerListensOnlyOnceItDoes)
+{
+    RunCommand run;
+    run.Start(testsupport::binDir());
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    // Told, the port takes a connection at once.
+    EXPECT_TRUE(portTakesConnections(listening));
+    // Ctrl+C, once the client runs, asks Veldmark2Net to close; with nothing unsaved it
+    // closes, and its end stops the other two.
+    ASSERT_TRUE(run.Says("Ctrl+C asks Veldmark2Net to close")) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_TRUE(run.Err().contains("Asking Veldmark2Net to close")) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << "the client's own end: " << run.Said();
+    EXPECT_FALSE(portTakesConnections(listening)) << "the server no longer listens";
+}
+
+// Only a second interrupt while the client's question is open, at once, stops the
+// server and the exchange; once a question was answered, the next one asks again.
+TEST_F(RunCommandE2E, ASecondCtrlCAfterAnAnsweredQuestionAsksAgain)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    RunCommand run;
+    // "At once" is a minute here: how near a second one follows is the interrupts'
+    // own test, on a clock of its own.
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("VELDMARK_LAUNCHER_AGAIN_MS", "60000");
+    run.Start(programs.Dir(), {}, env);
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+
+    for (int round = 1; round <= 3; ++round) {
+        run.Signal(SIGINT);
+        ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == round; })) << round << run.Said();
+        programs.Answer("kept"); // "Annulla": the user goes on working
+        ASSERT_TRUE(testsupport::waitFor([&] { return run.Err().count("Veldmark2Net stays open") == round; }))
+            << round << run.Said();
+    }
+    EXPECT_FALSE(run.Err().contains("Stopping Veldmark2")) << run.Said();
+    EXPECT_TRUE(processRuns(programs.ClientPid()));
+    EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
+
+    // Two at once while it asks: the server and the exchange stop; the client keeps
+    // its question, and the run command waits for its answer.
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return run.Err().count("Asking Veldmark2Net to close") == 4; }))
+        << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(run.Says("Stopping Veldmark2 and the substitute exchange")) << run.Said();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !portTakesConnections(listening); })) << run.Said();
+    EXPECT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 4; })) << "one request for the two";
+    EXPECT_TRUE(processRuns(programs.ClientPid())) << "a client with its question open is not ended";
+    EXPECT_TRUE(run.Running());
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}
+
+// The terminal closing (SIGHUP) or a kill (SIGTERM) asks the client as Ctrl+C does:
+// its window stays to answer, nothing is killed, and the run command goes on.
+TEST_F(RunCommandE2E, TermAndHupLeaveTheClientAsking)
+{
+    for (int sig : {SIGTERM, SIGHUP}) {
+        Programs programs(Folder(QStringLiteral("programs-%1").arg(sig)));
+        programs.StandInClient();
+        RunCommand run;
+        run.Start(programs.Dir());
+        const quint16 listening = run.Listening();
+        ASSERT_NE(listening, 0) << run.Said();
+        ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+        run.Signal(sig);
+        ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << sig << run.Said();
+        EXPECT_TRUE(run.Says("Asking Veldmark2Net to close")) << run.Said();
+        if (sig == SIGHUP) {
+            // The shell passes the terminal's hang-up on: no second request, and no stop.
+            run.Signal(SIGHUP);
+            ASSERT_TRUE(run.Says("a hang-up stops nothing else")) << run.Said();
+            EXPECT_FALSE(run.Said("Stopping Veldmark2")) << run.Said();
+        }
+        // Answered: it stays, and the run command still watches it.
+        programs.Answer("kept");
+        ASSERT_TRUE(run.Says("Veldmark2Net stays open")) << sig << run.Said();
+        EXPECT_TRUE(processRuns(programs.ClientPid())) << sig;
+        EXPECT_TRUE(portTakesConnections(listening)) << sig;
+        run.Signal(sig);
+        ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 2; })) << sig << run.Said();
+        programs.Answer("close");
+        ASSERT_TRUE(run.Ends()) << run.Said();
+        EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+        EXPECT_FALSE(portTakesConnections(listening)) << sig << ": the server stops after the client";
+    }
+}
+
+// A start that does not happen (another copy, a server that ends as one, a port held
+// by another program, cfgini that fails, no display) leaves the server's and the
+// monitor's profiles and the client's settings file byte for byte as they were, and
+// starts no client.
+TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
+{
+    const QString otherPid = Folder("other.pid");
+    const struct {
+        const char *name;
+        std::function<void(Programs &, QProcessEnvironment &)> set;
+        QString says;
+    } cases[] = {
+        {"another server runs", [&](Programs &, QProcessEnvironment &) { StartAll(); },
+         "Another Veldmark2 runs for this user (process "},
+        {"the server ends as a second copy does",
+         [](Programs &p, QProcessEnvironment &) {
+             p.Replace("Veldmark2", "exit " + QByteArray::number(server::kExitAlreadyRunning) + "\n");
+         },
+         "Another Veldmark2 runs for this user; nothing else is started."},
+        {"another program takes the port first",
+         [&](Programs &p, QProcessEnvironment &) { p.TakePortFirst(otherPid, Folder("port")); },
+         "is taken by another program (process "},
+        {"cfgini cannot write",
+         [](Programs &, QProcessEnvironment &env) {
+             // The settings file's folder is a file.
+             const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
+             QDir(config).removeRecursively();
+             writeFile(config, "not a folder");
+         },
+         "cfgini ended (exit code 1): Veldmark2Net's settings file was not set"},
+        {"no display",
+         [](Programs &, QProcessEnvironment &env) {
+             env.remove("QT_QPA_PLATFORM");
+             env.remove("DISPLAY");
+             env.remove("WAYLAND_DISPLAY");
+         },
+         "No display found (DISPLAY is not set)"},
+    };
+    for (const auto &c : cases) {
+        Programs programs(Folder(QStringLiteral("programs-%1").arg(&c - cases)));
+        programs.StandInClient();
+        QProcessEnvironment env = ServerEnvironment();
+        const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
+        if (QFileInfo(config).isFile()) // as the case before left it
+            QFile::remove(config);
+        c.set(programs, env);
+        // A profile a person edited, one missing, a settings file with bytes of its own.
+        const QString serverProfile = platform::Profile("Veldmark2").fileName();
+        const QString monitorProfile = platform::Profile("Veldmark2Lamp").fileName();
+        const QString settings = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config/CFGIniFile.cfg";
+        const QByteArray serverBytes = "; by hand\r\n[CONFIGURATION]\r\nCOMPORT=2\r\nCHANNELAS="
+            + QByteArray::number(port) + "\r\nMAXFILESMB=12\r\n";
+        writeFile(serverProfile, serverBytes);
+        QFile::remove(monitorProfile);
+        const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir()
+            || !QFileInfo::exists(QFileInfo(settings).absolutePath());
+        if (settingsPossible)
+            writeFile(settings, "\x01\x02 not quite a settings file");
+        const QByteArray settingsBytes = readFile(settings);
+
+        RunCommand run;
+        run.Start(programs.Dir(), {}, env);
+        ASSERT_TRUE(run.Ends()) << c.name << run.Said();
+        EXPECT_EQ(run.ExitCode(), 1) << c.name << run.Said();
+        EXPECT_TRUE(run.Err().contains(c.says)) << c.name << run.Said();
+        EXPECT_FALSE(run.Out().contains("listening")) << c.name << run.Said();
+        EXPECT_EQ(programs.ClientPid(), 0) << c.name << ": no client started";
+        EXPECT_EQ(readFile(serverProfile), serverBytes) << c.name;
+        EXPECT_FALSE(QFile::exists(monitorProfile)) << c.name;
+        EXPECT_EQ(readFile(settings), settingsBytes) << c.name;
+        EXPECT_EQ(QFile::exists(settings), settingsPossible) << c.name;
+        if (server.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(StopServer());
+        }
+        if (const qint64 other = readFile(otherPid).trimmed().toLongLong(); other > 0) {
+            ::kill(pid_t(other), SIGTERM);
+            QFile::remove(otherPid);
+        }
+        if (sim)
+            sim->Stop();
+    }
+}
+
+// Another program listens on the port the run command chose before its server does:
+// the run command says so with the port and the program, and starts nothing against
+// it; Veldmark2 itself, on the same port, says why it cannot listen.
+TEST_F(RunCommandE2E, ATakenPortIsSaidAndNothingStartsAgainstTheOtherProgram)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    const QString otherPid = Folder("other.pid");
+    // The other program takes the profile's port, the server then starts and tries it.
+    programs.TakePortFirst(otherPid, Folder("port"));
+    RunCommand run;
+    run.Start(programs.Dir());
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    const qint64 other = readFile(otherPid).trimmed().toLongLong();
+    const QByteArray taken = readFile(Folder("port")).trimmed();
+    ASSERT_GT(other, 0) << run.Said();
+    EXPECT_TRUE(run.Err().contains(QStringLiteral("TCP port %1 is taken by another program (process %2, take_port)")
+                                       .arg(QString::fromLatin1(taken))
+                                       .arg(other)))
+        << run.Said();
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_FALSE(run.Out().contains("Veldmark2Net set to")) << run.Said();
+    EXPECT_EQ(programs.ClientPid(), 0) << "no client was started against the other program";
+    EXPECT_TRUE(processRuns(other)) << "the other program is left alone";
+    ::kill(pid_t(other), SIGTERM);
+}
+
+// "--help" and any option with which the substitute exchange ends at once show what
+// it said and start nothing; a path after "--" is the user's, where the user stands.
+TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    const QString profile = platform::Profile("Veldmark2").fileName();
+    const struct {
+        QStringList args;
+        int code;
+        QString says;
+    } ending[] = {
+        {{"--", "--help"}, 0, "usage: pabxsim"},
+        {{"--", "--no-such-option"}, 2, "pabxsim: "},
+        {{"--", "--script", "absent.script"}, 2, "absent.script"},
+    };
+    for (const auto &c : ending) {
+        RunCommand run;
+        run.Start(programs.Dir(), c.args);
+        ASSERT_TRUE(run.Ends()) << run.Said();
+        const std::string what = c.args.join(' ').toStdString() + ": " + run.Said();
+        EXPECT_EQ(run.ExitCode(), c.code) << what;
+        EXPECT_TRUE(run.Out().contains(c.says) || run.Err().contains(c.says)) << what;
+        EXPECT_FALSE(run.Out().contains("Substitute exchange on")) << what;
+        EXPECT_FALSE(QFile::exists(profile)) << what << ": nothing written";
+        EXPECT_EQ(programs.ClientPid(), 0) << what;
+    }
+
+    // A script of the user's, named as the user sees it from the current folder.
+    const QString mine = Folder("mine");
+    writeFile(mine + "/mycalls.script", "# nothing happens\n");
+    RunCommand run;
+    run.Start(programs.Dir(), {"--", "--script", "mycalls.script"}, {}, mine);
+    ASSERT_NE(run.Listening(), 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}
+
+// The README's monitor section: the demonstration script given after "--" puts calls
+// on the monitor's lamps and a day of calls in the exchange's call log.
+TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
+{
+    RunCommand run;
+    run.Start(testsupport::binDir(), {"--", "--script", QStringLiteral(VELDMARK_SOURCE_DIR "/pabxsim/demo.script")});
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+
+    CMonitorLink link;
+    ASSERT_TRUE(link.CreateAndConnect(QStringLiteral("127.0.0.1"), listening));
+    link.SetStatusAccepted(true);
+    ASSERT_TRUE(link.SendText(QString(), MSG_MONITOR_HELLO));
+    CDeviceTable table;
+    EXPECT_TRUE(testsupport::waitFor([&] { return AnyLampLit(link, table); }, 30000)) << "no lamp lit";
+    link.Close();
+
+    // The call log as Veldmark2Net asks for it: every extension, every kind.
+    TestClient client;
+    ASSERT_TRUE(client.Connect(listening));
+    client.BecomeConfigClient();
+    ASSERT_EQ(client.AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    client.SendData(MSG_PABX_QUERY, QByteArray::fromHex("0b0100010000040008000000"));
+    ASSERT_TRUE(client.WaitFor(MSG_PABX_QUERY, 11)) << "the accept and ten calls at least";
+    const QList<ServerMessage> answers = client.OfType(MSG_PABX_QUERY);
+    EXPECT_EQ(answers[1].Data().mid(1, 1), QByteArray(1, 3)) << "a call record";
+    client.Close();
+
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(run.Ends(20000));
+}

@@ -1,0 +1,464 @@
+#include "tools/launcher/Launcher.h"
+
+#include "platform/core/SingleInstance.h"
+#include "tools/launcher/Display.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace launcher {
+
+namespace {
+
+// How long the substitute exchange may take to name its pseudo-terminal, and the
+// server to listen.
+constexpr int kSimStartMs = 10000;
+constexpr int kServerStartMs = 10000;
+constexpr int kPollMs = 100;
+// How long a program asked to end (SIGTERM) may take before it is killed: the server
+// saves and says goodbye to its clients and the exchange within a second or two.
+constexpr int kStopMs = 5000;
+
+void say(FILE *to, const QString &text)
+{
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(to);
+}
+
+// Each program in a session of its own, so the terminal's signals reach the launcher
+// only; keepFd stays open across the program's start. A launcher killed outright
+// still has each asked to end (the client to close, as on a Ctrl+C).
+void ownSession(QProcess &process, int keepFd = -1)
+{
+    process.setChildProcessModifier([keepFd] {
+        ::setsid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::signal(SIGPIPE, SIG_DFL); // the launcher ignores it; its programs must not inherit that
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+    });
+    process.setStandardInputFile(QProcess::nullDevice());
+}
+
+bool isCharDevice(const QByteArray &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+QString endText(const char *name, int code, QProcess::ExitStatus status)
+{
+    return status == QProcess::NormalExit ? QStringLiteral("%1 ended (exit code %2)").arg(QLatin1String(name)).arg(code)
+                                          : QStringLiteral("%1 was ended by a signal").arg(QLatin1String(name));
+}
+
+} // namespace
+
+bool StopWithin(QProcess &process, int ms)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    if (process.state() == QProcess::Starting)
+        process.waitForStarted(ms);
+    process.terminate();
+    if (process.waitForFinished(ms))
+        return true;
+    process.kill();
+    process.waitForFinished(ms);
+    return false;
+}
+
+Launcher::Launcher(Options options, std::function<void(int)> finished)
+    : m_options(std::move(options)), m_finished(std::move(finished)), m_interrupts(m_options.againMs)
+{
+    m_clock.start();
+    m_startTimer.setSingleShot(true);
+    m_pollTimer.setInterval(kPollMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Launcher::pollServer);
+}
+
+Launcher::~Launcher()
+{
+    if (m_statusFd >= 0)
+        ::close(m_statusFd);
+}
+
+QString Launcher::program(const char *name) const
+{
+    return m_options.programs + u'/' + QLatin1String(name);
+}
+
+void Launcher::Start()
+{
+    // The exchange prints the path of its pseudo-terminal first; what else it says
+    // goes to the terminal only when it ends before that (its --help, a wrong option).
+    m_sim.setProgram(program("pabxsim"));
+    m_sim.setArguments(m_options.simArguments);
+    m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ownSession(m_sim);
+    connect(&m_sim, &QProcess::readyReadStandardOutput, this, &Launcher::onSimOutput);
+    connect(&m_sim, &QProcess::finished, this, &Launcher::onSimFinished);
+    connect(&m_sim, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_phase == Phase::Starting)
+            fail(m_sim.program() + QStringLiteral(" could not be started: ") + m_sim.errorString());
+    });
+    connect(&m_startTimer, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::Starting)
+            fail(QStringLiteral("The substitute exchange did not start within %1 s.").arg(kSimStartMs / 1000));
+    });
+    m_startTimer.start(kSimStartMs);
+    m_sim.start();
+}
+
+void Launcher::onSimOutput()
+{
+    m_simOutput += m_sim.readAllStandardOutput();
+    if (!m_pty.isEmpty()) {
+        m_simOutput.clear();
+        return;
+    }
+    // Only a line naming a terminal device is the exchange's port: the first line of
+    // its help is not.
+    qsizetype end;
+    while ((end = m_simOutput.indexOf('\n')) >= 0) {
+        const QByteArray line = m_simOutput.left(end);
+        if (isCharDevice(line)) {
+            m_pty = QString::fromLocal8Bit(line);
+            m_simOutput.clear();
+            afterSim();
+            return;
+        }
+        m_shownSimOutput += m_simOutput.left(end + 1);
+        m_simOutput.remove(0, end + 1);
+    }
+}
+
+void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
+{
+    if (m_phase == Phase::Starting && m_pty.isEmpty()) {
+        // It ended before naming its port: what it said is all there is to show.
+        onSimOutput();
+        if (!m_pty.isEmpty())
+            return;
+        const QByteArray said = m_shownSimOutput + m_simOutput;
+        std::fwrite(said.constData(), 1, size_t(said.size()), stdout);
+        std::fflush(stdout);
+        m_phase = Phase::Ending;
+        if (status != QProcess::NormalExit || code != 0)
+            say(stderr, endText("The substitute exchange", code, status) + QStringLiteral(", so nothing is started."));
+        finish(status == QProcess::NormalExit ? code : 1);
+        return;
+    }
+    // Of its own accord, not stopped by the launcher.
+    if (!m_stopping && m_phase != Phase::Ending && m_phase != Phase::Ended)
+        say(stderr, endText("The substitute exchange", code, status) + u'.');
+}
+
+void Launcher::afterSim()
+{
+    m_startTimer.stop();
+    say(stdout, QStringLiteral("Substitute exchange on %1 (COM1)").arg(m_pty));
+    const QString noDisplay = DisplayProblem(QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty())
+        return fail(noDisplay);
+    // Whether a copy of the server runs already, asked before anything is written.
+    {
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        if (!probe.error().isEmpty())
+            return fail(QStringLiteral("Cannot tell whether another Veldmark2 runs (%1); nothing else is started.")
+                            .arg(probe.error()));
+        if (!probe.isFirst())
+            return fail(anotherCopyText());
+    }
+    m_port = FreePort(m_sockets);
+    if (m_port == 0)
+        return fail(QStringLiteral("No free TCP port found for Veldmark2; nothing else is started."));
+    writeProfiles();
+}
+
+QString Launcher::anotherCopyText() const
+{
+    // What the running copy says of itself in its guard: "<process> <port>".
+    QByteArray holder;
+    {
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        if (!probe.isFirst())
+            holder = probe.holderInfo();
+    }
+    const QList<QByteArray> fields = holder.simplified().split(' ');
+    const qint64 pid = fields.value(0).toLongLong();
+    const int port = fields.value(1).toInt();
+    QString where;
+    if (pid > 0 && port > 0)
+        where = QStringLiteral(" (process %1, TCP port %2)").arg(pid).arg(port);
+    else if (pid > 0)
+        where = QStringLiteral(" (process %1, not listening)").arg(pid);
+    return QStringLiteral("Another Veldmark2 runs for this user%1; nothing else is started.").arg(where);
+}
+
+void Launcher::writeProfiles()
+{
+    QString error;
+    if (!m_profiles.Take(RunProfiles(), &error))
+        return fail(QStringLiteral("Cannot read %1; nothing else is started.").arg(error));
+    if (!WriteServerProfiles(m_port, &error))
+        return fail(error + QStringLiteral("; nothing else is started."));
+    // The client connects to this server (its settings file keeps address and port).
+    m_cfgini.setProgram(program("cfgini"));
+    m_cfgini.setArguments(
+        {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
+    m_cfgini.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_cfgini.setStandardOutputFile(QProcess::nullDevice());
+    ownSession(m_cfgini);
+    connect(&m_cfgini, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        if (m_phase != Phase::Starting)
+            return;
+        if (status != QProcess::NormalExit || code != 0)
+            return fail(endText("cfgini", code, status)
+                        + QStringLiteral(": Veldmark2Net's settings file was not set, so nothing else is started."));
+        startServer();
+    });
+    connect(&m_cfgini, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_phase == Phase::Starting)
+            fail(m_cfgini.program() + QStringLiteral(" could not be started: ") + m_cfgini.errorString());
+    });
+    m_cfgini.start();
+}
+
+void Launcher::startServer()
+{
+    m_phase = Phase::StartingServer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELDMARK_SERIAL_PORTS"), m_pty);
+    m_server.setProcessEnvironment(env);
+    m_server.setProgram(program("Veldmark2"));
+    m_server.setProcessChannelMode(QProcess::ForwardedChannels);
+    ownSession(m_server);
+    connect(&m_server, &QProcess::finished, this, &Launcher::onServerFinished);
+    connect(&m_server, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_phase == Phase::StartingServer)
+            fail(m_server.program() + QStringLiteral(" could not be started: ") + m_server.errorString());
+    });
+    disconnect(&m_startTimer, nullptr, this, nullptr);
+    connect(&m_startTimer, &QTimer::timeout, this, [this] {
+        if (m_phase == Phase::StartingServer)
+            fail(QStringLiteral("Veldmark2 does not listen on TCP port %1 after %2 s; nothing else is started.")
+                     .arg(m_port)
+                     .arg(kServerStartMs / 1000));
+    });
+    m_server.start();
+    m_startTimer.start(kServerStartMs);
+    m_pollTimer.start();
+}
+
+void Launcher::pollServer()
+{
+    if (m_phase != Phase::StartingServer || m_server.state() != QProcess::Running)
+        return;
+    // Its own listener, not any program's on the port.
+    const QList<quint64> listeners = m_sockets.ListenersOn(m_port);
+    if (listeners.isEmpty())
+        return;
+    const QSet<quint64> own = m_sockets.SocketsOf(m_server.processId());
+    for (quint64 inode : listeners)
+        if (own.contains(inode))
+            return startClient();
+    const Sockets::Holder other = m_sockets.HolderOf(listeners.first());
+    const QString who = other.pid > 0 ? QStringLiteral("process %1, %2").arg(other.pid).arg(other.name)
+                                      : QStringLiteral("a process of another user");
+    fail(QStringLiteral("TCP port %1 is taken by another program (%2), so Veldmark2 cannot listen on it; "
+                        "nothing else is started.")
+             .arg(m_port)
+             .arg(who));
+}
+
+void Launcher::onServerFinished(int code, QProcess::ExitStatus status)
+{
+    if (m_phase == Phase::StartingServer) {
+        if (status == QProcess::NormalExit && code == kServerAnotherCopyRuns)
+            return fail(anotherCopyText());
+        if (status == QProcess::NormalExit && code == kServerNoGuard)
+            return fail(QStringLiteral("Veldmark2 cannot tell whether another copy runs (it said why above); "
+                                       "nothing else is started."));
+        return fail(endText("Veldmark2", code, status) + QStringLiteral(" at once, so nothing else is started."));
+    }
+    if (m_phase == Phase::Running && !m_stopping)
+        say(stderr, endText("Veldmark2", code, status) + QStringLiteral("; Veldmark2Net goes on without it."));
+}
+
+void Launcher::startClient()
+{
+    m_startTimer.stop();
+    m_pollTimer.stop();
+    m_phase = Phase::Running;
+    say(stdout,
+        QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
+    say(stdout,
+        QStringLiteral("Veldmark2Net set to connect to 127.0.0.1, port %1 (the exchange's password is 7482).")
+            .arg(m_port));
+    // The client says on its end of a socket pair when a close request was answered
+    // and it stays (a socket, so a launcher gone is no signal to it).
+    int pair[2];
+    int clientFd = -1;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) == 0) {
+        m_statusFd = pair[0];
+        clientFd = pair[1];
+        m_statusNotifier = new QSocketNotifier(m_statusFd, QSocketNotifier::Read, this);
+        connect(m_statusNotifier, &QSocketNotifier::activated, this, &Launcher::onClientStatus);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (clientFd >= 0)
+        env.insert(QLatin1String(kCloseStatusFdVariable), QString::number(clientFd));
+    else
+        m_clientReady = true; // nothing to wait for
+    m_client.setProcessEnvironment(env);
+    m_client.setProgram(program("Veldmark2Net"));
+    m_client.setProcessChannelMode(QProcess::ForwardedChannels);
+    ownSession(m_client, clientFd);
+    connect(&m_client, &QProcess::finished, this, &Launcher::onClientFinished);
+    connect(&m_client, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_phase == Phase::Running) {
+            say(stderr, m_client.program() + QStringLiteral(" could not be started: ") + m_client.errorString());
+            m_phase = Phase::Ending;
+            stopOthers();
+            finish(1);
+        }
+    });
+    m_client.start();
+    // Running, so a Ctrl+C from now on reaches it.
+    m_client.waitForStarted(kStopMs);
+    if (clientFd >= 0)
+        ::close(clientFd);
+    say(stdout,
+        QStringLiteral("Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C "
+                       "while it asks stops Veldmark2 and the substitute exchange; closing Veldmark2Net "
+                       "stops all three."));
+}
+
+void Launcher::onClientStatus()
+{
+    char buf[64];
+    ssize_t n;
+    while ((n = ::read(m_statusFd, buf, sizeof buf)) > 0)
+        m_status.append(buf, n);
+    if (n == 0 || m_status.size() > 4096) // the client's end closed, or a flood
+        m_statusNotifier->setEnabled(false);
+    qsizetype end;
+    while ((end = m_status.indexOf('\n')) >= 0) {
+        const QByteArray line = m_status.left(end).trimmed();
+        m_status.remove(0, end + 1);
+        if (line == "ready") {
+            m_clientReady = true;
+            if (std::exchange(m_requestWaits, false))
+                askClient();
+        } else if (line == "kept" && m_interrupts.ClientAsking()) {
+            m_interrupts.ClientKept();
+            say(stderr,
+                QStringLiteral("Veldmark2Net stays open (its question was answered); Ctrl+C asks it again "
+                               "to close."));
+        }
+    }
+}
+
+void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
+{
+    if (m_phase != Phase::Running)
+        return;
+    m_phase = Phase::Ending;
+    if (status != QProcess::NormalExit)
+        say(stderr, endText("Veldmark2Net", code, status) + u'.');
+    stopOthers();
+    finish(status == QProcess::NormalExit ? code : 1);
+}
+
+void Launcher::Interrupt(int sig)
+{
+    switch (m_phase) {
+    case Phase::Starting:
+    case Phase::StartingServer:
+        return fail(QStringLiteral("Interrupted while starting: what was started is stopped."), 130);
+    case Phase::Running:
+        break;
+    case Phase::Ending:
+    case Phase::Ended:
+        return;
+    }
+    const auto kind = sig == SIGHUP ? Interrupts::Kind::HangUp : Interrupts::Kind::Interrupt;
+    switch (m_interrupts.Interrupt(m_clock.elapsed(), kind)) {
+    case Interrupts::Action::AskClient:
+        say(stderr,
+            QStringLiteral("Asking Veldmark2Net to close (its window asks about unsaved work); Ctrl+C again "
+                           "at once, while it asks, stops Veldmark2 and the substitute exchange."));
+        // Until it takes signals as close requests, one would end it unasked.
+        if (m_clientReady)
+            askClient();
+        else
+            m_requestWaits = true;
+        break;
+    case Interrupts::Action::StopOthers:
+        say(stderr,
+            QStringLiteral("Stopping Veldmark2 and the substitute exchange. Veldmark2Net keeps its question "
+                           "open: it ends once answered, and its unsaved work can still be saved to a file."));
+        stopOthers();
+        break;
+    case Interrupts::Action::Remind:
+        say(stderr,
+            m_interrupts.OthersStopped()
+                ? QStringLiteral("Veldmark2Net is asking in its window: answer there. It is not ended with "
+                                 "unsaved work.")
+                : QStringLiteral("Veldmark2Net is asking in its window; Ctrl+C again at once stops Veldmark2 "
+                                 "and the substitute exchange."));
+        break;
+    case Interrupts::Action::Nothing:
+        say(stderr, QStringLiteral("Veldmark2Net is asking in its window; a hang-up stops nothing else."));
+        break;
+    }
+}
+
+void Launcher::askClient()
+{
+    if (m_client.state() == QProcess::Running)
+        ::kill(pid_t(m_client.processId()), SIGTERM);
+}
+
+void Launcher::stopOthers()
+{
+    m_stopping = true;
+    StopWithin(m_server, kStopMs);
+    StopWithin(m_sim, kStopMs);
+}
+
+void Launcher::fail(const QString &why, int code)
+{
+    if (m_phase == Phase::Ending || m_phase == Phase::Ended)
+        return;
+    m_phase = Phase::Ending;
+    m_startTimer.stop();
+    m_pollTimer.stop();
+    say(stderr, why);
+    StopWithin(m_cfgini, kStopMs);
+    stopOthers();
+    // Only now: the programs stopped may have written on their way out.
+    QString error;
+    if (!m_profiles.Restore(&error))
+        say(stderr, QStringLiteral("The profiles could not all be put back as they were:\n") + error.trimmed());
+    finish(code);
+}
+
+void Launcher::finish(int code)
+{
+    m_phase = Phase::Ended;
+    if (m_finished)
+        m_finished(code);
+}
+
+} // namespace launcher

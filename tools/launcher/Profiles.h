@@ -1,0 +1,39 @@
+#pragma once
+// The files the run command points at its server: the server's and the monitor's
+// profiles and the configuration client's settings file. They are read whole before
+// anything is written, so a start that fails puts each back byte for byte (or
+// removes it, when there was none).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace launcher {
+
+// The server's profile, the lamp-field monitor's profile and CFGIniFile.cfg, in the
+// user's folders.
+QStringList RunProfiles();
+
+class ProfileSnapshot
+{
+public:
+    // Reads every file; false (and why, with the file) when one is there but cannot be read.
+    bool Take(const QStringList &paths, QString *error);
+    // Every file as it was taken; false (and why) when one could not be put back.
+    bool Restore(QString *error) const;
+    bool IsTaken() const { return !m_files.isEmpty(); }
+
+private:
+    struct Kept {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    QList<Kept> m_files;
+};
+
+// Points the server's and the monitor's profiles at the server on this machine and
+// the port (the [CONFIGURATION] values CHANNELAS, COMPORT and SERVERNAME); false
+// (and why) when a profile could not be written.
+bool WriteServerProfiles(quint16 port, QString *error);
+
+} // namespace launcher

@@ -96,8 +96,8 @@ TEST(CallFiles, ExportedFilesReadBack)
     for (bool csv : {true, false}) {
         const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(threeRows(), csv)), csv);
         ASSERT_TRUE(r.accepted && r.ok) << r.error.toStdString();
-        ASSERT_EQ(r.entries.size(), 3);
-        const CallLogEntry &a = r.entries[0];
+        ASSERT_EQ(r.calls.size(), 3);
+        const CallLogEntry a = r.calls.at(0);
         EXPECT_EQ(a.line, "81");
         EXPECT_EQ(a.extension, "41");
         EXPECT_EQ(a.type, "U");
@@ -107,13 +107,13 @@ TEST(CallFiles, ExportedFilesReadBack)
         EXPECT_EQ(a.start, QTime(13, 7, 9));
         EXPECT_EQ(a.durationSeconds, 125);
         EXPECT_DOUBLE_EQ(a.cost, 0.35);
-        const CallLogEntry &b = r.entries[1];
+        const CallLogEntry b = r.calls.at(1);
         EXPECT_EQ(b.extension, "--");
         EXPECT_EQ(b.number, "");
         EXPECT_EQ(b.date, QDate(2012, 5, 6));
         EXPECT_EQ(b.cost, 0.0);
         // A call of another kind has no type: its blank column is no reason to refuse it.
-        const CallLogEntry &c = r.entries[2];
+        const CallLogEntry c = r.calls.at(2);
         EXPECT_EQ(c.line, "--");
         EXPECT_EQ(c.type, "");
         EXPECT_EQ(c.transferred, 0);
@@ -129,18 +129,18 @@ TEST(CallFiles, ImportReadsTheSpecimenLines)
     calllog::ImportResult r = calllog::ReadCallText(
         (head + "01;21;U;N;0212345678;05/05/2012;13.07.09;26:02:05;0.35\r\n").toLatin1(), true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    ASSERT_EQ(r.entries.size(), 1);
-    EXPECT_EQ(r.entries[0].start, QTime(13, 7, 9));
-    EXPECT_EQ(r.entries[0].durationSeconds, 26 * 3600 + 125);
+    ASSERT_EQ(r.calls.size(), 1);
+    EXPECT_EQ(r.calls.at(0).start, QTime(13, 7, 9));
+    EXPECT_EQ(r.calls.at(0).durationSeconds, 26 * 3600 + 125);
     // Re-saved by a spreadsheet that writes the decimal comma of its locale.
     r = calllog::ReadCallText((head + "01;21;U;N;0212345678;05/05/2012;13:07:09;00:02:05;0,35\r\n").toLatin1(), true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_DOUBLE_EQ(r.entries[0].cost, 0.35);
+    EXPECT_DOUBLE_EQ(r.calls.at(0).cost, 0.35);
     // A LOG line whose number column is empty has its date fifth.
     r = calllog::ReadCallText((title() + "\n\nx\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n").toLatin1(), false);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.entries[0].number, "");
-    EXPECT_EQ(r.entries[0].date, QDate(2012, 5, 5));
+    EXPECT_EQ(r.calls.at(0).number, "");
+    EXPECT_EQ(r.calls.at(0).date, QDate(2012, 5, 5));
 }
 
 TEST(CallFiles, BadLinesRefuseTheWholeFile)
@@ -170,7 +170,7 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
         const calllog::ImportResult r = calllog::ReadCallText((head + c.line + "\n").toLatin1(), true);
         EXPECT_TRUE(r.accepted);
         EXPECT_FALSE(r.ok) << c.line;
-        EXPECT_TRUE(r.entries.isEmpty());
+        EXPECT_TRUE(r.calls.isEmpty());
         EXPECT_EQ(r.error, QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.field))
             << c.line;
     }

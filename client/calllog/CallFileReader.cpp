@@ -261,8 +261,7 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 } // namespace
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv)
-    : m_bytes(std::move(bytes)), m_csv(csv),
-      m_reader(m_bytes, csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines)
+    : m_csv(csv), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines)
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
     m_result.accepted = true;

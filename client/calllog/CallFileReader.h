@@ -45,7 +45,6 @@ private:
     void refuse(const QString &error);
     void finish();
 
-    QByteArray m_bytes; // the reader looks into these
     bool m_csv;
     platform::csv::Reader m_reader;
     Phase m_phase = Phase::Title;

@@ -277,7 +277,7 @@ bool Importer::readTitles()
             const int d = titleIndex(t1, kDayTitles, tariffs::kDays);
             if (d < 0)
                 return unknown(titleLines[0], c, t1);
-            if (day >= 0 || group.size() < 4)
+            if (day >= 0)
                 return refuse("Riga %1, campo %2: le quattro colonne di un giorno vanno insieme, sotto il suo nome. "
                               "Nessun provider è stato importato.",
                               {QString::number(titleLines[0]), QString::number(c + 1)});

@@ -63,11 +63,11 @@ QString QuoteField(const QString &text)
     return out;
 }
 
-Reader::Reader(QByteArrayView bytes, Mode mode) : m_mode(mode)
+Reader::Reader(QByteArray bytes, Mode mode) : m_data(std::move(bytes)), m_mode(mode)
 {
     qsizetype bom = 0;
-    m_charset = DetectCharset(bytes, &bom);
-    m_bytes = bytes.sliced(bom);
+    m_charset = DetectCharset(m_data, &bom);
+    m_bytes = QByteArrayView(m_data).sliced(bom);
 }
 
 bool Reader::isSeparator(char c)

@@ -35,7 +35,7 @@ public:
     // line of our files). WholeLines reads every physical line as one field, quotes
     // and all.
     enum Mode { Fields, WholeLines };
-    explicit Reader(QByteArrayView bytes, Mode mode = Fields);
+    explicit Reader(QByteArray bytes, Mode mode = Fields);
 
     Charset charset() const { return m_charset; }
     // 0 until the first separator was met.
@@ -70,6 +70,7 @@ private:
     bool isSeparator(char c);
     void endField(bool wasQuoted);
 
+    QByteArray m_data; // shared with the caller's, never copied
     QByteArrayView m_bytes;
     Mode m_mode;
     Charset m_charset = Charset::Cp1252;

@@ -297,4 +297,40 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
     tariffs::FreeProviders(back);
 }
 
+TEST(ProviderImportTexts, EveryMessageIsTranslated)
+{
+    QStringList texts;
+    for (const char *t :
+         {"Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e \"PREFISSO "
+          "PROVIDER\". Nessun provider è stato importato.",
+          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
+          "come separatore. Nessun provider è stato importato.",
+          "Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: la colonna \"%3\" c'è due volte. Nessun provider è stato importato.",
+          "Riga %1, campo %2: le quattro colonne di un giorno vanno insieme, sotto il suo nome. Nessun provider è "
+          "stato importato.",
+          "Manca la colonna \"%1\". Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: \"%3\" è più lungo di %4 caratteri. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è in una colonna senza titolo. Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" viene prima del nome di una tabella. Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa "
+          "\"0\" di \"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.",
+          "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto le colonne come "
+          "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali: il file va aperto con ogni colonna "
+          "come testo. Nessun provider è stato importato.",
+          "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
+          "importato.",
+          "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato."})
+        texts << QString::fromUtf8(t);
+    EXPECT_TRUE(testsupport::allTranslated(texts));
+}
+
 } // namespace

@@ -38,8 +38,16 @@ bool CLetturaLogDlg::OnInitDialog()
 
 void CLetturaLogDlg::OnCancel()
 {
+    if (m_listing)
+        return;
     m_cancelled = true;
     Dialog::OnCancel();
+}
+
+void CLetturaLogDlg::SetListing()
+{
+    m_listing = true;
+    GetDlgItem(platform::IDCANCEL)->setEnabled(false);
 }
 
 bool CLetturaLogDlg::Progress(int permille)

@@ -1,7 +1,7 @@
 #pragma once
 // "Lettura del log chiamate": shown while a call-log file too long to be read at
-// once is read; its bar follows the reading, the window keeps painting, and
-// "Annulla" stops the reading with the page left as it was. Modal to the whole
+// once is read and listed; its bar follows the reading, the window keeps painting,
+// and "Annulla" stops the reading with the page left as it was. Modal to the whole
 // program while it is open.
 #include "platform/ui/Dialog.h"
 
@@ -30,12 +30,15 @@ public:
     // pressed.
     bool Progress(int permille);
     bool Cancelled() const { return m_cancelled; }
+    // The calls read are being listed: too late to stop, "Annulla" is off.
+    void SetListing();
     CGradientProgressCtrl *Bar() const;
 
 private:
     std::unique_ptr<Ui::CLetturaLogDlg> m_ui;
     QString m_path;
     bool m_cancelled = false;
+    bool m_listing = false;
 };
 
 } // namespace net

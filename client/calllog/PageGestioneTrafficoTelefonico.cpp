@@ -828,18 +828,28 @@ bool CPageGestioneTrafficoTelefonico::passes(const Filters &f, const CallLogEntr
 
 void CPageGestioneTrafficoTelefonico::RebuildList()
 {
-    if (!IsInitialized())
+    rebuildList({});
+}
+
+void CPageGestioneTrafficoTelefonico::rebuildList(const std::function<void(int)> &progress)
+{
+    // Not again from within (a timer while the progress window paints).
+    if (!IsInitialized() || m_rebuilding)
         return;
-    // The calls that arrived are among the entries the list is built from.
+    // The calls that arrived are among the entries the list is built from; those
+    // that arrive while it is built are listed at the next tick.
     m_arrived.clear();
     KillTimer(kRowTimer);
     m_rebuilding = true;
+    const qsizetype count = m_calls.size();
     std::vector<CCallLogListModel::Row> rows;
-    rows.reserve(size_t(m_calls.size()));
+    rows.reserve(size_t(count));
     CConfigModel &model = theConfigModel();
     const Filters filters = currentFilters();
     m_model.Clear();
-    for (qsizetype k = 0; k < m_calls.size(); ++k) {
+    for (qsizetype k = 0; k < count; ++k) {
+        if (progress && k % kListingStep == 0)
+            progress(int(k * 1000 / count));
         const CallLogEntry e = m_calls.at(k);
         if (m_access == 3 && e.extension != m_loginExtension)
             continue;
@@ -907,27 +917,31 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
 
 bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QString &upperExtension)
 {
-    // A file of more than one piece is read under a window that shows how far.
+    // A file of more than one piece is read, then listed, under a window that shows
+    // how far: the reading takes the bar to 80 %.
     std::unique_ptr<CLetturaLogDlg> progress;
     const auto shown = [&](int permille) {
         if (!progress) {
             progress = std::make_unique<CLetturaLogDlg>(path, this);
             progress->Create();
         }
-        return progress->Progress(permille);
+        return progress->Progress(permille * 4 / 5);
     };
     calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"), shown);
-    progress.reset();
     if (!result.accepted || result.cancelled)
         return false;
     if (!result.ok) {
         // Nothing listed changes for a file with a bad line.
+        progress.reset();
         userMessage(result.error, platform::MB_ICONEXCLAMATION);
         return false;
     }
     ClearEntries();
     m_calls = std::move(result.calls);
-    RebuildList();
+    if (progress)
+        progress->SetListing();
+    rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());
+    progress.reset();
     enableOutput(true);
     if (!result.notice.isEmpty())
         userMessage(result.notice, platform::MB_ICONINFORMATION);

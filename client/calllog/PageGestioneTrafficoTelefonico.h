@@ -134,6 +134,8 @@ public:
     void AddListRows(const QList<qsizetype> &calls);
     void ListArrivedCalls();
     void RebuildList();
+    // The list is built anew with progress told every kListingStep calls.
+    static constexpr qsizetype kListingStep = 65536;
     void SortByColumn(int column);
     void ClearEntries();
     void ResetFilters();
@@ -171,6 +173,7 @@ private:
         qint64 shortest = 0, longest = -1; // -1: no upper limit
     };
     Filters currentFilters() const;
+    void rebuildList(const std::function<void(int)> &progress);
     static bool passes(const Filters &filters, const CallLogEntry &entry);
     void addFilterValues(const CallLogEntry &entry);
     void enableOutput(bool on);

@@ -416,9 +416,9 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     }
 }
 
-// A log of many calls: read under a window with a bar that follows the reading and
-// paints while it does, whose "Annulla" leaves the list as it was; a second file
-// read gives back what the first took.
+// A log of many calls: read and listed under a window with a bar that follows the
+// reading and paints while it does, whose "Annulla" leaves the list as it was; a
+// second file read gives back what the first took.
 TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
 {
     QTemporaryDir dir;
@@ -440,6 +440,7 @@ TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
     struct Watch {
         int steps = 0, paints = 0;
         QList<int> positions;
+        QList<bool> cancelOffered;
         bool modal = true;
     };
     auto readWatched = [&](const QString &path, int cancelAt) {
@@ -459,10 +460,10 @@ TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
             watch.modal = watch.modal && shown->isModal() && QApplication::activeModalWidget() == shown;
             watch.positions << shown->Bar()->GetPos();
             watch.paints = painted->paints;
-            if (watch.steps == cancelAt) {
-                auto *cancel = shown->Item<QAbstractButton>(platform::IDCANCEL);
+            auto *cancel = shown->Item<QAbstractButton>(platform::IDCANCEL);
+            watch.cancelOffered << cancel->isEnabled();
+            if (watch.steps == cancelAt)
                 QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-            }
         });
         step.start(0);
         platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
@@ -484,6 +485,10 @@ TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
     EXPECT_TRUE(std::is_sorted(read.positions.begin(), read.positions.end()));
     EXPECT_GT(read.positions.back(), read.positions.front());
     EXPECT_GE(read.paints, 2) << "painted while reading";
+    // Read, then listed: too late to stop then.
+    EXPECT_TRUE(read.cancelOffered.front());
+    EXPECT_FALSE(read.cancelOffered.back());
+    EXPECT_GE(read.positions.back(), 800);
     ASSERT_EQ(page->RowCount(), 20000);
     EXPECT_EQ(page->Entries().size(), 20000);
     const qsizetype largeBytes = page->Entries().bytes();

@@ -105,6 +105,7 @@ TEST(CsvReader, CharacterSetOfTheFile)
         EXPECT_EQ(reader.charset(), c.charset);
         ASSERT_TRUE(reader.Next());
         EXPECT_EQ(reader.field(0).toStdString(), c.field.toStdString());
+        EXPECT_FALSE(reader.raw(0).startsWith("\xEF\xBB\xBF")) << "the mark is no part of the first field";
         EXPECT_EQ(reader.separator(), ';');
     }
 }

@@ -475,13 +475,13 @@ TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
     };
 
     const Watch cancelled = readWatched(large, 2);
-    EXPECT_EQ(cancelled.steps, 2);
+    ASSERT_EQ(cancelled.steps, 2);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(column(3), before);
 
     const Watch read = readWatched(large, 0);
     EXPECT_TRUE(read.modal);
-    EXPECT_GE(read.steps, 3);
+    ASSERT_GE(read.steps, 3);
     EXPECT_TRUE(std::is_sorted(read.positions.begin(), read.positions.end()));
     EXPECT_GT(read.positions.back(), read.positions.front());
     EXPECT_GE(read.paints, 2) << "painted while reading";

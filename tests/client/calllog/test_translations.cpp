@@ -106,6 +106,13 @@ TEST_F(CallLogPictures, InEveryLanguage)
         camp.resize(560, 160);
         camp.show();
         snapshot(camp, QStringLiteral("calllog-camp-page-%1").arg(QString::fromLatin1(language)));
+        CLetturaLogDlg reading(QStringLiteral("/home/utente/Documenti/chiamate 2012.csv"));
+        reading.Create();
+        reading.Progress(400);
+        snapshot(reading, QStringLiteral("calllog-reading-window-%1").arg(QString::fromLatin1(language)));
+        reading.SetListing();
+        reading.Progress(900);
+        snapshot(reading, QStringLiteral("calllog-reading-window-listing-%1").arg(QString::fromLatin1(language)));
     }
     CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }

@@ -45,25 +45,20 @@ const QDate kFilterDay(2000, 1, 1);
 constexpr int kColumnShares[9] = {12, 7, 6, 30, 10, 8, 8, 12, 20};
 } // namespace
 
-// --- the list's model
+// --- the lists' models
 
-CCallListModel::CCallListModel(QObject *parent) : QAbstractTableModel(parent)
+CCallRowsModel::CCallRowsModel(QObject *parent) : QAbstractTableModel(parent)
 {
     for (int k = 0; k < 6; ++k)
         m_icons[size_t(k)] = QIcon(CallIcons::CallKind(k));
 }
 
-int CCallListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int CCallListModel::columnCount(const QModelIndex &parent) const
+int CCallRowsModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 9;
 }
 
-QString CCallListModel::Cell(const CallRow &r, int column)
+QString CCallRowsModel::Cell(const CallRow &r, int column)
 {
     switch (column) {
     case 0: return r.line;
@@ -79,11 +74,11 @@ QString CCallListModel::Cell(const CallRow &r, int column)
     }
 }
 
-QVariant CCallListModel::data(const QModelIndex &index, int role) const
+QVariant CCallRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const CallRow &r = m_rows[index.row()];
+    const CallRow &r = shownRow(index.row());
     if (role == Qt::DisplayRole)
         return Cell(r, index.column());
     if (role == Qt::DecorationRole && index.column() == 0 && r.image >= 0 && r.image < 6)
@@ -93,17 +88,22 @@ QVariant CCallListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant CCallListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CCallRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
         return m_titles[section];
     return {};
 }
 
-void CCallListModel::SetTitles(const QStringList &titles)
+void CCallRowsModel::SetTitles(const QStringList &titles)
 {
     m_titles = titles;
     emit headerDataChanged(Qt::Horizontal, 0, 8);
+}
+
+int CCallListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 void CCallListModel::SetRows(QList<CallRow> rows)
@@ -130,20 +130,12 @@ void CCallListModel::Clear()
 // --- the page's list model
 
 CCallLogListModel::CCallLogListModel(const calllog::CallStore &calls, QObject *parent)
-    : QAbstractTableModel(parent), m_calls(calls)
-{
-    for (int k = 0; k < 6; ++k)
-        m_icons[size_t(k)] = QIcon(CallIcons::CallKind(k));
-}
+    : CCallRowsModel(parent), m_calls(calls)
+{}
 
 int CCallLogListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int CCallLogListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 9;
 }
 
 CallRow CCallLogListModel::RowAt(qsizetype row) const
@@ -161,35 +153,13 @@ QList<CallRow> CCallLogListModel::Rows() const
     return out;
 }
 
-QVariant CCallLogListModel::data(const QModelIndex &index, int role) const
+const CallRow &CCallLogListModel::shownRow(int row) const
 {
-    if (!index.isValid() || index.row() >= size())
-        return {};
-    if (m_shownRow != index.row()) {
-        m_shown = RowAt(index.row());
-        m_shownRow = index.row();
+    if (m_shownRow != row) {
+        m_shown = RowAt(row);
+        m_shownRow = row;
     }
-    const CallRow &r = m_shown;
-    if (role == Qt::DisplayRole)
-        return CCallListModel::Cell(r, index.column());
-    if (role == Qt::DecorationRole && index.column() == 0 && r.image >= 0 && r.image < 6)
-        return m_icons[size_t(r.image)];
-    if (role == Qt::UserRole)
-        return r.image;
-    return {};
-}
-
-QVariant CCallLogListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
-        return m_titles[section];
-    return {};
-}
-
-void CCallLogListModel::SetTitles(const QStringList &titles)
-{
-    m_titles = titles;
-    emit headerDataChanged(Qt::Horizontal, 0, 8);
+    return m_shown;
 }
 
 CCallLogListModel::Row CCallLogListModel::Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model)

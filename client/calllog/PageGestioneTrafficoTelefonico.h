@@ -24,34 +24,51 @@ class QPrinter;
 
 namespace net {
 
-// The rows of list 1239.
-class CCallListModel : public QAbstractTableModel
+// What a list of calls shows: the nine columns of a call row, the row's icon.
+class CCallRowsModel : public QAbstractTableModel
 {
 public:
-    explicit CCallListModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
+    explicit CCallRowsModel(QObject *parent = nullptr);
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void SetTitles(const QStringList &titles);
+    static QString Cell(const calllog::CallRow &row, int column);
+
+protected:
+    // The texts of a row below rowCount(), for one cell after the other.
+    virtual const calllog::CallRow &shownRow(int row) const = 0;
+
+private:
+    QStringList m_titles;
+    std::array<QIcon, 6> m_icons;
+};
+
+// The rows of a list that keeps them as they are shown (the continuous print's).
+class CCallListModel : public CCallRowsModel
+{
+public:
+    using CCallRowsModel::CCallRowsModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+
     void SetRows(QList<calllog::CallRow> rows);
     void Append(const calllog::CallRow &row) { Append(QList<calllog::CallRow>{row}); }
     void Append(const QList<calllog::CallRow> &rows);
     void Clear();
     const QList<calllog::CallRow> &Rows() const { return m_rows; }
-    static QString Cell(const calllog::CallRow &row, int column);
+
+protected:
+    const calllog::CallRow &shownRow(int row) const override { return m_rows[row]; }
 
 private:
     QList<calllog::CallRow> m_rows;
-    QStringList m_titles;
-    std::array<QIcon, 6> m_icons;
 };
 
 // The rows of list 1239 on the call-log page: a call of the page's store each, with
 // the cost and band it was priced at when listed (16 bytes a row); a row's texts
 // are made when it is shown.
-class CCallLogListModel : public QAbstractTableModel
+class CCallLogListModel : public CCallRowsModel
 {
 public:
     struct Row {
@@ -61,11 +78,7 @@ public:
     };
     explicit CCallLogListModel(const calllog::CallStore &calls, QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    void SetTitles(const QStringList &titles);
     // The row of a call of the store, priced with the model's tariffs.
     Row Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model);
     void SetRows(std::vector<Row> rows);
@@ -76,13 +89,14 @@ public:
     // Every row's texts (for a file, a printout or a test).
     QList<calllog::CallRow> Rows() const;
 
+protected:
+    const calllog::CallRow &shownRow(int row) const override;
+
 private:
     const calllog::CallStore &m_calls;
     std::vector<Row> m_rows;
     QStringList m_bands;
     QHash<QString, quint32> m_bandIndex;
-    QStringList m_titles;
-    std::array<QIcon, 6> m_icons;
     // The row last made, as a view asks for its cells one at a time.
     mutable qsizetype m_shownRow = -1;
     mutable calllog::CallRow m_shown;

@@ -135,19 +135,10 @@ TEST_F(ProviderImport, ColumnsAreFoundByTheirTitlesInAnyOrderCaseOrQuoting)
     titles2[5] = "fine";
     // Sunday's name goes with its start column wherever that is.
     std::swap(titles1[28], titles1[29]);
-    QStringList data = QString(";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;").split(';');
-    data[0] = "Beta";
-    data[1] = "1066";
-    data[2] = "Tutto";
-    data[3] = "0";
-    data[4] = "08:00";
-    data[5] = "12:00";
-    data[6] = "1,00";
-    data[7] = "2,00";
-    data[28] = "10:00";
-    data[29] = "11:00";
-    data[30] = "3,00";
-    data[31] = "4,00";
+    // Monday's band and Sunday's, the days between empty.
+    QStringList data = {"Beta", "1066", "Tutto", "0", "08:00", "12:00", "1,00", "2,00"};
+    data += QStringList(20, QString());
+    data += QStringList{"10:00", "11:00", "3,00", "4,00"};
     const QByteArray file = (reorder(titles1) + "\r\n" + reorder(titles2) + "\r\n" + reorder(data) + "\r\n").toLatin1();
     import(write("ordine.csv", file));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());

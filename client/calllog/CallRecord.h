@@ -103,9 +103,9 @@ struct ImportResult {
 };
 constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;
 // The page holds every call of a file within the limit: the shortest call line
-// (";;;N;;1/1/2000;0:0:0;0:0:0;0" and its line end) is 29 bytes.
+// (";;;N;;1/1/00;0:0:0;0:0:0;0" and its line end) is 27 bytes.
 constexpr qint64 kMaxCalls = 2'500'000;
-static_assert(kMaxCallFileSize / 29 < kMaxCalls);
+static_assert(kMaxCallFileSize / 27 < kMaxCalls);
 // With progress, told how far the reading has come (in thousandths of the file) every
 // few thousand lines: false from it stops the reading (ImportResult::cancelled).
 using ReadProgress = std::function<bool(int permille)>;

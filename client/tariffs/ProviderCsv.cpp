@@ -218,8 +218,9 @@ bool Importer::readTitles()
         return refuse(notProvider, {}, ImportStatus::NotProvider);
     const QStringList first = m_reader.fields();
     // Read as one column and saved again: every line is one quoted cell.
-    if (titleIndex(first.value(0).section(QRegularExpression(QStringLiteral("[;,\t]")), 0, 0), kLeadTitles, 4) == Name
-        && first.value(0).size() > 8)
+    static const QRegularExpression separators(QStringLiteral("[;,\t]"));
+    if (first.value(0).contains(separators)
+        && titleIndex(first.value(0).section(separators, 0, 0), kLeadTitles, 4) == Name)
         return refuse(
             "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto "
             "con \";\" come separatore. Nessun provider è stato importato.",

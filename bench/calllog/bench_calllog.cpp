@@ -1,17 +1,21 @@
 // The call log with 10,000 calls: records decoded, priced with a realistic tariff set
 // and listed in the page's list view; the page rebuilding its list through the
-// filters (what every filter change costs); and calls arriving one at a time from the
-// server into the page's own list while it shows 10,000.
+// filters (what every filter change costs); calls arriving one at a time from the
+// server into the page's own list while it shows 10,000; and a file of a million
+// calls read into the page.
 #include "bench/common/BenchMain.h"
 #include "tests/client/calllog/CallLogTestSupport.h"
 #include "tests/client/calllog/ExchangeStub.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/link/ServerLink.h"
+#include "platform/ui/StandardDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -222,6 +226,93 @@ void BM_CallArrival(benchmark::State &state)
         state.counters["cpu_us_per_call"] = cpuPerCall / runs;
 }
 BENCHMARK(BM_CallArrival)->Arg(1000)->Arg(4000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The peak resident size counts from here (Linux: 5 into clear_refs).
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A million calls as the page's CSV export (about 60 MB): read with "Leggi" into the
+// shown page, under its progress window, then listed and priced. Peak and resident
+// memory of the process around the read; the second and third reads of the same file
+// show what a read gives back of the one before.
+void BM_ReadMillionCalls(benchmark::State &state)
+{
+    constexpr int kMillion = 1'000'000;
+    CConfigModel &model = theConfigModel();
+    loadTariffs(model);
+    model.SetAccessLevel(2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("million.csv");
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(calllog::ExportTitle().toLatin1()
+                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n");
+        static const char *const prefixes[] = {"0522", "02", "335", "0044", "0612"};
+        QByteArray line;
+        for (int k = 0; k < kMillion; ++k) {
+            line = QByteArray::number(81 + k % 12) + ';' + QByteArray::number(33 + k % 12) + ';'
+                + (k % 5 == 4       ? "N;N;"
+                       : k % 3 == 0 ? "E;S;"
+                                    : "U;N;")
+                + prefixes[k % 5] + QByteArray::number(100000 + k % 900000) + ';'
+                + QDate(2025, 1, 1).addDays(k % 365).toString("dd/MM/yyyy").toLatin1() + ';'
+                + calllog::FormatDuration(k % 86400).toLatin1() + ';' + calllog::FormatDuration(k % 3600).toLatin1()
+                + ";0.10\r\n";
+            f.write(line);
+        }
+    }
+    const double fileMb = double(QFileInfo(path).size()) / 1e6;
+    CPageGestioneTrafficoTelefonico page;
+    page.resize(1000, 700);
+    page.EnsureInitialized();
+    page.show();
+    QApplication::processEvents();
+    page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_FROM_FILE)->setChecked(true);
+    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
+    const qint64 before = statusKb("VmRSS:");
+    int read = 0;
+    for (auto _ : state) {
+        resetPeak();
+        QElapsedTimer t;
+        t.start();
+        page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_READ)->click();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (page.RowCount() != kMillion) {
+            state.SkipWithError("the calls were not read");
+            break;
+        }
+        ++read;
+        const QString n = QString::number(read);
+        state.counters[("peak_MB_" + n).toStdString()] = double(statusKb("VmHWM:") - before) / 1024;
+        state.counters[("resident_MB_" + n).toStdString()] = double(statusKb("VmRSS:") - before) / 1024;
+    }
+    platform::SetFileDialogHandler({});
+    // The part of a read that lists the calls: every one priced and filtered.
+    QElapsedTimer listing;
+    listing.start();
+    page.RebuildList();
+    state.counters["listing_s"] = double(listing.nsecsElapsed()) / 1e9;
+    state.counters["file_MB"] = fileMb;
+    state.counters["store_MB"] = double(page.Entries().bytes()) / (1024 * 1024);
+}
+BENCHMARK(BM_ReadMillionCalls)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -1,9 +1,10 @@
 #include "client/calllog/CallRecord.h"
 
-#include "client/tariffs/ProviderCsv.h"
+#include "client/calllog/CallFileReader.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
+#include "platform/core/CsvReader.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegularFile.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace net {
@@ -21,9 +21,6 @@ namespace calllog {
 namespace {
 constexpr qint64 kDay = 86400;
 const QDate kEpoch(2000, 1, 1);
-const char kTitlePrefix[] = "VELTO Lirna SpA";
-// Columns of a LOG line, each followed by one blank; a longer value pushes the rest.
-constexpr int kLogWidths[9] = {6, 8, 6, 10, 20, 10, 6, 10, 10};
 
 QString pad(const QString &text, int width, bool left = true)
 {
@@ -159,7 +156,23 @@ int RowImage(const QString &type, int transferred)
     return 5;
 }
 
-CallRow PriceEntry(const CallLogEntry &entry, CConfigModel &model)
+double PriceCall(const CallLogEntry &entry, CConfigModel &model, QString *band)
+{
+    // The list prices from the start's hour and minute.
+    CallLogEntry priced;
+    priced.type = entry.type;
+    priced.number = entry.number;
+    priced.date = entry.date;
+    priced.start = QTime(entry.start.hour(), entry.start.minute());
+    priced.durationSeconds = EntryDuration(entry);
+    priced.duration = timeOfDay(priced.durationSeconds);
+    const double cost = model.ComputeCallCost(&priced);
+    if (band)
+        *band = priced.band;
+    return cost;
+}
+
+CallRow RowOf(const CallLogEntry &entry, double cost, const QString &band)
 {
     CallRow row;
     row.line = entry.line;
@@ -171,18 +184,16 @@ CallRow PriceEntry(const CallLogEntry &entry, CConfigModel &model)
     row.duration = FormatDuration(EntryDuration(entry));
     row.transferred = entry.transferred;
     row.image = RowImage(entry.type, entry.transferred);
-    // The list prices from the start's hour and minute.
-    CallLogEntry priced;
-    priced.type = entry.type;
-    priced.number = entry.number;
-    priced.date = entry.date;
-    priced.start = QTime(entry.start.hour(), entry.start.minute());
-    priced.durationSeconds = EntryDuration(entry);
-    priced.duration = timeOfDay(priced.durationSeconds);
-    const double cost = model.ComputeCallCost(&priced);
     row.cost = CostText(cost * 0.01);
-    row.band = priced.band;
+    row.band = band;
     return row;
+}
+
+CallRow PriceEntry(const CallLogEntry &entry, CConfigModel &model)
+{
+    QString band;
+    const double cost = PriceCall(entry, model, &band);
+    return RowOf(entry, cost, band);
 }
 
 CallRow BroadcastRow(const unsigned char *bytes, CConfigModel &model)
@@ -243,7 +254,7 @@ QString ExportTitle()
 
 QString CsvField(const QString &text)
 {
-    return ProviderCsv::QuoteField(text);
+    return platform::csv::QuoteField(text);
 }
 
 QStringList ExportLines(const QList<CallRow> &rows, bool csv)
@@ -271,244 +282,20 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
     return out;
 }
 
-bool ParseDateText(const QString &text, QDate *date)
+ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress &progress)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!d.isValid())
-        return false;
-    *date = d;
-    return true;
-}
-
-bool ParseTimeText(const QString &text, bool duration, qint64 *seconds)
-{
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,5})[:.]([0-9]{1,2})[:.]([0-9]{1,2})$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return false;
-    const qint64 h = m.captured(1).toLongLong();
-    const int min = m.captured(2).toInt();
-    const int s = m.captured(3).toInt();
-    if (min > 59 || s > 59 || (!duration && h > 23) || (duration && h * 3600 + min * 60 + s > 0xFFFFFF))
-        return false;
-    *seconds = h * 3600 + min * 60 + s;
-    return true;
-}
-
-namespace {
-// What fillEntry checks, in its order; -1 is a sound line.
-enum Field : int { Sound = -1, FieldCount, Line, Extension, Kind, Transferred, Number, Date, Start, Duration, Cost };
-const char *const kFieldNames[] = {"Numero di campi", "Linea", "Interno", "Tipo", "Trasferita",
-                                   "Numero", "Data", "Ora", "Durata", "Costo"};
-
-void nameField(int field, QString *badField)
-{
-    if (badField && field != Sound)
-        *badField = QString::fromUtf8(kFieldNames[field]);
-}
-
-// Fields 1-9 after splitting, into the entry; else the first bad field.
-int fillEntry(const QStringList &f, CallLogEntry &entry)
-{
-    if (f.size() != 9)
-        return FieldCount;
-    static const QRegularExpression party(QStringLiteral("^[0-9A-Za-z*#-]{0,12}$"));
-    if (!party.match(f[0]).hasMatch())
-        return Line;
-    if (!party.match(f[1]).hasMatch())
-        return Extension;
-    if (!f[2].isEmpty() && f[2] != QLatin1String("E") && f[2] != QLatin1String("U") && f[2] != QLatin1String("N"))
-        return Kind;
-    if (f[3] != QLatin1String("S") && f[3] != QLatin1String("N"))
-        return Transferred;
-    static const QRegularExpression number(QStringLiteral("^[0-9*P#]{0,26}$"));
-    if (!number.match(f[4]).hasMatch())
-        return Number;
-    QDate date;
-    if (!ParseDateText(f[5], &date))
-        return Date;
-    qint64 start = 0, duration = 0;
-    if (!ParseTimeText(f[6], false, &start))
-        return Start;
-    if (!ParseTimeText(f[7], true, &duration))
-        return Duration;
-    // A spreadsheet of the user's locale may have written "0,35".
-    double cost = 0.0;
-    if (f[8] != QLatin1String(kNoCost) && !ProviderCsv::ParseCost(f[8], &cost))
-        return Cost;
-    entry.line = f[0];
-    entry.extension = f[1];
-    entry.type = f[2];
-    entry.transferred = f[3] == QLatin1String("S") ? 1 : 0;
-    entry.number = f[4];
-    entry.date = date;
-    entry.start = timeOfDay(start);
-    entry.durationSeconds = duration;
-    entry.duration = timeOfDay(duration);
-    entry.cost = cost;
-    return Sound;
-}
-
-// Splits a CSV line at ';' outside quotes; an apostrophe that guards a formula goes.
-bool splitCsv(const QString &line, QStringList *out)
-{
-    QString field;
-    bool quoted = false, wasQuoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar ch = line[i];
-        if (quoted) {
-            if (ch == u'"') {
-                if (i + 1 < line.size() && line[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
-            }
-        } else if (ch == u'"' && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (ch == u';') {
-            out->append(field);
-            field.clear();
-            wasQuoted = false;
-        } else {
-            field += ch;
+    // Told every few thousand lines: a window that shows it stays painted.
+    constexpr int kLinesAStep = 4096;
+    CallFileReader reader(bytes, csv);
+    while (reader.Step(kLinesAStep)) {
+        if (progress && !progress(reader.Permille())) {
+            ImportResult stopped;
+            stopped.fileRead = true;
+            stopped.cancelled = true;
+            return stopped;
         }
     }
-    if (quoted)
-        return false;
-    out->append(field);
-    for (QString &f : *out)
-        if (f.size() > 1 && f.front() == u'\'' && QStringLiteral("=+-@\t\r").contains(f[1]))
-            f.remove(0, 1);
-    return true;
-}
-} // namespace
-
-bool ParseCsvLine(const QString &line, CallLogEntry &entry, QString *badField)
-{
-    QStringList f;
-    const int bad = line.isEmpty() || !splitCsv(line, &f) ? FieldCount : fillEntry(f, entry);
-    nameField(bad, badField);
-    return bad == Sound;
-}
-
-namespace {
-// The nine columns as the export wrote them: a value fills its width, or runs on to
-// the next blank when it is longer; an empty one (a call of another kind has no
-// type) leaves its column blank. Empty when the line is no such line.
-QStringList logColumns(const QString &line)
-{
-    QStringList f;
-    qsizetype pos = 0;
-    for (int k = 0; k < 9; ++k) {
-        if (k > 0) {
-            if (pos < line.size() && line[pos] != u' ')
-                return {};
-            ++pos;
-        }
-        qsizetype end = std::min(pos + kLogWidths[k], line.size());
-        while (end < line.size() && line[end] != u' ')
-            ++end;
-        f << (pos < end ? line.mid(pos, end - pos).trimmed() : QString());
-        pos = end;
-    }
-    if (pos < line.size() && !line.mid(pos).trimmed().isEmpty())
-        return {};
-    return f;
-}
-} // namespace
-
-bool ParseLogLine(const QString &line, CallLogEntry &entry, QString *badField)
-{
-    const QStringList columns = logColumns(line);
-    const int byColumns = columns.isEmpty() ? FieldCount : fillEntry(columns, entry);
-    if (byColumns == Sound)
-        return true;
-    // A file aligned by hand: fields end at blanks; an empty number moves the date fifth.
-    QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-    if (f.size() == 8 && f[4].contains(u'/'))
-        f.insert(4, QString());
-    const int byBlanks = fillEntry(f, entry);
-    // Named: the field where the reading that got further stopped.
-    nameField(byBlanks == Sound ? Sound : std::max(byColumns, byBlanks), badField);
-    return byBlanks == Sound;
-}
-
-namespace {
-// A spreadsheet saves a CSV again with every line as wide as the widest: the empty
-// line becomes ";;;;;;;;", the title gets empty fields after it, and may be quoted.
-QStringList csvFields(const QString &line)
-{
-    QStringList fields;
-    if (!splitCsv(line, &fields))
-        return {line};
-    while (fields.size() > 1 && fields.last().trimmed().isEmpty())
-        fields.removeLast();
-    return fields;
-}
-
-bool isEmptyLine(const QString &line, bool csv)
-{
-    return csv ? csvFields(line).join(QString()).trimmed().isEmpty() : line.trimmed().isEmpty();
-}
-
-bool isTitle(const QString &line, bool csv)
-{
-    return (csv ? csvFields(line).constFirst() : line).startsWith(QLatin1String(kTitlePrefix));
-}
-} // namespace
-
-ImportResult ReadCallText(const QByteArray &bytes, bool csv)
-{
-    ImportResult result;
-    QStringList lines = platform::fromCp1252(bytes).split(u'\n');
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    int first = -1;
-    for (int k = 0; k < 3 && k < lines.size(); ++k) {
-        if (isTitle(lines[k], csv)) {
-            first = k + 1;
-            break;
-        }
-    }
-    result.fileRead = true;
-    if (first < 0) {
-        result.error = Loc("Il file non ha la riga del titolo di un log chiamate: non è stato letto.");
-        return result;
-    }
-    // An empty line and the column titles (in the language of the exporter) follow
-    // the title: the first line after it that is no call is taken for the titles.
-    bool titlesSeen = false;
-    for (int k = first; k < lines.size(); ++k) {
-        if (isEmptyLine(lines[k], csv))
-            continue;
-        CallLogEntry entry;
-        QString field;
-        const bool ok = csv ? ParseCsvLine(lines[k], entry, &field) : ParseLogLine(lines[k], entry, &field);
-        if (!ok && !titlesSeen && result.entries.isEmpty()) {
-            titlesSeen = true;
-            continue;
-        }
-        titlesSeen = true;
-        if (!ok) {
-            result.entries.clear();
-            result.error = Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.")
-                               .arg(k + 1)
-                               .arg(Loc(field.toUtf8().constData()));
-            return result;
-        }
-        result.entries.append(entry);
-    }
-    result.ok = true;
-    return result;
+    return reader.TakeResult();
 }
 
 bool WriteTextFile(const QString &path, const QStringList &lines)
@@ -525,7 +312,7 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
     return false;
 }
 
-ImportResult ReadCallFile(const QString &path, bool csv)
+ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress)
 {
     // A call log file is text; far beyond any log's size it is something else.
     QByteArray bytes;
@@ -538,7 +325,7 @@ ImportResult ReadCallFile(const QString &path, bool csv)
                                                          : Loc("Il file è troppo grande.");
         return r;
     }
-    return ReadCallText(bytes, csv);
+    return ReadCallText(bytes, csv, progress);
 }
 
 } // namespace calllog

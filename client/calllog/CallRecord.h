@@ -2,12 +2,14 @@
 // The exchange's 26-byte call record and the texts the call log makes of it: the
 // entry the call-log page keeps, the row its list and the continuous-print list
 // show, the print line, and the CSV and LOG files of the export. No windows here.
+#include "client/calllog/CallStore.h"
 #include "model/TariffRecords.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class CConfigModel;
 
@@ -22,6 +24,10 @@ enum : int { kQueryAccepted = 2, kCallData = 3 };
 enum : int { kIncoming = 1, kOutgoing = 2, kUnanswered = 5 };
 // The cost text of a call that costs nothing.
 inline constexpr const char *kNoCost = "--------";
+// What the title line of an exported file starts with.
+inline constexpr char kTitlePrefix[] = "VELTO Lirna SpA";
+// Columns of a LOG line, each followed by one blank; a longer value pushes the rest.
+inline constexpr int kLogWidths[9] = {6, 8, 6, 10, 20, 10, 6, 10, 10};
 
 // Record fields without the numbering plan.
 struct RawCall {
@@ -60,6 +66,9 @@ int RowImage(const QString &type, int transferred);
 // The row of an entry, priced anew with the model's tariffs (start seconds dropped,
 // as the list has always priced).
 CallRow PriceEntry(const CallLogEntry &entry, CConfigModel &model);
+// The two halves of it: the cost in cents and the band, and the row of a price.
+double PriceCall(const CallLogEntry &entry, CConfigModel &model, QString *band);
+CallRow RowOf(const CallLogEntry &entry, double cost, const QString &band);
 
 // The continuous-print row of a broadcast record (parties at index 0 stay empty).
 CallRow BroadcastRow(const unsigned char *bytes, CConfigModel &model);
@@ -82,24 +91,26 @@ QString CsvField(const QString &text);
 bool WriteTextFile(const QString &path, const QStringList &lines);
 
 // Import. A file is read when one of its first three lines starts with the title
-// prefix; then every further non-empty line must be a sound call, or nothing is read.
-// In CSV a line of empty fields is empty, and the title is its first field.
+// prefix; then every further non-empty line must be a sound call, or nothing is read
+// (CallFileReader.h says how).
 struct ImportResult {
     bool fileRead = false; // its bytes were read: the text decided (else the file could not be)
     bool ok = false;       // every line read
-    QString error;         // why not (translated): the system's reason, no title, the first bad line and field
-    QList<CallLogEntry> entries;
+    bool cancelled = false; // the user stopped the reading
+    QString error;          // why not (translated): the system's reason, no title, the first bad line and field
+    QString notice;        // read, and what the user is told of it (translated), or empty
+    CallStore calls;
 };
 constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;
-ImportResult ReadCallFile(const QString &path, bool csv);
-ImportResult ReadCallText(const QByteArray &text, bool csv);
-// One data line; false with the field's name (Italian) when a field is malformed.
-bool ParseCsvLine(const QString &line, CallLogEntry &entry, QString *badField = nullptr);
-bool ParseLogLine(const QString &line, CallLogEntry &entry, QString *badField = nullptr);
-// "DD/MM/YYYY": false unless all three fields are numbers of a real date.
-bool ParseDateText(const QString &text, QDate *date);
-// "HH:MM:SS" (or with points): minutes and seconds below 60; a start below 24 hours.
-bool ParseTimeText(const QString &text, bool duration, qint64 *seconds);
+// The page holds every call of a file within the limit: the shortest call line
+// (";;;N;;1/1/00;0:0:0;0:0:0;0" and its line end) is 27 bytes.
+constexpr qint64 kMaxCalls = 2'500'000;
+static_assert(kMaxCallFileSize / 27 < kMaxCalls);
+// With progress, told how far the reading has come (in thousandths of the file) every
+// few thousand lines: false from it stops the reading (ImportResult::cancelled).
+using ReadProgress = std::function<bool(int permille)>;
+ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress = {});
+ImportResult ReadCallText(const QByteArray &text, bool csv, const ReadProgress &progress = {});
 
 } // namespace calllog
 

@@ -2,6 +2,7 @@
 
 #include "client/calllog/CallIcons.h"
 #include "client/calllog/CallPrint.h"
+#include "client/calllog/LetturaLogDlg.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
@@ -44,25 +45,20 @@ const QDate kFilterDay(2000, 1, 1);
 constexpr int kColumnShares[9] = {12, 7, 6, 30, 10, 8, 8, 12, 20};
 } // namespace
 
-// --- the list's model
+// --- the lists' models
 
-CCallListModel::CCallListModel(QObject *parent) : QAbstractTableModel(parent)
+CCallRowsModel::CCallRowsModel(QObject *parent) : QAbstractTableModel(parent)
 {
     for (int k = 0; k < 6; ++k)
         m_icons[size_t(k)] = QIcon(CallIcons::CallKind(k));
 }
 
-int CCallListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int CCallListModel::columnCount(const QModelIndex &parent) const
+int CCallRowsModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 9;
 }
 
-QString CCallListModel::Cell(const CallRow &r, int column)
+QString CCallRowsModel::Cell(const CallRow &r, int column)
 {
     switch (column) {
     case 0: return r.line;
@@ -78,11 +74,11 @@ QString CCallListModel::Cell(const CallRow &r, int column)
     }
 }
 
-QVariant CCallListModel::data(const QModelIndex &index, int role) const
+QVariant CCallRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const CallRow &r = m_rows[index.row()];
+    const CallRow &r = shownRow(index.row());
     if (role == Qt::DisplayRole)
         return Cell(r, index.column());
     if (role == Qt::DecorationRole && index.column() == 0 && r.image >= 0 && r.image < 6)
@@ -92,17 +88,22 @@ QVariant CCallListModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant CCallListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CCallRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
         return m_titles[section];
     return {};
 }
 
-void CCallListModel::SetTitles(const QStringList &titles)
+void CCallRowsModel::SetTitles(const QStringList &titles)
 {
     m_titles = titles;
     emit headerDataChanged(Qt::Horizontal, 0, 8);
+}
+
+int CCallListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 void CCallListModel::SetRows(QList<CallRow> rows)
@@ -124,6 +125,80 @@ void CCallListModel::Append(const QList<CallRow> &rows)
 void CCallListModel::Clear()
 {
     SetRows({});
+}
+
+// --- the page's list model
+
+CCallLogListModel::CCallLogListModel(const calllog::CallStore &calls, QObject *parent)
+    : CCallRowsModel(parent), m_calls(calls)
+{}
+
+int CCallLogListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+CallRow CCallLogListModel::RowAt(qsizetype row) const
+{
+    const Row &r = m_rows[size_t(row)];
+    return calllog::RowOf(m_calls.at(r.call), r.cost, m_bands.value(r.band));
+}
+
+QList<CallRow> CCallLogListModel::Rows() const
+{
+    QList<CallRow> out;
+    out.reserve(size());
+    for (qsizetype k = 0; k < size(); ++k)
+        out.append(RowAt(k));
+    return out;
+}
+
+const CallRow &CCallLogListModel::shownRow(int row) const
+{
+    if (m_shownRow != row) {
+        m_shown = RowAt(row);
+        m_shownRow = row;
+    }
+    return m_shown;
+}
+
+CCallLogListModel::Row CCallLogListModel::Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model)
+{
+    QString band;
+    const double cost = calllog::PriceCall(entry, model, &band);
+    auto it = m_bandIndex.constFind(band);
+    if (it == m_bandIndex.constEnd()) {
+        it = m_bandIndex.insert(band, quint32(m_bands.size()));
+        m_bands.append(band);
+    }
+    return {qint32(call), it.value(), cost};
+}
+
+void CCallLogListModel::SetRows(std::vector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_shownRow = -1;
+    endResetModel();
+}
+
+void CCallLogListModel::Append(const std::vector<Row> &rows)
+{
+    if (rows.empty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    endInsertRows();
+}
+
+void CCallLogListModel::Clear()
+{
+    beginResetModel();
+    std::vector<Row>().swap(m_rows);
+    m_bands.clear();
+    m_bandIndex.clear();
+    m_shownRow = -1;
+    endResetModel();
 }
 
 // --- the page
@@ -470,7 +545,6 @@ void CPageGestioneTrafficoTelefonico::onQueryAnswer()
         return;
     KillTimer(kReplyTimer);
     if (m.DataLength() >= 2 && static_cast<unsigned char>(m.payload[1]) == calllog::kQueryAccepted) {
-        m_model.Clear();
         ClearEntries();
         m_state = Idle;
         m_retry = 0;
@@ -493,13 +567,13 @@ void CPageGestioneTrafficoTelefonico::onCallRecord()
         CallLogEntry entry;
         calllog::ParseCallRecord(reinterpret_cast<const unsigned char *>(m.payload.data() + 2), entry,
                                  theConfigModel());
-        m_entries.append(entry);
+        m_calls.append(entry);
         if (m_access != 3 || entry.extension == m_loginExtension) {
             // Listed with the others that arrive before the tick: the list is laid out
             // and scrolled once for all of them.
             if (m_arrived.isEmpty())
                 SetTimer(kRowTimer, kRowTick);
-            m_arrived.append(entry);
+            m_arrived.append(m_calls.size() - 1);
         }
     }
     SetTimer(kRebuildTimer, kRebuildDelay);
@@ -631,16 +705,17 @@ void CPageGestioneTrafficoTelefonico::OnServerClosed()
 
 // --- the list
 
-void CPageGestioneTrafficoTelefonico::AddListRows(const QList<CallLogEntry> &entries)
+void CPageGestioneTrafficoTelefonico::AddListRows(const QList<qsizetype> &calls)
 {
-    if (entries.isEmpty())
+    if (calls.isEmpty())
         return;
-    QList<CallRow> rows;
-    rows.reserve(entries.size());
+    std::vector<CCallLogListModel::Row> rows;
+    rows.reserve(size_t(calls.size()));
     CConfigModel &model = theConfigModel();
-    for (const CallLogEntry &entry : entries) {
-        rows.append(calllog::PriceEntry(entry, model));
-        addFilterValues(rows.back());
+    for (qsizetype call : calls) {
+        const CallLogEntry entry = m_calls.at(call);
+        rows.push_back(m_model.Price(call, entry, model));
+        addFilterValues(entry);
     }
     m_model.Append(rows);
     if (auto *list = Item<QTreeView>(IDC_LIST); list && !m_rebuilding)
@@ -650,16 +725,16 @@ void CPageGestioneTrafficoTelefonico::AddListRows(const QList<CallLogEntry> &ent
 void CPageGestioneTrafficoTelefonico::ListArrivedCalls()
 {
     KillTimer(kRowTimer);
-    const QList<CallLogEntry> arrived = std::exchange(m_arrived, {});
+    const QList<qsizetype> arrived = std::exchange(m_arrived, {});
     AddListRows(arrived);
 }
 
-void CPageGestioneTrafficoTelefonico::addFilterValues(const CallRow &row)
+void CPageGestioneTrafficoTelefonico::addFilterValues(const CallLogEntry &entry)
 {
     const bool was = m_rebuilding;
     m_rebuilding = true;
     const int ids[3] = {IDC_LINES, IDC_EXTENSIONS, IDC_TYPES};
-    const QString *values[3] = {&row.line, &row.extension, &row.type};
+    const QString *values[3] = {&entry.line, &entry.extension, &entry.type};
     for (int k = 0; k < 3; ++k) {
         if (m_filterValues[k].contains(*values[k]))
             continue;
@@ -723,67 +798,54 @@ bool CPageGestioneTrafficoTelefonico::passes(const Filters &f, const CallLogEntr
 
 void CPageGestioneTrafficoTelefonico::RebuildList()
 {
-    if (!IsInitialized())
+    rebuildList({});
+}
+
+void CPageGestioneTrafficoTelefonico::rebuildList(const std::function<void(int)> &progress)
+{
+    // Not again from within (a timer while the progress window paints).
+    if (!IsInitialized() || m_rebuilding)
         return;
-    // The calls that arrived are among the entries the list is built from.
+    // The calls that arrived are among the entries the list is built from; those
+    // that arrive while it is built are listed at the next tick.
     m_arrived.clear();
     KillTimer(kRowTimer);
     m_rebuilding = true;
-    QList<CallRow> rows;
-    rows.reserve(m_entries.size());
+    const qsizetype count = m_calls.size();
+    std::vector<CCallLogListModel::Row> rows;
+    rows.reserve(size_t(count));
     CConfigModel &model = theConfigModel();
     const Filters filters = currentFilters();
-    for (const CallLogEntry &e : m_entries) {
+    m_model.Clear();
+    for (qsizetype k = 0; k < count; ++k) {
+        if (progress && k % kListingStep == 0)
+            progress(int(k * 1000 / count));
+        const CallLogEntry e = m_calls.at(k);
         if (m_access == 3 && e.extension != m_loginExtension)
             continue;
         if (!passes(filters, e))
             continue;
-        rows.append(calllog::PriceEntry(e, model));
-        addFilterValues(rows.back());
+        rows.push_back(m_model.Price(k, e, model));
+        addFilterValues(e);
     }
     m_model.SetRows(std::move(rows));
     m_rebuilding = false;
-    if (!m_model.Rows().isEmpty())
+    if (m_model.size() > 0)
         enableOutput(true);
 }
 
 void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
 {
-    // Key of a column; column 8 has none and keeps the order taken.
-    auto less = [column](const CallLogEntry &a, const CallLogEntry &b) {
-        switch (column) {
-        case 0: return a.line.toLatin1() < b.line.toLatin1();
-        case 1: return a.extension.toLatin1() < b.extension.toLatin1();
-        case 2: return a.type.toLatin1() < b.type.toLatin1();
-        case 3: return a.number.toLatin1() < b.number.toLatin1();
-        case 4: return a.date < b.date;
-        case 5: return a.start < b.start;
-        case 6: return calllog::EntryDuration(a) < calllog::EntryDuration(b);
-        case 7: return a.cost < b.cost;
-        default: return false;
-        }
-    };
-    // Entries are taken from the end and each goes before the first greater one, so
-    // equal keys come out reversed (and column 8 reverses the whole list).
-    QList<CallLogEntry> sorted;
-    sorted.reserve(m_entries.size());
-    for (qsizetype k = m_entries.size() - 1; k >= 0; --k) {
-        const CallLogEntry &e = m_entries[k];
-        auto at = std::upper_bound(sorted.begin(), sorted.end(), e, less);
-        if (column == 8)
-            at = sorted.end();
-        sorted.insert(at, e);
-    }
-    if (!m_ascending)
-        std::reverse(sorted.begin(), sorted.end());
-    m_entries = std::move(sorted);
+    // Column 8 has no key and reverses the order taken.
+    m_calls.sortByColumn(column, m_ascending);
     m_ascending = !m_ascending;
     RebuildList();
 }
 
 void CPageGestioneTrafficoTelefonico::ClearEntries()
 {
-    m_entries.clear();
+    m_model.Clear();
+    m_calls.clear();
     m_arrived.clear();
     KillTimer(kRowTimer);
 }
@@ -825,17 +887,35 @@ void CPageGestioneTrafficoTelefonico::ReadFromFile()
 
 bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QString &upperExtension)
 {
-    const calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"));
+    // A file of more than one piece is read, then listed, under a window that shows
+    // how far: the reading takes the bar to 80 %.
+    std::unique_ptr<CLetturaLogDlg> progress;
+    const auto shown = [&](int permille) {
+        if (!progress) {
+            progress = std::make_unique<CLetturaLogDlg>(path, this);
+            progress->Create();
+        }
+        return progress->Progress(permille * 4 / 5);
+    };
+    calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"), shown);
+    // A reading the user stopped says nothing.
+    if (result.cancelled)
+        return false;
     if (!result.ok) {
         // Nothing listed changes for a file that could not be read or has a bad line.
+        progress.reset();
         userMessage(result.error, platform::MB_ICONEXCLAMATION);
         return false;
     }
-    m_model.Clear();
     ClearEntries();
-    m_entries = result.entries;
-    RebuildList();
+    m_calls = std::move(result.calls);
+    if (progress)
+        progress->SetListing();
+    rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());
+    progress.reset();
     enableOutput(true);
+    if (!result.notice.isEmpty())
+        userMessage(result.notice, platform::MB_ICONINFORMATION);
     return true;
 }
 
@@ -844,7 +924,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
 void CPageGestioneTrafficoTelefonico::PrintCalls()
 {
     ListArrivedCalls();
-    if (m_model.Rows().isEmpty())
+    if (m_model.size() == 0)
         return;
     // The application's printer, as the print setup left it (printer, paper, quality),
     // like every other printout's; the header picture is laid out in its dots.
@@ -859,7 +939,7 @@ void CPageGestioneTrafficoTelefonico::PrintCalls()
 bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
 {
     ListArrivedCalls();
-    if (m_model.Rows().isEmpty())
+    if (m_model.size() == 0)
         return false;
     return CallPrint::PrintCallList(printer, m_model.Rows());
 }

@@ -8,12 +8,14 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QSet>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class CPageGestioneTrafficoTelefonico;
@@ -22,28 +24,82 @@ class QPrinter;
 
 namespace net {
 
-// The rows of list 1239.
-class CCallListModel : public QAbstractTableModel
+// What a list of calls shows: the nine columns of a call row, the row's icon.
+class CCallRowsModel : public QAbstractTableModel
 {
 public:
-    explicit CCallListModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = {}) const override;
+    explicit CCallRowsModel(QObject *parent = nullptr);
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void SetTitles(const QStringList &titles);
+    static QString Cell(const calllog::CallRow &row, int column);
+
+protected:
+    // The texts of a row below rowCount(), for one cell after the other.
+    virtual const calllog::CallRow &shownRow(int row) const = 0;
+
+private:
+    QStringList m_titles;
+    std::array<QIcon, 6> m_icons;
+};
+
+// The rows of a list that keeps them as they are shown (the continuous print's).
+class CCallListModel : public CCallRowsModel
+{
+public:
+    using CCallRowsModel::CCallRowsModel;
+    int rowCount(const QModelIndex &parent = {}) const override;
+
     void SetRows(QList<calllog::CallRow> rows);
     void Append(const calllog::CallRow &row) { Append(QList<calllog::CallRow>{row}); }
     void Append(const QList<calllog::CallRow> &rows);
     void Clear();
     const QList<calllog::CallRow> &Rows() const { return m_rows; }
-    static QString Cell(const calllog::CallRow &row, int column);
+
+protected:
+    const calllog::CallRow &shownRow(int row) const override { return m_rows[row]; }
 
 private:
     QList<calllog::CallRow> m_rows;
-    QStringList m_titles;
-    std::array<QIcon, 6> m_icons;
+};
+
+// The rows of list 1239 on the call-log page: a call of the page's store each, with
+// the cost and band it was priced at when listed (16 bytes a row); a row's texts
+// are made when it is shown.
+class CCallLogListModel : public CCallRowsModel
+{
+public:
+    struct Row {
+        qint32 call;
+        quint32 band;
+        double cost; // cents
+    };
+    explicit CCallLogListModel(const calllog::CallStore &calls, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+
+    // The row of a call of the store, priced with the model's tariffs.
+    Row Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model);
+    void SetRows(std::vector<Row> rows);
+    void Append(const std::vector<Row> &rows);
+    void Clear();
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    calllog::CallRow RowAt(qsizetype row) const;
+    // Every row's texts (for a file, a printout or a test).
+    QList<calllog::CallRow> Rows() const;
+
+protected:
+    const calllog::CallRow &shownRow(int row) const override;
+
+private:
+    const calllog::CallStore &m_calls;
+    std::vector<Row> m_rows;
+    QStringList m_bands;
+    QHash<QString, quint32> m_bandIndex;
+    // The row last made, as a view asks for its cells one at a time.
+    mutable qsizetype m_shownRow = -1;
+    mutable calllog::CallRow m_shown;
 };
 
 class CPageGestioneTrafficoTelefonico : public platform::PropertyPage
@@ -89,9 +145,11 @@ public:
 
     // The list. Calls that arrived and are not listed yet are listed first by anything
     // that reads the list.
-    void AddListRows(const QList<CallLogEntry> &entries);
+    void AddListRows(const QList<qsizetype> &calls);
     void ListArrivedCalls();
     void RebuildList();
+    // The list is built anew with progress told every kListingStep calls.
+    static constexpr qsizetype kListingStep = 65536;
     void SortByColumn(int column);
     void ClearEntries();
     void ResetFilters();
@@ -107,8 +165,9 @@ public:
 
     int GetState() const { return m_state; }
     QByteArray GetQuery() const { return m_query; }
-    const QList<CallLogEntry> &Entries() const { return m_entries; }
-    const QList<calllog::CallRow> &Rows() const { return m_model.Rows(); }
+    const calllog::CallStore &Entries() const { return m_calls; }
+    QList<calllog::CallRow> Rows() const { return m_model.Rows(); }
+    qsizetype RowCount() const { return m_model.size(); }
     bool IsAscending() const { return m_ascending; }
     QString LastCommand() const { return m_lastCommand; }
 
@@ -128,8 +187,9 @@ private:
         qint64 shortest = 0, longest = -1; // -1: no upper limit
     };
     Filters currentFilters() const;
+    void rebuildList(const std::function<void(int)> &progress);
     static bool passes(const Filters &filters, const CallLogEntry &entry);
-    void addFilterValues(const calllog::CallRow &row);
+    void addFilterValues(const CallLogEntry &entry);
     void enableOutput(bool on);
     void userMessage(const QString &text, unsigned flags);
     QString loginExtensionNumber() const;
@@ -137,9 +197,9 @@ private:
     QStringList columnTitles() const;
 
     std::unique_ptr<Ui::CPageGestioneTrafficoTelefonico> m_ui;
-    CCallListModel m_model;
-    QList<CallLogEntry> m_entries;
-    QList<CallLogEntry> m_arrived; // calls for the list at the next tick
+    calllog::CallStore m_calls;
+    CCallLogListModel m_model{m_calls};
+    QList<qsizetype> m_arrived; // calls of m_calls for the list at the next tick
     int m_access = 0;
     QString m_loginExtension;
     int m_state = Idle;

@@ -221,21 +221,20 @@ void CPageFasceProvider::setupControls()
     }
 
     m_ui->providerPrefix->SetAllowedChars(QStringLiteral("0123456789"));
-    m_ui->providerPrefix->setMaxLength(10);
+    m_ui->providerPrefix->setMaxLength(TariffFile::kAccessPrefixLength);
     // Names are kept in the tariff file's fixed fields: a longer one would be cut there
     // and could become another's name. A table's name is also an entry of a table
     // ("-" + name to exclude it), whose field is shorter. The file keeps them in
     // Windows-1252, typed here or renamed in their lists.
-    constexpr int kProviderName = TariffFile::kProviderNameSize - 1, kTableName = TariffFile::kEntrySize - 2;
-    m_ui->providerName->setMaxLength(kProviderName);
-    m_ui->providerList->SetEditLimit(kProviderName);
-    m_ui->tableName->setMaxLength(kTableName);
-    m_ui->tableList->SetEditLimit(kTableName);
+    m_ui->providerName->setMaxLength(TariffFile::kProviderNameLength);
+    m_ui->providerList->SetEditLimit(TariffFile::kProviderNameLength);
+    m_ui->tableName->setMaxLength(TariffFile::kTableNameLength);
+    m_ui->tableList->SetEditLimit(TariffFile::kTableNameLength);
     for (QLineEdit *name : {m_ui->providerName, m_ui->tableName})
         controls::KeepCp1252Text(name);
     for (CColourListBox *names : {m_ui->providerList, m_ui->tableList})
         names->SetEditRule(controls::KeepCp1252Text);
-    m_ui->numbers->SetAllowedChars(QStringLiteral("0123456789 ,;:"));
+    m_ui->numbers->SetAllowedChars(QString::fromLatin1(ProviderCsv::kPrefixCharacters) + QStringLiteral(" ,;"));
 }
 
 double CPageFasceProvider::costOf(int id) const
@@ -437,7 +436,9 @@ void CPageFasceProvider::OnHelp()
 
 QString CPageFasceProvider::uniqueProviderName(const QString &name) const
 {
-    return tariffs::UniqueName(name, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
+    return tariffs::UniqueName(
+        name, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; },
+        TariffFile::kProviderNameLength);
 }
 
 void CPageFasceProvider::addProvider()
@@ -714,10 +715,10 @@ void CPageFasceProvider::importProvider()
     }
     const ProviderCsv::ImportResult r = ProviderCsv::Import(
         data, nextProvider, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
-    if (r.status == ProviderCsv::ImportStatus::Invalid)
+    if (r.status != ProviderCsv::ImportStatus::Imported) {
         TariffMessages::WarnText(r.error);
-    if (r.status != ProviderCsv::ImportStatus::Imported)
         return;
+    }
     if (r.provider) {
         m_providers.append(r.provider);
         ++nextProvider;
@@ -1011,7 +1012,8 @@ void CPageFasceProvider::paste()
             PrefixTable *copy = tariffs::CloneTable(*m_clipTable);
             copy->tableId = m_current->nextTableId++;
             copy->name = tariffs::UniqueName(
-                m_clipTable->name, [this](const QString &n) { return tariffs::FindTable(m_current, n) != nullptr; });
+                m_clipTable->name, [this](const QString &n) { return tariffs::FindTable(m_current, n) != nullptr; },
+                TariffFile::kTableNameLength);
             m_current->tables.append(copy);
         } else if (PrefixTable *t = CurrentTable()) {
             t->entries = m_clipTable->entries;

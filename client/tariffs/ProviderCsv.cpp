@@ -1,12 +1,15 @@
 #include "client/tariffs/ProviderCsv.h"
 
 #include "client/tariffs/TariffMessages.h"
+#include "client/tariffs/TariffFile.h"
 #include "platform/core/Codec.h"
+#include "platform/core/CsvReader.h"
 
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace net {
@@ -21,36 +24,9 @@ const char kHeaderLine2[] = ";;;;INIZIO;FINE;COSTO ALLA RISPOSTA;COSTO AL MINUTO
                             "INIZIO;FINE;COSTO ALLA RISPOSTA;COSTO AL MINUTO;INIZIO;FINE;COSTO ALLA RISPOSTA;"
                             "COSTO AL MINUTO";
 
+const char kPrefixCharacters[] = "0123456789:";
+
 namespace {
-
-constexpr int kLine1Check = 27; // "PROVIDER;PREFISSO PROVIDER;"
-constexpr int kLine2Check = 15; // ";;;;INIZIO;FINE"
-
-// What follows the '-' of an exclusion the tables hold: a dial string ("-00"), a
-// name of a table or known prefix ("-Locali"); or only dashes (the call log's "--"
-// and "--------"). A spreadsheet calls or reaches nothing through any of them.
-bool isExclusionTail(QStringView tail)
-{
-    static const QRegularExpression exclusion(QStringLiteral("^(?:[0-9*#P:]+|\\p{L}[\\p{L}0-9 .'_-]*|-+)$"));
-    return tail.isEmpty() || exclusion.match(tail).hasMatch();
-}
-
-// A field a spreadsheet would run as a formula, and which the format never needs.
-bool runsAsFormula(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const QChar c = text[0];
-    if (c == u'-')
-        return !isExclusionTail(QStringView(text).mid(1));
-    return c == u'=' || c == u'+' || c == u'@' || c == u'\t' || c == u'\r';
-}
-
-// Older exports guarded every field beginning so: their apostrophe goes too.
-bool wasGuarded(const QString &text)
-{
-    return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text[0]);
-}
 
 QString costText(double cost)
 {
@@ -62,28 +38,7 @@ QString timeText(const QTime &t)
     return QString::asprintf("%02d:%02d", t.hour(), t.minute());
 }
 
-// The physical line at pos (without its line end); pos moves past it.
-QString takeLine(const QString &text, qsizetype &pos)
-{
-    qsizetype end = text.indexOf(u'\n', pos);
-    if (end < 0)
-        end = text.size();
-    QString line = text.mid(pos, end - pos);
-    if (line.endsWith(u'\r'))
-        line.chop(1);
-    pos = end + 1;
-    return line;
-}
-
 } // namespace
-
-QString QuoteField(const QString &text)
-{
-    QString out = runsAsFormula(text) ? QStringLiteral("'") + text : text;
-    if (out.contains(u';') || out.contains(u'"') || out.contains(u'\n') || out.contains(u'\r'))
-        out = u'"' + out.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-    return out;
-}
 
 QByteArray Export(const ProviderRecord &provider)
 {
@@ -98,10 +53,10 @@ QByteArray Export(const ProviderRecord &provider)
         for (qsizetype k = 0; k < rows; ++k) {
             QStringList fields;
             fields.reserve(kFields);
-            fields << (first ? QuoteField(provider.name) : QString())
-                   << (first ? QuoteField(provider.accessPrefix) : QString())
-                   << (k == 0 ? QuoteField(table->name) : QString())
-                   << (k < table->entries.size() ? QuoteField(table->entries[k]) : QString());
+            fields << (first ? platform::csv::QuoteField(provider.name) : QString())
+                   << (first ? platform::csv::QuoteField(provider.accessPrefix) : QString())
+                   << (k == 0 ? platform::csv::QuoteField(table->name) : QString())
+                   << (k < table->entries.size() ? platform::csv::QuoteField(table->entries[k]) : QString());
             for (const auto &day : table->bands) {
                 const TimeBand *b = k < day.size() ? day[k] : nullptr;
                 if (b)
@@ -115,67 +70,6 @@ QByteArray Export(const ProviderRecord &provider)
         }
     }
     return platform::toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-}
-
-QList<QStringList> SplitRecords(const QString &text, Unclosed *unclosed)
-{
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool quoted = false;     // inside quotes
-    bool wasQuoted = false;  // the field began with a quote
-    bool any = false;        // the record has begun
-    int line = 0;
-    Unclosed opened;
-    auto endField = [&] {
-        // The apostrophe before a formula character is the export's own.
-        if (field.size() > 1 && field[0] == u'\'' && wasGuarded(field.mid(1)))
-            field.remove(0, 1);
-        fields << field;
-        field.clear();
-        wasQuoted = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\n')
-            ++line;
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        any = true;
-        if (c == u'"' && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-            opened = {line, int(fields.size())};
-        } else if (c == u';') {
-            endField();
-        } else if (c == u'\n') {
-            if (field.endsWith(u'\r') && !wasQuoted)
-                field.chop(1);
-            endField();
-            records << fields;
-            fields.clear();
-            any = false;
-        } else if (!(c == u'\r' && wasQuoted)) {
-            field += c;
-        }
-    }
-    if (any || quoted) {
-        endField();
-        records << fields;
-    }
-    if (unclosed)
-        *unclosed = quoted ? opened : Unclosed{};
-    return records;
 }
 
 QTime ParseTime(const QString &text)
@@ -216,97 +110,375 @@ bool ParseCost(const QString &text, double *out)
     return true;
 }
 
+namespace {
+
+const char *const kLeadTitles[4] = {"PROVIDER", "PREFISSO PROVIDER", "TABELLE", "PREFISSI"};
+const char *const kDayTitles[tariffs::kDays] = {"LUNEDI'",  "MARTEDI'", "MERCOLEDI'", "GIOVEDI'",
+                                                "VENERDI'", "SABATO",   "DOMENICA"};
+const char *const kBandTitles[4] = {"INIZIO", "FINE", "COSTO ALLA RISPOSTA", "COSTO AL MINUTO"};
+enum Lead { Name, AccessPrefix, Table, Entry };
+enum Band { Start, End, AtAnswer, PerMinute };
+// The cost fields of the page take "####,##".
+constexpr double kMaxCost = 9999.99;
+
+// A title as written by us or saved again by a spreadsheet: any case, blanks around.
+int titleIndex(const QString &text, const char *const *titles, int count)
+{
+    const QString t = text.trimmed();
+    for (int k = 0; k < count; ++k)
+        if (t.compare(QLatin1String(titles[k]), Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+bool fitsTariffFile(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return platform::isCp1252Printable(c); });
+}
+
+bool isPrefix(const QString &entry)
+{
+    const QString body = entry.startsWith(u'-') ? entry.mid(1) : entry;
+    return !body.isEmpty() && std::all_of(body.begin(), body.end(), [](QChar c) {
+        return c.unicode() < 128 && std::strchr(kPrefixCharacters, char(c.unicode()));
+    });
+}
+
+bool looksLikePrefix(const QString &entry)
+{
+    const QString body = entry.startsWith(u'-') ? entry.mid(1) : entry;
+    return body.isEmpty() || (body[0] >= u'0' && body[0] <= u'9');
+}
+
+// A time a spreadsheet wrote as a time of its own: with seconds, or on a 12-hour clock.
+bool isRewrittenTime(const QString &text)
+{
+    static const QRegularExpression rewritten(
+        QStringLiteral("^[0-9]{1,2}[:.][0-9]{2}(?:[:.][0-9]{2})?(?: ?[AaPp][Mm])?$"));
+    return rewritten.match(text).hasMatch() && (text.count(u':') + text.count(u'.') == 2 || text.back().isLetter());
+}
+
+// A cost the page's field can show: at most 9999,99 and two decimals.
+bool parsePageCost(const QString &text, double *out)
+{
+    if (!ParseCost(text, out) || *out > kMaxCost)
+        return false;
+    const QString t = text.trimmed();
+    const qsizetype point = std::max(t.indexOf(u','), t.indexOf(u'.'));
+    return point < 0 || t.size() - point - 1 <= 2;
+}
+
+// Where the values of a data line are, from the two title lines.
+struct Columns {
+    int lead[4] = {-1, -1, -1, -1};
+    int band[tariffs::kDays][4];
+    QList<bool> used; // columns with a title
+};
+
+class Importer
+{
+public:
+    Importer(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken)
+        : m_reader(data), m_number(number), m_taken(taken)
+    {}
+    ImportResult Run();
+
+private:
+    bool readTitles();
+    bool readLine();
+    bool readBand(int day);
+    QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
+    // The file is refused: nothing is imported.
+    bool refuse(const char *italian, const QStringList &args, ImportStatus status = ImportStatus::Invalid)
+    {
+        m_result.status = status;
+        m_result.error = TariffMessages::Format(italian, args);
+        return false;
+    }
+    bool refuseAt(int column, const char *italian, const QString &value = {})
+    {
+        return refuse(italian, {QString::number(m_reader.line()), QString::number(column + 1), value});
+    }
+    bool checkText(int column, const QString &text, int maxLength);
+
+    platform::csv::Reader m_reader;
+    int m_number;
+    const std::function<bool(const QString &)> &m_taken;
+    Columns m_columns;
+    ImportResult m_result;
+    std::unique_ptr<ProviderRecord> m_provider;
+    PrefixTable *m_current = nullptr;
+};
+
+bool Importer::readTitles()
+{
+    const char *notProvider = "Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e "
+                              "\"PREFISSO PROVIDER\". Nessun provider è stato importato.";
+    if (!m_reader.Next())
+        return refuse(notProvider, {}, ImportStatus::NotProvider);
+    const QStringList first = m_reader.fields();
+    // Read as one column and saved again: every line is one quoted cell.
+    static const QRegularExpression separators(QStringLiteral("[;,\t]"));
+    if (first.value(0).contains(separators)
+        && titleIndex(first.value(0).section(separators, 0, 0), kLeadTitles, 4) == Name)
+        return refuse(
+            "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto "
+            "con \";\" come separatore. Nessun provider è stato importato.",
+            {}, ImportStatus::NotProvider);
+    if (std::none_of(first.begin(), first.end(), [](const QString &t) {
+            const int lead = titleIndex(t, kLeadTitles, 4);
+            return lead == Name || lead == AccessPrefix;
+        }))
+        return refuse(notProvider, {}, ImportStatus::NotProvider);
+    if (!m_reader.Next())
+        return refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
+                      {});
+    const QStringList second = m_reader.fields();
+    const int titleLines[2] = {1, m_reader.line()};
+    for (auto &day : m_columns.band)
+        std::fill(std::begin(day), std::end(day), -1);
+    const qsizetype width = std::max(first.size(), second.size());
+    QList<int> bandColumns;
+    auto unknown = [&](int line, qsizetype column, const QString &title) {
+        return refuse("Riga %1, campo %2: \"%3\" non è il titolo di una colonna di un file di provider. Nessun "
+                      "provider è stato importato.",
+                      {QString::number(line), QString::number(column + 1), title});
+    };
+    auto twice = [&](int line, qsizetype column, const QString &title) {
+        return refuse("Riga %1, campo %2: la colonna \"%3\" c'è due volte. Nessun provider è stato importato.",
+                      {QString::number(line), QString::number(column + 1), title});
+    };
+    m_columns.used = QList<bool>(width, false);
+    for (qsizetype c = 0; c < width; ++c) {
+        const QString t1 = first.value(c).trimmed(), t2 = second.value(c).trimmed();
+        if (titleIndex(t2, kBandTitles, 4) >= 0) {
+            bandColumns << int(c);
+            continue;
+        }
+        if (!t2.isEmpty())
+            return unknown(titleLines[1], c, t2);
+        const int lead = titleIndex(t1, kLeadTitles, 4);
+        if (lead < 0 && !t1.isEmpty())
+            return unknown(titleLines[0], c, t1);
+        if (lead >= 0) {
+            if (m_columns.lead[lead] >= 0)
+                return twice(titleLines[0], c, t1);
+            m_columns.lead[lead] = int(c);
+            m_columns.used[c] = true;
+        }
+    }
+    // Each day's four columns stay together, the day's name over one of them.
+    for (qsizetype g = 0; g < bandColumns.size(); g += 4) {
+        const QList<int> group = bandColumns.mid(g, 4);
+        int day = -1;
+        for (int c : group) {
+            const QString t1 = first.value(c).trimmed();
+            if (t1.isEmpty())
+                continue;
+            const int d = titleIndex(t1, kDayTitles, tariffs::kDays);
+            if (d < 0)
+                return unknown(titleLines[0], c, t1);
+            if (day >= 0)
+                return refuse("Riga %1, campo %2: le quattro colonne di un giorno vanno insieme, sotto il suo nome. "
+                              "Nessun provider è stato importato.",
+                              {QString::number(titleLines[0]), QString::number(c + 1)});
+            day = d;
+        }
+        if (day < 0)
+            return refuse("Riga %1, campo %2: le quattro colonne di un giorno vanno insieme, sotto il suo nome. "
+                          "Nessun provider è stato importato.",
+                          {QString::number(titleLines[0]), QString::number(group.first() + 1)});
+        for (int c : group) {
+            const int kind = titleIndex(second.value(c), kBandTitles, 4);
+            if (m_columns.band[day][kind] >= 0)
+                return twice(
+                    titleLines[1], c,
+                    QStringLiteral("%1 %2").arg(QLatin1String(kDayTitles[day]), QLatin1String(kBandTitles[kind])));
+            m_columns.band[day][kind] = c;
+            m_columns.used[c] = true;
+        }
+    }
+    auto missing = [&](const QString &title) {
+        return refuse("Manca la colonna \"%1\". Nessun provider è stato importato.", {title});
+    };
+    for (int k = 0; k < 4; ++k)
+        if (m_columns.lead[k] < 0)
+            return missing(QLatin1String(kLeadTitles[k]));
+    for (int d = 0; d < tariffs::kDays; ++d)
+        for (int k = 0; k < 4; ++k)
+            if (m_columns.band[d][k] < 0)
+                return missing(
+                    QStringLiteral("%1 %2").arg(QLatin1String(kDayTitles[d]), QLatin1String(kBandTitles[k])));
+    return true;
+}
+
+bool Importer::checkText(int column, const QString &text, int maxLength)
+{
+    if (!fitsTariffFile(text))
+        return refuseAt(column,
+                        "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun "
+                        "provider è stato importato.",
+                        text);
+    if (text.size() > maxLength)
+        return refuse(
+            "Riga %1, campo %2: \"%3\" è più lungo di %4 caratteri. Nessun provider è stato importato.",
+            {QString::number(m_reader.line()), QString::number(column + 1), text, QString::number(maxLength)});
+    return true;
+}
+
+bool Importer::readLine()
+{
+    for (qsizetype c = 0; c < m_reader.size(); ++c)
+        if ((c >= m_columns.used.size() || !m_columns.used[c]) && !m_reader.raw(c).trimmed().isEmpty())
+            return refuseAt(int(c),
+                            "Riga %1, campo %2: \"%3\" è in una colonna senza titolo. Nessun provider è stato "
+                            "importato.",
+                            m_reader.field(c));
+    if (!m_provider) {
+        m_provider = std::make_unique<ProviderRecord>();
+        m_provider->number = m_number;
+    }
+    const int *lead = m_columns.lead;
+    const QString name = value(lead[Name]);
+    if (!name.isEmpty()) {
+        if (!checkText(lead[Name], name, TariffFile::kProviderNameLength))
+            return false;
+        m_provider->name = tariffs::UniqueName(name, m_taken, TariffFile::kProviderNameLength);
+    }
+    const QString prefix = value(lead[AccessPrefix]);
+    if (!prefix.isEmpty()) {
+        if (prefix.size() > TariffFile::kAccessPrefixLength
+            || !std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return refuse(
+                "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è "
+                "stato importato.",
+                {QString::number(m_reader.line()), QString::number(lead[AccessPrefix] + 1), prefix,
+                 QString::number(TariffFile::kAccessPrefixLength)});
+        m_provider->accessPrefix = prefix;
+    }
+    const QString table = value(lead[Table]);
+    if (!table.isEmpty()) {
+        if (!checkText(lead[Table], table, TariffFile::kTableNameLength))
+            return false;
+        if (tariffs::FindTable(m_provider.get(), table))
+            return refuseAt(lead[Table],
+                            "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.", table);
+        m_current = tariffs::AddTable(m_provider.get(), table);
+    }
+    const QString entry = value(lead[Entry]);
+    if (!entry.isEmpty()) {
+        if (!m_current)
+            return refuseAt(lead[Entry],
+                            "Riga %1, campo %2: \"%3\" viene prima del nome di una tabella. Nessun provider "
+                            "è stato importato.",
+                            entry);
+        if (!checkText(lead[Entry], entry, TariffFile::kEntryLength))
+            return false;
+        if (looksLikePrefix(entry) && !isPrefix(entry))
+            return refuseAt(lead[Entry],
+                            "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è "
+                            "stato importato.",
+                            entry);
+        if (m_current->entries.contains(entry))
+            return refuseAt(lead[Entry],
+                            "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i "
+                            "prefissi come numeri fa \"0\" di \"-00\" e toglie gli zeri iniziali). Nessun "
+                            "provider è stato importato.",
+                            entry);
+        m_current->entries.append(entry);
+        ++m_current->nextEntryId;
+    }
+    for (int d = 0; d < tariffs::kDays; ++d)
+        if (!readBand(d))
+            return false;
+    return true;
+}
+
+bool Importer::readBand(int day)
+{
+    const int *at = m_columns.band[day];
+    QString texts[4];
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        texts[k] = value(at[k]).trimmed();
+        any = any || !texts[k].isEmpty();
+    }
+    if (!any)
+        return true;
+    if (!m_current)
+        return refuseAt(at[Start],
+                        "Riga %1, campo %2: \"%3\" viene prima del nome di una tabella. Nessun provider è "
+                        "stato importato.",
+                        texts[Start]);
+    const char *badTime = "Riga %1, campo %2: \"%3\" non è un orario valido. Nessun provider è stato importato.";
+    for (int k : {Start, End})
+        if (isRewrittenTime(texts[k]))
+            return refuseAt(at[k],
+                            "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha "
+                            "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
+                            "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato "
+                            "importato.",
+                            texts[k]);
+    auto band = std::make_unique<TimeBand>();
+    band->start = ParseTime(texts[Start]);
+    if (!band->start.isValid())
+        return refuseAt(at[Start], badTime, texts[Start]);
+    band->end = ParseTime(texts[End]);
+    if (!band->end.isValid())
+        return refuseAt(at[End], badTime, texts[End]);
+    tariffs::BandList &list = m_current->bands[size_t(day)];
+    switch (tariffs::CheckBand(list, band->start, band->end)) {
+    case tariffs::BandCheck::EndBeforeStart:
+        return refuseAt(at[End],
+                        "Riga %1, campo %2: la fascia oraria finisce prima delle %3. Nessun provider è stato "
+                        "importato.",
+                        timeText(band->start));
+    case tariffs::BandCheck::Overlap:
+        return refuseAt(at[Start],
+                        "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. "
+                        "Nessun provider è stato importato.");
+    case tariffs::BandCheck::Ok:
+        break;
+    }
+    for (int k : {AtAnswer, PerMinute}) {
+        double *target = k == AtAnswer ? &band->costAtAnswer : &band->costPerMinute;
+        if (!texts[k].isEmpty() && !parsePageCost(texts[k], target))
+            return refuseAt(
+                at[k], "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.", texts[k]);
+    }
+    tariffs::InsertBand(m_current, day, band.release());
+    return true;
+}
+
+ImportResult Importer::Run()
+{
+    if (!readTitles())
+        return m_result;
+    while (m_reader.Next()) {
+        if (m_reader.usedSize() > 0 && !readLine())
+            return m_result;
+    }
+    if (m_reader.unclosedLine()) {
+        refuse("Riga %1, campo %2: le virgolette aperte non sono chiuse. Nessun provider è stato importato.",
+               {QString::number(m_reader.unclosedLine()), QString::number(m_reader.unclosedField())});
+        return m_result;
+    }
+    if (m_provider && m_provider->name.isEmpty()) {
+        refuse("Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.", {});
+        return m_result;
+    }
+    if (m_provider)
+        m_provider->currentTable = nullptr;
+    m_result.status = ImportStatus::Imported;
+    m_result.provider = m_provider.release();
+    return m_result;
+}
+
+} // namespace
+
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken)
 {
-    ImportResult result;
-    const QString text = platform::fromCp1252(data);
-    qsizetype pos = 0;
-    const QString line1 = takeLine(text, pos);
-    if (line1.size() < kLine1Check || !line1.startsWith(QLatin1String(kHeaderLine1).left(kLine1Check)))
-        return result;
-    if (pos > text.size())
-        return result;
-    const QString line2 = takeLine(text, pos);
-    if (line2.size() < kLine2Check || !line2.startsWith(QLatin1String(kHeaderLine2).left(kLine2Check)))
-        return result;
-
-    std::unique_ptr<ProviderRecord> provider;
-    PrefixTable *current = nullptr;
-    auto invalid = [&](int line, int field, const char *what, const QString &value) {
-        result.status = ImportStatus::Invalid;
-        result.error = TariffMessages::Format(what, {QString::number(line), QString::number(field), value});
-        return result;
-    };
-    // A quote never closed would take the rest of the file for one field.
-    Unclosed unclosed;
-    const QList<QStringList> records = SplitRecords(pos < text.size() ? text.mid(pos) : QString(), &unclosed);
-    if (unclosed.line >= 0) {
-        result.status = ImportStatus::Invalid;
-        result.error = TariffMessages::Format(
-            "Riga %1, campo %2: le virgolette aperte non sono chiuse. Nessun provider è stato importato.",
-            {QString::number(unclosed.line + 3), QString::number(unclosed.field + 1)});
-        return result;
-    }
-    for (qsizetype r = 0; r < records.size(); ++r) {
-        const QStringList &f = records[r];
-        const int line = int(r) + 3;
-        if (!provider) {
-            provider = std::make_unique<ProviderRecord>();
-            provider->number = number;
-        }
-        if (!f[0].isEmpty())
-            provider->name = tariffs::UniqueName(f[0], taken);
-        if (f.size() > 1 && !f[1].isEmpty())
-            provider->accessPrefix = f[1];
-        if (f.size() > 2 && !f[2].isEmpty()) {
-            current = tariffs::AddTable(provider.get(), f[2]);
-            provider->currentTable = current;
-        }
-        if (f.size() > 3) {
-            if (!current) {
-                result.status = ImportStatus::NoTable;
-                return result;
-            }
-            if (!f[3].isEmpty()) {
-                current->entries.append(f[3]);
-                ++current->nextEntryId;
-            }
-        }
-        for (int d = 0; d < tariffs::kDays; ++d) {
-            const int at = 4 + 4 * d;
-            if (f.size() <= at)
-                break;
-            if (!current) {
-                result.status = ImportStatus::NoTable;
-                return result;
-            }
-            if (f[at].trimmed().isEmpty())
-                continue;
-            auto band = std::make_unique<TimeBand>();
-            band->start = ParseTime(f[at]);
-            if (!band->start.isValid())
-                return invalid(line, at + 1, "Riga %1, campo %2: \"%3\" non è un orario valido. Nessun provider è stato importato.", f[at]);
-            const QString end = f.size() > at + 1 ? f[at + 1] : QString();
-            band->end = ParseTime(end);
-            if (!band->end.isValid())
-                return invalid(line, at + 2, "Riga %1, campo %2: \"%3\" non è un orario valido. Nessun provider è stato importato.", end);
-            if (tariffs::MinuteSeconds(band->end) < tariffs::MinuteSeconds(band->start))
-                return invalid(line, at + 2, "Riga %1, campo %2: la fascia oraria finisce prima delle %3. Nessun provider è stato importato.", timeText(band->start));
-            for (int k = 2; k <= 3; ++k) {
-                const QString cost = f.size() > at + k ? f[at + k] : QString();
-                double *target = k == 2 ? &band->costAtAnswer : &band->costPerMinute;
-                if (!cost.trimmed().isEmpty() && !ParseCost(cost, target))
-                    return invalid(line, at + k + 1, "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.", cost);
-            }
-            band->bandId = current->nextBandId[size_t(d)]++;
-            current->bands[size_t(d)].append(band.release());
-        }
-    }
-    if (provider)
-        provider->currentTable = nullptr;
-    result.status = ImportStatus::Imported;
-    result.provider = provider.release();
-    return result;
+    return Importer(data, number, taken).Run();
 }
 
 } // namespace ProviderCsv

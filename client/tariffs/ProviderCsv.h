@@ -5,6 +5,11 @@
 // Texts are quoted when they hold the separator or a quote, and a text that a
 // spreadsheet would run as a formula is written behind an apostrophe; exclusions
 // ("-00", "-Locali") are written as they are.
+//
+// The import reads what a spreadsheet saves again (platform/core/CsvReader.h): the
+// columns are found by their titles, in any order, case or quoting; every value is
+// held to the rule of the page's field that edits it, or the file is refused with
+// the line and field.
 #include "client/tariffs/TariffData.h"
 
 #include <QByteArray>
@@ -20,35 +25,25 @@ constexpr int kFields = 32;
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 extern const char kHeaderLine1[];
 extern const char kHeaderLine2[];
+// What an entry that is a dial prefix holds (the page's prefix field types these).
+extern const char kPrefixCharacters[];
 
 // The file of one provider.
 QByteArray Export(const ProviderRecord &provider);
 
 enum class ImportStatus {
-    Imported,   // the provider (none when the file had only its header lines)
-    NotProvider, // not such a file: nothing happens, nothing is said
-    NoTable,     // an entry or band before any table: nothing happens, nothing is said
-    Invalid,     // a time, cost or band that cannot be: *error says where
+    Imported,    // the provider (none when the file had only its header lines)
+    NotProvider, // not such a file: *error says so
+    Invalid,     // a column, a value or a row that cannot be: *error says where
 };
 struct ImportResult {
     ImportStatus status = ImportStatus::NotProvider;
     ProviderRecord *provider = nullptr; // owned by the caller when imported
-    QString error;                      // translated, for Invalid
+    QString error;                      // translated, when not imported
 };
 // Reads one provider. Its name is made unique with taken(); it gets number.
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
 
-// Where a quoted field opened that the text never closes: its line and field
-// (from 0); line -1 when every quote is closed.
-struct Unclosed {
-    int line = -1;
-    int field = -1;
-};
-// The records of a text as the export writes them, one list of fields each
-// (quotes and guards undone; a quoted field may hold line ends).
-QList<QStringList> SplitRecords(const QString &text, Unclosed *unclosed = nullptr);
-// A text field as the export writes it (the call-log export writes its fields so too).
-QString QuoteField(const QString &text);
 // "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.
 QTime ParseTime(const QString &text);
 // "12,50" or "12.50" as a cost; false when it is none.

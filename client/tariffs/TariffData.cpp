@@ -115,12 +115,13 @@ ProviderRecord *NewProvider(int number, const QString &name, const QString &acce
     return provider;
 }
 
-QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken)
+QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken, int maxLength)
 {
     if (!taken(name))
         return name;
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2").arg(name).arg(n);
+        const QString suffix = QStringLiteral("_%1").arg(n);
+        const QString candidate = (maxLength < 0 ? name : name.left(maxLength - suffix.size())) + suffix;
         if (!taken(candidate))
             return candidate;
     }

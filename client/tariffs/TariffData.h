@@ -50,8 +50,9 @@ ProviderRecord *NewProvider(int number, const QString &name, const QString &acce
 // A new empty table numbered from the provider's counter, appended to its tables.
 PrefixTable *AddTable(ProviderRecord *provider, const QString &name);
 
-// name when taken() says it is free, else "name_1", "name_2" ... the first free one.
-QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken);
+// name when taken() says it is free, else "name_1", "name_2" ... the first free one;
+// with maxLength, the name is shortened before its "_n" so that the whole fits.
+QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken, int maxLength = -1);
 ProviderRecord *FindProvider(const ProviderList &list, const QString &name);
 PrefixTable *FindTable(const ProviderRecord *provider, const QString &name);
 ProviderRecord *ProviderByNumber(const ProviderList &list, int number);

@@ -32,6 +32,13 @@ constexpr int kTableNameSize = 52;
 constexpr int kEntrySize = 50;
 constexpr int kDaySize = 8;
 constexpr int kBandSize = 32;
+// What the tariff page's fields take, so that every name fits its fixed field: a
+// table's name also fits an entry as an exclusion ("-" + name); an access prefix
+// is up to ten digits.
+constexpr int kProviderNameLength = kProviderNameSize - 1;
+constexpr int kTableNameLength = kEntrySize - 2;
+constexpr int kEntryLength = kEntrySize - 1;
+constexpr int kAccessPrefixLength = 10;
 // Far above any tariff data a person types (the file is read whole).
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!r.ok)
         return 0;
     QList<calllog::CallRow> rows;
-    for (const CallLogEntry &e : r.entries) {
+    for (qsizetype k = 0; k < r.calls.size(); ++k) {
+        const CallLogEntry e = r.calls.at(k);
         if (!e.date.isValid() || !e.start.isValid() || e.durationSeconds < 0 || e.durationSeconds > 0xFFFFFF)
             std::abort();
         // Transferred incoming and outgoing calls keep their mark; others never had one.
@@ -62,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
     const QStringList out = calllog::ExportLines(rows, csv);
     const calllog::ImportResult back = calllog::ReadCallText((out.join('\n') + '\n').toLatin1(), csv);
-    if (!back.ok || back.entries.size() != rows.size())
+    if (!back.ok || back.calls.size() != rows.size())
         std::abort();
     for (qsizetype k = 0; k < rows.size(); ++k) {
-        const calllog::CallRow again = rowOf(back.entries[k]);
+        const calllog::CallRow again = rowOf(back.calls.at(k));
         const calllog::CallRow &was = rows[k];
         if (again.line != was.line || again.number != was.number || again.date != was.date || again.start != was.start
             || again.duration != was.duration || again.cost != was.cost || again.image != was.image)

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -96,8 +97,8 @@ TEST(CallFiles, ExportedFilesReadBack)
     for (bool csv : {true, false}) {
         const calllog::ImportResult r = calllog::ReadCallText(join(calllog::ExportLines(threeRows(), csv)), csv);
         ASSERT_TRUE(r.fileRead && r.ok) << r.error.toStdString();
-        ASSERT_EQ(r.entries.size(), 3);
-        const CallLogEntry &a = r.entries[0];
+        ASSERT_EQ(r.calls.size(), 3);
+        const CallLogEntry a = r.calls.at(0);
         EXPECT_EQ(a.line, "81");
         EXPECT_EQ(a.extension, "41");
         EXPECT_EQ(a.type, "U");
@@ -107,13 +108,13 @@ TEST(CallFiles, ExportedFilesReadBack)
         EXPECT_EQ(a.start, QTime(13, 7, 9));
         EXPECT_EQ(a.durationSeconds, 125);
         EXPECT_DOUBLE_EQ(a.cost, 0.35);
-        const CallLogEntry &b = r.entries[1];
+        const CallLogEntry b = r.calls.at(1);
         EXPECT_EQ(b.extension, "--");
         EXPECT_EQ(b.number, "");
         EXPECT_EQ(b.date, QDate(2012, 5, 6));
         EXPECT_EQ(b.cost, 0.0);
         // A call of another kind has no type: its blank column is no reason to refuse it.
-        const CallLogEntry &c = r.entries[2];
+        const CallLogEntry c = r.calls.at(2);
         EXPECT_EQ(c.line, "--");
         EXPECT_EQ(c.type, "");
         EXPECT_EQ(c.transferred, 0);
@@ -129,33 +130,35 @@ TEST(CallFiles, ImportReadsTheSpecimenLines)
     calllog::ImportResult r = calllog::ReadCallText(
         (head + "01;21;U;N;0212345678;05/05/2012;13.07.09;26:02:05;0.35\r\n").toLatin1(), true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    ASSERT_EQ(r.entries.size(), 1);
-    EXPECT_EQ(r.entries[0].start, QTime(13, 7, 9));
-    EXPECT_EQ(r.entries[0].durationSeconds, 26 * 3600 + 125);
+    ASSERT_EQ(r.calls.size(), 1);
+    EXPECT_EQ(r.calls.at(0).start, QTime(13, 7, 9));
+    EXPECT_EQ(r.calls.at(0).durationSeconds, 26 * 3600 + 125);
     // Re-saved by a spreadsheet that writes the decimal comma of its locale.
     r = calllog::ReadCallText((head + "01;21;U;N;0212345678;05/05/2012;13:07:09;00:02:05;0,35\r\n").toLatin1(), true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_DOUBLE_EQ(r.entries[0].cost, 0.35);
+    EXPECT_DOUBLE_EQ(r.calls.at(0).cost, 0.35);
     // A LOG line whose number column is empty has its date fifth.
     r = calllog::ReadCallText((title() + "\n\nx\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n").toLatin1(), false);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.entries[0].number, "");
-    EXPECT_EQ(r.entries[0].date, QDate(2012, 5, 5));
+    EXPECT_EQ(r.calls.at(0).number, "");
+    EXPECT_EQ(r.calls.at(0).date, QDate(2012, 5, 5));
 }
 
 TEST(CallFiles, BadLinesRefuseTheWholeFile)
 {
     const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n"
-        + "81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n";
+        + "81;41;U;N;0522;15/05/2012;13:07:09;00:02:05;0.35\n";
     struct Case {
         const char *line, *field;
     } cases[] = {
-        {"81;41;U;N;0522;05/05;13:07:09;00:02:05;0.35", "Data"},          // no year
-        {"81;41;U;N;0522;31/02/2012;13:07:09;00:02:05;0.35", "Data"},     // no such day
+        {"81;41;U;N;0522;05/05;13:07:09;00:02:05;0.35", "Data"},      // no year
+        {"81;41;U;N;0522;31/02/2012;13:07:09;00:02:05;0.35", "Data"}, // no such day
         {"81;41;U;N;0522;05/05/12x;13:07:09;00:02:05;0.35", "Data"},
-        {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", "Ora"},      // a start is within a day
+        {"81;41;U;N;0522;05/05/201;13:07:09;00:02:05;0.35", "Data"},
+        {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", "Ora"}, // a start is within a day
         {"81;41;U;N;0522;05/05/2012;13:60:00;00:02:05;0.35", "Ora"},
         {"81;41;U;N;0522;05/05/2012;13:07;00:02:05;0.35", "Ora"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09 PM;00:02:05;0.35", "Ora"}, // no 13 on a 12-hour clock
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:65;0.35", "Durata"},
         {"81;41;X;N;0522;05/05/2012;13:07:09;00:02:05;0.35", "Tipo"},
         {"81;41;U;N;05a2;05/05/2012;13:07:09;00:02:05;0.35", "Numero"},
@@ -164,13 +167,12 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0,3,5", "Costo"},
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;-0,35", "Costo"},
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05", "Numero di campi"},
-        {"81;41;U;N;\"0522;05/05/2012;13:07:09;00:02:05;1", "Numero di campi"},
     };
     for (const Case &c : cases) {
         const calllog::ImportResult r = calllog::ReadCallText((head + c.line + "\n").toLatin1(), true);
         EXPECT_TRUE(r.fileRead);
         EXPECT_FALSE(r.ok) << c.line;
-        EXPECT_TRUE(r.entries.isEmpty());
+        EXPECT_TRUE(r.calls.isEmpty());
         EXPECT_EQ(r.error, QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.field))
             << c.line;
     }
@@ -179,20 +181,21 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
 {
     const QString noTitle = "Il file non ha la riga del titolo di un log chiamate: non è stato letto.";
+    const QString calls = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n"
+                          "81;41;U;N;0522;15/05/2012;13:07:09;00:02:05;0.35\n";
     const struct {
         QString text;
         bool csv;
         bool titled;
     } cases[] = {
-        {"Something else\n\n81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0.35\n", true, false},
-        {"Something else\n\n81 41 N N 05/05/2012 13:07:09 00:00:00 --------\n", false, false},
+        {"Something else\n\n" + calls, true, false},
+        {"Something else\n\n81 41 N N 15/05/2012 13:07:09 00:00:00 --------\n", false, false},
         // The title may be any of the first three lines.
-        {"\n\n" + title() + "\n", true, true},
-        {"\n\n\n" + title() + "\n", true, false},
+        {"\n\n" + title() + "\n" + calls, true, true},
         // As spreadsheets write it again: quoted, or with empty fields after it.
-        {"\"" + title() + "\"\n", true, true},
-        {";;;;;;;;\n" + title() + ";;;;;;;;\n", true, true},
-        {"\"" + title() + "\"\n", false, false},
+        {"\"" + title() + "\"\n" + calls, true, true},
+        {";;;;;;;;\n" + title() + ";;;;;;;;\n" + calls, true, true},
+        {"\"" + title() + "\"\n\n81 41 N N 15/05/2012 13:07:09 00:00:00 --------\n", false, false},
     };
     for (const auto &c : cases) {
         const calllog::ImportResult r = calllog::ReadCallText(c.text.toLatin1(), c.csv);
@@ -202,6 +205,187 @@ TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
     }
     QTemporaryDir dir;
     EXPECT_FALSE(calllog::ReadCallFile(dir.filePath("missing.csv"), true).fileRead);
+}
+
+// The calls of a file as "line|extension|type|transferred|number|date|start|duration|cost".
+QStringList cells(const calllog::CallStore &calls)
+{
+    QStringList out;
+    for (qsizetype k = 0; k < calls.size(); ++k) {
+        const CallLogEntry e = calls.at(k);
+        out << QStringList{e.line,
+                           e.extension,
+                           e.type,
+                           QString::number(e.transferred),
+                           e.number,
+                           e.date.toString("yyyy-MM-dd"),
+                           e.start.toString("HH:mm:ss"),
+                           QString::number(calllog::EntryDuration(e)),
+                           QString::number(e.cost)}
+                   .join('|');
+    }
+    return out;
+}
+
+// What a spreadsheet may write of a call log the page saved: each read as written,
+// or refused (error) or read and told (notice) with the line and what is wrong.
+TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
+{
+    const QByteArray t = title().toLatin1();
+    const QByteArray titles = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo";
+    const QStringList mayFirst = {"81|41|U|0|0522|2012-05-07|09:00:00|125|0.1",
+                                  "42|82|E|1|335|2012-05-18|10:00:00|60|0"};
+    const struct {
+        const char *name;
+        QByteArray text;
+        QStringList calls; // empty: refused
+        QString error, notice;
+    } cases[] = {
+        {"as the page writes it",
+         t + "\r\n\r\n" + titles
+             + "\r\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\r\n"
+               "42;82;E;S;335;18/05/2012;10:00:00;00:01:00;--------\r\n",
+         mayFirst,
+         {},
+         {}},
+        {"commas, LF, a byte-order mark",
+         "\xEF\xBB\xBF" + t + ",,,,,,,,\n,,,,,,,,\n" + QByteArray(titles).replace(';', ',')
+             + "\n81,41,U,N,0522,07/05/2012,09:00:00,00:02:05,\"0,10\"\n42,82,E,S,335,18/05/"
+               "2012,10:00:00,00:01:00,--------\n",
+         mayFirst,
+         {},
+         {}},
+        {"tabs, quoted cells, CR alone",
+         "\"" + t + "\"\r\r\"" + QByteArray(titles).replace(";", "\"\t\"")
+             + "\"\r\"81\"\t\"41\"\t\"U\"\t\"N\"\t\"0522\"\t\"07/05/2012\"\t\"09:00:00\"\t\"00:02:05\"\t\"0.10\"\r"
+               "42\t82\tE\tS\t335\t18/05/2012\t10:00:00\t00:01:00\t--------",
+         mayFirst,
+         {},
+         {}},
+        {"titles in English, in another order, another case",
+         t
+             + "\n\nextension;LINE;Type;Transferred;Number;Date;Duration;Time;Cost\n"
+               "41;81;U;N;0522;07/05/2012;00:02:05;09:00:00;0.10\n82;42;E;S;335;18/05/"
+               "2012;00:01:00;10:00:00;--------\n",
+         mayFirst,
+         {},
+         {}},
+        {"month first, a day over 12 shows it",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;0522;05/07/2012;09:00:00;00:02:05;0.10\n"
+               "42;82;E;S;335;05/18/2012;10:00:00;00:01:00;--------\n",
+         mayFirst,
+         {},
+         {}},
+        {"English (USA): two-digit years, a 12-hour clock",
+         t + ",,,,,,,,\n,,,,,,,,\n" + QByteArray(titles).replace(';', ',')
+             + "\n81,41,U,N,522,05/07/12,09:00:00 AM,12:02:05 AM,0.1\n"
+               "42,82,E,S,335,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
+         {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|335|2012-05-18|10:00:00|60|0"},
+         {},
+         {}},
+        {"dates that cannot tell",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;0522;05/07/2012;21:00:00;00:02:05;0.10\n81;41;U;N;0522;06/06/2012;01:00:00 "
+               "PM;00:00:05;0.10\n",
+         {"81|41|U|0|0522|2012-07-05|21:00:00|125|0.1", "81|41|U|0|0522|2012-06-06|13:00:00|5|0.1"},
+         {},
+         "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
+         "(31/12/2012)."},
+        {"a note in a tenth column",
+         t + ";;;;;;;;;\n;;;;;;;;;\n" + titles
+             + ";Nota\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10;\n"
+               "42;82;E;S;335;18/05/2012;10:00:00;00:01:00;--------;richiamare\n",
+         mayFirst,
+         {},
+         "1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga 5, campo 10)."},
+        {"both orders",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;0522;05/18/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 5: la data \"05/18/2012\" ha il giorno e il mese nell'ordine opposto a quello delle date prima: il "
+         "file non è stato letto.",
+         {}},
+        {"a date a spreadsheet wrote year first",
+         t + "\n\n" + titles + "\n81;41;U;N;522;2012/05/07;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 4, campo \"Data\": la data \"2012/05/07\" è stata riscritta da un foglio di calcolo, che può averne "
+         "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto.",
+         {}},
+        {"a column missing",
+         t + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Costo\n",
+         {},
+         "Manca la colonna \"Durata\": il file non è stato letto.",
+         {}},
+        {"a column twice",
+         t + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo;Interno\n",
+         {},
+         "Riga 3, campo 10: la colonna \"Interno\" c'è due volte: il file non è stato letto.",
+         {}},
+        {"calls without the column titles",
+         t + "\n\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 3: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.",
+         {}},
+        {"the title sorted among the calls",
+         titles + "\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\n;;;;;;;;\n\"" + t + "\"\n",
+         {},
+         "Riga 4: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): non è stato "
+         "letto.",
+         {}},
+        {"the column titles sorted among the calls",
+         t + "\n\n" + titles + "\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\n" + titles + "\n",
+         {},
+         "Riga 5: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): non è stato "
+         "letto.",
+         {}},
+        {"no call",
+         t + "\r\n\r\n" + titles + "\r\n;;;;;;;;\r\n",
+         {},
+         "Il file non ha chiamate: l'elenco non è cambiato.",
+         {}},
+        {"a quote never closed, after a cell over two lines",
+         t + "\n\n" + titles
+             + ";\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10;\"a\nb\"\n"
+               "81;41;U;N;\"0522;07/05/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 6, campo 5: le virgolette aperte non sono chiuse: il file non è stato letto.",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
+        EXPECT_EQ(r.ok, c.error.isEmpty());
+        EXPECT_EQ(r.error.toStdString(), c.error.toStdString());
+        EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
+        EXPECT_EQ(cells(r.calls).join('\n').toStdString(), c.calls.join('\n').toStdString());
+    }
+}
+
+TEST(CallFiles, TheProgressIsToldAndTheReadingStopsWhenAsked)
+{
+    QByteArray text = title().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    for (int k = 0; k < 10000; ++k)
+        text += "81;41;U;N;0522" + QByteArray::number(100000 + k) + ";15/05/2012;09:00:00;00:02:05;0.10\r\n";
+    QList<int> told;
+    calllog::ImportResult r = calllog::ReadCallText(text, true, [&](int permille) {
+        told << permille;
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.calls.size(), 10000);
+    ASSERT_GE(told.size(), 2);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GT(told.front(), 0);
+    EXPECT_LE(told.back(), 1000);
+    // Stopped at the second piece: nothing is kept.
+    int pieces = 0;
+    r = calllog::ReadCallText(text, true, [&](int) { return ++pieces < 2; });
+    EXPECT_EQ(pieces, 2);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.calls.isEmpty());
 }
 
 TEST(CallFiles, DailyFileIsNamedByTheCallsDate)

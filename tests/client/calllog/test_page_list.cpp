@@ -2,6 +2,7 @@
 // printout, and pictures of the page.
 #include "platform/core/ProcessWide.h"
 #include "PageFixture.h"
+#include "client/calllog/LetturaLogDlg.h"
 #include "client/calllog/StampaContinua.h"
 #include "tests/common/FifoWatch.h"
 #include "tests/common/UnreadableFile.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
+#include "platform/widgets/GradientPainter.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -23,7 +25,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPointer>
 #include <QTimeEdit>
+#include <QTimer>
 
 using namespace calltest;
 using Page = CPageGestioneTrafficoTelefonico;
@@ -51,6 +55,27 @@ QPrinter *printToPdf(Page &page, const QString &pdf)
     platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
     return asked;
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QPointer<QWidget> m_widget;
+};
 
 class CallLogListTest : public CallLogPageTest
 {
@@ -180,7 +205,7 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
     good.write(calllog::ExportTitle().toLatin1()
                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
-                 "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10\r\n");
+                 "81;41;U;N;0522123456;17/05/2012;09:00:00;00:02:05;0.10\r\n");
     good.close();
     // Sparse: one byte past the limit without writing it.
     QFile big(dir.filePath("big.csv"));
@@ -295,10 +320,11 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     const QString path = dir.filePath("ricalcolo.csv");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(calllog::ExportTitle().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
-            "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0,10\r\n"
-            "01;21;U;S;3351234567;05/05/2012;13:07:09;00:02:05;12,35\r\n"
-            "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n");
+    f.write(calllog::ExportTitle().toLatin1()
+            + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+              "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0,10\r\n"
+              "01;21;U;S;3351234567;05/05/2012;13:07:09;00:02:05;12,35\r\n"
+              "82;--;N;N;;16/05/2012;08:00:00;00:00:00;--------\r\n");
     f.close();
     ASSERT_TRUE(page->ImportCalls(path, "CSV"));
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
@@ -307,14 +333,14 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
 }
 
-// A call log the page wrote, saved again by LibreOffice Calc (Italian) and by
-// Gnumeric: made by spreadsheets/make-fixtures.sh.
-TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCell)
+// A call log the page wrote, saved again by LibreOffice Calc and by Gnumeric in the
+// ways a user does: made by tests/client/spreadsheets/make-fixtures.sh.
+TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefusedSayingWhy)
 {
     click(Page::IDC_READ);
     deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
              record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10), true),
-             record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
+             record(35, 0, "021234", 5, 0, stamp(2012, 5, 18, 11)),
              record(13, 33, "00390212345678901234", 2, 600, stamp(2012, 5, 5, 23, 59, 30))});
     const auto cells = [&] {
         QStringList out;
@@ -345,7 +371,7 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCell)
     // Each file is read over a list of one other call.
     QFile other(dir.filePath("other.csv"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write(source[0] + "\n\n" + source[2] + "\n81;41;U;N;0612;01/02/2013;10:00:00;00:01:00;0.10\n");
+    other.write(source[0] + "\n\n" + source[2] + "\n81;41;U;N;0612;21/02/2013;10:00:00;00:01:00;0.10\n");
     other.close();
     // Its calls without the title line: said, not ignored.
     QFile untitled(dir.filePath("untitled.csv"));
@@ -353,30 +379,131 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCell)
     for (const QByteArray &line : source.mid(2))
         untitled.write(line + "\n");
     untitled.close();
+    // Month first in a file whose dates cannot tell: read day first, as said.
+    QStringList assumed = written;
+    assumed.removeAt(2);
+    assumed.replaceInStrings("|07/05/2012|", "|05/07/2012|");
     const struct {
         QString file;
-        bool read;
+        QStringList read; // empty: refused, the list as it was
         QString message;
     } cases[] = {
-        {fixtures + "/calls-libreoffice-text.csv", true, {}},
-        {fixtures + "/calls-gnumeric.csv", true, {}},
+        {"calls-libreoffice-text.csv", written, {}},
+        {"calls-libreoffice-tab.csv", written, {}},
+        {"calls-libreoffice-en-us.csv", written, {}},
+        {"calls-libreoffice-moved.csv", written, {}},
+        {"calls-gnumeric-mac.csv", written, {}},
+        {"calls-libreoffice-note.csv", written,
+         "1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga 5, campo 10)."},
+        {"calls-libreoffice-en-us-early.csv", assumed,
+         "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
+         "(31/12/2012)."},
         // Opened as numbers: the long number came back in exponent form.
-        {fixtures + "/calls-libreoffice.csv", false, "Riga 7, campo \"Numero\" non valido: il file non è stato letto."},
-        {untitled.fileName(), false, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
+        {"calls-libreoffice.csv", {}, "Riga 7, campo \"Numero\" non valido: il file non è stato letto."},
+        {"calls-gnumeric.csv",
+         {},
+         "Riga 4, campo \"Data\": la data \"2012/05/07\" è stata riscritta da un foglio di calcolo, che può averne "
+         "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto."},
+        {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
     };
     check(Page::IDC_FROM_FILE, true);
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
+        const QString path = c.file.contains('/') ? c.file : fixtures + "/" + c.file;
+        SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(page->ImportCalls(other.fileName(), "CSV"));
         const QStringList before = cells();
         ASSERT_EQ(before.size(), 1);
         testsupport::clearMessageBoxes();
-        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.file}; });
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
         click(Page::IDC_READ);
         platform::SetFileDialogHandler({});
-        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(cells(), c.read ? written : before);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(cells().join('\n').toStdString(), (c.read.isEmpty() ? before : c.read).join('\n').toStdString());
     }
+}
+
+// A log of many calls: read and listed under a window with a bar that follows the
+// reading and paints while it does, whose "Annulla" leaves the list as it was; a
+// second file read gives back what the first took.
+TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
+{
+    QTemporaryDir dir;
+    auto writeLog = [&](const QString &name, int calls) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(calllog::ExportTitle().toLatin1()
+                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n");
+        for (int k = 0; k < calls; ++k)
+            f.write("81;41;U;N;0522" + QByteArray::number(100000 + k) + ";17/05/2012;09:00:00;00:02:05;0.10\r\n");
+        return f.fileName();
+    };
+    const QString large = writeLog("large.csv", 20000), small = writeLog("small.csv", 3);
+    const QStringList before = column(3);
+    check(Page::IDC_FROM_FILE, true);
+
+    // Watches the window at each step of the reading; cancelAt: the step whose
+    // "Annulla" is clicked (0: none).
+    struct Watch {
+        int steps = 0, paints = 0;
+        QList<int> positions;
+        QList<bool> cancelOffered;
+        bool modal = true;
+    };
+    auto readWatched = [&](const QString &path, int cancelAt) {
+        Watch watch;
+        QTimer step;
+        QPointer<CLetturaLogDlg> shown;
+        std::unique_ptr<PaintCounter> painted;
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && !shown) {
+                    shown = dlg;
+                    painted = std::make_unique<PaintCounter>(dlg->Bar());
+                }
+            if (!shown)
+                return;
+            ++watch.steps;
+            watch.modal = watch.modal && shown->isModal() && QApplication::activeModalWidget() == shown;
+            watch.positions << shown->Bar()->GetPos();
+            watch.paints = painted->paints;
+            auto *cancel = shown->Item<QAbstractButton>(platform::IDCANCEL);
+            watch.cancelOffered << cancel->isEnabled();
+            if (watch.steps == cancelAt)
+                QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+        });
+        step.start(0);
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
+        testsupport::clearMessageBoxes();
+        click(Page::IDC_READ);
+        platform::SetFileDialogHandler({});
+        EXPECT_TRUE(shown.isNull()) << "the window goes with the reading";
+        return watch;
+    };
+
+    const Watch cancelled = readWatched(large, 2);
+    ASSERT_EQ(cancelled.steps, 2);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    EXPECT_EQ(column(3), before);
+
+    const Watch read = readWatched(large, 0);
+    EXPECT_TRUE(read.modal);
+    ASSERT_GE(read.steps, 3);
+    EXPECT_TRUE(std::is_sorted(read.positions.begin(), read.positions.end()));
+    EXPECT_GT(read.positions.back(), read.positions.front());
+    EXPECT_GE(read.paints, 2) << "painted while reading";
+    // Read, then listed: too late to stop then.
+    EXPECT_TRUE(read.cancelOffered.front());
+    EXPECT_FALSE(read.cancelOffered.back());
+    EXPECT_GE(read.positions.back(), 800);
+    ASSERT_EQ(page->RowCount(), 20000);
+    EXPECT_EQ(page->Entries().size(), 20000);
+    const qsizetype largeBytes = page->Entries().bytes();
+
+    // A file too short for the window is read at once; the large one's calls are gone.
+    const Watch quick = readWatched(small, 0);
+    EXPECT_EQ(quick.steps, 0);
+    EXPECT_EQ(page->RowCount(), 3);
+    EXPECT_LT(page->Entries().bytes() * 100, largeBytes);
 }
 
 TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)

@@ -1,6 +1,7 @@
 // Every text of the call log's windows, files and messages has its English, Spanish
 // and French translation; pictures of the windows in each language.
 #include "PageFixture.h"
+#include "client/calllog/LetturaLogDlg.h"
 #include "client/calllog/SetupPages.h"
 #include "client/calllog/StampaContinua.h"
 #include "platform/core/Locale.h"
@@ -34,59 +35,36 @@ TEST(CallLogTexts, EveryTextIsTranslated)
     CSetupLogStampa log;
     CSetupCampPage camp;
     QStringList texts = fixedTexts(page) + fixedTexts(log) + fixedTexts(camp);
-    for (const char *t : {"Linea Urbana",
-                          "Interno",
-                          "Tipo",
-                          "Numero",
-                          "Data",
-                          "Ora",
-                          "Durata",
-                          "Costo",
-                          "Fascia",
-                          "Linea",
-                          "Int.",
-                          "Tp.",
-                          "Inizio",
-                          "Trasferita",
-                          "Pagina",
-                          "Totale",
-                          "Totale parziale",
-                          "Tutti",
-                          "Sfoglia",
-                          "Leggi",
-                          "Stampa",
-                          "Salva",
-                          "Stampa continua",
-                          "LU",
-                          "T",
-                          "Trasf.",
-                          "Valori separati da virgola",
-                          "Log chiamate telefoniche",
-                          "tutti i file",
-                          "Le chiamate cancellate non potranno più essere recuperate.",
-                          "Confermi la cancellazione?",
-                          "Tutte le chiamate",
-                          "Chiamate entranti",
-                          "Chiamate uscenti",
-                          "Chiamate non risposte",
-                          "di tutti gli interni",
-                          "sono state cancellate",
-                          "dell'interno",
-                          "chiamate nel log del PABX",
-                          "Nessuna risposta da parte del server",
-                          "ATTENZIONE: Il server è stato chiuso!",
-                          "Messaggio per l'utente",
-                          "Riga %1, campo \"%2\" non valido: il file non è stato letto.",
-                          "Il file è troppo grande.",
-                          "Numero di campi",
-                          "Nascondi numero chiamante",
-                          "Visualizza numero chiamante",
-                          "Visualizza ma nascondi ultime 3 cifre",
-                          "Gestione Log",
-                          "Stampante/Log",
-                          "Campo lampade",
-                          "Impossibile scrivere il file %1."})
+    for (const char *t :
+         {"Linea Urbana", "Interno", "Tipo", "Numero", "Data", "Ora", "Durata", "Costo", "Fascia", "Linea", "Int.",
+          "Tp.", "Inizio", "Trasferita", "Pagina", "Totale", "Totale parziale", "Tutti", "Sfoglia", "Leggi", "Stampa",
+          "Salva", "Stampa continua", "LU", "T", "Trasf.", "Valori separati da virgola", "Log chiamate telefoniche",
+          "tutti i file", "Le chiamate cancellate non potranno più essere recuperate.", "Confermi la cancellazione?",
+          "Tutte le chiamate", "Chiamate entranti", "Chiamate uscenti", "Chiamate non risposte", "di tutti gli interni",
+          "sono state cancellate", "dell'interno", "chiamate nel log del PABX", "Nessuna risposta da parte del server",
+          "ATTENZIONE: Il server è stato chiuso!", "Messaggio per l'utente",
+          "Riga %1, campo \"%2\" non valido: il file non è stato letto.", "Il file è troppo grande.", "Numero di campi",
+          "Nascondi numero chiamante", "Visualizza numero chiamante", "Visualizza ma nascondi ultime 3 cifre",
+          "Gestione Log", "Stampante/Log", "Campo lampade", "Impossibile scrivere il file %1.",
+          // Reading a file: its window and what it tells.
+          "Lettura del log chiamate", "Lettura dati", "Il file non ha chiamate: l'elenco non è cambiato.",
+          "Manca la colonna \"%1\": il file non è stato letto.",
+          "Riga %1, campo %2: la colonna \"%3\" c'è due volte: il file non è stato letto.",
+          "Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.",
+          "Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): non è stato "
+          "letto.",
+          "Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.",
+          "Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date prima: il file non è "
+          "stato letto.",
+          "Riga %1, campo \"%2\": la data \"%3\" è stata riscritta da un foglio di calcolo, che può averne scambiato "
+          "il "
+          "giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto.",
+          "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
+          "(31/12/2012).",
+          "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3)."})
         texts << QString::fromUtf8(t);
+    CLetturaLogDlg reading(QStringLiteral("calls.csv"));
+    texts << fixedTexts(reading);
     texts.removeDuplicates();
     EXPECT_GT(texts.size(), 60);
     EXPECT_TRUE(testsupport::allTranslated(texts));
@@ -128,6 +106,13 @@ TEST_F(CallLogPictures, InEveryLanguage)
         camp.resize(560, 160);
         camp.show();
         snapshot(camp, QStringLiteral("calllog-camp-page-%1").arg(QString::fromLatin1(language)));
+        CLetturaLogDlg reading(QStringLiteral("/home/utente/Documenti/chiamate 2012.csv"));
+        reading.Create();
+        reading.Progress(400);
+        snapshot(reading, QStringLiteral("calllog-reading-window-%1").arg(QString::fromLatin1(language)));
+        reading.SetListing();
+        reading.Progress(900);
+        snapshot(reading, QStringLiteral("calllog-reading-window-listing-%1").arg(QString::fromLatin1(language)));
     }
     CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }

@@ -2,6 +2,7 @@
 // the way back into a provider, and files that are refused with nothing made.
 #include "TariffTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
+#include "platform/core/CsvReader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,17 @@ ProviderRecord *alfaForCsv()
 }
 
 auto nothingTaken = [](const QString &) { return false; };
+
+// The records of a text after a title line with ';' (the file's separator).
+QList<QStringList> records(const QByteArray &text)
+{
+    platform::csv::Reader reader("T;T\r\n" + text);
+    QList<QStringList> out;
+    reader.Next();
+    while (reader.Next())
+        out << reader.fields();
+    return out;
+}
 
 TEST(ProviderCsv, KnownProviderGivesTheGoldenBytes)
 {
@@ -86,13 +98,11 @@ TEST(ProviderCsv, TextsThatWouldBreakTheFileOrRunInASpreadsheet)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(ProviderCsv::QuoteField(c.text), c.written);
-        const QList<QStringList> back = ProviderCsv::SplitRecords(c.written + ";x\r\n");
-        ASSERT_EQ(back.size(), 1);
-        EXPECT_EQ(back[0], (QStringList{c.text, "x"}));
+        EXPECT_EQ(platform::csv::QuoteField(c.text), c.written);
+        EXPECT_EQ(records((c.written + ";x\r\n").toLatin1()), (QList<QStringList>{{c.text, "x"}}));
     }
     // Older exports wrote every field beginning with '-' behind an apostrophe.
-    EXPECT_EQ(ProviderCsv::SplitRecords(";;;'-00\r\n"), (QList<QStringList>{{"", "", "", "-00"}}));
+    EXPECT_EQ(records(";;;'-00\r\n"), (QList<QStringList>{{"", "", "", "-00"}}));
 }
 
 TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)
@@ -132,29 +142,9 @@ TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)
     EXPECT_EQ(cut.provider->tables[2]->bands[6][0]->costPerMinute, 0.75);
 }
 
-TEST(ProviderCsv, ForeignFilesAndMisplacedRowsMakeNothing)
+TEST(ProviderCsv, TheHeaderLinesAloneAreAFileWithNothingInIt)
 {
     const QByteArray headers = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
-    struct Case {
-        const char *name;
-        QByteArray data;
-        ProviderCsv::ImportStatus status;
-    } cases[] = {
-        {"empty", QByteArray(), ProviderCsv::ImportStatus::NotProvider},
-        {"short first line", "PROVIDER;PREFISSO PROVIDER\r\n", ProviderCsv::ImportStatus::NotProvider},
-        {"other first line", "NOME;PREFISSO PROVIDER;TABELLE\r\n;;;;INIZIO;FINE\r\n", ProviderCsv::ImportStatus::NotProvider},
-        {"no second line", QByteArray(ProviderCsv::kHeaderLine1), ProviderCsv::ImportStatus::NotProvider},
-        {"short second line", QByteArray(ProviderCsv::kHeaderLine1) + "\r\n;;;;INIZIO\r\n", ProviderCsv::ImportStatus::NotProvider},
-        {"entry before a table", headers + "Alfa;1055;;0522\r\n", ProviderCsv::ImportStatus::NoTable},
-        {"band before a table", headers + "Alfa;;;;;;;;08:00;09:00;1;1\r\n", ProviderCsv::ImportStatus::NoTable},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProviderCsv::ImportResult r = ProviderCsv::Import(c.data, 1, nothingTaken);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.provider, nullptr);
-    }
-    // The header lines alone are a file with nothing in it.
     const ProviderCsv::ImportResult none = ProviderCsv::Import(headers, 1, nothingTaken);
     EXPECT_EQ(none.status, ProviderCsv::ImportStatus::Imported);
     EXPECT_EQ(none.provider, nullptr);

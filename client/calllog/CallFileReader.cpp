@@ -1,0 +1,512 @@
+#include "client/calllog/CallFileReader.h"
+
+#include "model/ModelLocale.h"
+#include "platform/core/Locale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace net {
+
+namespace calllog {
+
+namespace {
+
+// The columns in the order the page writes them, by their Italian titles.
+enum Column : int { Line, Extension, Kind, Transferred, Number, Date, Start, Duration, Cost, kColumns };
+const char *const kTitles[kColumns] = {"Linea", "Interno", "Tipo",   "Trasferita", "Numero",
+                                       "Data",  "Ora",     "Durata", "Costo"};
+// Not a field: a sound call, a line without the fields of one (the lowest), and a
+// date a spreadsheet wrote anew (a bad date).
+constexpr int kSound = -1, kFieldCount = -2, kRewrittenDate = -3;
+
+// A column's title in any language of the program, in lower case.
+int columnOfTitle(const QString &text)
+{
+    static const std::vector<QSet<QString>> titles = [] {
+        std::vector<QSet<QString>> out;
+        for (const char *italian : kTitles) {
+            QSet<QString> lower;
+            for (const QString &t : model::WordInEveryLanguage(QString::fromUtf8(italian)))
+                lower.insert(t.toLower());
+            out.push_back(lower);
+        }
+        return out;
+    }();
+    const QString t = text.trimmed().toLower();
+    for (int c = 0; c < kColumns; ++c)
+        if (titles[size_t(c)].contains(t))
+            return c;
+    return -1;
+}
+
+QString fieldName(int field)
+{
+    return field == kFieldCount ? Loc("Numero di campi") : Loc(kTitles[field]);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool allOf(QByteArrayView v, qsizetype most, bool (*ok)(char))
+{
+    return v.size() <= most && std::all_of(v.begin(), v.end(), ok);
+}
+
+bool isPartyCharacter(char c)
+{
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' || c == '#' || c == '-';
+}
+
+bool isNumberCharacter(char c)
+{
+    return isDigit(c) || c == '*' || c == 'P' || c == '#';
+}
+
+// Digits of [min, max] characters at pos up to a separator, which is passed over.
+bool digitsAt(QByteArrayView v, qsizetype &pos, int min, int max, const char *separators, qint64 *out)
+{
+    qsizetype end = pos;
+    qint64 value = 0;
+    while (end < v.size() && isDigit(v[end]) && end - pos < max)
+        value = value * 10 + (v[end++] - '0');
+    if (end - pos < min)
+        return false;
+    if (separators) {
+        if (end >= v.size() || !std::strchr(separators, v[end]))
+            return false;
+        ++end;
+    } else if (end != v.size()) {
+        return false;
+    }
+    pos = end;
+    *out = value;
+    return true;
+}
+
+// "d/m/yyyy" or "m/d/yyyy": the two numbers as written, the order told by the file.
+// A spreadsheet of English settings writes the year in two digits: the exchange
+// counts from 2000.
+bool splitDate(QByteArrayView v, qint64 parts[3])
+{
+    qsizetype pos = 0;
+    if (!digitsAt(v, pos, 1, 2, "/", &parts[0]) || !digitsAt(v, pos, 1, 2, "/", &parts[1]))
+        return false;
+    const qsizetype yearAt = pos;
+    if (!digitsAt(v, pos, 2, 4, nullptr, &parts[2]) || v.size() - yearAt == 3)
+        return false;
+    if (v.size() - yearAt == 2)
+        parts[2] += 2000;
+    return true;
+}
+
+// A date a spreadsheet wrote year first ("2012/05/07", "2012-05-07") after reading
+// it as a date in the order of its own settings, which may not be the file's.
+bool isRewrittenDate(QByteArrayView v)
+{
+    qsizetype pos = 0;
+    qint64 part = 0;
+    return digitsAt(v, pos, 4, 4, "/-", &part) && digitsAt(v, pos, 1, 2, "/-", &part)
+        && digitsAt(v, pos, 1, 2, nullptr, &part);
+}
+
+// "HH:MM:SS" (or with points): minutes and seconds below 60; a start within a day,
+// a duration within the record's 24 bits. A spreadsheet of English (USA) settings
+// writes both on a 12-hour clock ("09:00:00 AM", "12:02:05 AM" for 0:02:05).
+bool parseClock(QByteArrayView v, bool duration, qint64 *seconds)
+{
+    int half = -1; // 0 AM, 1 PM
+    if (v.size() > 3 && v[v.size() - 3] == ' ') {
+        const QByteArrayView mark = v.sliced(v.size() - 2);
+        if (mark.compare("AM", Qt::CaseInsensitive) == 0)
+            half = 0;
+        else if (mark.compare("PM", Qt::CaseInsensitive) == 0)
+            half = 1;
+        else
+            return false;
+        v = v.first(v.size() - 3);
+    }
+    qsizetype pos = 0;
+    qint64 h = 0, m = 0, s = 0;
+    if (!digitsAt(v, pos, 1, 5, ":.", &h) || !digitsAt(v, pos, 1, 2, ":.", &m) || !digitsAt(v, pos, 1, 2, nullptr, &s))
+        return false;
+    if (half >= 0) {
+        if (h < 1 || h > 12)
+            return false;
+        h = h % 12 + 12 * half;
+    }
+    if (m > 59 || s > 59 || (!duration && h > 23) || (duration && h * 3600 + m * 60 + s > 0xFFFFFF))
+        return false;
+    *seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+// A cost in euro, with a decimal point or (as a spreadsheet of the user's locale
+// writes it) a decimal comma; "--------" for none.
+bool parseCost(QByteArrayView v, double *cost)
+{
+    if (v == kNoCost) {
+        *cost = 0.0;
+        return true;
+    }
+    char text[32];
+    if (v.isEmpty() || v.size() >= qsizetype(sizeof text))
+        return false;
+    int digits = 0, points = 0;
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        const char c = v[k];
+        if (c == ',' || c == '.') {
+            ++points;
+            text[k] = '.';
+        } else if (isDigit(c)) {
+            ++digits;
+            text[k] = c;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    return std::from_chars(text, text + v.size(), *cost).ec == std::errc();
+}
+
+// The nine fields of a call into the entry (its date apart); else the first bad field.
+int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date[3])
+{
+    if (!allOf(f[Line], 12, isPartyCharacter))
+        return Line;
+    if (!allOf(f[Extension], 12, isPartyCharacter))
+        return Extension;
+    if (!f[Kind].isEmpty() && f[Kind] != "E" && f[Kind] != "U" && f[Kind] != "N")
+        return Kind;
+    if (f[Transferred] != "S" && f[Transferred] != "N")
+        return Transferred;
+    if (!allOf(f[Number], 26, isNumberCharacter))
+        return Number;
+    if (!splitDate(f[Date], date))
+        return isRewrittenDate(f[Date]) ? kRewrittenDate : Date;
+    qint64 start = 0, duration = 0;
+    if (!parseClock(f[Start], false, &start))
+        return Start;
+    if (!parseClock(f[Duration], true, &duration))
+        return Duration;
+    double cost = 0.0;
+    if (!parseCost(f[Cost], &cost))
+        return Cost;
+    entry.line = QString::fromLatin1(f[Line]);
+    entry.extension = QString::fromLatin1(f[Extension]);
+    entry.type = QString::fromLatin1(f[Kind]);
+    entry.transferred = f[Transferred] == "S" ? 1 : 0;
+    entry.number = QString::fromLatin1(f[Number]);
+    entry.start = QTime(0, 0).addSecs(int(start));
+    entry.durationSeconds = duration;
+    entry.duration = QTime(0, 0).addSecs(int(duration % 86400));
+    entry.cost = cost;
+    return kSound;
+}
+
+// The nine columns of a LOG line as the export wrote them: a value fills its width,
+// or runs on to the next blank when it is longer; an empty one (a call of another
+// kind has no type) leaves its column blank. False when the line is no such line.
+bool logColumns(QByteArrayView line, QByteArrayView f[kColumns])
+{
+    qsizetype pos = 0;
+    for (int k = 0; k < kColumns; ++k) {
+        if (k > 0) {
+            if (pos < line.size() && line[pos] != ' ')
+                return false;
+            ++pos;
+        }
+        qsizetype end = std::min<qsizetype>(pos + kLogWidths[k], line.size());
+        while (end < line.size() && line[end] != ' ')
+            ++end;
+        f[k] = pos < end ? line.sliced(pos, end - pos).trimmed() : QByteArrayView();
+        pos = end;
+    }
+    return pos >= line.size() || line.sliced(pos).trimmed().isEmpty();
+}
+
+// A file aligned by hand: fields end at blanks; an empty number moves the date fifth.
+bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
+{
+    QByteArrayView words[kColumns + 1];
+    int n = 0;
+    qsizetype pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && line[pos] == ' ')
+            ++pos;
+        const qsizetype from = pos;
+        while (pos < line.size() && line[pos] != ' ')
+            ++pos;
+        if (pos > from) {
+            if (n == kColumns + 1)
+                return false;
+            words[n++] = line.sliced(from, pos - from);
+        }
+    }
+    if (n == kColumns - 1 && words[4].contains('/')) {
+        std::copy(words + 4, words + n, words + 5);
+        words[4] = {};
+        ++n;
+    }
+    if (n != kColumns)
+        return false;
+    std::copy(words, words + kColumns, f);
+    return true;
+}
+
+} // namespace
+
+CallFileReader::CallFileReader(QByteArray bytes, bool csv)
+    : m_csv(csv), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines)
+{
+    std::fill(std::begin(m_columns), std::end(m_columns), -1);
+    m_result.fileRead = true;
+}
+
+int CallFileReader::Permille() const
+{
+    return m_reader.total() > 0 ? int(m_reader.position() * 1000 / m_reader.total()) : 1000;
+}
+
+bool CallFileReader::Step(int records)
+{
+    for (int k = 0; k < records && m_phase != Phase::Done; ++k) {
+        if (m_reader.Next())
+            readRecord();
+        else
+            finish();
+    }
+    return m_phase != Phase::Done;
+}
+
+ImportResult CallFileReader::TakeResult()
+{
+    return std::move(m_result);
+}
+
+bool CallFileReader::isTitle() const
+{
+    return m_reader.field(0).trimmed().startsWith(QLatin1String(kTitlePrefix), Qt::CaseInsensitive);
+}
+
+bool CallFileReader::isTitleLine() const
+{
+    if (isTitle())
+        return true;
+    if (!m_csv)
+        return false;
+    for (qsizetype c = 0; c < m_reader.size(); ++c)
+        if (!m_reader.raw(c).trimmed().isEmpty())
+            return columnOfTitle(m_reader.field(c)) >= 0;
+    return false;
+}
+
+void CallFileReader::refuse(const QString &error)
+{
+    m_result.ok = false;
+    m_result.error = error;
+    m_result.calls.clear();
+    std::vector<RawDate>().swap(m_dates);
+    m_phase = Phase::Done;
+}
+
+void CallFileReader::readRecord()
+{
+    switch (m_phase) {
+    case Phase::Title:
+        if (isTitle()) {
+            if (m_reader.line() > 3) {
+                refuse(
+                    Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "
+                        "non è stato letto.")
+                        .arg(m_reader.line()));
+                return;
+            }
+            m_titleLine = m_reader.line();
+            m_phase = Phase::Titles;
+        }
+        return;
+    case Phase::Titles:
+        if (m_reader.usedSize() > 0)
+            readTitles();
+        return;
+    case Phase::Calls:
+        if (m_reader.usedSize() > 0)
+            readCall();
+        return;
+    case Phase::Done:
+        return;
+    }
+}
+
+void CallFileReader::readTitles()
+{
+    m_phase = Phase::Calls;
+    if (!m_csv) {
+        // A LOG file's columns stand where the export put them: its titles are read
+        // as such when they are no call.
+        CallLogEntry entry;
+        QByteArrayView f[kColumns];
+        qint64 date[3];
+        const QByteArrayView line = m_reader.raw(0);
+        if ((logColumns(line, f) && parseCall(f, entry, date) == kSound)
+            || (logWords(line, f) && parseCall(f, entry, date) == kSound))
+            readCall();
+        return;
+    }
+    const int line = m_reader.line();
+    int known = 0;
+    m_ignored.assign(size_t(m_reader.size()), false);
+    for (qsizetype c = 0; c < m_reader.size(); ++c) {
+        const QString title = m_reader.field(c).trimmed();
+        const int column = columnOfTitle(title);
+        if (column < 0) {
+            m_ignored[size_t(c)] = true;
+            continue;
+        }
+        if (m_columns[column] >= 0) {
+            refuse(Loc("Riga %1, campo %2: la colonna \"%3\" c'è due volte: il file non è stato letto.")
+                       .arg(line)
+                       .arg(c + 1)
+                       .arg(title));
+            return;
+        }
+        m_columns[column] = int(c);
+        ++known;
+    }
+    if (known == 0) {
+        refuse(Loc("Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.")
+                   .arg(line));
+        return;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+        if (m_columns[column] < 0) {
+            refuse(Loc("Manca la colonna \"%1\": il file non è stato letto.").arg(Loc(kTitles[column])));
+            return;
+        }
+    }
+}
+
+void CallFileReader::readCall()
+{
+    const int line = m_reader.line();
+    QByteArrayView f[kColumns];
+    int bad = kSound;
+    if (m_csv) {
+        for (qsizetype c = 0; c < m_reader.size(); ++c) {
+            if ((size_t(c) >= m_ignored.size() || m_ignored[size_t(c)]) && !m_reader.raw(c).trimmed().isEmpty()) {
+                if (m_extraCells++ == 0) {
+                    m_extraLine = line;
+                    m_extraField = int(c) + 1;
+                }
+            }
+        }
+        for (int column = 0; column < kColumns; ++column) {
+            if (m_columns[column] >= m_reader.size())
+                bad = kFieldCount;
+            f[column] = m_reader.raw(m_columns[column]).trimmed();
+        }
+    } else {
+        // By the export's columns, else by blanks; named: the field where the reading
+        // that got further stopped.
+        CallLogEntry probe;
+        qint64 probeDate[3];
+        const int byColumns = logColumns(m_reader.raw(0), f) ? parseCall(f, probe, probeDate) : kFieldCount;
+        if (byColumns != kSound) {
+            QByteArrayView words[kColumns];
+            const int byWords = logWords(m_reader.raw(0), words) ? parseCall(words, probe, probeDate) : kFieldCount;
+            const auto reach = [](int field) { return field == kRewrittenDate ? int(Date) : field; };
+            if (byWords == kSound)
+                std::copy(std::begin(words), std::end(words), f);
+            else
+                bad = reach(byColumns) >= reach(byWords) ? byColumns : byWords;
+        }
+    }
+    CallLogEntry entry;
+    qint64 date[3] = {};
+    if (bad == kSound)
+        bad = parseCall(f, entry, date);
+    if (bad != kSound) {
+        if (isTitleLine())
+            refuse(Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "
+                       "non è stato letto.")
+                       .arg(line));
+        else if (bad == kRewrittenDate)
+            refuse(
+                Loc("Riga %1, campo \"%2\": la data \"%3\" è stata riscritta da un foglio di calcolo, che può averne "
+                    "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è "
+                    "stato letto.")
+                    .arg(line)
+                    .arg(fieldName(Date), QString::fromLatin1(f[Date])));
+        else
+            refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(bad)));
+        return;
+    }
+    // The day and the month: in the order every date of the file allows.
+    const int year = int(date[2]), first = int(date[0]), second = int(date[1]);
+    const bool dayFirst = QDate::isValid(year, second, first), monthFirst = QDate::isValid(year, first, second);
+    if (!dayFirst && !monthFirst) {
+        refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(Date)));
+        return;
+    }
+    if (!(m_dayFirst && dayFirst) && !(m_monthFirst && monthFirst)) {
+        refuse(Loc("Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date prima: il "
+                   "file non è stato letto.")
+                   .arg(line)
+                   .arg(QString::fromLatin1(f[Date])));
+        return;
+    }
+    m_dayFirst = m_dayFirst && dayFirst;
+    m_monthFirst = m_monthFirst && monthFirst;
+    m_eitherWay = m_eitherWay || (dayFirst && monthFirst && first != second);
+    m_dates.push_back({quint16(year), quint8(first), quint8(second)});
+    m_result.calls.append(entry);
+}
+
+void CallFileReader::finish()
+{
+    m_phase = Phase::Done;
+    if (m_reader.unclosedLine()) {
+        refuse(Loc("Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.")
+                   .arg(m_reader.unclosedLine())
+                   .arg(m_reader.unclosedField()));
+        return;
+    }
+    if (m_titleLine == 0) {
+        refuse(Loc("Il file non ha la riga del titolo di un log chiamate: non è stato letto."));
+        return;
+    }
+    if (m_result.calls.isEmpty()) {
+        refuse(Loc("Il file non ha chiamate: l'elenco non è cambiato."));
+        return;
+    }
+    // Day first, as the page writes it, unless the file's dates say otherwise.
+    const bool dayFirst = m_dayFirst;
+    for (size_t k = 0; k < m_dates.size(); ++k) {
+        const RawDate &d = m_dates[k];
+        m_result.calls.setDate(qsizetype(k),
+                               dayFirst ? QDate(d.year, d.second, d.first) : QDate(d.year, d.first, d.second));
+    }
+    std::vector<RawDate>().swap(m_dates);
+    QStringList notices;
+    if (m_dayFirst && m_monthFirst && m_eitherWay)
+        notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "
+                       "giorno prima (31/12/2012).");
+    if (m_extraCells > 0)
+        notices
+            << Loc("%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo "
+                   "%3).")
+                   .arg(m_extraCells)
+                   .arg(m_extraLine)
+                   .arg(m_extraField);
+    m_result.notice = notices.join(u'\n');
+    m_result.ok = true;
+}
+
+} // namespace calllog
+
+} // namespace net

@@ -1,0 +1,64 @@
+#pragma once
+// Reads a call-log file the page saved ("Salva"), as it is or as a spreadsheet saved
+// it again: any separator, quoting, character set and line end the CSV reader takes
+// (platform/core/CsvReader.h), the columns found by their titles in any language,
+// order, case or quoting, dates with the day or the month first as the file's own
+// dates show. A piece at a time, so that a window can show the progress and stop.
+// Every call must be sound, or nothing is read; what was read in another way than
+// the file shows (an order of day and month assumed, cells outside the columns left
+// out) is told in the notice.
+#include "client/calllog/CallRecord.h"
+#include "platform/core/CsvReader.h"
+
+#include <QByteArray>
+#include <vector>
+
+namespace net {
+
+namespace calllog {
+
+class CallFileReader
+{
+public:
+    CallFileReader(QByteArray bytes, bool csv);
+
+    // Reads up to `records` more lines of the file; false once it is read to its end
+    // or refused.
+    bool Step(int records);
+    // How far the reading has come, in thousandths of the file.
+    int Permille() const;
+    // The outcome, once Step returned false.
+    ImportResult TakeResult();
+
+private:
+    enum class Phase { Title, Titles, Calls, Done };
+    struct RawDate {
+        quint16 year;
+        quint8 first, second;
+    };
+    void readRecord();
+    void readTitles();
+    void readCall();
+    bool isTitle() const;
+    bool isTitleLine() const;
+    // The file is refused: nothing of it is kept.
+    void refuse(const QString &error);
+    void finish();
+
+    bool m_csv;
+    platform::csv::Reader m_reader;
+    Phase m_phase = Phase::Title;
+    ImportResult m_result;
+    int m_columns[9];            // the file's field of each column, -1 when missing
+    std::vector<bool> m_ignored; // fields of no column
+    qsizetype m_extraCells = 0;
+    int m_extraLine = 0, m_extraField = 0;
+    int m_titleLine = 0;
+    // The calls' dates as written, and which order of day and month they allow.
+    std::vector<RawDate> m_dates;
+    bool m_dayFirst = true, m_monthFirst = true, m_eitherWay = false;
+};
+
+} // namespace calllog
+
+} // namespace net

@@ -1,0 +1,44 @@
+#pragma once
+// "Lettura del log chiamate": shown while a call-log file too long to be read at
+// once is read and listed; its bar follows the reading, the window keeps painting,
+// and "Annulla" stops the reading with the page left as it was. Modal to the whole
+// program while it is open.
+#include "platform/ui/Dialog.h"
+
+#include <memory>
+
+namespace Ui {
+class CLetturaLogDlg;
+}
+class CGradientProgressCtrl;
+
+namespace net {
+
+class CLetturaLogDlg : public platform::Dialog
+{
+public:
+    enum : int { IDD = 460, IDC_FILE = 1950, IDC_PROGRESS = 1951 };
+
+    explicit CLetturaLogDlg(const QString &path, QWidget *parent = nullptr);
+    ~CLetturaLogDlg() override;
+
+    bool OnInitDialog() override;
+    void OnCancel() override;
+
+    // The reading has come so far (thousandths of the file): the bar shows it and
+    // the window takes its paint and the user's clicks. False once "Annulla" was
+    // pressed.
+    bool Progress(int permille);
+    bool Cancelled() const { return m_cancelled; }
+    // The calls read are being listed: too late to stop, "Annulla" is off.
+    void SetListing();
+    CGradientProgressCtrl *Bar() const;
+
+private:
+    std::unique_ptr<Ui::CLetturaLogDlg> m_ui;
+    QString m_path;
+    bool m_cancelled = false;
+    bool m_listing = false;
+};
+
+} // namespace net

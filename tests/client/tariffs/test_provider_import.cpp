@@ -1,0 +1,327 @@
+// "Importa" of a provider file as spreadsheets save it again (the fixtures of
+// tests/client/spreadsheets, made by its make-fixtures.sh), columns found by their
+// titles, and every value held to the rule of the page's field that edits it.
+#include "PageTestSupport.h"
+#include "client/tariffs/ProviderCsv.h"
+#include "client/tariffs/TariffFile.h"
+
+#include <QFile>
+
+using namespace tarifftest;
+using P = CPageFasceProvider;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+
+// The provider of provider.csv: what the tariff page exports for it.
+ProviderRecord *nord()
+{
+    ProviderRecord *p = provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055");
+    PrefixTable *locali = table(p, "Locali", {"0522", "0523"});
+    locali->bands[0] << band(8, 0, 18, 59, 1.5, 10) << band(19, 0, 23, 59, 0.9, 10);
+    locali->bands[6] << band(0, 0, 23, 59, 0.75, 0);
+    table(p, "Nazionali", {"0", "-00", "-Locali"});
+    return p;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray headers()
+{
+    return QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+}
+
+// 28 empty band fields after the four leading ones.
+QByteArray line(const QByteArray &lead)
+{
+    return lead + QByteArray(28, ';') + "\r\n";
+}
+
+class ProviderImport : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        open();
+    }
+    // "Importa" from the provider list's popup, the file dialog answered with path.
+    void import(const QString &path)
+    {
+        testsupport::clearMessageBoxes();
+        nextFiles << path;
+        popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
+    }
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QStringList providerLines() { return lines(list(P::IDC_PROVIDERS)); }
+};
+
+TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefusedSayingWhy)
+{
+    Providers source{nord()};
+    const QByteArray exported = ProviderCsv::Export(*source.list[0]);
+    ASSERT_EQ(fileBytes(kFixtures + "/provider.csv"), exported) << "provider.csv is what the page exports";
+    const QString converted =
+        "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
+        "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
+        "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato importato.";
+    const struct {
+        const char *file;
+        QString message; // empty: imported
+    } cases[] = {
+        {"provider.csv", {}},
+        // UTF-8 ("Società" stays itself), ',' and tab between fields, quoted texts.
+        {"provider-libreoffice-utf8.csv", {}},
+        {"provider-libreoffice-comma.csv", {}},
+        {"provider-libreoffice-tab-quoted.csv", {}},
+        // Monday's two costs in each other's places, found by their titles.
+        {"provider-libreoffice-moved.csv", {}},
+        // Gnumeric's quoting (PROVIDER;"PREFISSO PROVIDER";...), UTF-8, CR line ends.
+        {"provider-gnumeric-text.csv", {}},
+        // Read as numbers and times: 0522 became 522, -00 became 0.
+        {"provider-libreoffice.csv", converted},
+        {"provider-gnumeric.csv", converted},
+        {"provider-gnumeric-onecolumn.csv",
+         "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
+         "come separatore. Nessun provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        open();
+        import(kFixtures + "/" + c.file);
+        const QStringList told = testsupport::messageBoxTexts();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(told.join('\n').toStdString(), c.message.toStdString());
+            EXPECT_EQ(page->Providers().size(), 0);
+            EXPECT_EQ(providerLines(), QStringList());
+            continue;
+        }
+        EXPECT_EQ(told, QStringList());
+        ASSERT_EQ(page->Providers().size(), 1);
+        EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
+        // Every cell as the page would export it again.
+        EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
+                  QString::fromLatin1(exported).toStdString());
+    }
+}
+
+TEST_F(ProviderImport, ColumnsAreFoundByTheirTitlesInAnyOrderCaseOrQuoting)
+{
+    // Titles in lower case and quoted, the four leading columns turned round, and
+    // Sunday's group moved before Monday's with its start and end swapped.
+    QStringList titles1 = QString::fromLatin1(ProviderCsv::kHeaderLine1).split(';');
+    QStringList titles2 = QString::fromLatin1(ProviderCsv::kHeaderLine2).split(';');
+    const QList<int> order = {3,  2,  1,  0,  29, 28, 30, 31, 4,  5,  6,  7,  8,  9,  10, 11,
+                              12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+    auto reorder = [&](QStringList fields) {
+        QStringList out;
+        for (int k : order)
+            out << fields.value(k);
+        return out.join(';');
+    };
+    titles1[28] = "\"domenica\"";
+    titles1[1] = "\"Prefisso Provider\"";
+    titles2[5] = "fine";
+    // Sunday's name goes with its start column wherever that is.
+    std::swap(titles1[28], titles1[29]);
+    // Monday's band and Sunday's, the days between empty.
+    QStringList data = {"Beta", "1066", "Tutto", "0", "08:00", "12:00", "1,00", "2,00"};
+    data += QStringList(20, QString());
+    data += QStringList{"10:00", "11:00", "3,00", "4,00"};
+    const QByteArray file = (reorder(titles1) + "\r\n" + reorder(titles2) + "\r\n" + reorder(data) + "\r\n").toLatin1();
+    import(write("ordine.csv", file));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    ASSERT_EQ(page->Providers().size(), 1);
+    const ProviderRecord *beta = page->Providers()[0];
+    EXPECT_EQ(beta->name, "Beta");
+    EXPECT_EQ(beta->accessPrefix, "1066");
+    ASSERT_EQ(beta->tables.size(), 1);
+    EXPECT_EQ(beta->tables[0]->entries, QStringList{"0"});
+    EXPECT_EQ(bandTexts(beta->tables[0], 0), QStringList{"08:00-12:00"});
+    EXPECT_EQ(beta->tables[0]->bands[0][0]->costAtAnswer, 1.0);
+    EXPECT_EQ(beta->tables[0]->bands[0][0]->costPerMinute, 2.0);
+    EXPECT_EQ(bandTexts(beta->tables[0], 6), QStringList{"10:00-11:00"});
+    EXPECT_EQ(beta->tables[0]->bands[6][0]->costAtAnswer, 3.0);
+    EXPECT_EQ(beta->tables[0]->bands[6][0]->costPerMinute, 4.0);
+}
+
+TEST_F(ProviderImport, FilesThatCannotBeReadRightAreRefusedNamingLineAndField)
+{
+    const QByteArray head = headers();
+    const QByteArray h1 = ProviderCsv::kHeaderLine1, h2 = ProviderCsv::kHeaderLine2;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"empty", "",
+         "Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e "
+         "\"PREFISSO PROVIDER\". Nessun provider è stato importato."},
+        {"a call log", "VELTO Lirna SpA - Veldmark2Net\r\n\r\nLinea;Interno\r\n",
+         "Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e \"PREFISSO "
+         "PROVIDER\". Nessun provider è stato importato."},
+        {"no second title line", h1 + "\r\n",
+         "Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato."},
+        {"a column missing", h1 + "\r\n" + h2.left(h2.lastIndexOf(';')) + "\r\n",
+         "Manca la colonna \"DOMENICA COSTO AL MINUTO\". Nessun provider è stato importato."},
+        {"a title of no column", QByteArray(h1).replace("TABELLE", "NOME") + "\r\n" + h2 + "\r\n",
+         "Riga 1, campo 3: \"NOME\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
+         "importato."},
+        {"a column twice", QByteArray(h1).replace("TABELLE", "PREFISSI") + "\r\n" + h2 + "\r\n",
+         "Riga 1, campo 4: la colonna \"PREFISSI\" c'è due volte. Nessun provider è stato importato."},
+        {"a value in no column", head + line("Alfa;;T;0") + ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;nota\r\n",
+         "Riga 4, campo 33: \"nota\" è in una colonna senza titolo. Nessun provider è stato importato."},
+        {"an entry before a table", head + line("Alfa;1055;;0522"),
+         "Riga 3, campo 4: \"0522\" viene prima del nome di una tabella. Nessun provider è stato importato."},
+        {"a band before a table", head + "Alfa;;;;08:00;09:00;1;1" + QByteArray(24, ';') + "\r\n",
+         "Riga 3, campo 5: \"08:00\" viene prima del nome di una tabella. Nessun provider è stato importato."},
+        {"no name", head + line(";1055;T;0"),
+         "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato."},
+        // After a line whose quoted (empty) cell holds a line end: the line of the file.
+        {"a line after a cell over two lines",
+         head + "Alfa;;T;0" + QByteArray(29, ';') + "\"\r\n\"\r\n" + line(";;;1;y"),
+         "Riga 5, campo 5: \"y\" non è un orario valido. Nessun provider è stato importato."},
+        {"a band without its start", head + "Alfa;;T;0;;09:00;1;1" + QByteArray(24, ';') + "\r\n",
+         "Riga 3, campo 5: \"\" non è un orario valido. Nessun provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        import(write("rifiutato.csv", c.bytes));
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(page->Providers().size(), 0);
+    }
+}
+
+// The page's fields: a provider name of 49 characters, a table name of 48 (it also
+// fits an entry as "-" + name), an access prefix of ten digits, prefixes of digits,
+// names unique, bands that do not overlap, costs of "####,##".
+TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
+{
+    const QByteArray head = headers();
+    const QByteArray longName(TariffFile::kProviderNameLength + 1, 'N');
+    const QByteArray longTable(TariffFile::kTableNameLength + 1, 'T');
+    auto monday = [](const QByteArray &lead, const QByteArray &band) {
+        return lead + ";" + band + QByteArray(24, ';') + "\r\n";
+    };
+    const struct {
+        const char *name;
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"a name longer than the field", line(longName + ";;T;0"),
+         "Riga 3, campo 1: \"" + longName + "\" è più lungo di 49 caratteri. Nessun provider è stato importato."},
+        {"a table name longer than the field", line("Alfa;;" + longTable + ";0"),
+         "Riga 3, campo 3: \"" + longTable + "\" è più lungo di 48 caratteri. Nessun provider è stato importato."},
+        {"two tables of one name", line("Alfa;;T;0") + line(";;T;1"),
+         "Riga 4, campo 3: la tabella \"T\" c'è già. Nessun provider è stato importato."},
+        {"an access prefix of letters", line("Alfa;abc*#;T;0"),
+         "Riga 3, campo 2: il prefisso \"abc*#\" non è di sole cifre (al massimo 10). Nessun provider è stato "
+         "importato."},
+        {"an access prefix too long", line("Alfa;10551055105;T;0"),
+         "Riga 3, campo 2: il prefisso \"10551055105\" non è di sole cifre (al massimo 10). Nessun provider è stato "
+         "importato."},
+        {"a prefix of other characters", line("Alfa;;T;05a2"),
+         "Riga 3, campo 4: il prefisso \"05a2\" non è di sole cifre. Nessun provider è stato importato."},
+        {"an exclusion of other characters", line("Alfa;;T;-0*#"),
+         "Riga 3, campo 4: il prefisso \"-0*#\" non è di sole cifre. Nessun provider è stato importato."},
+        {"an entry twice", line("Alfa;;T;0") + line(";;;0"),
+         "Riga 4, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" "
+         "di "
+         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato."},
+        {"an entry longer than the field", line("Alfa;;T;-" + QByteArray(TariffFile::kEntryLength, 'L')),
+         "Riga 3, campo 4: \"-" + QString(TariffFile::kEntryLength, u'L')
+             + "\" è più lungo di 49 caratteri. Nessun provider è stato importato."},
+        {"bands that overlap", monday("Alfa;;T;0", "08:00;12:00;1;1") + monday(";;;", "11:00;13:00;1;1"),
+         "Riga 4, campo 5: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
+         "importato."},
+        {"a cost past the field", monday("Alfa;;T;0", "08:00;12:00;10000,00;1"),
+         "Riga 3, campo 7: \"10000,00\" non è un costo valido. Nessun provider è stato importato."},
+        {"a cost of three decimals", monday("Alfa;;T;0", "08:00;12:00;1;1,125"),
+         "Riga 3, campo 8: \"1,125\" non è un costo valido. Nessun provider è stato importato."},
+        {"a name the tariff file cannot hold",
+         QString("\u0141\u00F3d\u017A;;T;0" + QString(28, u';') + "\r\n").toUtf8(),
+         "Riga 3, campo 1: \"\u0141\u00F3d\u017A\" ha caratteri che un file di tariffe non può tenere. Nessun "
+         "provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        import(write("regole.csv", head + c.body));
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(page->Providers().size(), 0);
+    }
+
+    // Within the rules: names of the fields' whole length, "_1" for a name taken kept
+    // within it too; saved and opened again, every name is still its own.
+    const QByteArray name49(TariffFile::kProviderNameLength, 'N');
+    const QByteArray table48a = QByteArray(TariffFile::kTableNameLength - 1, 'T') + "A";
+    const QByteArray table48b = QByteArray(TariffFile::kTableNameLength - 1, 'T') + "B";
+    const QString file = write("nomi.csv",
+                               head + line(name49 + ";1055;" + table48a + ";0522") + line(";;;-" + table48b)
+                                   + line(";;" + table48b + ";0") + line(";;;-" + table48a));
+    import(file);
+    import(file);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    ASSERT_EQ(page->Providers().size(), 2);
+    const QString renamed = QString(name49.left(TariffFile::kProviderNameLength - 2)) + "_1";
+    EXPECT_EQ(providerLines(), (QStringList{name49, renamed}));
+    const QString trf = dir.filePath("nomi.trf");
+    nextFiles << trf;
+    click(P::IDC_SAVE);
+    tariffs::ProviderList back;
+    ASSERT_GT(ReadTariffFile(nullptr, trf, nullptr, nullptr, &back), 0);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[1]->name, renamed);
+    EXPECT_EQ(back[0]->tables[0]->name, QString(table48a));
+    EXPECT_EQ(back[0]->tables[1]->name, QString(table48b));
+    EXPECT_EQ(back[0]->tables[0]->entries, (QStringList{"0522", "-" + table48b}));
+    tariffs::FreeProviders(back);
+}
+
+TEST(ProviderImportTexts, EveryMessageIsTranslated)
+{
+    QStringList texts;
+    for (const char *t :
+         {"Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e \"PREFISSO "
+          "PROVIDER\". Nessun provider è stato importato.",
+          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
+          "come separatore. Nessun provider è stato importato.",
+          "Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: la colonna \"%3\" c'è due volte. Nessun provider è stato importato.",
+          "Riga %1, campo %2: le quattro colonne di un giorno vanno insieme, sotto il suo nome. Nessun provider è "
+          "stato importato.",
+          "Manca la colonna \"%1\". Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: \"%3\" è più lungo di %4 caratteri. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è in una colonna senza titolo. Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è stato "
+          "importato.",
+          "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" viene prima del nome di una tabella. Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa "
+          "\"0\" di \"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.",
+          "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto le colonne come "
+          "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali: il file va aperto con ogni colonna "
+          "come testo. Nessun provider è stato importato.",
+          "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
+          "importato.",
+          "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato."})
+        texts << QString::fromUtf8(t);
+    EXPECT_TRUE(testsupport::allTranslated(texts));
+}
+
+} // namespace

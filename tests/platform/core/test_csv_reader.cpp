@@ -1,0 +1,130 @@
+// The CSV reader as spreadsheets write: separators, quotes, line ends, guards,
+// character sets, and the lines a record and an unclosed quote are on.
+#include "platform/core/CsvReader.h"
+
+#include <gtest/gtest.h>
+
+using platform::csv::Charset;
+using platform::csv::Reader;
+
+namespace {
+
+struct Read {
+    QList<QStringList> records;
+    QList<int> lines;
+};
+
+Read readAll(const QByteArray &bytes, Reader::Mode mode = Reader::Fields)
+{
+    Reader reader(bytes, mode);
+    Read out;
+    while (reader.Next()) {
+        out.records << reader.fields();
+        out.lines << reader.line();
+    }
+    EXPECT_EQ(reader.unclosedLine(), 0);
+    return out;
+}
+
+std::string shown(const QList<QStringList> &records)
+{
+    QStringList out;
+    for (const QStringList &r : records)
+        out << "[" + r.join('|') + "]";
+    return out.join(' ').toStdString();
+}
+
+TEST(CsvReader, SeparatorsQuotesAndLineEnds)
+{
+    const struct {
+        const char *name;
+        QByteArray text;
+        QList<QStringList> records;
+        QList<int> lines;
+    } cases[] = {
+        {"semicolons, CR LF", "a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"commas, LF, no last line end", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"tabs, CR alone", "a\tb\rc\td\r", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"the first separator is the file's", "a;b\nc,d;e\n", {{"a", "b"}, {"c,d", "e"}}, {1, 2}},
+        {"quoted separator and doubled quote", "\"x;y\";\"say \"\"hi\"\"\"\n", {{"x;y", "say \"hi\""}}, {1}},
+        {"quoted line ends count as lines",
+         "a;\"l1\r\nl2\"\r\nb;\"x\ry\"\nc\n",
+         {{"a", "l1\r\nl2"}, {"b", "x\ry"}, {"c"}},
+         {1, 3, 5}},
+        {"empty lines and padded lines", "T;;\n\n;;\n", {{"T", "", ""}, {""}, {"", "", ""}}, {1, 2, 3}},
+        {"a quote inside a field is a character", "ab\"c;d\n", {{"ab\"c", "d"}}, {1}},
+        {"guards of formulas go, other apostrophes stay",
+         "'=1+1;'-00;'quota;\"'+39\"\n",
+         {{"=1+1", "-00", "'quota", "+39"}},
+         {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read r = readAll(c.text);
+        EXPECT_EQ(shown(r.records), shown(c.records));
+        EXPECT_EQ(r.lines, c.lines);
+    }
+}
+
+TEST(CsvReader, UsedFieldsLeaveOutThePaddingASpreadsheetAdds)
+{
+    Reader reader(QByteArray("\"Titolo\";;;\n;; ;\n81;41;;x;;\n"));
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.size(), 4);
+    EXPECT_EQ(reader.usedSize(), 1);
+    EXPECT_TRUE(reader.quoted(0));
+    EXPECT_FALSE(reader.quoted(1));
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.usedSize(), 0);
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.usedSize(), 4);
+    EXPECT_EQ(reader.raw(3), "x");
+    EXPECT_EQ(reader.raw(9), "");
+    EXPECT_FALSE(reader.Next());
+}
+
+TEST(CsvReader, CharacterSetOfTheFile)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Charset charset;
+        QString field;
+    } cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFSociet\xC3\xA0;x\n", Charset::Utf8, "Societ\u00E0"},
+        {"UTF-8 without one", "Societ\xC3\xA0;x\n", Charset::Utf8, "Societ\u00E0"},
+        {"a mark before ASCII", "\xEF\xBB\xBFPROVIDER;x\n", Charset::Utf8, "PROVIDER"},
+        {"Windows-1252", "Societ\xE0 \x80;x\n", Charset::Cp1252, "Societ\u00E0 \u20AC"},
+        {"ASCII", "Societa;x\n", Charset::Cp1252, "Societa"},
+        // Windows-1252 bytes that happen to pair are not UTF-8 unless all of it is.
+        {"mixed", "\xC3\xA0 \xE0;x\n", Charset::Cp1252, "\u00C3\u00A0 \u00E0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader(c.bytes);
+        EXPECT_EQ(reader.charset(), c.charset);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.field(0).toStdString(), c.field.toStdString());
+        EXPECT_FALSE(reader.raw(0).startsWith("\xEF\xBB\xBF")) << "the mark is no part of the first field";
+        EXPECT_EQ(reader.separator(), ';');
+    }
+}
+
+TEST(CsvReader, AQuoteNeverClosedSaysWhereItOpened)
+{
+    Reader reader(QByteArray("a;b\r\nc;\"d;e\r\nf\r\n"));
+    ASSERT_TRUE(reader.Next());
+    EXPECT_FALSE(reader.Next());
+    EXPECT_EQ(reader.unclosedLine(), 2);
+    EXPECT_EQ(reader.unclosedField(), 2);
+    EXPECT_FALSE(reader.Next());
+}
+
+TEST(CsvReader, WholeLinesKeepQuotesAndSeparators)
+{
+    const Read r = readAll("\"T\";x\r81 41 \"U\"\r\n\nend", Reader::WholeLines);
+    EXPECT_EQ(shown(r.records), shown({{"\"T\";x"}, {"81 41 \"U\""}, {""}, {"end"}}));
+    EXPECT_EQ(r.lines, (QList<int>{1, 2, 3, 4}));
+}
+
+} // namespace

@@ -30,7 +30,7 @@ int CLcrIniFile::Read()
             && r.tag != kTagLastFolderUtf8)
             continue;
         bool ok = false;
-        const QString text = r.tag == kTagLastFolderUtf8 ? IniFile::toUtf8Text(r, &ok) : IniFile::toText(r, &ok);
+        const QString text = IniFile::toPathText(r, kTagLastFolderUtf8, &ok);
         if (!ok || r.value.size() > kMaxValue)
             continue; // a text without its NUL or longer than the field is not taken
         if (r.tag == kTagLastFolder || r.tag == kTagLastFolderUtf8) {

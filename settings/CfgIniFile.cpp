@@ -228,9 +228,10 @@ int CCfgIniFile::Load()
     for (const IniFile::Record &r : records) {
         bool ok = true;
         switch (r.tag) {
-        case TagLanguage: case TagRemembered: case TagHeaderImage: case TagServerAddress:
-            IniFile::toText(r, &ok);
-            break;
+        case TagLanguage:
+        case TagRemembered:
+        case TagHeaderImage:
+        case TagServerAddress:
         case TagLastFolder:
             IniFile::toText(r, &ok);
             break;
@@ -259,14 +260,14 @@ int CCfgIniFile::Load()
         switch (r.tag) {
         case TagLanguage: m_language = IniFile::toText(r); break;
         case TagRemembered: m_rememberedLanguage = IniFile::toText(r); break;
-        case TagHeaderImage: m_headerImagePath = IniFile::toText(r); break;
+        case TagHeaderImage:
         case TagHeaderImageUtf8:
-            m_headerImagePath = IniFile::toUtf8Text(r);
+            m_headerImagePath = IniFile::toPathText(r, TagHeaderImageUtf8);
             break;
         case TagServerAddress: m_serverAddress = IniFile::toText(r); break;
         case TagLastFolder:
         case TagLastFolderUtf8: {
-            const QString text = r.tag == TagLastFolder ? IniFile::toText(r) : IniFile::toUtf8Text(r);
+            const QString text = IniFile::toPathText(r, TagLastFolderUtf8);
             const qsizetype at = text.indexOf(u'=');
             if (at > 0) // else no folder of any kind
                 m_lastFolders.insert(text.left(at), text.mid(at + 1));

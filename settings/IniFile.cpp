@@ -75,6 +75,11 @@ Record pathRecord(quint16 tag, quint16 utf8Tag, const QString &path)
     return needsUtf8(path) ? utf8Record(utf8Tag, path) : textRecord(tag, path);
 }
 
+QString toPathText(const Record &r, quint16 utf8Tag, bool *ok)
+{
+    return r.tag == utf8Tag ? toUtf8Text(r, ok) : toText(r, ok);
+}
+
 static QByteArray headerBytes(const Header &h)
 {
     QByteArray out;

@@ -45,6 +45,8 @@ bool fitsPath(const QString &path, int maxBytes = kMaxTextBytes);
 bool needsUtf8(const QString &path);
 // The text record of tag, or the UTF-8 record of utf8Tag when the path needs one.
 Record pathRecord(quint16 tag, quint16 utf8Tag, const QString &path);
+// The path either record of pathRecord holds: UTF-8 for utf8Tag, else Windows-1252.
+QString toPathText(const Record &r, quint16 utf8Tag, bool *ok = nullptr);
 Record utf8Record(quint16 tag, const QString &text);
 // The text of a UTF-8 record up to its NUL; ok is false without a NUL or for bytes that are no UTF-8.
 QString toUtf8Text(const Record &r, bool *ok = nullptr);

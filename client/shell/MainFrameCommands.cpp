@@ -11,6 +11,7 @@
 #include "client/shell/AppSettingsPages.h"
 #include "client/shell/CaptionBar.h"
 #include "client/shell/ClientsBar.h"
+#include "client/shell/ConnectionTexts.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/SendCommandDlg.h"
@@ -268,8 +269,7 @@ void CMainFrame::OnAudioPlayer()
         else if (!info.isFile() || !info.isReadable() || !QProcess::startDetached(program, {}))
             problem = "Il lettore audio %1 non può essere avviato: controllare il programma scelto nelle impostazioni.";
         if (problem)
-            platform::MessageBox(Loc(problem).arg(QDir::toNativeSeparators(program)), Loc("Messaggio per l'utente"),
-                                 platform::MB_ICONEXCLAMATION);
+            UserMessageText(Loc(problem).arg(QDir::toNativeSeparators(program)), platform::MB_ICONEXCLAMATION);
         return;
     }
     platform::FileDialogRequest request;

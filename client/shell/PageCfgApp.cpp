@@ -1,5 +1,6 @@
 #include "client/shell/PageCfgApp.h"
 
+#include "client/shell/ConnectionTexts.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
@@ -72,7 +73,7 @@ bool CPageCfgApp::OnCommand(int id)
     request.parent = this;
     const QString chosen = platform::GetFileName(request);
     if (const QString why = refusal(chosen); !why.isEmpty()) {
-        platform::MessageBox(why, Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        UserMessageText(why, platform::MB_ICONEXCLAMATION);
         return true;
     }
     if (!chosen.isEmpty()) {

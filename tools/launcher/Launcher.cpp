@@ -1,6 +1,7 @@
 #include "tools/launcher/Launcher.h"
 
 #include "platform/core/SingleInstance.h"
+#include "settings/Utility.h"
 #include "tools/launcher/Display.h"
 
 #include <QCoreApplication>
@@ -215,7 +216,7 @@ void Launcher::writeProfiles()
     // The client connects to this server (its settings file keeps address and port).
     m_cfgini.setProgram(program("cfgini"));
     m_cfgini.setArguments(
-        {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
+        {QStringLiteral("--server"), CUtility::ThisPcAddress(), QStringLiteral("--port"), QString::number(m_port)});
     m_cfgini.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_cfgini.setStandardOutputFile(QProcess::nullDevice());
     ownSession(m_cfgini);
@@ -303,7 +304,8 @@ void Launcher::startClient()
     say(stdout,
         QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
     say(stdout,
-        QStringLiteral("Veldmark2Net set to connect to 127.0.0.1, port %1 (the exchange's password is 7482).")
+        QStringLiteral("Veldmark2Net set to connect to %1, port %2 (the exchange's password is 7482).")
+            .arg(CUtility::ThisPcAddress())
             .arg(m_port));
     // The client says on its end of a socket pair when a close request was answered
     // and it stays (a socket, so a launcher gone is no signal to it).

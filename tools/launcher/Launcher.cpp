@@ -1,6 +1,7 @@
 #include "tools/launcher/Launcher.h"
 
 #include "platform/core/SingleInstance.h"
+#include "settings/Utility.h"
 #include "tools/launcher/Display.h"
 
 #include <QCoreApplication>
@@ -107,10 +108,7 @@ void Launcher::Start()
     ownSession(m_sim);
     connect(&m_sim, &QProcess::readyReadStandardOutput, this, &Launcher::onSimOutput);
     connect(&m_sim, &QProcess::finished, this, &Launcher::onSimFinished);
-    connect(&m_sim, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_phase == Phase::Starting)
-            fail(m_sim.program() + QStringLiteral(" could not be started: ") + m_sim.errorString());
-    });
+    failIfNotStarted(m_sim, Phase::Starting);
     connect(&m_startTimer, &QTimer::timeout, this, [this] {
         if (m_phase == Phase::Starting)
             fail(QStringLiteral("The substitute exchange did not start within %1 s.").arg(kSimStartMs / 1000));
@@ -215,7 +213,7 @@ void Launcher::writeProfiles()
     // The client connects to this server (its settings file keeps address and port).
     m_cfgini.setProgram(program("cfgini"));
     m_cfgini.setArguments(
-        {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(m_port)});
+        {QStringLiteral("--server"), CUtility::ThisPcAddress(), QStringLiteral("--port"), QString::number(m_port)});
     m_cfgini.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_cfgini.setStandardOutputFile(QProcess::nullDevice());
     ownSession(m_cfgini);
@@ -227,10 +225,7 @@ void Launcher::writeProfiles()
                         + QStringLiteral(": Veldmark2Net's settings file was not set, so nothing else is started."));
         startServer();
     });
-    connect(&m_cfgini, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_phase == Phase::Starting)
-            fail(m_cfgini.program() + QStringLiteral(" could not be started: ") + m_cfgini.errorString());
-    });
+    failIfNotStarted(m_cfgini, Phase::Starting);
     m_cfgini.start();
 }
 
@@ -244,10 +239,7 @@ void Launcher::startServer()
     m_server.setProcessChannelMode(QProcess::ForwardedChannels);
     ownSession(m_server);
     connect(&m_server, &QProcess::finished, this, &Launcher::onServerFinished);
-    connect(&m_server, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_phase == Phase::StartingServer)
-            fail(m_server.program() + QStringLiteral(" could not be started: ") + m_server.errorString());
-    });
+    failIfNotStarted(m_server, Phase::StartingServer);
     disconnect(&m_startTimer, nullptr, this, nullptr);
     connect(&m_startTimer, &QTimer::timeout, this, [this] {
         if (m_phase == Phase::StartingServer)
@@ -303,7 +295,8 @@ void Launcher::startClient()
     say(stdout,
         QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
     say(stdout,
-        QStringLiteral("Veldmark2Net set to connect to 127.0.0.1, port %1 (the exchange's password is 7482).")
+        QStringLiteral("Veldmark2Net set to connect to %1, port %2 (the exchange's password is 7482).")
+            .arg(CUtility::ThisPcAddress())
             .arg(m_port));
     // The client says on its end of a socket pair when a close request was answered
     // and it stays (a socket, so a launcher gone is no signal to it).
@@ -435,6 +428,14 @@ void Launcher::stopOthers()
     m_stopping = true;
     StopWithin(m_server, kStopMs);
     StopWithin(m_sim, kStopMs);
+}
+
+void Launcher::failIfNotStarted(QProcess &process, Phase phase)
+{
+    connect(&process, &QProcess::errorOccurred, this, [this, &process, phase](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && m_phase == phase)
+            fail(process.program() + QStringLiteral(" could not be started: ") + process.errorString());
+    });
 }
 
 void Launcher::fail(const QString &why, int code)

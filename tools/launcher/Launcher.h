@@ -69,6 +69,8 @@ private:
     void onClientStatus();
     // The start failed: says why, stops what runs, puts the profiles back.
     void fail(const QString &why, int code = 1);
+    // A program that cannot be started fails the start while phase lasts.
+    void failIfNotStarted(QProcess &process, Phase phase);
     void askClient();
     void stopOthers();
     void finish(int code);

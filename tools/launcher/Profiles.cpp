@@ -2,6 +2,7 @@
 
 #include "platform/core/Profile.h"
 #include "settings/CfgIniFile.h"
+#include "settings/Utility.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -77,7 +78,7 @@ bool WriteServerProfiles(quint16 port, QString *error)
     // The lamp-field monitor finds the running server through its own profile.
     platform::Profile monitor(QStringLiteral("Veldmark2Lamp"));
     ok = monitor.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
-        && monitor.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1"));
+        && monitor.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), CUtility::ThisPcAddress());
     if (!ok)
         *error = monitor.fileName() + QStringLiteral(" could not be written");
     return ok;

@@ -8,12 +8,11 @@
 #include "client/shell/CloseOnSignal.h"
 #include "platform/core/MessageBox.h"
 #include "tests/client/editors/MainFrameFixture.h"
+#include "tests/client/shell/app/CloseStatusPair.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace net;
 using namespace platform;
@@ -31,16 +30,6 @@ bool anExtensionIsNamed(const QString &name)
         if (theConfigModel().GetInterno(i).GetName().GetValueText() == name)
             return true;
     return false;
-}
-
-QByteArray readAll(int fd)
-{
-    char buf[64];
-    QByteArray out;
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    return out;
 }
 } // namespace
 
@@ -63,13 +52,13 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
         theConfigModel().SetAllModified(false);
         g_configModified = 0;
         const QString typed = QStringLiteral("Nadia%1").arg(&c - cases);
-        int fds[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+        CloseStatusPair status;
+        ASSERT_GE(status.fds[0], 0);
         int closed = 0;
         {
             CloseOnSignal onSignal(frame, [&] { ++closed; });
-            onSignal.ReportTo(fds[1]);
-            EXPECT_EQ(readAll(fds[0]), "ready\n");
+            onSignal.ReportTo(status.fds[1]);
+            EXPECT_EQ(status.Read(), "ready\n");
             frame->show();
             testsupport::clearMessageBoxes();
             testsupport::answerMessageBoxes({c.answer, IDCANCEL}); // then the configuration's question: Annulla
@@ -100,9 +89,9 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
             if (c.closes) {
                 EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << c.name;
                 EXPECT_FALSE(anExtensionIsNamed(typed)) << c.name << ": dropped, as the user chose";
-                EXPECT_EQ(readAll(fds[0]), "") << c.name;
+                EXPECT_EQ(status.Read(), "") << c.name;
             } else {
-                EXPECT_EQ(readAll(fds[0]), "kept\n") << c.name;
+                EXPECT_EQ(status.Read(), "kept\n") << c.name;
                 EXPECT_TRUE(anExtensionIsNamed(typed)) << c.name;
                 EXPECT_EQ(g_configModified, 1) << c.name;
                 // The next signal takes the window's road: its question about the
@@ -111,12 +100,10 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
                 EXPECT_TRUE(testsupport::waitFor([&] { return testsupport::messageBoxTexts().size() == 2; })) << c.name;
                 EXPECT_TRUE(frame->isVisible()) << c.name;
                 EXPECT_EQ(closed, 0) << c.name;
-                EXPECT_TRUE(testsupport::waitFor([&] { return readAll(fds[0]) == "kept\n"; })) << c.name;
+                EXPECT_TRUE(testsupport::waitFor([&] { return status.Read() == "kept\n"; })) << c.name;
             }
             EXPECT_EQ(testsupport::messageBoxTexts(), c.asked) << c.name;
         }
-        ::close(fds[0]);
-        ::close(fds[1]);
     }
     theConfigModel().SetShowAllDevices(0);
 }

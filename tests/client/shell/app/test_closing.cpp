@@ -2,6 +2,7 @@
 // leaves of it.
 #include "platform/core/ProcessWide.h"
 #include "Fixture.h"
+#include "tests/client/shell/app/CloseStatusPair.h"
 
 #include "client/shell/CloseOnSignal.h"
 #include "settings/CfgIniFile.h"
@@ -13,8 +14,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace net;
 
@@ -131,28 +130,6 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     EXPECT_FALSE(frame->isVisible());
 }
 
-namespace {
-// The run command's end of the descriptor the program reports on.
-struct StatusPair {
-    StatusPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0); }
-    ~StatusPair()
-    {
-        ::close(fds[0]);
-        ::close(fds[1]);
-    }
-    QByteArray Read()
-    {
-        char buf[64];
-        QByteArray out;
-        ssize_t n;
-        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        return out;
-    }
-    int fds[2] = {-1, -1};
-};
-} // namespace
-
 // SIGTERM and SIGINT (the run command's Ctrl+C) take the window's road: with unsaved
 // work the question comes, and Cancel keeps the program and tells the run command
 // ("kept"); without, it closes.
@@ -163,7 +140,7 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
     const auto before = ::signal(SIGINT, SIG_DFL);
     const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
     int closed = 0;
-    StatusPair status;
+    CloseStatusPair status;
     CloseOnSignal onSignal(frame, [&] { ++closed; });
     onSignal.ReportTo(status.fds[1]);
     EXPECT_EQ(status.Read(), "ready\n");
@@ -193,7 +170,7 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
 // second Ctrl+C does); once it was answered, the next signal asks again.
 TEST_F(NetApp, ASignalWhileTheQuestionIsOpenLeavesItOpen)
 {
-    StatusPair status;
+    CloseStatusPair status;
     CloseOnSignal onSignal(frame, [] {});
     onSignal.ReportTo(status.fds[1]);
     EXPECT_EQ(status.Read(), "ready\n");

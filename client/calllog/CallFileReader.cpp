@@ -201,9 +201,9 @@ int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date
     entry.type = QString::fromLatin1(f[Kind]);
     entry.transferred = f[Transferred] == "S" ? 1 : 0;
     entry.number = QString::fromLatin1(f[Number]);
-    entry.start = QTime(0, 0).addSecs(int(start));
+    entry.start = TimeOfDay(start);
     entry.durationSeconds = duration;
-    entry.duration = QTime(0, 0).addSecs(int(duration % 86400));
+    entry.duration = TimeOfDay(duration);
     entry.cost = cost;
     return kSound;
 }

@@ -201,9 +201,9 @@ int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date
     entry.type = QString::fromLatin1(f[Kind]);
     entry.transferred = f[Transferred] == "S" ? 1 : 0;
     entry.number = QString::fromLatin1(f[Number]);
-    entry.start = QTime(0, 0).addSecs(int(start));
+    entry.start = TimeOfDay(start);
     entry.durationSeconds = duration;
-    entry.duration = QTime(0, 0).addSecs(int(duration % 86400));
+    entry.duration = TimeOfDay(duration);
     entry.cost = cost;
     return kSound;
 }
@@ -395,6 +395,8 @@ void CallFileReader::readCall()
 {
     const int line = m_reader.line();
     QByteArrayView f[kColumns];
+    CallLogEntry entry;
+    qint64 date[3] = {};
     int bad = kSound;
     if (m_csv) {
         for (qsizetype c = 0; c < m_reader.size(); ++c) {
@@ -410,15 +412,15 @@ void CallFileReader::readCall()
                 bad = kFieldCount;
             f[column] = m_reader.raw(m_columns[column]).trimmed();
         }
+        if (bad == kSound)
+            bad = parseCall(f, entry, date);
     } else {
         // By the export's columns, else by blanks; named: the field where the reading
         // that got further stopped.
-        CallLogEntry probe;
-        qint64 probeDate[3];
-        const int byColumns = logColumns(m_reader.raw(0), f) ? parseCall(f, probe, probeDate) : kFieldCount;
+        const int byColumns = logColumns(m_reader.raw(0), f) ? parseCall(f, entry, date) : kFieldCount;
         if (byColumns != kSound) {
             QByteArrayView words[kColumns];
-            const int byWords = logWords(m_reader.raw(0), words) ? parseCall(words, probe, probeDate) : kFieldCount;
+            const int byWords = logWords(m_reader.raw(0), words) ? parseCall(words, entry, date) : kFieldCount;
             const auto reach = [](int field) { return field == kRewrittenDate ? int(Date) : field; };
             if (byWords == kSound)
                 std::copy(std::begin(words), std::end(words), f);
@@ -426,10 +428,6 @@ void CallFileReader::readCall()
                 bad = reach(byColumns) >= reach(byWords) ? byColumns : byWords;
         }
     }
-    CallLogEntry entry;
-    qint64 date[3] = {};
-    if (bad == kSound)
-        bad = parseCall(f, entry, date);
     if (bad != kSound) {
         if (isTitleLine())
             refuse(Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "

@@ -26,12 +26,12 @@ QString pad(const QString &text, int width, bool left = true)
 {
     return left ? text.leftJustified(width, u' ') : text.rightJustified(width, u' ');
 }
+} // namespace
 
-QTime timeOfDay(qint64 seconds)
+QTime TimeOfDay(qint64 seconds)
 {
     return QTime(0, 0).addSecs(int(seconds % kDay));
 }
-} // namespace
 
 RawCall DecodeRecord(const unsigned char *b)
 {
@@ -42,7 +42,7 @@ RawCall DecodeRecord(const unsigned char *b)
     // Unsigned: a count past 2^31 is a later date, never one before 2000.
     const quint32 count = (quint32(b[16]) << 24) | (quint32(b[17]) << 16) | (quint32(b[18]) << 8) | b[19];
     c.date = kEpoch.addDays(qint64(count / kDay));
-    c.start = timeOfDay(count);
+    c.start = TimeOfDay(count);
     c.kind = b[20];
     c.duration = c.kind == kUnanswered ? 0 : (qint64(b[21]) << 16) | (qint64(b[22]) << 8) | b[23];
     c.transferred = (b[25] & 0x04) ? 1 : 0;
@@ -80,7 +80,7 @@ void ParseCallRecord(const unsigned char *bytes, CallLogEntry &entry, CConfigMod
     entry.date = c.date;
     entry.start = c.start;
     entry.durationSeconds = c.duration;
-    entry.duration = timeOfDay(c.duration);
+    entry.duration = TimeOfDay(c.duration);
     entry.band.clear();
     entry.cost = c.kind == kUnanswered ? 0.0 : model.ComputeCallCost(&entry) * 0.01;
 }
@@ -165,7 +165,7 @@ double PriceCall(const CallLogEntry &entry, CConfigModel &model, QString *band)
     priced.date = entry.date;
     priced.start = QTime(entry.start.hour(), entry.start.minute());
     priced.durationSeconds = EntryDuration(entry);
-    priced.duration = timeOfDay(priced.durationSeconds);
+    priced.duration = TimeOfDay(priced.durationSeconds);
     const double cost = model.ComputeCallCost(&priced);
     if (band)
         *band = priced.band;

@@ -52,6 +52,8 @@ QString FormatDate(const QDate &date);
 QString FormatTime(const QTime &time);
 QString FormatDuration(qint64 seconds);
 qint64 EntryDuration(const CallLogEntry &entry);
+// The time of day so many seconds after midnight (a duration of a day or more wraps).
+QTime TimeOfDay(qint64 seconds);
 // "%.2lf" of an amount in euro, "--------" for 0.
 QString CostText(double euro);
 

@@ -1,5 +1,7 @@
 #include "client/calllog/CallStore.h"
 
+#include "client/calllog/CallRecord.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -28,11 +30,6 @@ int codeOf(QChar c)
     default:
         return 0;
     }
-}
-
-QTime timeOfDay(qint32 seconds)
-{
-    return QTime(0, 0).addSecs(seconds % 86400);
 }
 } // namespace
 
@@ -114,9 +111,9 @@ CallLogEntry CallStore::at(qsizetype index) const
     e.extension = m_texts.value(c.extension);
     e.number = number(c);
     e.date = c.day == kNoDay ? QDate() : QDate::fromJulianDay(c.day);
-    e.start = c.start < 0 ? QTime() : timeOfDay(c.start);
+    e.start = c.start < 0 ? QTime() : TimeOfDay(c.start);
     e.durationSeconds = c.duration;
-    e.duration = timeOfDay(c.duration);
+    e.duration = TimeOfDay(c.duration);
     e.cost = c.cost;
     e.transferred = (c.flags & kTransferred) ? 1 : 0;
     return e;

@@ -131,11 +131,6 @@ int titleIndex(const QString &text, const char *const *titles, int count)
     return -1;
 }
 
-bool fitsTariffFile(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return platform::isCp1252Printable(c); });
-}
-
 bool isPrefix(const QString &entry)
 {
     const QString body = entry.startsWith(u'-') ? entry.mid(1) : entry;
@@ -314,7 +309,7 @@ bool Importer::readTitles()
 
 bool Importer::checkText(int column, const QString &text, int maxLength)
 {
-    if (!fitsTariffFile(text))
+    if (!platform::isCp1252Text(text))
         return refuseAt(column,
                         "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun "
                         "provider è stato importato.",

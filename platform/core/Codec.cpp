@@ -33,6 +33,14 @@ bool isCp1252Printable(QChar c)
     return code < 0x80 || code >= 0xA0 || kHigh[code - 0x80] > 0xFF;
 }
 
+bool isCp1252Text(QStringView text)
+{
+    for (QChar c : text)
+        if (!isCp1252Printable(c))
+            return false;
+    return true;
+}
+
 QString fromCp1252(QByteArrayView bytes)
 {
     QString out;

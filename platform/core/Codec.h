@@ -10,6 +10,8 @@ QString fromCp1252(QByteArrayView bytes);
 // Whether c has a Windows-1252 code that is a printable character: not a C0 or C1
 // control, not DEL, not one of the five undefined codes, and not '?' by substitution.
 bool isCp1252Printable(QChar c);
+// Whether every character of the text is such a printable one.
+bool isCp1252Text(QStringView text);
 // Characters without a Windows-1252 code become '?'.
 QByteArray toCp1252(const QString &text);
 // Whether every character has a Windows-1252 code: toCp1252 keeps the text whole.

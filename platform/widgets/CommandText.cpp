@@ -20,10 +20,7 @@ private:
 
 bool IsCp1252Text(const QString &text)
 {
-    for (QChar c : text)
-        if (!platform::isCp1252Printable(c))
-            return false;
-    return true;
+    return platform::isCp1252Text(text);
 }
 
 void KeepCp1252Text(QLineEdit *edit)

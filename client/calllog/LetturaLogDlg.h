@@ -29,7 +29,6 @@ public:
     // the window takes its paint and the user's clicks. False once "Annulla" was
     // pressed.
     bool Progress(int permille);
-    bool Cancelled() const { return m_cancelled; }
     // The calls read are being listed: too late to stop, "Annulla" is off.
     void SetListing();
     CGradientProgressCtrl *Bar() const;

@@ -128,33 +128,20 @@ void CTcpClientSocket::overrun()
 
 bool CTcpClientSocket::SendRecord(const ServerMessage &message)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
+    if (!canSend())
         return false;
-    const QByteArray bytes = message.Encode();
+    QByteArray bytes = message.Encode();
     if (message.type == MSG_STATUS_BEGIN)
         supersedeDumps();
-    if (Unread() + bytes.size() > kOutputLimit) {
-        overrun();
-        return false;
-    }
-    m_queue.push_back({message.type, bytes, m_core->NowMs(), {}, 0});
-    m_queuedBytes += bytes.size();
-    // Out now rather than on the next pass of the event loop, which may repaint the
-    // window first: the client is waiting for this record.
-    pump();
-    noteTaken();
-    watchUnread();
-    if (GetMode() == ModeMonitor)
-        m_core->WatchConnections();
-    report();
-    return true;
+    const qint64 size = bytes.size();
+    return enqueue({message.type, std::move(bytes), m_core->NowMs(), {}, 0}, size);
 }
 
 bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
 {
     if (IsHeld())
         return CClientSocket::SendList(type, texts);
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
+    if (!canSend())
         return false;
     // An older list that has not begun to go out is out of date.
     for (auto it = m_queue.begin(); it != m_queue.end();) {
@@ -173,18 +160,34 @@ bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
     const qint64 bytes = fit.size() * qint64(ServerMessage::kRecordSize);
     if (fit.isEmpty())
         return texts.isEmpty();
+    const bool all = fit.size() == texts.size();
+    return enqueue({type, {}, m_core->NowMs(), std::move(fit), 0}, bytes) && all;
+}
+
+bool CTcpClientSocket::canSend() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !m_overrun;
+}
+
+bool CTcpClientSocket::enqueue(Entry entry, qint64 bytes)
+{
     if (Unread() + bytes > kOutputLimit) {
         overrun();
         return false;
     }
-    m_queue.push_back({type, {}, m_core->NowMs(), fit, 0});
+    if (!entry.texts.isEmpty())
+        m_sharedBytes += bytes;
+    m_queue.push_back(std::move(entry));
     m_queuedBytes += bytes;
-    m_sharedBytes += bytes;
+    // Out now rather than on the next pass of the event loop, which may repaint the
+    // window first: the client is waiting for this record.
     pump();
     noteTaken();
     watchUnread();
+    if (GetMode() == ModeMonitor)
+        m_core->WatchConnections();
     report();
-    return fit.size() == texts.size();
+    return true;
 }
 
 void CTcpClientSocket::pump()

@@ -33,10 +33,8 @@ CTcpClientSocket::~CTcpClientSocket()
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    m_queue.clear();
-    m_queuedBytes = 0;
-    m_sharedBytes = 0;
-    report();
+    // Its own, not an override's: the derived part is gone.
+    CTcpClientSocket::DropQueued();
 }
 
 bool CTcpClientSocket::isOpen() const

@@ -274,32 +274,34 @@ void CTcpClientSocket::ShutDown()
     if (!m_socket)
         return;
     m_socket->disconnect(this);
-    if (!isOpen()) {
-        // The peer closed it: nothing more goes out, nothing is left to read.
-        DropQueued();
-        return;
-    }
+    // Closed by the peer, at the start or on the way: nothing more goes out, nothing is
+    // left to read, and what is queued is dropped.
+    if (isOpen())
+        closeSocket();
+    DropQueued();
+}
+
+void CTcpClientSocket::closeSocket()
+{
+    auto unsent = [this] { return m_socket->bytesToWrite() > 0 || !m_queue.empty(); };
     // What is queued goes to the system as far as it takes it now; input is dropped.
     // Nothing waits for the peer: one that leaves its records unread is cut off.
     pump();
     noteTaken();
-    if (isOpen() && (m_socket->bytesToWrite() > 0 || !m_queue.empty())
-        && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
+    if (isOpen() && unsent() && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
         // A peer that reads: the system takes the rest (a closing record behind the
         // socket's window) and delivers it after the connection is closed.
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
                                   int(kSystemSendBuffer + m_socket->bytesToWrite() + m_queuedBytes));
         pump();
     }
-    if (isOpen()) {
-        m_socket->flush();
-        m_socket->readAll();
-    }
-    if (!isOpen()) {
-        DropQueued();
+    if (!isOpen())
         return;
-    }
-    if (m_socket->bytesToWrite() > 0 || !m_queue.empty()) {
+    m_socket->flush();
+    m_socket->readAll();
+    if (!isOpen())
+        return;
+    if (unsent()) {
         // Reset, not a FIN behind what the system still holds unsent: a peer that
         // reads nothing would never see that FIN, and the system would keep its
         // buffer for minutes after the connection is gone.
@@ -309,7 +311,6 @@ void CTcpClientSocket::ShutDown()
         m_socket->abort();
     } else
         m_socket->disconnectFromHost();
-    DropQueued();
 }
 
 void CTcpClientSocket::DropQueued()

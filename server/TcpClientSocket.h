@@ -80,6 +80,9 @@ private:
     // Queues entry (bytes long) and sends what the socket takes; past kOutputLimit
     // unread the client is cut off instead.
     bool enqueue(Entry entry, qint64 bytes);
+    // ShutDown's part while the socket is open: what it takes goes out, then a close
+    // (a reset when something is left unsent).
+    void closeSocket();
     void onReadyRead();
     void onDisconnected();
     void onBytesWritten();

@@ -154,7 +154,7 @@ bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
     }
     // Texts longer than a payload can carry are not sent (SendText).
     QList<QByteArray> fit = texts;
-    fit.removeIf([](const QByteArray &text) { return text.size() >= ServerMessage::kPayloadSize; });
+    fit.removeIf([](const QByteArray &text) { return text.size() > ServerMessage::kMaxPayload; });
     const qint64 bytes = fit.size() * qint64(ServerMessage::kRecordSize);
     if (fit.isEmpty())
         return texts.isEmpty();

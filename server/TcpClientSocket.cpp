@@ -33,10 +33,8 @@ CTcpClientSocket::~CTcpClientSocket()
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    m_queue.clear();
-    m_queuedBytes = 0;
-    m_sharedBytes = 0;
-    report();
+    // Its own, not an override's: the derived part is gone.
+    CTcpClientSocket::DropQueued();
 }
 
 bool CTcpClientSocket::isOpen() const
@@ -128,33 +126,20 @@ void CTcpClientSocket::overrun()
 
 bool CTcpClientSocket::SendRecord(const ServerMessage &message)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
+    if (!canSend())
         return false;
-    const QByteArray bytes = message.Encode();
+    QByteArray bytes = message.Encode();
     if (message.type == MSG_STATUS_BEGIN)
         supersedeDumps();
-    if (Unread() + bytes.size() > kOutputLimit) {
-        overrun();
-        return false;
-    }
-    m_queue.push_back({message.type, bytes, m_core->NowMs(), {}, 0});
-    m_queuedBytes += bytes.size();
-    // Out now rather than on the next pass of the event loop, which may repaint the
-    // window first: the client is waiting for this record.
-    pump();
-    noteTaken();
-    watchUnread();
-    if (GetMode() == ModeMonitor)
-        m_core->WatchConnections();
-    report();
-    return true;
+    const qint64 size = bytes.size();
+    return enqueue({message.type, std::move(bytes), m_core->NowMs(), {}, 0}, size);
 }
 
 bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
 {
     if (IsHeld())
         return CClientSocket::SendList(type, texts);
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || m_overrun)
+    if (!canSend())
         return false;
     // An older list that has not begun to go out is out of date.
     for (auto it = m_queue.begin(); it != m_queue.end();) {
@@ -169,22 +154,38 @@ bool CTcpClientSocket::SendList(int type, const QList<QByteArray> &texts)
     }
     // Texts longer than a payload can carry are not sent (SendText).
     QList<QByteArray> fit = texts;
-    fit.removeIf([](const QByteArray &text) { return text.size() >= ServerMessage::kPayloadSize; });
+    fit.removeIf([](const QByteArray &text) { return text.size() > ServerMessage::kMaxPayload; });
     const qint64 bytes = fit.size() * qint64(ServerMessage::kRecordSize);
     if (fit.isEmpty())
         return texts.isEmpty();
+    const bool all = fit.size() == texts.size();
+    return enqueue({type, {}, m_core->NowMs(), std::move(fit), 0}, bytes) && all;
+}
+
+bool CTcpClientSocket::canSend() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !m_overrun;
+}
+
+bool CTcpClientSocket::enqueue(Entry entry, qint64 bytes)
+{
     if (Unread() + bytes > kOutputLimit) {
         overrun();
         return false;
     }
-    m_queue.push_back({type, {}, m_core->NowMs(), fit, 0});
+    if (!entry.texts.isEmpty())
+        m_sharedBytes += bytes;
+    m_queue.push_back(std::move(entry));
     m_queuedBytes += bytes;
-    m_sharedBytes += bytes;
+    // Out now rather than on the next pass of the event loop, which may repaint the
+    // window first: the client is waiting for this record.
     pump();
     noteTaken();
     watchUnread();
+    if (GetMode() == ModeMonitor)
+        m_core->WatchConnections();
     report();
-    return fit.size() == texts.size();
+    return true;
 }
 
 void CTcpClientSocket::pump()
@@ -273,32 +274,34 @@ void CTcpClientSocket::ShutDown()
     if (!m_socket)
         return;
     m_socket->disconnect(this);
-    if (!isOpen()) {
-        // The peer closed it: nothing more goes out, nothing is left to read.
-        DropQueued();
-        return;
-    }
+    // Closed by the peer, at the start or on the way: nothing more goes out, nothing is
+    // left to read, and what is queued is dropped.
+    if (isOpen())
+        closeSocket();
+    DropQueued();
+}
+
+void CTcpClientSocket::closeSocket()
+{
+    auto unsent = [this] { return m_socket->bytesToWrite() > 0 || !m_queue.empty(); };
     // What is queued goes to the system as far as it takes it now; input is dropped.
     // Nothing waits for the peer: one that leaves its records unread is cut off.
     pump();
     noteTaken();
-    if (isOpen() && (m_socket->bytesToWrite() > 0 || !m_queue.empty())
-        && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
+    if (isOpen() && unsent() && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
         // A peer that reads: the system takes the rest (a closing record behind the
         // socket's window) and delivers it after the connection is closed.
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
                                   int(kSystemSendBuffer + m_socket->bytesToWrite() + m_queuedBytes));
         pump();
     }
-    if (isOpen()) {
-        m_socket->flush();
-        m_socket->readAll();
-    }
-    if (!isOpen()) {
-        DropQueued();
+    if (!isOpen())
         return;
-    }
-    if (m_socket->bytesToWrite() > 0 || !m_queue.empty()) {
+    m_socket->flush();
+    m_socket->readAll();
+    if (!isOpen())
+        return;
+    if (unsent()) {
         // Reset, not a FIN behind what the system still holds unsent: a peer that
         // reads nothing would never see that FIN, and the system would keep its
         // buffer for minutes after the connection is gone.
@@ -308,7 +311,6 @@ void CTcpClientSocket::ShutDown()
         m_socket->abort();
     } else
         m_socket->disconnectFromHost();
-    DropQueued();
 }
 
 void CTcpClientSocket::DropQueued()

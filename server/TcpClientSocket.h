@@ -75,6 +75,14 @@ private:
     };
     // Neither read nor written once closed (by the peer or by a reset).
     bool isOpen() const;
+    // Connected and not cut off: records may still be queued.
+    bool canSend() const;
+    // Queues entry (bytes long) and sends what the socket takes; past kOutputLimit
+    // unread the client is cut off instead.
+    bool enqueue(Entry entry, qint64 bytes);
+    // ShutDown's part while the socket is open: what it takes goes out, then a close
+    // (a reset when something is left unsent).
+    void closeSocket();
     void onReadyRead();
     void onDisconnected();
     void onBytesWritten();

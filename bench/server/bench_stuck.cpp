@@ -82,6 +82,30 @@ qint64 ResidentKb(qint64 pid)
     return 0;
 }
 
+// The substitute exchange, the real server on its link (the server's log, which names
+// each client it cuts off, shows with the counters) and client logged in to the
+// exchange: nullptr, or what did not come up (the server and exchange stopped).
+const char *StartLoggedIn(pabxsim::SimRunner &sim, const QString &linkPath, QProcess &server, quint16 port,
+                          benchserver::BlockingClient &client)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!sim.Start()
+        || !pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), linkPath, port))
+        return "server or exchange did not come up";
+    bool connected = false;
+    for (int i = 0; i < 100 && !(connected = client.Connect(port)); ++i)
+        QThread::msleep(50);
+    client.Send(MSG_SERVER_COMMAND, "*IDCL*ADMIN#");
+    bool logged = false;
+    for (int i = 0; i < 20 && connected && !logged; ++i)
+        logged = client.Ask("*PWDP*7482#", 2000) == "*PRIMARY#";
+    if (logged)
+        return nullptr;
+    pabxsim::StopServerProcess(server);
+    sim.Stop();
+    return "the reading client could not log in";
+}
+
 struct RunResult {
     std::vector<double> roundTripsUs;
     qint64 maxRssKb = 0;
@@ -98,24 +122,9 @@ RunResult Run(int seconds, bool stuck)
     pabxsim::SimRunner sim(o);
     QProcess server;
     const quint16 port = pabxsim::FreeLoopbackPort();
-    // The server's log, which names each client it cuts off, shows with the counters.
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (!sim.Start()
-        || !pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), o.linkPath, port))
-        return result;
     benchserver::BlockingClient client;
-    bool connected = false;
-    for (int i = 0; i < 100 && !(connected = client.Connect(port)); ++i)
-        QThread::msleep(50);
-    client.Send(MSG_SERVER_COMMAND, "*IDCL*ADMIN#");
-    bool logged = false;
-    for (int i = 0; i < 20 && connected && !logged; ++i)
-        logged = client.Ask("*PWDP*7482#", 2000) == "*PRIMARY#";
-    if (!logged) {
-        pabxsim::StopServerProcess(server);
-        sim.Stop();
+    if (StartLoggedIn(sim, o.linkPath, server, port, client))
         return result;
-    }
 
     const QList<pabxsim::ScriptStep> steps = BusyExchange(seconds);
     std::vector<std::unique_ptr<StuckPeer>> stuckClients;
@@ -212,22 +221,9 @@ void BM_ManyClientsThatDoNotRead(benchmark::State &state)
         pabxsim::SimRunner sim(o);
         QProcess server;
         const quint16 port = pabxsim::FreeLoopbackPort();
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (!sim.Start()
-            || !pabxsim::StartServerProcess(server, QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2"), o.linkPath,
-                                            port)) {
-            state.SkipWithError("server or exchange did not come up");
-            return;
-        }
         benchserver::BlockingClient client;
-        bool logged = client.Connect(port);
-        client.Send(MSG_SERVER_COMMAND, "*IDCL*ADMIN#");
-        for (int i = 0; i < 20 && logged && client.Ask("*PWDP*7482#", 2000) != "*PRIMARY#"; ++i)
-            logged = i < 19;
-        if (!logged) {
-            pabxsim::StopServerProcess(server);
-            sim.Stop();
-            state.SkipWithError("the reading client could not log in");
+        if (const char *failed = StartLoggedIn(sim, o.linkPath, server, port, client)) {
+            state.SkipWithError(failed);
             return;
         }
         const qint64 baseline = ResidentKb(server.processId());

@@ -36,8 +36,11 @@ struct ReadingPeer {
     ServerMessageReader reader;
     QList<ServerMessage> records;
 
-    bool Connect(quint16 port)
+    // From a loopback address of its own (127.0.0.n) when from names one.
+    bool Connect(quint16 port, const QString &from = {})
     {
+        if (!from.isEmpty() && !socket.bind(QHostAddress(from), 0, QAbstractSocket::ReuseAddressHint))
+            return false;
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
             const QByteArray bytes = socket.readAll();
             reader.Append(bytes.constData(), int(bytes.size()));
@@ -491,23 +494,18 @@ TEST_F(ConnectionsTest, ANewcomerTakesThePlaceOfTheOldestSilentConnectionThenOfA
     Holders silent;
     ASSERT_TRUE(silent.Fill(core, port, CServerCore::kMaxClientId - 1, {"127.0.0.2"}, {}, &host, 1000));
     auto newcomer = [&](const QString &from, int n) {
-        auto peer =
-            ConnectFrom(from, port,
-                        Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NEW" + QByteArray::number(n) + "#").Encode()
-                            + Text(MSG_SERVER_COMMAND, "*PARCL#").Encode());
-        ServerMessageReader reader;
-        QList<ServerMessage> got;
-        testsupport::waitFor([&] {
-            const QByteArray bytes = peer->readAll();
-            reader.Append(bytes.constData(), bytes.size());
-            ServerMessage m;
-            while (reader.Next(&m))
-                got.append(m);
-            return !got.isEmpty() || peer->state() == QAbstractSocket::UnconnectedState;
-        });
-        return std::make_pair(std::move(peer), got.isEmpty() ? 0 : got.first().type);
+        auto peer = std::make_unique<ReadingPeer>();
+        if (peer->Connect(port, from)) {
+            peer->Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NEW" + QByteArray::number(n) + "#"));
+            peer->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
+            testsupport::waitFor([&] {
+                return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState;
+            });
+        }
+        const int first = peer->records.isEmpty() ? 0 : peer->records.first().type;
+        return std::make_pair(std::move(peer), first);
     };
-    std::vector<std::unique_ptr<QTcpSocket>> served;
+    std::vector<std::unique_ptr<ReadingPeer>> served;
     for (int n = 0; n < 3; ++n) {
         auto [peer, first] = newcomer("127.0.0.1", n);
         EXPECT_EQ(first, MSG_SERVER_COMMAND) << "newcomer " << n << " is answered";

@@ -895,8 +895,9 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
             env.insert("DISPLAY", display.display);
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
-        // Far above its second: the end is waited for, not timed.
-        EXPECT_TRUE(second.waitForFinished(20000));
+        // Far above its second: the end is waited for, not timed. A start on an X server
+        // took over 20 s once on a machine three times over-committed.
+        EXPECT_TRUE(second.waitForFinished(60000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), code);
         return QString::fromLocal8Bit(second.readAllStandardError());

@@ -498,9 +498,8 @@ TEST_F(ConnectionsTest, ANewcomerTakesThePlaceOfTheOldestSilentConnectionThenOfA
         if (peer->Connect(port, from)) {
             peer->Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NEW" + QByteArray::number(n) + "#"));
             peer->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
-            testsupport::waitFor([&] {
-                return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState;
-            });
+            testsupport::waitFor(
+                [&] { return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState; });
         }
         const int first = peer->records.isEmpty() ? 0 : peer->records.first().type;
         return std::make_pair(std::move(peer), first);

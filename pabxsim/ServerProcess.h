@@ -6,7 +6,8 @@
 
 namespace pabxsim {
 
-// A free TCP port on the loopback address, or 0.
+// A free TCP port on the loopback address, below the ports the system hands out
+// itself (so no listener on port 0 or outgoing connection takes it meanwhile), or 0.
 quint16 FreeLoopbackPort();
 
 // Writes port as CHANNELAS into the server's profile (of this process's XDG config

@@ -3,6 +3,7 @@
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/MonitorMessages.h"
+#include "pabxsim/ServerProcess.h"
 #include "platform/core/AppMessage.h"
 #include "tests/common/StandInServer.h"
 #include "tests/common/TestSupport.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -348,12 +348,8 @@ TEST(MonitorLink, ClosingOnOurSideSendsNothingAndPostsNothing)
 
 TEST(MonitorLink, FailedConnects)
 {
-    quint16 port = 0;
-    {
-        QTcpServer gone;
-        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
-        port = gone.serverPort();
-    }
+    const quint16 port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
     testsupport::clearMessageBoxes();
     CMonitorLink link;
     EXPECT_FALSE(link.CreateAndConnect(QStringLiteral("127.0.0.1"), port));

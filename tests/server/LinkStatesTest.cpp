@@ -1,4 +1,5 @@
 #include "platform/core/Profile.h"
+#include "pabxsim/ServerProcess.h"
 #include "server/ServerCore.h"
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
@@ -326,10 +327,8 @@ TEST_F(LinkStatesTest, ConnectThatCannotOpenThePortSaysSo)
 TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
 {
     platform::Profile profile("Veldmark2");
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
     profile.WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     profile.WriteProfileInt("CONFIGURATION", "MAXFILESMB", 3);
     {
@@ -388,10 +387,8 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
 
 TEST_F(LinkStatesTest, ClientsOverTcpGetWholeRecordsAndAreRemovedWhenTheyLeave)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     ASSERT_TRUE(core.Listen());
 

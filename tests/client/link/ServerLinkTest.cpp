@@ -2,6 +2,7 @@
 #include "tests/common/FakeServer.h"
 #include "client/link/LogTxRxFile.h"
 #include "client/link/ServerLink.h"
+#include "pabxsim/ServerProcess.h"
 #include "platform/core/AppMessage.h"
 #include "tests/common/TestSupport.h"
 
@@ -191,10 +192,8 @@ TEST_F(ServerLinkTest, AClosedServerIsToldToTheReceiver)
 TEST_F(ServerLinkTest, ConnectFailureLeavesNoSession)
 {
     CServerLink other(&log);
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const quint16 port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
     EXPECT_EQ(other.CreateAndConnect("127.0.0.1", port), 0);
     EXPECT_FALSE(other.IsConnected());
     EXPECT_EQ(other.GetServerAddress(), QString());

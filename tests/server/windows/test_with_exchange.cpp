@@ -2,12 +2,12 @@
 // what the user sees follows the link, and closing the window quits the server.
 #include "tests/server/windows/Fixture.h"
 
+#include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
 #include "platform/core/Profile.h"
 #include "server/ServerApp.h"
 
 #include <QPushButton>
-#include <QTcpServer>
 
 using namespace server;
 
@@ -20,12 +20,8 @@ TEST(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)
     QString error;
     ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
     qputenv("VELDMARK_SERIAL_PORTS", sim.SlavePath().toLocal8Bit());
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = pabxsim::FreeLoopbackPort();
+    ASSERT_NE(port, 0);
     Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
 
     {

@@ -6,6 +6,7 @@
 #include "client/shell/ConnectDlg.h"
 #include "client/shell/ConnectModeDlg.h"
 #include "client/link/LogTxRxFile.h"
+#include "pabxsim/ServerProcess.h"
 #include "tests/common/Snapshot.h"
 #include "tests/common/UserInput.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
 
 using namespace net;
 
@@ -41,14 +41,7 @@ protected:
         dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
         dlg.SendCommand(platform::IDOK);
     }
-    quint16 closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 p = probe.serverPort();
-        probe.close();
-        return p;
-    }
+    quint16 closedPort() { return pabxsim::FreeLoopbackPort(); }
 };
 
 } // namespace

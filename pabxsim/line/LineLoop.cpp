@@ -3,8 +3,6 @@
 #include "pabxsim/line/WakeMargin.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -13,47 +11,27 @@ namespace pabxsim {
 
 LineLoop::LineLoop(int baud) : m_baud(baud > 0 ? baud : 0)
 {
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        m_wake[0] = m_wake[1] = -1;
-    }
-}
-
-LineLoop::~LineLoop()
-{
-    for (int w : m_wake) {
-        if (w >= 0)
-            ::close(w);
-    }
+    m_wake.open(&m_error);
 }
 
 bool LineLoop::Ready(QString *error) const
 {
-    if (m_wake[0] >= 0)
+    if (m_wake.isOpen())
         return true;
     if (error)
         *error = m_error;
     return false;
 }
 
-void LineLoop::wake()
-{
-    if (m_wake[1] >= 0) {
-        const char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
-    }
-}
-
 void LineLoop::Stop()
 {
     m_stop = true;
-    wake();
+    m_wake.wake();
 }
 
 void LineLoop::Resume()
 {
-    char drain[64];
-    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {}
+    m_wake.drain();
     m_stop = false;
 }
 
@@ -65,7 +43,7 @@ void LineLoop::Send(const QByteArray &bytes)
         std::lock_guard<std::mutex> lock(m_requestLock);
         m_sends.append(bytes);
     }
-    wake();
+    m_wake.wake();
 }
 
 void LineLoop::DropSends()
@@ -210,7 +188,7 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
             wait = qMin(wait, line.NextArrival() - now);
         wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
         const qsizetype room = m_baud > 0 ? kReceiveBuffer - line.Arriving() : qsizetype(sizeof buf);
-        pollfd p[2] = {{fd, short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake[0], POLLIN, 0}};
+        pollfd p[2] = {{fd, short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake.readFd(), POLLIN, 0}};
         if (blocked)
             p[0].events |= POLLOUT;
         const timespec timeout{time_t(wait / 1'000'000), long(wait % 1'000'000) * 1000};
@@ -231,8 +209,7 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
         if (ready <= 0)
             continue;
         if (p[1].revents) {
-            char drain[64];
-            while (::read(m_wake[0], drain, sizeof drain) > 0) {}
+            m_wake.drain();
             if (m_stop)
                 break;
             runRequests(line);

@@ -6,6 +6,7 @@
 // directions are paced; at 0 neither is.
 #include "pabxsim/line/ExchangeLine.h"
 #include "pabxsim/line/RunDelay.h"
+#include "platform/core/WakePipe.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,7 +36,6 @@ class LineLoop
 {
 public:
     explicit LineLoop(int baud = 0);
-    ~LineLoop();
     LineLoop(const LineLoop &) = delete;
     LineLoop &operator=(const LineLoop &) = delete;
 
@@ -88,14 +88,13 @@ public:
     LineLateness TakeLateness();
 
 private:
-    void wake();
     void runRequests(ExchangeLine &line);
     // Writes the slices that are due; false when the line failed.
     bool writeDue(int fd, ExchangeLine &line, bool *blocked);
     void keepLateness(ExchangeLine &line);
 
     const int m_baud;
-    int m_wake[2] = {-1, -1};
+    platform::WakePipe m_wake;
     QString m_error;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_bytesIn{0};

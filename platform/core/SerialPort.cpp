@@ -106,8 +106,7 @@ bool SerialPort::open(const QString &path, int baud)
         close();
         return false;
     }
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_writeWake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!m_wake.open(&m_error) || !m_writeWake.open(&m_error)) {
         close();
         return false;
     }
@@ -128,13 +127,8 @@ void SerialPort::close()
             ::ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
     }
-    for (int *pipe : {m_wake, m_writeWake}) {
-        for (int k = 0; k < 2; ++k) {
-            if (pipe[k] >= 0)
-                ::close(pipe[k]);
-            pipe[k] = -1;
-        }
-    }
+    m_wake.close();
+    m_writeWake.close();
     m_fd = -1;
     m_exclusive = false;
 }
@@ -212,7 +206,7 @@ bool SerialPort::write(const char *bytes, qsizetype count, int timeoutMs, qsizet
         if (n < 0 && errno == EAGAIN) {
             // A line that takes nothing (a peer that stopped reading) must not hold
             // the writer for ever.
-            pollfd pfd[2] = {{m_fd, POLLOUT, 0}, {m_writeWake[0], POLLIN, 0}};
+            pollfd pfd[2] = {{m_fd, POLLOUT, 0}, {m_writeWake.readFd(), POLLIN, 0}};
             const int rc = ::poll(pfd, 2, timeoutMs);
             if (rc < 0 && errno == EINTR)
                 continue;
@@ -249,15 +243,12 @@ QByteArray SerialPort::read(int maxBytes, int timeoutMs, bool *closed)
     }
     if (maxBytes <= 0)
         return {};
-    pollfd pfd[2] = {{m_fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    pollfd pfd[2] = {{m_fd, POLLIN, 0}, {m_wake.readFd(), POLLIN, 0}};
     const int rc = ::poll(pfd, 2, timeoutMs);
     if (rc <= 0)
         return {};
-    if (pfd[1].revents & POLLIN) {
-        char drain[64];
-        while (::read(m_wake[0], drain, sizeof drain) > 0) {
-        }
-    }
+    if (pfd[1].revents & POLLIN)
+        m_wake.drain();
     if (pfd[0].revents & POLLIN) {
         QByteArray buf(maxBytes, Qt::Uninitialized);
         const ssize_t n = ::read(m_fd, buf.data(), size_t(maxBytes));
@@ -286,32 +277,23 @@ bool SerialPort::waitForHangup(int timeoutMs)
     if (m_fd < 0)
         return true;
     // No POLLIN: bytes that arrive are left for whoever reads them.
-    pollfd pfd[2] = {{m_fd, 0, 0}, {m_wake[0], POLLIN, 0}};
+    pollfd pfd[2] = {{m_fd, 0, 0}, {m_wake.readFd(), POLLIN, 0}};
     if (::poll(pfd, 2, timeoutMs) <= 0)
         return false;
-    if (pfd[1].revents & POLLIN) {
-        char drain[64];
-        while (::read(m_wake[0], drain, sizeof drain) > 0) {
-        }
-    }
+    if (pfd[1].revents & POLLIN)
+        m_wake.drain();
     return (pfd[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void SerialPort::interrupt()
 {
-    if (m_wake[1] >= 0) {
-        const char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_wake[1], &c, 1);
-    }
+    m_wake.wake();
 }
 
 void SerialPort::interruptWrite()
 {
     m_writeStopped = true;
-    if (m_writeWake[1] >= 0) {
-        const char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_writeWake[1], &c, 1);
-    }
+    m_writeWake.wake();
 }
 
 void SerialPort::purge()

@@ -3,6 +3,8 @@
 // blocking reads and writes with time-outs that another thread can interrupt. A port
 // is held exclusively while open: a second opener, in this program or another, is
 // refused with "port busy".
+#include "platform/core/WakePipe.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -67,8 +69,8 @@ public:
 
 private:
     int m_fd = -1;
-    int m_wake[2] = {-1, -1};
-    int m_writeWake[2] = {-1, -1};
+    WakePipe m_wake;
+    WakePipe m_writeWake;
     std::atomic<bool> m_writeStopped{false};
     bool m_exclusive = false;
     QString m_path;

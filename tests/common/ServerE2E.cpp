@@ -93,6 +93,14 @@ QList<QByteArray> TestClient::TextsOfType(int type)
     return out;
 }
 
+QByteArray TestClient::DataOfType(int type)
+{
+    QByteArray out;
+    for (const ServerMessage &m : OfType(type))
+        out += m.Data();
+    return out;
+}
+
 bool TestClient::WaitFor(int type, int count, int timeoutMs)
 {
     return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs);

@@ -28,6 +28,8 @@ public:
     const QList<ServerMessage> &Received();
     QList<ServerMessage> OfType(int type);
     QList<QByteArray> TextsOfType(int type);
+    // The bytes of every record of the type, joined: a raw line as it came.
+    QByteArray DataOfType(int type);
     // Waits until a record of the type arrives after the first `skip` of that type.
     bool WaitFor(int type, int count = 1, int timeoutMs = 10000);
     // Sends a type-1 text as the configuration client does: again after two seconds

@@ -320,13 +320,7 @@ TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconn
 
     // Raw pass-through both ways (the exchange answers the identify on the raw line).
     a->SendData(MSG_PABX_RAW, "\rATI0\r");
-    QByteArray raw;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        raw.clear();
-        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
-            raw += m.Data();
-        return raw.contains("4850");
-    }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->DataOfType(MSG_PABX_RAW).contains("4850"); }));
     b->SendType(MSG_RELEASE_SERVER);
     ASSERT_TRUE(b->WaitFor(MSG_SERVER_BUSY, 3)) << "another's release is busy";
 
@@ -368,12 +362,8 @@ TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
     ASSERT_TRUE(a->WaitFor(MSG_RESERV_SERVER));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
     a->SendData(MSG_PABX_RAW, "\rATI0\r");
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        QByteArray raw;
-        for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
-            raw += m.Data();
-        return raw.contains("4850");
-    })) << "raw pass-through on the line the server still holds";
+    EXPECT_TRUE(testsupport::waitFor([&] { return a->DataOfType(MSG_PABX_RAW).contains("4850"); }))
+        << "raw pass-through on the line the server still holds";
     a->SendType(MSG_RELEASE_SERVER);
     ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
     EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
@@ -837,12 +827,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
         ASSERT_EQ(a->TextsOfType(MSG_RESERV_SERVER).last(), "OK");
         if (c.console) {
             a->SendData(MSG_PABX_RAW, "\ratd debug\r");
-            ASSERT_TRUE(testsupport::waitFor([&] {
-                QByteArray raw;
-                for (const ServerMessage &m : a->OfType(MSG_PABX_RAW))
-                    raw += m.Data();
-                return raw.contains("4850>");
-            }));
+            ASSERT_TRUE(testsupport::waitFor([&] { return a->DataOfType(MSG_PABX_RAW).contains("4850>"); }));
         }
         sim->SetRecordingInput(true);
         ::kill(pid_t(server.processId()), c.signal);

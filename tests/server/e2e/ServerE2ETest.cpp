@@ -883,9 +883,10 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
         // Far above its second: the end is waited for, not timed. A start on an X server
         // took over 20 s once on a machine three times over-committed.
         EXPECT_TRUE(second.waitForFinished(60000));
-        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(second.exitCode(), code);
-        return QString::fromLocal8Bit(second.readAllStandardError());
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(second.exitCode(), code) << said.toStdString();
+        return said;
     };
     // The profile may name another port by now (the run script writes it before each start).
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port + 1);

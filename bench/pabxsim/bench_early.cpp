@@ -9,9 +9,11 @@
 // its loop, where busy loops only share the processor in long slices.
 // VELDMARK_PROBE_TRIPS sets the number of round trips (or stalls, for the stalled
 // reader).
-//   BM_EarlyAnswers          the framed line: "*340#" and its answer
+//   BM_EarlyAnswers          the framed line: "*340#" and its answer, the question
+//                            written whole, in two writes or a byte a write
 //   BM_InfraredEarlyAnswers  the handheld's side: a login with 1234, then system-block
-//                            writes (84 bytes on the wire, a 6-byte acknowledgement)
+//                            writes (84 bytes on the wire, a 6-byte acknowledgement),
+//                            whole or in two writes
 //   BM_StalledReader         the framed line with a reader that stalls: 30 bulk-block
 //                            requests written and nothing read until every answer was
 //                            due (the pseudo-terminal full); then 4 KB read, one more
@@ -189,8 +191,30 @@ private:
     std::unique_ptr<Wakers> m_wakers;
 };
 
+// How a client writes a question: whole, in `pieces` writes, or a byte a write (0),
+// `gap` us apart.
+struct Writing {
+    int pieces = 1;
+    qint64 gap = 0;
+};
+
+Writing WritingOf(const benchmark::State &state)
+{
+    return Writing{int(state.range(1)), state.range(2)};
+}
+
+void PauseFor(qint64 micros)
+{
+    const timespec nap{time_t(micros / 1'000'000), long(micros % 1'000'000) * 1000};
+    ::nanosleep(&nap, nullptr);
+}
+
 // Round trips of one question and its answer, each from the start of the write (and
-// from its end) to the read that completed the answer.
+// from its end) to the read that completed the answer. A question written in pieces
+// is on an ideal line no earlier than each piece's bytes after the start of its write,
+// one after the other; `early` counts answers completed before that line could carry
+// the question and then the answer, `early_from_write_end` those before it could from
+// the end of each write.
 struct RoundTrips {
     int early = 0;
     int maybeEarly = 0;
@@ -198,25 +222,41 @@ struct RoundTrips {
     std::vector<qint64> spans;
 
     // False when the line failed.
-    bool Run(const Substitute &sim, const QByteArray &question, const QByteArray &answer, qint64 wire, int trips)
+    bool Run(const Substitute &sim, const QByteArray &question, const QByteArray &answer, int baud, int trips,
+             Writing writing = {})
     {
+        const qsizetype each = writing.pieces > 0 ? (question.size() + writing.pieces - 1) / writing.pieces : 1;
+        const qint64 answerWire = pabxsim::PacingMicros(answer.size(), baud);
         spans.reserve(size_t(trips));
         for (int t = 0; t < trips; ++t) {
-            const qint64 before = pabxsim::NowMicros();
-            if (!sim.Write(question))
-                return false;
-            const qint64 written = pabxsim::NowMicros();
+            qint64 start = 0;
+            qint64 fromStarts = 0; // when an ideal line had carried the question, by the writes' starts
+            qint64 fromEnds = 0;   // ... and by their ends
+            for (qsizetype at = 0; at < question.size(); at += each) {
+                if (at > 0 && writing.gap > 0)
+                    PauseFor(writing.gap);
+                const QByteArray piece = question.mid(at, each);
+                const qint64 before = pabxsim::NowMicros();
+                if (!sim.Write(piece))
+                    return false;
+                const qint64 written = pabxsim::NowMicros();
+                if (at == 0)
+                    start = before;
+                const qint64 carried = pabxsim::PacingMicros(piece.size(), baud);
+                fromStarts = std::max(fromStarts, before) + carried;
+                fromEnds = std::max(fromEnds, written) + carried;
+            }
             const qint64 last = ReadAnswer(sim.Fd(), answer);
             if (last < 0)
                 return false;
-            spans.push_back(last - written);
-            // From the write's start: early for sure; from its end: early, or the
-            // client lost its processor right after the write.
-            if (last - before < wire) {
+            spans.push_back(last - start);
+            // From the writes' starts: early for sure; from their ends: early, or the
+            // client lost its processor right after a write.
+            if (last < fromStarts + answerWire) {
                 ++early;
-                worst = std::max(worst, wire - (last - before));
+                worst = std::max(worst, fromStarts + answerWire - last);
             }
-            if (last - written < wire)
+            if (last < fromEnds + answerWire)
                 ++maybeEarly;
         }
         return true;
@@ -239,19 +279,29 @@ void BM_EarlyAnswers(benchmark::State &state)
     const QByteArray question = pabxsim::EncodeFrame(1, 2, "*340#");
     const QByteArray answer = pabxsim::EncodeFrame(1, 2, "*NO PASSWORD#");
     const qint64 wire = pabxsim::PacingMicros(question.size() + answer.size(), baud);
+    const Writing writing = WritingOf(state);
     for (auto _ : state) {
         Substitute sim;
         if (!sim.StartFramed(state, baud))
             return;
         RoundTrips trips;
-        if (!trips.Run(sim, question, answer, wire, TripCount(2000))) {
+        if (!trips.Run(sim, question, answer, baud, TripCount(writing.pieces != 1 ? 300 : 2000), writing)) {
             state.SkipWithError("the line failed");
             return;
         }
         trips.Report(state, wire);
     }
 }
-BENCHMARK(BM_EarlyAnswers)->ArgName("baud")->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond);
+// pieces 1: the question whole; 2: in two writes 1 ms apart; 0: a byte a write, one
+// right after the other and 100 us apart.
+BENCHMARK(BM_EarlyAnswers)
+    ->ArgNames({"baud", "pieces", "gap_us"})
+    ->Args({115200, 1, 0})
+    ->Args({115200, 2, 1000})
+    ->Args({115200, 0, 0})
+    ->Args({115200, 0, 100})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_InfraredEarlyAnswers(benchmark::State &state)
 {
@@ -274,7 +324,9 @@ void BM_InfraredEarlyAnswers(benchmark::State &state)
             return;
         }
         RoundTrips trips;
-        if (!trips.Run(sim, question, answer, wire, TripCount(baud < 38400 ? 300 : 2000))) {
+        const Writing writing = WritingOf(state);
+        if (!trips.Run(sim, question, answer, baud, TripCount(baud < 38400 || writing.pieces != 1 ? 300 : 2000),
+                       writing)) {
             state.SkipWithError("the line failed");
             return;
         }
@@ -283,10 +335,12 @@ void BM_InfraredEarlyAnswers(benchmark::State &state)
         state.counters["answer_bytes"] = double(answer.size());
     }
 }
+// pieces 2: the system block in two writes 2 ms apart.
 BENCHMARK(BM_InfraredEarlyAnswers)
-    ->ArgName("baud")
-    ->Arg(9600)
-    ->Arg(115200)
+    ->ArgNames({"baud", "pieces", "gap_us"})
+    ->Args({9600, 1, 0})
+    ->Args({115200, 1, 0})
+    ->Args({115200, 2, 2000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,7 @@ namespace pabxsim {
 
 ExchangeLine::ExchangeLine(int baud) : m_in(baud), m_out(baud) {}
 
-void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt)
+void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt, qsizetype dated)
 {
     if (bytes.isEmpty())
         return;
@@ -17,7 +17,9 @@ void ExchangeLine::Received(const QByteArray &bytes, qint64 writtenAt, qint64 re
         m_questionAt = qMin(writtenAt, readAt);
     // On the line from the server's write: the exchange's own wake-up costs nothing
     // while the line would still be carrying the bytes.
-    m_in.Queue(bytes, qMin(writtenAt, readAt));
+    const qsizetype n = dated < 0 ? bytes.size() : qMin(dated, bytes.size());
+    m_in.Queue(bytes.left(n), qMin(writtenAt, readAt));
+    m_in.Queue(bytes.mid(n), readAt);
 }
 
 QByteArray ExchangeLine::TakeArrived(qint64 now, qint64 *arrivedAt)

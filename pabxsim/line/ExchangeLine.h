@@ -36,10 +36,11 @@ public:
     explicit ExchangeLine(int baud = 0);
     int Baud() const { return m_out.Baud(); }
 
-    // From the server: bytes the exchange read at readAt, written by the server at
-    // writtenAt as far as it can tell (taken no earlier than the last answer's end,
-    // never later than readAt); they arrive as of the write.
-    void Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt);
+    // From the server: bytes the exchange read at readAt. The first `dated` of them (all
+    // when -1) were written by the server at writtenAt as far as it can tell (taken no
+    // earlier than the last answer's end, never later than readAt) and arrive as of the
+    // write; the rest may have been written at any time up to the read and arrive as of it.
+    void Received(const QByteArray &bytes, qint64 writtenAt, qint64 readAt, qsizetype dated = -1);
     // Bytes still on their way in (read, but not yet delivered by the line).
     qsizetype Arriving() const { return m_in.Pending(); }
     // When the next slice of them has arrived (only while bytes are arriving).

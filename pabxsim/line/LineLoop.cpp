@@ -9,6 +9,20 @@
 
 namespace pabxsim {
 
+namespace {
+
+// Whether the other side's bytes alone ended a wait (ppoll's events for the line and
+// for the wake pipe; timedOut: the wake-up, less the wait for a processor after it,
+// came at or after the time-out). Only then did they come while the thread slept: after
+// a time-out, a request of this process or the line taking bytes again, they may have
+// come while it waited for the processor.
+bool WokenByBytesAlone(short lineEvents, short wakeEvents, bool timedOut)
+{
+    return lineEvents == POLLIN && wakeEvents == 0 && !timedOut;
+}
+
+} // namespace
+
 LineLoop::LineLoop(int baud) : m_baud(baud > 0 ? baud : 0)
 {
     m_wake.open(&m_error);
@@ -72,11 +86,6 @@ bool LineLoop::HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now)
             return true;
     }
     return false;
-}
-
-bool LineLoop::WokenByBytesAlone(short lineEvents, short wakeEvents, bool timedOut)
-{
-    return lineEvents == POLLIN && wakeEvents == 0 && !timedOut;
 }
 
 void LineLoop::SetRecordingLateness(bool on)
@@ -156,9 +165,9 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
     // writes then block as on a serial port.
     constexpr qsizetype kReceiveBuffer = 64;
     ExchangeLine line(m_baud);
-    // Bytes read after a wait for a processor were written that much earlier, though
-    // never before the exchange began to wait for them; only a wait that certainly lay
-    // between the wake-up and the running again counts.
+    // The byte that woke the thread, read after a wait for a processor, was written that
+    // much earlier, though never before the exchange began to wait for it; only a wait
+    // that certainly lay between the wake-up and the running again counts.
     const RunDelay runDelay;
     auto readCounters = [&](RunReading reading, RunCounters *out) {
         return m_counterReader ? m_counterReader(reading, out) : runDelay.Read(out);
@@ -227,8 +236,10 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
         }
         m_bytesIn += n;
         const qint64 readAt = NowMicros();
-        const qint64 writtenAt = delay >= 0 ? qMax(waitFrom, wokeAt - delay) : readAt;
-        line.Received(QByteArray(buf, int(n)), writtenAt, readAt);
+        // Only the byte that woke the thread was certainly there at the wake-up: the
+        // rest may have been written while it waited for a processor, and count from
+        // the read.
+        line.Received(QByteArray(buf, int(n)), delay >= 0 ? qMax(waitFrom, wokeAt - delay) : readAt, readAt, 1);
     }
     return End::Stopped;
 }

@@ -58,14 +58,6 @@ public:
     // the arrival of the question's last byte. True once the exchange hangs up. (Run's
     // own step, on a test's clock in tests.)
     static bool HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now);
-    // Whether the other side's bytes alone ended a wait (ppoll's events for the line
-    // and for the wake pipe; timedOut: the wake-up, less the wait for a processor after
-    // it, came at or after the time-out). Only then did the bytes come while the thread
-    // slept, and may they be dated back by its wait for a processor: after a time-out,
-    // a request of this process or the line taking bytes again, they may have come
-    // while it waited for the processor.
-    static bool WokenByBytesAlone(short lineEvents, short wakeEvents, bool timedOut);
-
     // Bytes taken from the line and put on it since the loop was built.
     qint64 BytesIn() const { return m_bytesIn.load(); }
     qint64 BytesOut() const { return m_bytesOut.load(); }

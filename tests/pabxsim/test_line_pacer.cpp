@@ -10,7 +10,6 @@
 
 #include <QList>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 using pabxsim::ExchangeLine;
 using pabxsim::LinePacer;
@@ -376,30 +375,6 @@ TEST(RunDelay, OnlyAWaitBetweenTheWakeUpAndTheRunningCounts)
         EXPECT_GE(mine.switchesIn, 1) << "this thread runs";
         EXPECT_GE(mine.waitedMicros, 0);
     }
-}
-
-// Bytes read after a wake-up are dated back by the wait for a processor after it only
-// when they woke the thread: any other wake-up may have come before them.
-TEST(LineLoop, OnlyAWakeUpByTheOtherSidesBytesDatesThemBack)
-{
-    using pabxsim::LineLoop;
-    struct Case {
-        const char *what;
-        short line;
-        short wakePipe;
-        bool timedOut;
-        bool datesBack;
-    };
-    const Case cases[] = {
-        {"the bytes woke it", POLLIN, 0, false, true},
-        {"the line took bytes again, and bytes were there too", POLLIN | POLLOUT, 0, false, false},
-        {"the line took bytes again", POLLOUT, 0, false, false},
-        {"a request of its own process", POLLIN, POLLIN, false, false},
-        {"the time-out", POLLIN, 0, true, false},
-        {"the other side hung up", POLLIN | POLLHUP, 0, false, false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(LineLoop::WokenByBytesAlone(c.line, c.wakePipe, c.timedOut), c.datesBack) << c.what;
 }
 
 TEST(WakeMargin, CoversLateWakeUpsAtOnceAndLetsGoSlowly)

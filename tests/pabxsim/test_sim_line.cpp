@@ -171,6 +171,67 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
     sim->Stop();
 }
 
+// The first byte of a question wakes the substitute, which then waits for a processor
+// while the rest is written: only that first byte may be dated back to the wake-up.
+// Each byte of the answer after the first byte's echo is seen no earlier than the line
+// could carry the rest of the question from its write and the answer up to that byte.
+TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirWrite)
+{
+    struct Case {
+        const char *what;
+        int restWrites; // the rest of the question in this many writes
+    };
+    const Case cases[] = {{"the rest in one write", 1}, {"the rest byte by byte", 5}};
+    // The runner's counters as the kernel would give them: every wait sleeps once and
+    // wakes once; when armed, the wake-up is followed by a wait for a processor that
+    // lasts until the test has written the rest of the question.
+    enum { Off, Armed, Waiting, Written };
+    std::atomic<int> phase{Off};
+    RunCounters c; // on the runner's thread only
+    Start([&](SimRunner::RunReading reading, RunCounters *out) {
+        if (reading == SimRunner::RunReading::AfterWake) {
+            ++c.switchesIn;
+            ++c.sleeps;
+            int armed = Armed;
+            if (phase.compare_exchange_strong(armed, Waiting)) {
+                const qint64 from = NowMicros();
+                while (phase != Written)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                c.waitedMicros += NowMicros() - from;
+            }
+        }
+        *out = c;
+        return true;
+    });
+    const QByteArray question("\rATI0\r");
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        phase = Armed;
+        ASSERT_TRUE(port.write(question.left(1)));
+        ASSERT_TRUE(testsupport::waitFor([&] { return phase == Waiting; }));
+        // The substitute waits for its processor well past the first byte's line time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const qint64 rest = NowMicros();
+        const QByteArray tail = question.mid(1);
+        const qsizetype each = tail.size() / k.restWrites;
+        for (qsizetype at = 0; at < tail.size(); at += each)
+            ASSERT_TRUE(port.write(tail.mid(at, each)));
+        phase = Written;
+        QByteArray got;
+        for (int i = 0; i < 200 && got.size() < kIdentityAnswer.size(); ++i) {
+            const QByteArray part = port.read(4096, 50);
+            const qint64 seen = NowMicros();
+            got += part;
+            // The echo of the first byte may have gone before the rest was written.
+            if (!part.isEmpty()) {
+                EXPECT_GE(seen - rest, PacingMicros(got.size() - 1, 9600)) << "byte " << got.size() << " came early";
+            }
+        }
+        EXPECT_EQ(got, kIdentityAnswer);
+    }
+    sim->Stop();
+}
+
 TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
 {
     Start();

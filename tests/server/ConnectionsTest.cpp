@@ -10,6 +10,7 @@
 #include "tests/server/Fakes.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -94,6 +95,19 @@ protected:
         if (!testsupport::waitFor([&] { return core.ClientCount() >= count; }))
             return nullptr;
         return dynamic_cast<CTcpClientSocket *>(core.Clients()[size_t(count - 1)].get());
+    }
+    // The server's side of every connection there is now. One destroyed had its last
+    // event: nothing can read or write it any more.
+    std::vector<QPointer<CTcpClientSocket>> Connections() const
+    {
+        std::vector<QPointer<CTcpClientSocket>> all;
+        for (const auto &c : core.Clients())
+            all.emplace_back(dynamic_cast<CTcpClientSocket *>(c.get()));
+        return all;
+    }
+    static bool AllGone(const std::vector<QPointer<CTcpClientSocket>> &connections)
+    {
+        return std::all_of(connections.begin(), connections.end(), [](const auto &c) { return c.isNull(); });
     }
     bool WaitForMode(CClientSocket *c, int mode)
     {
@@ -570,6 +584,7 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
         peers.back()->Send(Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + i) + "#"));
     }
     ASSERT_TRUE(Connection(20));
+    const auto left = Connections();
     // Half leave while their answers and lists are on their way, half after reading them.
     for (int i = 0; i < 20; ++i) {
         peers[size_t(i)]->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
@@ -579,7 +594,8 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
             ASSERT_TRUE(testsupport::waitFor([&] { return peers[size_t(i)]->Count(MSG_SERVER_COMMAND) > 0; }));
         peers[size_t(i)]->socket.disconnectFromHost();
     }
-    ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() == 0; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return AllGone(left); }));
+    EXPECT_EQ(core.ClientCount(), 0);
 
     std::vector<std::unique_ptr<StuckPeer>> stuck;
     for (int i = 0; i < 10; ++i)
@@ -590,6 +606,7 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
         return std::all_of(core.Clients().begin(), core.Clients().end(),
                            [](const auto &c) { return c->m_identity == "ADMIN" || c->m_name.isEmpty(); });
     }));
+    const auto closed = Connections();
     server = dynamic_cast<CTcpClientSocket *>(core.Clients().front().get());
     for (int n = 0; n < 12000 && !server->Overrun(); ++n)
         CallRecord(n);
@@ -598,9 +615,8 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
     for (auto &p : stuck)
         EXPECT_TRUE(testsupport::waitFor([&] { return p->Closed(); }));
     EXPECT_TRUE(testsupport::waitFor([&] { return silent.Closed(); }));
-    testsupport::waitFor([] { return false; }, 200);
+    EXPECT_TRUE(testsupport::waitFor([&] { return AllGone(closed); }));
     core.CloseClients();
-    testsupport::waitFor([] { return false; }, 200);
     EXPECT_TRUE(warnings.Lines().filter("not open").isEmpty()) << warnings.Lines().join('\n').toStdString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/core/ProcessWide.h"
 
 #include <map>
 #include <memory>
@@ -11,6 +12,8 @@ namespace model {
 CLocale &Locale()
 {
     static std::unique_ptr<CLocale> locale;
+    // It holds its table open: anew with the data folder it lives in.
+    [[maybe_unused]] static const bool reset = platform::RegisterReset("model::Locale", [] { locale.reset(); });
     const QString language = theCfgIniFile().GetLanguage();
     if (!locale)
         locale = std::make_unique<CLocale>(language, QString::fromLatin1(kLocaleFile));

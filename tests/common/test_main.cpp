@@ -1,22 +1,33 @@
 // Each test process gets its own XDG folders, so tests run in parallel and never
 // touch the user's files, and a QApplication on the offscreen platform.
 // Every case starts from the same process-wide state whatever ran before it: the
-// program's one-per-process objects are reset before it, Qt's default locale and the
-// current folder are put back, and a hook it set and did not put back fails it (every
-// hook is put back whole for the next case).
+// program's one-per-process objects are reset before it, Qt's default locale, the
+// current folder, the umask, SIGPIPE's handling, the override cursor and the
+// application's font are put back, windows it left shown are hidden, calls it queued
+// without a context are dropped, files it left open in its folders are closed, and a
+// hook it set and did not put back fails it (every hook is put back whole for the next
+// case).
 #include "platform/core/ProcessWide.h"
 #include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 int respond(const platform::MessageBoxRequest &r);
@@ -44,12 +55,36 @@ public:
         QDir().mkpath(root);
         UsePrivateXdgFolders(root);
         platform::ResetProcessWideObjects();
+        // After the reset: what the program's objects kept open is closed by now.
+        closeFilesLeftOpen(root);
         clearMessageBoxes();
+        ::umask(m_umask);
+        ::sigaction(SIGPIPE, &m_sigpipe, nullptr);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        if (QApplication::font() != m_font)
+            QApplication::setFont(m_font);
+        m_shown.clear();
+        for (QWidget *w : shownWindows())
+            m_shown.append(w);
+        m_filesAtStart = openFiles();
         note();
     }
     void OnTestEnd(const ::testing::TestInfo &test) override
     {
-        check(std::string(test.test_suite_name()) + '.' + test.name());
+        m_case = std::string(test.test_suite_name()) + '.' + test.name();
+        // Its windows would be found by the next case's, and its calls would run inside it.
+        for (QWidget *w : shownWindows())
+            if (!m_shown.contains(w))
+                w->hide();
+        QCoreApplication::removePostedEvents(QThread::currentThread(), QEvent::MetaCall);
+        m_filesLeft.clear();
+        for (const auto &[fd, file] : openFiles()) {
+            auto before = m_filesAtStart.find(fd);
+            if (before == m_filesAtStart.end() || !(before->second == file))
+                m_filesLeft.emplace(fd, file);
+        }
+        check(m_case);
     }
 
 private:
@@ -95,6 +130,73 @@ private:
                 QTest::mouseRelease(&window, b);
     }
 
+    static QList<QWidget *> shownWindows()
+    {
+        QList<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown.append(w);
+        return shown;
+    }
+
+    // An open descriptor: what it names, and the file itself (a path names another
+    // file once the folders are made anew).
+    struct OpenFile {
+        QString target;
+        dev_t device = 0;
+        ino_t inode = 0;
+        nlink_t links = 0;
+        bool operator==(const OpenFile &o) const { return device == o.device && inode == o.inode; }
+    };
+
+    // This process's open descriptors.
+    static std::map<int, OpenFile> openFiles()
+    {
+        std::map<int, OpenFile> files;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &name : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            const int fd = name.toInt();
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                files.emplace(fd,
+                              OpenFile{QFile::symLinkTarget(fds.filePath(name)), st.st_dev, st.st_ino, st.st_nlink});
+        }
+        return files;
+    }
+
+    // A file or folder in the test's own folders that the last case opened and that is
+    // still open after the program's objects were reset, though the folders were made
+    // anew: nothing can use it but its leaker, and the removed file never goes.
+    void closeFilesLeftOpen(const QString &root)
+    {
+        const std::map<int, OpenFile> now = openFiles();
+        for (const auto &[fd, file] : m_filesLeft) {
+            auto still = now.find(fd);
+            // The same file, removed with the folders since.
+            if (still == now.end() || !(still->second == file) || still->second.links > 0
+                || !file.target.startsWith(root + '/'))
+                continue;
+            std::fprintf(stderr, "%s left file descriptor %d open on %s: closed\n", m_case.c_str(), fd,
+                         qPrintable(file.target));
+            ::close(fd);
+        }
+        m_filesLeft.clear();
+    }
+
+    static mode_t currentUmask()
+    {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mask;
+    }
+
+    static struct sigaction currentSigpipe()
+    {
+        struct sigaction now {};
+        ::sigaction(SIGPIPE, nullptr, &now);
+        return now;
+    }
+
     void restoreEnvironment()
     {
         const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
@@ -111,6 +213,13 @@ private:
     const QLocale m_locale;
     const QString m_folder = QDir::currentPath();
     const QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    const mode_t m_umask = currentUmask();
+    const struct sigaction m_sigpipe = currentSigpipe();
+    const QFont m_font = QApplication::font();
+    QList<QPointer<QWidget>> m_shown; // the windows shown when the case began
+    std::map<int, OpenFile> m_filesAtStart;
+    std::map<int, OpenFile> m_filesLeft; // opened by the last case and open at its end
+    std::string m_case;                  // the last case
 };
 } // namespace
 } // namespace testsupport
@@ -126,6 +235,10 @@ int main(int argc, char **argv)
         qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_TEST_BIN_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt ignores SIGPIPE for good the first time a process writes to a child of its own
+    // (and gives its children the default back): every case starts so, whatever ran
+    // before it.
+    ::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     platform::SetMessageBoxHandler(testsupport::respond);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,21 +1,37 @@
-// Every case starts from the state the process started in, whatever the case before it
-// left. Each case of a pair first looks at the state, then changes it and leaves it so:
-// run whole or shuffled, the one that runs second finds the first one's changes gone.
+// Every case starts from the state the process started in (SIGPIPE ignored, as Qt
+// leaves it), whatever the case before it left. Each case of a pair first looks at the
+// state, then changes it and leaves it so: run whole or shuffled, the one that runs
+// second finds the first one's changes gone.
 #include "platform/core/ProcessWide.h"
 #include "tests/common/CaseName.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Before any case ran (and before main).
 const QString kStartFolder = QDir::currentPath();
+const mode_t kStartUmask = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}();
 
 struct Leaves {
     const char *what;
@@ -84,5 +100,104 @@ TEST_P(HookState, FindsTheHookHoldingWhatTheSuiteSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pair, HookState, ::testing::Values(1, 2));
+
+std::string CurrentCase()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + '.' + info->name() : std::string();
+}
+
+bool FileOpenIn(const QString &folder)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    const QStringList names = fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+        return QFile::symLinkTarget(fds.filePath(name)).startsWith(folder + '/');
+    });
+}
+
+// What a case (or the code it drives) can leave behind: the next one finds none of it.
+struct Leftover {
+    const char *what;
+    std::function<bool()> clean;
+    std::function<void()> leave;
+};
+
+QStringList &callsRunElsewhere()
+{
+    static QStringList calls;
+    return calls;
+}
+
+std::unique_ptr<QWidget> &windowLeft()
+{
+    static std::unique_ptr<QWidget> window;
+    return window;
+}
+
+constexpr int kMarkedPointSize = 29;
+
+const Leftover kLeftovers[] = {
+    {"a window shown",
+     [] {
+         const QWidgetList all = QApplication::topLevelWidgets();
+         return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->isVisible(); });
+     },
+     [] {
+         windowLeft() = std::make_unique<QWidget>();
+         windowLeft()->show();
+     }},
+    {"a call queued without a context",
+     [] {
+         QCoreApplication::processEvents();
+         return callsRunElsewhere().isEmpty();
+     },
+     [] {
+         QTimer::singleShot(0, [queuedIn = CurrentCase()] {
+             if (CurrentCase() != queuedIn)
+                 callsRunElsewhere() << QString::fromStdString(queuedIn);
+         });
+     }},
+    {"SIGPIPE handled otherwise than ignored",
+     [] {
+         struct sigaction now {};
+         ::sigaction(SIGPIPE, nullptr, &now);
+         return now.sa_handler == SIG_IGN;
+     },
+     [] { ::signal(SIGPIPE, SIG_DFL); }},
+    {"a umask",
+     [] {
+         const mode_t mask = ::umask(022);
+         ::umask(mask);
+         return mask == kStartUmask;
+     },
+     [] { ::umask(kStartUmask == 077 ? 022 : 077); }},
+    {"a file open in the case's folders", [] { return !FileOpenIn(testsupport::tempRoot()); },
+     [] {
+         ::open(QFile::encodeName(testsupport::tempRoot() + "/left-open").constData(), O_CREAT | O_WRONLY | O_CLOEXEC,
+                0600);
+     }},
+    {"an override cursor", [] { return !QGuiApplication::overrideCursor(); },
+     [] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }},
+    {"the application's font", [] { return QApplication::font().pointSize() != kMarkedPointSize; },
+     [] {
+         QFont marked = QApplication::font();
+         marked.setPointSize(kMarkedPointSize);
+         QApplication::setFont(marked);
+     }},
+};
+
+class LeftoverState : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(LeftoverState, FindsNothingTheCaseBeforeLeft)
+{
+    for (const Leftover &l : kLeftovers)
+        EXPECT_TRUE(l.clean()) << "a case before left " << l.what;
+    for (const Leftover &l : kLeftovers)
+        l.leave();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, LeftoverState, ::testing::Values(1, 2));
 
 } // namespace

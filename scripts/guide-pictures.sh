@@ -12,7 +12,7 @@ build=${1:-build-test}
 pictures=(
   guide-connection-mode:connection-mode
   guide-login:login
-  program-data-receive:receive
+  guide-receive:receive
   guide-extensions:extensions
   program-data-send:send
   guide-print:print

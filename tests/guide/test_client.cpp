@@ -258,6 +258,12 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
         ASSERT_NE(data, nullptr);
         for (const guide::Text &row : kReceiveTexts)
             EXPECT_TRUE(walk.Matches(row, d));
+        // As the menu opens it: the user ticks the groups.
+        for (const auto &box : CProgramDataDlg::kSectionBoxes)
+            EXPECT_FALSE(data->Item<QCheckBox>(box.id)->isChecked()) << "box " << box.id << " ticked at the start";
+        EXPECT_FALSE(d.GetDlgItem(platform::IDOK)->isEnabled()) << "\"Leggi\" with nothing to read";
+        EXPECT_FALSE(data->IsExpanded()) << "the answers are shown before \"Dettagli >>\"";
+        snapshot(d, "guide-receive");
         Transfer(*data, {CProgramDataDlg::IDC_PARAMETERS});
         d.SendCommand(platform::IDCANCEL);
     });

@@ -114,13 +114,19 @@ protected:
         const QByteArray command("\rATI0\r");
         const qint64 asked = NowMicros();
         EXPECT_TRUE(port.write(command));
+        return ReadIdentityNeverEarly(asked, 0);
+    }
+    // Reads the echo and the answer: byte n is seen no earlier than the line could
+    // carry n - gone bytes from `from` (gone: bytes already on their way before it).
+    QByteArray ReadIdentityNeverEarly(qint64 from, int gone)
+    {
         QByteArray got;
         for (int i = 0; i < 200 && got.size() < kIdentityAnswer.size(); ++i) {
             const QByteArray part = port.read(4096, 50);
             const qint64 seen = NowMicros();
             got += part;
             if (!part.isEmpty()) {
-                EXPECT_GE(seen - asked, PacingMicros(got.size(), 9600)) << "byte " << got.size() << " came early";
+                EXPECT_GE(seen - from, PacingMicros(got.size() - gone, 9600)) << "byte " << got.size() << " came early";
             }
         }
         return got;
@@ -217,17 +223,8 @@ TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirW
         for (qsizetype at = 0; at < tail.size(); at += each)
             ASSERT_TRUE(port.write(tail.mid(at, each)));
         phase = Written;
-        QByteArray got;
-        for (int i = 0; i < 200 && got.size() < kIdentityAnswer.size(); ++i) {
-            const QByteArray part = port.read(4096, 50);
-            const qint64 seen = NowMicros();
-            got += part;
-            // The echo of the first byte may have gone before the rest was written.
-            if (!part.isEmpty()) {
-                EXPECT_GE(seen - rest, PacingMicros(got.size() - 1, 9600)) << "byte " << got.size() << " came early";
-            }
-        }
-        EXPECT_EQ(got, kIdentityAnswer);
+        // The echo of the first byte may have gone before the rest was written.
+        EXPECT_EQ(ReadIdentityNeverEarly(rest, 1), kIdentityAnswer);
     }
     sim->Stop();
 }

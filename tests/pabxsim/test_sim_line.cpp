@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -106,6 +107,24 @@ protected:
         ASSERT_TRUE(sim->Start());
         ASSERT_TRUE(port.open(sim->SlavePath(), 9600));
     }
+    // Starts with the runner's counters as the kernel would give them: every wait sleeps
+    // once and wakes once. `also` changes them further at a reading, on the runner's
+    // thread: after the reading before a sleep, before the reading after a wake-up.
+    void StartCounting(std::function<void(SimRunner::RunReading, RunCounters &)> also)
+    {
+        Start([this, also](SimRunner::RunReading reading, RunCounters *out) {
+            if (reading == SimRunner::RunReading::AfterWake) {
+                ++counters.switchesIn;
+                ++counters.sleeps;
+                also(reading, counters);
+                *out = counters;
+            } else {
+                *out = counters;
+                also(reading, counters);
+            }
+            return true;
+        });
+    }
     // Asks for the identity and reads the echo and the answer: each byte is seen no
     // earlier than the line could have carried it (the answer's burst begins after the
     // question was written, so byte n is due n bit times later). Returns what came.
@@ -132,6 +151,7 @@ protected:
         return got;
     }
     const QByteArray kIdentityAnswer = QByteArray("\rATI0\r") + "Ketra 4850 V02.31\r";
+    RunCounters counters; // StartCounting's, on the runner's thread only (outlives it)
     std::unique_ptr<SimRunner> sim;
     platform::SerialPort port;
 };
@@ -147,21 +167,12 @@ TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
 
 TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
 {
-    // The runner's counters as the kernel would give them: every wait sleeps once and
-    // wakes once; when armed, the thread loses its processor for a while right after
-    // the reading before its sleep, and the question is written only after that.
+    // When armed, the thread loses its processor for a while right after the reading
+    // before its sleep, and the question is written only after that.
     enum { Off, Armed, Preempted };
     std::atomic<int> phase{Off};
-    RunCounters c; // on the runner's thread only
-    Start([&](SimRunner::RunReading reading, RunCounters *out) {
-        if (reading == SimRunner::RunReading::AfterWake) {
-            ++c.switchesIn;
-            ++c.sleeps;
-            *out = c;
-            return true;
-        }
-        *out = c;
-        if (phase == Armed) {
+    StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
+        if (reading == SimRunner::RunReading::BeforeSleep && phase == Armed) {
             const qint64 from = NowMicros();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             c.waitedMicros += NowMicros() - from;
@@ -169,7 +180,6 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
             ++c.switchesIn;
             phase = Preempted;
         }
-        return true;
     });
     phase = Armed;
     ASSERT_TRUE(testsupport::waitFor([&] { return phase == Preempted; }));
@@ -188,26 +198,18 @@ TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirW
         int restWrites; // the rest of the question in this many writes
     };
     const Case cases[] = {{"the rest in one write", 1}, {"the rest byte by byte", 5}};
-    // The runner's counters as the kernel would give them: every wait sleeps once and
-    // wakes once; when armed, the wake-up is followed by a wait for a processor that
-    // lasts until the test has written the rest of the question.
+    // When armed, the wake-up is followed by a wait for a processor that lasts until
+    // the test has written the rest of the question.
     enum { Off, Armed, Waiting, Written };
     std::atomic<int> phase{Off};
-    RunCounters c; // on the runner's thread only
-    Start([&](SimRunner::RunReading reading, RunCounters *out) {
-        if (reading == SimRunner::RunReading::AfterWake) {
-            ++c.switchesIn;
-            ++c.sleeps;
-            int armed = Armed;
-            if (phase.compare_exchange_strong(armed, Waiting)) {
-                const qint64 from = NowMicros();
-                while (phase != Written)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                c.waitedMicros += NowMicros() - from;
-            }
+    StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
+        int armed = Armed;
+        if (reading == SimRunner::RunReading::AfterWake && phase.compare_exchange_strong(armed, Waiting)) {
+            const qint64 from = NowMicros();
+            while (phase != Written)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            c.waitedMicros += NowMicros() - from;
         }
-        *out = c;
-        return true;
     });
     const QByteArray question("\rATI0\r");
     for (const Case &k : cases) {

@@ -10,8 +10,9 @@
 
 namespace guide {
 
-// Does every step of the demonstration script up to atMs after its start.
-inline void PlayDemo(pabxsim::SimRunner &sim, qint64 atMs)
+// Does every step of the demonstration script after afterMs (none: from its start) up
+// to atMs after its start.
+inline void PlayDemo(pabxsim::SimRunner &sim, qint64 atMs, qint64 afterMs = -1)
 {
     QFile file(QStringLiteral(VELDMARK_SOURCE_DIR "/pabxsim/demo.script"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -19,7 +20,7 @@ inline void PlayDemo(pabxsim::SimRunner &sim, qint64 atMs)
     QString error;
     ASSERT_TRUE(pabxsim::ParseScript(QString::fromUtf8(file.readAll()), &steps, &error)) << error.toStdString();
     for (const pabxsim::ScriptStep &step : steps) {
-        if (step.atMs <= atMs)
+        if (step.atMs > afterMs && step.atMs <= atMs)
             pabxsim::ApplyStep(sim, step);
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/guide/GuideWalk.h"
 #include "tests/monitor/windows/WindowsSetUp.h"
 
+#include "monitor/CallsPanel.h"
 #include "monitor/LampMonitor.h"
 #include "monitor/windows/ConnectModeDlg.h"
 #include "monitor/windows/LampFieldBar.h"
@@ -43,6 +44,19 @@ const guide::Text kSettingsTexts[] = {
 // The picture's moment: 81 talking with 42, which offers the call to 44; 45 out on
 // 82; 83 with 41 all along.
 constexpr qint64 kDemoMoment = 20000;
+// The lamps the demonstration's steps change up to then, as the monitor shows them
+// once those of each moment have come.
+struct DemoLamps {
+    qint64 atMs;
+    QList<QPair<int, int>> states; // device, lamp state
+};
+const DemoLamps kDemoLamps[] = {
+    {1000, {{0x51, LAMP_RED}, {0xB2, LAMP_BLINKING}, {0xB3, LAMP_BLINKING}, {0xB4, LAMP_BLINKING}}},
+    {6000, {{0x51, LAMP_RED_TIMED}, {0xB2, LAMP_RED_TIMED}, {0xB3, LAMP_IDLE}, {0xB4, LAMP_IDLE}}},
+    {12000, {{0xB5, LAMP_RED}}},
+    {15000, {{0xB5, LAMP_RED_TIMED}, {0x52, LAMP_RED_TIMED}}},
+    {kDemoMoment, {{0xB4, LAMP_GREEN}}},
+};
 
 class GuideMonitorWalk : public e2e::ServerE2E
 {
@@ -89,7 +103,8 @@ protected:
 TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
 {
     ASSERT_NO_FATAL_FAILURE(StartAll());
-    ASSERT_NO_FATAL_FAILURE(guide::PlayDemo(*sim, kDemoMoment));
+    // The monitor starts with the demonstration.
+    ASSERT_NO_FATAL_FAILURE(guide::PlayDemo(*sim, 0));
     // What the run command writes into the monitor's profile.
     platform::Profile("Veldmark2Lamp").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     platform::Profile("Veldmark2Lamp").WriteProfileString("CONFIGURATION", "SERVERNAME", "127.0.0.1");
@@ -145,6 +160,20 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
     });
     EXPECT_TRUE(frame->CallsBar()->isVisible());
 
+    // The demonstration's seconds up to its twentieth: each second's steps, and once
+    // the monitor has what they changed, its clock's tick (which draws the tiles).
+    for (qint64 at = 1000; at <= kDemoMoment; at += 1000) {
+        ASSERT_NO_FATAL_FAILURE(guide::PlayDemo(*sim, at, at - 1000));
+        for (const DemoLamps &lamps : kDemoLamps) {
+            if (lamps.atMs != at)
+                continue;
+            for (const auto &[code, state] : lamps.states)
+                ASSERT_TRUE(waitFor([&] { return Device(code)->GetLampState() == state; }, 20000))
+                    << "device " << std::hex << code << std::dec << " at " << at
+                    << " ms: " << Device(code)->GetLampState();
+        }
+        frame->View()->Timers().Fire(CCallsPanel::TimerTick);
+    }
     // The demonstration's twentieth second on the lamps and in the panel.
     ASSERT_TRUE(waitFor(
         [&] {
@@ -154,7 +183,20 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
         },
         20000));
     ASSERT_TRUE(waitFor([&] { return frame->CallsBar()->List()->topLevelItemCount() > 0; }, 20000));
-    frame->View()->Timers().Fire(CCallsPanel::TimerTick);
+    // The calls' times on the tiles ("Visualizza durata della chiamata"), both ends of a
+    // call alike, in the monitor's seconds since the call began: 83 with 41 all along,
+    // 81 with 42 from the sixth second, 45 on 82 from the fifteenth, 44 offered the
+    // call in the twentieth.
+    EXPECT_EQ(monitor->settings.callerDisplayDetail, 1);
+    const QList<QPair<int, QString>> times = {{0x53, "00:00:20"}, {0xB1, "00:00:20"}, {0x51, "00:00:15"},
+                                              {0xB2, "00:00:15"}, {0x52, "00:00:06"}, {0xB5, "00:00:06"},
+                                              {0xB4, "00:00:01"}};
+    for (const auto &[code, time] : times)
+        EXPECT_EQ(Device(code)->GetElapsed().toString(QStringLiteral("hh:mm:ss")), time)
+            << "device " << std::hex << code;
+    // 42's tile shows the call it offers to 44, as the end of a status dump draws it.
+    ASSERT_TRUE(waitFor([&] { return Device(0xB2)->GetWaiting(0) == 0xB4; }, 20000));
+    frame->View()->Panel().RedrawCalls();
     frame->LampBar()->Wnd()->Timers().Fire(CLampField::kBlinkTimer);
     snapshot(*frame, "guide-monitor");
 

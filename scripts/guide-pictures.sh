@@ -17,7 +17,7 @@ pictures=(
   program-data-send:send
   guide-print:print
   guide-tariffs-district-prefix:tariffs-district-prefix
-  tariff-page-bands:tariffs-bands
+  guide-tariffs-bands:tariffs-bands
   guide-call-log:call-log
   guide-monitor:monitor
   CVeldmark2LCRDlg:lcr
@@ -27,11 +27,11 @@ pictures=(
   CServerDlg:server
 )
 cases='GuideClientWalk\.|GuideMonitorWalk\.|GuideHandheldWalk\.'
-cases+='|ProgramData\.TheDetailsFoldAwayAndTheDialogKeepsItsPlace|TariffPageBands\.BandsAreCheckedAndPlacedInOrder'
+cases+='|ProgramData\.TheDetailsFoldAwayAndTheDialogKeepsItsPlace'
 cases+='|LcrWindow\.MainWindowShowsItsPagesMenuAndToolBar|ProviderPage\.BandsAreRoundedSortedAndShownPerDayAndCategory'
 cases+='|ServerWindow\.StartsHiddenInTheTrayWithItsTexts'
-targets=(guide_client_tests guide_monitor_tests guide_handheld_tests client_shell_connection_tests client_tariffs_tests
-  lcr_windows_tests server_windows_tests)
+targets=(guide_client_tests guide_monitor_tests guide_handheld_tests client_shell_connection_tests lcr_windows_tests
+  server_windows_tests)
 
 if [ -f "$build/CMakeCache.txt" ]; then
   build_args=()

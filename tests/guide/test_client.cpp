@@ -22,6 +22,7 @@
 #include "client/shell/TariffParts.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/tariffs/MainFrameTariffs.h"
+#include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffSheet.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -393,6 +394,48 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
     EXPECT_EQ(rows.first().date, "14/12/2026");
     for (const calllog::CallRow &r : rows)
         EXPECT_EQ(r.cost, "--------") << "no tariffs on the demonstration's exchange: " << r.number.toStdString();
+
+    // With the district prefix set and sent, "Calcolo Tariffe" takes it; providers,
+    // tables and bands are the user's to make.
+    testsupport::clearMessageBoxes();
+    {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
+            auto *sheet = dynamic_cast<platform::PropertySheet *>(&d);
+            ASSERT_NE(sheet, nullptr);
+            for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                if (sheet->TabBar()->tabText(i) == QLatin1String("Abilitazioni")) {
+                    ASSERT_TRUE(sheet->SetActivePage(i));
+                }
+            }
+            sheet->GetActivePage()->Item<QLineEdit>(CPageAbilitazioniGenerali::IDC_OWN_PREFIX)->setText("0522");
+            d.SendCommand(platform::IDOK);
+        });
+        bar->ClickItem(1001);
+    }
+    Run(ID_SEND_PROGRAM_DATA, [&](platform::Dialog &d) {
+        auto *data = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(data, nullptr);
+        Transfer(*data, {CProgramDataDlg::IDC_PARAMETERS});
+        d.SendCommand(platform::IDCANCEL);
+    });
+    {
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
+            auto *sheet = dynamic_cast<platform::PropertySheet *>(&d);
+            ASSERT_NE(sheet, nullptr);
+            d.resize(1160, 760);
+            ASSERT_TRUE(sheet->SetActivePage(1));
+            settle();
+            auto *page = dynamic_cast<CPageFasceProvider *>(sheet->GetActivePage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetDlgItemText(CPageFasceProvider::IDC_DISTRICT), "Prefisso Locale: 0522");
+            EXPECT_EQ(page->Providers().size(), 0u) << "no provider, so no table and no band";
+            snapshot(*page, "guide-tariffs-bands");
+            d.SendCommand(platform::IDCANCEL);
+        });
+        bar->ClickItem(1007);
+    }
+    EXPECT_TRUE(testsupport::messageBoxTexts().filter("prefisso del proprio distretto").isEmpty())
+        << testsupport::messageBoxTexts().join('\n').toStdString();
 
     // Step 8, Veldmark2Net's part: the lamp fields' caller display, kept by the server
     // and passed on to the monitors that run.

@@ -13,6 +13,11 @@ CServerApp::CServerApp()
 {
     m_adapter.SetSink(&m_core);
     m_adapter.SetHost(&m_host);
+    // Tests write sooner, so that they need not wait for the real delay.
+    bool given = false;
+    const int delay = qEnvironmentVariableIntValue("VELDMARK_SAVE_DELAY_MS", &given);
+    if (given && delay >= 0)
+        m_core.SetSaveDelay(delay);
 }
 
 CServerApp::~CServerApp()
@@ -24,9 +29,9 @@ CServerApp::~CServerApp()
         m_core.CloseClients();
 }
 
-void CServerApp::Start()
+bool CServerApp::Start()
 {
-    m_core.Initialize();
+    return m_core.Initialize();
 }
 
 bool CServerApp::Quit()

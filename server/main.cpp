@@ -168,6 +168,8 @@ int main(int argc, char **argv)
     const platform::SignalPipe closing(kClosingSignals, [&](int) {
         if (toClose)
             toClose->QuitOnSignal();
+        else
+            QCoreApplication::exit(0); // the box of a start refused
     });
     if (!closing.isActive())
         return kExitFailed;
@@ -177,6 +179,14 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     CServerApp server;
+    // A data file that cannot be read: said (on standard error already) before any
+    // client could set what would be lost, and nothing starts.
+    if (!server.ReadItems()) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            platform::MessageBox(server.Core().ReadFailure(), CLocale::Tr(QStringLiteral("Veldmark2")),
+                                 platform::MB_OK | platform::MB_ICONSTOP);
+        return kExitDataUnreadable;
+    }
     toClose = &server;
     CServerDlg window(server);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
@@ -184,7 +194,8 @@ int main(int argc, char **argv)
     // (in the first pass of an event loop, a box of the search's included).
     QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
     window.Create();
-    server.Start();
+    if (!server.Start())
+        return kExitDataUnreadable;
     // A signal during the start (while a box of the search was open) ended it already.
     if (server.QuitRequested())
         return server.ExitCode();

@@ -161,6 +161,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    if (const QString notice = instance.notice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
 
     // A closing signal is read by the event loop (whatever window is open: a box of
     // the start-up search, a dialog, a question), once the server is there to close.

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace server;
@@ -65,6 +67,8 @@ void ignoreHarmlessSignals()
 // When a copy that does not start ends, counted from its start: within a second,
 // whoever looks at its box.
 constexpr qint64 kEndingMs = 850;
+// The latest it ends, the box's display answering or not.
+constexpr qint64 kGiveUpMs = 950;
 
 // How long this process has run, from its start as the system noted it, so that the
 // loading of the libraries counts too; -1 when that cannot be read.
@@ -110,6 +114,14 @@ int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::fu
     }
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
+    // A display that accepts and never answers (a stale forwarded one) would hold the
+    // box's start for ever: the line is said, and this copy ends within its second
+    // whatever the display does.
+    const qint64 ranBefore = std::max(msSinceProcessStart(), started.elapsed());
+    std::thread([code, left = std::max<qint64>(0, kGiveUpMs - ranBefore)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(left));
+        std::_Exit(code);
+    }).detach();
     // Qt's own complaints about a display it cannot use would only follow the line.
     g_endingCode = code;
     const QtMessageHandler before = qInstallMessageHandler(endWithoutDisplay);

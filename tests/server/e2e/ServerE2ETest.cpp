@@ -862,16 +862,26 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
     StartAll();
     OwnXServer x;
     ASSERT_TRUE(x.Start()) << x.Said().toStdString();
+    // A stale forwarded display: the kernel accepts the connection, nobody answers it.
+    QTcpServer silent;
+    int silentDisplay = 0;
+    for (int n = 75; n < 300 && !silentDisplay; ++n) {
+        if (silent.listen(QHostAddress::LocalHost, quint16(6000 + n)))
+            silentDisplay = n;
+    }
+    ASSERT_NE(silentDisplay, 0);
     struct Display {
         const char *name;
         QString platform; // empty: none named
         QString display;  // empty: none
     };
-    const QList<Display> displays = {{"offscreen", "offscreen", {}},
-                                     {"minimal", "minimal", {}},
-                                     {"an X server", "xcb", x.Display()},
-                                     {"no display at all", {}, {}},
-                                     {"an X display nobody serves", {}, ":59999"}};
+    const QList<Display> displays = {
+        {"offscreen", "offscreen", {}},
+        {"minimal", "minimal", {}},
+        {"an X server", "xcb", x.Display()},
+        {"no display at all", {}, {}},
+        {"an X display nobody serves", {}, ":59999"},
+        {"an X display that never answers", {}, QStringLiteral("127.0.0.1:%1").arg(silentDisplay)}};
     auto runSecond = [&](const Display &display, const QStringList &arguments, int code) {
         QProcess second;
         QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
@@ -881,9 +891,13 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
             env.insert("DISPLAY", display.display);
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
-        // Far above its second: the end is waited for, not timed. A start on an X server
-        // took over 20 s once on a machine three times over-committed.
-        EXPECT_TRUE(second.waitForFinished(60000));
+        // Far above its second: the end is waited for, not timed. It ends within its
+        // second from its process's start, however long a display takes.
+        EXPECT_TRUE(second.waitForFinished(15000));
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << said.toStdString();
         EXPECT_EQ(second.exitCode(), code) << said.toStdString();

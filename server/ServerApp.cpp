@@ -18,6 +18,9 @@ CServerApp::CServerApp()
     const int delay = qEnvironmentVariableIntValue("VELDMARK_SAVE_DELAY_MS", &given);
     if (given && delay >= 0)
         m_core.SetSaveDelay(delay);
+    const int askAgain = qEnvironmentVariableIntValue("VELDMARK_LAMP_ASK_AGAIN_MS", &given);
+    if (given && askAgain > 0)
+        m_core.LampEngine().SetAskAgainMs(askAgain);
 }
 
 CServerApp::~CServerApp()

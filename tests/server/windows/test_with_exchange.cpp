@@ -16,17 +16,32 @@ using namespace server;
 
 using namespace platform;
 
-TEST(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)
+// The substitute exchange as the server's only port, and a free TCP port in the profile.
+class ServerWindowOnTheExchange : public ::testing::Test
 {
-    TrayIcon::SetAvailableForTests(1);
+protected:
+    void SetUp() override
+    {
+        TrayIcon::SetAvailableForTests(1);
+        QString error;
+        ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
+        qputenv("VELDMARK_SERIAL_PORTS", sim.SlavePath().toLocal8Bit());
+        port = pabxsim::FreeLoopbackPort();
+        ASSERT_NE(port, 0);
+        Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    }
+    void TearDown() override
+    {
+        sim.Stop();
+        qunsetenv("VELDMARK_SERIAL_PORTS");
+        TrayIcon::SetAvailableForTests(-1);
+    }
     pabxsim::SimRunner sim;
-    QString error;
-    ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
-    qputenv("VELDMARK_SERIAL_PORTS", sim.SlavePath().toLocal8Bit());
-    const quint16 port = pabxsim::FreeLoopbackPort();
-    ASSERT_NE(port, 0);
-    Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    quint16 port = 0;
+};
 
+TEST_F(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)
+{
     {
         CServerApp app;
         CServerDlg window(app);
@@ -51,25 +66,13 @@ TEST(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)
         EXPECT_FALSE(window.Tray().IsShown());
         EXPECT_EQ(app.Core().ListeningPort(), 0);
     }
-    sim.Stop();
-    qunsetenv("VELDMARK_SERIAL_PORTS");
-    TrayIcon::SetAvailableForTests(-1);
 }
 
 // Closing the window with a client connected asks first; the client is served while
 // the question is open, and what it was last answered is what the file holds after
 // "Sì". Once the question is answered, nothing more is answered.
-TEST(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLastAnswered)
+TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLastAnswered)
 {
-    TrayIcon::SetAvailableForTests(1);
-    pabxsim::SimRunner sim;
-    QString error;
-    ASSERT_TRUE(sim.Start(&error)) << error.toStdString();
-    qputenv("VELDMARK_SERIAL_PORTS", sim.SlavePath().toLocal8Bit());
-    const quint16 port = pabxsim::FreeLoopbackPort();
-    ASSERT_NE(port, 0);
-    Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
-
     QTcpSocket client;
     ServerMessageReader reader;
     QList<QByteArray> answers;
@@ -122,7 +125,4 @@ TEST(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLastAn
     CDataServer kept;
     ASSERT_TRUE(kept.Load());
     EXPECT_EQ(kept.Find("PARCL")->Value(), "set-while-open") << "what the client was last answered";
-    sim.Stop();
-    qunsetenv("VELDMARK_SERIAL_PORTS");
-    TrayIcon::SetAvailableForTests(-1);
 }

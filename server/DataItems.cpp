@@ -1,11 +1,15 @@
 #include "server/DataItems.h"
 
 #include "settings/Utility.h"
+#include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "server/ClientSocket.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -296,8 +300,14 @@ QByteArray CDataServer::Dispatch(const QByteArray &text, int replyFlag, CClientS
     if (!item)
         return kUnknownItem;
     item->SetCurrentClient(client);
+    const QByteArray before = item->Value();
     QByteArray answer = replyFlag ? item->OnPabxReply(text) : item->OnRequest(text);
     item->SetCurrentClient(nullptr);
+    // A reset empties other items; any other item changes its own value only (and a
+    // numbered one the note kept for it).
+    const bool reset = c.name == "988" || c.name == "999";
+    if (m_owner && item->IsSaved() && (reset || item->Value() != before))
+        m_owner->OnItemsChanged();
     return answer;
 }
 
@@ -365,35 +375,68 @@ bool CDataServer::Deserialize(const QByteArray &image)
     return true;
 }
 
-bool CDataServer::Load(QString *error)
+namespace {
+// The first name free of "<path>.damaged", "<path>.damaged.2" ...; empty when none is.
+QString FreeCopyName(const QString &path)
 {
-    QFile file(m_path);
-    if (!file.exists()) {
-        // Nothing saved yet: the items start empty.
-        m_loaded = true;
-        return false;
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = path + QStringLiteral(".damaged") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT)
+            return name;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    return {};
+}
+} // namespace
+
+CDataServer::LoadResult CDataServer::Read(QString *error)
+{
+    m_damagedCopy.clear();
+    m_wholeRecords = 0;
     // Far more than any file this server writes: a larger one is not ours.
     constexpr qint64 kLimit = qint64(kItemCount) * kRecordSize * 4;
-    const bool ours = file.size() <= kLimit;
-    const QByteArray image = ours ? file.readAll() : QByteArray();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (ours && Deserialize(image)) {
+    QByteArray image;
+    platform::FileError failure;
+    const platform::FileRead read = platform::readRegularFile(m_path, kLimit, image, &failure);
+    if (read == platform::FileRead::CannotOpen && !failure.reading
+        && (failure.code == ENOENT || failure.code == ENOTDIR)) {
+        // Nothing saved yet (or where no file can be: the save says why): the items start empty.
         m_loaded = true;
-        return true;
+        return LoadMissing;
     }
-    const QString aside = m_path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    m_loaded = QFile::rename(m_path, aside);
-    return false;
+    if (read == platform::FileRead::NotAFile || read == platform::FileRead::CannotOpen) {
+        if (error) {
+            struct stat st {};
+            const bool folder = ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            *error = read == platform::FileRead::CannotOpen ? platform::SystemReason(failure.code)
+                : folder                                    ? platform::SystemReason(EISDIR)
+                                                            : CLocale::Tr(QStringLiteral("non è un file regolare"));
+        }
+        return LoadUnreadable;
+    }
+    if (read == platform::FileRead::Ok && Deserialize(image)) {
+        m_wholeRecords = int(image.size() / kRecordSize);
+        m_loaded = true;
+        return LoadRead;
+    }
+    // Damaged (or far too long): every whole record is taken, the rest dropped.
+    QByteArray whole;
+    const qsizetype usable = qMin<qsizetype>(image.size(), kLimit);
+    for (qsizetype at = 0; at + kRecordSize <= usable; at += kRecordSize) {
+        const char *record = image.constData() + at;
+        if (std::memchr(record, 0, kNameField) && std::memchr(record + kNameField, 0, kValueField)) {
+            whole.append(record, kRecordSize);
+            ++m_wholeRecords;
+        }
+    }
+    Deserialize(whole);
+    // Its bytes stay in a copy of their own, so the next save loses nothing unread.
+    const QString copy = FreeCopyName(m_path);
+    QFile damaged(m_path);
+    m_loaded = !copy.isEmpty() && damaged.copy(copy);
+    if (m_loaded)
+        m_damagedCopy = copy;
+    else if (error)
+        *error = copy.isEmpty() ? platform::SystemReason(EEXIST) : damaged.errorString();
+    return LoadDamaged;
 }

@@ -22,6 +22,8 @@ public:
     virtual void OnClientDetailsChanged() = 0;
     // A client announced STARTTX, STARTRX, ENDTX or ENDRX.
     virtual void OnTransferNotice(CClientSocket *client, const QByteArray &announcement) = 0;
+    // A value kept in the file changed (a client's set or clear, the exchange's reply).
+    virtual void OnItemsChanged() {}
 };
 
 class ServerDataItem
@@ -81,12 +83,26 @@ public:
     // Writes every saved item; false (old file kept) when it cannot be written, with
     // the system's reason in error.
     bool Save(QString *error = nullptr) const;
-    // False when the file is missing, unreadable or damaged: then no item changes,
-    // and a damaged file is set aside (".damaged") so the next save loses nothing.
-    bool Load(QString *error = nullptr);
-    // The items hold what the file held: Load read it, found none, or set a damaged
-    // one aside. Until then a save would replace the file with empty items.
+    enum LoadResult : int {
+        LoadRead,       // the whole file was read
+        LoadMissing,    // there is none yet: the items start empty
+        LoadDamaged,    // its whole records were read, a copy of it set aside (DamagedCopy)
+        LoadUnreadable, // it exists but cannot be read (a folder, a FIFO, no permission)
+    };
+    // Reads the file, opened without blocking and only when it is a regular file. Of a
+    // damaged file (cut short, a record without its end) the whole records are taken,
+    // and its bytes are copied to the first free of "<file>.damaged", "<file>.damaged.2"
+    // ...: no earlier copy is replaced. error: the system's reason (unreadable, or the
+    // copy that could not be made).
+    LoadResult Read(QString *error = nullptr);
+    // True when the whole file was read.
+    bool Load(QString *error = nullptr) { return Read(error) == LoadRead; }
+    // The items hold what the file held: Read read it, found none, or took a damaged
+    // one's records and kept a copy of it. Until then a save would lose what the file holds.
     bool IsLoaded() const { return m_loaded; }
+    // Where the last Read copied a damaged file, and how many whole records it took.
+    QString DamagedCopy() const { return m_damagedCopy; }
+    int WholeRecords() const { return m_wholeRecords; }
     // The bytes Save writes.
     QByteArray Serialize() const;
     // Checks the whole image first; on success sets the items it names.
@@ -104,4 +120,6 @@ private:
     IDataServerOwner *m_owner = nullptr;
     QString m_path;
     bool m_loaded = false;
+    QString m_damagedCopy;
+    int m_wholeRecords = 0;
 };

@@ -16,6 +16,9 @@ enum ExitCode : int {
     // The single-instance guard cannot be had (its folder or file is not the user's
     // own, or cannot be made or locked): whether another copy runs is not known.
     kExitNoGuard = 4,
+    // The data items' file exists but cannot be read (a folder, no permission, not a
+    // regular file): the server does not start, for what clients set would be lost.
+    kExitDataUnreadable = 5,
 };
 
 } // namespace server

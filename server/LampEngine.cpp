@@ -111,6 +111,7 @@ void CLampEngine::StartPoll()
     m_sequence = 0;
     m_miss = 0;
     m_index = 0;
+    m_host->KillTimer(TimerAskAgain);
     sendStatusOn();
     m_host->SetTimer(TimerStatusOn, 1000);
 }
@@ -119,7 +120,7 @@ void CLampEngine::StopPoll()
 {
     ++m_generation;
     m_queryState = QueryIdle;
-    for (int id : {TimerBitmap, TimerConnection, TimerStatusOn, TimerNextCycle})
+    for (int id : {TimerBitmap, TimerConnection, TimerStatusOn, TimerNextCycle, TimerAskAgain})
         m_host->KillTimer(id);
 }
 
@@ -134,6 +135,7 @@ void CLampEngine::RestartAfterFramed()
 {
     ++m_generation;
     m_miss = 0;
+    m_host->KillTimer(TimerAskAgain);
     sendStatusOn();
     m_host->SetTimer(TimerStatusOn, 1000);
 }
@@ -171,6 +173,9 @@ void CLampEngine::OnStatusAnswer(const unsigned char *payload, int length)
     case QueryStatusOn:
         m_host->KillTimer(TimerStatusOn);
         if (length >= 3 && payload[0] == 2 && payload[1] == 2 && payload[2] != 0) {
+            // The exchange answers again (perhaps to a slow question): the poll goes on.
+            m_host->KillTimer(TimerAskAgain);
+            m_miss = 0;
             sendBitmapQuery();
             m_host->SetTimer(TimerBitmap, 1000);
         }
@@ -221,10 +226,18 @@ bool CLampEngine::OnTimer(int id)
             sendStatusOn();
             m_host->SetTimer(TimerStatusOn, 1000);
         } else {
+            // The poll stops; the exchange is asked again now and then, and its answer
+            // starts the poll again (OnStatusAnswer).
             m_queryState = QueryIdle;
             m_host->BroadcastNoConnect();
+            m_host->SetTimer(TimerAskAgain, m_askAgainMs);
             m_host->PollLostExchange();
         }
+        return true;
+    case TimerAskAgain:
+        // One question, not watched: no answer means another slow turn, no NO_CONNECT.
+        sendStatusOn();
+        m_host->SetTimer(TimerAskAgain, m_askAgainMs);
         return true;
     case TimerBitmap:
         retryOrRestart(id, 1000, [this] { sendBitmapQuery(); });

@@ -37,7 +37,16 @@ class CLampEngine
 public:
     enum QueryState : int { QueryIdle = 0, QueryStatusOn = 1, QueryStatusOff = 2, QueryBitmap = 3, QueryConnection = 4 };
     // TimerDumpPause: the pause after each status record of a dump.
-    enum TimerId : int { TimerBitmap = 11, TimerConnection = 12, TimerStatusOn = 13, TimerNextCycle = 14, TimerDumpPause = 15 };
+    // TimerAskAgain: after NO_CONNECT the exchange is asked again at a slow pace.
+    enum TimerId : int {
+        TimerBitmap = 11,
+        TimerConnection = 12,
+        TimerStatusOn = 13,
+        TimerNextCycle = 14,
+        TimerDumpPause = 15,
+        TimerAskAgain = 17
+    };
+    static constexpr int kAskAgainMs = 15000;
 
     static constexpr int kDeviceCount = 20;
     static constexpr int kConnections = 128;
@@ -64,8 +73,11 @@ public:
     void RestartAfterFramed();
     // Every status frame's payload (after kind and identity).
     void OnStatusAnswer(const unsigned char *payload, int length);
-    // Timers 11 to 15; false for other ids.
+    // Timers 11 to 15 and 17; false for other ids.
     bool OnTimer(int id);
+    // How often a silent exchange is asked again after NO_CONNECT (kAskAgainMs unless a
+    // test says otherwise).
+    void SetAskAgainMs(int ms) { m_askAgainMs = ms; }
 
     // One dump from the current table, which is emptied at once. Its records go out
     // 10 ms apart (behind a dump still going out); after its end the next cycle is
@@ -121,6 +133,7 @@ private:
     int m_index = 0;
     int m_miss = 0;
     qint32 m_sequence = 0;
+    int m_askAgainMs = kAskAgainMs;
 
     // Dumps built and still going out, the first one from record m_dumpAt on. A poll
     // started or stopped since a dump was built changes the generation.

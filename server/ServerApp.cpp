@@ -13,6 +13,14 @@ CServerApp::CServerApp()
 {
     m_adapter.SetSink(&m_core);
     m_adapter.SetHost(&m_host);
+    // Tests write sooner, so that they need not wait for the real delay.
+    bool given = false;
+    const int delay = qEnvironmentVariableIntValue("VELDMARK_SAVE_DELAY_MS", &given);
+    if (given && delay >= 0)
+        m_core.SetSaveDelay(delay);
+    const int askAgain = qEnvironmentVariableIntValue("VELDMARK_LAMP_ASK_AGAIN_MS", &given);
+    if (given && askAgain > 0)
+        m_core.LampEngine().SetAskAgainMs(askAgain);
 }
 
 CServerApp::~CServerApp()
@@ -24,9 +32,9 @@ CServerApp::~CServerApp()
         m_core.CloseClients();
 }
 
-void CServerApp::Start()
+bool CServerApp::Start()
 {
-    m_core.Initialize();
+    return m_core.Initialize();
 }
 
 bool CServerApp::Quit()

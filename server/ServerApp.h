@@ -23,8 +23,11 @@ public:
     CServerApp(const CServerApp &) = delete;
     CServerApp &operator=(const CServerApp &) = delete;
 
-    // Listens, looks for the exchange, loads the data items.
-    void Start();
+    // Reads the data items (CServerCore::ReadItems): false when their file cannot be
+    // read, and the server must not start.
+    bool ReadItems() { return m_core.ReadItems(); }
+    // Listens, looks for the exchange, loads the data items (false: not started, see ReadItems).
+    bool Start();
     // What closing the server does: saves, tells every client (type 17) and the
     // exchange ("*EXIT#" per client), stops the link and closes the connections.
     // False when the user chose to keep the server running.

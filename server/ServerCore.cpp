@@ -60,13 +60,48 @@ CServerCore::~CServerCore()
 
 // ---- start-up and shutdown ----
 
-void CServerCore::Initialize()
+bool CServerCore::ReadItems()
+{
+    if (m_itemsRead)
+        return m_readFailure.isEmpty();
+    m_itemsRead = true;
+    m_data.SetOwner(this);
+    const QString path = QDir::toNativeSeparators(m_data.FilePath());
+    const CDataServer::LoadResult read = m_data.Read(&m_loadError);
+    if (read == CDataServer::LoadUnreadable) {
+        m_readFailure = CLocale::Tr(QStringLiteral("Impossibile leggere i dati del server da %1: %2. Veldmark2 non si "
+                                                   "avvia, perché non potrebbe salvare le modifiche dei client."))
+                            .arg(path, m_loadError);
+        m_host->Log(m_readFailure);
+        return false;
+    }
+    if (read == CDataServer::LoadDamaged) {
+        m_damageNotice =
+            CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
+                .arg(path)
+                .arg(m_data.WholeRecords());
+        m_damageNotice += QLatin1Char(' ')
+            + (m_data.IsLoaded() ? CLocale::Tr(QStringLiteral("Una copia del file è in %1."))
+                                       .arg(QDir::toNativeSeparators(m_data.DamagedCopy()))
+                                 : CLocale::Tr(QStringLiteral("Non è stato possibile copiarlo: %1.")).arg(m_loadError));
+        m_host->Log(m_damageNotice);
+        // What was read is written back whole, so the next start finds the file sound.
+        if (m_data.IsLoaded())
+            saveItems(false);
+        showNotices();
+    }
+    return true;
+}
+
+bool CServerCore::Initialize()
 {
     // Before any client can connect and before the search's box opens (whose event
     // loop serves the clients and a signal's close): nothing reads, sets or saves an
     // item before it holds the file's value.
-    m_data.SetOwner(this);
-    m_data.Load(&m_loadError);
+    if (!ReadItems())
+        return false;
+    if (!m_damageNotice.isEmpty())
+        showNotices(); // read before the window was there
     m_files.ReadFolderLimitSetting();
     const bool listening = Listen();
     m_host->SetTimer(TimerSave, 600000);
@@ -77,6 +112,7 @@ void CServerCore::Initialize()
     if (!listening)
         platform::MessageBox(m_listenFailure, CLocale::Tr(QStringLiteral("Veldmark2")),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return true;
 }
 
 bool CServerCore::Listen()
@@ -157,7 +193,7 @@ bool CServerCore::saveItems(bool closing)
 void CServerCore::showNotices()
 {
     QStringList lines;
-    for (const QString *notice : {&m_listenFailure, &m_refusalNotice, &m_saveNotice}) {
+    for (const QString *notice : {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice}) {
         if (!notice->isEmpty())
             lines.append(*notice);
     }
@@ -166,7 +202,8 @@ void CServerCore::showNotices()
 
 bool CServerCore::Shutdown()
 {
-    m_closingSaveFailed = !saveItems(true);
+    // The question first: while it is open the clients are served, and what they set
+    // meanwhile is in the save that follows.
     if (!m_clients.empty()) {
         const QString text = QStringLiteral("%1 %2").arg(int(m_clients.size())).arg(
             CLocale::Tr(QStringLiteral("utenti connessi! Vuoi chiudere ugualmente il server?")));
@@ -175,12 +212,16 @@ bool CServerCore::Shutdown()
         if (answer == platform::IDNO)
             return false;
     }
+    // From here no client is answered any more (a failed save's box runs a loop of its
+    // own): what is saved is what they were last told.
     m_closing = true;
+    m_closingSaveFailed = !saveItems(true);
     // What waited for the line is not sent any more, and nothing the server planned
     // goes on: the server is closing.
     cancelWait();
-    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
-                   int(TimerAnswers), int(TimerConnections), int(TimerClientList), int(CLampEngine::TimerDumpPause)})
+    for (int id :
+         {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen), int(TimerAnswers),
+          int(TimerConnections), int(TimerClientList), int(TimerSaveSoon), int(CLampEngine::TimerDumpPause)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     const bool frames = leaveRawForClosing() && m_link->IsOpen();
@@ -531,6 +572,16 @@ void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &anno
         SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
 }
 
+void CServerCore::OnItemsChanged()
+{
+    // One write for the changes that come meanwhile; armed once, not pushed back by
+    // each, so a stream of sets is written every few seconds too.
+    if (m_saveSoon || m_closing)
+        return;
+    m_saveSoon = true;
+    m_host->SetTimer(TimerSaveSoon, m_saveDelayMs);
+}
+
 void CServerCore::OnAppMessage(int message, qintptr, qintptr)
 {
     if (message == WM_CLIENT_CLOSED)
@@ -552,7 +603,7 @@ void CServerCore::OnTimer(int id)
     }
     // While the line is waited for, an expiry is handled after the wait, as a timer
     // message would be that arrived meanwhile; killing or arming the timer first drops it.
-    if (m_waiting && id != TimerSave && id != CLampEngine::TimerDumpPause) {
+    if (m_waiting && id != TimerSave && id != TimerSaveSoon && id != CLampEngine::TimerDumpPause) {
         defer(0, id, [this, id] { OnTimer(id); });
         return;
     }
@@ -562,6 +613,10 @@ void CServerCore::OnTimer(int id)
         replyWatchdog();
         break;
     case TimerSave:
+        saveItems(false);
+        break;
+    case TimerSaveSoon:
+        m_saveSoon = false;
         saveItems(false);
         break;
     case TimerNextPort:

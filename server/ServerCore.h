@@ -56,7 +56,11 @@ public:
         TimerConnections = 23,
         // The client list's next turn (kClientListMs after the last one went out).
         TimerClientList = 24,
+        // The data items are written soon after a change (SetSaveDelay).
+        TimerSaveSoon = 25,
     };
+    // A change acknowledged is on disk this soon; the changes meanwhile go in one write.
+    static constexpr int kSaveDelayMs = 2000;
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
     static constexpr int kAnswerMs = 1000;
@@ -91,19 +95,29 @@ public:
     ~CServerCore() override;
 
     // ---- start-up and shutdown ----
-    // The data items first, so nothing reads, sets or saves them before they hold the
-    // file's values; then the listening socket, the saving timer, link state 2 and the
-    // search for the exchange.
-    void Initialize();
+    // Reads the data items from their file (once). A damaged file is said (the log, the
+    // window's notice) with its path and where its copy went, its whole records kept and
+    // written back at once. False when the file exists but cannot be read: said in the
+    // log with the system's reason (ReadFailure), and the server must not start, for
+    // nothing set meanwhile could be kept.
+    bool ReadItems();
+    QString ReadFailure() const { return m_readFailure; }
+    // The data items first (ReadItems), so nothing reads, sets or saves them before they
+    // hold the file's values; then the listening socket, the saving timer, link state 2
+    // and the search for the exchange. False (nothing started) when the file cannot be read.
+    bool Initialize();
+    // How soon a change is written (kSaveDelayMs unless a test says otherwise).
+    void SetSaveDelay(int ms) { m_saveDelayMs = ms; }
     // Listens on CHANNELAS of the profile (1000 written back when missing or 0). A
     // port it cannot listen on is said on standard error and in the window's notice
     // (ListenFailure), and in a box once the start has run.
     bool Listen();
     QString ListenFailure() const { return m_listenFailure; }
     quint16 ListeningPort() const;
-    // Saves, asks when clients are connected (false: the user said no), ends a
-    // reservation's raw pass-through as its release does, tells every client and the
-    // exchange, waits until that is on the line (briefly) and stops it.
+    // Asks when clients are connected (false: the user said no), then serves nothing
+    // more and saves what the clients were last answered, ends a reservation's raw
+    // pass-through as its release does, tells every client and the exchange, waits
+    // until that is on the line (briefly) and stops it.
     bool Shutdown();
     // The save of the last Shutdown failed (and was said): the data items set since
     // the last save are lost.
@@ -191,6 +205,7 @@ public:
     // IDataServerOwner
     void OnClientDetailsChanged() override;
     void OnTransferNotice(CClientSocket *client, const QByteArray &announcement) override;
+    void OnItemsChanged() override;
 
     // ILampEngineHost
     void SendStatusFrame(const QByteArray &payload) override;
@@ -285,6 +300,12 @@ private:
     bool m_closingSaveFailed = false;
     // Why the data file could not be read at the start (its items are not saved).
     QString m_loadError;
+    bool m_itemsRead = false;
+    QString m_readFailure;
+    // The data file was damaged at the start: said until the server closes.
+    QString m_damageNotice;
+    int m_saveDelayMs = kSaveDelayMs;
+    bool m_saveSoon = false;
     // A periodic save failed, and was said; the next that succeeds says so.
     bool m_saveFailing = false;
     QString m_refusalNotice;

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace server;
@@ -65,6 +67,8 @@ void ignoreHarmlessSignals()
 // When a copy that does not start ends, counted from its start: within a second,
 // whoever looks at its box.
 constexpr qint64 kEndingMs = 850;
+// The latest it ends, the box's display answering or not.
+constexpr qint64 kGiveUpMs = 950;
 
 // How long this process has run, from its start as the system noted it, so that the
 // loading of the libraries counts too; -1 when that cannot be read.
@@ -110,6 +114,14 @@ int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::fu
     }
     std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
     std::fflush(stderr);
+    // A display that accepts and never answers (a stale forwarded one) would hold the
+    // box's start for ever: the line is said, and this copy ends within its second
+    // whatever the display does.
+    const qint64 ranBefore = std::max(msSinceProcessStart(), started.elapsed());
+    std::thread([code, left = std::max<qint64>(0, kGiveUpMs - ranBefore)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(left));
+        std::_Exit(code);
+    }).detach();
     // Qt's own complaints about a display it cannot use would only follow the line.
     g_endingCode = code;
     const QtMessageHandler before = qInstallMessageHandler(endWithoutDisplay);
@@ -161,6 +173,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    if (const QString notice = instance.notice(); !notice.isEmpty()) {
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
 
     // A closing signal is read by the event loop (whatever window is open: a box of
     // the start-up search, a dialog, a question), once the server is there to close.
@@ -168,6 +184,8 @@ int main(int argc, char **argv)
     const platform::SignalPipe closing(kClosingSignals, [&](int) {
         if (toClose)
             toClose->QuitOnSignal();
+        else
+            QCoreApplication::exit(0); // the box of a start refused
     });
     if (!closing.isActive())
         return kExitFailed;
@@ -177,6 +195,14 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     CServerApp server;
+    // A data file that cannot be read: said (on standard error already) before any
+    // client could set what would be lost, and nothing starts.
+    if (!server.ReadItems()) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            platform::MessageBox(server.Core().ReadFailure(), CLocale::Tr(QStringLiteral("Veldmark2")),
+                                 platform::MB_OK | platform::MB_ICONSTOP);
+        return kExitDataUnreadable;
+    }
     toClose = &server;
     CServerDlg window(server);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
@@ -184,7 +210,8 @@ int main(int argc, char **argv)
     // (in the first pass of an event loop, a box of the search's included).
     QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
     window.Create();
-    server.Start();
+    if (!server.Start())
+        return kExitDataUnreadable;
     // A signal during the start (while a box of the search was open) ended it already.
     if (server.QuitRequested())
         return server.ExitCode();

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,17 +22,33 @@ QString SingleInstance::Folder()
     // The XDG rules: a relative path in the variable is invalid and ignored.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (QDir::isAbsolutePath(runtime))
-        return runtime;
-    QString temp = QDir::tempPath();
-    if (!QDir::isAbsolutePath(temp))
-        temp = QStringLiteral("/tmp");
-    return temp + QStringLiteral("/veldmark-") + QString::number(::geteuid());
+        return QDir::cleanPath(runtime);
+    // Without one, below the user's home: a folder in the temporary folder could be
+    // made first by anyone. One per host, for a home shared between machines.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache)) {
+        QString home = qEnvironmentVariable("HOME");
+        if (!QDir::isAbsolutePath(home)) {
+            const passwd *user = ::getpwuid(::geteuid());
+            home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QStringLiteral("/");
+        }
+        cache = home + QStringLiteral("/.cache");
+    }
+    QString host = QSysInfo::machineHostName();
+    host.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir::cleanPath(cache + QStringLiteral("/veldmark-") + (host.isEmpty() ? QStringLiteral("host") : host));
 }
 
 SingleInstance::SingleInstance(const QString &name)
 {
     const QString folder = Folder();
     const QByteArray folderPath = QFile::encodeName(folder);
+    // Without a runtime folder the cache folder itself may be missing yet (made as the
+    // XDG rules ask, 0700).
+    const QString parent = QFileInfo(folder).path();
+    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_RUNTIME_DIR")) && !QFileInfo::exists(parent)
+        && QDir().mkpath(parent))
+        ::chmod(QFile::encodeName(parent).constData(), 0700);
     const bool made = ::mkdir(folderPath.constData(), 0700) == 0;
     if (!made && errno != EEXIST) {
         refuse(folder, Refusal::System, errno);
@@ -52,9 +71,15 @@ SingleInstance::SingleInstance(const QString &name)
         refuse(folder, Refusal::System, errno);
     } else if (st.st_uid != ::geteuid()) {
         refuse(folder, Refusal::OtherOwner, int(st.st_uid));
-    } else if ((st.st_mode & 07777) != 0700) {
-        refuse(folder, Refusal::OpenToOthers, int(st.st_mode & 07777));
+    } else if ((st.st_mode & 07777) != 0700 && ::fchmod(dir, 0700) != 0) {
+        refuse(folder, Refusal::System, errno);
     } else {
+        // The user's own folder, left wider by an earlier build or by hand: tightened
+        // through the descriptor checked, so no other folder can be put in its place.
+        if ((st.st_mode & 07777) != 0700) {
+            m_tightened = folder;
+            m_formerMode = int(st.st_mode & 07777);
+        }
         const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
         const QByteArray file = QFile::encodeName(name + QStringLiteral(".lock"));
         const int fd = ::openat(dir, file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
@@ -107,15 +132,19 @@ QString SingleInstance::error() const
     case Refusal::OtherOwner:
         reason = CLocale::Tr(QStringLiteral("appartiene a un altro utente (uid %1)")).arg(m_detail);
         break;
-    case Refusal::OpenToOthers:
-        reason = CLocale::Tr(QStringLiteral("ha i permessi %1 invece di 0700"))
-                     .arg(QStringLiteral("%1").arg(m_detail, 4, 8, QLatin1Char('0')));
-        break;
     case Refusal::NotRegularFile:
         reason = CLocale::Tr(QStringLiteral("non è un file regolare"));
         break;
     }
     return m_refusedPath + QStringLiteral(": ") + reason;
+}
+
+QString SingleInstance::notice() const
+{
+    if (m_tightened.isEmpty())
+        return {};
+    return CLocale::Tr(QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700."))
+        .arg(m_tightened, QStringLiteral("%1").arg(m_formerMode, 4, 8, QLatin1Char('0')));
 }
 
 void SingleInstance::setHolderInfo(const QByteArray &info)

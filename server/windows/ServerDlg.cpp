@@ -145,7 +145,7 @@ bool CServerDlg::OnInitDialog()
     }
 
     setWindowIcon(m_icon);
-    // Start hidden in the notification area.
+    // Start hidden in the notification area (on screen without one).
     platform::PostAppMessage(this, WM_TO_TRAY, 0, 0);
     return true;
 }
@@ -316,8 +316,13 @@ void CServerDlg::toTray()
 void CServerDlg::OnAppMessage(int message, qintptr, qintptr lparam)
 {
     if (message == WM_TO_TRAY) {
-        if (m_running)
+        // Without a notification area the window stays on screen: a window that starts
+        // minimised is never mapped where nothing lists it, and its notices (a failed
+        // save, refused clients) would never be seen. The user may minimise it.
+        if (m_running && platform::TrayIcon::IsAvailable())
             toTray();
+        else if (m_running)
+            CTrayAnimation::RestoreFromTray(this);
         return;
     }
     if (message != WM_TRAY_NOTIFY)

@@ -1,11 +1,16 @@
 #include "server/DataItems.h"
 #include "tests/common/CaseName.h"
+#include "tests/common/UnreadableFile.h"
 #include "tests/server/Fakes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -330,7 +335,9 @@ TEST_F(DataItemFileTest, MissingFileLeavesItemsEmpty)
     EXPECT_EQ(items.Find("PARCL")->Value(), "");
 }
 
-TEST_F(DataItemFileTest, DamagedFilesAreRefusedWholeAndKeptAside)
+// A damaged file gives its whole records; its bytes go to a copy of their own, the
+// first free of a numbered row, and no earlier copy is replaced.
+TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
 {
     CDataServer good;
     good.SetFilePath(path);
@@ -342,27 +349,85 @@ TEST_F(DataItemFileTest, DamagedFilesAreRefusedWholeAndKeptAside)
     noNameNul.replace(0, 11, QByteArray(11, 'N'));
     QByteArray noValueNul = valid;
     noValueNul.replace(190 * kRecord + 11, 257, QByteArray(257, 'V'));
-    const QList<QPair<const char *, QByteArray>> damaged = {
-        {"cut inside a record", valid.left(valid.size() - 100)},
-        {"one byte too many", valid + 'x'},
-        {"a name without its NUL", noNameNul},
-        {"a value without its NUL", noValueNul},
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int whole;
+        QByteArray parcl;  // PARCL is the last record
+        QByteArray ags000; // record 190
     };
-    for (const auto &d : damaged) {
-        WriteFile(d.second);
+    const QList<Case> cases = {
+        {"cut inside a record", valid.left(valid.size() - 100), kSavedItems - 1, "before", "first"},
+        {"one byte too many", valid + 'x', kSavedItems, "12", "first"},
+        {"a name without its NUL", noNameNul, kSavedItems - 1, "12", "first"},
+        {"a value without its NUL", noValueNul, kSavedItems - 1, "12", ""},
+    };
+    {
+        QFile earlier(path + ".damaged");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("from an earlier start");
+    }
+    QStringList copies = {path + ".damaged"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
         CDataServer items;
         items.SetFilePath(path);
         items.Find("PARCL")->SetValue("before");
-        EXPECT_FALSE(items.Load()) << d.first;
-        EXPECT_EQ(items.Find("PARCL")->Value(), "before") << d.first;
-        EXPECT_EQ(items.Find("AGS000")->Value(), "") << d.first;
-        // The damaged bytes are kept aside, so the next save overwrites nothing unread.
-        EXPECT_FALSE(QFile::exists(path)) << d.first;
-        QFile aside(path + ".damaged");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << d.first;
-        EXPECT_EQ(aside.readAll(), d.second) << d.first;
+        QString error;
+        EXPECT_EQ(items.Read(&error), CDataServer::LoadDamaged);
+        EXPECT_TRUE(items.IsLoaded());
+        EXPECT_EQ(items.WholeRecords(), c.whole);
+        EXPECT_EQ(items.Find("PARCL")->Value(), c.parcl);
+        EXPECT_EQ(items.Find("AGS000")->Value(), c.ags000);
+        const QString copy = path + ".damaged." + QString::number(copies.size() + 1);
+        EXPECT_EQ(items.DamagedCopy(), copy);
+        copies.append(copy);
+        QFile aside(copy);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), c.bytes);
         ASSERT_TRUE(items.Save());
         EXPECT_EQ(ReadFile().size(), kSavedItems * kRecord);
+    }
+    QFile earlier(path + ".damaged");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "from an earlier start");
+}
+
+// A file that exists but cannot be read is refused with the system's reason, at once
+// (a FIFO is never opened for reading, which would wait for a writer), and left as it is.
+TEST_F(DataItemFileTest, AFileThatCannotBeReadIsSaidWithItsReason)
+{
+    struct Case {
+        const char *what;
+        std::function<bool()> make;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"a folder", [&] { return QDir().mkpath(path); }, QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, "non è un file regolare"},
+        {"no read permission",
+         [&] {
+             WriteFile("x");
+             return true;
+         },
+         testsupport::UnreadableFile::Reason()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        ASSERT_TRUE(c.make());
+        std::unique_ptr<testsupport::UnreadableFile> unreadable;
+        if (QByteArray(c.what) == "no read permission")
+            unreadable = std::make_unique<testsupport::UnreadableFile>(path);
+        CDataServer items;
+        items.SetFilePath(path);
+        QString error;
+        EXPECT_EQ(items.Read(&error), CDataServer::LoadUnreadable);
+        EXPECT_EQ(error, c.reason);
+        EXPECT_FALSE(items.IsLoaded()) << "a save would replace what was not read";
+        EXPECT_FALSE(QFile::exists(path + ".damaged"));
     }
 }
 

@@ -463,8 +463,38 @@ TEST_F(LampPoll, ThreeUnansweredStatusOnQueriesSendNoConnect)
     ASSERT_TRUE(engine.OnTimer(13));
     EXPECT_EQ(host.noConnect, 1);
     EXPECT_TRUE(engine.IsIdle());
-    EXPECT_TRUE(host.timers.isEmpty());
+    // Silent until the slow question: 10 to 30 s, far more than the 2 s the rule asks.
+    EXPECT_EQ(host.timers.keys(), QList<int>{CLampEngine::TimerAskAgain});
+    EXPECT_GE(host.timers.value(CLampEngine::TimerAskAgain), 10000);
+    EXPECT_LE(host.timers.value(CLampEngine::TimerAskAgain), 30000);
     EXPECT_EQ(host.frames.size(), 3);
+}
+
+// After NO_CONNECT the exchange is asked again at a slow pace, never told NO_CONNECT
+// again while silent; its answer starts the poll again.
+TEST_F(LampPoll, AfterNoConnectTheExchangeIsAskedAgainSlowlyAndItsAnswerRestartsThePoll)
+{
+    engine.StartPoll();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(engine.OnTimer(CLampEngine::TimerStatusOn));
+    ASSERT_EQ(host.noConnect, 1);
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_TRUE(host.timers.contains(CLampEngine::TimerAskAgain));
+        ASSERT_TRUE(engine.OnTimer(CLampEngine::TimerAskAgain));
+        EXPECT_EQ(LastFrame(), kStatusOn);
+        EXPECT_FALSE(host.timers.contains(CLampEngine::TimerStatusOn)) << "one question a turn";
+    }
+    EXPECT_EQ(host.frames.size(), 6);
+    EXPECT_EQ(host.noConnect, 1);
+
+    Answer(QByteArray("\x02\x02\x01", 3));
+    EXPECT_EQ(LastFrame(), kBitmapQuery);
+    EXPECT_FALSE(host.timers.contains(CLampEngine::TimerAskAgain));
+    EXPECT_TRUE(host.timers.contains(CLampEngine::TimerBitmap));
+    EXPECT_EQ(engine.GetMissCount(), 0) << "three more misses before the next NO_CONNECT";
+
+    engine.StopPoll();
+    EXPECT_TRUE(host.timers.isEmpty()) << "the last monitor gone: asked no more";
 }
 
 TEST_F(LampPoll, EveryThirdCycleStartsAgainWithStatusOn)

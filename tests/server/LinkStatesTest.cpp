@@ -5,6 +5,7 @@
 #include "tests/server/Fakes.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cerrno>
@@ -352,6 +353,71 @@ TEST_F(LinkStatesTest, InitializeListensLoadsItemsAndArmsTheSaveTimer)
     reread.SetFilePath(core.DataItems().FilePath());
     ASSERT_TRUE(reread.Load());
     EXPECT_EQ(reread.Find("PARCL")->Value(), "10");
+}
+
+// A change a client was told is done is written within a few seconds, the changes
+// meanwhile in the same write; reading, or a value set to what it holds, writes nothing.
+TEST_F(LinkStatesTest, AChangeIsWrittenSoonAndTheChangesMeanwhileInOneWrite)
+{
+    core.Initialize();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    auto command = [&](const QByteArray &text) {
+        ServerMessage m;
+        ASSERT_TRUE(ServerMessage::MakeText(MSG_SERVER_COMMAND, text, &m));
+        core.OnClientMessage(a, m);
+    };
+    auto reread = [&](const QByteArray &name) {
+        CDataServer file;
+        file.SetFilePath(core.DataItems().FilePath());
+        file.Load();
+        return file.Find(name)->Value();
+    };
+    command("*PARCL#");
+    command("*PARCL*#");
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "nothing changed";
+    command("*PARCL*one#");
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon));
+    EXPECT_LE(host.timers.value(CServerCore::TimerSaveSoon), 5000);
+    host.timers[CServerCore::TimerSaveSoon] = -1; // marks the arming seen
+    command("*NTRASF*two#");
+    command("*999#");
+    command("*NDEV01*three#");
+    EXPECT_EQ(host.timers.value(CServerCore::TimerSaveSoon), -1) << "armed once, not pushed back";
+    core.OnTimer(CServerCore::TimerSaveSoon);
+    EXPECT_EQ(reread("PARCL"), "one");
+    EXPECT_EQ(reread("NTRASF"), "");
+    EXPECT_EQ(reread("NDEV01"), "three");
+    host.timers.remove(CServerCore::TimerSaveSoon);
+    command("*PARCL*two#");
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon)) << "armed again after the write";
+}
+
+// A damaged file is said in the log and stays in the window's notice, with its path and
+// its copy; what was read is written back whole at once.
+TEST_F(LinkStatesTest, ADamagedFileIsSaidInTheLogAndTheWindow)
+{
+    const QString path = core.DataItems().FilePath();
+    {
+        CDataServer saved;
+        saved.SetFilePath(path);
+        saved.Find("NTRASF")->SetValue("kept");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved.Serialize().chopped(100));
+    }
+    QFile::remove(path + ".damaged");
+    ASSERT_TRUE(core.Initialize());
+    const QString said = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi. Una "
+                                        "copia del file è in %1.damaged.")
+                             .arg(path)
+                             .arg(CDataServer::kItemCount - 3);
+    EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_EQ(host.notices.last(), said);
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load()) << "written back whole";
+    EXPECT_EQ(reread.Find("NTRASF")->Value(), "kept");
 }
 
 TEST_F(LinkStatesTest, ChannelZeroIsWrittenBackAs1000)

@@ -1180,11 +1180,12 @@ TEST_F(ServerCoreTest, ShutdownAsksOnceAndSaysGoodbyeToClientsAndExchange)
     EXPECT_FALSE(core.Shutdown());
     EXPECT_TRUE(a->sent.isEmpty());
     EXPECT_TRUE(link.open);
-    EXPECT_TRUE(QFile::exists(core.DataItems().FilePath())) << "saved before asking";
+    EXPECT_FALSE(QFile::exists(core.DataItems().FilePath())) << "asked before saving";
 
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({platform::IDYES});
     EXPECT_TRUE(core.Shutdown());
+    EXPECT_TRUE(QFile::exists(core.DataItems().FilePath())) << "saved once the answer is yes";
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "2 utenti connessi! Vuoi chiudere ugualmente il server?");
     EXPECT_EQ(testsupport::messageBoxes()[0].title, "Veldmark2");

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -107,10 +108,6 @@ TEST(SingleInstance, AFolderOrLockThatIsNotTheUsersOwnIsRefusedWithItsReason)
          "lock", "non è un file regolare"},
         {"folder a symbolic link", [&](const QString &f) { return QFile::link(root + "/elsewhere", f); }, "",
          "è un collegamento simbolico"},
-        {"folder open to all", [&](const QString &f) { return folderOfMode(f, 0755); }, "",
-         "ha i permessi 0755 invece di 0700"},
-        {"folder open to the group", [&](const QString &f) { return folderOfMode(f, 0770); }, "",
-         "ha i permessi 0770 invece di 0700"},
     };
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/elsewhere").constData(), 0700), 0);
     int n = 0;
@@ -118,16 +115,48 @@ TEST(SingleInstance, AFolderOrLockThatIsNotTheUsersOwnIsRefusedWithItsReason)
         SCOPED_TRACE(c.name);
         const QString folder = root + "/runtime" + QString::number(++n);
         ASSERT_TRUE(c.plant(folder));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
-        ExpectRefused(c.refused == "lock" ? folder + "/Veldmark2.lock" : folder, c.reason);
+        // One rule however the folder is written: a trailing "/" would follow the link.
+        for (const QString &written : {folder, folder + "/", folder + "//"}) {
+            SCOPED_TRACE(written.toStdString());
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(written));
+            ExpectRefused(c.refused == "lock" ? folder + "/Veldmark2.lock" : folder, c.reason);
+        }
     }
     EXPECT_EQ(Contents(victim), "precious");
     EXPECT_FALSE(QFileInfo::exists(root + "/made"));
     EXPECT_TRUE(QDir(root + "/elsewhere").isEmpty());
 }
 
-// Run as root, the folder and the lock can be given to another user, as that user
-// would have made them first: refused, and the lock that user wrote is not believed.
+// The user's own guard folder with a wider mode (an earlier build made it 0755) is
+// tightened through the descriptor held and said once; the guard is had.
+TEST(SingleInstance, TheUsersOwnFolderWithAWiderModeIsTightenedAndSaidOnce)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    int n = 0;
+    for (mode_t mode : {0755, 0770, 0777, 0711, 01777}) {
+        const QString folder = root + "/wide" + QString::number(++n);
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        {
+            platform::SingleInstance guard("Veldmark2");
+            EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
+            EXPECT_EQ(guard.notice(),
+                      QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700.")
+                          .arg(folder, QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'))));
+        }
+        EXPECT_EQ(ModeOf(folder), "700");
+        platform::SingleInstance again("Veldmark2");
+        EXPECT_TRUE(again.isFirst());
+        EXPECT_EQ(again.notice(), "") << "said once";
+    }
+}
+
+// Without a runtime folder the guard is below the user's home (the cache folder), not
+// in the temporary folder where any local user makes folders first: another user's
+// folder there stops nothing. Run as root, the folders and the lock are given to
+// another user, as that user would have made them first.
 TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
@@ -135,10 +164,8 @@ TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
     const QString root = testsupport::tempRoot() + "/guards";
     ASSERT_TRUE(QDir().mkpath(root + "/tmp"));
     const QByteArray theirs = QFile::encodeName(root + "/tmp/veldmark-0");
-    // Without a runtime folder the guard is in the temporary one, where anyone makes folders.
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
-    ASSERT_EQ(platform::SingleInstance::Folder(), root + "/tmp/veldmark-0");
     ASSERT_EQ(::mkdir(theirs.constData(), 0700), 0);
     {
         QFile lock(root + "/tmp/veldmark-0/Veldmark2.lock");
@@ -146,18 +173,25 @@ TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
         lock.write("31337 22");
     }
     ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
-    ExpectRefused(root + "/tmp/veldmark-0", "appartiene a un altro utente (uid 65534)");
+    {
+        platform::SingleInstance guard("Veldmark2");
+        EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
+        EXPECT_TRUE(
+            platform::SingleInstance::Folder().startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-"))
+            << platform::SingleInstance::Folder().toStdString();
+    }
 
-    // A symbolic link of theirs to a folder of the user's.
+    // A symbolic link of theirs to a folder of the user's, named as the runtime folder.
     ASSERT_EQ(::rename(theirs.constData(), QFile::encodeName(root + "/theirs").constData()), 0);
     ASSERT_TRUE(QDir().mkpath(root + "/own"));
     ASSERT_TRUE(QFile::link(root + "/own", root + "/tmp/veldmark-0"));
     ASSERT_EQ(::lchown(theirs.constData(), 65534, 65534), 0);
+    qputenv("XDG_RUNTIME_DIR", theirs);
     ExpectRefused(root + "/tmp/veldmark-0", "è un collegamento simbolico");
 
-    // Their lock in the user's own folder.
-    ASSERT_EQ(::unlink(theirs.constData()), 0);
+    // Their folder, and their lock in the user's own folder.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/theirs"));
+    ExpectRefused(root + "/theirs", "appartiene a un altro utente (uid 65534)");
     ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs").constData(), 0, 0), 0);
     ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs/Veldmark2.lock").constData(), 65534, 65534), 0);
     ExpectRefused(root + "/theirs/Veldmark2.lock", "appartiene a un altro utente (uid 65534)");
@@ -165,7 +199,8 @@ TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
 }
 
 // A relative XDG_RUNTIME_DIR is no runtime folder (the XDG rules): copies started from
-// two folders meet in the user's own folder in the temporary one, made 0700 when missing.
+// two folders meet in the user's own folder below the home, made 0700 when missing (the
+// cache folder too).
 TEST(SingleInstance, ARelativeRuntimeFolderIsIgnored)
 {
     const QString root = testsupport::tempRoot() + "/guards";
@@ -174,7 +209,8 @@ TEST(SingleInstance, ARelativeRuntimeFolderIsIgnored)
     ASSERT_TRUE(QDir().mkpath(root + "/b"));
     qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
     qputenv("XDG_RUNTIME_DIR", "run");
-    const QString folder = root + "/tmp/veldmark-" + QString::number(::geteuid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/home/.cache"));
+    const QString folder = root + "/home/.cache/veldmark-" + QSysInfo::machineHostName();
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root + "/a"));
     platform::SingleInstance first("Veldmark2");
@@ -186,6 +222,7 @@ TEST(SingleInstance, ARelativeRuntimeFolderIsIgnored)
     EXPECT_FALSE(second.isFirst());
     EXPECT_FALSE(second.failed()) << second.error().toStdString();
     EXPECT_EQ(ModeOf(folder), "700");
+    EXPECT_EQ(ModeOf(root + "/home/.cache"), "700");
     EXPECT_TRUE(QFileInfo(folder + "/Veldmark2.lock").isFile());
     EXPECT_FALSE(QFileInfo::exists(root + "/a/run"));
     EXPECT_FALSE(QFileInfo::exists(root + "/b/run"));

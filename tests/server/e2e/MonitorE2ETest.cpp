@@ -65,3 +65,24 @@ TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
     EXPECT_EQ(table.Lookup(0xB5)->GetLampState(), LAMP_GREEN);
     link.Close();
 }
+
+// The exchange silent to the poll until NO_CONNECT, then answering again: the monitor
+// gets its lamp states without a new hello (the server asks again at a slow pace, here
+// a test's own), and NO_CONNECT is said once.
+TEST_F(ServerE2E, LampsComeBackWhenASilentExchangeAnswersAgain)
+{
+    qputenv("VELDMARK_LAMP_ASK_AGAIN_MS", "2500");
+    pabxsim::SimOptions options;
+    options.faults.noStatus = true;
+    StartAll(options);
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 15000));
+    EXPECT_EQ(monitor->Count(MSG_STATUS_END), 0);
+    pabxsim::SimFaults answering = options.faults;
+    answering.noStatus = false;
+    sim->Simulator().SetFaults(answering);
+    EXPECT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 15000)) << "a dump without a new hello";
+    EXPECT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
+    qunsetenv("VELDMARK_LAMP_ASK_AGAIN_MS");
+}

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <atomic>
 #include <cerrno>
@@ -861,16 +862,26 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
     StartAll();
     OwnXServer x;
     ASSERT_TRUE(x.Start()) << x.Said().toStdString();
+    // A stale forwarded display: the kernel accepts the connection, nobody answers it.
+    QTcpServer silent;
+    int silentDisplay = 0;
+    for (int n = 75; n < 300 && !silentDisplay; ++n) {
+        if (silent.listen(QHostAddress::LocalHost, quint16(6000 + n)))
+            silentDisplay = n;
+    }
+    ASSERT_NE(silentDisplay, 0);
     struct Display {
         const char *name;
         QString platform; // empty: none named
         QString display;  // empty: none
     };
-    const QList<Display> displays = {{"offscreen", "offscreen", {}},
-                                     {"minimal", "minimal", {}},
-                                     {"an X server", "xcb", x.Display()},
-                                     {"no display at all", {}, {}},
-                                     {"an X display nobody serves", {}, ":59999"}};
+    const QList<Display> displays = {
+        {"offscreen", "offscreen", {}},
+        {"minimal", "minimal", {}},
+        {"an X server", "xcb", x.Display()},
+        {"no display at all", {}, {}},
+        {"an X display nobody serves", {}, ":59999"},
+        {"an X display that never answers", {}, QStringLiteral("127.0.0.1:%1").arg(silentDisplay)}};
     auto runSecond = [&](const Display &display, const QStringList &arguments, int code) {
         QProcess second;
         QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
@@ -880,9 +891,13 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
             env.insert("DISPLAY", display.display);
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), arguments);
-        // Far above its second: the end is waited for, not timed. A start on an X server
-        // took over 20 s once on a machine three times over-committed.
-        EXPECT_TRUE(second.waitForFinished(60000));
+        // Far above its second: the end is waited for, not timed. It ends within its
+        // second from its process's start, however long a display takes.
+        EXPECT_TRUE(second.waitForFinished(15000));
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(5000);
+        }
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << said.toStdString();
         EXPECT_EQ(second.exitCode(), code) << said.toStdString();
@@ -923,8 +938,6 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
     ASSERT_TRUE(ownFolder(root + "/planted"));
     ASSERT_TRUE(QFile::link(victim, root + "/planted/Veldmark2.lock"));
     ASSERT_TRUE(QFile::link(root + "/planted", root + "/linked"));
-    ASSERT_TRUE(QDir().mkpath(root + "/open"));
-    ASSERT_EQ(::chmod(QFile::encodeName(root + "/open").constData(), 0755), 0);
     for (const QString &path : {root + "/plain", victim}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -943,7 +956,7 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
         {root + "/looped", root + "/looped/Veldmark2.lock", "è un collegamento simbolico"},
         {root + "/planted", root + "/planted/Veldmark2.lock", "è un collegamento simbolico"},
         {root + "/linked", root + "/linked", "è un collegamento simbolico"},
-        {root + "/open", root + "/open", "ha i permessi 0755 invece di 0700"},
+        {root + "/linked/", root + "/linked", "è un collegamento simbolico"},
     };
     // Folder permissions do not hold the superuser back.
     if (::geteuid() != 0) {
@@ -972,38 +985,66 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
     EXPECT_EQ(kept.readAll(), "precious");
 }
 
-// Without a runtime folder the guard is in the temporary folder, where any local user
-// makes folders: one another user made first, holding a lock with a made-up holder,
-// neither keeps the server from saying why nor is believed. Run as root, the folder is
-// given to another user (uid 65534).
-TEST_F(ServerE2E, AGuardFolderAnotherUserMadeFirstIsRefused)
+// What kept the server from starting and now does not: without a runtime folder the
+// guard is below the user's home, so a folder another local user made first in the
+// temporary folder (run as root: given to uid 65534) stops nothing; the user's own
+// runtime folder of mode 0755 (as an earlier build made it) is tightened and said once.
+TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnOwnFolderOfAWiderModeStopsTheStart)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     const QString tmp = testsupport::tempRoot() + "/tmp";
-    const QString theirs = tmp + "/veldmark-0";
+    const QString theirs = tmp + "/veldmark-" + QString::number(::geteuid());
     ASSERT_TRUE(QDir().mkpath(theirs));
-    {
-        QFile lock(theirs + "/Veldmark2.lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-        lock.write("31337 22");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
     }
-    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
-    QProcess start;
-    QProcessEnvironment env = ServerEnvironment();
-    env.remove("XDG_RUNTIME_DIR");
-    env.insert("TMPDIR", tmp);
-    start.setProcessEnvironment(env);
-    start.start(ServerBinary(), {});
-    ASSERT_TRUE(start.waitForFinished(20000));
-    const QString said = QString::fromLocal8Bit(start.readAllStandardError());
-    EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
-    EXPECT_TRUE(said.startsWith(
-        QStringLiteral(
-            "Veldmark2 non può verificare se è già in esecuzione: %1: appartiene a un altro utente (uid 65534)\n")
-            .arg(theirs)))
-        << said.toStdString();
-    EXPECT_FALSE(said.contains("31337")) << said.toStdString();
+    const QString wide = testsupport::tempRoot() + "/wide";
+    ASSERT_TRUE(QDir().mkpath(wide));
+    ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0755), 0);
+    const QString tightened =
+        QStringLiteral("La cartella %1 aveva i permessi 0755: ora ha i permessi 0700.\n").arg(wide);
+    struct Case {
+        const char *what;
+        QString runtime; // empty: none
+        QString said;    // what standard error begins with
+        QString lock;
+    };
+    const QList<Case> cases = {
+        {"no runtime folder",
+         {},
+         {},
+         qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-" + QSysInfo::machineHostName() + "/Veldmark2.lock"},
+        {"its own of mode 0755", wide, tightened, wide + "/Veldmark2.lock"},
+        {"the same again", wide, {}, wide + "/Veldmark2.lock"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("TMPDIR", tmp);
+        if (c.runtime.isEmpty())
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", c.runtime);
+        server.setProcessEnvironment(env);
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.start(ServerBinary(), {});
+        ASSERT_TRUE(pabxsim::WaitForServerAnswer(server, port, &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(c.lock).isFile());
+        ASSERT_TRUE(EndsOnSigterm(server, 10000));
+        const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+        if (c.said.isEmpty())
+            EXPECT_FALSE(said.contains("permessi")) << said.toStdString();
+        else
+            EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(wide).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 // A relative XDG_RUNTIME_DIR names no runtime folder (the XDG rules): two copies started
@@ -1025,7 +1066,9 @@ TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
     EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning);
     EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
                     .contains(QStringLiteral("Processo %1, porta TCP %2.").arg(server.processId()).arg(port)));
-    EXPECT_TRUE(QFileInfo(root + "/tmp/veldmark-" + QString::number(::geteuid()) + "/Veldmark2.lock").isFile());
+    EXPECT_TRUE(QFileInfo(qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-" + QSysInfo::machineHostName()
+                          + "/Veldmark2.lock")
+                    .isFile());
     EXPECT_FALSE(QFileInfo::exists(root + "/a/run/Veldmark2.lock"));
     EXPECT_FALSE(QFileInfo::exists(root + "/b/run/Veldmark2.lock"));
 }

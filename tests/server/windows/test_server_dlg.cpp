@@ -68,14 +68,25 @@ TEST_F(ServerWindow, StartsHiddenInTheTrayWithItsTexts)
     snapshot(*dlg, "CServerDlg");
 }
 
-TEST_F(ServerWindow, WithoutANotificationAreaTheWindowStaysReachable)
+// Without a notification area the window stays on screen, its notices seen; the user
+// may minimise it, no further.
+TEST_F(ServerWindow, WithoutANotificationAreaTheWindowStaysOnScreen)
 {
     trayAvailable = 0;
     SetUp();
     open();
+    // The start's posted "to the tray" is handled by now.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_FALSE(dlg->Tray().IsShown());
+    host.ShowNotice("Impossibile salvare i dati del server");
+    EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_NOTICE)->isVisible());
+
+    FindAction(&dlg->SystemMenu(), 0xF020)->trigger(); // "Riduci a icona"
     ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isMinimized(); }));
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_FALSE(dlg->Tray().IsShown());
 }
 
 TEST_F(ServerWindow, ConnectButtonOpensAndClosesTheLinkAndLocksTheComButton)

@@ -1,0 +1,168 @@
+// The data items' file as the real Veldmark2 meets it: damaged, unreadable, or cut off
+// by a kill before any close.
+#include "tests/common/ServerE2E.h"
+#include "tests/common/TestSupport.h"
+
+#include "pabxsim/ServerProcess.h"
+#include "platform/core/RegularFile.h"
+#include "server/DataItems.h"
+#include "server/ExitCode.h"
+#include "settings/Utility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace e2e;
+
+namespace {
+
+class DataFile : public ServerE2E
+{
+protected:
+    static QString Path() { return CUtility::GetDataFolder("Config") + "DataServer358.dts"; }
+    static QByteArray Command(TestClient &c, const QByteArray &text)
+    {
+        const int before = c.Count(MSG_SERVER_COMMAND);
+        c.SendText(MSG_SERVER_COMMAND, text);
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
+    }
+    static QByteArray ReadAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    static void Write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // Starts the server again on the running exchange, its standard error kept apart.
+    void Restart()
+    {
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    }
+};
+
+// Cut 100 bytes off the file: the start says so (standard error, the log) with the
+// path, the whole records are read, the bytes go to a copy of their own beside an
+// earlier one, which stays; the file written back is sound at the next start.
+TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplaced)
+{
+    StartAll();
+    {
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*NTRASF*kept#"), "*NTRASF*kept#");
+        ASSERT_EQ(Command(*a, "*PARCL*last#"), "*PARCL*last#");
+        a->Close();
+    }
+    ASSERT_TRUE(StopServer());
+    const QByteArray whole = ReadAll(Path());
+    ASSERT_EQ(whole.size(), (CDataServer::kItemCount - 2) * CDataServer::kRecordSize);
+    const QByteArray cut = whole.left(whole.size() - 100);
+    Write(Path(), cut);
+    Write(Path() + ".damaged", "from an earlier start");
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto b = NewClient();
+    EXPECT_EQ(Command(*b, "*NTRASF#"), "*NTRASF*kept#");
+    EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*#") << "the record cut in half";
+    const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi. "
+                                             "Una copia del file è in %1.damaged.2.")
+                                  .arg(Path())
+                                  .arg(CDataServer::kItemCount - 3)))
+        << said.toStdString();
+    EXPECT_EQ(ReadAll(Path() + ".damaged"), "from an earlier start");
+    EXPECT_EQ(ReadAll(Path() + ".damaged.2"), cut);
+    b->Close();
+    ASSERT_TRUE(StopServer());
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto c = NewClient();
+    EXPECT_EQ(Command(*c, "*NTRASF#"), "*NTRASF*kept#");
+    EXPECT_FALSE(QString::fromLocal8Bit(server.readAllStandardError()).contains("danneggiato"));
+    EXPECT_FALSE(QFileInfo::exists(Path() + ".damaged.3"));
+}
+
+// A file that exists and cannot be read: the server says so with the path and the
+// system's reason and ends with its own code before it listens, so no client is told
+// a change is done that would be lost; the file stays as it was. Nothing waits on a FIFO.
+TEST_F(DataFile, AFileThatCannotBeReadIsSaidAndTheServerDoesNotStart)
+{
+    struct Case {
+        const char *what;
+        std::function<bool()> make;
+        QString reason;
+    };
+    QList<Case> cases = {
+        {"a folder", [] { return QDir().mkpath(Path()); }, platform::SystemReason(EISDIR)},
+        {"a FIFO", [] { return ::mkfifo(QFile::encodeName(Path()).constData(), 0600) == 0; }, "non è un file regolare"},
+    };
+    // The superuser reads a file of mode 0000: this row needs a user's run.
+    if (::geteuid() != 0) {
+        cases.append({"no read permission",
+                      [] {
+                          QFile f(Path());
+                          return f.open(QIODevice::WriteOnly) && f.write("x") == 1
+                              && ::chmod(QFile::encodeName(Path()).constData(), 0) == 0;
+                      },
+                      platform::SystemReason(EACCES)});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Path()).removeRecursively();
+        QFile::remove(Path());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(Path()).constData(), &before), 0);
+        QProcess start;
+        start.setProcessEnvironment(ServerEnvironment());
+        start.start(ServerBinary(), {});
+        ASSERT_TRUE(start.waitForFinished(20000)) << "ends at once";
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), server::kExitDataUnreadable) << said.toStdString();
+        EXPECT_TRUE(
+            said.contains(QStringLiteral("Impossibile leggere i dati del server da %1: %2.").arg(Path(), c.reason)))
+            << said.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(Path()).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    QFile::remove(Path());
+}
+
+// Killed without a close (SIGKILL, a power cut): a change acknowledged is on disk a
+// moment later, so it is read back after the restart. The delay is a test's own.
+TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
+{
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    StartAll();
+    auto a = NewClient();
+    ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
+    ASSERT_EQ(Command(*a, "*AGS007*too#"), "*AGS007*too#");
+    // At most the 3 s a kill may come after the answer.
+    testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 3000);
+    ::kill(pid_t(server.processId()), SIGKILL);
+    ASSERT_TRUE(server.waitForFinished(10000));
+    a->Close();
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto b = NewClient();
+    EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*acknowledged#");
+    EXPECT_EQ(Command(*b, "*AGS007#"), "*AGS007*too#");
+    qunsetenv("VELDMARK_SAVE_DELAY_MS");
+}
+
+} // namespace

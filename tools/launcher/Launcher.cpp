@@ -168,6 +168,8 @@ void Launcher::afterSim()
     const QString noDisplay = DisplayProblem(QProcessEnvironment::systemEnvironment());
     if (!noDisplay.isEmpty())
         return fail(noDisplay);
+    if (!takeRunGuard())
+        return;
     // Whether a copy of the server runs already, asked before anything is written.
     {
         const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
@@ -183,7 +185,7 @@ void Launcher::afterSim()
     writeProfiles();
 }
 
-QString Launcher::anotherCopyText() const
+QString Launcher::anotherCopyText(qint64 runCommand) const
 {
     // What the running copy says of itself in its guard: "<process> <port>".
     QByteArray holder;
@@ -200,7 +202,25 @@ QString Launcher::anotherCopyText() const
         where = QStringLiteral(" (process %1, TCP port %2)").arg(pid).arg(port);
     else if (pid > 0)
         where = QStringLiteral(" (process %1, not listening)").arg(pid);
+    else if (runCommand > 0) // its server does not run yet
+        where = QStringLiteral(" (started by the run command in process %1)").arg(runCommand);
     return QStringLiteral("Another Veldmark2 runs for this user%1; nothing else is started.").arg(where);
+}
+
+bool Launcher::takeRunGuard()
+{
+    m_runGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(kRunInstanceName));
+    if (!m_runGuard->error().isEmpty()) {
+        fail(QStringLiteral("Cannot tell whether another Veldmark2 runs (%1); nothing else is started.")
+                 .arg(m_runGuard->error()));
+        return false;
+    }
+    if (m_runGuard->isFirst()) {
+        m_runGuard->setHolderInfo(QByteArray::number(QCoreApplication::applicationPid()));
+        return true;
+    }
+    fail(anotherCopyText(m_runGuard->holderInfo().trimmed().toLongLong()));
+    return false;
 }
 
 void Launcher::writeProfiles()

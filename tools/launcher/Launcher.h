@@ -17,8 +17,13 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QSocketNotifier;
+
+namespace platform {
+class SingleInstance;
+}
 
 namespace launcher {
 
@@ -29,6 +34,9 @@ constexpr int kServerAnotherCopyRuns = 3;
 constexpr int kServerNoGuard = 4;
 // The single-instance name every copy of Veldmark2 locks.
 constexpr const char *kServerInstanceName = "Veldmark2";
+// The one the run command holds for its whole life, from before it reads a profile:
+// two run commands at once cannot both write them.
+constexpr const char *kRunInstanceName = "Veldmark2-run";
 // The environment value naming the descriptor on which Veldmark2Net says "ready" once
 // it takes a signal as a close request, and "kept" when the user answered the
 // question a close request brought and the program stays.
@@ -75,7 +83,10 @@ private:
     void stopOthers();
     void finish(int code);
     QString program(const char *name) const;
-    QString anotherCopyText() const;
+    // runCommand: the other run command's process, named when its server does not run.
+    QString anotherCopyText(qint64 runCommand = 0) const;
+    // Takes the run command's own guard; false (said) when another run command holds it.
+    bool takeRunGuard();
 
     Options m_options;
     std::function<void(int)> m_finished;
@@ -100,6 +111,7 @@ private:
     int m_statusFd = -1;
     QSocketNotifier *m_statusNotifier = nullptr;
     QByteArray m_status;
+    std::unique_ptr<platform::SingleInstance> m_runGuard;
 };
 
 } // namespace launcher

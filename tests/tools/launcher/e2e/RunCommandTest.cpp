@@ -16,6 +16,9 @@
 #include <QTcpSocket>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace e2e;
 
@@ -107,6 +110,15 @@ done
                 .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
         Replace("Veldmark2", QFile::encodeName(script));
     }
+    // Veldmark2's stand-in: listens on the port its profile names, as the server does.
+    void StandInServer()
+    {
+        Replace("Veldmark2",
+                QFile::encodeName(
+                    QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                                   "exec '%1' \"$port\" '%2/server.pid'\n")
+                        .arg(QStringLiteral(TAKE_PORT), m_dir)));
+    }
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()
     {
@@ -127,8 +139,9 @@ private:
 class RunCommand
 {
 public:
+    // gate: a fifo the command first waits on for a line (so two start at one instant).
     void Start(const QString &programs, const QStringList &args = {}, QProcessEnvironment env = {},
-               const QString &workingDir = {})
+               const QString &workingDir = {}, const QString &gate = {})
     {
         if (env.isEmpty()) {
             env = QProcessEnvironment::systemEnvironment();
@@ -142,8 +155,13 @@ public:
         // Even where the test itself was started with SIGINT ignored (in the
         // background of a shell).
         m_process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
-        m_process.start("bash", QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args);
+        const QStringList command = QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args;
+        if (gate.isEmpty())
+            m_process.start("bash", command);
+        else
+            m_process.start("bash", QStringList{"-c", R"(read -r _ <"$0" && exec bash "$@")", gate} + command);
     }
+    qint64 Pid() const { return m_process.processId(); }
     // A case that failed half-way: the client is asked, the others are stopped.
     ~RunCommand()
     {
@@ -248,6 +266,24 @@ bool AnyLampLit(CMonitorLink &link, CDeviceTable &table)
         }
     }
     return lit;
+}
+
+// The port CHANNELAS names in a profile's text (0 when none).
+int profilePort(const QString &path)
+{
+    const QByteArray text = readFile(path);
+    const qsizetype at = text.indexOf("CHANNELAS=");
+    return at < 0 ? 0 : text.mid(at + 10).split('\n').value(0).trimmed().toInt();
+}
+
+// Whether the process holds the file open.
+bool holdsOpen(qint64 pid, const QString &path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        if (fd.symLinkTarget() == path)
+            return true;
+    return false;
 }
 
 class RunCommandE2E : public ServerE2E
@@ -564,4 +600,77 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
 
     run.Signal(SIGTERM);
     EXPECT_TRUE(run.Ends(20000));
+}
+
+// Two run commands of one user started at one instant (scripts/run.sh & scripts/run.sh &):
+// one runs, the other says so and touches no profile, which names the running server's
+// port. Twenty such pairs, each of a user of its own, five users at a time.
+TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNothing)
+{
+    struct User {
+        explicit User(const QString &home) : programs(home + "/programs"), gate(home + "/gate"), home(home)
+        {
+            programs.StandInClient();
+            programs.StandInServer(); // quick to start and stop, twenty times
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+                QDir().mkpath(home + '/' + folder);
+                QFile::setPermissions(home + '/' + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                env.insert(folder, home + '/' + folder);
+            }
+        }
+        QString Profile(const char *program) const { return home + "/XDG_CONFIG_HOME/Velto Lirna/" + program + ".ini"; }
+        Programs programs;
+        QString gate;
+        QString home;
+        QProcessEnvironment env;
+        RunCommand runs[2];
+        QFile open;
+    };
+    for (int batch = 0; batch < 4; ++batch) {
+        std::vector<std::unique_ptr<User>> users;
+        for (int i = 0; i < 5; ++i) {
+            users.push_back(std::make_unique<User>(Folder(QStringLiteral("user-%1-%2").arg(batch).arg(i))));
+            User &u = *users.back();
+            ASSERT_EQ(::mkfifo(QFile::encodeName(u.gate).constData(), 0600), 0);
+            // Held open for both ends, so each command opens it at once and waits in its read.
+            u.open.setFileName(u.gate);
+            ASSERT_TRUE(u.open.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+            for (RunCommand &run : u.runs)
+                run.Start(u.programs.Dir(), {}, u.env, {}, u.gate);
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return holdsOpen(u.runs[0].Pid(), u.gate) && holdsOpen(u.runs[1].Pid(), u.gate); }));
+            u.open.write("\n\n"); // a line each: both go at once
+            u.open.close();
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            const std::string name = u.home.toStdString();
+            ASSERT_TRUE(testsupport::waitFor([&] { return !u.runs[0].Running() || !u.runs[1].Running(); }, 20000))
+                << name << u.runs[0].Said() << "\n--- the other:\n"
+                << u.runs[1].Said();
+            RunCommand &loser = u.runs[0].Running() ? u.runs[1] : u.runs[0];
+            RunCommand &winner = u.runs[0].Running() ? u.runs[0] : u.runs[1];
+            EXPECT_EQ(loser.ExitCode(), 1) << name << loser.Said();
+            EXPECT_TRUE(loser.Err().contains("Another Veldmark2 runs for this user")) << name << loser.Said();
+            const quint16 listening = winner.Listening();
+            ASSERT_NE(listening, 0) << name << winner.Said() << "\n--- the other:\n" << loser.Said();
+            EXPECT_EQ(profilePort(u.Profile("Veldmark2")), listening) << name;
+            EXPECT_EQ(profilePort(u.Profile("Veldmark2Lamp")), listening) << name << ": the monitor finds the server";
+            ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.ClientPid() > 0; })) << name << winner.Said();
+            winner.Signal(SIGINT);
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            RunCommand &winner = u.runs[0].Running() ? u.runs[0] : u.runs[1];
+            ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.Asked() == 1; })) << winner.Said();
+            u.programs.Answer("close");
+            ASSERT_TRUE(winner.Ends()) << winner.Said();
+            EXPECT_EQ(winner.ExitCode(), 0) << winner.Said();
+        }
+    }
 }

@@ -228,7 +228,11 @@ void Launcher::writeProfiles()
     QString error;
     if (!m_profiles.Take(RunProfiles(), &error))
         return fail(QStringLiteral("Cannot read %1; nothing else is started.").arg(error));
-    if (!WriteServerProfiles(m_port, &error))
+    QString note;
+    const bool written = WriteServerProfiles(m_port, &note, &error);
+    if (!note.isEmpty())
+        say(stderr, note.trimmed());
+    if (!written)
         return fail(error + QStringLiteral("; nothing else is started."));
     // The client connects to this server (its settings file keeps address and port).
     m_cfgini.setProgram(program("cfgini"));

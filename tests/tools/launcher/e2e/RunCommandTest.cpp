@@ -674,3 +674,28 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         }
     }
 }
+
+// A server profile that cannot be read as one is no dead end: it is kept as .damaged,
+// said, and the run goes on with a new one.
+TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    const QString profile = platform::Profile("Veldmark2").fileName();
+    const QByteArray damaged = "[CONFIGURATION]\nCHANNELAS=abc\n\xff\xfe[x]\n";
+    writeFile(profile, damaged);
+    RunCommand run;
+    run.Start(programs.Dir());
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    EXPECT_TRUE(run.Err().contains(profile + " could not be read as a profile: it is kept as " + profile + ".damaged"))
+        << run.Said();
+    EXPECT_EQ(readFile(profile + ".damaged"), damaged);
+    EXPECT_EQ(profilePort(profile), listening);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}

@@ -164,7 +164,6 @@ void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
 void Launcher::afterSim()
 {
     m_startTimer.stop();
-    say(stdout, QStringLiteral("Substitute exchange on %1 (COM1)").arg(m_pty));
     const QString noDisplay = DisplayProblem(QProcessEnvironment::systemEnvironment());
     if (!noDisplay.isEmpty())
         return fail(noDisplay);
@@ -316,6 +315,8 @@ void Launcher::startClient()
     m_startTimer.stop();
     m_pollTimer.stop();
     m_phase = Phase::Running;
+    // Said once all runs: a start refused leaves no substitute to speak of.
+    say(stdout, QStringLiteral("Substitute exchange on %1 (COM1)").arg(m_pty));
     say(stdout,
         QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
     say(stdout,

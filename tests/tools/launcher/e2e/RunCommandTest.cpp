@@ -484,6 +484,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         EXPECT_EQ(run.ExitCode(), 1) << c.name << run.Said();
         EXPECT_TRUE(run.Err().contains(c.says)) << c.name << run.Said();
         EXPECT_FALSE(run.Out().contains("listening")) << c.name << run.Said();
+        EXPECT_FALSE(run.Out().contains("Substitute exchange on")) << c.name << ": none runs";
         EXPECT_EQ(programs.ClientPid(), 0) << c.name << ": no client started";
         EXPECT_EQ(readFile(serverProfile), serverBytes) << c.name;
         EXPECT_FALSE(QFile::exists(monitorProfile)) << c.name;
@@ -542,7 +543,7 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
     } ending[] = {
         {{"--", "--help"}, 0, "usage: pabxsim"},
         {{"--", "--no-such-option"}, 2, "pabxsim: "},
-        {{"--", "--script", "absent.script"}, 2, "absent.script"},
+        {{"--", "--script", "absent.script"}, 2, "pabxsim: absent.script: No such file or directory"},
     };
     for (const auto &c : ending) {
         RunCommand run;
@@ -657,6 +658,7 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
             RunCommand &winner = u.runs[0].Running() ? u.runs[0] : u.runs[1];
             EXPECT_EQ(loser.ExitCode(), 1) << name << loser.Said();
             EXPECT_TRUE(loser.Err().contains("Another Veldmark2 runs for this user")) << name << loser.Said();
+            EXPECT_FALSE(loser.Out().contains("Substitute exchange on")) << name << loser.Said();
             const quint16 listening = winner.Listening();
             ASSERT_NE(listening, 0) << name << winner.Said() << "\n--- the other:\n" << loser.Said();
             EXPECT_EQ(profilePort(u.Profile("Veldmark2")), listening) << name;

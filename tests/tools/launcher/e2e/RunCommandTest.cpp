@@ -605,7 +605,8 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
 
 // Two run commands of one user started at one instant (scripts/run.sh & scripts/run.sh &):
 // one runs, the other says so and touches no profile, which names the running server's
-// port. Twenty such pairs, each of a user of its own, five users at a time.
+// port, chosen below the ports the system hands out itself. Twenty such pairs, each of
+// a user of its own, five users at a time.
 TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNothing)
 {
     struct User {
@@ -629,6 +630,9 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         RunCommand runs[2];
         QFile open;
     };
+    const int ephemeralFrom =
+        readFile("/proc/sys/net/ipv4/ip_local_port_range").simplified().split(' ').value(0).toInt();
+    ASSERT_GT(ephemeralFrom, 1024);
     for (int batch = 0; batch < 4; ++batch) {
         std::vector<std::unique_ptr<User>> users;
         for (int i = 0; i < 5; ++i) {
@@ -661,6 +665,7 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
             EXPECT_FALSE(loser.Out().contains("Substitute exchange on")) << name << loser.Said();
             const quint16 listening = winner.Listening();
             ASSERT_NE(listening, 0) << name << winner.Said() << "\n--- the other:\n" << loser.Said();
+            EXPECT_LT(listening, ephemeralFrom) << name << ": below the ports the system hands out itself";
             EXPECT_EQ(profilePort(u.Profile("Veldmark2")), listening) << name;
             EXPECT_EQ(profilePort(u.Profile("Veldmark2Lamp")), listening) << name << ": the monitor finds the server";
             ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.ClientPid() > 0; })) << name << winner.Said();

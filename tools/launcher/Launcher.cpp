@@ -64,22 +64,8 @@ QString endText(const char *name, int code, QProcess::ExitStatus status)
 
 } // namespace
 
-bool StopWithin(QProcess &process, int ms)
-{
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    if (process.state() == QProcess::Starting)
-        process.waitForStarted(ms);
-    process.terminate();
-    if (process.waitForFinished(ms))
-        return true;
-    process.kill();
-    process.waitForFinished(ms);
-    return false;
-}
-
 Launcher::Launcher(Options options, std::function<void(int)> finished)
-    : m_options(std::move(options)), m_finished(std::move(finished)), m_interrupts(m_options.againMs)
+    : m_options(std::move(options)), m_finished(std::move(finished)), m_stop(kStopMs), m_interrupts(m_options.againMs)
 {
     m_clock.start();
     m_startTimer.setSingleShot(true);
@@ -347,13 +333,13 @@ void Launcher::startClient()
         if (error == QProcess::FailedToStart && m_phase == Phase::Running) {
             say(stderr, m_client.program() + QStringLiteral(" could not be started: ") + m_client.errorString());
             m_phase = Phase::Ending;
-            stopOthers();
-            finish(1);
+            stopOthers([this] { finish(1); });
         }
     });
     m_client.start();
     // Running, so a Ctrl+C from now on reaches it.
     m_client.waitForStarted(kStopMs);
+    m_clientPid = m_client.processId();
     if (clientFd >= 0)
         ::close(clientFd);
     say(stdout,
@@ -394,8 +380,10 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
     m_phase = Phase::Ending;
     if (status != QProcess::NormalExit)
         say(stderr, endText("Veldmark2Net", code, status) + u'.');
-    stopOthers();
-    finish(status == QProcess::NormalExit ? code : 1);
+    // What it started (a help viewer, an audio player) ends with it.
+    SignalGroup(m_clientPid, SIGTERM);
+    const int ending = status == QProcess::NormalExit ? code : 1;
+    stopOthers([this, ending] { finish(ending); });
 }
 
 void Launcher::Interrupt(int sig)
@@ -448,11 +436,10 @@ void Launcher::askClient()
         ::kill(pid_t(m_client.processId()), SIGTERM);
 }
 
-void Launcher::stopOthers()
+void Launcher::stopOthers(std::function<void()> then)
 {
     m_stopping = true;
-    StopWithin(m_server, kStopMs);
-    StopWithin(m_sim, kStopMs);
+    m_stop.Stop({&m_server, &m_sim}, std::move(then));
 }
 
 void Launcher::failIfNotStarted(QProcess &process, Phase phase)
@@ -471,13 +458,14 @@ void Launcher::fail(const QString &why, int code)
     m_startTimer.stop();
     m_pollTimer.stop();
     say(stderr, why);
-    StopWithin(m_cfgini, kStopMs);
-    stopOthers();
-    // Only now: the programs stopped may have written on their way out.
-    QString error;
-    if (!m_profiles.Restore(&error))
-        say(stderr, QStringLiteral("The profiles could not all be put back as they were:\n") + error.trimmed());
-    finish(code);
+    m_stopping = true;
+    m_stop.Stop({&m_cfgini, &m_server, &m_sim}, [this, code] {
+        // Only now: the programs stopped may have written on their way out.
+        QString error;
+        if (!m_profiles.Restore(&error))
+            say(stderr, QStringLiteral("The profiles could not all be put back as they were:\n") + error.trimmed());
+        finish(code);
+    });
 }
 
 void Launcher::finish(int code)

@@ -6,6 +6,7 @@
 // in its own session, so the terminal's Ctrl+C and hang-up reach this program only,
 // which decides what each one is told (Interrupts). Nothing is written to the
 // profiles before the server is known to start, and a start that fails puts them back.
+#include "tools/launcher/GroupStop.h"
 #include "tools/launcher/Interrupts.h"
 #include "tools/launcher/Profiles.h"
 #include "tools/launcher/Sockets.h"
@@ -42,10 +43,6 @@ constexpr const char *kRunInstanceName = "Veldmark2-run";
 // question a close request brought and the program stays.
 constexpr const char *kCloseStatusFdVariable = "VELDMARK_CLOSE_STATUS_FD";
 
-// Asks the program to end (SIGTERM) and kills it when it has not ended within ms;
-// true when it ended when asked.
-bool StopWithin(QProcess &process, int ms);
-
 class Launcher : public QObject
 {
 public:
@@ -80,7 +77,8 @@ private:
     // A program that cannot be started fails the start while phase lasts.
     void failIfNotStarted(QProcess &process, Phase phase);
     void askClient();
-    void stopOthers();
+    // Stops the server and the exchange; then runs once both have ended.
+    void stopOthers(std::function<void()> then = {});
     void finish(int code);
     QString program(const char *name) const;
     // runCommand: the other run command's process, named when its server does not run.
@@ -101,6 +99,8 @@ private:
     quint16 m_port = 0;
     Sockets m_sockets;
     ProfileSnapshot m_profiles;
+    GroupStop m_stop;
+    qint64 m_clientPid = 0;
     QTimer m_startTimer;
     QTimer m_pollTimer;
     QElapsedTimer m_clock;

@@ -76,10 +76,10 @@ public:
     // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
     // each close request (SIGTERM) opens a question that stays until the test answers
     // it ("kept": the program stays and says so; "close": it ends). It notes its
-    // process and the requests.
-    void StandInClient()
+    // process and the requests. first: shell lines it runs first.
+    void StandInClient(const QByteArray &first = {})
     {
-        Replace("Veldmark2Net", "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
+        Replace("Veldmark2Net", first + "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
 asked=0
 trap 'asked=$((asked + 1)); echo $asked >"$dir/asked"' TERM
 echo $$ >"$dir/client.pid"
@@ -111,10 +111,13 @@ done
         Replace("Veldmark2", QFile::encodeName(script));
     }
     // Veldmark2's stand-in: listens on the port its profile names, as the server does.
-    void StandInServer()
+    // first: shell lines it runs first.
+    void StandInServer(const QByteArray &first = {})
     {
-        Replace("Veldmark2",
-                QFile::encodeName(
+        Replace(
+            "Veldmark2",
+            first
+                + QFile::encodeName(
                     QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
                                    "exec '%1' \"$port\" '%2/server.pid'\n")
                         .arg(QStringLiteral(TAKE_PORT), m_dir)));
@@ -705,4 +708,45 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
     programs.Answer("close");
     ASSERT_TRUE(run.Ends()) << run.Said();
     EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}
+
+// What the programs started (a help viewer, an audio player) ends with the run: each
+// program's process group is signalled. The stop of a program that does not listen
+// waits in no loop of its own: meanwhile the client's answer is read at once.
+TEST_F(RunCommandE2E, WhatTheProgramsStartedEndsWithTheRunAndAStopHoldsNothingUp)
+{
+    Programs programs(Folder("programs"));
+    const QString dir = programs.Dir();
+    programs.StandInClient("sleep 300 & echo $! >'" + QFile::encodeName(dir) + "/client-helper.pid'\n");
+    // A server that does not end when asked (killed at the bound), with a helper of its own.
+    programs.StandInServer("trap '' TERM\nsleep 300 & echo $! >'" + QFile::encodeName(dir) + "/server-helper.pid'\n");
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("VELDMARK_LAUNCHER_AGAIN_MS", "60000");
+    RunCommand run;
+    run.Start(dir, {}, env);
+    ASSERT_NE(run.Listening(), 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    const qint64 server = readFile(dir + "/server.pid").trimmed().toLongLong();
+    const qint64 serverHelper = readFile(dir + "/server-helper.pid").trimmed().toLongLong();
+    const qint64 clientHelper = readFile(dir + "/client-helper.pid").trimmed().toLongLong();
+    ASSERT_TRUE(processRuns(server) && processRuns(serverHelper) && processRuns(clientHelper));
+
+    // Two at once: the server is asked to stop and does not; the client answers meanwhile.
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(run.Says("Stopping Veldmark2 and the substitute exchange")) << run.Said();
+    programs.Answer("kept");
+    ASSERT_TRUE(run.Says("Veldmark2Net stays open")) << run.Said();
+    EXPECT_TRUE(processRuns(server)) << "the answer was read while the server was still being stopped";
+    // Killed at the bound, with what it started.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(server) && !processRuns(serverHelper); }, 20000));
+
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 2; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(clientHelper); }))
+        << "the client's helper ended with it";
 }

@@ -221,6 +221,18 @@ private:
     QByteArray m_err;
 };
 
+// Ctrl+C to the run command, the stand-in client's question answered "close": the
+// run ends as the client does.
+void closeThroughTheClient(RunCommand &run, Programs &programs)
+{
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}
+
 // An X display for the run: VELDMARK_TEST_DISPLAY when given, else a private Xvfb.
 class Display
 {
@@ -566,12 +578,7 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
     RunCommand run;
     run.Start(programs.Dir(), {"--", "--script", "mycalls.script"}, {}, mine);
     ASSERT_NE(run.Listening(), 0) << run.Said();
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
-    run.Signal(SIGINT);
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
-    programs.Answer("close");
-    ASSERT_TRUE(run.Ends()) << run.Said();
-    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    closeThroughTheClient(run, programs);
 }
 
 // The README's monitor section: the demonstration script given after "--" puts calls
@@ -702,12 +709,7 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
         << run.Said();
     EXPECT_EQ(readFile(profile + ".damaged"), damaged);
     EXPECT_EQ(profilePort(profile), listening);
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
-    run.Signal(SIGINT);
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
-    programs.Answer("close");
-    ASSERT_TRUE(run.Ends()) << run.Said();
-    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    closeThroughTheClient(run, programs);
 }
 
 // What the programs started (a help viewer, an audio player) ends with the run: each

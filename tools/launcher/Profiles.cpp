@@ -1,5 +1,6 @@
 #include "tools/launcher/Profiles.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
@@ -51,7 +52,7 @@ bool ProfileSnapshot::Restore(QString *error) const
     for (const Kept &kept : m_files) {
         if (!kept.existed) {
             if (QFile::exists(kept.path) && !QFile::remove(kept.path)) {
-                *error += kept.path + QStringLiteral(": could not be removed\n");
+                *error += Loc(QStringLiteral("%1: non può essere rimosso")).arg(kept.path) + u'\n';
                 ok = false;
             }
             continue;
@@ -100,12 +101,15 @@ bool setAsideDamaged(const QString &path, QString *note, QString *error)
     QFile::remove(kept);
     QFile damaged(path);
     if (!damaged.rename(kept)) {
-        *error = QStringLiteral("%1 cannot be read as a profile and could not be kept as %2 (%3)")
-                     .arg(path, kept, damaged.errorString());
+        *error =
+            Loc(QStringLiteral("%1 non può essere letto come profilo e non è stato possibile conservarlo come %2 (%3)"))
+                .arg(path, kept, damaged.errorString());
         return false;
     }
-    *note += QStringLiteral("%1 could not be read as a profile: it is kept as %2, and a new one is begun.\n")
-                 .arg(path, kept);
+    *note +=
+        Loc(QStringLiteral("%1 non poteva essere letto come profilo: è conservato come %2, e se ne inizia uno nuovo."))
+            .arg(path, kept)
+        + u'\n';
     return true;
 }
 
@@ -119,8 +123,8 @@ bool writeProfile(const QString &program, const std::function<bool(platform::Pro
     if (write(profile))
         return true;
     const QString why = writeRefusal(path);
-    *error = why.isEmpty() ? path + QStringLiteral(" could not be written")
-                           : QStringLiteral("%1 could not be written (%2)").arg(path, why);
+    *error = why.isEmpty() ? Loc(QStringLiteral("%1 non può essere scritto")).arg(path)
+                           : Loc(QStringLiteral("%1 non può essere scritto (%2)")).arg(path, why);
     return false;
 }
 

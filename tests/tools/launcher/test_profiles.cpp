@@ -92,7 +92,8 @@ TEST(Profiles, ADamagedProfileIsKeptAsDamagedAndANewOneBegun)
             QString note, error;
             ASSERT_TRUE(snapshot.Take(paths, &error)) << c.name;
             ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << c.name << ": " << error.toStdString();
-            EXPECT_TRUE(note.contains(path + " could not be read as a profile: it is kept as " + path + ".damaged"))
+            EXPECT_TRUE(
+                note.contains(path + " non poteva essere letto come profilo: è conservato come " + path + ".damaged"))
                 << c.name << ": " << note.toStdString();
             EXPECT_EQ(read(path + ".damaged"), c.bytes) << c.name;
             EXPECT_TRUE(read(path).contains("CHANNELAS=34104")) << c.name;
@@ -111,6 +112,6 @@ TEST(Profiles, AWriteThatFailsGivesTheSystemsReason)
     write(folder, "a file where the profiles' folder should be");
     QString note, error;
     EXPECT_FALSE(WriteServerProfiles(34104, &note, &error));
-    EXPECT_EQ(error, paths[0] + " could not be written (Not a directory)");
+    EXPECT_EQ(error, paths[0] + " non può essere scritto (Not a directory)");
     QFile::remove(folder);
 }

@@ -8,6 +8,7 @@
 #include "monitor/MonitorLink.h"
 #include "platform/core/Profile.h"
 #include "server/ExitCode.h"
+#include "server/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
 
 #include <QDir>
@@ -301,9 +302,30 @@ bool holdsOpen(qint64 pid, const QString &path)
     return false;
 }
 
+// The language the server's windows speak, as its Options dialog keeps it (empty: no
+// settings file), for this user or the one whose XDG_DATA_HOME is dataHome.
+void chooseServerLanguage(const QString &language, const QString &dataHome = {})
+{
+    CServIniFile settings;
+    if (!dataHome.isEmpty())
+        settings.SetFilePath(dataHome + "/Velto Lirna/Veldmark2Net/Config/" + CServIniFile::kFileName);
+    QFile::remove(settings.GetFilePath());
+    if (language.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(settings.GetFilePath()).absolutePath());
+    ASSERT_TRUE(settings.SetLanguage(language));
+    ASSERT_EQ(settings.Save(), 1);
+}
+
 class RunCommandE2E : public ServerE2E
 {
 protected:
+    // The run command speaks the server's language: the cases read it in English.
+    void SetUp() override
+    {
+        ServerE2E::SetUp();
+        chooseServerLanguage(QStringLiteral("Inglese"));
+    }
     QString Folder(const QString &name) const { return testsupport::tempRoot() + '/' + name; }
 };
 
@@ -457,12 +479,14 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
          "is taken by another program (process "},
         {"cfgini cannot write",
          [](Programs &, QProcessEnvironment &env) {
-             // The settings file's folder is a file.
+             // The settings file's folder is a file: the server's language setting there
+             // cannot be read either, so the run command speaks Italian.
              const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
              QDir(config).removeRecursively();
              writeFile(config, "not a folder");
          },
-         "cfgini ended (exit code 1): Veldmark2Net's settings file was not set"},
+         QString::fromUtf8("cfgini è terminato (codice di uscita 1): il file delle impostazioni di Veldmark2Net non "
+                           "è stato scritto")},
         {"no display",
          [](Programs &, QProcessEnvironment &env) {
              env.remove("QT_QPA_PLATFORM");
@@ -478,6 +502,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
         if (QFileInfo(config).isFile()) // as the case before left it
             QFile::remove(config);
+        chooseServerLanguage(QStringLiteral("Inglese"));
         c.set(programs, env);
         // A profile a person edited, one missing, a settings file with bytes of its own.
         const QString serverProfile = platform::Profile("Veldmark2").fileName();
@@ -581,6 +606,37 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
     closeThroughTheClient(run, programs);
 }
 
+// The run command speaks the language chosen for the server (Italian until one is
+// chosen), as the server's own messages do.
+TEST_F(RunCommandE2E, TheRunCommandSpeaksTheServersLanguage)
+{
+    const struct {
+        QString language;
+        QString says;
+    } cases[] = {
+        {"",
+         QString::fromUtf8("Il centralino sostitutivo è terminato (codice di uscita 2), quindi non viene "
+                           "avviato nulla.")},
+        {"Italiano",
+         QString::fromUtf8("Il centralino sostitutivo è terminato (codice di uscita 2), quindi non "
+                           "viene avviato nulla.")},
+        {"Spagnolo",
+         QString::fromUtf8("La centralita sustituta ha terminado (código de salida 2), así que no se "
+                           "inicia nada.")},
+        {"Francese",
+         QString::fromUtf8("Le central de substitution s'est terminé (code de sortie 2), donc rien "
+                           "n'est démarré.")},
+    };
+    for (const auto &c : cases) {
+        chooseServerLanguage(c.language);
+        RunCommand run;
+        run.Start(testsupport::binDir(), {"--", "--script", "absent.script"});
+        ASSERT_TRUE(run.Ends()) << run.Said();
+        EXPECT_EQ(run.ExitCode(), 2) << c.language.toStdString() << ": " << run.Said();
+        EXPECT_TRUE(run.Err().split('\n').contains(c.says)) << c.language.toStdString() << ": " << run.Said();
+    }
+}
+
 // The README's monitor section: the demonstration script given after "--" puts calls
 // on the monitor's lamps and a day of calls in the exchange's call log.
 TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
@@ -631,6 +687,7 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
                 QFile::setPermissions(home + '/' + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 env.insert(folder, home + '/' + folder);
             }
+            chooseServerLanguage(QStringLiteral("Inglese"), home + "/XDG_DATA_HOME");
         }
         QString Profile(const char *program) const { return home + "/XDG_CONFIG_HOME/Velto Lirna/" + program + ".ini"; }
         Programs programs;

@@ -1,11 +1,11 @@
 #include "pabxsim/ServerProcess.h"
 
+#include "platform/core/FreePort.h"
 #include "platform/core/Profile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -27,24 +27,9 @@ bool failWith(QString *error, const QString &why)
 
 quint16 FreeLoopbackPort()
 {
-    // Below the system's range for ports it hands out itself: a port from that range,
-    // free a moment ago, may be any socket's by the time the server listens (another
-    // test's listener on port 0, or the local end of a connection).
-    int ephemeralFrom = 32768;
-    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-    if (range.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const int from = range.readAll().simplified().split(' ').value(0).toInt(&ok);
-        if (ok)
-            ephemeralFrom = from;
-    }
-    const int lowest = std::min(20000, ephemeralFrom / 2);
-    for (int attempt = 0; attempt < 200 && ephemeralFrom - lowest > 1; ++attempt) {
-        const auto port = quint16(QRandomGenerator::global()->bounded(lowest, ephemeralFrom));
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, port))
-            return port;
-    }
+    if (const quint16 port = platform::FreeTcpPort(QHostAddress::LocalHost))
+        return port;
+    // None below the system's range (a range that starts very low): any free one.
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;

@@ -32,7 +32,9 @@ int main(int argc, char **argv)
     QList<pabxsim::ScriptStep> steps;
     if (!options.scriptPath.isEmpty()) {
         QFile file(options.scriptPath);
-        if (!file.open(QIODevice::ReadOnly) || !pabxsim::ParseScript(QString::fromUtf8(file.readAll()), &steps, &error)) {
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString(); // the system's reason
+        if (!error.isEmpty() || !pabxsim::ParseScript(QString::fromUtf8(file.readAll()), &steps, &error)) {
             std::fprintf(stderr, "pabxsim: %s: %s\n", options.scriptPath.toLocal8Bit().constData(),
                          error.isEmpty() ? "cannot read" : error.toLocal8Bit().constData());
             return 2;

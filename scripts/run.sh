@@ -5,7 +5,8 @@
 # end: Ctrl+C, SIGTERM and SIGHUP ask Veldmark2Net to close as its window's close
 # does. Options after "--" go to the substitute exchange, with paths as the user gave
 # them (resolved where the command was started).
-# VELDMARK_RUN_BIN names another folder of programs built already (nothing is built).
+# VELDMARK_RUN_BIN names another folder of programs built already (nothing is built);
+# a relative one is taken from where the command was started.
 set -euo pipefail
 user_dir=$PWD
 cd "$(dirname "$0")/.."
@@ -33,7 +34,21 @@ done
 
 # The programs the README starts: a second start builds nothing.
 bin=${VELDMARK_RUN_BIN:-}
+case $bin in
+  '' | /*) ;;
+  *) bin=$user_dir/$bin ;;
+esac
 if [ -z "$bin" ]; then
+  # A build tree made in another folder (the checkout moved, or its build/ copied)
+  # cannot be built here: its configuration is made afresh in place.
+  cache=build/CMakeCache.txt
+  if [ -f "$cache" ]; then
+    made_in=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+    if [ -n "$made_in" ] && [ "$made_in" != "$PWD/build" ] && [ "$made_in" != "$(pwd -P)/build" ]; then
+      echo "run.sh: build/ was made in $made_in; it is configured afresh here (its programs are built again)" >&2
+      rm -rf build/CMakeCache.txt build/CMakeFiles
+    fi
+  fi
   VELDMARK_BUILD_TARGETS="launcher pabxsim_program Veldmark2 Veldmark2Net Veldmark2Lamp Veldmark2LCR Pocketprog cfgini locale_dbs" \
     scripts/setup.sh build -DVELDMARK_TESTS=OFF
   bin=build/bin

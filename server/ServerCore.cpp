@@ -23,10 +23,10 @@ namespace {
 const QString kProfileProgram = QStringLiteral("Veldmark2");
 const QString kSection = QStringLiteral("CONFIGURATION");
 
-// The system's own words for why the port cannot be listened on, asked again with a
-// plain socket as the listener binds it (Qt's message names no system error);
-// fallback when that bind succeeds (the port was freed meanwhile).
-QString bindFailureReason(quint16 port, const QString &fallback)
+// The system's error for why the port cannot be listened on, asked again with a
+// plain socket as the listener binds it (Qt's message names no system error); 0 when
+// that bind succeeds (the port was freed meanwhile).
+int bindFailure(quint16 port)
 {
     int error = 0;
     const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -43,7 +43,7 @@ QString bindFailureReason(quint16 port, const QString &fallback)
             error = errno;
         ::close(fd);
     }
-    return error ? QString::fromLocal8Bit(std::strerror(error)) : fallback;
+    return error;
 }
 } // namespace
 
@@ -140,11 +140,21 @@ bool CServerCore::Listen()
     }
     // Without a listening socket the server runs on, without clients: it says so on
     // standard error and in its window, with the port and the system's reason.
-    m_listenFailure =
-        CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                   "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
-            .arg(port)
-            .arg(bindFailureReason(quint16(port), m_listener->errorString()));
+    const int error = bindFailure(quint16(port));
+    const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : m_listener->errorString();
+    if (error == EACCES && port < 1024) // no program holds it: the right to bind it is missing
+        m_listenFailure =
+            CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Le porte sotto "
+                                       "1024 si aprono solo con il diritto di farlo (utente root o "
+                                       "CAP_NET_BIND_SERVICE): scegliere una porta da 1024 in su, CHANNELAS in %3."))
+                .arg(port)
+                .arg(reason, profile.fileName());
+    else
+        m_listenFailure =
+            CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                                       "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
+                .arg(port)
+                .arg(reason);
     m_host->Log(m_listenFailure);
     showNotices();
     return false;

@@ -6,15 +6,43 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Settled.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace net {
+
+namespace {
+const CloseOnSignal *g_closing = nullptr;
+
+// A window asks the user now: one running modally (a dialog, a message box).
+bool aWindowAsks()
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = dynamic_cast<platform::Dialog *>(w); dialog && dialog->IsRunningModal() && w->isVisible())
+            return true;
+    return false;
+}
+} // namespace
+
+bool CloseOnSignal::IsClosing()
+{
+    return g_closing != nullptr;
+}
+
+CloseOnSignal::~CloseOnSignal()
+{
+    if (g_closing == this)
+        g_closing = nullptr;
+}
 
 CloseOnSignal::CloseOnSignal(QWidget *window, std::function<void()> closed)
     : m_window(window), m_closed(std::move(closed))
@@ -45,16 +73,36 @@ void CloseOnSignal::onSignal()
         // Each dialog ends as its own Annulla ends it; the window's close (with its
         // question about unsaved work) follows once nothing runs modally.
         m_waiting = true;
+        g_closing = this;
         platform::RunWhenSettled(this, "closeOnSignal", [this] {
-            m_waiting = false;
+            if (!m_waiting)
+                return;
+            stopWaiting();
             closeWindow();
         });
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *dialog = dynamic_cast<platform::Dialog *>(w); dialog && dialog->IsRunningModal())
                 dialog->reject();
+        // Those are hidden now: a window asking before the program settles opened in
+        // their place, and the close is not kept to surprise the user over it later.
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            m_watch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_waiting && aWindowAsks()) {
+                    stopWaiting();
+                    report("kept\n");
+                }
+            });
         return;
     }
     closeWindow();
+}
+
+void CloseOnSignal::stopWaiting()
+{
+    m_waiting = false;
+    if (g_closing == this)
+        g_closing = nullptr;
+    disconnect(std::exchange(m_watch, {}));
 }
 
 void CloseOnSignal::closeWindow()

@@ -3,7 +3,10 @@
 // about unsaved work comes first and may keep the window open. With a sheet or
 // another dialog running modally (where the close button does nothing), whether to
 // close it, dropping what was typed there, is asked first: "No" leaves it open with
-// its edits. A signal that comes while a question is open is ignored, and one ignored
+// its edits; "Sì" ends each as its Annulla does and the window's close follows once
+// they are gone. Should another window open in their place first, the close is dropped
+// (and the run command told "kept"): it never fires later over that window. A signal
+// that comes while a question is open is ignored, and one ignored
 // when the program started (a background job's INT) stays ignored. The run
 // command, on the descriptor it names, is told "ready" once signals are taken this
 // way and "kept" each time an answer kept the program, so its next Ctrl+C asks again.
@@ -25,17 +28,23 @@ public:
     static int TakeStatusFd();
     // Where "ready" and "kept" go (one line each); says "ready".
     void ReportTo(int fd);
+    // True while a close the user confirmed waits for the windows it ended: a flow
+    // that would open another window in their place ends instead.
+    static bool IsClosing();
+    ~CloseOnSignal() override;
 
 private:
     void onSignal();
     void closeWindow();
     void report(const char *line);
+    void stopWaiting();
 
     QPointer<QWidget> m_window;
     std::function<void()> m_closed;
     bool m_closing = false;
     bool m_waiting = false;
     int m_statusFd = -1;
+    QMetaObject::Connection m_watch;
 };
 
 } // namespace net

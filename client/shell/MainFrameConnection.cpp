@@ -4,6 +4,7 @@
 #include "client/shell/MainFrame.h"
 
 #include "platform/widgets/DockingBar.h"
+#include "client/shell/CloseOnSignal.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
@@ -124,20 +125,24 @@ int CMainFrame::ConnectionFlow()
     CServerLink &link = theServerLink();
     CConfigModel &model = theConfigModel();
     CCfgIniFile &cfg = theCfgIniFile();
+    // Leaving the mode dialog: the first start ends the program, a later pass only
+    // reapplies the level.
+    const auto leave = [this, &model] {
+        if (m_firstStart) {
+            hide();
+            QCoreApplication::quit();
+        } else {
+            ApplyAccessLevel(model.GetAccessLevel());
+        }
+        return 0;
+    };
     for (;;) {
         bool retry = false;
         CConnectModeDlg modeDlg(this);
         const int result = modeDlg.DoModal();
         const int choice = modeDlg.GetChoice();
-        if (result != platform::IDOK || choice == CConnectModeDlg::None) {
-            if (m_firstStart) {
-                hide();
-                QCoreApplication::quit();
-            } else {
-                ApplyAccessLevel(model.GetAccessLevel());
-            }
-            return 0;
-        }
+        if (result != platform::IDOK || choice == CConnectModeDlg::None)
+            return leave();
         switch (choice) {
         case CConnectModeDlg::OtherPc:
         case CConnectModeDlg::ThisPc:
@@ -239,6 +244,10 @@ int CMainFrame::ConnectionFlow()
         }
         if (!retry)
             break;
+        // A close the user confirmed ended the dialog: the flow ends as its mode
+        // dialog's Annulla ends it, instead of asking again.
+        if (CloseOnSignal::IsClosing())
+            return leave();
     }
     raise();
     activateWindow();

@@ -65,7 +65,8 @@ TEST_F(GuideServerTexts, TheTroubleshootingNamesTheNotificationMenusClose)
     // The rest are the messages it quotes, not texts of a window's control.
     const QStringList messages = {
         QString::fromUtf8("Veldmark2 è già in esecuzione. Processo N, porta TCP P."),
-        "Another Veldmark2 runs for this user (process N, TCP port P)", "IrDA Port Failed!",
+        QString::fromUtf8("Un altro Veldmark2 è in esecuzione per questo utente (processo N, porta TCP P)"),
+        "IrDA Port Failed!",
         "Pocketprog: the infrared port COM3 (/tmp/tmp.x/ketra-ir) could not be opened: No such file or directory"};
     EXPECT_EQ(walk.Unmatched(0, messages), QStringList()) << "named in the troubleshooting, in no window";
 }

@@ -10,7 +10,11 @@
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -449,6 +453,33 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
     EXPECT_TRUE(testsupport::allTranslated({"Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
                                             "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."},
                                            "LocaleServ.loc"));
+}
+
+// A port below 1024 without the right to bind it (a user's start, the default 1000)
+// is no other program's: the server says what such ports need and where to choose another.
+TEST_F(LinkStatesTest, APrivilegedPortWithoutTheRightSaysHowToChooseAnother)
+{
+    // As any user: this thread's effective right to bind such ports is given up meanwhile.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, caps), 0);
+    const __user_cap_data_struct kept[2] = {caps[0], caps[1]};
+    caps[0].effective &= ~(1u << CAP_NET_BIND_SERVICE);
+    ASSERT_EQ(::syscall(SYS_capset, &header, caps), 0);
+    const auto restore = qScopeGuard([&] { ::syscall(SYS_capset, &header, kept); });
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", 1000);
+    EXPECT_FALSE(core.Listen());
+    const QString said =
+        QStringLiteral(
+            "Veldmark2 non può accettare client sulla porta TCP 1000: %1. Le porte sotto 1024 si aprono solo "
+            "con il diritto di farlo (utente root o CAP_NET_BIND_SERVICE): scegliere una porta da 1024 in "
+            "su, CHANNELAS in %2.")
+            .arg(QString::fromLocal8Bit(std::strerror(EACCES)), platform::Profile("Veldmark2").fileName());
+    EXPECT_EQ(core.ListenFailure(), said);
+    EXPECT_TRUE(testsupport::allTranslated(
+        {"Veldmark2 non può accettare client sulla porta TCP %1: %2. Le porte sotto 1024 si aprono solo con il diritto "
+         "di farlo (utente root o CAP_NET_BIND_SERVICE): scegliere una porta da 1024 in su, CHANNELAS in %3."},
+        "LocaleServ.loc"));
 }
 
 TEST_F(LinkStatesTest, ClientsOverTcpGetWholeRecordsAndAreRemovedWhenTheyLeave)

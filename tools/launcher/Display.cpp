@@ -1,5 +1,7 @@
 #include "tools/launcher/Display.h"
 
+#include "platform/core/Locale.h"
+
 #include <QStringList>
 #include <QTcpSocket>
 
@@ -13,10 +15,13 @@ namespace launcher {
 
 namespace {
 
-const char kHowToGetOne[] =
-    "The windows of Veldmark2 and Veldmark2Net need a display: start scripts/run.sh in a terminal of "
-    "the desktop, over ssh with X forwarding (ssh -X), or on a virtual display with xvfb-run -a "
-    "scripts/run.sh (its windows are not seen).";
+QString howToGetOne()
+{
+    return Loc(QStringLiteral("Le finestre di Veldmark2 e Veldmark2Net hanno bisogno di un display: avviare "
+                              "scripts/run.sh in un terminale del desktop, tramite ssh con l'inoltro X (ssh -X), "
+                              "oppure su un display virtuale con xvfb-run -a scripts/run.sh (le sue finestre non "
+                              "si vedono)."));
+}
 
 // Connects to a local X server's socket (the file, else the abstract name Linux X
 // servers also listen on); empty when it answers, else the system's reason.
@@ -60,7 +65,7 @@ QString DisplayProblem(const QProcessEnvironment &env)
     if (display.isEmpty()) {
         if (platforms.isEmpty() && !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
             return {};
-        return QStringLiteral("No display found (DISPLAY is not set). ") + QLatin1String(kHowToGetOne);
+        return Loc(QStringLiteral("Nessun display trovato (DISPLAY non è impostato).")) + u' ' + howToGetOne();
     }
     // [host]:number[.screen]
     const qsizetype colon = display.lastIndexOf(u':');
@@ -76,11 +81,12 @@ QString DisplayProblem(const QProcessEnvironment &env)
         QTcpSocket socket;
         socket.connectToHost(host, quint16(6000 + number));
         if (!socket.waitForConnected(3000))
-            reason = QStringLiteral("%1 port %2: %3").arg(host).arg(6000 + number).arg(socket.errorString());
+            reason = Loc(QStringLiteral("%1 porta %2: %3")).arg(host).arg(6000 + number).arg(socket.errorString());
     }
     if (reason.isEmpty())
         return {};
-    return QStringLiteral("No display answers at DISPLAY=%1 (%2). ").arg(display, reason) + QLatin1String(kHowToGetOne);
+    return Loc(QStringLiteral("Nessun display risponde a DISPLAY=%1 (%2).")).arg(display, reason) + u' '
+        + howToGetOne();
 }
 
 } // namespace launcher

@@ -1,5 +1,6 @@
 #include "tools/launcher/Launcher.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/SingleInstance.h"
 #include "settings/Utility.h"
 #include "tools/launcher/Display.h"
@@ -56,30 +57,24 @@ bool isCharDevice(const QByteArray &path)
     return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-QString endText(const char *name, int code, QProcess::ExitStatus status)
+QString endText(const QString &name, int code, QProcess::ExitStatus status)
 {
-    return status == QProcess::NormalExit ? QStringLiteral("%1 ended (exit code %2)").arg(QLatin1String(name)).arg(code)
-                                          : QStringLiteral("%1 was ended by a signal").arg(QLatin1String(name));
+    return status == QProcess::NormalExit
+        ? Loc(QStringLiteral("%1 è terminato (codice di uscita %2)")).arg(name).arg(code)
+        : Loc(QStringLiteral("%1 è stato terminato da un segnale")).arg(name);
 }
+
+QString substitute()
+{
+    return Loc(QStringLiteral("Il centralino sostitutivo"));
+}
+
+const QString kServer = QStringLiteral("Veldmark2");
 
 } // namespace
 
-bool StopWithin(QProcess &process, int ms)
-{
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    if (process.state() == QProcess::Starting)
-        process.waitForStarted(ms);
-    process.terminate();
-    if (process.waitForFinished(ms))
-        return true;
-    process.kill();
-    process.waitForFinished(ms);
-    return false;
-}
-
 Launcher::Launcher(Options options, std::function<void(int)> finished)
-    : m_options(std::move(options)), m_finished(std::move(finished)), m_interrupts(m_options.againMs)
+    : m_options(std::move(options)), m_finished(std::move(finished)), m_stop(kStopMs), m_interrupts(m_options.againMs)
 {
     m_clock.start();
     m_startTimer.setSingleShot(true);
@@ -111,7 +106,7 @@ void Launcher::Start()
     failIfNotStarted(m_sim, Phase::Starting);
     connect(&m_startTimer, &QTimer::timeout, this, [this] {
         if (m_phase == Phase::Starting)
-            fail(QStringLiteral("The substitute exchange did not start within %1 s.").arg(kSimStartMs / 1000));
+            fail(Loc(QStringLiteral("Il centralino sostitutivo non si è avviato entro %1 s.")).arg(kSimStartMs / 1000));
     });
     m_startTimer.start(kSimStartMs);
     m_sim.start();
@@ -152,38 +147,42 @@ void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
         std::fflush(stdout);
         m_phase = Phase::Ending;
         if (status != QProcess::NormalExit || code != 0)
-            say(stderr, endText("The substitute exchange", code, status) + QStringLiteral(", so nothing is started."));
+            say(stderr,
+                Loc(QStringLiteral("%1, quindi non viene avviato nulla.")).arg(endText(substitute(), code, status)));
         finish(status == QProcess::NormalExit ? code : 1);
         return;
     }
     // Of its own accord, not stopped by the launcher.
     if (!m_stopping && m_phase != Phase::Ending && m_phase != Phase::Ended)
-        say(stderr, endText("The substitute exchange", code, status) + u'.');
+        say(stderr, endText(substitute(), code, status) + u'.');
 }
 
 void Launcher::afterSim()
 {
     m_startTimer.stop();
-    say(stdout, QStringLiteral("Substitute exchange on %1 (COM1)").arg(m_pty));
     const QString noDisplay = DisplayProblem(QProcessEnvironment::systemEnvironment());
     if (!noDisplay.isEmpty())
         return fail(noDisplay);
+    if (!takeRunGuard())
+        return;
     // Whether a copy of the server runs already, asked before anything is written.
     {
         const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
         if (!probe.error().isEmpty())
-            return fail(QStringLiteral("Cannot tell whether another Veldmark2 runs (%1); nothing else is started.")
-                            .arg(probe.error()));
+            return fail(
+                Loc(QStringLiteral(
+                        "Impossibile sapere se un altro Veldmark2 è in esecuzione (%1); non viene avviato altro."))
+                    .arg(probe.error()));
         if (!probe.isFirst())
             return fail(anotherCopyText());
     }
     m_port = FreePort(m_sockets);
     if (m_port == 0)
-        return fail(QStringLiteral("No free TCP port found for Veldmark2; nothing else is started."));
+        return fail(Loc(QStringLiteral("Nessuna porta TCP libera trovata per Veldmark2; non viene avviato altro.")));
     writeProfiles();
 }
 
-QString Launcher::anotherCopyText() const
+QString Launcher::anotherCopyText(qint64 runCommand) const
 {
     // What the running copy says of itself in its guard: "<process> <port>".
     QByteArray holder;
@@ -197,19 +196,45 @@ QString Launcher::anotherCopyText() const
     const int port = fields.value(1).toInt();
     QString where;
     if (pid > 0 && port > 0)
-        where = QStringLiteral(" (process %1, TCP port %2)").arg(pid).arg(port);
+        where = Loc(QStringLiteral("processo %1, porta TCP %2")).arg(pid).arg(port);
     else if (pid > 0)
-        where = QStringLiteral(" (process %1, not listening)").arg(pid);
-    return QStringLiteral("Another Veldmark2 runs for this user%1; nothing else is started.").arg(where);
+        where = Loc(QStringLiteral("processo %1, non in ascolto")).arg(pid);
+    else if (runCommand > 0) // its server does not run yet
+        where = Loc(QStringLiteral("avviato dal comando di avvio nel processo %1")).arg(runCommand);
+    if (!where.isEmpty())
+        where = QStringLiteral(" (%1)").arg(where);
+    return Loc(QStringLiteral("Un altro Veldmark2 è in esecuzione per questo utente%1; non viene avviato altro."))
+        .arg(where);
+}
+
+bool Launcher::takeRunGuard()
+{
+    m_runGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(kRunInstanceName));
+    if (!m_runGuard->error().isEmpty()) {
+        fail(Loc(QStringLiteral(
+                     "Impossibile sapere se un altro Veldmark2 è in esecuzione (%1); non viene avviato altro."))
+                 .arg(m_runGuard->error()));
+        return false;
+    }
+    if (m_runGuard->isFirst()) {
+        m_runGuard->setHolderInfo(QByteArray::number(QCoreApplication::applicationPid()));
+        return true;
+    }
+    fail(anotherCopyText(m_runGuard->holderInfo().trimmed().toLongLong()));
+    return false;
 }
 
 void Launcher::writeProfiles()
 {
     QString error;
     if (!m_profiles.Take(RunProfiles(), &error))
-        return fail(QStringLiteral("Cannot read %1; nothing else is started.").arg(error));
-    if (!WriteServerProfiles(m_port, &error))
-        return fail(error + QStringLiteral("; nothing else is started."));
+        return fail(Loc(QStringLiteral("Impossibile leggere %1; non viene avviato altro.")).arg(error));
+    QString note;
+    const bool written = WriteServerProfiles(m_port, &note, &error);
+    if (!note.isEmpty())
+        say(stderr, note.trimmed());
+    if (!written)
+        return fail(Loc(QStringLiteral("%1; non viene avviato altro.")).arg(error));
     // The client connects to this server (its settings file keeps address and port).
     m_cfgini.setProgram(program("cfgini"));
     m_cfgini.setArguments(
@@ -221,8 +246,10 @@ void Launcher::writeProfiles()
         if (m_phase != Phase::Starting)
             return;
         if (status != QProcess::NormalExit || code != 0)
-            return fail(endText("cfgini", code, status)
-                        + QStringLiteral(": Veldmark2Net's settings file was not set, so nothing else is started."));
+            return fail(
+                Loc(QStringLiteral("%1: il file delle impostazioni di Veldmark2Net non è stato scritto, quindi non "
+                                   "viene avviato altro."))
+                    .arg(endText(QStringLiteral("cfgini"), code, status)));
         startServer();
     });
     failIfNotStarted(m_cfgini, Phase::Starting);
@@ -243,9 +270,10 @@ void Launcher::startServer()
     disconnect(&m_startTimer, nullptr, this, nullptr);
     connect(&m_startTimer, &QTimer::timeout, this, [this] {
         if (m_phase == Phase::StartingServer)
-            fail(QStringLiteral("Veldmark2 does not listen on TCP port %1 after %2 s; nothing else is started.")
-                     .arg(m_port)
-                     .arg(kServerStartMs / 1000));
+            fail(
+                Loc(QStringLiteral("Veldmark2 non è in ascolto sulla porta TCP %1 dopo %2 s; non viene avviato altro."))
+                    .arg(m_port)
+                    .arg(kServerStartMs / 1000));
     });
     m_server.start();
     m_startTimer.start(kServerStartMs);
@@ -265,10 +293,10 @@ void Launcher::pollServer()
         if (own.contains(inode))
             return startClient();
     const Sockets::Holder other = m_sockets.HolderOf(listeners.first());
-    const QString who = other.pid > 0 ? QStringLiteral("process %1, %2").arg(other.pid).arg(other.name)
-                                      : QStringLiteral("a process of another user");
-    fail(QStringLiteral("TCP port %1 is taken by another program (%2), so Veldmark2 cannot listen on it; "
-                        "nothing else is started.")
+    const QString who = other.pid > 0 ? Loc(QStringLiteral("processo %1, %2")).arg(other.pid).arg(other.name)
+                                      : Loc(QStringLiteral("un processo di un altro utente"));
+    fail(Loc(QStringLiteral("La porta TCP %1 è occupata da un altro programma (%2), quindi Veldmark2 non può "
+                            "mettersi in ascolto; non viene avviato altro."))
              .arg(m_port)
              .arg(who));
 }
@@ -279,12 +307,15 @@ void Launcher::onServerFinished(int code, QProcess::ExitStatus status)
         if (status == QProcess::NormalExit && code == kServerAnotherCopyRuns)
             return fail(anotherCopyText());
         if (status == QProcess::NormalExit && code == kServerNoGuard)
-            return fail(QStringLiteral("Veldmark2 cannot tell whether another copy runs (it said why above); "
-                                       "nothing else is started."));
-        return fail(endText("Veldmark2", code, status) + QStringLiteral(" at once, so nothing else is started."));
+            return fail(
+                Loc(QStringLiteral("Veldmark2 non può sapere se un'altra copia è in esecuzione (lo ha spiegato qui "
+                                   "sopra); non viene avviato altro.")));
+        return fail(
+            Loc(QStringLiteral("%1 subito, quindi non viene avviato altro.")).arg(endText(kServer, code, status)));
     }
     if (m_phase == Phase::Running && !m_stopping)
-        say(stderr, endText("Veldmark2", code, status) + QStringLiteral("; Veldmark2Net goes on without it."));
+        say(stderr,
+            Loc(QStringLiteral("%1; Veldmark2Net continua senza di esso.")).arg(endText(kServer, code, status)));
 }
 
 void Launcher::startClient()
@@ -292,10 +323,13 @@ void Launcher::startClient()
     m_startTimer.stop();
     m_pollTimer.stop();
     m_phase = Phase::Running;
+    // Said once all runs: a start refused leaves no substitute to speak of.
+    say(stdout, Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1)")).arg(m_pty));
     say(stdout,
-        QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the notification area.").arg(m_port));
+        Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica."))
+            .arg(m_port));
     say(stdout,
-        QStringLiteral("Veldmark2Net set to connect to %1, port %2 (the exchange's password is 7482).")
+        Loc(QStringLiteral("Veldmark2Net impostato per collegarsi a %1, porta %2 (la password del centralino è 7482)."))
             .arg(CUtility::ThisPcAddress())
             .arg(m_port));
     // The client says on its end of a socket pair when a close request was answered
@@ -320,21 +354,22 @@ void Launcher::startClient()
     connect(&m_client, &QProcess::finished, this, &Launcher::onClientFinished);
     connect(&m_client, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && m_phase == Phase::Running) {
-            say(stderr, m_client.program() + QStringLiteral(" could not be started: ") + m_client.errorString());
+            say(stderr,
+                Loc(QStringLiteral("%1 non può essere avviato: %2")).arg(m_client.program(), m_client.errorString()));
             m_phase = Phase::Ending;
-            stopOthers();
-            finish(1);
+            stopOthers([this] { finish(1); });
         }
     });
     m_client.start();
     // Running, so a Ctrl+C from now on reaches it.
     m_client.waitForStarted(kStopMs);
+    m_clientPid = m_client.processId();
     if (clientFd >= 0)
         ::close(clientFd);
     say(stdout,
-        QStringLiteral("Ctrl+C asks Veldmark2Net to close (unsaved work is asked about); a second Ctrl+C "
-                       "while it asks stops Veldmark2 and the substitute exchange; closing Veldmark2Net "
-                       "stops all three."));
+        Loc(QStringLiteral("Ctrl+C chiede a Veldmark2Net di chiudersi (chiede del lavoro non salvato); un secondo "
+                           "Ctrl+C mentre chiede ferma Veldmark2 e il centralino sostitutivo; chiudere "
+                           "Veldmark2Net li ferma tutti e tre.")));
 }
 
 void Launcher::onClientStatus()
@@ -356,8 +391,8 @@ void Launcher::onClientStatus()
         } else if (line == "kept" && m_interrupts.ClientAsking()) {
             m_interrupts.ClientKept();
             say(stderr,
-                QStringLiteral("Veldmark2Net stays open (its question was answered); Ctrl+C asks it again "
-                               "to close."));
+                Loc(QStringLiteral("Veldmark2Net resta aperto (la sua domanda ha avuto risposta); Ctrl+C gli chiede di "
+                                   "nuovo di chiudersi.")));
         }
     }
 }
@@ -369,8 +404,10 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
     m_phase = Phase::Ending;
     if (status != QProcess::NormalExit)
         say(stderr, endText("Veldmark2Net", code, status) + u'.');
-    stopOthers();
-    finish(status == QProcess::NormalExit ? code : 1);
+    // What it started (a help viewer, an audio player) ends with it.
+    SignalGroup(m_clientPid, SIGTERM);
+    const int ending = status == QProcess::NormalExit ? code : 1;
+    stopOthers([this, ending] { finish(ending); });
 }
 
 void Launcher::Interrupt(int sig)
@@ -378,7 +415,7 @@ void Launcher::Interrupt(int sig)
     switch (m_phase) {
     case Phase::Starting:
     case Phase::StartingServer:
-        return fail(QStringLiteral("Interrupted while starting: what was started is stopped."), 130);
+        return fail(Loc(QStringLiteral("Interrotto durante l'avvio: ciò che era avviato viene fermato.")), 130);
     case Phase::Running:
         break;
     case Phase::Ending:
@@ -389,8 +426,9 @@ void Launcher::Interrupt(int sig)
     switch (m_interrupts.Interrupt(m_clock.elapsed(), kind)) {
     case Interrupts::Action::AskClient:
         say(stderr,
-            QStringLiteral("Asking Veldmark2Net to close (its window asks about unsaved work); Ctrl+C again "
-                           "at once, while it asks, stops Veldmark2 and the substitute exchange."));
+            Loc(QStringLiteral("Si chiede a Veldmark2Net di chiudersi (la sua finestra chiede del lavoro non "
+                               "salvato); un altro Ctrl+C subito, mentre chiede, ferma Veldmark2 e il centralino "
+                               "sostitutivo.")));
         // Until it takes signals as close requests, one would end it unasked.
         if (m_clientReady)
             askClient();
@@ -399,20 +437,24 @@ void Launcher::Interrupt(int sig)
         break;
     case Interrupts::Action::StopOthers:
         say(stderr,
-            QStringLiteral("Stopping Veldmark2 and the substitute exchange. Veldmark2Net keeps its question "
-                           "open: it ends once answered, and its unsaved work can still be saved to a file."));
+            Loc(QStringLiteral("Arresto di Veldmark2 e del centralino sostitutivo. Veldmark2Net tiene aperta la sua "
+                               "domanda: termina appena riceve risposta, e il suo lavoro non salvato può ancora "
+                               "essere salvato in un file.")));
         stopOthers();
         break;
     case Interrupts::Action::Remind:
         say(stderr,
             m_interrupts.OthersStopped()
-                ? QStringLiteral("Veldmark2Net is asking in its window: answer there. It is not ended with "
-                                 "unsaved work.")
-                : QStringLiteral("Veldmark2Net is asking in its window; Ctrl+C again at once stops Veldmark2 "
-                                 "and the substitute exchange."));
+                ? Loc(
+                    QStringLiteral("Veldmark2Net sta chiedendo nella sua finestra: rispondere lì. Non viene terminato "
+                                   "con lavoro non salvato."))
+                : Loc(QStringLiteral("Veldmark2Net sta chiedendo nella sua finestra; un altro Ctrl+C subito ferma "
+                                     "Veldmark2 e il centralino sostitutivo.")));
         break;
     case Interrupts::Action::Nothing:
-        say(stderr, QStringLiteral("Veldmark2Net is asking in its window; a hang-up stops nothing else."));
+        say(stderr,
+            Loc(QStringLiteral("Veldmark2Net sta chiedendo nella sua finestra; una disconnessione del terminale "
+                               "non ferma altro.")));
         break;
     }
 }
@@ -423,18 +465,17 @@ void Launcher::askClient()
         ::kill(pid_t(m_client.processId()), SIGTERM);
 }
 
-void Launcher::stopOthers()
+void Launcher::stopOthers(std::function<void()> then)
 {
     m_stopping = true;
-    StopWithin(m_server, kStopMs);
-    StopWithin(m_sim, kStopMs);
+    m_stop.Stop({&m_server, &m_sim}, std::move(then));
 }
 
 void Launcher::failIfNotStarted(QProcess &process, Phase phase)
 {
     connect(&process, &QProcess::errorOccurred, this, [this, &process, phase](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && m_phase == phase)
-            fail(process.program() + QStringLiteral(" could not be started: ") + process.errorString());
+            fail(Loc(QStringLiteral("%1 non può essere avviato: %2")).arg(process.program(), process.errorString()));
     });
 }
 
@@ -446,13 +487,16 @@ void Launcher::fail(const QString &why, int code)
     m_startTimer.stop();
     m_pollTimer.stop();
     say(stderr, why);
-    StopWithin(m_cfgini, kStopMs);
-    stopOthers();
-    // Only now: the programs stopped may have written on their way out.
-    QString error;
-    if (!m_profiles.Restore(&error))
-        say(stderr, QStringLiteral("The profiles could not all be put back as they were:\n") + error.trimmed());
-    finish(code);
+    m_stopping = true;
+    m_stop.Stop({&m_cfgini, &m_server, &m_sim}, [this, code] {
+        // Only now: the programs stopped may have written on their way out.
+        QString error;
+        if (!m_profiles.Restore(&error))
+            say(stderr,
+                Loc(QStringLiteral("Non è stato possibile ripristinare tutti i profili com'erano:")) + u'\n'
+                    + error.trimmed());
+        finish(code);
+    });
 }
 
 void Launcher::finish(int code)

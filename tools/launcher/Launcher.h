@@ -6,6 +6,7 @@
 // in its own session, so the terminal's Ctrl+C and hang-up reach this program only,
 // which decides what each one is told (Interrupts). Nothing is written to the
 // profiles before the server is known to start, and a start that fails puts them back.
+#include "tools/launcher/GroupStop.h"
 #include "tools/launcher/Interrupts.h"
 #include "tools/launcher/Profiles.h"
 #include "tools/launcher/Sockets.h"
@@ -17,8 +18,13 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QSocketNotifier;
+
+namespace platform {
+class SingleInstance;
+}
 
 namespace launcher {
 
@@ -29,14 +35,13 @@ constexpr int kServerAnotherCopyRuns = 3;
 constexpr int kServerNoGuard = 4;
 // The single-instance name every copy of Veldmark2 locks.
 constexpr const char *kServerInstanceName = "Veldmark2";
+// The one the run command holds for its whole life, from before it reads a profile:
+// two run commands at once cannot both write them.
+constexpr const char *kRunInstanceName = "Veldmark2-run";
 // The environment value naming the descriptor on which Veldmark2Net says "ready" once
 // it takes a signal as a close request, and "kept" when the user answered the
 // question a close request brought and the program stays.
 constexpr const char *kCloseStatusFdVariable = "VELDMARK_CLOSE_STATUS_FD";
-
-// Asks the program to end (SIGTERM) and kills it when it has not ended within ms;
-// true when it ended when asked.
-bool StopWithin(QProcess &process, int ms);
 
 class Launcher : public QObject
 {
@@ -72,10 +77,14 @@ private:
     // A program that cannot be started fails the start while phase lasts.
     void failIfNotStarted(QProcess &process, Phase phase);
     void askClient();
-    void stopOthers();
+    // Stops the server and the exchange; then runs once both have ended.
+    void stopOthers(std::function<void()> then = {});
     void finish(int code);
     QString program(const char *name) const;
-    QString anotherCopyText() const;
+    // runCommand: the other run command's process, named when its server does not run.
+    QString anotherCopyText(qint64 runCommand = 0) const;
+    // Takes the run command's own guard; false (said) when another run command holds it.
+    bool takeRunGuard();
 
     Options m_options;
     std::function<void(int)> m_finished;
@@ -90,6 +99,8 @@ private:
     quint16 m_port = 0;
     Sockets m_sockets;
     ProfileSnapshot m_profiles;
+    GroupStop m_stop;
+    qint64 m_clientPid = 0;
     QTimer m_startTimer;
     QTimer m_pollTimer;
     QElapsedTimer m_clock;
@@ -100,6 +111,7 @@ private:
     int m_statusFd = -1;
     QSocketNotifier *m_statusNotifier = nullptr;
     QByteArray m_status;
+    std::unique_ptr<platform::SingleInstance> m_runGuard;
 };
 
 } // namespace launcher

@@ -1,11 +1,17 @@
 #include "tools/launcher/Profiles.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <functional>
 
 namespace launcher {
 
@@ -46,7 +52,7 @@ bool ProfileSnapshot::Restore(QString *error) const
     for (const Kept &kept : m_files) {
         if (!kept.existed) {
             if (QFile::exists(kept.path) && !QFile::remove(kept.path)) {
-                *error += kept.path + QStringLiteral(": could not be removed\n");
+                *error += Loc(QStringLiteral("%1: non può essere rimosso")).arg(kept.path) + u'\n';
                 ok = false;
             }
             continue;
@@ -63,25 +69,85 @@ bool ProfileSnapshot::Restore(QString *error) const
     return ok;
 }
 
-bool WriteServerProfiles(quint16 port, QString *error)
+namespace {
+
+// The system's reason why the profile cannot be written: its file, or its folder,
+// where the new file is made beside it.
+QString writeRefusal(const QString &path)
 {
-    bool ok = true;
+    const QFileInfo info(path);
+    QFile file(path);
+    if (info.exists() && !file.open(QIODevice::ReadWrite))
+        return file.errorString();
+    QTemporaryFile beside(info.absolutePath() + QStringLiteral("/.profile-XXXXXX"));
+    if (!beside.open())
+        return beside.errorString();
+    return {};
+}
+
+// A profile that cannot be read as one is refused for writing as well: it is kept
+// beside as <name>.damaged, and a new one begun. False (and why) when it could not be kept.
+bool setAsideDamaged(const QString &path, QString *note, QString *error)
+{
+    if (!QFileInfo(path).isFile())
+        return true;
     {
-        platform::Profile server(QStringLiteral("Veldmark2"));
-        ok = server.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
-            && server.WriteProfileInt(kSection, QStringLiteral("COMPORT"), 1);
-        if (!ok)
-            *error = server.fileName() + QStringLiteral(" could not be written");
+        QSettings profile(path, QSettings::IniFormat);
+        profile.allKeys(); // its sections are parsed when read
+        if (profile.status() != QSettings::FormatError)
+            return true;
     }
-    if (!ok)
+    const QString kept = path + QStringLiteral(".damaged");
+    QFile::remove(kept);
+    QFile damaged(path);
+    if (!damaged.rename(kept)) {
+        *error =
+            Loc(QStringLiteral("%1 non può essere letto come profilo e non è stato possibile conservarlo come %2 (%3)"))
+                .arg(path, kept, damaged.errorString());
         return false;
+    }
+    *note +=
+        Loc(QStringLiteral("%1 non poteva essere letto come profilo: è conservato come %2, e se ne inizia uno nuovo."))
+            .arg(path, kept)
+        + u'\n';
+    return true;
+}
+
+bool writeProfile(const QString &program, const std::function<bool(platform::Profile &)> &write, QString *note,
+                  QString *error)
+{
+    const QString path = platform::Profile(program).fileName();
+    if (!setAsideDamaged(path, note, error))
+        return false;
+    platform::Profile profile(program);
+    if (write(profile))
+        return true;
+    const QString why = writeRefusal(path);
+    *error = why.isEmpty() ? Loc(QStringLiteral("%1 non può essere scritto")).arg(path)
+                           : Loc(QStringLiteral("%1 non può essere scritto (%2)")).arg(path, why);
+    return false;
+}
+
+} // namespace
+
+bool WriteServerProfiles(quint16 port, QString *note, QString *error)
+{
+    const bool server = writeProfile(
+        QStringLiteral("Veldmark2"),
+        [port](platform::Profile &p) {
+            return p.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
+                && p.WriteProfileInt(kSection, QStringLiteral("COMPORT"), 1);
+        },
+        note, error);
     // The lamp-field monitor finds the running server through its own profile.
-    platform::Profile monitor(QStringLiteral("Veldmark2Lamp"));
-    ok = monitor.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
-        && monitor.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), CUtility::ThisPcAddress());
-    if (!ok)
-        *error = monitor.fileName() + QStringLiteral(" could not be written");
-    return ok;
+    return server
+        && writeProfile(
+               QStringLiteral("Veldmark2Lamp"),
+               [port](platform::Profile &p) {
+                   return p.WriteProfileInt(kSection, QStringLiteral("CHANNELAS"), port)
+                       && p.WriteProfileString(kSection, QStringLiteral("SERVERNAME"), CUtility::ThisPcAddress());
+               },
+               note, error);
 }
 
 } // namespace launcher

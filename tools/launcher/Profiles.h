@@ -33,7 +33,8 @@ private:
 
 // Points the server's and the monitor's profiles at the server on this machine and
 // the port (the [CONFIGURATION] values CHANNELAS, COMPORT and SERVERNAME); false
-// (and why) when a profile could not be written.
-bool WriteServerProfiles(quint16 port, QString *error);
+// (and why, with the system's reason) when a profile could not be written. A profile
+// that cannot be read as one is kept beside as <name>.damaged first; note says so.
+bool WriteServerProfiles(quint16 port, QString *note, QString *error);
 
 } // namespace launcher

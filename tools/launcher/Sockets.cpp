@@ -1,9 +1,9 @@
 #include "tools/launcher/Sockets.h"
 
+#include "platform/core/FreePort.h"
+
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QTcpServer>
 
 #include <unistd.h>
 
@@ -92,15 +92,7 @@ quint16 FreePort(const Sockets &sockets)
     QSet<quint16> used;
     for (const TcpEntry &e : sockets.Table())
         used.insert(e.port);
-    for (int tries = 0; tries < 100; ++tries) {
-        const auto port = quint16(20000 + QRandomGenerator::global()->bounded(40000));
-        if (used.contains(port))
-            continue;
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::Any, port))
-            return port;
-    }
-    return 0;
+    return platform::FreeTcpPort(QHostAddress::Any, [&used](quint16 port) { return used.contains(port); });
 }
 
 } // namespace launcher

@@ -42,8 +42,8 @@ private:
     QString m_root;
 };
 
-// A port for the server: in 20000-59999, in no entry of the table, and one a
-// listener can be bound to now; 0 when a hundred tries found none.
+// A port for the server (platform::FreeTcpPort, below the system's own range), in no
+// entry of the table; 0 when none was found.
 quint16 FreePort(const Sockets &sockets);
 
 } // namespace launcher

@@ -6,7 +6,11 @@
 // close as its window's close does; nothing with unsaved work is killed.
 // VELDMARK_LAUNCHER_AGAIN_MS (for tests) sets how soon a second Ctrl+C must follow
 // to stop the server and the substitute exchange.
+// It speaks as the server does: the server's language setting, the server's
+// translation database beside it.
+#include "platform/core/Locale.h"
 #include "platform/core/SignalPipe.h"
+#include "server/ServerApp.h"
 #include "tools/launcher/Launcher.h"
 
 #include <QCoreApplication>
@@ -46,6 +50,10 @@ int main(int argc, char **argv)
         else
             return usage(stderr, 2);
     }
+
+    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    // The database's per-user copy is taken now, before the server it starts opens it too.
+    Loc(QStringLiteral("Il centralino sostitutivo"));
 
     // A terminal or pipe gone is no reason to end: what is written there is lost.
     ::signal(SIGPIPE, SIG_IGN);

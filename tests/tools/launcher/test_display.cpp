@@ -21,19 +21,19 @@ TEST(Display, NoDisplayIsSaidWithHowToGetOneAndAnAnsweringOneIsTaken)
     probe.close(); // nobody listens there now
     const struct {
         QString platform, display, wayland;
-        QString says; // empty: no problem
+        QString says; // empty: no problem; in Italian, the language until one is chosen
     } cases[] = {
-        {"", "", "", "No display found (DISPLAY is not set)"},
-        {"xcb", "", "", "No display found (DISPLAY is not set)"},
+        {"", "", "", QString::fromUtf8("Nessun display trovato (DISPLAY non è impostato)")},
+        {"xcb", "", "", QString::fromUtf8("Nessun display trovato (DISPLAY non è impostato)")},
         {"offscreen", "", "", ""},
         {"", "", "wayland-0", ""},
         {"", QStringLiteral("127.0.0.1:%1").arg(number), "", ""},
         {"xcb", QStringLiteral("127.0.0.1:%1.0").arg(number), "", ""},
         {"", QStringLiteral("127.0.0.1:%1").arg(silent), "",
-         QStringLiteral("No display answers at DISPLAY=127.0.0.1:%1 (127.0.0.1 port %2")
+         QStringLiteral("Nessun display risponde a DISPLAY=127.0.0.1:%1 (127.0.0.1 porta %2")
              .arg(silent)
              .arg(6000 + silent)},
-        {"", ":4321", "", "No display answers at DISPLAY=:4321 (/tmp/.X11-unix/X4321: "},
+        {"", ":4321", "", "Nessun display risponde a DISPLAY=:4321 (/tmp/.X11-unix/X4321: "},
     };
     for (const auto &c : cases) {
         QProcessEnvironment env;

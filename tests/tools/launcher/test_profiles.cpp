@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace launcher;
@@ -42,7 +43,9 @@ TEST(Profiles, AFailedStartPutsEveryProfileBackAsItWas)
     ProfileSnapshot snapshot;
     QString error;
     ASSERT_TRUE(snapshot.Take(paths, &error)) << error.toStdString();
-    ASSERT_TRUE(WriteServerProfiles(34104, &error)) << error.toStdString();
+    QString note;
+    ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << error.toStdString();
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
     EXPECT_EQ(platform::Profile("Veldmark2").GetProfileInt("CONFIGURATION", "CHANNELAS", 0), 34104);
     EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "127.0.0.1");
     write(paths[2], "changed");
@@ -61,4 +64,54 @@ TEST(Profiles, AProfileThatCannotBeReadStopsTheStartBeforeAnythingIsWritten)
     QString error;
     EXPECT_FALSE(snapshot.Take(paths, &error));
     EXPECT_TRUE(error.startsWith(paths[1])) << error.toStdString();
+}
+
+// A profile that cannot be read as one would refuse every write: it is kept beside as
+// .damaged, said, and a new one begun; put back as it was when the start fails.
+TEST(Profiles, ADamagedProfileIsKeptAsDamagedAndANewOneBegun)
+{
+    QByteArray noise(512, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a value and a heading no parser takes", "[CONFIGURATION]\nCHANNELAS=abc\n\xff\xfe[x]\n"},
+        {"bytes of no text", noise},
+    };
+    const QStringList paths = RunProfiles();
+    for (const auto &c : cases) {
+        for (const QString &path : {paths[0], paths[1]}) {
+            QFile::remove(paths[0] + ".damaged");
+            QFile::remove(paths[1] + ".damaged");
+            write(paths[0], "[CONFIGURATION]\nCOMPORT=2\n");
+            QFile::remove(paths[1]);
+            write(path, c.bytes);
+            ProfileSnapshot snapshot;
+            QString note, error;
+            ASSERT_TRUE(snapshot.Take(paths, &error)) << c.name;
+            ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << c.name << ": " << error.toStdString();
+            EXPECT_TRUE(
+                note.contains(path + " non poteva essere letto come profilo: è conservato come " + path + ".damaged"))
+                << c.name << ": " << note.toStdString();
+            EXPECT_EQ(read(path + ".damaged"), c.bytes) << c.name;
+            EXPECT_TRUE(read(path).contains("CHANNELAS=34104")) << c.name;
+            ASSERT_TRUE(snapshot.Restore(&error)) << c.name;
+            EXPECT_EQ(read(path), c.bytes) << c.name << ": put back";
+        }
+    }
+}
+
+// A profile that cannot be written says the system's reason.
+TEST(Profiles, AWriteThatFailsGivesTheSystemsReason)
+{
+    const QStringList paths = RunProfiles();
+    const QString folder = QFileInfo(paths[0]).absolutePath();
+    QDir(folder).removeRecursively();
+    write(folder, "a file where the profiles' folder should be");
+    QString note, error;
+    EXPECT_FALSE(WriteServerProfiles(34104, &note, &error));
+    EXPECT_EQ(error, paths[0] + " non può essere scritto (Not a directory)");
+    QFile::remove(folder);
 }

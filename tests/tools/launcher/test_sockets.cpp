@@ -3,6 +3,7 @@
 #include "tools/launcher/Sockets.h"
 #include "tests/common/TestSupport.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,10 +43,15 @@ TEST(Sockets, AListenerIsKnownAsThisProcesssOwnAndAFreePortIsFree)
     EXPECT_EQ(holder.pid, ::getpid());
     EXPECT_FALSE(holder.name.isEmpty());
 
+    // Below the ports the system hands out itself, so no connection takes it meanwhile.
+    QFile range("/proc/sys/net/ipv4/ip_local_port_range");
+    ASSERT_TRUE(range.open(QIODevice::ReadOnly));
+    const int ephemeralFrom = range.readAll().simplified().split(' ').value(0).toInt();
+    ASSERT_GT(ephemeralFrom, 1024);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_LT(FreePort(sockets), ephemeralFrom);
     const quint16 port = FreePort(sockets);
     ASSERT_NE(port, 0);
-    EXPECT_GE(port, 20000);
-    EXPECT_LT(port, 60000);
     EXPECT_TRUE(sockets.ListenersOn(port).isEmpty());
     QTcpServer again;
     EXPECT_TRUE(again.listen(QHostAddress::Any, port));

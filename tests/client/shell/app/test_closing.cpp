@@ -8,6 +8,8 @@
 #include "settings/CfgIniFile.h"
 #include "client/shell/MainMenu.h"
 #include "model/ProgParam.h"
+#include "client/shell/AboutDlg.h"
+#include "platform/ui/Settled.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -192,4 +194,56 @@ TEST_F(NetApp, ASignalWhileTheQuestionIsOpenLeavesItOpen)
     EXPECT_TRUE(frame->isVisible());
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return asked.size() == 2; })) << "asked again";
+}
+
+// "Sì" to the question a signal brings over a dialog ends the dialog; should another
+// window open in its place before the program is back in its own loop, the close is
+// dropped and the run command told "kept": it never closes the program later, over
+// a window the user is answering.
+TEST_F(NetApp, ACloseIsDroppedWhenAnotherWindowOpensInPlaceOfTheOneItEnded)
+{
+    CloseStatusPair status;
+    int closed = 0;
+    CloseOnSignal onSignal(frame, [&] { ++closed; });
+    onSignal.ReportTo(status.fds[1]);
+    ASSERT_EQ(status.Read(), "ready\n");
+    frame->show();
+    testsupport::answerMessageBoxes({IDYES});
+    int opened = 0;
+    bool keptWhileAsking = false;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
+        if (++opened == 1) {
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }));
+            EXPECT_FALSE(d.isVisible());
+            return;
+        }
+        // The second window waits for its user in a loop of its own, as a dialog does.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            keptWhileAsking = keptWhileAsking || status.Read() == "kept\n";
+            if (keptWhileAsking)
+                loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        poll.start(10);
+        loop.exec();
+        d.SendCommand(IDOK);
+    });
+    {
+        CAboutDlg first(frame);
+        EXPECT_EQ(first.DoModal(), IDCANCEL);
+        CAboutDlg second(frame); // what the first one's end opened
+        EXPECT_EQ(second.DoModal(), IDOK);
+    }
+    EXPECT_TRUE(keptWhileAsking) << "the run command was told while the second window asked";
+    EXPECT_EQ(opened, 2);
+    // Back in the program's own loop: the waiting work has had its turn, and closed nothing.
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::IsWaitingToSettle(&onSignal, "closeOnSignal"); }));
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(CloseOnSignal::IsClosing());
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }

@@ -2,6 +2,7 @@
 // commands, each dialog answered by control id as a user would.
 #include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
+#include "client/shell/CloseOnSignal.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
 #include "tests/common/UnreadableFile.h"
+#include "tests/client/shell/app/CloseStatusPair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 
 using namespace net;
 
@@ -188,6 +191,61 @@ TEST_F(ConnectionFlow, CancellingTheLoginShowsTheModeDialogAgain)
     EXPECT_EQ(frame->ConnectionFlow(), 1);
     EXPECT_EQ(modeDialogs, 2);
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2) << "the second pass made a new configuration";
+}
+
+// A close request (the run command's Ctrl+C) while the login asks, answered "Sì":
+// the login ends and so does the flow, as its mode dialog's Annulla ends it; the
+// mode dialog does not come again and the close is not kept for a later window.
+TEST_F(ConnectionFlow, ACloseConfirmedOverTheLoginEndsTheFlow)
+{
+    const struct {
+        bool firstStart;
+        bool windowCloses; // else the program ends (the first start's mode dialog left)
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto &c : cases) {
+        const QString name = c.firstStart ? "first start" : "later pass";
+        CloseStatusPair status;
+        int closed = 0;
+        CloseOnSignal onSignal(frame, [&] { ++closed; });
+        onSignal.ReportTo(status.fds[1]);
+        ASSERT_EQ(status.Read(), "ready\n");
+        frame->show();
+        frame->SetFirstStart(c.firstStart);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDYES});
+        modeDialogs = 0;
+        int logins = 0;
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            if (dynamic_cast<CConnectModeDlg *>(&d)) {
+                if (++modeDialogs > 1) { // asked again: left, so the case ends
+                    d.SendCommand(platform::IDCANCEL);
+                    return;
+                }
+                d.Item<QRadioButton>(CConnectModeDlg::IDC_MANUAL_SEARCH)->setChecked(true);
+                d.SendCommand(platform::IDOK);
+            } else if (auto *login = dynamic_cast<CConnectDlg *>(&d)) {
+                ++logins;
+                login->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("7482");
+                ASSERT_EQ(::raise(SIGTERM), 0);
+                ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); })) << name.toStdString();
+                EXPECT_FALSE(login->isVisible()) << name.toStdString() << ": the login ended as its Annulla ends it";
+            } else {
+                ADD_FAILURE() << name.toStdString() << ": " << d.objectName().toStdString() << " opened";
+                d.SendCommand(platform::IDCANCEL);
+            }
+        });
+        EXPECT_EQ(frame->ConnectionFlow(), 0) << name.toStdString();
+        EXPECT_EQ(modeDialogs, 1) << name.toStdString() << ": the mode dialog is not asked again";
+        EXPECT_EQ(logins, 1) << name.toStdString();
+        if (c.windowCloses)
+            EXPECT_TRUE(waitFor([&] { return closed == 1; })) << name.toStdString();
+        else
+            EXPECT_TRUE(frame->isHidden()) << name.toStdString() << ": the program ends";
+        EXPECT_TRUE(waitFor([] { return !CloseOnSignal::IsClosing(); })) << name.toStdString();
+        EXPECT_EQ(testsupport::messageBoxTexts().size(), 1) << name.toStdString() << ": only whether to close";
+        EXPECT_EQ(status.Read(), "") << name.toStdString() << ": nothing kept it";
+        platform::Dialog::SetModalResponder(nullptr);
+    }
 }
 
 TEST_F(ConnectionFlow, ANewOfflineConfigurationAsTheSecondExtension)

@@ -8,6 +8,7 @@
 #include "monitor/MonitorLink.h"
 #include "platform/core/Profile.h"
 #include "server/ExitCode.h"
+#include "server/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <QTcpSocket>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace e2e;
 
@@ -73,10 +77,10 @@ public:
     // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
     // each close request (SIGTERM) opens a question that stays until the test answers
     // it ("kept": the program stays and says so; "close": it ends). It notes its
-    // process and the requests.
-    void StandInClient()
+    // process and the requests. first: shell lines it runs first.
+    void StandInClient(const QByteArray &first = {})
     {
-        Replace("Veldmark2Net", "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
+        Replace("Veldmark2Net", first + "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
 asked=0
 trap 'asked=$((asked + 1)); echo $asked >"$dir/asked"' TERM
 echo $$ >"$dir/client.pid"
@@ -107,6 +111,18 @@ done
                 .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
         Replace("Veldmark2", QFile::encodeName(script));
     }
+    // Veldmark2's stand-in: listens on the port its profile names, as the server does.
+    // first: shell lines it runs first.
+    void StandInServer(const QByteArray &first = {})
+    {
+        Replace(
+            "Veldmark2",
+            first
+                + QFile::encodeName(
+                    QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
+                                   "exec '%1' \"$port\" '%2/server.pid'\n")
+                        .arg(QStringLiteral(TAKE_PORT), m_dir)));
+    }
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()
     {
@@ -127,8 +143,9 @@ private:
 class RunCommand
 {
 public:
+    // gate: a fifo the command first waits on for a line (so two start at one instant).
     void Start(const QString &programs, const QStringList &args = {}, QProcessEnvironment env = {},
-               const QString &workingDir = {})
+               const QString &workingDir = {}, const QString &gate = {})
     {
         if (env.isEmpty()) {
             env = QProcessEnvironment::systemEnvironment();
@@ -142,8 +159,13 @@ public:
         // Even where the test itself was started with SIGINT ignored (in the
         // background of a shell).
         m_process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
-        m_process.start("bash", QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args);
+        const QStringList command = QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args;
+        if (gate.isEmpty())
+            m_process.start("bash", command);
+        else
+            m_process.start("bash", QStringList{"-c", R"(read -r _ <"$0" && exec bash "$@")", gate} + command);
     }
+    qint64 Pid() const { return m_process.processId(); }
     // A case that failed half-way: the client is asked, the others are stopped.
     ~RunCommand()
     {
@@ -200,6 +222,18 @@ private:
     QByteArray m_err;
 };
 
+// Ctrl+C to the run command, the stand-in client's question answered "close": the
+// run ends as the client does.
+void closeThroughTheClient(RunCommand &run, Programs &programs)
+{
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+}
+
 // An X display for the run: VELDMARK_TEST_DISPLAY when given, else a private Xvfb.
 class Display
 {
@@ -250,9 +284,48 @@ bool AnyLampLit(CMonitorLink &link, CDeviceTable &table)
     return lit;
 }
 
+// The port CHANNELAS names in a profile's text (0 when none).
+int profilePort(const QString &path)
+{
+    const QByteArray text = readFile(path);
+    const qsizetype at = text.indexOf("CHANNELAS=");
+    return at < 0 ? 0 : text.mid(at + 10).split('\n').value(0).trimmed().toInt();
+}
+
+// Whether the process holds the file open.
+bool holdsOpen(qint64 pid, const QString &path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        if (fd.symLinkTarget() == path)
+            return true;
+    return false;
+}
+
+// The language the server's windows speak, as its Options dialog keeps it (empty: no
+// settings file), for this user or the one whose XDG_DATA_HOME is dataHome.
+void chooseServerLanguage(const QString &language, const QString &dataHome = {})
+{
+    CServIniFile settings;
+    if (!dataHome.isEmpty())
+        settings.SetFilePath(dataHome + "/Velto Lirna/Veldmark2Net/Config/" + CServIniFile::kFileName);
+    QFile::remove(settings.GetFilePath());
+    if (language.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(settings.GetFilePath()).absolutePath());
+    ASSERT_TRUE(settings.SetLanguage(language));
+    ASSERT_EQ(settings.Save(), 1);
+}
+
 class RunCommandE2E : public ServerE2E
 {
 protected:
+    // The run command speaks the server's language: the cases read it in English.
+    void SetUp() override
+    {
+        ServerE2E::SetUp();
+        chooseServerLanguage(QStringLiteral("Inglese"));
+    }
     QString Folder(const QString &name) const { return testsupport::tempRoot() + '/' + name; }
 };
 
@@ -406,12 +479,14 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
          "is taken by another program (process "},
         {"cfgini cannot write",
          [](Programs &, QProcessEnvironment &env) {
-             // The settings file's folder is a file.
+             // The settings file's folder is a file: the server's language setting there
+             // cannot be read either, so the run command speaks Italian.
              const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
              QDir(config).removeRecursively();
              writeFile(config, "not a folder");
          },
-         "cfgini ended (exit code 1): Veldmark2Net's settings file was not set"},
+         QString::fromUtf8("cfgini è terminato (codice di uscita 1): il file delle impostazioni di Veldmark2Net non "
+                           "è stato scritto")},
         {"no display",
          [](Programs &, QProcessEnvironment &env) {
              env.remove("QT_QPA_PLATFORM");
@@ -427,6 +502,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
         if (QFileInfo(config).isFile()) // as the case before left it
             QFile::remove(config);
+        chooseServerLanguage(QStringLiteral("Inglese"));
         c.set(programs, env);
         // A profile a person edited, one missing, a settings file with bytes of its own.
         const QString serverProfile = platform::Profile("Veldmark2").fileName();
@@ -448,6 +524,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         EXPECT_EQ(run.ExitCode(), 1) << c.name << run.Said();
         EXPECT_TRUE(run.Err().contains(c.says)) << c.name << run.Said();
         EXPECT_FALSE(run.Out().contains("listening")) << c.name << run.Said();
+        EXPECT_FALSE(run.Out().contains("Substitute exchange on")) << c.name << ": none runs";
         EXPECT_EQ(programs.ClientPid(), 0) << c.name << ": no client started";
         EXPECT_EQ(readFile(serverProfile), serverBytes) << c.name;
         EXPECT_FALSE(QFile::exists(monitorProfile)) << c.name;
@@ -506,7 +583,7 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
     } ending[] = {
         {{"--", "--help"}, 0, "usage: pabxsim"},
         {{"--", "--no-such-option"}, 2, "pabxsim: "},
-        {{"--", "--script", "absent.script"}, 2, "absent.script"},
+        {{"--", "--script", "absent.script"}, 2, "pabxsim: absent.script: No such file or directory"},
     };
     for (const auto &c : ending) {
         RunCommand run;
@@ -526,12 +603,38 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
     RunCommand run;
     run.Start(programs.Dir(), {"--", "--script", "mycalls.script"}, {}, mine);
     ASSERT_NE(run.Listening(), 0) << run.Said();
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
-    run.Signal(SIGINT);
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
-    programs.Answer("close");
-    ASSERT_TRUE(run.Ends()) << run.Said();
-    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    closeThroughTheClient(run, programs);
+}
+
+// The run command speaks the language chosen for the server (Italian until one is
+// chosen), as the server's own messages do.
+TEST_F(RunCommandE2E, TheRunCommandSpeaksTheServersLanguage)
+{
+    const struct {
+        QString language;
+        QString says;
+    } cases[] = {
+        {"",
+         QString::fromUtf8("Il centralino sostitutivo è terminato (codice di uscita 2), quindi non viene "
+                           "avviato nulla.")},
+        {"Italiano",
+         QString::fromUtf8("Il centralino sostitutivo è terminato (codice di uscita 2), quindi non "
+                           "viene avviato nulla.")},
+        {"Spagnolo",
+         QString::fromUtf8("La centralita sustituta ha terminado (código de salida 2), así que no se "
+                           "inicia nada.")},
+        {"Francese",
+         QString::fromUtf8("Le central de substitution s'est terminé (code de sortie 2), donc rien "
+                           "n'est démarré.")},
+    };
+    for (const auto &c : cases) {
+        chooseServerLanguage(c.language);
+        RunCommand run;
+        run.Start(testsupport::binDir(), {"--", "--script", "absent.script"});
+        ASSERT_TRUE(run.Ends()) << run.Said();
+        EXPECT_EQ(run.ExitCode(), 2) << c.language.toStdString() << ": " << run.Said();
+        EXPECT_TRUE(run.Err().split('\n').contains(c.says)) << c.language.toStdString() << ": " << run.Said();
+    }
 }
 
 // The README's monitor section: the demonstration script given after "--" puts calls
@@ -564,4 +667,145 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
 
     run.Signal(SIGTERM);
     EXPECT_TRUE(run.Ends(20000));
+}
+
+// Two run commands of one user started at one instant (scripts/run.sh & scripts/run.sh &):
+// one runs, the other says so and touches no profile, which names the running server's
+// port, chosen below the ports the system hands out itself. Twenty such pairs, each of
+// a user of its own, five users at a time.
+TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNothing)
+{
+    struct User {
+        explicit User(const QString &home) : programs(home + "/programs"), gate(home + "/gate"), home(home)
+        {
+            programs.StandInClient();
+            programs.StandInServer(); // quick to start and stop, twenty times
+            env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+                QDir().mkpath(home + '/' + folder);
+                QFile::setPermissions(home + '/' + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                env.insert(folder, home + '/' + folder);
+            }
+            chooseServerLanguage(QStringLiteral("Inglese"), home + "/XDG_DATA_HOME");
+        }
+        QString Profile(const char *program) const { return home + "/XDG_CONFIG_HOME/Velto Lirna/" + program + ".ini"; }
+        Programs programs;
+        QString gate;
+        QString home;
+        QProcessEnvironment env;
+        RunCommand runs[2];
+        QFile open;
+    };
+    const int ephemeralFrom =
+        readFile("/proc/sys/net/ipv4/ip_local_port_range").simplified().split(' ').value(0).toInt();
+    ASSERT_GT(ephemeralFrom, 1024);
+    for (int batch = 0; batch < 4; ++batch) {
+        std::vector<std::unique_ptr<User>> users;
+        for (int i = 0; i < 5; ++i) {
+            users.push_back(std::make_unique<User>(Folder(QStringLiteral("user-%1-%2").arg(batch).arg(i))));
+            User &u = *users.back();
+            ASSERT_EQ(::mkfifo(QFile::encodeName(u.gate).constData(), 0600), 0);
+            // Held open for both ends, so each command opens it at once and waits in its read.
+            u.open.setFileName(u.gate);
+            ASSERT_TRUE(u.open.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+            for (RunCommand &run : u.runs)
+                run.Start(u.programs.Dir(), {}, u.env, {}, u.gate);
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return holdsOpen(u.runs[0].Pid(), u.gate) && holdsOpen(u.runs[1].Pid(), u.gate); }));
+            u.open.write("\n\n"); // a line each: both go at once
+            u.open.close();
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            const std::string name = u.home.toStdString();
+            ASSERT_TRUE(testsupport::waitFor([&] { return !u.runs[0].Running() || !u.runs[1].Running(); }, 20000))
+                << name << u.runs[0].Said() << "\n--- the other:\n"
+                << u.runs[1].Said();
+            RunCommand &loser = u.runs[0].Running() ? u.runs[1] : u.runs[0];
+            RunCommand &winner = u.runs[0].Running() ? u.runs[0] : u.runs[1];
+            EXPECT_EQ(loser.ExitCode(), 1) << name << loser.Said();
+            EXPECT_TRUE(loser.Err().contains("Another Veldmark2 runs for this user")) << name << loser.Said();
+            EXPECT_FALSE(loser.Out().contains("Substitute exchange on")) << name << loser.Said();
+            const quint16 listening = winner.Listening();
+            ASSERT_NE(listening, 0) << name << winner.Said() << "\n--- the other:\n" << loser.Said();
+            EXPECT_LT(listening, ephemeralFrom) << name << ": below the ports the system hands out itself";
+            EXPECT_EQ(profilePort(u.Profile("Veldmark2")), listening) << name;
+            EXPECT_EQ(profilePort(u.Profile("Veldmark2Lamp")), listening) << name << ": the monitor finds the server";
+            ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.ClientPid() > 0; })) << name << winner.Said();
+            winner.Signal(SIGINT);
+        }
+        for (auto &user : users) {
+            User &u = *user;
+            RunCommand &winner = u.runs[0].Running() ? u.runs[0] : u.runs[1];
+            ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.Asked() == 1; })) << winner.Said();
+            u.programs.Answer("close");
+            ASSERT_TRUE(winner.Ends()) << winner.Said();
+            EXPECT_EQ(winner.ExitCode(), 0) << winner.Said();
+        }
+    }
+}
+
+// A server profile that cannot be read as one is no dead end: it is kept as .damaged,
+// said, and the run goes on with a new one.
+TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    const QString profile = platform::Profile("Veldmark2").fileName();
+    const QByteArray damaged = "[CONFIGURATION]\nCHANNELAS=abc\n\xff\xfe[x]\n";
+    writeFile(profile, damaged);
+    RunCommand run;
+    run.Start(programs.Dir());
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    EXPECT_TRUE(run.Err().contains(profile + " could not be read as a profile: it is kept as " + profile + ".damaged"))
+        << run.Said();
+    EXPECT_EQ(readFile(profile + ".damaged"), damaged);
+    EXPECT_EQ(profilePort(profile), listening);
+    closeThroughTheClient(run, programs);
+}
+
+// What the programs started (a help viewer, an audio player) ends with the run: each
+// program's process group is signalled. The stop of a program that does not listen
+// waits in no loop of its own: meanwhile the client's answer is read at once.
+TEST_F(RunCommandE2E, WhatTheProgramsStartedEndsWithTheRunAndAStopHoldsNothingUp)
+{
+    Programs programs(Folder("programs"));
+    const QString dir = programs.Dir();
+    programs.StandInClient("sleep 300 & echo $! >'" + QFile::encodeName(dir) + "/client-helper.pid'\n");
+    // A server that does not end when asked (killed at the bound), with a helper of its own.
+    programs.StandInServer("trap '' TERM\nsleep 300 & echo $! >'" + QFile::encodeName(dir) + "/server-helper.pid'\n");
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("VELDMARK_LAUNCHER_AGAIN_MS", "60000");
+    RunCommand run;
+    run.Start(dir, {}, env);
+    ASSERT_NE(run.Listening(), 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    const qint64 server = readFile(dir + "/server.pid").trimmed().toLongLong();
+    const qint64 serverHelper = readFile(dir + "/server-helper.pid").trimmed().toLongLong();
+    const qint64 clientHelper = readFile(dir + "/client-helper.pid").trimmed().toLongLong();
+    ASSERT_TRUE(processRuns(server) && processRuns(serverHelper) && processRuns(clientHelper));
+
+    // Two at once: the server is asked to stop and does not; the client answers meanwhile.
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    run.Signal(SIGINT);
+    ASSERT_TRUE(run.Says("Stopping Veldmark2 and the substitute exchange")) << run.Said();
+    programs.Answer("kept");
+    ASSERT_TRUE(run.Says("Veldmark2Net stays open")) << run.Said();
+    EXPECT_TRUE(processRuns(server)) << "the answer was read while the server was still being stopped";
+    // Killed at the bound, with what it started.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(server) && !processRuns(serverHelper); }, 20000));
+
+    run.Signal(SIGINT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 2; })) << run.Said();
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(clientHelper); }))
+        << "the client's helper ended with it";
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Ends the run command's programs, each the leader of a process group of its own (its
+// own session), with what they started (a help viewer, an audio player): SIGTERM to
+// each group, SIGKILL to the groups whose leader has not ended within the bound. It
+// waits in no loop of its own, so the caller's event loop goes on meanwhile (the
+// client's status is read, each Ctrl+C taken on its own).
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <functional>
+
+namespace launcher {
+
+// Sends sig to the process group the process leads (and to the process itself, should
+// it not lead one yet).
+void SignalGroup(qint64 leader, int sig);
+
+class GroupStop : public QObject
+{
+public:
+    explicit GroupStop(int boundMs, QObject *parent = nullptr);
+
+    // Asks each running program's group to end; then runs once every program asked so
+    // far has ended (replacing an earlier then), at once when none runs.
+    void Stop(const QList<QProcess *> &programs, std::function<void()> then = {});
+    bool Stopping() const { return !m_programs.isEmpty(); }
+
+private:
+    void check();
+    void kill();
+
+    int m_boundMs;
+    QList<QPointer<QProcess>> m_programs;
+    QList<qint64> m_leaders;
+    QTimer m_bound;
+    std::function<void()> m_then;
+};
+
+} // namespace launcher

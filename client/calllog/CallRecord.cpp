@@ -276,7 +276,7 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
     };
     out << join(titles);
     for (const CallRow &r : rows) {
-        const QString transferred = (r.image == 3 || r.image == 4) ? QStringLiteral("S") : QStringLiteral("N");
+        const QString transferred = r.transferred ? QStringLiteral("S") : QStringLiteral("N");
         out << join({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost});
     }
     return out;

@@ -165,7 +165,10 @@ const CallRow &CCallLogListModel::shownRow(int row) const
 CCallLogListModel::Row CCallLogListModel::Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model)
 {
     QString band;
-    const double cost = calllog::PriceCall(entry, model, &band);
+    double cost = calllog::PriceCall(entry, model, &band);
+    // A file's cost is what the user has where no tariff of this program prices the call.
+    if (band.isEmpty() && m_calls.costRead(call))
+        cost = entry.cost * 100.0;
     auto it = m_bandIndex.constFind(band);
     if (it == m_bandIndex.constEnd()) {
         it = m_bandIndex.insert(band, quint32(m_bands.size()));
@@ -909,6 +912,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
     }
     ClearEntries();
     m_calls = std::move(result.calls);
+    m_calls.keepCostsRead();
     if (progress)
         progress->SetListing();
     rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());

@@ -179,14 +179,15 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     EXPECT_EQ(testsupport::messageBoxes().last().text,
               "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
 
-    // Tariffs changed since: the import prices every call anew.
+    // Tariffs gone since: no tariff prices a call, so each keeps the cost the file gives.
     theConfigModel().ClearProviders();
     ASSERT_TRUE(page->ImportCalls(csv, "CSV"));
     ASSERT_EQ(page->Rows().size(), exported.size());
     for (int k = 0; k < exported.size(); ++k) {
         EXPECT_EQ(page->Rows()[k].number, exported[k].number);
         EXPECT_EQ(page->Rows()[k].duration, exported[k].duration);
-        EXPECT_EQ(page->Rows()[k].cost, "--------");
+        EXPECT_EQ(page->Rows()[k].cost, exported[k].cost);
+        EXPECT_TRUE(page->Rows()[k].band.isEmpty());
     }
     // LOG through the page's own dialog: any other extension writes LOG.
     const QString log = dir.filePath("calls.txt");
@@ -331,6 +332,38 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     EXPECT_EQ(column(3).join(' '), "0522123456 3351234567 ");
     // Every call priced anew with the current tariffs.
     EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
+}
+
+TEST_F(CallLogListTest, WhatAFileHoldsIsSavedBackAsItWasRead)
+{
+    // Each line as the user's file has it; "Salva" writes it back unchanged, through
+    // a CSV and through a LOG file.
+    const QStringList calls{
+        "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10", // priced by a tariff, the same
+        "82;--;N;S;021234;08/05/2012;11:00:00;00:00:00;--------", // unanswered, transferred
+        "82;--;N;S;021234;08/05/2012;11:00:00;00:00:00;0.40",     // unanswered with a cost the file gave
+        "01;21;E;S;3351234567;05/05/2012;13:07:09;00:02:05;1.25", // incoming: no tariff prices it
+        "81;41;U;N;1099123;05/05/2012;13:07:09;00:02:05;2.50",    // a provider prefix no provider has
+        "81;41;U;S;1099123;05/05/2012;13:07:09;00:02:05;--------",
+    };
+    const QByteArray head = calllog::ExportTitle().toLatin1() + "\r\n\r\n"
+        + "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.csv"), log = dir.filePath("out.log"), out = dir.filePath("out.csv");
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head + calls.join("\r\n").toLatin1() + "\r\n");
+    f.close();
+    ASSERT_TRUE(page->ImportCalls(in, "CSV"));
+    ASSERT_TRUE(page->ExportTo(log));
+    ASSERT_TRUE(page->ImportCalls(log, "LOG"));
+    ASSERT_TRUE(page->ExportTo(out));
+    QFile back(out);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(back.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), calls.size() + 2);
+    for (qsizetype k = 0; k < calls.size(); ++k)
+        EXPECT_EQ(lines[k + 2].toStdString(), calls[k].toStdString());
 }
 
 // A call log the page wrote, saved again by LibreOffice Calc and by Gnumeric in the

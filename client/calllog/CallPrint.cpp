@@ -146,6 +146,20 @@ int pictureHeight(const QPaintDevice &d, const HeaderImage &picture, QRect *plac
     return ph;
 }
 
+// The header picture drawn with p (none: only measured); its height.
+int headerPicture(QPainter *p, const QPaintDevice &d, const HeaderImage &picture)
+{
+    QRect place;
+    const int h = pictureHeight(d, picture, &place);
+    if (p && !picture.image.isNull() && place.width() > 0 && place.height() > 0) {
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(place, picture.image);
+        p->restore();
+    }
+    return h;
+}
+
 // The header of a page on the device, drawn with p (none: only measured).
 int pageHeader(QPainter *p, const QPaintDevice &d, int page, int lineHeight, const QString &titleLine,
                const HeaderImage &picture)
@@ -154,14 +168,7 @@ int pageHeader(QPainter *p, const QPaintDevice &d, int page, int lineHeight, con
     int lines = 0;
     int base = kMargin;
     if (!cfg.imageFirstPageOnly || page == 1) {
-        QRect place;
-        const int h = pictureHeight(d, picture, &place);
-        if (p && !picture.image.isNull() && place.width() > 0 && place.height() > 0) {
-            p->save();
-            p->setRenderHint(QPainter::SmoothPixmapTransform);
-            p->drawImage(place, picture.image);
-            p->restore();
-        }
+        const int h = headerPicture(p, d, picture);
         if (h > 0) {
             base = kMargin + h;
             lines = 1;
@@ -268,16 +275,7 @@ HeaderImage ReadHeaderImage()
 
 int HeaderPicture(QPainter &p)
 {
-    QRect place;
-    const HeaderImage picture = ReadHeaderImage();
-    const int h = pictureHeight(*p.device(), picture, &place);
-    if (!picture.image.isNull() && place.width() > 0 && place.height() > 0) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(place, picture.image);
-        p.restore();
-    }
-    return h;
+    return headerPicture(&p, *p.device(), ReadHeaderImage());
 }
 
 int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)

@@ -2,13 +2,19 @@
 // and listed in the page's list view; the page rebuilding its list through the
 // filters (what every filter change costs); calls arriving one at a time from the
 // server into the page's own list while it shows 10,000; and a file of a million
-// calls read into the page.
+// calls read into the page, saved and printed from it.
 #include "bench/common/BenchMain.h"
 #include "tests/client/calllog/CallLogTestSupport.h"
 #include "tests/client/calllog/ExchangeStub.h"
+#include "client/calllog/LetturaLogDlg.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
 #include "client/link/ServerLink.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/ui/DocView.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
+#include "platform/widgets/GradientPainter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 
 using namespace net;
@@ -246,73 +254,195 @@ void resetPeak()
         refs.write("5");
 }
 
-// A million calls as the page's CSV export (about 60 MB): read with "Leggi" into the
-// shown page, under its progress window, then listed and priced. Peak and resident
-// memory of the process around the read; the second and third reads of the same file
-// show what a read gives back of the one before.
+constexpr int kMillion = 1'000'000;
+
+// A million calls as the page's CSV export (about 60 MB), written a line at a time
+// from a buffer of its own: the process's heap is not grown by the writing, so what
+// the reads take is measured as in the program, which only reads the file.
+QString writeMillionCalls(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("million.csv");
+    FILE *f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f)
+        return {};
+    const QByteArray head =
+        calllog::ExportTitle().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    std::fwrite(head.constData(), 1, size_t(head.size()), f);
+    static const char *const prefixes[] = {"0522", "02", "335", "0044", "0612"};
+    char line[160];
+    for (int k = 0; k < kMillion; ++k) {
+        const QDate day = QDate(2025, 1, 1).addDays(k % 365);
+        const int start = k % 86400, length = k % 3600;
+        const int n =
+            std::snprintf(line, sizeof line, "%d;%d;%s%s%d;%02d/%02d/%04d;%02d:%02d:%02d;%02d:%02d:%02d;0.10\r\n",
+                          81 + k % 12, 33 + k % 12,
+                          k % 5 == 4       ? "N;N;"
+                              : k % 3 == 0 ? "E;S;"
+                                           : "U;N;",
+                          prefixes[k % 5], 100000 + k % 900000, day.day(), day.month(), day.year(), start / 3600,
+                          start / 60 % 60, start % 60, length / 3600, length / 60 % 60, length % 60);
+        std::fwrite(line, 1, size_t(n), f);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// The call-log page shown, its calls to come from a file.
+struct MillionPage {
+    MillionPage()
+    {
+        CConfigModel &model = theConfigModel();
+        loadTariffs(model);
+        model.SetAccessLevel(2);
+        page.resize(1000, 700);
+        page.EnsureInitialized();
+        page.show();
+        QApplication::processEvents();
+        page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_FROM_FILE)->setChecked(true);
+    }
+    ~MillionPage() { platform::SetFileDialogHandler({}); }
+    // A button clicked with the file dialog answered by path.
+    void click(int id, const QString &path)
+    {
+        platform::SetFileDialogHandler([path](const platform::FileDialogRequest &) { return QStringList{path}; });
+        page.Item<QAbstractButton>(id)->click();
+        QApplication::processEvents();
+        platform::SetFileDialogHandler({});
+    }
+    // The million calls written in dir and read; false when they were not.
+    bool ReadMillion(const QTemporaryDir &dir)
+    {
+        click(CPageGestioneTrafficoTelefonico::IDC_READ, writeMillionCalls(dir));
+        return page.RowCount() == kMillion;
+    }
+    CPageGestioneTrafficoTelefonico page;
+};
+
+double mb(qint64 kb)
+{
+    return double(kb) / 1024;
+}
+
+// Read with "Leggi" into the shown page three times, under its progress window:
+// read, priced and listed. Memory of the whole process as the user's tools show it
+// (resident and peak, in MB), before the first read and after each; the peak is
+// Linux's VmHWM, reset before each read.
 void BM_ReadMillionCalls(benchmark::State &state)
 {
-    constexpr int kMillion = 1'000'000;
-    CConfigModel &model = theConfigModel();
-    loadTariffs(model);
-    model.SetAccessLevel(2);
     QTemporaryDir dir;
-    const QString path = dir.filePath("million.csv");
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(calllog::ExportTitle().toLatin1()
-                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n");
-        static const char *const prefixes[] = {"0522", "02", "335", "0044", "0612"};
-        QByteArray line;
-        for (int k = 0; k < kMillion; ++k) {
-            line = QByteArray::number(81 + k % 12) + ';' + QByteArray::number(33 + k % 12) + ';'
-                + (k % 5 == 4       ? "N;N;"
-                       : k % 3 == 0 ? "E;S;"
-                                    : "U;N;")
-                + prefixes[k % 5] + QByteArray::number(100000 + k % 900000) + ';'
-                + QDate(2025, 1, 1).addDays(k % 365).toString("dd/MM/yyyy").toLatin1() + ';'
-                + calllog::FormatDuration(k % 86400).toLatin1() + ';' + calllog::FormatDuration(k % 3600).toLatin1()
-                + ";0.10\r\n";
-            f.write(line);
-        }
-    }
+    const QString path = writeMillionCalls(dir);
     const double fileMb = double(QFileInfo(path).size()) / 1e6;
-    CPageGestioneTrafficoTelefonico page;
-    page.resize(1000, 700);
-    page.EnsureInitialized();
-    page.show();
-    QApplication::processEvents();
-    page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_FROM_FILE)->setChecked(true);
-    platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
-    const qint64 before = statusKb("VmRSS:");
+    MillionPage million;
+    state.counters["resident_MB_0"] = mb(statusKb("VmRSS:"));
     int read = 0;
     for (auto _ : state) {
         resetPeak();
         QElapsedTimer t;
         t.start();
-        page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_READ)->click();
-        QApplication::processEvents();
+        million.click(CPageGestioneTrafficoTelefonico::IDC_READ, path);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        if (page.RowCount() != kMillion) {
+        if (million.page.RowCount() != kMillion) {
             state.SkipWithError("the calls were not read");
             break;
         }
         ++read;
-        const QString n = QString::number(read);
-        state.counters[("peak_MB_" + n).toStdString()] = double(statusKb("VmHWM:") - before) / 1024;
-        state.counters[("resident_MB_" + n).toStdString()] = double(statusKb("VmRSS:") - before) / 1024;
+        const std::string n = std::to_string(read);
+        state.counters["peak_MB_" + n] = mb(statusKb("VmHWM:"));
+        state.counters["resident_MB_" + n] = mb(statusKb("VmRSS:"));
     }
-    platform::SetFileDialogHandler({});
     // The part of a read that lists the calls: every one priced and filtered.
     QElapsedTimer listing;
     listing.start();
-    page.RebuildList();
+    million.page.RebuildList();
     state.counters["listing_s"] = double(listing.nsecsElapsed()) / 1e9;
     state.counters["file_MB"] = fileMb;
-    state.counters["store_MB"] = double(page.Entries().bytes()) / (1024 * 1024);
+    state.counters["store_MB"] = double(million.page.Entries().bytes()) / (1024 * 1024);
 }
 BENCHMARK(BM_ReadMillionCalls)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The million calls read, then saved with "Salva" as CSV, a row at a time under the
+// progress window: time, the process's peak during the save and resident after it.
+void BM_SaveMillionCalls(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    MillionPage million;
+    if (!million.ReadMillion(dir)) {
+        state.SkipWithError("the calls were not read");
+        return;
+    }
+    state.counters["resident_MB_read"] = mb(statusKb("VmRSS:"));
+    const QString out = dir.filePath("saved.csv");
+    int saved = 0;
+    for (auto _ : state) {
+        resetPeak();
+        QElapsedTimer t;
+        t.start();
+        million.click(CPageGestioneTrafficoTelefonico::IDC_SAVE, out);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        ++saved;
+        const std::string n = std::to_string(saved);
+        state.counters["peak_MB_" + n] = mb(statusKb("VmHWM:"));
+        state.counters["resident_MB_" + n] = mb(statusKb("VmRSS:"));
+    }
+    state.counters["saved_MB"] = double(QFileInfo(out).size()) / 1e6;
+}
+BENCHMARK(BM_SaveMillionCalls)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The million calls read, then "Stampa" to a PDF file. /0: the page's question
+// (more than kAskPages pages) answered "No": the pages counted and nothing printed.
+// /1: answered "Sì", printed under the progress window and stopped with "Annulla"
+// once it shows 3 % (about 500 pages): the time a page takes, so the whole printout's.
+void BM_PrintMillionCalls(benchmark::State &state)
+{
+    const bool print = state.range(0) == 1;
+    QTemporaryDir dir;
+    MillionPage million;
+    if (!million.ReadMillion(dir)) {
+        state.SkipWithError("the calls were not read");
+        return;
+    }
+    const QString pdf = dir.filePath("calls.pdf");
+    QString asked;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> answer([&](const platform::MessageBoxRequest &r) {
+        asked = r.text;
+        return print ? platform::IDYES : platform::IDNO;
+    });
+    platform::ScopedHook<&platform::SetPrintDialogHandler> printTo([&](QPrinter &p, QWidget *) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && dlg->Bar()->GetPos() >= 30)
+                dlg->Item<QAbstractButton>(platform::IDCANCEL)->click();
+    });
+    stopper.start(0);
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    for (auto _ : state) {
+        QFile::remove(pdf);
+        QElapsedTimer t;
+        t.start();
+        million.page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_PRINT)->click();
+        QApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        QFile f(pdf);
+        const qsizetype pages = f.open(QIODevice::ReadOnly) ? f.readAll().count("/Type /Page\n") : 0;
+        state.counters["pages_printed"] = double(pages);
+        if (pages > 0)
+            state.counters["ms_a_page"] = double(t.nsecsElapsed()) / 1e6 / double(pages);
+    }
+    platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
+    // "La stampa è di N pagine: ..."
+    const QStringList words = asked.split(u' ');
+    state.counters["pages_counted"] = words.size() > 4 ? words[4].toDouble() : 0;
+    state.counters["resident_MB_before"] = mb(before);
+    state.counters["peak_MB"] = mb(statusKb("VmHWM:"));
+    state.counters["resident_MB_after"] = mb(statusKb("VmRSS:"));
+}
+BENCHMARK(BM_PrintMillionCalls)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

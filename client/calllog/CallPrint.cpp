@@ -110,14 +110,15 @@ std::unique_ptr<QPrinter> DefaultPrinter()
     return printer;
 }
 
-int HeaderPicture(QPainter &p)
+namespace {
+// Height of the header picture on the device, and where it is drawn (0: no picture).
+int pictureHeight(const QPaintDevice &d, const HeaderImage &picture, QRect *place)
 {
-    const CCfgIniFile &cfg = theCfgIniFile();
-    const QString path = cfg.GetHeaderImagePath();
-    if (path.isEmpty())
+    if (picture.path.isEmpty())
         return 0;
-    const QImage image = ReadPictureFile(path);
-    const int w = width(p), h = height(p);
+    const CCfgIniFile &cfg = theCfgIniFile();
+    const QImage &image = picture.image;
+    const int w = d.width(), h = d.height();
     const int limit = (h - 2 * kMargin) / 100 * 30;
     const int printable = w - 2 * kMargin;
     int ph = 0, pw = 0;
@@ -127,7 +128,7 @@ int HeaderPicture(QPainter &p)
     } else if (cfg.keepImageProportions) {
         // Dots of the printer's quality, which need not be as high as they are wide:
         // on paper the picture keeps its shape.
-        const double dx = p.device()->logicalDpiX(), dy = p.device()->logicalDpiY();
+        const double dx = d.logicalDpiX(), dy = d.logicalDpiY();
         const double wide = image.width() * dx, high = image.height() * dy;
         ph = wide > 0 ? std::min(int(image.height() * printable * dy / wide), limit) : 0;
         pw = high > 0 ? int(ph * image.width() * dx / high) : 0;
@@ -141,22 +142,33 @@ int HeaderPicture(QPainter &p)
     case 2: x = kMargin + (printable - pw) / 2; break;
     default: break;
     }
-    if (!image.isNull() && pw > 0 && ph > 0) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(x, kMargin, pw, ph), image);
-        p.restore();
-    }
+    *place = QRect(x, kMargin, pw, ph);
     return ph;
 }
 
-int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
+// The header picture drawn with p (none: only measured); its height.
+int headerPicture(QPainter *p, const QPaintDevice &d, const HeaderImage &picture)
+{
+    QRect place;
+    const int h = pictureHeight(d, picture, &place);
+    if (p && !picture.image.isNull() && place.width() > 0 && place.height() > 0) {
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(place, picture.image);
+        p->restore();
+    }
+    return h;
+}
+
+// The header of a page on the device, drawn with p (none: only measured).
+int pageHeader(QPainter *p, const QPaintDevice &d, int page, int lineHeight, const QString &titleLine,
+               const HeaderImage &picture)
 {
     const CCfgIniFile &cfg = theCfgIniFile();
     int lines = 0;
     int base = kMargin;
     if (!cfg.imageFirstPageOnly || page == 1) {
-        const int h = HeaderPicture(p);
+        const int h = headerPicture(p, d, picture);
         if (h > 0) {
             base = kMargin + h;
             lines = 1;
@@ -167,76 +179,161 @@ int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
             const QString text = theConfigModel().GetParam(n).GetValue();
             if (text.isEmpty())
                 continue;
-            p.drawText(QRect(kMargin, base + lines * lineHeight, width(p) - 2 * kMargin, lineHeight),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+            if (p)
+                p->drawText(QRect(kMargin, base + lines * lineHeight, d.width() - 2 * kMargin, lineHeight),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             lines += 2;
         }
     }
     if (cfg.showPageNumber) {
-        const QString text = QStringLiteral("%1 %2").arg(Loc("Pagina")).arg(page);
-        drawCell(p, kMargin, width(p) - kMargin, base + lines * lineHeight, lineHeight, text);
+        if (p)
+            drawCell(*p, kMargin, d.width() - kMargin, base + lines * lineHeight, lineHeight,
+                     QStringLiteral("%1 %2").arg(Loc("Pagina")).arg(page));
         lines += 2;
     }
     if (!titleLine.isEmpty()) {
-        p.drawText(QPoint(kMargin, base + lines * lineHeight + QFontMetrics(p.font(), p.device()).ascent()), titleLine);
+        if (p)
+            p->drawText(QPoint(kMargin, base + lines * lineHeight + QFontMetrics(p->font(), p->device()).ascent()),
+                        titleLine);
         return base + (lines + 2) * lineHeight;
     }
     lines += 1;
-    const QStringList titles{Loc("Linea"), Loc("Int."), Loc("Tp."), Loc("Numero"), Loc("Data"),
-                             Loc("Inizio"), Loc("Durata"), Loc("Costo"), Loc("Fascia")};
-    const QList<int> edges = cellEdges(p);
-    QFont bold = p.font();
-    bold.setBold(true);
-    p.save();
-    p.setFont(bold);
-    for (int c = 0; c < 9; ++c)
-        drawCell(p, edges[c], edges[c + 1], base + lines * lineHeight, lineHeight, titles[c]);
-    p.restore();
+    if (p) {
+        const QStringList titles{Loc("Linea"),  Loc("Int."),   Loc("Tp."),   Loc("Numero"), Loc("Data"),
+                                 Loc("Inizio"), Loc("Durata"), Loc("Costo"), Loc("Fascia")};
+        const QList<int> edges = cellEdges(*p);
+        QFont bold = p->font();
+        bold.setBold(true);
+        p->save();
+        p->setFont(bold);
+        for (int c = 0; c < 9; ++c)
+            drawCell(*p, edges[c], edges[c + 1], base + lines * lineHeight, lineHeight, titles[c]);
+        p->restore();
+    }
     return base + (lines + 1) * lineHeight;
 }
 
-int DrawCallList(QPainter &p, const QList<calllog::CallRow> &rows, const std::function<void()> &newPage)
+QFont listFont(QPaintDevice *device)
 {
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(10);
     font.setStyleHint(QFont::SansSerif);
-    p.setFont(QFont(font, p.device()));
-    const int v = QFontMetrics(p.font(), p.device()).height();
-    const QList<int> edges = cellEdges(p);
-    const int bottom = height(p) - kMargin;
+    return QFont(font, device);
+}
+
+// The call list's pages, drawn with p or (none) only counted; newPage false stops
+// (0 pages returned).
+int callList(QPainter *p, QPaintDevice &d, qsizetype count, const RowSource &row, const std::function<bool()> &newPage,
+             const HeaderImage &picture)
+{
+    const QFont font = listFont(&d);
+    if (p)
+        p->setFont(font);
+    const int v = QFontMetrics(font, &d).height();
+    const int bottom = d.height() - kMargin;
     int page = 1;
-    int y = PageHeader(p, page, v, {});
+    int y = pageHeader(p, d, page, v, {}, picture);
+    QList<int> edges;
+    if (p)
+        edges = cellEdges(*p);
     double sum = 0.0;
-    for (const calllog::CallRow &r : rows) {
+    for (qsizetype k = 0; k < count; ++k) {
         if (y + 4 * v > bottom) {
-            total(p, edges[7], edges[8], y, v, sum, true);
-            newPage();
+            if (p)
+                total(*p, edges[7], edges[8], y, v, sum, true);
+            if (newPage && !newPage())
+                return 0;
             ++page;
-            y = PageHeader(p, page, v, {});
+            y = pageHeader(p, d, page, v, {}, picture);
         }
-        const double cost = r.cost == QLatin1String(calllog::kNoCost) ? 0.0 : r.cost.toDouble();
-        sum += cost;
-        const QString cells[9] = {r.line, r.extension, r.type, r.number, r.date, r.start, r.duration,
-                                  QString::asprintf("%.2f", cost), r.band};
-        for (int c = 0; c < 9; ++c)
-            drawCell(p, edges[c], edges[c + 1], y, v, cells[c]);
+        if (p) {
+            const calllog::CallRow r = row(k);
+            const double cost = r.cost == QLatin1String(calllog::kNoCost) ? 0.0 : r.cost.toDouble();
+            sum += cost;
+            const QString cells[9] = {r.line, r.extension, r.type,     r.number,
+                                      r.date, r.start,     r.duration, QString::asprintf("%.2f", cost),
+                                      r.band};
+            for (int c = 0; c < 9; ++c)
+                drawCell(*p, edges[c], edges[c + 1], y, v, cells[c]);
+        }
         y += v;
     }
-    total(p, edges[7], edges[8], y, v, sum, false);
+    if (p)
+        total(*p, edges[7], edges[8], y, v, sum, false);
     return page;
+}
+} // namespace
+
+HeaderImage ReadHeaderImage()
+{
+    HeaderImage picture;
+    picture.path = theCfgIniFile().GetHeaderImagePath();
+    if (!picture.path.isEmpty())
+        picture.image = ReadPictureFile(picture.path);
+    return picture;
+}
+
+int HeaderPicture(QPainter &p)
+{
+    return headerPicture(&p, *p.device(), ReadHeaderImage());
+}
+
+int PageHeader(QPainter &p, int page, int lineHeight, const QString &titleLine)
+{
+    return pageHeader(&p, *p.device(), page, lineHeight, titleLine, ReadHeaderImage());
+}
+
+int DrawCallList(QPainter &p, const QList<calllog::CallRow> &rows, const std::function<void()> &newPage)
+{
+    return callList(
+        &p, *p.device(), rows.size(), [&rows](qsizetype k) { return rows[k]; },
+        [&newPage] {
+            newPage();
+            return true;
+        },
+        ReadHeaderImage());
+}
+
+int CountPages(QPaintDevice &device, qsizetype rows, const HeaderImage &picture)
+{
+    return rows > 0 ? callList(nullptr, device, rows, {}, {}, picture) : 0;
+}
+
+PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &row, const PrintProgress &progress)
+{
+    if (count <= 0)
+        return PrintResult::Failed;
+    CFatherClassView::TellMissingHeaderPicture(theCfgIniFile());
+    // Read once for every page.
+    const HeaderImage picture = ReadHeaderImage();
+    const int pages = CountPages(printer, count, picture);
+    if (progress && !progress(0, pages))
+        return PrintResult::Cancelled;
+    QPainter p;
+    if (!begin(p, printer))
+        return PrintResult::Failed;
+    int page = 1;
+    const int done = callList(
+        &p, printer, count, row,
+        [&] {
+            if (progress && !progress(page, pages))
+                return false;
+            ++page;
+            return printer.newPage();
+        },
+        picture);
+    if (done == 0) {
+        printer.abort();
+        p.end();
+        return PrintResult::Cancelled;
+    }
+    p.end();
+    return PrintResult::Printed;
 }
 
 bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
 {
-    if (rows.isEmpty())
-        return false;
-    QPainter p;
-    if (!begin(p, printer))
-        return false;
-    CFatherClassView::TellMissingHeaderPicture(theCfgIniFile());
-    DrawCallList(p, rows, [&] { printer.newPage(); });
-    p.end();
-    return true;
+    return PrintCallList(printer, rows.size(), [&rows](qsizetype k) { return rows[k]; }) == PrintResult::Printed;
 }
 
 bool PrintLines(QPrinter &printer, const QStringList &lines)
@@ -255,13 +352,14 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
     const int v = fm.height();
     const int bottom = height(p) - kMargin;
     const QString titles = calllog::PrintTitleLine();
+    const HeaderImage picture = ReadHeaderImage();
     int page = 1;
-    int y = PageHeader(p, page, v, titles);
+    int y = pageHeader(&p, printer, page, v, titles, picture);
     for (const QString &line : lines) {
         if (y >= bottom) {
             printer.newPage();
             ++page;
-            y = PageHeader(p, page, v, titles);
+            y = pageHeader(&p, printer, page, v, titles, picture);
         }
         p.drawText(QPoint(kMargin, y + fm.ascent()), line);
         y += v;

@@ -5,11 +5,13 @@
 // picture, the header lines and the page number the print settings ask for.
 #include "client/calllog/CallRecord.h"
 
+#include <QImage>
 #include <QList>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -20,8 +22,23 @@ namespace CallPrint {
 // Margins of every page, in device units.
 constexpr int kMargin = 100;
 
-// The call list; false when the printer cannot be drawn on (said to the user).
+// The header picture of the print settings, read once for a whole printout.
+struct HeaderImage {
+    QString path; // empty: no picture
+    QImage image; // null when it could not be read
+};
+HeaderImage ReadHeaderImage();
+
+// The rows of a printout, made one at a time.
+using RowSource = std::function<calllog::CallRow(qsizetype)>;
+// Told before the first page (page 0) and after each: false stops the printout.
+using PrintProgress = std::function<bool(int page, int pages)>;
+enum class PrintResult { Printed, Failed, Cancelled };
+// The call list; Failed when the printer cannot be drawn on (said to the user).
+PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &row, const PrintProgress &progress = {});
 bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows);
+// The pages the call list takes on a device, counted without drawing.
+int CountPages(QPaintDevice &device, qsizetype rows, const HeaderImage &picture);
 // Its pages on any device, newPage() between them; returns the number of pages.
 int DrawCallList(QPainter &p, const QList<calllog::CallRow> &rows, const std::function<void()> &newPage);
 // Print lines of the continuous printing, in a fixed-pitch font.

@@ -257,28 +257,39 @@ QString CsvField(const QString &text)
     return platform::csv::QuoteField(text);
 }
 
-QStringList ExportLines(const QList<CallRow> &rows, bool csv)
+namespace {
+QString exportJoin(const QStringList &values, bool csv)
 {
-    QStringList out{ExportTitle(), QString()};
+    QStringList fields;
+    if (csv) {
+        for (const QString &v : values)
+            fields << CsvField(v);
+        return fields.join(u';');
+    }
+    for (int k = 0; k < 9; ++k)
+        fields << pad(values[k], kLogWidths[k]);
+    return fields.join(u' ');
+}
+} // namespace
+
+QStringList ExportHead(bool csv)
+{
     const QStringList titles{Loc("Linea"), Loc("Interno"), Loc("Tipo"), Loc("Trasferita"), Loc("Numero"),
                              Loc("Data"), Loc("Ora"), Loc("Durata"), Loc("Costo")};
-    auto join = [&](const QStringList &values) {
-        if (csv) {
-            QStringList fields;
-            for (const QString &v : values)
-                fields << CsvField(v);
-            return fields.join(u';');
-        }
-        QStringList fields;
-        for (int k = 0; k < 9; ++k)
-            fields << pad(values[k], kLogWidths[k]);
-        return fields.join(u' ');
-    };
-    out << join(titles);
-    for (const CallRow &r : rows) {
-        const QString transferred = (r.image == 3 || r.image == 4) ? QStringLiteral("S") : QStringLiteral("N");
-        out << join({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost});
-    }
+    return {ExportTitle(), QString(), exportJoin(titles, csv)};
+}
+
+QString ExportLine(const CallRow &r, bool csv)
+{
+    const QString transferred = r.transferred ? QStringLiteral("S") : QStringLiteral("N");
+    return exportJoin({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost}, csv);
+}
+
+QStringList ExportLines(const QList<CallRow> &rows, bool csv)
+{
+    QStringList out = ExportHead(csv);
+    for (const CallRow &r : rows)
+        out << ExportLine(r, csv);
     return out;
 }
 
@@ -298,18 +309,39 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress 
     return reader.TakeResult();
 }
 
-bool WriteTextFile(const QString &path, const QStringList &lines)
+namespace {
+// The lines one at a time through a temporary file, which takes the path's place
+// only when every line was written.
+WriteResult writeLines(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
+                       const WorkProgress &progress)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString &l : lines)
-            file.write(platform::toCp1252(l + QStringLiteral("\r\n")));
-        if (file.commit())
-            return true;
+    bool ok = file.open(QIODevice::WriteOnly);
+    for (qsizetype k = 0; ok && k < count; ++k) {
+        if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
+            return WriteResult::Cancelled; // the temporary file goes with `file`
+        ok = file.write(platform::toCp1252(line(k) + QStringLiteral("\r\n"))) >= 0;
     }
+    if (ok && file.commit())
+        return WriteResult::Written;
     platform::MessageBox(Loc("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
                          Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    return false;
+    return WriteResult::Failed;
+}
+} // namespace
+
+bool WriteTextFile(const QString &path, const QStringList &lines)
+{
+    return writeLines(path, lines.size(), [&lines](qsizetype k) { return lines[k]; }, {}) == WriteResult::Written;
+}
+
+WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
+                          const WorkProgress &progress)
+{
+    const QStringList head = ExportHead(csv);
+    return writeLines(
+        path, head.size() + count,
+        [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress);
 }
 
 ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress)

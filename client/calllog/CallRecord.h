@@ -81,9 +81,12 @@ QString PrintTitleLine();
 // "PrintLog_DD-MM-YYYY.txt" of the call's local date.
 QString DailyLogName(const QDate &date);
 
-// Export: the title line every file starts with, and the whole text in CSV or LOG.
+// Export: the title line every file starts with, and the whole text in CSV or LOG:
+// the lines before the calls, then a line a call.
 QString ExportTitle();
 QStringList ExportLines(const QList<CallRow> &rows, bool csv);
+QStringList ExportHead(bool csv);
+QString ExportLine(const CallRow &row, bool csv);
 // A CSV field a spreadsheet takes as text: quoted when it holds ';', a quote or a
 // line end; behind an apostrophe when it would run as a formula ("--" would not).
 QString CsvField(const QString &text);
@@ -91,6 +94,18 @@ QString CsvField(const QString &text);
 // Writes the lines (each ended by CR LF, Windows-1252) through a temporary file; a
 // file that cannot be written is said to the user and false returned.
 bool WriteTextFile(const QString &path, const QStringList &lines);
+
+// With progress, told how far the work has come (in thousandths) every few thousand
+// calls: false from it stops the work.
+using WorkProgress = std::function<bool(int permille)>;
+// Writes an export of `count` calls as WriteTextFile does, made and written one
+// row(k) at a time: its memory does not grow with the calls. A stopped writing
+// leaves what the path held as it was.
+enum class WriteResult { Written, Failed, Cancelled };
+WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
+                          const WorkProgress &progress = {});
+// Calls between two words of progress.
+constexpr qsizetype kCallsAStep = 4096;
 
 // Import. A file is read when one of its first three lines starts with the title
 // prefix; then every further non-empty line must be a sound call, or nothing is read
@@ -110,7 +125,7 @@ constexpr qint64 kMaxCalls = 2'500'000;
 static_assert(kMaxCallFileSize / 27 < kMaxCalls);
 // With progress, told how far the reading has come (in thousandths of the file) every
 // few thousand lines: false from it stops the reading (ImportResult::cancelled).
-using ReadProgress = std::function<bool(int permille)>;
+using ReadProgress = WorkProgress;
 ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress = {});
 ImportResult ReadCallText(const QByteArray &text, bool csv, const ReadProgress &progress = {});
 

@@ -124,6 +124,12 @@ void CallStore::setDate(qsizetype index, const QDate &date)
     m_calls[size_t(index)].day = date.isValid() ? qint32(date.toJulianDay()) : kNoDay;
 }
 
+void CallStore::keepCostsRead()
+{
+    for (Call &c : m_calls)
+        c.flags |= kCostRead;
+}
+
 bool CallStore::numberLess(const Call &a, const Call &b) const
 {
     if ((a.flags | b.flags) & kNumberAside)

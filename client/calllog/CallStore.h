@@ -33,6 +33,9 @@ public:
 
     // A file's reader sets the dates once the file told which of day and month comes first.
     void setDate(qsizetype index, const QDate &date);
+    // Every call's cost came from a file: it stays where no tariff prices the call.
+    void keepCostsRead();
+    bool costRead(qsizetype index) const { return m_calls[size_t(index)].flags & kCostRead; }
     // Memory the calls take, for the benchmark.
     qsizetype bytes() const;
 
@@ -41,7 +44,7 @@ private:
         // Four bits a character, "#*0123456789P" as 1 to 13, 0 after the last; with
         // kNumberAside its first four bytes are the number's place in m_aside.
         quint8 number[13];
-        quint8 flags; // kTransferred, kNumberAside
+        quint8 flags; // kTransferred, kNumberAside, kCostRead
         quint16 type;
         quint32 line, extension; // in m_texts
         qint32 day;              // Julian day, kNoDay when none
@@ -49,7 +52,7 @@ private:
         qint32 duration;         // seconds
         double cost;
     };
-    enum : quint8 { kTransferred = 1, kNumberAside = 2 };
+    enum : quint8 { kTransferred = 1, kNumberAside = 2, kCostRead = 4 };
     static constexpr qint32 kNoDay = INT32_MIN;
 
     quint32 intern(const QString &text);

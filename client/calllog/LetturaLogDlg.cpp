@@ -10,8 +10,8 @@
 
 namespace net {
 
-CLetturaLogDlg::CLetturaLogDlg(const QString &path, QWidget *parent)
-    : Dialog(parent), m_ui(std::make_unique<Ui::CLetturaLogDlg>()), m_path(path)
+CLetturaLogDlg::CLetturaLogDlg(const QString &path, QWidget *parent, Task task)
+    : Dialog(parent), m_ui(std::make_unique<Ui::CLetturaLogDlg>()), m_path(path), m_task(task)
 {
     m_ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
@@ -28,9 +28,17 @@ bool CLetturaLogDlg::OnInitDialog()
 {
     Dialog::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
+    const char *work = "Lettura dati";
+    if (m_task == Task::Saving) {
+        setWindowTitle(Loc("Salvataggio del log chiamate"));
+        work = "Scrittura dati";
+    } else if (m_task == Task::Printing) {
+        setWindowTitle(Loc("Stampa del log chiamate"));
+        work = "Stampa";
+    }
     m_ui->file->setText(QDir::toNativeSeparators(m_path));
     CGradientProgressCtrl *bar = m_ui->progress;
-    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(Loc("Lettura dati")), PBS_TEXT_PERCENT);
+    bar->SetTextFormat(QStringLiteral("%1 : %d%%").arg(Loc(work)), PBS_TEXT_PERCENT);
     bar->SetRange(0, 1000);
     bar->SetPos(0);
     return true;

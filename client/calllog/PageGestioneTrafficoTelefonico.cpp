@@ -165,7 +165,10 @@ const CallRow &CCallLogListModel::shownRow(int row) const
 CCallLogListModel::Row CCallLogListModel::Price(qsizetype call, const CallLogEntry &entry, CConfigModel &model)
 {
     QString band;
-    const double cost = calllog::PriceCall(entry, model, &band);
+    double cost = calllog::PriceCall(entry, model, &band);
+    // A file's cost is what the user has where no tariff of this program prices the call.
+    if (band.isEmpty() && m_calls.costRead(call))
+        cost = entry.cost * 100.0;
     auto it = m_bandIndex.constFind(band);
     if (it == m_bandIndex.constEnd()) {
         it = m_bandIndex.insert(band, quint32(m_bands.size()));
@@ -663,6 +666,9 @@ void CPageGestioneTrafficoTelefonico::OnTimer(int id)
         return;
     }
     if (id == kRebuildTimer) {
+        // The list is being written or printed row by row: rebuilt after.
+        if (m_listBusy)
+            return;
         KillTimer(kRebuildTimer);
         RebuildList();
         return;
@@ -844,6 +850,7 @@ void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
 
 void CPageGestioneTrafficoTelefonico::ClearEntries()
 {
+    ++m_listGeneration;
     m_model.Clear();
     m_calls.clear();
     m_arrived.clear();
@@ -870,7 +877,18 @@ bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
 {
     ListArrivedCalls();
     const bool csv = QFileInfo(path).suffix().toUpper() == QLatin1String("CSV");
-    return calllog::WriteTextFile(path, calllog::ExportLines(m_model.Rows(), csv));
+    // A list of more than one piece is written under the window that shows how far.
+    std::unique_ptr<CLetturaLogDlg> progress;
+    const BusyList busy(*this);
+    const auto shown = [&](int permille) {
+        if (!progress) {
+            progress = std::make_unique<CLetturaLogDlg>(path, this, CLetturaLogDlg::Task::Saving);
+            progress->Create();
+        }
+        return progress->Progress(permille) && busy.Unchanged();
+    };
+    const auto row = [&](qsizetype k) { return busy.Unchanged() ? m_model.RowAt(k) : CallRow(); };
+    return calllog::WriteCallFile(path, csv, m_model.size(), row, shown) == calllog::WriteResult::Written;
 }
 
 void CPageGestioneTrafficoTelefonico::ReadFromFile()
@@ -909,6 +927,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
     }
     ClearEntries();
     m_calls = std::move(result.calls);
+    m_calls.keepCostsRead();
     if (progress)
         progress->SetListing();
     rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());
@@ -941,7 +960,27 @@ bool CPageGestioneTrafficoTelefonico::PrintOn(QPrinter &printer)
     ListArrivedCalls();
     if (m_model.size() == 0)
         return false;
-    return CallPrint::PrintCallList(printer, m_model.Rows());
+    // Asked before a printout of many pages; one of more than a page is printed
+    // under the window that shows how far and can stop it.
+    std::unique_ptr<CLetturaLogDlg> progress;
+    const BusyList busy(*this);
+    const auto shown = [&](int page, int pages) {
+        if (page == 0) {
+            return pages <= kAskPages
+                || platform::MessageBox(Loc("La stampa è di %1 pagine: stampare comunque?").arg(pages),
+                                        Loc("Messaggio per l'utente"), platform::MB_YESNO | platform::MB_ICONQUESTION)
+                == platform::IDYES;
+        }
+        if (!progress) {
+            const QString target =
+                printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+            progress = std::make_unique<CLetturaLogDlg>(target, this, CLetturaLogDlg::Task::Printing);
+            progress->Create();
+        }
+        return progress->Progress(int(qint64(page) * 1000 / pages)) && busy.Unchanged();
+    };
+    const auto row = [&](qsizetype k) { return busy.Unchanged() ? m_model.RowAt(k) : CallRow(); };
+    return CallPrint::PrintCallList(printer, m_model.size(), row, shown) == CallPrint::PrintResult::Printed;
 }
 
 } // namespace net

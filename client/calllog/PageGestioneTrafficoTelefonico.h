@@ -160,7 +160,10 @@ public:
     void ReadFromFile();
     bool ImportCalls(const QString &path, const QString &upperExtension);
     void PrintCalls();
-    // The printout on a printer already set up; false when the list is empty.
+    // A printout of more pages is printed only when the user says so.
+    static constexpr int kAskPages = 300;
+    // The printout on a printer already set up; false when the list is empty, or
+    // when it was not printed whole.
     bool PrintOn(QPrinter &printer);
 
     int GetState() const { return m_state; }
@@ -211,6 +214,21 @@ private:
     QSet<QString> m_filterValues[3]; // what the three check lists hold
     bool m_ascending = true;
     bool m_rebuilding = false;
+    // While a progress window lets events run, the rows being written or printed
+    // stay as they are (calls that arrive are appended after them, a rebuild waits);
+    // a new reading from the exchange empties the list and ends the work.
+    bool m_listBusy = false;
+    quint32 m_listGeneration = 0;
+    struct BusyList {
+        explicit BusyList(CPageGestioneTrafficoTelefonico &page) : m_page(page), m_generation(page.m_listGeneration)
+        {
+            m_page.m_listBusy = true;
+        }
+        ~BusyList() { m_page.m_listBusy = false; }
+        bool Unchanged() const { return m_page.m_listGeneration == m_generation; }
+        CPageGestioneTrafficoTelefonico &m_page;
+        quint32 m_generation;
+    };
 };
 
 } // namespace net

@@ -252,14 +252,19 @@ bool CDownloadDlg::AddFileOfKind(int kind, const QString &path)
     if (kind < 1 || kind > 10 || m_state != Idle)
         return false;
     const Kind &k = kKinds[kind - 1];
-    // A file that cannot be opened is no wrong type: the system says why.
+    // A file that cannot be opened or read, or holds nothing, is no wrong type: the
+    // system says why. Its first bytes are read as the type checks will read them.
     {
-        QFile probe;
+        QByteArray first;
         platform::FileError error;
-        if (platform::openRegularFile(path, CAudioConverter::kMaxSourceFileBytes, probe, &error)
-            == platform::FileRead::CannotOpen) {
-            platform::MessageBox(platform::CannotReadText(path, error), CLocale::Tr(QStringLiteral("Download")),
-                                 platform::MB_ICONEXCLAMATION);
+        const platform::FileRead read = platform::readRegularFile(path, kHeaderBytes - 1, first, &error);
+        QString why;
+        if (read == platform::FileRead::CannotOpen)
+            why = platform::CannotReadText(path, error);
+        else if (read == platform::FileRead::Ok && first.isEmpty())
+            why = CLocale::Tr(QStringLiteral("Il file %1 è vuoto.")).arg(QDir::toNativeSeparators(path));
+        if (!why.isEmpty()) {
+            platform::MessageBox(why, CLocale::Tr(QStringLiteral("Download")), platform::MB_ICONEXCLAMATION);
             return false;
         }
     }
@@ -311,11 +316,11 @@ bool CDownloadDlg::CheckFileType(const QString &path)
     QFile file;
     if (platform::openRegularFile(path, kMaxFileBytes, file) != platform::FileRead::Ok)
         return false;
-    const QByteArray header = file.read(256);
+    const QByteArray header = file.read(kHeaderBytes);
     const qint64 size = file.size();
     file.close();
     if (header.isEmpty())
-        return true; // nothing to check, nothing added
+        return false;
     auto at = [&](int offset, const char *text) {
         const QByteArray t(text);
         return header.size() >= offset + t.size() && header.mid(offset, t.size()) == t;

@@ -80,6 +80,8 @@ public:
     // as the menu does after the file dialog; path given, no dialog shown.
     bool AddFileOfKind(int kind, const QString &path);
     bool CheckFileType(const QString &path);
+    // The bytes of a file's beginning its type is told by.
+    static constexpr qint64 kHeaderBytes = 256;
     void AddFileRow(const QString &path, const QString &type, const QString &version, const QString &size);
     void OnDownload();
 

@@ -2,6 +2,7 @@
 
 #include "client/shell/ConnectionTexts.h"
 #include "settings/CfgIniFile.h"
+#include "settings/IniFile.h"
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/DataExchange.h"
@@ -16,7 +17,8 @@
 namespace net {
 
 namespace {
-// The path and its NUL in the settings' field.
+// The path and its NUL in the settings' field; a path Windows-1252 cannot write goes
+// into a record of its own as UTF-8, up to IniFile::kMaxTextBytes bytes.
 constexpr int kMaxPlayerPath = int(sizeof(ViewOptions::audioPlayer)) - 1;
 
 // Why the settings cannot keep the path; empty when they can.
@@ -24,8 +26,8 @@ QString refusal(const QString &path)
 {
     if (CCfgIniFile::CanKeepAudioPlayerPath(path))
         return {};
-    return path.size() > kMaxPlayerPath ? Loc(platform::ddx::kMaxChars).arg(kMaxPlayerPath)
-                                        : CCfgIniFile::CannotKeepPathText(path);
+    return IniFile::needsUtf8(path) ? CCfgIniFile::CannotKeepPathText(path)
+                                    : Loc(platform::ddx::kMaxChars).arg(kMaxPlayerPath);
 }
 } // namespace
 
@@ -54,8 +56,9 @@ bool CPageCfgApp::OnInitDialog()
             break;
         }
     }
-    // The settings file keeps the path in a fixed field.
-    m_ui->playerPath->setMaxLength(kMaxPlayerPath);
+    // The field takes every path a record takes (no more characters than bytes in
+    // UTF-8); which one the settings keep is told on OK, never cut here.
+    m_ui->playerPath->setMaxLength(IniFile::kMaxTextBytes);
     m_ui->playerPath->setText(m_audioPlayerPath);
     return true;
 }

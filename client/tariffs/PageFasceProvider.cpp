@@ -437,19 +437,31 @@ void CPageFasceProvider::OnHelp()
 QString CPageFasceProvider::uniqueProviderName(const QString &name) const
 {
     return tariffs::UniqueName(
-        name, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; },
+        name,
+        [this](const QString &n) { return tariffs::CheckProviderName(m_providers, n) == tariffs::NameCheck::Taken; },
         TariffFile::kProviderNameLength);
+}
+
+bool CPageFasceProvider::nameAccepted(tariffs::NameCheck check, const QString &name)
+{
+    switch (check) {
+    case tariffs::NameCheck::Ok:
+        return true;
+    case tariffs::NameCheck::Empty:
+        // As ever for "Inserisci": an empty name does nothing.
+        return false;
+    case tariffs::NameCheck::Taken:
+        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Loc("già presente in lista!")));
+        return false;
+    }
+    return false;
 }
 
 void CPageFasceProvider::addProvider()
 {
     const QString name = m_ui->providerName->text();
-    if (name.isEmpty())
+    if (!nameAccepted(tariffs::CheckProviderName(m_providers, name), name))
         return;
-    if (tariffs::FindProvider(m_providers, name)) {
-        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Loc("già presente in lista!")));
-        return;
-    }
     ProviderRecord *p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
     m_providers.append(p);
     m_current = p;
@@ -472,7 +484,10 @@ void CPageFasceProvider::updateProvider()
     ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
     if (line < 0 || !p)
         return;
-    p->name = m_ui->providerName->text();
+    const QString name = m_ui->providerName->text();
+    if (!nameAccepted(tariffs::CheckProviderName(m_providers, name, p), name))
+        return;
+    p->name = name;
     p->accessPrefix = m_ui->providerPrefix->text();
     fillProviderList();
     m_current = p;
@@ -489,12 +504,8 @@ void CPageFasceProvider::addTable()
     if (!m_current)
         return;
     const QString name = m_ui->tableName->text();
-    if (name.isEmpty())
+    if (!nameAccepted(tariffs::CheckTableName(m_current, name), name))
         return;
-    if (tariffs::FindTable(m_current, name)) {
-        TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(name), Loc("già presente in lista!")));
-        return;
-    }
     m_current->currentTable = tariffs::AddTable(m_current, name);
     setSaved(0);
     refresh();
@@ -713,8 +724,9 @@ void CPageFasceProvider::importProvider()
         TariffMessages::WarnText(platform::CannotReadText(path, error));
         return;
     }
-    const ProviderCsv::ImportResult r = ProviderCsv::Import(
-        data, nextProvider, [this](const QString &n) { return tariffs::FindProvider(m_providers, n) != nullptr; });
+    const ProviderCsv::ImportResult r = ProviderCsv::Import(data, nextProvider, [this](const QString &n) {
+        return tariffs::CheckProviderName(m_providers, n) == tariffs::NameCheck::Taken;
+    });
     if (r.status != ProviderCsv::ImportStatus::Imported) {
         TariffMessages::WarnText(r.error);
         return;
@@ -865,6 +877,13 @@ void CPageFasceProvider::onRename(int source)
         ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(r->object));
         if (!p)
             return;
+        // A name the rule refuses: the line shows the name kept.
+        if (!nameAccepted(tariffs::CheckProviderName(m_providers, r->text, p), r->text)) {
+            fillProviderList();
+            const QSignalBlocker block(m_ui->providerList);
+            m_ui->providerList->setCurrentRow(line);
+            return;
+        }
         p->name = r->text;
         m_ui->providerName->setText(p->name);
         m_ui->providerPrefix->setText(p->accessPrefix);
@@ -873,7 +892,10 @@ void CPageFasceProvider::onRename(int source)
         PrefixTable *t = tariffs::TableByNumber(m_current, int(r->object));
         if (!t)
             return;
-        tariffs::RenameTable(m_current, t, r->text);
+        if (!nameAccepted(tariffs::RenameTable(m_current, t, r->text), r->text)) {
+            refresh();
+            return;
+        }
         m_ui->tableName->setText(t->name);
         m_current->currentTable = t;
         refresh();
@@ -1012,7 +1034,8 @@ void CPageFasceProvider::paste()
             PrefixTable *copy = tariffs::CloneTable(*m_clipTable);
             copy->tableId = m_current->nextTableId++;
             copy->name = tariffs::UniqueName(
-                m_clipTable->name, [this](const QString &n) { return tariffs::FindTable(m_current, n) != nullptr; },
+                m_clipTable->name,
+                [this](const QString &n) { return tariffs::CheckTableName(m_current, n) == tariffs::NameCheck::Taken; },
                 TariffFile::kTableNameLength);
             m_current->tables.append(copy);
         } else if (PrefixTable *t = CurrentTable()) {

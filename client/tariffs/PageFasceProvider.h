@@ -129,6 +129,8 @@ private:
     void setSaved(int value) { saved = value; }
     double costOf(int id) const;
     QString uniqueProviderName(const QString &name) const;
+    // The naming rule's answer (a name taken is said to the user); true when the name may be taken.
+    static bool nameAccepted(tariffs::NameCheck check, const QString &name);
 
     std::unique_ptr<Ui::CPageFasceProvider> m_ui;
     tariffs::ProviderList m_providers;

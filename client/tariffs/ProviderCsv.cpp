@@ -355,7 +355,7 @@ bool Importer::readLine()
     if (!table.isEmpty()) {
         if (!checkText(lead[Table], table, TariffFile::kTableNameLength))
             return false;
-        if (tariffs::FindTable(m_provider.get(), table))
+        if (tariffs::CheckTableName(m_provider.get(), table) == tariffs::NameCheck::Taken)
             return refuseAt(lead[Table],
                             "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.", table);
         m_current = tariffs::AddTable(m_provider.get(), table);

@@ -188,10 +188,28 @@ QStringList AddTextToTable(PrefixTable *table, const QString &text, bool exclude
     return added;
 }
 
-void RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName)
+NameCheck CheckProviderName(const ProviderList &list, const QString &name, const ProviderRecord *self)
+{
+    if (name.trimmed().isEmpty())
+        return NameCheck::Empty;
+    const ProviderRecord *other = FindProvider(list, name);
+    return other && other != self ? NameCheck::Taken : NameCheck::Ok;
+}
+
+NameCheck CheckTableName(const ProviderRecord *provider, const QString &name, const PrefixTable *self)
+{
+    if (name.trimmed().isEmpty())
+        return NameCheck::Empty;
+    const PrefixTable *other = FindTable(provider, name);
+    return other && other != self ? NameCheck::Taken : NameCheck::Ok;
+}
+
+NameCheck RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName)
 {
     if (!provider || !table)
-        return;
+        return NameCheck::Ok;
+    if (const NameCheck check = CheckTableName(provider, newName, table); check != NameCheck::Ok)
+        return check;
     const QString oldEntry = QStringLiteral("-") + table->name;
     const QString newEntry = QStringLiteral("-") + newName;
     table->name = newName;
@@ -202,6 +220,7 @@ void RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &ne
         if (at >= 0)
             t->entries[at] = newEntry;
     }
+    return NameCheck::Ok;
 }
 
 int MinuteSeconds(const QTime &time)

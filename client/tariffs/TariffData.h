@@ -58,14 +58,21 @@ PrefixTable *FindTable(const ProviderRecord *provider, const QString &name);
 ProviderRecord *ProviderByNumber(const ProviderList &list, int number);
 PrefixTable *TableByNumber(const ProviderRecord *provider, int number);
 
+// The one rule every road that names a provider or a table holds (insert, update,
+// rename in its list, import): a name is not empty (nor only blanks) and no other
+// entry of the same list has it. self: the entry being renamed, which may keep its own.
+enum class NameCheck { Ok, Empty, Taken };
+NameCheck CheckProviderName(const ProviderList &list, const QString &name, const ProviderRecord *self = nullptr);
+NameCheck CheckTableName(const ProviderRecord *provider, const QString &name, const PrefixTable *self = nullptr);
+
 // Adds the prefixes of a typed text to the table: ' ', ',' and ';' end a token;
 // each token (with a leading '-' when excluding) is appended unless the table
 // already holds it. Returns the entries added, in order.
 QStringList AddTextToTable(PrefixTable *table, const QString &text, bool exclude);
 
 // A table renamed: every "-old" entry of the provider's tables (the first in each)
-// follows the new name.
-void RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName);
+// follows the new name. A name CheckTableName refuses changes nothing: its answer.
+NameCheck RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName);
 
 enum class BandCheck { Ok, EndBeforeStart, Overlap };
 // Whether a band for [start, end] may join the day's list: the end may not come

@@ -1,4 +1,5 @@
 #include "client/views/FatherClassView.h"
+#include "client/views/PrintElements.h"
 
 #include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
@@ -110,11 +111,16 @@ void CFatherClassView::AddPageDecorations(CPrintReport &report, const CCfgIniFil
 void CFatherClassView::TellMissingHeaderPicture(const CCfgIniFile &cfg)
 {
     const QString path = cfg.GetHeaderImagePath();
-    if (path.isEmpty() || QFileInfo::exists(path))
+    if (path.isEmpty())
         return;
-    platform::MessageBox(Loc("L'immagine dell'intestazione %1 non è stata trovata: la stampa prosegue senza.")
-                             .arg(QDir::toNativeSeparators(path)),
-                         Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+    QString text;
+    if (!QFileInfo::exists(path))
+        text = Loc("L'immagine dell'intestazione %1 non è stata trovata: la stampa prosegue senza.")
+                   .arg(QDir::toNativeSeparators(path));
+    else if (const QString why = PictureFileProblem(path); !why.isEmpty())
+        text = why + u' ' + Loc("La stampa prosegue senza l'immagine dell'intestazione.");
+    if (!text.isEmpty())
+        platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
 }
 
 void CFatherClassView::OnBeginPrinting(platform::DeviceContext &dc, platform::PrintJob &job)

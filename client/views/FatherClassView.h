@@ -46,8 +46,8 @@ public:
     // Adds to the report the page header (picture, header lines) and the page-number
     // footer that the settings ask for. The header lines are general parameters 118 to 120.
     static void AddPageDecorations(CPrintReport &report, const CCfgIniFile &settings);
-    // A header picture the settings name that is not there is said once a printout
-    // starts (it goes on without it).
+    // A header picture the settings name that is not there, or cannot be read, is
+    // said with the system's reason once a printout starts (it goes on without it).
     static void TellMissingHeaderPicture(const CCfgIniFile &settings);
 
     // What reloads the main window's translated menu; the application sets it.

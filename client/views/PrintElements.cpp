@@ -1,6 +1,7 @@
 #include "client/views/PrintElements.h"
 
 #include "platform/core/Codec.h"
+#include "platform/core/Locale.h"
 #include "platform/core/RegularFile.h"
 
 #include <QBuffer>
@@ -196,6 +197,28 @@ QImage ReadPictureFile(const QString &path, bool autoTransform)
     QImageReader reader(&buffer);
     reader.setAutoTransform(autoTransform);
     return reader.read();
+}
+
+QString PictureFileProblem(const QString &path)
+{
+    QFile file;
+    platform::FileError error;
+    switch (platform::openRegularFile(path, kMaxPictureBytes, file, &error)) {
+    case platform::FileRead::Ok:
+        break;
+    case platform::FileRead::CannotOpen:
+        return platform::CannotReadText(path, error);
+    case platform::FileRead::NotAFile:
+        return Loc("Tipo di file errato");
+    case platform::FileRead::TooLarge:
+        return Loc("Il file è troppo grande.");
+    }
+    file.close();
+    // Opening is not reading: a file may open and refuse its first byte.
+    QByteArray first;
+    if (platform::readRegularFile(path, 0, first, &error) == platform::FileRead::CannotOpen)
+        return platform::CannotReadText(path, error);
+    return {};
 }
 
 bool CPrintPicture::SetImageFile(const QString &path)

@@ -169,6 +169,9 @@ private:
 // than kMaxPictureBytes; a file Qt cannot read, or none, gives no image.
 constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 QImage ReadPictureFile(const QString &path, bool autoTransform = false);
+// Why the picture at path cannot be read (the system's reason; a file of no
+// picture's kind or size), translated; empty when its bytes can be read.
+QString PictureFileProblem(const QString &path);
 
 class CPrintPicture : public CPrintItem
 {

@@ -129,15 +129,8 @@ bool CPrintSetupGeneralPage::OnCommand(int id)
                              CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
         return true;
     }
-    QFile picture;
-    platform::FileError error;
-    const platform::FileRead read = platform::openRegularFile(chosen, kMaxPictureBytes, picture, &error);
-    if (read != platform::FileRead::Ok) {
-        platform::MessageBox(read == platform::FileRead::CannotOpen ? platform::CannotReadText(chosen, error)
-                                 : read == platform::FileRead::NotAFile
-                                 ? CLocale::Tr(QStringLiteral("Tipo di file errato"))
-                                 : CLocale::Tr(QStringLiteral("Il file è troppo grande.")),
-                             CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
+    if (const QString why = PictureFileProblem(chosen); !why.isEmpty()) {
+        platform::MessageBox(why, CLocale::Tr(QStringLiteral("Messaggio per l'utente")), platform::MB_ICONEXCLAMATION);
         return true;
     }
     m_picturePath = chosen;

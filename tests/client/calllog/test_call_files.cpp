@@ -29,6 +29,7 @@ CallRow row(const QStringList &cells, int image)
     r.cost = cells[7];
     r.band = cells[8];
     r.image = image;
+    r.transferred = image == 3 || image == 4 ? 1 : 0;
     return r;
 }
 

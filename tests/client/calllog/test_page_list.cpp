@@ -77,6 +77,57 @@ private:
     QPointer<QWidget> m_widget;
 };
 
+// The progress window of the page's long works, watched at each turn of the event
+// loop while act runs; its "Annulla" is clicked at step cancelAt (0: never).
+struct ProgressWatch {
+    int steps = 0, paints = 0;
+    QList<int> positions;
+    QList<bool> cancelOffered;
+    bool modal = true;
+    QString title;
+};
+ProgressWatch watchProgress(const std::function<void()> &act, int cancelAt)
+{
+    ProgressWatch watch;
+    QTimer step;
+    QPointer<CLetturaLogDlg> shown;
+    std::unique_ptr<PaintCounter> painted;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && !shown) {
+                shown = dlg;
+                painted = std::make_unique<PaintCounter>(dlg->Bar());
+                watch.title = dlg->windowTitle();
+            }
+        if (!shown || !shown->isVisible())
+            return;
+        ++watch.steps;
+        watch.modal = watch.modal && shown->isModal() && QApplication::activeModalWidget() == shown;
+        watch.positions << shown->Bar()->GetPos();
+        watch.paints = painted->paints;
+        auto *cancel = shown->Item<QAbstractButton>(platform::IDCANCEL);
+        watch.cancelOffered << cancel->isEnabled();
+        if (watch.steps == cancelAt)
+            QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+    });
+    step.start(0);
+    act();
+    EXPECT_TRUE(shown.isNull()) << "the window goes with the work";
+    return watch;
+}
+
+// A call-log file of so many outgoing calls.
+QString writeCallLog(const QTemporaryDir &dir, const QString &name, int calls)
+{
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1()
+            + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n");
+    for (int k = 0; k < calls; ++k)
+        f.write("81;41;U;N;0522" + QByteArray::number(100000 + k) + ";17/05/2012;09:00:00;00:02:05;0.10\r\n");
+    return f.fileName();
+}
+
 class CallLogListTest : public CallLogPageTest
 {
 protected:
@@ -179,14 +230,15 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     EXPECT_EQ(testsupport::messageBoxes().last().text,
               "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
 
-    // Tariffs changed since: the import prices every call anew.
+    // Tariffs gone since: no tariff prices a call, so each keeps the cost the file gives.
     theConfigModel().ClearProviders();
     ASSERT_TRUE(page->ImportCalls(csv, "CSV"));
     ASSERT_EQ(page->Rows().size(), exported.size());
     for (int k = 0; k < exported.size(); ++k) {
         EXPECT_EQ(page->Rows()[k].number, exported[k].number);
         EXPECT_EQ(page->Rows()[k].duration, exported[k].duration);
-        EXPECT_EQ(page->Rows()[k].cost, "--------");
+        EXPECT_EQ(page->Rows()[k].cost, exported[k].cost);
+        EXPECT_TRUE(page->Rows()[k].band.isEmpty());
     }
     // LOG through the page's own dialog: any other extension writes LOG.
     const QString log = dir.filePath("calls.txt");
@@ -333,6 +385,38 @@ TEST_F(CallLogListTest, ACsvResavedWithDecimalCommasIsRead)
     EXPECT_EQ(column(7).join(' '), "0.10 0.29 --------");
 }
 
+TEST_F(CallLogListTest, WhatAFileHoldsIsSavedBackAsItWasRead)
+{
+    // Each line as the user's file has it; "Salva" writes it back unchanged, through
+    // a CSV and through a LOG file.
+    const QStringList calls{
+        "81;41;U;N;0522123456;07/05/2012;09:00:00;00:02:05;0.10", // priced by a tariff, the same
+        "82;--;N;S;021234;08/05/2012;11:00:00;00:00:00;--------", // unanswered, transferred
+        "82;--;N;S;021234;08/05/2012;11:00:00;00:00:00;0.40",     // unanswered with a cost the file gave
+        "01;21;E;S;3351234567;05/05/2012;13:07:09;00:02:05;1.25", // incoming: no tariff prices it
+        "81;41;U;N;1099123;05/05/2012;13:07:09;00:02:05;2.50",    // a provider prefix no provider has
+        "81;41;U;S;1099123;05/05/2012;13:07:09;00:02:05;--------",
+    };
+    const QByteArray head = calllog::ExportTitle().toLatin1() + "\r\n\r\n"
+        + "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.csv"), log = dir.filePath("out.log"), out = dir.filePath("out.csv");
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(head + calls.join("\r\n").toLatin1() + "\r\n");
+    f.close();
+    ASSERT_TRUE(page->ImportCalls(in, "CSV"));
+    ASSERT_TRUE(page->ExportTo(log));
+    ASSERT_TRUE(page->ImportCalls(log, "LOG"));
+    ASSERT_TRUE(page->ExportTo(out));
+    QFile back(out);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(back.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), calls.size() + 2);
+    for (qsizetype k = 0; k < calls.size(); ++k)
+        EXPECT_EQ(lines[k + 2].toStdString(), calls[k].toStdString());
+}
+
 // A call log the page wrote, saved again by LibreOffice Calc and by Gnumeric in the
 // ways a user does: made by tests/client/spreadsheets/make-fixtures.sh.
 TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefusedSayingWhy)
@@ -428,64 +512,25 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
 TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
 {
     QTemporaryDir dir;
-    auto writeLog = [&](const QString &name, int calls) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(calllog::ExportTitle().toLatin1()
-                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n");
-        for (int k = 0; k < calls; ++k)
-            f.write("81;41;U;N;0522" + QByteArray::number(100000 + k) + ";17/05/2012;09:00:00;00:02:05;0.10\r\n");
-        return f.fileName();
-    };
-    const QString large = writeLog("large.csv", 20000), small = writeLog("small.csv", 3);
+    const QString large = writeCallLog(dir, "large.csv", 20000), small = writeCallLog(dir, "small.csv", 3);
     const QStringList before = column(3);
     check(Page::IDC_FROM_FILE, true);
 
-    // Watches the window at each step of the reading; cancelAt: the step whose
-    // "Annulla" is clicked (0: none).
-    struct Watch {
-        int steps = 0, paints = 0;
-        QList<int> positions;
-        QList<bool> cancelOffered;
-        bool modal = true;
-    };
     auto readWatched = [&](const QString &path, int cancelAt) {
-        Watch watch;
-        QTimer step;
-        QPointer<CLetturaLogDlg> shown;
-        std::unique_ptr<PaintCounter> painted;
-        QObject::connect(&step, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && !shown) {
-                    shown = dlg;
-                    painted = std::make_unique<PaintCounter>(dlg->Bar());
-                }
-            if (!shown)
-                return;
-            ++watch.steps;
-            watch.modal = watch.modal && shown->isModal() && QApplication::activeModalWidget() == shown;
-            watch.positions << shown->Bar()->GetPos();
-            watch.paints = painted->paints;
-            auto *cancel = shown->Item<QAbstractButton>(platform::IDCANCEL);
-            watch.cancelOffered << cancel->isEnabled();
-            if (watch.steps == cancelAt)
-                QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
-        });
-        step.start(0);
         platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{path}; });
         testsupport::clearMessageBoxes();
-        click(Page::IDC_READ);
+        const ProgressWatch watch = watchProgress([&] { click(Page::IDC_READ); }, cancelAt);
         platform::SetFileDialogHandler({});
-        EXPECT_TRUE(shown.isNull()) << "the window goes with the reading";
         return watch;
     };
 
-    const Watch cancelled = readWatched(large, 2);
+    const ProgressWatch cancelled = readWatched(large, 2);
     ASSERT_EQ(cancelled.steps, 2);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(column(3), before);
 
-    const Watch read = readWatched(large, 0);
+    const ProgressWatch read = readWatched(large, 0);
+    EXPECT_EQ(read.title, "Lettura del log chiamate");
     EXPECT_TRUE(read.modal);
     ASSERT_GE(read.steps, 3);
     EXPECT_TRUE(std::is_sorted(read.positions.begin(), read.positions.end()));
@@ -500,10 +545,72 @@ TEST_F(CallLogListTest, ALargeLogIsReadUnderAProgressWindowThatCanBeCancelled)
     const qsizetype largeBytes = page->Entries().bytes();
 
     // A file too short for the window is read at once; the large one's calls are gone.
-    const Watch quick = readWatched(small, 0);
+    const ProgressWatch quick = readWatched(small, 0);
     EXPECT_EQ(quick.steps, 0);
     EXPECT_EQ(page->RowCount(), 3);
     EXPECT_LT(page->Entries().bytes() * 100, largeBytes);
+}
+
+TEST_F(CallLogListTest, ALargeListIsSavedAndPrintedUnderTheWindowThatCanStopIt)
+{
+    // More calls than a few hundred pages hold.
+    QTemporaryDir dir;
+    const QString large = writeCallLog(dir, "large.csv", 30000);
+    ASSERT_TRUE(page->ImportCalls(large, "CSV"));
+    ASSERT_EQ(page->RowCount(), 30000);
+    auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+
+    // "Salva": stopped, the file the path held stays as it was; else written whole.
+    const QString out = dir.filePath("out.csv");
+    QFile held(out);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly) && held.write("held") == 4);
+    held.close();
+    auto saveWatched = [&](int cancelAt) {
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{out}; });
+        testsupport::clearMessageBoxes();
+        return watchProgress([&] { click(Page::IDC_SAVE); }, cancelAt);
+    };
+    const ProgressWatch stopped = saveWatched(2);
+    ASSERT_EQ(stopped.steps, 2);
+    EXPECT_EQ(bytesOf(out), "held");
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    const ProgressWatch saved = saveWatched(0);
+    EXPECT_EQ(saved.title, "Salvataggio del log chiamate");
+    EXPECT_TRUE(saved.modal);
+    ASSERT_GE(saved.steps, 3);
+    EXPECT_TRUE(std::is_sorted(saved.positions.begin(), saved.positions.end()));
+    EXPECT_GT(saved.positions.back(), saved.positions.front());
+    EXPECT_GE(saved.paints, 2) << "painted while writing";
+    EXPECT_FALSE(saved.cancelOffered.contains(false));
+    EXPECT_TRUE(bytesOf(out) == bytesOf(large)) << "the list written as the file it was read from";
+
+    // "Stampa": asked first; "No" prints nothing.
+    const QString pdf = dir.filePath("calls.pdf");
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDNO});
+    const ProgressWatch declined = watchProgress([&] { printToPdf(*page, pdf); }, 0);
+    EXPECT_EQ(declined.steps, 0);
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("La stampa è di "))
+        << testsupport::messageBoxTexts()[0].toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    // "Sì": printed page by page under the window until "Annulla".
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    const ProgressWatch printed = watchProgress([&] { printToPdf(*page, pdf); }, 3);
+    EXPECT_EQ(printed.title, "Stampa del log chiamate");
+    EXPECT_TRUE(printed.modal);
+    ASSERT_EQ(printed.steps, 3);
+    EXPECT_TRUE(std::is_sorted(printed.positions.begin(), printed.positions.end()));
+    EXPECT_FALSE(printed.cancelOffered.contains(false));
+    // Stopped after the pages printed by then.
+    const qsizetype pages = bytesOf(pdf).count("/Type /Page\n");
+    EXPECT_GE(pages, 1);
+    EXPECT_LE(pages, 4);
 }
 
 TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)

@@ -48,7 +48,9 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Gestione Log", "Stampante/Log", "Campo lampade", "Impossibile scrivere il file %1.",
           // Reading a file: its window and what it tells.
           "Lettura del log chiamate", "Lettura dati", "Il file non ha chiamate: l'elenco non è cambiato.",
-          "Manca la colonna \"%1\": il file non è stato letto.",
+          // Saving and printing a long list: the same window, and the question before many pages.
+          "Salvataggio del log chiamate", "Scrittura dati", "Stampa del log chiamate",
+          "La stampa è di %1 pagine: stampare comunque?", "Manca la colonna \"%1\": il file non è stato letto.",
           "Riga %1, campo %2: la colonna \"%3\" c'è due volte: il file non è stato letto.",
           "Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.",
           "Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): non è stato "
@@ -113,6 +115,16 @@ TEST_F(CallLogPictures, InEveryLanguage)
         reading.SetListing();
         reading.Progress(900);
         snapshot(reading, QStringLiteral("calllog-reading-window-listing-%1").arg(QString::fromLatin1(language)));
+        CLetturaLogDlg saving(QStringLiteral("/home/utente/Documenti/chiamate 2012.csv"), nullptr,
+                              CLetturaLogDlg::Task::Saving);
+        saving.Create();
+        saving.Progress(400);
+        snapshot(saving, QStringLiteral("calllog-saving-window-%1").arg(QString::fromLatin1(language)));
+        CLetturaLogDlg printing(QStringLiteral("/home/utente/Documenti/chiamate.pdf"), nullptr,
+                                CLetturaLogDlg::Task::Printing);
+        printing.Create();
+        printing.Progress(250);
+        snapshot(printing, QStringLiteral("calllog-printing-window-%1").arg(QString::fromLatin1(language)));
     }
     CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }

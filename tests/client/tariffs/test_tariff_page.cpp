@@ -268,6 +268,116 @@ TEST_F(TariffPage, ProvidersAreUpdatedRenamedAndDeleted)
     EXPECT_EQ(page->CurrentProvider()->name, "Alfa Telecom");
 }
 
+// Every road that names a provider or a table holds one rule: an empty name does
+// nothing, one another entry of its list has is refused saying so.
+TEST_F(TariffPage, EveryRoadThatNamesAnEntryKeepsNamesWholeAndApart)
+{
+    const QString taken = "\"A\" già presente in lista!", locali = "\"Locali\" già presente in lista!",
+                  nazionali = "\"Nazionali\" già presente in lista!";
+    auto renameInList = [this](int id, int row, const QString &name) {
+        CColourListBox *l = list(id);
+        l->StartEdit(row);
+        ASSERT_NE(l->Editor(), nullptr);
+        l->Editor()->setText(name);
+        l->Editor()->End(true);
+        drain();
+    };
+    const QStringList kept{"A", "Beta"}, keptTables{"Locali", "Nazionali", "Estero"};
+    const struct {
+        const char *road;
+        std::function<void()> act;
+        QStringList messages, providers, tables; // tables of the provider selected after
+    } cases[] = {
+        {"Inserisci, a provider's name", [&] { addProvider("A"); }, {taken}, kept, keptTables},
+        {"Inserisci, blanks", [&] { addProvider("  "); }, {}, kept, keptTables},
+        {"Aggiorna, another's name",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "A");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {taken},
+         kept,
+         keptTables},
+        {"Aggiorna, empty",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {},
+         kept,
+         keptTables},
+        {"Aggiorna, its own name",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "Beta");
+             type(P::IDC_PROVIDER_PREFIX, "1077");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {},
+         kept,
+         keptTables},
+        {"Aggiorna, a new name",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "Gamma");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {},
+         {"A", "Gamma"},
+         keptTables},
+        {"renamed in the list, another's name",
+         [&] { renameInList(P::IDC_PROVIDERS, 1, "A"); },
+         {taken},
+         kept,
+         keptTables},
+        {"renamed in the list, empty", [&] { renameInList(P::IDC_PROVIDERS, 1, ""); }, {}, kept, keptTables},
+        {"table, Inserisci", [&] { addTable("Locali"); }, {locali}, kept, keptTables},
+        {"table renamed in the list, another's name",
+         [&] { renameInList(P::IDC_TABLES, 2, "Nazionali"); },
+         {nazionali},
+         kept,
+         keptTables},
+        {"table renamed in the list, blanks", [&] { renameInList(P::IDC_TABLES, 2, " "); }, {}, kept, keptTables},
+        {"table renamed in the list, a new name",
+         [&] { renameInList(P::IDC_TABLES, 2, "Mondo"); },
+         {},
+         kept,
+         {"Locali", "Nazionali", "Mondo"}},
+        {"Importa, a provider's export",
+         [&] {
+             const QString file = dir.filePath("a.csv");
+             nextFiles << file;
+             popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
+             nextFiles << file;
+             popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
+             clickLine(P::IDC_PROVIDERS, 1);
+         },
+         {},
+         {"A", "Beta", "A_1"},
+         keptTables},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        open();
+        addProvider("A");
+        addProvider("Beta");
+        addTable("Estero");
+        clickLine(P::IDC_TABLES, 2);
+        testsupport::clearMessageBoxes();
+        c.act();
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.messages);
+        QStringList providers, tables;
+        for (const ProviderRecord *p : page->Providers())
+            providers << p->name;
+        EXPECT_EQ(providers, c.providers);
+        // The list shows the names kept.
+        EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), c.providers);
+        ASSERT_NE(page->CurrentProvider(), nullptr);
+        EXPECT_EQ(page->CurrentProvider()->name, c.providers.value(1));
+        for (const PrefixTable *t : page->CurrentProvider()->tables)
+            tables << t->name;
+        EXPECT_EQ(tables, c.tables);
+    }
+}
+
 TEST_F(TariffPage, NamesAreHeldToTheirFileFieldsSoTheyStayApart)
 {
     open();

@@ -15,6 +15,7 @@
 #include "tests/common/FileDialogProbe.h"
 
 #include <QCheckBox>
+#include <cerrno>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,9 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
     const QString locked = dir.filePath("chiuso.png");
     ASSERT_TRUE(logo.save(locked));
     testsupport::UnreadableFile unreadable(locked);
+    // Opens, and its first read fails.
+    const QString memory = dir.filePath("memoria.png");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", memory));
     general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
     show(general);
 
@@ -162,6 +166,7 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
         {fifoPath, "Tipo di file errato"},
         {big.fileName(), "Il file è troppo grande."},
         {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
+        {memory, QStringLiteral("Impossibile leggere il file %1: %2.").arg(memory, platform::SystemReason(EIO))},
         {good, {}},
     };
     for (const auto &c : cases) {

@@ -6,8 +6,11 @@
 #include "settings/Utility.h"
 #include "platform/ui/AppWindow.h"
 #include "tests/client/views/ReportTestSupport.h"
+#include "tests/common/UnreadableFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
 #include <QMdiArea>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -171,6 +174,29 @@ TEST_F(ReportView, UnreadableHeaderPictureLeavesTheHeaderLines)
     const auto headers = boldUnboxed(records);
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers[0].top, 0);
+
+    // One that is there and cannot be read is said with the system's reason.
+    QImage logo(20, 5, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString locked = testsupport::tempRoot() + "/chiuso.png", memory = testsupport::tempRoot() + "/memoria.png";
+    ASSERT_TRUE(logo.save(locked));
+    ASSERT_TRUE(QFile::link("/proc/self/mem", memory));
+    testsupport::UnreadableFile unreadable(locked);
+    const QString goesOn = " La stampa prosegue senza l'immagine dell'intestazione.";
+    const struct {
+        QString path, said;
+    } unread[] = {
+        {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason()) + goesOn},
+        {memory,
+         QStringLiteral("Impossibile leggere il file %1: %2.").arg(memory, platform::SystemReason(EIO)) + goesOn},
+    };
+    for (const auto &u : unread) {
+        cfg.SetHeaderImagePath(u.path);
+        testsupport::clearMessageBoxes();
+        const auto without = pages(*view, &count);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{u.said});
+        EXPECT_EQ(std::count_if(without.begin(), without.end(), [](auto &r) { return r.kind == 1; }), 0);
+    }
 
     // A readable picture comes first, the header line under it.
     QImage picture(200, 50, QImage::Format_RGB32);

@@ -124,38 +124,72 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
     ClearAppSettingsPages();
 }
 
-TEST_F(NetApp, ThePlayersPathIsHeldToItsSettingsField)
+TEST_F(NetApp, ThePlayersPathIsKeptWholeOrRefusedSayingWhy)
 {
-    // The settings file keeps 259 characters and a NUL; a longer path was lost on OK.
+    // The settings file keeps a Windows-1252 path in 259 characters and a NUL, any
+    // other as UTF-8 in 515 bytes: the field takes either whole, and OK or "Sfoglia"
+    // refuses one the settings cannot keep, with the reason; nothing is cut.
     const QString root = testsupport::tempRoot() + "/";
-    const QString tooLong = root + QString(300 - root.size(), u'p');
+    const QString polish = root + QStringLiteral("Łódź/");
     const QString fits = root + QString(259 - root.size(), u'q');
-    theCfgIniFile().SetAudioPlayerPath("/usr/bin/lettore");
-    QString typed, pasted;
-    Dialog::SetModalResponder([&](Dialog &dlg) {
-        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
-        auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
-        ASSERT_NE(page, nullptr);
-        auto *edit = page->Item<QLineEdit>(CPageCfgApp::IDC_PATH);
-        ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
-        userinput::paste(edit, tooLong);
-        pasted = edit->text();
-        userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
-        userinput::type(edit, tooLong);
-        typed = edit->text();
-        // A program chosen whose path does not fit is refused with a word.
-        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{tooLong}; });
-        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
-        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Digitare non più di 259 caratteri."});
-        EXPECT_EQ(edit->text(), typed);
-        SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{fits}; });
-        page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
-        sheet.SendCommand(IDOK);
-    });
-    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
-    EXPECT_EQ(pasted, tooLong.left(259));
-    EXPECT_EQ(typed, tooLong.left(259));
-    EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), fits);
+    const QString tooLong = root + QString(300 - root.size(), u'p');
+    const QString utf8 = polish + QString(290 - polish.size(), u'u');
+    const QString utf8TooLong = polish + QString(300 - polish.size(), QChar(0x142)); // ł, two bytes
+    const QString maxChars = "Digitare non più di 259 caratteri.";
+    const struct {
+        const char *what;
+        bool browse; // picked with "Sfoglia", else pasted
+        QString path;
+        QString refusal; // empty: kept
+    } cases[] = {
+        {"pasted, Windows-1252, 259 characters", false, fits, {}},
+        {"pasted, Windows-1252, 300 characters", false, tooLong, maxChars},
+        {"pasted, UTF-8, 290 characters", false, utf8, {}},
+        {"pasted, UTF-8, more than 515 bytes", false, utf8TooLong, CCfgIniFile::CannotKeepPathText(utf8TooLong)},
+        {"picked, UTF-8, 290 characters", true, utf8, {}},
+        {"picked, Windows-1252, 300 characters", true, tooLong, maxChars},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(utf8.toUtf8().size() <= 515 && utf8TooLong.toUtf8().size() > 515);
+        theCfgIniFile().SetAudioPlayerPath("/usr/bin/lettore");
+        testsupport::clearMessageBoxes();
+        QString shown;
+        bool stayedOpen = false;
+        Dialog::SetModalResponder([&](Dialog &dlg) {
+            auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+            auto *page = dynamic_cast<CPageCfgApp *>(sheet.GetActivePage());
+            ASSERT_NE(page, nullptr);
+            auto *edit = page->Item<QLineEdit>(CPageCfgApp::IDC_PATH);
+            if (c.browse) {
+                SetFileDialogHandler([&](const FileDialogRequest &) { return QStringList{c.path}; });
+                page->Item<QPushButton>(CPageCfgApp::IDC_BROWSE)->click();
+                SetFileDialogHandler({});
+            } else {
+                ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(edit));
+                userinput::key(edit, Qt::Key_A, Qt::ControlModifier);
+                userinput::paste(edit, c.path);
+            }
+            shown = edit->text();
+            sheet.SendCommand(IDOK);
+            stayedOpen = sheet.isVisible();
+            if (stayedOpen)
+                sheet.SendCommand(IDCANCEL);
+        });
+        ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+                << testsupport::messageBoxTexts().join('|').toStdString();
+            EXPECT_EQ(shown, c.path);
+            EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), c.path);
+        } else {
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.refusal});
+            // Pasted: shown whole and the page kept open; picked: never taken.
+            EXPECT_EQ(shown, c.browse ? QString("/usr/bin/lettore") : c.path);
+            EXPECT_EQ(stayedOpen, !c.browse);
+            EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), "/usr/bin/lettore");
+        }
+    }
 }
 
 TEST_F(NetApp, EveryPathOfTheSettingsComesBackByteForByte)

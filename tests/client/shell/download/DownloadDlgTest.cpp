@@ -21,6 +21,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -220,9 +221,6 @@ TEST_F(DownloadTest, FileChecksAndTheList)
         EXPECT_FALSE(dlg.AddFileOfKind(1, file("bad.big", b.bytes))) << b.name;
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"}) << b.name;
     }
-    testsupport::clearMessageBoxes();
-    EXPECT_TRUE(dlg.AddFileOfKind(1, file("empty.big", QByteArray()))); // nothing added, nothing said
-    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
     EXPECT_EQ(list->topLevelItemCount(), 3);
 
     // Delete removes the selected row; without a selection nothing.
@@ -311,6 +309,24 @@ TEST_F(DownloadTest, OnlyRegularFilesOfTheirFormatsSizeAreTakenFromTheFileDialog
             EXPECT_EQ(list->topLevelItemCount(), rows);
         }
         EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+        // A file that holds nothing, or one whose reading the system refuses, is no
+        // wrong type either: said so, with the system's reason.
+        const QString empty = file(QStringLiteral("empty.%1").arg(road.extension), QByteArray());
+        const QString memory = dir.filePath(QStringLiteral("memory.%1").arg(road.extension));
+        ASSERT_TRUE(QFile::link("/proc/self/mem", memory));
+        const struct {
+            QString path, said;
+        } unread[] = {
+            {empty, QStringLiteral("Il file %1 è vuoto.").arg(empty)},
+            {memory, QStringLiteral("Impossibile leggere il file %1: %2.").arg(memory, platform::SystemReason(EIO))},
+        };
+        for (const auto &u : unread) {
+            testsupport::clearMessageBoxes();
+            picked = u.path;
+            dlg.SendCommand(road.command);
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{u.said});
+            EXPECT_EQ(list->topLevelItemCount(), rows);
+        }
         // A good file the user may not read is no wrong type: the system's reason is said.
         {
             picked = file(QStringLiteral("locked.%1").arg(road.extension), road.good);

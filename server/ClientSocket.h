@@ -42,6 +42,9 @@ public:
     // The server cuts it off: what is queued goes at once, nothing more is queued
     // (Overrun), and the core removes it on the watch's next pass.
     virtual void CutOff() {}
+    // The peer takes nothing more: its connection is reset when it closes, not ended
+    // behind what the system still holds for it.
+    virtual void ResetWhenClosed() {}
     // More was owed to the peer than any connection may hold: it is cut off.
     virtual bool Overrun() const { return false; }
     // A whole record came from the peer (it may still wait in the connection).
@@ -85,9 +88,13 @@ public:
     bool IsClosed() const { return m_closed; }
     void SetClosed() { m_closed = true; }
 
-    // The version of the client list it was sent last (CServerCore::SendClientList).
-    int ListVersion() const { return m_listVersion; }
-    void SetListVersion(int version) { m_listVersion = version; }
+    // The client list is owed to it (CServerCore::SendClientList), and when it was sent
+    // one last (CServerCore::NowMs; -1: never).
+    bool ListOwed() const { return m_listOwed; }
+    void SetListOwed(bool owed) { m_listOwed = owed; }
+    qint64 ListSentAt() const { return m_listSentAt; }
+    void SetListSentAt(qint64 ms) { m_listSentAt = ms; }
+
 
     // Counted once among the monitors, however often it says hello.
     bool SaidHello() const { return m_saidHello; }
@@ -111,7 +118,8 @@ private:
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
-    int m_listVersion = 0;
+    bool m_listOwed = false;
+    qint64 m_listSentAt = -1;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;
 

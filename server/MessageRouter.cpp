@@ -444,42 +444,42 @@ QList<QByteArray> CServerCore::clientListTexts() const
 
 void CServerCore::SendClientList()
 {
-    if (m_listArmed)
-        return;
-    // Nothing changed and every client has it: a client that asks again gains nothing.
-    const bool due =
-        clientListTexts() != m_listTexts || std::any_of(m_clients.begin(), m_clients.end(), [this](const auto &c) {
-            return c->GetMode() != CClientSocket::ModeMonitor && c->ListVersion() != m_listVersion;
-        });
-    if (!due)
-        return;
-    const qint64 since = NowMs() - m_listSentAt;
-    if (m_listSentAt >= 0 && since < kClientListMs) {
-        m_listArmed = true;
-        m_host->SetTimer(TimerClientList, int(kClientListMs - since));
-        return;
+    // Never left out: each client gets the list as it stands when its turn comes.
+    for (const auto &client : m_clients) {
+        if (client->GetMode() != CClientSocket::ModeMonitor)
+            client->SetListOwed(true);
     }
     sendClientListNow();
 }
 
 void CServerCore::sendClientListNow()
 {
-    m_listArmed = false;
-    QList<QByteArray> texts = clientListTexts();
-    if (texts != m_listTexts) {
-        m_listTexts = std::move(texts);
-        ++m_listVersion;
-    }
-    bool sent = false;
+    const qint64 now = NowMs();
+    QList<QByteArray> texts;
+    qint64 next = -1;
     for (const auto &client : m_clients) {
-        if (client->GetMode() == CClientSocket::ModeMonitor || client->ListVersion() == m_listVersion)
+        if (!client->ListOwed())
             continue;
-        client->SetListVersion(m_listVersion);
-        client->SendList(MSG_INFO_FROM_SERVER, m_listTexts);
-        sent = true;
+        if (client->GetMode() == CClientSocket::ModeMonitor) {
+            client->SetListOwed(false);
+            continue;
+        }
+        const qint64 sentAt = client->ListSentAt();
+        if (sentAt >= 0 && now - sentAt < kClientListMs) {
+            const qint64 due = sentAt + kClientListMs;
+            next = next < 0 ? due : qMin(next, due);
+            continue;
+        }
+        if (texts.isEmpty())
+            texts = clientListTexts();
+        client->SetListOwed(false);
+        client->SetListSentAt(now);
+        client->SendList(MSG_INFO_FROM_SERVER, texts);
     }
-    if (sent)
-        m_listSentAt = NowMs();
+    if (next >= 0)
+        m_host->SetTimer(TimerClientList, int(next - now));
+    else
+        m_host->KillTimer(TimerClientList);
 }
 
 void CServerCore::SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,

@@ -409,6 +409,8 @@ void CServerCore::checkConnections()
         const int mode = client->GetMode();
         listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
         removed = true;
+        // Neither kind reads what is left for it: its connection is reset.
+        client->ResetWhenClosed();
         RemoveClient(client);
         // Removing the client that reserved the line starts a wait: the rest after it.
         if (m_waiting) {

@@ -54,7 +54,7 @@ public:
         TimerAnswers = 22,
         // The watch over the connections: first records due, backlogs left unread.
         TimerConnections = 23,
-        // The client list's next turn (kClientListMs after the last one went out).
+        // A client's next turn for the client list (kClientListMs after its last one).
         TimerClientList = 24,
     };
     static constexpr int kReopenRetryMs = 1000;
@@ -82,7 +82,8 @@ public:
     // newcomer from another address.
     static constexpr int kIdsPerAddress = 64;
     static constexpr int kDefaultPort = 1000;
-    // The client list goes out at most this often, however often it changes or is asked for.
+    // The client list goes out to one client at most this often, however often it is
+    // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
@@ -144,8 +145,8 @@ public:
     bool Reserve(CClientSocket *client);
     bool Release(CClientSocket *client);
     // The client list (START, one text per configuration client and monitor, END) to
-    // every client but the monitors that has not had it since it last changed: at
-    // once, or when its turn comes (TimerClientList).
+    // every client but the monitors: at once to one whose last list went out
+    // kClientListMs ago, to the others as it stands when their turn comes (TimerClientList).
     void SendClientList();
     void SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
                             const QByteArray &announcement);
@@ -257,6 +258,8 @@ private:
     static QByteArray clientKind(int mode);
     void sendRaw(const char *text);
     QList<QByteArray> clientListTexts() const;
+    // Sends the list to the clients it is owed to whose turn has come; arms timer 24
+    // for the rest.
     void sendClientListNow();
     void replyWatchdog();
     void nextPortTimeout();
@@ -317,10 +320,4 @@ private:
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
 
-    // The client list as it last went out, its version (each change a new one), when
-    // it went out (-1: never) and whether its next turn is armed.
-    QList<QByteArray> m_listTexts;
-    int m_listVersion = 0;
-    qint64 m_listSentAt = -1;
-    bool m_listArmed = false;
 };

@@ -301,7 +301,8 @@ void CTcpClientSocket::closeSocket()
     m_socket->readAll();
     if (!isOpen())
         return;
-    if (unsent()) {
+    // A peer cut off gets no FIN behind what the system holds for it either.
+    if (unsent() || ((m_overrun || m_reset) && systemHeld() > 0)) {
         // Reset, not a FIN behind what the system still holds unsent: a peer that
         // reads nothing would never see that FIN, and the system would keep its
         // buffer for minutes after the connection is gone.

@@ -528,9 +528,9 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
     }
 }
 
-// What one client's records make the server send to the others is bounded: the list
-// goes to those that have not had it since it changed, at most every kClientListMs.
-TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAndRepeatsGainNothing)
+// The list goes to every client but the monitors each time it is sent, rows changed
+// or not; to one client at most every kClientListMs, as it stands when its turn comes.
+TEST_F(ServerCoreTest, TheClientListGoesToEveryNonMonitorEachTimeAndToOneAtMostEveryQuarterSecond)
 {
     Framed();
     FakeClient *a = Connect();
@@ -539,50 +539,50 @@ TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAn
     auto lists = [](FakeClient *c) {
         return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#"));
     };
-    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    EXPECT_EQ(lists(a), 1) << "at once when it is due";
-    EXPECT_EQ(lists(b), 1);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
-
-    // Repeated, and long after: it changed nothing, and a and b have it.
-    for (int k = 0; k < 200; ++k) {
-        host.now += 7;
-        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    }
-    EXPECT_EQ(lists(a), 1);
-    EXPECT_EQ(lists(b), 1);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
-    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
-
-    // Changes in quick succession go out together when the turn comes.
-    Send(b, Text(MSG_SERVER_COMMAND, "*IDCL*011#"));
-    EXPECT_EQ(lists(a), 2);
     const int quarter = CServerCore::kClientListMs;
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1) << "at once";
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+
+    // Repeated within the quarter: one more each when the turn comes, never none.
+    host.now += quarter / 5;
+    for (int k = 0; k < 20; ++k)
+        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    host.now += quarter - quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    EXPECT_EQ(lists(a), 2);
+    EXPECT_EQ(lists(b), 2);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+    host.now += 10 * quarter;
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 3) << "the same rows, long after: at once";
+    EXPECT_EQ(lists(b), 3);
+
+    // Changes in quick succession: a newcomer's list at once, the others' with the
+    // last state at their turn.
     host.now += quarter / 5;
     FakeClient *c = Connect();
     Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*012#"));
+    EXPECT_EQ(lists(c), 1);
     Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*LAMP#"));
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Close(b);
-    EXPECT_EQ(lists(a), 2);
-    EXPECT_EQ(lists(c), 0);
-    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    EXPECT_EQ(lists(a), 3);
     host.now += quarter - quarter / 5;
     core.OnTimer(CServerCore::TimerClientList);
     const QList<QByteArray> expected = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*LMP*LAMP**#", "*CFG***012#",
                                         "*INFO*CLIENTCONN*END#"};
-    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 5), expected);
-    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER), expected);
-    EXPECT_EQ(lists(a), 3);
+    EXPECT_EQ(lists(a), 4);
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 4 + 4), expected);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter / 5) << "c's turn comes later";
+    host.now += quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    EXPECT_EQ(lists(c), 2);
+    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER).mid(5), expected);
     EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
-
-    // A newcomer that asks gets the list as it stands; the others have it already.
-    ListTurn();
-    FakeClient *d = Connect(CClientSocket::ModeRemoteConfig);
-    Send(d, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
-    EXPECT_EQ(d->TextsOfType(MSG_INFO_FROM_SERVER), expected);
-    EXPECT_EQ(lists(a), 3);
-    EXPECT_EQ(lists(c), 1);
 }
 
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)

@@ -95,6 +95,14 @@ public:
     qint64 ListSentAt() const { return m_listSentAt; }
     void SetListSentAt(qint64 ms) { m_listSentAt = ms; }
 
+    // Its allowances of what the server repeats to the other clients (CServerCore::
+    // chargeFanOut): of each kind burst at most, perMinute more each minute. Takes one
+    // at now; false when none is left.
+    enum FanOut : int { FanOutRecords = 0, FanOutLists = 1 };
+    bool TakeFanOut(int kind, qint64 now, int burst, int perMinute);
+    // When a request of its last went to the exchange (CServerCore::NowMs; -1: never).
+    qint64 AskedAt() const { return m_askedAt; }
+    void SetAskedAt(qint64 ms) { m_askedAt = ms; }
 
     // Counted once among the monitors, however often it says hello.
     bool SaidHello() const { return m_saidHello; }
@@ -120,6 +128,10 @@ private:
     bool m_saidHello = false;
     bool m_listOwed = false;
     qint64 m_listSentAt = -1;
+    // The allowances left, in sixty-thousandths, as of m_fanOutAt (-1: full).
+    std::array<qint64, 2> m_fanOut{-1, -1};
+    std::array<qint64, 2> m_fanOutAt{};
+    qint64 m_askedAt = -1;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;
 

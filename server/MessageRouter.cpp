@@ -237,7 +237,8 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
     }
     case MSG_MONITOR_HELLO: {
         client->SetMode(CClientSocket::ModeMonitor);
-        SendClientList();
+        if (chargeFanOut(client, true))
+            SendClientList();
         refreshListBox();
         client->SendText(MSG_MONITOR_HELLO, "OK");
         if (m_monitorCount == 0 || m_lamps.IsIdle())
@@ -315,11 +316,12 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
 void CServerCore::AnswerServerCommand(CClientSocket *client, const ServerMessage &record)
 {
     const QByteArray text = record.Text();
-    if (record.type == MSG_MONITORED_COMMAND)
+    if (record.type == MSG_MONITORED_COMMAND && chargeFanOut(client))
         RelayTextToMonitors(text);
     const QByteArray answer = m_data.Dispatch(text, 0, client);
     if (text.mid(1, 4) == "IDCL") {
-        SendClientList();
+        if (chargeFanOut(client, true))
+            SendClientList();
         refreshListBox();
     }
     if (!answer.isEmpty())

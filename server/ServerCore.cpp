@@ -364,6 +364,25 @@ void CServerCore::trimBacklog()
     WatchConnections(0);
 }
 
+bool CServerCore::chargeFanOut(CClientSocket *client, bool lists)
+{
+    if (client->Overrun())
+        return false;
+    const bool allowed = lists
+        ? client->TakeFanOut(CClientSocket::FanOutLists, NowMs(), kListBurst, kListPerMinute)
+        : client->TakeFanOut(CClientSocket::FanOutRecords, NowMs(), kFanOutBurst, kFanOutPerMinute);
+    if (allowed)
+        return true;
+    m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: troppi avvisi per gli altri client (più di %2 al "
+                                           "minuto)."))
+                    .arg(clientLabel(client))
+                    .arg(lists ? kListPerMinute : kFanOutPerMinute));
+    // Said here: the watch removes it without a word of its own.
+    m_trimmed.insert(client->GetId());
+    client->CutOff();
+    return false;
+}
+
 void CServerCore::WatchConnections(int ms)
 {
     const qint64 due = NowMs() + ms;
@@ -529,7 +548,7 @@ void CServerCore::OnClientDetailsChanged()
 
 void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &announcement)
 {
-    if (client)
+    if (client && chargeFanOut(client))
         SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
 }
 

@@ -78,6 +78,9 @@ public:
     static constexpr qint64 kTotalBacklog = 64 * 1024 * 1024;
     // Freed by clients that went, this much goes back to the system at once.
     static constexpr qint64 kReturnMemoryBytes = 8 * 1024 * 1024;
+    // A connection's id is not given to a newcomer in its place while an answer of the
+    // exchange to its last request may still come (the slowest is due after kBulkAnswerMs).
+    static constexpr int kLateAnswerMs = 10000;
     // While every id is taken, one peer address holds at most this many against a
     // newcomer from another address.
     static constexpr int kIdsPerAddress = 64;
@@ -85,6 +88,14 @@ public:
     // The client list goes out to one client at most this often, however often it is
     // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
+    // What one client makes the server repeat to the others, charged to it: transfer
+    // notices and type-5 texts to the monitors this many at once and this many more a
+    // minute (eight a second); the client list for its identity or hello, which costs a
+    // record per client listed, this many. Past either the client is cut off.
+    static constexpr int kFanOutBurst = 40;
+    static constexpr int kFanOutPerMinute = 480;
+    static constexpr int kListBurst = 8;
+    static constexpr int kListPerMinute = 12;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
 
@@ -210,6 +221,15 @@ private:
     int allocateId();
     // Every id is taken: the id of the connection that gives its place to newcomer, or 0.
     int makeRoomFor(const CClientSocket &newcomer);
+    // The connection that gives its place to newcomer when every id is taken (nullptr:
+    // none); why: the reason for the log.
+    CClientSocket *evictionVictim(const CClientSocket &newcomer, QString *why) const;
+    // The client may be pushed out for a newcomer: it awaits nothing of the exchange,
+    // holds nothing back and no late answer can come for its id.
+    bool mayEvict(const CClientSocket &client) const;
+    // One record of client's that goes to the others (a list: lists true): false when
+    // past its allowance, and then the client is cut off.
+    bool chargeFanOut(CClientSocket *client, bool lists = false);
     void trimBacklog();
     void refreshListBox();
     // Saves the data items, the loaded ones only; a failure is said in the log (standard

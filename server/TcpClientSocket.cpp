@@ -342,6 +342,9 @@ void CTcpClientSocket::onReadyRead()
     m_reading = true;
     ServerMessage record;
     while (isOpen() && !IsClosed()) {
+        // A client cut off is heard no more.
+        if (m_overrun)
+            break;
         if (m_core->HoldsRecordsOf(this) || Unread() > kOutputBacklog)
             break; // left in the socket until ResumeReading or the answers are drained
         if (!m_reader.Next(&record)) {

@@ -29,6 +29,8 @@ public:
         return true;
     }
     void ShutDown() override { shutDown = true; }
+    void CutOff() override { cutOff = true; }
+    bool Overrun() const override { return cutOff; }
 
     QList<int> Types() const
     {
@@ -48,6 +50,7 @@ public:
 
     QList<SentRecord> sent;
     bool shutDown = false;
+    bool cutOff = false;
 };
 
 #include "server/LinkInterface.h"

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -547,7 +548,7 @@ TEST_F(ServerCoreTest, TheClientListGoesToEveryNonMonitorEachTimeAndToOneAtMostE
 
     // Repeated within the quarter: one more each when the turn comes, never none.
     host.now += quarter / 5;
-    for (int k = 0; k < 20; ++k)
+    for (int k = 0; k < 5; ++k)
         Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
     EXPECT_EQ(lists(a), 1);
     EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
@@ -583,6 +584,70 @@ TEST_F(ServerCoreTest, TheClientListGoesToEveryNonMonitorEachTimeAndToOneAtMostE
     EXPECT_EQ(lists(c), 2);
     EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER).mid(5), expected);
     EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+}
+
+// Every record of one client that the server repeats to the others is charged to it:
+// at the allowed pace it never ends, past its allowance the sender, not a reader, is
+// cut off and nothing more goes out for it.
+TEST_F(ServerCoreTest, WhatOneClientMakesTheServerRepeatToOthersIsBoundedAndThePastItSenderIsCutOff)
+{
+    struct Case {
+        const char *name;
+        std::function<ServerMessage(int k)> record;
+        // What a reader (a configuration client, or a monitor) gets for it.
+        int readerType;
+        bool monitorReads;
+        int burst, perMinute;
+    };
+    const int records = CServerCore::kFanOutBurst;
+    const int recordsPerMinute = CServerCore::kFanOutPerMinute;
+    const int lists = CServerCore::kListBurst;
+    const int listsPerMinute = CServerCore::kListPerMinute;
+    const QList<Case> cases = {
+        {"transfer notices",
+         [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*CMDSERV*ENDTX#" : "*CMDSERV*STARTTX#"); },
+         MSG_INFO_FROM_SERVER, false, records, recordsPerMinute},
+        {"identities", [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*IDCL*011#" : "*IDCL*ADMIN#"); },
+         MSG_INFO_FROM_SERVER, false, lists, listsPerMinute},
+        {"monitor hellos", [](int) { return ServerMessage::Empty(MSG_MONITOR_HELLO); }, MSG_INFO_FROM_SERVER, false,
+         lists, listsPerMinute},
+        {"texts for the monitors", [](int) { return Text(MSG_MONITORED_COMMAND, "*PARCL#"); }, MSG_TRACKED_TEXT,
+         true, records, recordsPerMinute},
+    };
+    Framed();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClient *sender = Connect();
+        FakeClient *reader = Connect(c.monitorReads ? CClientSocket::ModeMonitor : CClientSocket::ModeConfig);
+        // At the allowed pace, for long: all of it goes out.
+        for (int k = 0; k < 3 * c.burst; ++k) {
+            host.now += 60000 / c.perMinute;
+            Send(sender, c.record(k));
+        }
+        EXPECT_FALSE(sender->cutOff);
+        host.now += 60000 / c.perMinute;
+        ListTurn();
+        // In one go: the allowance, then the sender is cut off and logged.
+        for (int k = 0; k < c.burst; ++k)
+            Send(sender, c.record(k));
+        EXPECT_FALSE(sender->cutOff);
+        const qsizetype got = reader->sent.size();
+        const int logs = int(host.logs.size());
+        Send(sender, c.record(0));
+        EXPECT_TRUE(sender->cutOff);
+        EXPECT_FALSE(reader->cutOff);
+        ASSERT_EQ(host.logs.size(), logs + 1);
+        EXPECT_TRUE(host.logs.last().contains("troppi avvisi")) << host.logs.last().toStdString();
+        for (int k = 0; k < 100; ++k)
+            Send(sender, c.record(k));
+        ListTurn();
+        ListTurn();
+        EXPECT_LE(reader->sent.size(), got + 8) << "at most the list's last turn";
+        EXPECT_GT(reader->TextsOfType(c.readerType).size(), 0);
+        Close(sender);
+        Close(reader);
+        ListTurn();
+    }
 }
 
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)

@@ -112,6 +112,57 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
     EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
 }
 
+// One client repeats a record the server passes on to all, in a loop: it is cut off,
+// and the clients reading stay, each having got a bounded part of the flood.
+TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersStay)
+{
+    StartAll();
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int i = 0; i < 5; ++i) {
+        readers.push_back(NewClient());
+        readers.back()->BecomeConfigClient("10" + QByteArray::number(i));
+    }
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QByteArray other; // sent in turn with text when not empty
+        int type;
+    };
+    const QList<Case> cases = {
+        {"transfer notices", "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", MSG_SERVER_COMMAND},
+        {"two identities in turn", "*IDCL*ADMIN#", "*IDCL*011#", MSG_SERVER_COMMAND},
+        {"texts for the monitors", "*PARCL#", {}, MSG_MONITORED_COMMAND},
+    };
+    const int flood = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qsizetype> before;
+        for (auto &r : readers)
+            before.push_back(r->Received().size());
+        const qsizetype monitorBefore = monitor->Received().size();
+        auto flooder = NewClient();
+        // Until the server closes it: the last writes may find it closed.
+        for (int k = 0; k < flood && flooder->IsConnected(); ++k)
+            flooder->SendText(c.type, k % 2 && !c.other.isEmpty() ? c.other : c.text);
+        ASSERT_TRUE(testsupport::waitFor([&] { return flooder->WasClosedByServer(); }, 20000));
+        for (size_t i = 0; i < readers.size(); ++i) {
+            TestClient &r = *readers[i];
+            // Still served, after whatever the flood left for it.
+            ASSERT_TRUE(r.SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+            const int answers = r.Count(MSG_SERVER_COMMAND);
+            ASSERT_TRUE(r.WaitFor(MSG_SERVER_COMMAND, answers + 1));
+            EXPECT_FALSE(r.WasClosedByServer()) << "reader " << i;
+            const qsizetype got = r.Received().size() - before[i] - 1;
+            EXPECT_LT(got, flood / 2) << "reader " << i;
+        }
+        EXPECT_LT(monitor->Received().size() - monitorBefore, flood / 2);
+        EXPECT_FALSE(monitor->WasClosedByServer());
+    }
+}
+
 // SIGTERM while the monitors are in the middle of a status dump: each one still gets
 // the closing record, whole, as the last record before the connection ends.
 TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)

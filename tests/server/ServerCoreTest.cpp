@@ -611,8 +611,8 @@ TEST_F(ServerCoreTest, WhatOneClientMakesTheServerRepeatToOthersIsBoundedAndTheP
          MSG_INFO_FROM_SERVER, false, lists, listsPerMinute},
         {"monitor hellos", [](int) { return ServerMessage::Empty(MSG_MONITOR_HELLO); }, MSG_INFO_FROM_SERVER, false,
          lists, listsPerMinute},
-        {"texts for the monitors", [](int) { return Text(MSG_MONITORED_COMMAND, "*PARCL#"); }, MSG_TRACKED_TEXT,
-         true, records, recordsPerMinute},
+        {"texts for the monitors", [](int) { return Text(MSG_MONITORED_COMMAND, "*PARCL#"); }, MSG_TRACKED_TEXT, true,
+         records, recordsPerMinute},
     };
     Framed();
     for (const Case &c : cases) {

@@ -53,7 +53,7 @@ public:
     virtual int SupersededDumps() const { return 0; }
     // Where the connection comes from, when nothing else names the client.
     virtual QString PeerText() const { return {}; }
-    // The peer's address alone (its share of the ids, CServerCore::kIdsPerAddress).
+    // The peer's address alone (its share of the ids, CServerCore::evictionVictim).
     virtual QString PeerAddress() const { return {}; }
     qint64 AcceptedAt() const { return m_acceptedAt; }
     void SetAcceptedAt(qint64 ms) { m_acceptedAt = ms; }

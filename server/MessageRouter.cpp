@@ -31,6 +31,11 @@ int CServerCore::SendPabxFrame(const QByteArray &payload, int id, int kind)
     frame.append(char(kind & 0xFF));
     frame.append(char(id & 0xFF));
     frame.append(payload);
+    // A request for a client: its answer may come late (CServerCore::kLateAnswerMs).
+    if (id != PABX_IDENTITY_ALL && kind != PABX_FRAME_STATUS) {
+        if (CClientSocket *client = FindClient(id))
+            client->SetAskedAt(NowMs());
+    }
     return m_link->SendFrame(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size()));
 }
 

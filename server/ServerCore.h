@@ -78,12 +78,9 @@ public:
     static constexpr qint64 kTotalBacklog = 64 * 1024 * 1024;
     // Freed by clients that went, this much goes back to the system at once.
     static constexpr qint64 kReturnMemoryBytes = 8 * 1024 * 1024;
-    // A connection's id is not given to a newcomer in its place while an answer of the
-    // exchange to its last request may still come (the slowest is due after kBulkAnswerMs).
+    // A connection whose request went to the exchange this recently does not give its
+    // place (and id) to a newcomer: a late answer may still come for its id.
     static constexpr int kLateAnswerMs = 10000;
-    // While every id is taken, one peer address holds at most this many against a
-    // newcomer from another address.
-    static constexpr int kIdsPerAddress = 64;
     static constexpr int kDefaultPort = 1000;
     // The client list goes out to one client at most this often, however often it is
     // sent: the last state when its turn comes.
@@ -219,13 +216,14 @@ protected:
 
 private:
     int allocateId();
-    // Every id is taken: the id of the connection that gives its place to newcomer, or 0.
+    // Every id is taken: the connection that gives its place to newcomer is told why and
+    // closed; the id for the newcomer (allocateId's next), or 0.
     int makeRoomFor(const CClientSocket &newcomer);
-    // The connection that gives its place to newcomer when every id is taken (nullptr:
-    // none); why: the reason for the log.
+    // The connection that gives its place to newcomer (nullptr: none); why: the reason
+    // for the log.
     CClientSocket *evictionVictim(const CClientSocket &newcomer, QString *why) const;
     // The client may be pushed out for a newcomer: it awaits nothing of the exchange,
-    // holds nothing back and no late answer can come for its id.
+    // holds nothing back, does not hold the line, and no late answer can come for its id.
     bool mayEvict(const CClientSocket &client) const;
     // One record of client's that goes to the others (a list: lists true): false when
     // past its allowance, and then the client is cut off.

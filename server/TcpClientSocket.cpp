@@ -92,7 +92,17 @@ qint64 CTcpClientSocket::UnreadSince() const
 
 bool CTcpClientSocket::SentWholeRecord() const
 {
-    return m_gotRecord || (m_socket && m_reader.Partial() + m_socket->bytesAvailable() >= ServerMessage::kRecordSize);
+    if (m_gotRecord)
+        return true;
+    if (!m_socket)
+        return false;
+    // What the system holds for the server to read counts too: a busy server has not
+    // read it yet.
+    int pending = 0;
+    if (!isOpen() || m_socket->socketDescriptor() < 0
+        || ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) != 0)
+        pending = 0;
+    return m_reader.Partial() + m_socket->bytesAvailable() + pending >= ServerMessage::kRecordSize;
 }
 
 QString CTcpClientSocket::PeerText() const

@@ -4,6 +4,7 @@
 #include "tests/server/Fakes.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -462,6 +463,96 @@ TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFrame
     Send(b, Text(MSG_PABX_TEXT, "*PWDP*#"));
     EXPECT_TRUE(b->Types().isEmpty()) << "served again, no busy answer";
     EXPECT_EQ(link.frames.last(), Frame(1, 2, "*PWDP*#"));
+}
+
+// Every id taken, 250 of them by one address: a newcomer from another address takes the
+// place of that address's quietest connection, unless it awaits something or holds
+// the line, then of the next quietest. Each case checks which connection closed.
+TEST_F(ServerCoreTest, WhoMayAndMayNotGiveItsPlaceToANewcomer)
+{
+    struct Case {
+        const char *name;
+        // Done to the quietest connection of the address (first), with others at hand.
+        std::function<void(CServerCore &, FakeLink &, FakeHost &, FakeClient *first, const QList<FakeClient *> &others)>
+            make;
+        bool firstGoes;
+    };
+    auto ask = [](CServerCore &core, FakeClient *c) { core.OnClientMessage(c, Text(MSG_PABX_TEXT, "*340#")); };
+    auto answer = [](CServerCore &core, int id) {
+        const QByteArray unit = Frame(1, id, "*340*1#") + '\0';
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    };
+    const QList<Case> cases = {
+        {"awaits nothing", [](auto &, auto &, auto &, auto *, auto &) {}, true},
+        {"awaits an answer", [&](auto &core, auto &, auto &, auto *first, auto &) { ask(core, first); }, false},
+        {"holds a request waiting for its turn",
+         [&](auto &core, auto &, auto &, auto *first, auto &others) {
+             for (int k = 0; k < CRequestGate::kTotal; ++k)
+                 ask(core, others[k / CRequestGate::kPerClient]);
+             ask(core, first);
+             ASSERT_TRUE(core.Gate().HasParked(first->GetId()));
+         },
+         false},
+        {"holds the line",
+         [](auto &core, auto &, auto &host, auto *first, auto &) {
+             core.OnClientMessage(first, ServerMessage::Empty(MSG_RESERV_SERVER));
+             host.timers.remove(CServerCore::TimerLinkWait);
+             core.OnTimer(CServerCore::TimerLinkWait);
+             ASSERT_EQ(core.ReservingId(), first->GetId());
+         },
+         false},
+        {"was answered a moment ago",
+         [&](auto &core, auto &, auto &host, auto *first, auto &) {
+             ask(core, first);
+             answer(core, first->GetId());
+             host.now += CServerCore::kLateAnswerMs - 1;
+         },
+         false},
+        {"was answered long ago",
+         [&](auto &core, auto &, auto &host, auto *first, auto &) {
+             ask(core, first);
+             answer(core, first->GetId());
+             host.now += CServerCore::kLateAnswerMs;
+         },
+         true},
+        {"was heard last",
+         [](auto &core, auto &, auto &host, auto *first, auto &) {
+             host.now += 1000;
+             core.OnClientData(first, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The connections closed: id, the last record each got (the core outlives none).
+        QList<std::pair<int, int>> closed;
+        FakeLink link;
+        FakeHost host;
+        CServerCore core{&link, &host};
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+        QList<FakeClient *> crowd;
+        QList<FakeClient *> others;
+        for (int k = 0; k < CServerCore::kMaxClientId; ++k) {
+            auto client = std::make_unique<FakeClient>(0, CClientSocket::ModeConfig);
+            client->onShutDown = [&closed](const FakeClient &f) {
+                closed.append({f.GetId(), f.sent.isEmpty() ? 0 : f.sent.last().type});
+            };
+            client->peer = k < 250 ? "10.0.0.2" : "10.0.0.1";
+            (k < 250 ? crowd : others).append(client.get());
+            host.now += 10;
+            ASSERT_TRUE(core.AddClient(std::move(client)));
+        }
+        host.now += 60000;
+        c.make(core, link, host, crowd[0], others);
+        const int gone = (c.firstGoes ? crowd[0] : crowd[1])->GetId();
+        auto newcomer = std::make_unique<FakeClient>(0);
+        newcomer->peer = "10.0.0.9";
+        FakeClient *raw = newcomer.get();
+        ASSERT_TRUE(core.AddClient(std::move(newcomer)));
+        EXPECT_EQ(closed, (QList<std::pair<int, int>>{{gone, MSG_SERVER_BUSY}}));
+        EXPECT_EQ(raw->GetId(), gone) << "the only id free, found by the rotation";
+    }
 }
 
 // ---- INFO texts ----

@@ -59,6 +59,23 @@ bool CClientSocket::SendData(const char *bytes, int count, int type)
     return Send(m);
 }
 
+bool CClientSocket::TakeFanOut(int kind, qint64 now, int burst, int perMinute)
+{
+    qint64 &left = m_fanOut[size_t(kind)];
+    qint64 &at = m_fanOutAt[size_t(kind)];
+    const qint64 one = 60000;
+    const qint64 full = burst * one;
+    if (left < 0)
+        left = full;
+    else if (now > at)
+        left = qMin(full, left + (now - at) * perMinute);
+    at = qMax(at, now);
+    if (left < one)
+        return false;
+    left -= one;
+    return true;
+}
+
 unsigned char CClientSocket::SetMode(unsigned char mode)
 {
     const unsigned char old = m_mode;

@@ -42,6 +42,9 @@ public:
     // The server cuts it off: what is queued goes at once, nothing more is queued
     // (Overrun), and the core removes it on the watch's next pass.
     virtual void CutOff() {}
+    // The peer takes nothing more: its connection is reset when it closes, not ended
+    // behind what the system still holds for it.
+    virtual void ResetWhenClosed() {}
     // More was owed to the peer than any connection may hold: it is cut off.
     virtual bool Overrun() const { return false; }
     // A whole record came from the peer (it may still wait in the connection).
@@ -50,7 +53,7 @@ public:
     virtual int SupersededDumps() const { return 0; }
     // Where the connection comes from, when nothing else names the client.
     virtual QString PeerText() const { return {}; }
-    // The peer's address alone (its share of the ids, CServerCore::kIdsPerAddress).
+    // The peer's address alone (its share of the ids, CServerCore::evictionVictim).
     virtual QString PeerAddress() const { return {}; }
     qint64 AcceptedAt() const { return m_acceptedAt; }
     void SetAcceptedAt(qint64 ms) { m_acceptedAt = ms; }
@@ -85,9 +88,21 @@ public:
     bool IsClosed() const { return m_closed; }
     void SetClosed() { m_closed = true; }
 
-    // The version of the client list it was sent last (CServerCore::SendClientList).
-    int ListVersion() const { return m_listVersion; }
-    void SetListVersion(int version) { m_listVersion = version; }
+    // The client list is owed to it (CServerCore::SendClientList), and when it was sent
+    // one last (CServerCore::NowMs; -1: never).
+    bool ListOwed() const { return m_listOwed; }
+    void SetListOwed(bool owed) { m_listOwed = owed; }
+    qint64 ListSentAt() const { return m_listSentAt; }
+    void SetListSentAt(qint64 ms) { m_listSentAt = ms; }
+
+    // Its allowances of what the server repeats to the other clients (CServerCore::
+    // chargeFanOut): of each kind burst at most, perMinute more each minute. Takes one
+    // at now; false when none is left.
+    enum FanOut : int { FanOutRecords = 0, FanOutLists = 1 };
+    bool TakeFanOut(int kind, qint64 now, int burst, int perMinute);
+    // When a request of its last went to the exchange (CServerCore::NowMs; -1: never).
+    qint64 AskedAt() const { return m_askedAt; }
+    void SetAskedAt(qint64 ms) { m_askedAt = ms; }
 
     // Counted once among the monitors, however often it says hello.
     bool SaidHello() const { return m_saidHello; }
@@ -111,7 +126,12 @@ private:
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
-    int m_listVersion = 0;
+    bool m_listOwed = false;
+    qint64 m_listSentAt = -1;
+    // The allowances left, in sixty-thousandths, as of m_fanOutAt (-1: full).
+    std::array<qint64, 2> m_fanOut{-1, -1};
+    std::array<qint64, 2> m_fanOutAt{};
+    qint64 m_askedAt = -1;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;
 

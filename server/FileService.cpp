@@ -164,6 +164,7 @@ void CFileService::dropUpload(Upload &u)
     u.file.reset();
     u.path.clear();
     u.written = 0;
+    u.blocks = 0;
     u.pending.clear();
     u.state = Upload::Idle;
 }
@@ -226,8 +227,10 @@ bool CFileService::takeBlock(Upload &u, unsigned char sequence, const char *data
         u.pending.clear();
     }
     // Even an empty file takes a block: the folder's limit bounds how many there are.
-    if (u.written + count > m_uploadLimit || !folderTakes(u, u.written + count))
+    const int blocks = u.blocks - (again && u.blocks > 0 ? 1 : 0) + (count != 0 ? 1 : 0);
+    if (blocks > kMaxBlocks || u.written + count > m_uploadLimit || !folderTakes(u, u.written + count))
         return false;
+    u.blocks = blocks;
     u.last = sequence;
     if (count != 0) {
         u.pending = QByteArray(data, count);

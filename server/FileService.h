@@ -25,12 +25,14 @@ public:
     static constexpr int kMaxData = 1024;
 
     enum Operation : unsigned char { OpWrite = 0, OpRead = 1 };
-    // The largest file a client may copy to the server PC: 255 blocks of data, so that
-    // no upload numbers a block past 0 (its 256th, the end block at the latest). A
-    // block 1 after a block 0 could be block 257 or the first of an upload started
-    // again, and no record tells which (docs/decisions.md). A larger upload is refused
-    // as a write error and the old file stays; SetUploadLimit can only lower it.
-    static constexpr qint64 kMaxUpload = 255 * kMaxData;
+    // The most blocks of data an upload may have, however short: its end block is
+    // numbered 255 at the latest, and a refused upload's last block never 0, so a
+    // block 1 after it starts an upload afresh (after a block 0 it could be block 257,
+    // and no record tells which: docs/decisions.md). The largest file is that many full
+    // blocks. A larger upload is refused as a write error and the old file stays;
+    // SetUploadLimit can only lower the bytes.
+    static constexpr int kMaxBlocks = 254;
+    static constexpr qint64 kMaxUpload = kMaxBlocks * kMaxData;
     // What the folder may hold in all, uploads under way included, so clients cannot
     // fill the disk: an upload that would pass it is refused the same way. The
     // server's profile may set it (CONFIGURATION, kFolderLimitKey, in MiB).
@@ -83,6 +85,8 @@ private:
         std::unique_ptr<QSaveFile> file;
         QString path;
         qint64 written = 0;
+        // Blocks of data taken (a block sent again counted once).
+        int blocks = 0;
         // The latest block's bytes, written once the next block shows they stand.
         QByteArray pending;
         // What the folder held when this upload started (its own old file left out),

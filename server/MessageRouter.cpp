@@ -31,6 +31,11 @@ int CServerCore::SendPabxFrame(const QByteArray &payload, int id, int kind)
     frame.append(char(kind & 0xFF));
     frame.append(char(id & 0xFF));
     frame.append(payload);
+    // A request for a client: its answer may come late (CServerCore::kLateAnswerMs).
+    if (id != PABX_IDENTITY_ALL && kind != PABX_FRAME_STATUS) {
+        if (CClientSocket *client = FindClient(id))
+            client->SetAskedAt(NowMs());
+    }
     return m_link->SendFrame(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size()));
 }
 
@@ -237,7 +242,8 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
     }
     case MSG_MONITOR_HELLO: {
         client->SetMode(CClientSocket::ModeMonitor);
-        SendClientList();
+        if (chargeFanOut(client, true))
+            SendClientList();
         refreshListBox();
         client->SendText(MSG_MONITOR_HELLO, "OK");
         if (m_monitorCount == 0 || m_lamps.IsIdle())
@@ -315,11 +321,12 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
 void CServerCore::AnswerServerCommand(CClientSocket *client, const ServerMessage &record)
 {
     const QByteArray text = record.Text();
-    if (record.type == MSG_MONITORED_COMMAND)
+    if (record.type == MSG_MONITORED_COMMAND && chargeFanOut(client))
         RelayTextToMonitors(text);
     const QByteArray answer = m_data.Dispatch(text, 0, client);
     if (text.mid(1, 4) == "IDCL") {
-        SendClientList();
+        if (chargeFanOut(client, true))
+            SendClientList();
         refreshListBox();
     }
     if (!answer.isEmpty())
@@ -444,42 +451,42 @@ QList<QByteArray> CServerCore::clientListTexts() const
 
 void CServerCore::SendClientList()
 {
-    if (m_listArmed)
-        return;
-    // Nothing changed and every client has it: a client that asks again gains nothing.
-    const bool due =
-        clientListTexts() != m_listTexts || std::any_of(m_clients.begin(), m_clients.end(), [this](const auto &c) {
-            return c->GetMode() != CClientSocket::ModeMonitor && c->ListVersion() != m_listVersion;
-        });
-    if (!due)
-        return;
-    const qint64 since = NowMs() - m_listSentAt;
-    if (m_listSentAt >= 0 && since < kClientListMs) {
-        m_listArmed = true;
-        m_host->SetTimer(TimerClientList, int(kClientListMs - since));
-        return;
+    // Never left out: each client gets the list as it stands when its turn comes.
+    for (const auto &client : m_clients) {
+        if (client->GetMode() != CClientSocket::ModeMonitor)
+            client->SetListOwed(true);
     }
     sendClientListNow();
 }
 
 void CServerCore::sendClientListNow()
 {
-    m_listArmed = false;
-    QList<QByteArray> texts = clientListTexts();
-    if (texts != m_listTexts) {
-        m_listTexts = std::move(texts);
-        ++m_listVersion;
-    }
-    bool sent = false;
+    const qint64 now = NowMs();
+    QList<QByteArray> texts;
+    qint64 next = -1;
     for (const auto &client : m_clients) {
-        if (client->GetMode() == CClientSocket::ModeMonitor || client->ListVersion() == m_listVersion)
+        if (!client->ListOwed())
             continue;
-        client->SetListVersion(m_listVersion);
-        client->SendList(MSG_INFO_FROM_SERVER, m_listTexts);
-        sent = true;
+        if (client->GetMode() == CClientSocket::ModeMonitor) {
+            client->SetListOwed(false);
+            continue;
+        }
+        const qint64 sentAt = client->ListSentAt();
+        if (sentAt >= 0 && now - sentAt < kClientListMs) {
+            const qint64 due = sentAt + kClientListMs;
+            next = next < 0 ? due : qMin(next, due);
+            continue;
+        }
+        if (texts.isEmpty())
+            texts = clientListTexts();
+        client->SetListOwed(false);
+        client->SetListSentAt(now);
+        client->SendList(MSG_INFO_FROM_SERVER, texts);
     }
-    if (sent)
-        m_listSentAt = NowMs();
+    if (next >= 0)
+        m_host->SetTimer(TimerClientList, int(next - now));
+    else
+        m_host->KillTimer(TimerClientList);
 }
 
 void CServerCore::SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,

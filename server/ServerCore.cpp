@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -332,54 +333,92 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
 
 int CServerCore::makeRoomFor(const CClientSocket &newcomer)
 {
+    QString why;
+    CClientSocket *victim = evictionVictim(newcomer, &why);
+    if (!victim)
+        return 0;
+    QString who = clientLabel(victim);
+    if (who != victim->PeerText())
+        who += QStringLiteral(" (%1)").arg(victim->PeerText());
+    m_host->Log(
+        CLocale::Tr(QStringLiteral("Client %1 disconnesso per far posto a un nuovo client: %2.")).arg(who, why));
+    // The busy record carries why, in the server's language.
+    ServerMessage busy = ServerMessage::Empty(MSG_SERVER_BUSY);
+    ServerMessage::MakeText(
+        MSG_SERVER_BUSY,
+        platform::toCp1252(CLocale::Tr(QStringLiteral("Il server ha chiuso questa connessione per far posto "
+                                                      "a un nuovo client: tutti i %1 collegamenti sono occupati."))
+                               .arg(kMaxClientId)),
+        &busy);
+    const int mode = victim->GetMode();
+    victim->SendFinal(busy);
+    RemoveClient(victim);
+    if (mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor)
+        SendClientList();
+    refreshListBox();
+    // Its id comes round again only after the others, as any id that came free.
+    return allocateId();
+}
+
+CClientSocket *CServerCore::evictionVictim(const CClientSocket &newcomer, QString *why) const
+{
     // The oldest connection that has not sent a whole record yet gives its place.
     CClientSocket *victim = nullptr;
     for (const auto &c : m_clients) {
         if (!c->IsClosed() && !c->SentWholeRecord() && (!victim || c->AcceptedAt() < victim->AcceptedAt()))
             victim = c.get();
     }
-    int held = 0;
-    if (!victim) {
-        // Then, for a newcomer from an address under its share, the address holding most
-        // beyond its share gives up the connection it heard from longest ago (one that
-        // awaits no answer and does not hold the line).
-        QHash<QString, int> ids;
-        for (const auto &c : m_clients)
-            ++ids[c->PeerAddress()];
-        const QString own = newcomer.PeerAddress();
-        QString most;
-        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-            if (it.key() != own && it.value() > held) {
-                most = it.key();
-                held = it.value();
-            }
-        }
-        if (held <= kIdsPerAddress || ids.value(own) >= kIdsPerAddress)
-            return 0;
+    if (victim) {
+        *why = CLocale::Tr(QStringLiteral("non ha inviato nulla in %1 s")).arg((NowMs() - victim->AcceptedAt()) / 1000);
+        return victim;
+    }
+    // Then the ids are shared fairly among the addresses connected, the newcomer's
+    // counted: a newcomer within its address's share takes the place of the quietest
+    // connection that may go of the address most beyond its share.
+    QHash<QString, int> held;
+    for (const auto &c : m_clients)
+        ++held[c->PeerAddress()];
+    const QString own = newcomer.PeerAddress();
+    ++held[own];
+    const int addresses = int(held.size());
+    const int share = (kMaxClientId + addresses - 1) / addresses;
+    if (held.value(own) > share)
+        return nullptr;
+    QList<QString> over;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.value() > share)
+            over.append(it.key());
+    }
+    std::sort(over.begin(), over.end(), [&](const QString &a, const QString &b) {
+        return held.value(a) != held.value(b) ? held.value(a) > held.value(b) : a < b;
+    });
+    for (const QString &address : std::as_const(over)) {
         for (const auto &c : m_clients) {
-            const int id = c->GetId();
-            if (c->IsClosed() || c->PeerAddress() != most || (m_reserved && id == m_reservingId)
-                || m_gate.InFlight(id) > 0 || m_gate.HasParked(id) || m_heldClients.contains(id))
+            if (c->IsClosed() || c->PeerAddress() != address || !mayEvict(*c))
                 continue;
             if (!victim || c->HeardAt() < victim->HeardAt())
                 victim = c.get();
         }
-        if (!victim)
-            return 0;
-        m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: il suo indirizzo ha %2 dei %3 collegamenti e "
-                                               "altri attendono."))
-                        .arg(clientLabel(victim))
-                        .arg(held)
-                        .arg(kMaxClientId));
+        if (victim) {
+            *why = CLocale::Tr(QStringLiteral("il suo indirizzo ha %1 dei %2 collegamenti, oltre la sua parte di %3"))
+                       .arg(held.value(address))
+                       .arg(kMaxClientId)
+                       .arg(share);
+            return victim;
+        }
     }
-    const int id = victim->GetId();
-    const int mode = victim->GetMode();
-    victim->SendFinal(ServerMessage::Empty(MSG_SERVER_BUSY));
-    RemoveClient(victim);
-    if (mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor)
-        SendClientList();
-    refreshListBox();
-    return FindClient(id) ? 0 : id;
+    return nullptr;
+}
+
+bool CServerCore::mayEvict(const CClientSocket &client) const
+{
+    const int id = client.GetId();
+    if ((m_reserved && id == m_reservingId) || m_gate.InFlight(id) > 0 || m_gate.HasParked(id)
+        || m_heldClients.contains(id) || m_files.IsReading(id) || m_files.IsWriting(id))
+        return false;
+    if (client.AskedAt() >= 0 && NowMs() - client.AskedAt() < kLateAnswerMs)
+        return false;
+    return std::none_of(m_deferred.begin(), m_deferred.end(), [id](const Deferred &d) { return d.clientId == id; });
 }
 
 void CServerCore::BacklogChanged(qint64 change)
@@ -413,6 +452,25 @@ void CServerCore::trimBacklog()
     }
     m_trimming = false;
     WatchConnections(0);
+}
+
+bool CServerCore::chargeFanOut(CClientSocket *client, bool lists)
+{
+    if (client->Overrun())
+        return false;
+    const bool allowed = lists
+        ? client->TakeFanOut(CClientSocket::FanOutLists, NowMs(), kListBurst, kListPerMinute)
+        : client->TakeFanOut(CClientSocket::FanOutRecords, NowMs(), kFanOutBurst, kFanOutPerMinute);
+    if (allowed)
+        return true;
+    m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: troppi avvisi per gli altri client (più di %2 al "
+                                           "minuto)."))
+                    .arg(clientLabel(client))
+                    .arg(lists ? kListPerMinute : kFanOutPerMinute));
+    // Said here: the watch removes it without a word of its own.
+    m_trimmed.insert(client->GetId());
+    client->CutOff();
+    return false;
 }
 
 void CServerCore::WatchConnections(int ms)
@@ -460,6 +518,8 @@ void CServerCore::checkConnections()
         const int mode = client->GetMode();
         listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
         removed = true;
+        // Neither kind reads what is left for it: its connection is reset.
+        client->ResetWhenClosed();
         RemoveClient(client);
         // Removing the client that reserved the line starts a wait: the rest after it.
         if (m_waiting) {
@@ -578,7 +638,7 @@ void CServerCore::OnClientDetailsChanged()
 
 void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &announcement)
 {
-    if (client)
+    if (client && chargeFanOut(client))
         SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
 }
 

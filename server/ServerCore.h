@@ -54,7 +54,7 @@ public:
         TimerAnswers = 22,
         // The watch over the connections: first records due, backlogs left unread.
         TimerConnections = 23,
-        // The client list's next turn (kClientListMs after the last one went out).
+        // A client's next turn for the client list (kClientListMs after its last one).
         TimerClientList = 24,
         // The data items are written soon after a change (SetSaveDelay).
         TimerSaveSoon = 25,
@@ -82,12 +82,21 @@ public:
     static constexpr qint64 kTotalBacklog = 64 * 1024 * 1024;
     // Freed by clients that went, this much goes back to the system at once.
     static constexpr qint64 kReturnMemoryBytes = 8 * 1024 * 1024;
-    // While every id is taken, one peer address holds at most this many against a
-    // newcomer from another address.
-    static constexpr int kIdsPerAddress = 64;
+    // A connection whose request went to the exchange this recently does not give its
+    // place (and id) to a newcomer: a late answer may still come for its id.
+    static constexpr int kLateAnswerMs = 10000;
     static constexpr int kDefaultPort = 1000;
-    // The client list goes out at most this often, however often it changes or is asked for.
+    // The client list goes out to one client at most this often, however often it is
+    // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
+    // What one client makes the server repeat to the others, charged to it: transfer
+    // notices and type-5 texts to the monitors this many at once and this many more a
+    // minute (eight a second); the client list for its identity or hello, which costs a
+    // record per client listed, this many. Past either the client is cut off.
+    static constexpr int kFanOutBurst = 40;
+    static constexpr int kFanOutPerMinute = 480;
+    static constexpr int kListBurst = 8;
+    static constexpr int kListPerMinute = 12;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
 
@@ -158,8 +167,8 @@ public:
     bool Reserve(CClientSocket *client);
     bool Release(CClientSocket *client);
     // The client list (START, one text per configuration client and monitor, END) to
-    // every client but the monitors that has not had it since it last changed: at
-    // once, or when its turn comes (TimerClientList).
+    // every client but the monitors: at once to one whose last list went out
+    // kClientListMs ago, to the others as it stands when their turn comes (TimerClientList).
     void SendClientList();
     void SendTransferNotice(const QByteArray &address, int mode, const QByteArray &identity,
                             const QByteArray &announcement);
@@ -222,8 +231,18 @@ protected:
 
 private:
     int allocateId();
-    // Every id is taken: the id of the connection that gives its place to newcomer, or 0.
+    // Every id is taken: the connection that gives its place to newcomer is told why and
+    // closed; the id for the newcomer (allocateId's next), or 0.
     int makeRoomFor(const CClientSocket &newcomer);
+    // The connection that gives its place to newcomer (nullptr: none); why: the reason
+    // for the log.
+    CClientSocket *evictionVictim(const CClientSocket &newcomer, QString *why) const;
+    // The client may be pushed out for a newcomer: it awaits nothing of the exchange,
+    // holds nothing back, does not hold the line, and no late answer can come for its id.
+    bool mayEvict(const CClientSocket &client) const;
+    // One record of client's that goes to the others (a list: lists true): false when
+    // past its allowance, and then the client is cut off.
+    bool chargeFanOut(CClientSocket *client, bool lists = false);
     void trimBacklog();
     void refreshListBox();
     // Saves the data items, the loaded ones only; a failure is said in the log (standard
@@ -272,6 +291,8 @@ private:
     static QByteArray clientKind(int mode);
     void sendRaw(const char *text);
     QList<QByteArray> clientListTexts() const;
+    // Sends the list to the clients it is owed to whose turn has come; arms timer 24
+    // for the rest.
     void sendClientListNow();
     void replyWatchdog();
     void nextPortTimeout();
@@ -338,10 +359,4 @@ private:
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
 
-    // The client list as it last went out, its version (each change a new one), when
-    // it went out (-1: never) and whether its next turn is armed.
-    QList<QByteArray> m_listTexts;
-    int m_listVersion = 0;
-    qint64 m_listSentAt = -1;
-    bool m_listArmed = false;
 };

@@ -92,7 +92,17 @@ qint64 CTcpClientSocket::UnreadSince() const
 
 bool CTcpClientSocket::SentWholeRecord() const
 {
-    return m_gotRecord || (m_socket && m_reader.Partial() + m_socket->bytesAvailable() >= ServerMessage::kRecordSize);
+    if (m_gotRecord)
+        return true;
+    if (!m_socket)
+        return false;
+    // What the system holds for the server to read counts too: a busy server has not
+    // read it yet.
+    int pending = 0;
+    if (!isOpen() || m_socket->socketDescriptor() < 0
+        || ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &pending) != 0)
+        pending = 0;
+    return m_reader.Partial() + m_socket->bytesAvailable() + pending >= ServerMessage::kRecordSize;
 }
 
 QString CTcpClientSocket::PeerText() const
@@ -301,7 +311,8 @@ void CTcpClientSocket::closeSocket()
     m_socket->readAll();
     if (!isOpen())
         return;
-    if (unsent()) {
+    // A peer cut off gets no FIN behind what the system holds for it either.
+    if (unsent() || ((m_overrun || m_reset) && systemHeld() > 0)) {
         // Reset, not a FIN behind what the system still holds unsent: a peer that
         // reads nothing would never see that FIN, and the system would keep its
         // buffer for minutes after the connection is gone.
@@ -341,6 +352,9 @@ void CTcpClientSocket::onReadyRead()
     m_reading = true;
     ServerMessage record;
     while (isOpen() && !IsClosed()) {
+        // A client cut off is heard no more.
+        if (m_overrun)
+            break;
         if (m_core->HoldsRecordsOf(this) || Unread() > kOutputBacklog)
             break; // left in the socket until ResumeReading or the answers are drained
         if (!m_reader.Next(&record)) {

@@ -46,6 +46,7 @@ public:
     void ShutDown() override;
     void DropQueued() override;
     void CutOff() override;
+    void ResetWhenClosed() override { m_reset = true; }
     void ResumeReading() override;
 
     // A monitor: since when the oldest record its peer has not taken was queued.
@@ -119,6 +120,7 @@ private:
     qint64 m_unreadSince = -1;
     int m_superseded = 0;
     bool m_overrun = false;
+    bool m_reset = false;
     bool m_gotRecord = false;
     bool m_closePosted = false;
     bool m_reading = false;

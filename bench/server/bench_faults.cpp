@@ -174,9 +174,9 @@ bool Upload(Client &c, const QByteArray &name, qint64 size)
 
 void BM_UploadsUntilTheCap(benchmark::State &state)
 {
-    // The largest upload (255 blocks of data): 64 of the folder's 4 KiB blocks each,
+    // The largest upload (254 blocks of data): 64 of the folder's 4 KiB blocks each,
     // so 256 fill its 64 MiB.
-    const qint64 fileSize = 255 * 1024;
+    const qint64 fileSize = 254 * 1024;
     const int tries = 300;
     int accepted = 0;
     double seconds = 0;

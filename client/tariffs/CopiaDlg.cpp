@@ -93,6 +93,15 @@ void CCopiaDlg::startNextFile()
     m_bytes = 0;
     m_size = 0;
     if (m_direction == Send) {
+        // Said before a block goes: the server would refuse it only at its end.
+        const QFileInfo info(m_current);
+        if (info.isFile() && info.size() > kMaxSend) {
+            fail(Failure::Refused,
+                 TariffMessages::Format("il file %1 è troppo grande: il server accetta file fino a %2 KB",
+                                        {info.fileName(), QString::number(kMaxSend / 1024)}),
+                 false);
+            return;
+        }
         if (!startSend(m_current))
             fail(Failure::LocalFile, TariffMessages::Format("impossibile leggere il file %1", {m_current}), false);
     } else {

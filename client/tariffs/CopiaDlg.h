@@ -45,6 +45,8 @@ public:
     static constexpr int kCountOffset = 132;
     static constexpr int kDataOffset = 136;
     static constexpr int kMaxData = 1024;
+    // The largest file the server takes: its cap on an upload's blocks of data.
+    static constexpr qint64 kMaxSend = 254 * kMaxData;
     // A received file larger than this is refused (the disk is not the server's to fill).
     static constexpr qint64 kMaxReceive = 64 * 1024 * 1024;
 

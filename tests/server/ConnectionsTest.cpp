@@ -453,13 +453,14 @@ TEST_F(ConnectionsTest, AFullServerRefusesWithBusyWhenEveryIdIsHeldByClientsThat
     ASSERT_TRUE(existing.Connect(port));
     existing.Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC1#"));
     ASSERT_TRUE(Connection(1));
-    // Four addresses, none past its share.
+    // Four addresses and 127.0.0.1.
     const QStringList addresses = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
     const QByteArray hello = Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*HOLDER#").Encode();
     Holders holders;
+    // From an address past its share (its 64 with the newcomer, of five addresses).
     auto refused = [&] {
         ReadingPeer late;
-        if (!late.Connect(port))
+        if (!late.Connect(port, addresses.first()))
             return false;
         const bool closed =
             testsupport::waitFor([&] { return late.socket.state() == QAbstractSocket::UnconnectedState; });
@@ -551,6 +552,96 @@ TEST_F(ConnectionsTest, ANewcomerTakesThePlaceOfTheOldestSilentConnectionThenOfA
     EXPECT_EQ(refusedAs, MSG_SERVER_BUSY) << "its own address is past its share";
     EXPECT_EQ(silent.Closed(), closedBefore + 1);
     EXPECT_EQ(core.Clients().front()->m_name, "PC1");
+}
+
+// Every id taken by connections from four addresses that each sent a record and keep
+// quiet: a newcomer from an address within its share (the ids over the addresses, the
+// newcomer's counted) takes the place of the quietest connection of the address most
+// beyond its share, which is told why and logged with its name and address; one from
+// an address past its share is refused.
+TEST_F(ConnectionsTest, WhenEveryIdIsTakenTheAddressMostBeyondItsShareGivesUpItsQuietestConnection)
+{
+    const QStringList four = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    const QByteArray hello = Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*HOLDER#").Encode();
+    Holders holders;
+    // Heard in the order they came, a second apart every sixteen.
+    ASSERT_TRUE(holders.Fill(core, port, 4 * 63, four, hello, &host, 1000));
+    ASSERT_TRUE(holders.Fill(core, port, 2, {"127.0.0.6"}, hello, &host, 1000));
+    ASSERT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+    host.now += 20000;
+
+    struct Case {
+        QString from;
+        int victim; // the holder whose connection closes; -1: the newcomer is refused
+    };
+    const QList<Case> cases = {
+        {"127.0.0.1", 0},  // 127.0.0.2's first, of the four holding 63
+        {"127.0.0.9", 1},  // then 127.0.0.3 holds most
+        {"127.0.0.2", -1}, // 63 of its own with the newcomer, its share 37 of seven addresses
+    };
+    std::vector<std::unique_ptr<ReadingPeer>> served;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from.toStdString());
+        const int closedBefore = holders.Closed();
+        const int logs = int(host.logs.size());
+        auto peer = std::make_unique<ReadingPeer>();
+        ASSERT_TRUE(peer->Connect(port, c.from));
+        peer->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState; }));
+        if (c.victim < 0) {
+            EXPECT_EQ(peer->records.first().type, MSG_SERVER_BUSY);
+            EXPECT_EQ(holders.Closed(), closedBefore);
+            continue;
+        }
+        EXPECT_EQ(peer->records.first().type, MSG_SERVER_COMMAND) << "the newcomer is served";
+        QTcpSocket &victim = *holders.sockets[size_t(c.victim)];
+        ASSERT_TRUE(testsupport::waitFor([&] { return victim.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(holders.Closed(), closedBefore + 1) << "that one alone";
+        ServerMessageReader reader;
+        const QByteArray got = victim.readAll();
+        reader.Append(got.constData(), int(got.size()));
+        ServerMessage told;
+        ASSERT_TRUE(reader.Next(&told));
+        EXPECT_EQ(told.type, MSG_SERVER_BUSY);
+        EXPECT_TRUE(told.Text().contains("per far posto a un nuovo client")) << told.Text().toStdString();
+        ASSERT_EQ(host.logs.size(), logs + 1);
+        EXPECT_TRUE(host.logs.last().contains("HOLDER")) << host.logs.last().toStdString();
+        EXPECT_TRUE(host.logs.last().contains(four[c.victim])) << host.logs.last().toStdString();
+        served.push_back(std::move(peer));
+    }
+    EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
+}
+
+// A record a connection sent counts as soon as it waits in the system for the server
+// to read it: clients that all said who they are give no place to silent newcomers.
+TEST_F(ConnectionsTest, ARecordWaitingInTheSystemCountsAndSilentNewcomersDoNotPushOutClientsThatSpoke)
+{
+    Holders holders;
+    ASSERT_TRUE(holders.Fill(core, port, CServerCore::kMaxClientId, {"127.0.0.1"}, {}));
+    for (auto &s : holders.sockets) {
+        s->write(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NAMED#").Encode());
+        s->flush();
+    }
+    // Not read by the server yet: no event loop ran since.
+    EXPECT_TRUE(
+        std::all_of(core.Clients().begin(), core.Clients().end(), [](const auto &c) { return c->SentWholeRecord(); }));
+    std::vector<std::unique_ptr<ReadingPeer>> late;
+    for (int n = 0; n < 3; ++n) {
+        late.push_back(std::make_unique<ReadingPeer>());
+        ASSERT_TRUE(late.back()->Connect(port));
+    }
+    for (auto &peer : late) {
+        EXPECT_TRUE(testsupport::waitFor([&] { return peer->socket.state() == QAbstractSocket::UnconnectedState; }));
+        ASSERT_EQ(peer->records.size(), 1);
+        EXPECT_EQ(peer->records[0].type, MSG_SERVER_BUSY);
+    }
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return std::all_of(core.Clients().begin(), core.Clients().end(),
+                           [](const auto &c) { return c->m_name == "NAMED"; });
+    }));
+    EXPECT_EQ(holders.Closed(), 0);
+    EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
 }
 
 // What Qt says while it lives: the lines about a socket used after it closed.

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 
 struct SentRecord
 {
@@ -28,7 +29,16 @@ public:
         sent.append({m.type, m.length, m.Data(), m.Text()});
         return true;
     }
-    void ShutDown() override { shutDown = true; }
+    void ShutDown() override
+    {
+        shutDown = true;
+        if (onShutDown)
+            onShutDown(*this);
+    }
+    void CutOff() override { cutOff = true; }
+    QString PeerAddress() const override { return peer; }
+    QString PeerText() const override { return peer + QStringLiteral(":1000"); }
+    bool Overrun() const override { return cutOff; }
 
     QList<int> Types() const
     {
@@ -48,6 +58,10 @@ public:
 
     QList<SentRecord> sent;
     bool shutDown = false;
+    bool cutOff = false;
+    QString peer;
+    // Called as it is shut down (the core may delete it right after).
+    std::function<void(const FakeClient &)> onShutDown;
 };
 
 #include "server/LinkInterface.h"

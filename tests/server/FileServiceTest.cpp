@@ -183,9 +183,9 @@ TEST_F(FileServiceTest, WritesBlocksOnceAndClosesOnTheEmptyOne)
 
 TEST_F(FileServiceTest, AnUploadBeyondTheLimitIsRefusedAndTheOldFileKept)
 {
-    EXPECT_EQ(service.UploadLimit(), 255 * 1024);
+    EXPECT_EQ(service.UploadLimit(), 254 * 1024);
     service.SetUploadLimit(1024 * 1024);
-    EXPECT_EQ(service.UploadLimit(), 255 * 1024) << "the sequence must not come back to 1";
+    EXPECT_EQ(service.UploadLimit(), 254 * 1024) << "the sequence must not come back to 1";
     service.SetUploadLimit(2048);
     WriteFile(folder + "/t.trf", "old");
     service.ServeFile(&a, Block(0, 1, "t.trf", QByteArray(1024, 'a')));
@@ -315,7 +315,14 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
             all += s.data;
         return all;
     };
-    const QList<Step> largest = blocks(255);
+    // n one-byte blocks from sequence 1 on.
+    auto tiny = [](int n) {
+        QList<Step> steps;
+        for (int k = 1; k <= n; ++k)
+            steps.append({k & 0xFF, "t.trf", "x"});
+        return steps;
+    };
+    const QList<Step> largest = blocks(254);
     const QList<Step> restart = {{1, "t.trf", "N1"}, {2, "t.trf", "N2"}, {3, "t.trf", "N3"}, {4, "t.trf", {}}};
     const QList<Case> cases = {
         {"starts mid-sequence", {{5, "t.trf", "x"}, {6, "t.trf", "y"}, {7, "t.trf", {}}}, "old", Answer(0, 0)},
@@ -340,15 +347,20 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
          {{1, "t.trf", "x"}, {2, "t.trf", {}}, {2, "t.trf", {}}},
          "x",
          Answer(0, 1)},
-        {"255 blocks, the largest upload, end with block 0", largest + QList<Step>{{0, "t.trf", {}}}, content(largest),
-         Answer(0, 1)},
-        {"a 256th block of data is refused", blocks(256) + QList<Step>{{1, "t.trf", {}}}, "old", Answer(0, 0)},
-        // Past 256 blocks a restart and block 257 look the same: neither is taken, the
-        // next try is.
-        {"started again after 256 blocks", blocks(256) + restart, "old", Answer(0, 0)},
-        {"started again after 256 blocks, then once more", blocks(256) + restart + restart, "N1N2N3", Answer(0, 1)},
-        {"started again after 257 blocks", blocks(257) + restart, "N1N2N3", Answer(0, 1)},
+        {"254 blocks, the largest upload, end with block 255", largest + QList<Step>{{255, "t.trf", {}}},
+         content(largest), Answer(0, 1)},
+        {"a 255th block of data is refused", blocks(255) + QList<Step>{{0, "t.trf", {}}}, "old", Answer(0, 0)},
+        {"a 255th one-byte block is refused", tiny(255) + QList<Step>{{0, "t.trf", {}}}, "old", Answer(0, 0)},
+        // Refused at its 255th block, the upload is started again: a file of its own.
         {"started again after 255 blocks", blocks(255) + restart, "N1N2N3", Answer(0, 1)},
+        {"started again after 255 one-byte blocks", tiny(255) + restart, "N1N2N3", Answer(0, 1)},
+        {"256 one-byte blocks, then started again: never appended", tiny(256) + restart, "old", Answer(0, 0)},
+        {"started again after 254 blocks", blocks(254) + restart, "N1N2N3", Answer(0, 1)},
+        // Going on past its refusal to a block 0: a block 1 after it could be block 257
+        // or a restart, so neither is taken, the next try is.
+        {"going on to block 256, then started again", blocks(256) + restart, "old", Answer(0, 0)},
+        {"going on to block 256, then started again twice", blocks(256) + restart + restart, "N1N2N3", Answer(0, 1)},
+        {"started again after 257 blocks", blocks(257) + restart, "N1N2N3", Answer(0, 1)},
         {"a refused upload going on past its 256th block", blocks(300) + QList<Step>{{301 & 0xFF, "t.trf", {}}}, "old",
          Answer(0, 0)},
     };

@@ -4,9 +4,11 @@
 #include "tests/server/Fakes.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -463,6 +465,96 @@ TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFrame
     EXPECT_EQ(link.frames.last(), Frame(1, 2, "*PWDP*#"));
 }
 
+// Every id taken, 250 of them by one address: a newcomer from another address takes the
+// place of that address's quietest connection, unless it awaits something or holds
+// the line, then of the next quietest. Each case checks which connection closed.
+TEST_F(ServerCoreTest, WhoMayAndMayNotGiveItsPlaceToANewcomer)
+{
+    struct Case {
+        const char *name;
+        // Done to the quietest connection of the address (first), with others at hand.
+        std::function<void(CServerCore &, FakeLink &, FakeHost &, FakeClient *first, const QList<FakeClient *> &others)>
+            make;
+        bool firstGoes;
+    };
+    auto ask = [](CServerCore &core, FakeClient *c) { core.OnClientMessage(c, Text(MSG_PABX_TEXT, "*340#")); };
+    auto answer = [](CServerCore &core, int id) {
+        const QByteArray unit = Frame(1, id, "*340*1#") + '\0';
+        core.OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+    };
+    const QList<Case> cases = {
+        {"awaits nothing", [](auto &, auto &, auto &, auto *, auto &) {}, true},
+        {"awaits an answer", [&](auto &core, auto &, auto &, auto *first, auto &) { ask(core, first); }, false},
+        {"holds a request waiting for its turn",
+         [&](auto &core, auto &, auto &, auto *first, auto &others) {
+             for (int k = 0; k < CRequestGate::kTotal; ++k)
+                 ask(core, others[k / CRequestGate::kPerClient]);
+             ask(core, first);
+             ASSERT_TRUE(core.Gate().HasParked(first->GetId()));
+         },
+         false},
+        {"holds the line",
+         [](auto &core, auto &, auto &host, auto *first, auto &) {
+             core.OnClientMessage(first, ServerMessage::Empty(MSG_RESERV_SERVER));
+             host.timers.remove(CServerCore::TimerLinkWait);
+             core.OnTimer(CServerCore::TimerLinkWait);
+             ASSERT_EQ(core.ReservingId(), first->GetId());
+         },
+         false},
+        {"was answered a moment ago",
+         [&](auto &core, auto &, auto &host, auto *first, auto &) {
+             ask(core, first);
+             answer(core, first->GetId());
+             host.now += CServerCore::kLateAnswerMs - 1;
+         },
+         false},
+        {"was answered long ago",
+         [&](auto &core, auto &, auto &host, auto *first, auto &) {
+             ask(core, first);
+             answer(core, first->GetId());
+             host.now += CServerCore::kLateAnswerMs;
+         },
+         true},
+        {"was heard last",
+         [](auto &core, auto &, auto &host, auto *first, auto &) {
+             host.now += 1000;
+             core.OnClientData(first, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The connections closed: id, the last record each got (the core outlives none).
+        QList<std::pair<int, int>> closed;
+        FakeLink link;
+        FakeHost host;
+        CServerCore core{&link, &host};
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+        QList<FakeClient *> crowd;
+        QList<FakeClient *> others;
+        for (int k = 0; k < CServerCore::kMaxClientId; ++k) {
+            auto client = std::make_unique<FakeClient>(0, CClientSocket::ModeConfig);
+            client->onShutDown = [&closed](const FakeClient &f) {
+                closed.append({f.GetId(), f.sent.isEmpty() ? 0 : f.sent.last().type});
+            };
+            client->peer = k < 250 ? "10.0.0.2" : "10.0.0.1";
+            (k < 250 ? crowd : others).append(client.get());
+            host.now += 10;
+            ASSERT_TRUE(core.AddClient(std::move(client)));
+        }
+        host.now += 60000;
+        c.make(core, link, host, crowd[0], others);
+        const int gone = (c.firstGoes ? crowd[0] : crowd[1])->GetId();
+        auto newcomer = std::make_unique<FakeClient>(0);
+        newcomer->peer = "10.0.0.9";
+        FakeClient *raw = newcomer.get();
+        ASSERT_TRUE(core.AddClient(std::move(newcomer)));
+        EXPECT_EQ(closed, (QList<std::pair<int, int>>{{gone, MSG_SERVER_BUSY}}));
+        EXPECT_EQ(raw->GetId(), gone) << "the only id free, found by the rotation";
+    }
+}
+
 // ---- INFO texts ----
 
 TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
@@ -528,9 +620,9 @@ TEST_F(ServerCoreTest, LongNamesAddressesAndIdentitiesAreCutSoTheListKeepsEveryC
     }
 }
 
-// What one client's records make the server send to the others is bounded: the list
-// goes to those that have not had it since it changed, at most every kClientListMs.
-TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAndRepeatsGainNothing)
+// The list goes to every client but the monitors each time it is sent, rows changed
+// or not; to one client at most every kClientListMs, as it stands when its turn comes.
+TEST_F(ServerCoreTest, TheClientListGoesToEveryNonMonitorEachTimeAndToOneAtMostEveryQuarterSecond)
 {
     Framed();
     FakeClient *a = Connect();
@@ -539,50 +631,114 @@ TEST_F(ServerCoreTest, TheClientListGoesOutWhenItChangedAtMostAFewTimesASecondAn
     auto lists = [](FakeClient *c) {
         return int(c->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#"));
     };
-    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    EXPECT_EQ(lists(a), 1) << "at once when it is due";
-    EXPECT_EQ(lists(b), 1);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
-
-    // Repeated, and long after: it changed nothing, and a and b have it.
-    for (int k = 0; k < 200; ++k) {
-        host.now += 7;
-        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    }
-    EXPECT_EQ(lists(a), 1);
-    EXPECT_EQ(lists(b), 1);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
-    EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
-
-    // Changes in quick succession go out together when the turn comes.
-    Send(b, Text(MSG_SERVER_COMMAND, "*IDCL*011#"));
-    EXPECT_EQ(lists(a), 2);
     const int quarter = CServerCore::kClientListMs;
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1) << "at once";
+    EXPECT_EQ(lists(b), 1);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+
+    // Repeated within the quarter: one more each when the turn comes, never none.
+    host.now += quarter / 5;
+    for (int k = 0; k < 5; ++k)
+        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 1);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    host.now += quarter - quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    EXPECT_EQ(lists(a), 2);
+    EXPECT_EQ(lists(b), 2);
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerClientList));
+    host.now += 10 * quarter;
+    Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    EXPECT_EQ(lists(a), 3) << "the same rows, long after: at once";
+    EXPECT_EQ(lists(b), 3);
+
+    // Changes in quick succession: a newcomer's list at once, the others' with the
+    // last state at their turn.
     host.now += quarter / 5;
     FakeClient *c = Connect();
     Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*012#"));
+    EXPECT_EQ(lists(c), 1);
     Send(mon, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*LAMP#"));
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Close(b);
-    EXPECT_EQ(lists(a), 2);
-    EXPECT_EQ(lists(c), 0);
-    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter - quarter / 5);
+    EXPECT_EQ(lists(a), 3);
     host.now += quarter - quarter / 5;
     core.OnTimer(CServerCore::TimerClientList);
     const QList<QByteArray> expected = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*LMP*LAMP**#", "*CFG***012#",
                                         "*INFO*CLIENTCONN*END#"};
-    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 5), expected);
-    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER), expected);
-    EXPECT_EQ(lists(a), 3);
+    EXPECT_EQ(lists(a), 4);
+    EXPECT_EQ(a->TextsOfType(MSG_INFO_FROM_SERVER).mid(4 + 4 + 4), expected);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerClientList), quarter / 5) << "c's turn comes later";
+    host.now += quarter / 5;
+    core.OnTimer(CServerCore::TimerClientList);
+    EXPECT_EQ(lists(c), 2);
+    EXPECT_EQ(c->TextsOfType(MSG_INFO_FROM_SERVER).mid(5), expected);
     EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
+}
 
-    // A newcomer that asks gets the list as it stands; the others have it already.
-    ListTurn();
-    FakeClient *d = Connect(CClientSocket::ModeRemoteConfig);
-    Send(d, Text(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#"));
-    EXPECT_EQ(d->TextsOfType(MSG_INFO_FROM_SERVER), expected);
-    EXPECT_EQ(lists(a), 3);
-    EXPECT_EQ(lists(c), 1);
+// Every record of one client that the server repeats to the others is charged to it:
+// at the allowed pace it never ends, past its allowance the sender, not a reader, is
+// cut off and nothing more goes out for it.
+TEST_F(ServerCoreTest, WhatOneClientMakesTheServerRepeatToOthersIsBoundedAndThePastItSenderIsCutOff)
+{
+    struct Case {
+        const char *name;
+        std::function<ServerMessage(int k)> record;
+        // What a reader (a configuration client, or a monitor) gets for it.
+        int readerType;
+        bool monitorReads;
+        int burst, perMinute;
+    };
+    const int records = CServerCore::kFanOutBurst;
+    const int recordsPerMinute = CServerCore::kFanOutPerMinute;
+    const int lists = CServerCore::kListBurst;
+    const int listsPerMinute = CServerCore::kListPerMinute;
+    const QList<Case> cases = {
+        {"transfer notices",
+         [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*CMDSERV*ENDTX#" : "*CMDSERV*STARTTX#"); },
+         MSG_INFO_FROM_SERVER, false, records, recordsPerMinute},
+        {"identities", [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*IDCL*011#" : "*IDCL*ADMIN#"); },
+         MSG_INFO_FROM_SERVER, false, lists, listsPerMinute},
+        {"monitor hellos", [](int) { return ServerMessage::Empty(MSG_MONITOR_HELLO); }, MSG_INFO_FROM_SERVER, false,
+         lists, listsPerMinute},
+        {"texts for the monitors", [](int) { return Text(MSG_MONITORED_COMMAND, "*PARCL#"); }, MSG_TRACKED_TEXT, true,
+         records, recordsPerMinute},
+    };
+    Framed();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClient *sender = Connect();
+        FakeClient *reader = Connect(c.monitorReads ? CClientSocket::ModeMonitor : CClientSocket::ModeConfig);
+        // At the allowed pace, for long: all of it goes out.
+        for (int k = 0; k < 3 * c.burst; ++k) {
+            host.now += 60000 / c.perMinute;
+            Send(sender, c.record(k));
+        }
+        EXPECT_FALSE(sender->cutOff);
+        host.now += 60000 / c.perMinute;
+        ListTurn();
+        // In one go: the allowance, then the sender is cut off and logged.
+        for (int k = 0; k < c.burst; ++k)
+            Send(sender, c.record(k));
+        EXPECT_FALSE(sender->cutOff);
+        const qsizetype got = reader->sent.size();
+        const int logs = int(host.logs.size());
+        Send(sender, c.record(0));
+        EXPECT_TRUE(sender->cutOff);
+        EXPECT_FALSE(reader->cutOff);
+        ASSERT_EQ(host.logs.size(), logs + 1);
+        EXPECT_TRUE(host.logs.last().contains("troppi avvisi")) << host.logs.last().toStdString();
+        for (int k = 0; k < 100; ++k)
+            Send(sender, c.record(k));
+        ListTurn();
+        ListTurn();
+        EXPECT_LE(reader->sent.size(), got + 8) << "at most the list's last turn";
+        EXPECT_GT(reader->TextsOfType(c.readerType).size(), 0);
+        Close(sender);
+        Close(reader);
+        ListTurn();
+    }
 }
 
 TEST_F(ServerCoreTest, TransferNoticesGoToEveryNonMonitor)

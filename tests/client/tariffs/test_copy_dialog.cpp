@@ -169,6 +169,27 @@ TEST_F(CopyDialogTest, RefusalsOfTheServerFailTheCopyAndTheNextFileStillGoes)
     EXPECT_TRUE(shown.contains("uno.trf") && shown.contains("due.trf") && shown.contains("manca.trf"));
 }
 
+// A file larger than the server takes is not sent at all: the box names it and the
+// limit; the largest the server takes goes whole, and so does the next file.
+TEST_F(CopyDialogTest, AFileTooLargeForTheServerIsNotSentAndTheLimitIsSaid)
+{
+    server.handler = acceptAll;
+    CCopiaDlg dlg;
+    dlg.SetDirection(CCopiaDlg::Send);
+    dlg.AddFile(local("grande.trf", pattern(int(CCopiaDlg::kMaxSend) + 1)));
+    dlg.AddFile(local("massimo.trf", pattern(int(CCopiaDlg::kMaxSend))));
+    run(dlg);
+    EXPECT_EQ(dlg.Result(), platform::IDABORT);
+    EXPECT_EQ(dlg.CopiedFiles(), QStringList{dir.filePath("massimo.trf")});
+    ASSERT_EQ(server.blocks.size(), 254 + 1) << "the largest file's blocks of data and its end";
+    for (const auto &b : server.blocks)
+        EXPECT_EQ(b.name(), "massimo.trf");
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    const QString shown = testsupport::messageBoxes()[0].text;
+    EXPECT_TRUE(shown.contains("il file grande.trf è troppo grande: il server accetta file fino a 254 KB"))
+        << shown.toStdString();
+}
+
 TEST_F(CopyDialogTest, NothingToCopyIsNoSuccess)
 {
     CCopiaDlg dlg;

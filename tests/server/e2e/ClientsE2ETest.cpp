@@ -6,6 +6,7 @@
 #include "pabxsim/SimCalls.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 using namespace e2e;
 
@@ -62,51 +63,104 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
 
-// One client says who it is over and over: the others get nothing more for it, and
-// their own round trips carry nothing but their answers.
-TEST_F(ServerE2E, OneClientRepeatingItsIdentityAmongOthersMakesTheServerSendThemNothing)
+// The client list goes to every client but the monitors after each identity, each
+// monitor's hello and each leaving, whether its rows changed or not.
+TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavingSameRowsOrNot)
+{
+    StartAll();
+    auto a = NewClient();
+    a->BecomeConfigClient("ADMIN");
+    auto b = NewClient();
+    b->BecomeConfigClient("011");
+    auto monitor = NewClient();
+    ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
+    ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    const QList<QByteArray> rows = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#", "*LMP***#",
+                                    "*INFO*CLIENTCONN*END#"};
+    auto lists = [&](TestClient &c) { return int(c.TextsOfType(MSG_INFO_FROM_SERVER).count(rows.first())); };
+    auto lastList = [&](TestClient &c) {
+        const QList<QByteArray> texts = c.TextsOfType(MSG_INFO_FROM_SERVER);
+        return texts.mid(texts.lastIndexOf(rows.first()));
+    };
+    for (TestClient *c : {a.get(), b.get()})
+        ASSERT_TRUE(testsupport::waitFor([&] { return lastList(*c) == rows; }));
+
+    struct Case {
+        const char *name;
+        std::function<void()> trigger;
+    };
+    std::unique_ptr<TestClient> remote;
+    const QList<Case> cases = {
+        {"the same identity again", [&] { a->SendText(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"); }},
+        {"an unlisted client's CFGREMOTE",
+         [&] {
+             remote = NewClient();
+             remote->SendText(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#");
+         }},
+        {"the monitor's hello again", [&] { monitor->SendType(MSG_MONITOR_HELLO); }},
+        {"an unlisted client leaving", [&] { remote->Close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int beforeA = lists(*a);
+        const int beforeB = lists(*b);
+        c.trigger();
+        EXPECT_TRUE(testsupport::waitFor([&] { return lists(*a) > beforeA && lists(*b) > beforeB; }, 5000));
+        EXPECT_EQ(lastList(*a), rows);
+        EXPECT_EQ(lastList(*b), rows);
+    }
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
+}
+
+// One client repeats a record the server passes on to all, in a loop: it is cut off,
+// and the clients reading stay, each having got a bounded part of the flood.
+TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersStay)
 {
     StartAll();
     std::vector<std::unique_ptr<TestClient>> readers;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         readers.push_back(NewClient());
         readers.back()->BecomeConfigClient("10" + QByteArray::number(i));
     }
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
-    auto repeater = NewClient();
-    repeater->BecomeConfigClient("ADMIN");
-    // Every reader has the list that names the repeater and the monitor.
-    for (auto &r : readers) {
-        ASSERT_TRUE(testsupport::waitFor([&] {
-            const QList<QByteArray> texts = r->TextsOfType(MSG_INFO_FROM_SERVER);
-            const qsizetype start = texts.lastIndexOf("*INFO*CLIENTCONN*START#");
-            return start >= 0 && texts.mid(start).contains("*CFG***ADMIN#") && texts.mid(start).contains("*LMP***#")
-                && texts.last() == "*INFO*CLIENTCONN*END#";
-        }));
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QByteArray other; // sent in turn with text when not empty
+        int type;
+    };
+    const QList<Case> cases = {
+        {"transfer notices", "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", MSG_SERVER_COMMAND},
+        {"two identities in turn", "*IDCL*ADMIN#", "*IDCL*011#", MSG_SERVER_COMMAND},
+        {"texts for the monitors", "*PARCL#", {}, MSG_MONITORED_COMMAND},
+    };
+    const int flood = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qsizetype> before;
+        for (auto &r : readers)
+            before.push_back(r->Received().size());
+        const qsizetype monitorBefore = monitor->Received().size();
+        auto flooder = NewClient();
+        // Until the server closes it: the last writes may find it closed.
+        for (int k = 0; k < flood && flooder->IsConnected(); ++k)
+            flooder->SendText(c.type, k % 2 && !c.other.isEmpty() ? c.other : c.text);
+        ASSERT_TRUE(testsupport::waitFor([&] { return flooder->WasClosedByServer(); }, 20000));
+        for (size_t i = 0; i < readers.size(); ++i) {
+            TestClient &r = *readers[i];
+            // Still served, after whatever the flood left for it.
+            ASSERT_TRUE(r.SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+            const int answers = r.Count(MSG_SERVER_COMMAND);
+            ASSERT_TRUE(r.WaitFor(MSG_SERVER_COMMAND, answers + 1));
+            EXPECT_FALSE(r.WasClosedByServer()) << "reader " << i;
+            const qsizetype got = r.Received().size() - before[i] - 1;
+            EXPECT_LT(got, flood / 2) << "reader " << i;
+        }
+        EXPECT_LT(monitor->Received().size() - monitorBefore, flood / 2);
+        EXPECT_FALSE(monitor->WasClosedByServer());
     }
-    std::vector<qsizetype> before;
-    for (auto &r : readers)
-        before.push_back(r->Received().size());
-    const int repeaterBefore = repeater->Count(MSG_INFO_FROM_SERVER);
-
-    for (int k = 0; k < 500; ++k)
-        ASSERT_TRUE(repeater->SendText(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-    // Answered after every one of them was handled.
-    ASSERT_TRUE(repeater->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
-    ASSERT_TRUE(repeater->WaitFor(MSG_SERVER_COMMAND, 1, 20000));
-    EXPECT_EQ(repeater->Count(MSG_INFO_FROM_SERVER), repeaterBefore) << "the repeats gain nothing";
-
-    for (size_t i = 0; i < readers.size(); ++i) {
-        TestClient &r = *readers[i];
-        ASSERT_TRUE(r.SendText(MSG_SERVER_COMMAND, "*PARCL#"));
-        ASSERT_TRUE(r.WaitFor(MSG_SERVER_COMMAND));
-        const QList<ServerMessage> got = r.Received().mid(before[i]);
-        ASSERT_EQ(got.size(), 1) << "reader " << i << ": " << got.size() << " records for one answer";
-        EXPECT_EQ(got[0].type, MSG_SERVER_COMMAND);
-    }
-    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
 }
 
 // SIGTERM while the monitors are in the middle of a status dump: each one still gets

@@ -577,7 +577,7 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
         }
         return ok;
     };
-    // Four uploads of 250 KiB (near the largest, 255 KiB) fill the folder's 1 MiB but
+    // Four uploads of 250 KiB (near the largest, 254 KiB) fill the folder's 1 MiB but
     // for 16 KiB, counted in 4 KiB blocks.
     const int large = 250 * 1024;
     for (const char *name : {"1.bin", "2.bin", "3.bin", "4.bin"})

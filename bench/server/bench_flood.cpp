@@ -1,0 +1,206 @@
+// One peer repeating, as fast as it can, a record the server passes on to others,
+// among 50 readers (40 configuration clients, 10 monitors) that read everything: the
+// bytes the readers get for it per byte the peer sent, and whether the peer was cut
+// off. The real Veldmark2 on the substitute exchange; VELDMARK_SERVER_BINARY runs
+// another build of the server, to compare. Part of server_bench (its main sets up
+// private folders).
+#include "wire/ServerMessage.h"
+#include "pabxsim/ServerProcess.h"
+#include "pabxsim/SimRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString ServerBinary()
+{
+    const QString given = qEnvironmentVariable("VELDMARK_SERVER_BINARY");
+    return given.isEmpty() ? QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2") : given;
+}
+
+int Connect(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+QByteArray Encoded(int type, const QByteArray &text)
+{
+    ServerMessage m;
+    ServerMessage::MakeText(type, text, &m);
+    return m.Encode();
+}
+
+bool SendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+struct Reader {
+    int fd = -1;
+    ServerMessageReader reader;
+    bool closed = false;
+};
+
+// Reads what came; counts the records of the types the flood makes (INFO texts and
+// texts relayed to monitors), the rest (lamp dumps) aside.
+void ReadAll(std::vector<Reader> &readers, int waitMs, qint64 *counted, bool *any)
+{
+    std::vector<pollfd> fds;
+    for (const Reader &r : readers)
+        fds.push_back({r.closed ? -1 : r.fd, POLLIN, 0});
+    *any = false;
+    if (::poll(fds.data(), nfds_t(fds.size()), waitMs) <= 0)
+        return;
+    char buf[65536];
+    for (size_t i = 0; i < readers.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        const ssize_t n = ::recv(readers[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0) {
+            readers[i].closed = n == 0 || (errno != EAGAIN && errno != EINTR);
+            continue;
+        }
+        *any = true;
+        readers[i].reader.Append(buf, int(n));
+        ServerMessage m;
+        while (readers[i].reader.Next(&m)) {
+            if (m.type == MSG_INFO_FROM_SERVER || m.type == MSG_TRACKED_TEXT)
+                *counted += ServerMessage::kRecordSize;
+        }
+    }
+}
+
+struct Flood {
+    const char *name;
+    int type;
+    QByteArray text;
+    QByteArray other; // sent in turn with text when not empty
+};
+
+const Flood kFloods[] = {
+    {"transfer notices", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#"},
+    {"two identities in turn", MSG_SERVER_COMMAND, "*IDCL*ADMIN#", "*IDCL*011#"},
+    {"type-5 texts", MSG_MONITORED_COMMAND, "*PARCL#", {}},
+    {"monitor hellos", MSG_MONITOR_HELLO, {}, {}},
+    {"names", MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*FLOOD#", "*CMDSERV*NAMECLIENT*FLOOD2#"},
+};
+
+void BM_FloodAmongReaders(benchmark::State &state)
+{
+    const Flood &flood = kFloods[state.range(0)];
+    state.SetLabel(flood.name);
+    const int floodRecords = 5000;
+    for (auto _ : state) {
+        pabxsim::SimOptions options;
+        options.linkPath =
+            QDir::tempPath() + QStringLiteral("/veldmark-flood-ketra-%1").arg(QCoreApplication::applicationPid());
+        pabxsim::SimRunner sim(options);
+        QProcess server;
+        const quint16 port = pabxsim::FreeLoopbackPort();
+        if (!sim.Start() || !pabxsim::StartServerProcess(server, ServerBinary(), options.linkPath, port)) {
+            state.SkipWithError("server or exchange did not come up");
+            return;
+        }
+        std::vector<Reader> readers(50);
+        for (size_t i = 0; i < readers.size(); ++i) {
+            readers[i].fd = Connect(port);
+            const QByteArray hello = i < 40 ? Encoded(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + i) + "#")
+                                            : ServerMessage::Empty(MSG_MONITOR_HELLO).Encode();
+            if (readers[i].fd < 0 || !SendAll(readers[i].fd, hello)) {
+                state.SkipWithError("no reader connection");
+                return;
+            }
+        }
+        // The hellos' lists are read and not counted: until none came for a second.
+        qint64 out = 0;
+        bool any = true;
+        QElapsedTimer settle;
+        settle.start();
+        QElapsedTimer still;
+        still.start();
+        while (settle.elapsed() < 30000 && still.elapsed() < 1000) {
+            const qint64 before = out;
+            ReadAll(readers, 50, &out, &any);
+            if (out != before)
+                still.restart();
+        }
+        out = 0;
+
+        const int flooder = Connect(port);
+        timeval limit{2, 0};
+        ::setsockopt(flooder, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        std::atomic<qint64> in{0};
+        std::atomic<bool> done{false};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread send([&] {
+            for (int k = 0; k < floodRecords; ++k) {
+                const QByteArray &text = k % 2 && !flood.other.isEmpty() ? flood.other : flood.text;
+                const QByteArray bytes = flood.type == MSG_MONITOR_HELLO ? ServerMessage::Empty(flood.type).Encode()
+                                                                         : Encoded(flood.type, text);
+                if (!SendAll(flooder, bytes))
+                    break;
+                in += bytes.size();
+            }
+            done = true;
+        });
+        // Until the flood is over and nothing more comes for 1 s (60 s at most).
+        QElapsedTimer quiet;
+        quiet.start();
+        while (clock.elapsed() < 60000 && (!done || quiet.elapsed() < 1000)) {
+            ReadAll(readers, 50, &out, &any);
+            if (any)
+                quiet.restart();
+        }
+        send.join();
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        pollfd p{flooder, POLLRDHUP, 0};
+        const bool cut = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        int readersClosed = 0;
+        for (Reader &r : readers) {
+            readersClosed += r.closed ? 1 : 0;
+            ::close(r.fd);
+        }
+        ::close(flooder);
+        pabxsim::StopServerProcess(server);
+        sim.Stop();
+        state.counters["bytes_in"] = double(in);
+        state.counters["bytes_out"] = double(out);
+        state.counters["out_per_in"] = in > 0 ? double(out) / double(in) : 0;
+        state.counters["out_MB_per_s"] = double(out) / 1e6 / seconds;
+        state.counters["flooder_cut"] = cut ? 1 : 0;
+        state.counters["readers_cut"] = readersClosed;
+    }
+}
+BENCHMARK(BM_FloodAmongReaders)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

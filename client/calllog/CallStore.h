@@ -33,6 +33,8 @@ public:
 
     // A file's reader sets the dates once the file told which of day and month comes first.
     void setDate(qsizetype index, const QDate &date);
+    // ... and a cost once the file told which sign is its decimal sign.
+    void setCost(qsizetype index, double cost) { m_calls[size_t(index)].cost = cost; }
     // Memory the calls take, for the benchmark.
     qsizetype bytes() const;
 

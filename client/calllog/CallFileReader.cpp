@@ -3,6 +3,8 @@
 #include "model/ModelLocale.h"
 #include "platform/core/Locale.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -93,7 +95,11 @@ bool digitsAt(QByteArrayView v, qsizetype &pos, int min, int max, const char *se
 bool splitDate(QByteArrayView v, qint64 parts[3])
 {
     qsizetype pos = 0;
-    if (!digitsAt(v, pos, 1, 2, "/", &parts[0]) || !digitsAt(v, pos, 1, 2, "/", &parts[1]))
+    if (!digitsAt(v, pos, 1, 2, "/.-", &parts[0]))
+        return false;
+    // The same sign twice: "7/5/2012", "7.5.2012" (German and Italian typing), "7-5-2012".
+    const char sign[2] = {v[pos - 1], 0};
+    if (!digitsAt(v, pos, 1, 2, sign, &parts[1]))
         return false;
     const qsizetype yearAt = pos;
     if (!digitsAt(v, pos, 2, 4, nullptr, &parts[2]) || v.size() - yearAt == 3)
@@ -144,33 +150,26 @@ bool parseClock(QByteArrayView v, bool duration, qint64 *seconds)
     return true;
 }
 
-// A cost in euro, with a decimal point or (as a spreadsheet of the user's locale
-// writes it) a decimal comma; "--------" for none.
-bool parseCost(QByteArrayView v, double *cost)
+// A cost in euro: "--------" for none, else a number with the decimal sign it shows
+// (",": "0,10", "1.234,50"; ".": "0.10", "1,234.50"); *open when its one sign may be
+// either ("1,235"). The page prices every call anew: a cost that is none of these is
+// no reason to refuse a file, and reads as none.
+void parseCost(QByteArrayView v, double *cost, char *shown, bool *open)
 {
-    if (v == kNoCost) {
+    *cost = 0.0;
+    *shown = 0;
+    *open = false;
+    if (v == kNoCost || v.isEmpty())
+        return;
+    *shown = platform::csv::DecimalSignOf(v);
+    if (*shown) {
+        if (!platform::csv::ParseNumber(v, *shown, cost))
+            *cost = 0.0;
+        return;
+    }
+    *open = v.contains(',') || v.contains('.');
+    if (!*open && !platform::csv::ParseNumber(v, '.', cost))
         *cost = 0.0;
-        return true;
-    }
-    char text[32];
-    if (v.isEmpty() || v.size() >= qsizetype(sizeof text))
-        return false;
-    int digits = 0, points = 0;
-    for (qsizetype k = 0; k < v.size(); ++k) {
-        const char c = v[k];
-        if (c == ',' || c == '.') {
-            ++points;
-            text[k] = '.';
-        } else if (isDigit(c)) {
-            ++digits;
-            text[k] = c;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    return std::from_chars(text, text + v.size(), *cost).ec == std::errc();
 }
 
 // The nine fields of a call into the entry (its date apart); else the first bad field.
@@ -193,9 +192,6 @@ int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date
         return Start;
     if (!parseClock(f[Duration], true, &duration))
         return Duration;
-    double cost = 0.0;
-    if (!parseCost(f[Cost], &cost))
-        return Cost;
     entry.line = QString::fromLatin1(f[Line]);
     entry.extension = QString::fromLatin1(f[Extension]);
     entry.type = QString::fromLatin1(f[Kind]);
@@ -204,7 +200,7 @@ int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date
     entry.start = TimeOfDay(start);
     entry.durationSeconds = duration;
     entry.duration = TimeOfDay(duration);
-    entry.cost = cost;
+    entry.cost = 0.0;
     return kSound;
 }
 
@@ -261,7 +257,8 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 } // namespace
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv)
-    : m_csv(csv), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines)
+    : m_csv(csv), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
+      m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
     m_result.fileRead = true;
@@ -269,13 +266,21 @@ CallFileReader::CallFileReader(QByteArray bytes, bool csv)
 
 int CallFileReader::Permille() const
 {
-    return m_reader.total() > 0 ? int(m_reader.position() * 1000 / m_reader.total()) : 1000;
+    if (m_reader.total() <= 0)
+        return 1000;
+    // A file read twice (its titles sought first): each reading half the bar.
+    if (m_phase == Phase::Seek)
+        return int(m_ahead.position() * 500 / m_ahead.total());
+    const int permille = int(m_reader.position() * 1000 / m_reader.total());
+    return m_sought ? 500 + permille / 2 : permille;
 }
 
 bool CallFileReader::Step(int records)
 {
     for (int k = 0; k < records && m_phase != Phase::Done; ++k) {
-        if (m_reader.Next())
+        if (m_phase == Phase::Seek)
+            seekTitles();
+        else if (m_reader.Next())
             readRecord();
         else
             finish();
@@ -288,20 +293,20 @@ ImportResult CallFileReader::TakeResult()
     return std::move(m_result);
 }
 
-bool CallFileReader::isTitle() const
+bool CallFileReader::isTitle(const platform::csv::Reader &reader) const
 {
-    return m_reader.field(0).trimmed().startsWith(QLatin1String(kTitlePrefix), Qt::CaseInsensitive);
+    return reader.field(0).trimmed().startsWith(QLatin1String(kTitlePrefix), Qt::CaseInsensitive);
 }
 
-bool CallFileReader::isTitleLine() const
+bool CallFileReader::isTitleLine(const platform::csv::Reader &reader) const
 {
-    if (isTitle())
+    if (isTitle(reader))
         return true;
     if (!m_csv)
         return false;
-    for (qsizetype c = 0; c < m_reader.size(); ++c)
-        if (!m_reader.raw(c).trimmed().isEmpty())
-            return columnOfTitle(m_reader.field(c)) >= 0;
+    for (qsizetype c = 0; c < reader.size(); ++c)
+        if (!reader.raw(c).trimmed().isEmpty())
+            return columnOfTitle(reader.field(c)) >= 0;
     return false;
 }
 
@@ -311,6 +316,7 @@ void CallFileReader::refuse(const QString &error)
     m_result.error = error;
     m_result.calls.clear();
     std::vector<RawDate>().swap(m_dates);
+    std::vector<OpenCost>().swap(m_openCosts);
     m_phase = Phase::Done;
 }
 
@@ -318,7 +324,7 @@ void CallFileReader::readRecord()
 {
     switch (m_phase) {
     case Phase::Title:
-        if (isTitle()) {
+        if (isTitle(m_reader)) {
             if (m_reader.line() > 3) {
                 refuse(
                     Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "
@@ -335,9 +341,10 @@ void CallFileReader::readRecord()
             readTitles();
         return;
     case Phase::Calls:
-        if (m_reader.usedSize() > 0)
+        if (m_reader.usedSize() > 0 && m_reader.line() != m_titlesLine)
             readCall();
         return;
+    case Phase::Seek:
     case Phase::Done:
         return;
     }
@@ -358,37 +365,94 @@ void CallFileReader::readTitles()
             readCall();
         return;
     }
-    const int line = m_reader.line();
+    if (!takeTitles(m_reader)) {
+        if (m_phase == Phase::Done)
+            return;
+        // Sorted with the calls: the titles are looked for below; the calls are then
+        // read from this line on.
+        m_ahead = m_reader;
+        m_phase = Phase::Seek;
+    }
+}
+
+bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
+{
+    const int line = reader.line();
+    int columns[kColumns];
+    std::fill(std::begin(columns), std::end(columns), -1);
+    std::vector<bool> ignored(size_t(reader.size()), false);
     int known = 0;
-    m_ignored.assign(size_t(m_reader.size()), false);
-    for (qsizetype c = 0; c < m_reader.size(); ++c) {
-        const QString title = m_reader.field(c).trimmed();
+    for (qsizetype c = 0; c < reader.size(); ++c) {
+        const QString title = reader.field(c).trimmed();
         const int column = columnOfTitle(title);
         if (column < 0) {
-            m_ignored[size_t(c)] = true;
+            ignored[size_t(c)] = true;
             continue;
         }
-        if (m_columns[column] >= 0) {
+        if (columns[column] >= 0) {
             refuse(Loc("Riga %1, campo %2: la colonna \"%3\" c'è due volte: il file non è stato letto.")
                        .arg(line)
                        .arg(c + 1)
                        .arg(title));
-            return;
+            return false;
         }
-        m_columns[column] = int(c);
+        columns[column] = int(c);
         ++known;
     }
-    if (known == 0) {
-        refuse(Loc("Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.")
-                   .arg(line));
-        return;
-    }
-    for (int column = 0; column < kColumns; ++column) {
-        if (m_columns[column] < 0) {
-            refuse(Loc("Manca la colonna \"%1\": il file non è stato letto.").arg(Loc(kTitles[column])));
-            return;
+    // The costs are priced anew: a file without them is read.
+    const bool whole = std::all_of(std::begin(columns), std::end(columns) - 1, [](int c) { return c >= 0; });
+    if (!whole && reader.charset() == platform::csv::Charset::Cp1252) {
+        // Titles that only read in another character set name it.
+        for (const platform::csv::ForeignCharset &charset : platform::csv::kForeignCharsets) {
+            QSet<int> found;
+            for (qsizetype c = 0; c < reader.size(); ++c)
+                found.insert(columnOfTitle(platform::csv::DecodeForeign(reader.raw(c), charset)));
+            found.remove(-1);
+            found.remove(Cost);
+            if (found.size() == kColumns - 1) {
+                refuse(Loc("Riga %1: i titoli delle colonne si leggono solo nel set di caratteri %2, che il programma "
+                           "non legge: il file va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è "
+                           "stato letto.")
+                           .arg(line)
+                           .arg(QLatin1String(charset.name)));
+                return false;
+            }
         }
     }
+    if (known == 0)
+        return false;
+    for (int column = 0; column < kColumns - 1; ++column) {
+        if (columns[column] < 0) {
+            refuse(Loc("Manca la colonna \"%1\": il file non è stato letto.").arg(Loc(kTitles[column])));
+            return false;
+        }
+    }
+    std::copy(std::begin(columns), std::end(columns), m_columns);
+    m_ignored = std::move(ignored);
+    return true;
+}
+
+void CallFileReader::seekTitles()
+{
+    if (!m_ahead.Next()) {
+        refuse(Loc("Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato letto.")
+                   .arg(m_reader.line()));
+        return;
+    }
+    if (m_ahead.usedSize() == 0 || !isTitleLine(m_ahead) || isTitle(m_ahead))
+        return;
+    if (!takeTitles(m_ahead)) {
+        if (m_phase != Phase::Done)
+            refuse(Loc("Riga %1: non è la riga dei titoli delle colonne di un log chiamate: il file non è stato "
+                       "letto.")
+                       .arg(m_ahead.line()));
+        return;
+    }
+    m_titlesLine = m_ahead.line();
+    m_sought = true;
+    m_ahead = platform::csv::Reader(QByteArray());
+    m_phase = Phase::Calls;
+    readCall();
 }
 
 void CallFileReader::readCall()
@@ -408,7 +472,7 @@ void CallFileReader::readCall()
             }
         }
         for (int column = 0; column < kColumns; ++column) {
-            if (m_columns[column] >= m_reader.size())
+            if (m_columns[column] >= m_reader.size() && column != Cost)
                 bad = kFieldCount;
             f[column] = m_reader.raw(m_columns[column]).trimmed();
         }
@@ -429,7 +493,7 @@ void CallFileReader::readCall()
         }
     }
     if (bad != kSound) {
-        if (isTitleLine())
+        if (isTitleLine(m_reader))
             refuse(Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "
                        "non è stato letto.")
                        .arg(line));
@@ -440,9 +504,28 @@ void CallFileReader::readCall()
                     "stato letto.")
                     .arg(line)
                     .arg(fieldName(Date), QString::fromLatin1(f[Date])));
+        else if (bad == Date)
+            refuse(Loc("Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): "
+                       "il file non è stato letto.")
+                       .arg(line)
+                       .arg(fieldName(Date), QString::fromLatin1(f[Date])));
         else
             refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(bad)));
         return;
+    }
+    char shown = 0;
+    bool open = false;
+    parseCost(f[Cost], &entry.cost, &shown, &open);
+    if (shown && !m_decimal)
+        m_decimal = shown;
+    if (open) {
+        const char sign = f[Cost].contains(',') ? ',' : '.';
+        OpenCost o{m_result.calls.size(), sign, 0.0, 0.0};
+        if (!platform::csv::ParseNumber(f[Cost], sign, &o.asDecimal))
+            o.asDecimal = 0.0;
+        if (!platform::csv::ParseNumber(f[Cost], sign == ',' ? '.' : ',', &o.asThousands))
+            o.asThousands = 0.0;
+        m_openCosts.push_back(o);
     }
     // The day and the month: in the order every date of the file allows.
     const int year = int(date[2]), first = int(date[0]), second = int(date[1]);
@@ -490,6 +573,12 @@ void CallFileReader::finish()
                                dayFirst ? QDate(d.year, d.second, d.first) : QDate(d.year, d.first, d.second));
     }
     std::vector<RawDate>().swap(m_dates);
+    // A cost that could be read either way: in the sign the file's costs showed, else
+    // with the point the page writes.
+    const char decimal = m_decimal ? m_decimal : '.';
+    for (const OpenCost &o : m_openCosts)
+        m_result.calls.setCost(o.call, o.sign == decimal ? o.asDecimal : o.asThousands);
+    std::vector<OpenCost>().swap(m_openCosts);
     QStringList notices;
     if (m_dayFirst && m_monthFirst && m_eitherWay)
         notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "

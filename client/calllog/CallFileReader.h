@@ -31,16 +31,21 @@ public:
     ImportResult TakeResult();
 
 private:
-    enum class Phase { Title, Titles, Calls, Done };
+    // Seek: the column titles are not on the line after the title: they are looked
+    // for among the calls (a file sorted with them), which are then read from the top.
+    enum class Phase { Title, Titles, Seek, Calls, Done };
     struct RawDate {
         quint16 year;
         quint8 first, second;
     };
     void readRecord();
     void readTitles();
+    // The columns from a line of titles; false when it holds none (nothing refused).
+    bool takeTitles(const platform::csv::Reader &line);
+    void seekTitles();
     void readCall();
-    bool isTitle() const;
-    bool isTitleLine() const;
+    bool isTitle(const platform::csv::Reader &reader) const;
+    bool isTitleLine(const platform::csv::Reader &reader) const;
     // The file is refused: nothing of it is kept.
     void refuse(const QString &error);
     void finish();
@@ -54,6 +59,18 @@ private:
     qsizetype m_extraCells = 0;
     int m_extraLine = 0, m_extraField = 0;
     int m_titleLine = 0;
+    platform::csv::Reader m_ahead; // Seek: the reading that looks for the titles
+    int m_titlesLine = 0;          // the column titles found among the calls
+    bool m_sought = false;
+    // Costs whose sign may be a decimal sign or a thousands separator ("1,235"): read
+    // once the file's other costs tell which.
+    struct OpenCost {
+        qsizetype call;
+        char sign;
+        double asDecimal, asThousands;
+    };
+    std::vector<OpenCost> m_openCosts;
+    char m_decimal = 0; // the decimal sign the costs showed, 0 until one did
     // The calls' dates as written, and which order of day and month they allow.
     std::vector<RawDate> m_dates;
     bool m_dayFirst = true, m_monthFirst = true, m_eitherWay = false;

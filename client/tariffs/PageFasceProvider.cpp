@@ -731,13 +731,15 @@ void CPageFasceProvider::importProvider()
         TariffMessages::WarnText(r.error);
         return;
     }
-    if (r.provider) {
-        m_providers.append(r.provider);
+    for (ProviderRecord *p : r.providers) {
+        m_providers.append(p);
         ++nextProvider;
     }
     setSaved(0);
     fillProviderList();
     refresh();
+    if (!r.notice.isEmpty())
+        TariffMessages::Inform(r.notice);
 }
 
 // ---------------------------------------------------------------- notices

@@ -44,6 +44,13 @@ QByteArray Export(const ProviderRecord &provider)
 {
     QStringList lines{QString::fromLatin1(kHeaderLine1), QString::fromLatin1(kHeaderLine2)};
     bool first = true;
+    if (std::none_of(provider.tables.begin(), provider.tables.end(), [](const PrefixTable *t) { return t; })) {
+        // Its name and prefix, so that the file brings the provider back.
+        const QStringList fields = QStringList{platform::csv::QuoteField(provider.name),
+                                               platform::csv::QuoteField(provider.accessPrefix)}
+                                   + QStringList(kFields - 2);
+        lines << fields.join(u';');
+    }
     for (const PrefixTable *table : provider.tables) {
         if (!table)
             continue;
@@ -98,18 +105,6 @@ QTime ParseTime(const QString &text)
     return QTime(h, m);
 }
 
-bool ParseCost(const QString &text, double *out)
-{
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0.0 || t.contains(u'e', Qt::CaseInsensitive))
-        return false;
-    *out = v;
-    return true;
-}
-
 namespace {
 
 const char *const kLeadTitles[4] = {"PROVIDER", "PREFISSO PROVIDER", "TABELLE", "PREFISSI"};
@@ -153,14 +148,16 @@ bool isRewrittenTime(const QString &text)
     return rewritten.match(text).hasMatch() && (text.count(u':') + text.count(u'.') == 2 || text.back().isLetter());
 }
 
-// A cost the page's field can show: at most 9999,99 and two decimals.
-bool parsePageCost(const QString &text, double *out)
+// A cost the page's field can show: at most 9999,99 and two decimals. Its decimal
+// sign is the one it shows, else the file's (fileDecimal), the other one grouping
+// thousands as a spreadsheet's format writes them ("1.234,50").
+bool parsePageCost(const QString &text, char fileDecimal, double *out)
 {
-    if (!ParseCost(text, out) || *out > kMaxCost)
-        return false;
-    const QString t = text.trimmed();
-    const qsizetype point = std::max(t.indexOf(u','), t.indexOf(u'.'));
-    return point < 0 || t.size() - point - 1 <= 2;
+    const QByteArray t = text.trimmed().toLatin1();
+    const char shown = platform::csv::DecimalSignOf(t);
+    int decimals = 0;
+    return platform::csv::ParseNumber(t, shown ? shown : fileDecimal, out, &decimals) && decimals <= 2
+        && std::isfinite(*out) && *out <= kMaxCost;
 }
 
 // Where the values of a data line are, from the two title lines.
@@ -174,12 +171,23 @@ class Importer
 {
 public:
     Importer(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken)
-        : m_reader(data), m_number(number), m_taken(taken)
+        : m_reader(data), m_number(number), m_taken([this, &taken](const QString &name) {
+              // Taken on the page, or by a provider before it in the file.
+              return taken(name) || std::any_of(m_providers.begin(), m_providers.end(), [&](const auto &p) {
+                         return p->name == name;
+                     });
+          })
     {}
     ImportResult Run();
 
 private:
     bool readTitles();
+    // The second title line, after the first (its fields, and its line).
+    bool readColumns(const QStringList &first, int firstLine);
+    // The title lines again (a second file pasted below the first).
+    bool isTitleLine() const;
+    // The provider read so far is whole: it has its name.
+    bool endProvider();
     bool readLine();
     bool readBand(int day);
     QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
@@ -195,14 +203,21 @@ private:
         return refuse(italian, {QString::number(m_reader.line()), QString::number(column + 1), value});
     }
     bool checkText(int column, const QString &text, int maxLength);
+    // The decimal sign of the file's costs: the first that shows one, else ','.
+    char fileDecimal() const;
 
     platform::csv::Reader m_reader;
     int m_number;
-    const std::function<bool(const QString &)> &m_taken;
+    std::vector<std::unique_ptr<ProviderRecord>> m_providers;
+    const std::function<bool(const QString &)> m_taken;
     Columns m_columns;
     ImportResult m_result;
-    std::unique_ptr<ProviderRecord> m_provider;
+    ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
+    char m_decimal = ',';
+    // Cells of columns the file is not read by: how many, and the first one.
+    qsizetype m_leftOut = 0;
+    int m_leftOutLine = 0, m_leftOutField = 0;
 };
 
 bool Importer::readTitles()
@@ -225,11 +240,33 @@ bool Importer::readTitles()
             return lead == Name || lead == AccessPrefix;
         }))
         return refuse(notProvider, {}, ImportStatus::NotProvider);
+    return readColumns(first, m_reader.line());
+}
+
+bool Importer::isTitleLine() const
+{
+    // Both provider titles among more titles than the four texts a sound line of
+    // tariffs holds (the rest are times and costs).
+    bool name = false, prefix = false;
+    int titles = 0;
+    for (qsizetype c = 0; c < m_reader.size(); ++c) {
+        const int lead = titleIndex(m_reader.field(c), kLeadTitles, 4);
+        name = name || lead == Name;
+        prefix = prefix || lead == AccessPrefix;
+        if (lead >= 0 || titleIndex(m_reader.field(c), kDayTitles, tariffs::kDays) >= 0)
+            ++titles;
+    }
+    return name && prefix && titles > 4;
+}
+
+bool Importer::readColumns(const QStringList &first, int firstLine)
+{
     if (!m_reader.Next())
         return refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
                       {});
     const QStringList second = m_reader.fields();
-    const int titleLines[2] = {1, m_reader.line()};
+    const int titleLines[2] = {firstLine, m_reader.line()};
+    m_columns = Columns();
     for (auto &day : m_columns.band)
         std::fill(std::begin(day), std::end(day), -1);
     const qsizetype width = std::max(first.size(), second.size());
@@ -250,11 +287,8 @@ bool Importer::readTitles()
             bandColumns << int(c);
             continue;
         }
-        if (!t2.isEmpty())
-            return unknown(titleLines[1], c, t2);
-        const int lead = titleIndex(t1, kLeadTitles, 4);
-        if (lead < 0 && !t1.isEmpty())
-            return unknown(titleLines[0], c, t1);
+        // A column of another title (a note beside the tariffs) is not read.
+        const int lead = t2.isEmpty() ? titleIndex(t1, kLeadTitles, 4) : -1;
         if (lead >= 0) {
             if (m_columns.lead[lead] >= 0)
                 return twice(titleLines[0], c, t1);
@@ -307,8 +341,25 @@ bool Importer::readTitles()
     return true;
 }
 
+char Importer::fileDecimal() const
+{
+    platform::csv::Reader ahead = m_reader;
+    while (ahead.Next())
+        for (const auto &day : m_columns.band)
+            for (int k : {AtAnswer, PerMinute})
+                if (const char sign = platform::csv::DecimalSignOf(ahead.raw(day[k])))
+                    return sign;
+    return ',';
+}
+
 bool Importer::checkText(int column, const QString &text, int maxLength)
 {
+    if (m_reader.foreignBytes(column))
+        return refuseAt(column,
+                        "Riga %1, campo %2: \"%3\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato "
+                        "salvato in un altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. "
+                        "Nessun provider è stato importato.",
+                        text);
     if (!platform::isCp1252Text(text))
         return refuseAt(column,
                         "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun "
@@ -324,17 +375,22 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
 bool Importer::readLine()
 {
     for (qsizetype c = 0; c < m_reader.size(); ++c)
-        if ((c >= m_columns.used.size() || !m_columns.used[c]) && !m_reader.raw(c).trimmed().isEmpty())
-            return refuseAt(int(c),
-                            "Riga %1, campo %2: \"%3\" è in una colonna senza titolo. Nessun provider è stato "
-                            "importato.",
-                            m_reader.field(c));
-    if (!m_provider) {
-        m_provider = std::make_unique<ProviderRecord>();
-        m_provider->number = m_number;
-    }
+        if ((c >= m_columns.used.size() || !m_columns.used[c]) && !m_reader.raw(c).trimmed().isEmpty()
+            && m_leftOut++ == 0) {
+            m_leftOutLine = m_reader.line();
+            m_leftOutField = int(c) + 1;
+        }
     const int *lead = m_columns.lead;
     const QString name = value(lead[Name]);
+    // A provider's name begins the next provider of the file.
+    if (m_provider && !name.isEmpty() && !endProvider())
+        return false;
+    if (!m_provider) {
+        m_providers.push_back(std::make_unique<ProviderRecord>());
+        m_provider = m_providers.back().get();
+        m_provider->number = m_number + int(m_providers.size()) - 1;
+        m_current = nullptr;
+    }
     if (!name.isEmpty()) {
         if (!checkText(lead[Name], name, TariffFile::kProviderNameLength))
             return false;
@@ -355,10 +411,10 @@ bool Importer::readLine()
     if (!table.isEmpty()) {
         if (!checkText(lead[Table], table, TariffFile::kTableNameLength))
             return false;
-        if (tariffs::CheckTableName(m_provider.get(), table) == tariffs::NameCheck::Taken)
+        if (tariffs::CheckTableName(m_provider, table) == tariffs::NameCheck::Taken)
             return refuseAt(lead[Table],
                             "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.", table);
-        m_current = tariffs::AddTable(m_provider.get(), table);
+        m_current = tariffs::AddTable(m_provider, table);
     }
     const QString entry = value(lead[Entry]);
     if (!entry.isEmpty()) {
@@ -437,7 +493,7 @@ bool Importer::readBand(int day)
     }
     for (int k : {AtAnswer, PerMinute}) {
         double *target = k == AtAnswer ? &band->costAtAnswer : &band->costPerMinute;
-        if (!texts[k].isEmpty() && !parsePageCost(texts[k], target))
+        if (!texts[k].isEmpty() && !parsePageCost(texts[k], m_decimal, target))
             return refuseAt(
                 at[k], "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.", texts[k]);
     }
@@ -445,27 +501,54 @@ bool Importer::readBand(int day)
     return true;
 }
 
+bool Importer::endProvider()
+{
+    if (m_provider && m_provider->name.isEmpty())
+        return refuse("Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.",
+                      {});
+    if (m_provider)
+        m_provider->currentTable = nullptr;
+    m_provider = nullptr;
+    m_current = nullptr;
+    return true;
+}
+
 ImportResult Importer::Run()
 {
     if (!readTitles())
         return m_result;
+    m_decimal = fileDecimal();
     while (m_reader.Next()) {
-        if (m_reader.usedSize() > 0 && !readLine())
+        if (m_reader.usedSize() == 0)
+            continue;
+        if (isTitleLine()) {
+            const QStringList first = m_reader.fields();
+            if (!endProvider() || !readColumns(first, m_reader.line()))
+                return m_result;
+        } else if (!readLine()) {
             return m_result;
+        }
     }
     if (m_reader.unclosedLine()) {
         refuse("Riga %1, campo %2: le virgolette aperte non sono chiuse. Nessun provider è stato importato.",
                {QString::number(m_reader.unclosedLine()), QString::number(m_reader.unclosedField())});
         return m_result;
     }
-    if (m_provider && m_provider->name.isEmpty()) {
-        refuse("Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.", {});
+    if (!endProvider())
+        return m_result;
+    if (m_providers.empty()) {
+        refuse("Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla.", {},
+               ImportStatus::Nothing);
         return m_result;
     }
-    if (m_provider)
-        m_provider->currentTable = nullptr;
     m_result.status = ImportStatus::Imported;
-    m_result.provider = m_provider.release();
+    if (m_leftOut > 0)
+        m_result.notice = TariffMessages::Format(
+            "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
+            "%3).",
+            {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
+    for (auto &p : m_providers)
+        m_result.providers << p.release();
     return m_result;
 }
 

@@ -7,9 +7,9 @@
 // ("-00", "-Locali") are written as they are.
 //
 // The import reads what a spreadsheet saves again (platform/core/CsvReader.h): the
-// columns are found by their titles, in any order, case or quoting; every value is
-// held to the rule of the page's field that edits it, or the file is refused with
-// the line and field.
+// columns are found by their titles, in any order, case or quoting (a column of
+// another title is left out, and said); every value is held to the rule of the
+// page's field that edits it, or the file is refused with the line and field.
 #include "client/tariffs/TariffData.h"
 
 #include <QByteArray>
@@ -28,26 +28,29 @@ extern const char kHeaderLine2[];
 // What an entry that is a dial prefix holds (the page's prefix field types these).
 extern const char kPrefixCharacters[];
 
-// The file of one provider.
+// The file of one provider. A provider without tables is one line of its name and
+// access prefix.
 QByteArray Export(const ProviderRecord &provider);
 
 enum class ImportStatus {
-    Imported,    // the provider (none when the file had only its header lines)
+    Imported,    // one provider or more
     NotProvider, // not such a file: *error says so
     Invalid,     // a column, a value or a row that cannot be: *error says where
+    Nothing,     // the title lines alone: *error says so
 };
 struct ImportResult {
     ImportStatus status = ImportStatus::NotProvider;
-    ProviderRecord *provider = nullptr; // owned by the caller when imported
-    QString error;                      // translated, when not imported
+    QList<ProviderRecord *> providers; // owned by the caller when imported
+    QString error;                     // translated, when not imported
+    QString notice;                    // translated: what was left out, when imported
 };
-// Reads one provider. Its name is made unique with taken(); it gets number.
+// Reads the providers of a file: one, or several one after the other (a line with a
+// provider's name, or the title lines again, begins the next). Their names are made
+// unique with taken() and among themselves; they get number, number + 1 ...
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
 
 // "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.
 QTime ParseTime(const QString &text);
-// "12,50" or "12.50" as a cost; false when it is none.
-bool ParseCost(const QString &text, double *out);
 
 } // namespace ProviderCsv
 

@@ -39,6 +39,11 @@ void WarnText(const QString &text)
     platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+void Inform(const QString &text)
+{
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
 int Ask(const QString &text, unsigned buttons)
 {
     return platform::MessageBox(text, Loc("Messaggio per l'utente"), buttons | platform::MB_ICONQUESTION);

@@ -17,6 +17,8 @@ QString Format(const char *italian, const QStringList &args = {});
 void Warn(const char *italian, const QStringList &args = {});
 // A text already made (translated parts and names), exclamation icon, OK.
 void WarnText(const QString &text);
+// A text already made, information icon, OK.
+void Inform(const QString &text);
 // Question icon with the given buttons (MB_YESNO, MB_YESNOCANCEL); the button pressed.
 int Ask(const QString &text, unsigned buttons);
 void CannotWrite(const QString &path);

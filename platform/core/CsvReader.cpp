@@ -3,6 +3,10 @@
 #include "platform/core/Codec.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <charconv>
 
 namespace platform {
 
@@ -30,7 +34,121 @@ bool isCandidate(char c)
     return c == ';' || c == ',' || c == '\t';
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Digits, and before them groups of three joined by `group`; empty is none.
+bool groupedDigits(QByteArrayView v, char group, QByteArray *digits)
+{
+    qsizetype run = 0;
+    bool grouped = false;
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        if (v[k] == group) {
+            if (run == 0 || run > 3 || (grouped && run != 3))
+                return false;
+            grouped = true;
+            run = 0;
+        } else if (isDigit(v[k])) {
+            ++run;
+            *digits += v[k];
+        } else {
+            return false;
+        }
+    }
+    return !grouped || run == 3;
+}
+
+const char16_t kIbm850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
+    0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0};
+const char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+// The byte order of UTF-16 text: by its mark, or by the zero byte beside its first
+// ASCII character; 0 when it is none.
+int utf16Order(QByteArrayView bytes, qsizetype *bom)
+{
+    *bom = 0;
+    if (bytes.size() < 2)
+        return 0;
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        *bom = 2;
+        return b0 == 0xFF ? 1 : 2;
+    }
+    if (b1 == 0 && b0 != 0 && b0 < 0x80)
+        return 1;
+    if (b0 == 0 && b1 != 0 && b1 < 0x80)
+        return 2;
+    return 0;
+}
+
 } // namespace
+
+const ForeignCharset kForeignCharsets[2] = {{"IBM-850", kIbm850}, {"Mac Roman", kMacRoman}};
+
+QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x80 ? QChar(b) : QChar(charset.high[b - 0x80]);
+    }
+    return out;
+}
+
+char DecimalSignOf(QByteArrayView text)
+{
+    const QByteArrayView t = text.trimmed();
+    const qsizetype comma = t.lastIndexOf(','), point = t.lastIndexOf('.');
+    if (comma >= 0 && point >= 0)
+        return comma > point ? ',' : '.';
+    const qsizetype at = std::max(comma, point);
+    if (at < 0)
+        return 0;
+    const char sign = t[at];
+    if (t.indexOf(sign) != at)
+        return sign == ',' ? '.' : ',';
+    const QByteArrayView before = t.first(at);
+    return t.size() - at - 1 != 3 || before.isEmpty() || before == "0" ? sign : 0;
+}
+
+bool ParseNumber(QByteArrayView text, char decimal, double *out, int *decimals)
+{
+    const QByteArrayView t = text.trimmed();
+    const qsizetype at = t.indexOf(decimal);
+    const QByteArrayView whole = at < 0 ? t : t.first(at), part = at < 0 ? QByteArrayView() : t.sliced(at + 1);
+    QByteArray digits;
+    if (!groupedDigits(whole, decimal == ',' ? '.' : ',', &digits)
+        || !std::all_of(part.begin(), part.end(), isDigit) || (at >= 0 && part.isEmpty())
+        || (digits.isEmpty() && part.isEmpty()))
+        return false;
+    if (decimals)
+        *decimals = int(part.size());
+    digits += '.';
+    digits += part;
+    return std::from_chars(digits.constData(), digits.constData() + digits.size(), *out).ec == std::errc();
+}
 
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)
 {
@@ -39,6 +157,12 @@ Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)
         *bom = marked ? 3 : 0;
     if (marked)
         return Charset::Utf8;
+    qsizetype mark = 0;
+    if (utf16Order(bytes, &mark)) {
+        if (bom)
+            *bom = mark;
+        return Charset::Utf16;
+    }
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return bytes.isValidUtf8() ? Charset::Utf8 : Charset::Cp1252;
@@ -67,6 +191,12 @@ Reader::Reader(QByteArray bytes, Mode mode) : m_data(std::move(bytes)), m_mode(m
 {
     qsizetype bom = 0;
     m_charset = DetectCharset(m_data, &bom);
+    if (m_charset == Charset::Utf16) {
+        // Read as UTF-8 from here on: the separators and line ends are single bytes again.
+        QStringDecoder decode(utf16Order(m_data, &bom) == 1 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        m_data = QString(decode(QByteArrayView(m_data).sliced(bom))).toUtf8();
+        bom = 0;
+    }
     m_bytes = QByteArrayView(m_data).sliced(bom);
 }
 
@@ -184,7 +314,18 @@ QByteArrayView Reader::raw(qsizetype field) const
 QString Reader::field(qsizetype field) const
 {
     const QByteArrayView bytes = raw(field);
-    return m_charset == Charset::Utf8 ? QString::fromUtf8(bytes) : fromCp1252(bytes);
+    return m_charset == Charset::Cp1252 ? fromCp1252(bytes) : QString::fromUtf8(bytes);
+}
+
+bool Reader::foreignBytes(qsizetype field) const
+{
+    if (m_charset != Charset::Cp1252)
+        return false;
+    const QByteArrayView bytes = raw(field);
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    });
 }
 
 QStringList Reader::fields() const

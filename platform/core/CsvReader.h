@@ -2,7 +2,7 @@
 // What a spreadsheet writes back when a CSV file of ours is opened and saved again:
 // ';', ',' or a tab between fields, any field in quotes (a quoted field may hold the
 // separator, doubled quotes and line ends), CR LF, LF or CR alone at the end of a
-// line, UTF-8 (with or without a byte-order mark) or Windows-1252. Read one record
+// line, UTF-8 (with or without a byte-order mark), UTF-16 or Windows-1252. Read one record
 // at a time, so a large file is never held twice. The files we write guard a field
 // a spreadsheet would run as a formula with an apostrophe: the reader takes it off.
 #include <QByteArray>
@@ -15,11 +15,33 @@ namespace platform {
 
 namespace csv {
 
-enum class Charset { Cp1252, Utf8 };
+enum class Charset { Cp1252, Utf8, Utf16 };
 
 // Bytes after a UTF-8 byte-order mark are UTF-8; so are bytes that are valid UTF-8
-// and not all ASCII. Anything else is Windows-1252. *bom: the mark's length (0 or 3).
+// and not all ASCII. Bytes after a UTF-16 mark are UTF-16, and so are bytes whose
+// first character is ASCII with a zero byte beside it (our files begin with a
+// title). Anything else is Windows-1252. *bom: the mark's length (0, 2 or 3).
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom = nullptr);
+
+// Character sets a spreadsheet offers that are not read: bytes beyond ASCII in them
+// are other letters in Windows-1252. A title that only reads in one of them names it.
+struct ForeignCharset {
+    const char *name;
+    const char16_t *high; // the characters of 0x80..0xFF
+};
+extern const ForeignCharset kForeignCharsets[2];
+QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
+
+// The decimal sign a number shows by itself: the last of ',' and '.' when it holds
+// both ("1.234,50"), the other one when one is there more than once ("1,234,567"),
+// the one that is there once with other than three digits after it ("0,10"), else 0
+// ("1,235" may be either; "12" has none).
+char DecimalSignOf(QByteArrayView text);
+// A number of digits with `decimal` before its decimals and, before that, the
+// other sign between groups of three digits as a spreadsheet's format writes it
+// ("1.234,50" with ','; "1,234.50" and "1,235" with '.'); blanks around are
+// allowed. *decimals: how many digits follow the decimal sign.
+bool ParseNumber(QByteArrayView text, char decimal, double *out, int *decimals = nullptr);
 
 // A field as our files write it: behind an apostrophe when a spreadsheet would run
 // it as a formula, in quotes when it holds ';', a quote or a line end.
@@ -51,8 +73,12 @@ public:
     // Fields without the empty ones at the end (a spreadsheet pads every line to
     // the widest one); 0 for a line of empty fields.
     qsizetype usedSize() const;
-    // A field's bytes, quotes undone, in the file's character set; empty past the end.
+    // A field's bytes, quotes undone, in the file's character set (UTF-8 for a file
+    // of UTF-16); empty past the end.
     QByteArrayView raw(qsizetype field) const;
+    // Whether the field holds a byte Windows-1252 has no character for: the file is
+    // in another character set.
+    bool foreignBytes(qsizetype field) const;
     QString field(qsizetype field) const;
     QStringList fields() const;
     // Whether the field was written in quotes.

@@ -149,13 +149,19 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
 {
     const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n"
         + "81;41;U;N;0522;15/05/2012;13:07:09;00:02:05;0.35\n";
+    const QString badDate =
+        "Riga 5, campo \"Data\": \"%1\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
+        "stato letto.";
     struct Case {
-        const char *line, *field;
+        const char *line;
+        QString message; // a field's name: "Riga 5, campo ... non valido"
     } cases[] = {
-        {"81;41;U;N;0522;05/05;13:07:09;00:02:05;0.35", "Data"},      // no year
-        {"81;41;U;N;0522;31/02/2012;13:07:09;00:02:05;0.35", "Data"}, // no such day
-        {"81;41;U;N;0522;05/05/12x;13:07:09;00:02:05;0.35", "Data"},
-        {"81;41;U;N;0522;05/05/201;13:07:09;00:02:05;0.35", "Data"},
+        {"81;41;U;N;0522;05/05;13:07:09;00:02:05;0.35", badDate.arg("05/05")}, // no year
+        {"81;41;U;N;0522;31/02/2012;13:07:09;00:02:05;0.35", "Data"},          // no such day
+        {"81;41;U;N;0522;05/05/12x;13:07:09;00:02:05;0.35", badDate.arg("05/05/12x")},
+        {"81;41;U;N;0522;05/05/201;13:07:09;00:02:05;0.35", badDate.arg("05/05/201")},
+        {"81;41;U;N;0522;05.05-2012;13:07:09;00:02:05;0.35", badDate.arg("05.05-2012")}, // two signs
+        {"81;41;U;N;0522;05 05 2012;13:07:09;00:02:05;0.35", badDate.arg("05 05 2012")},
         {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", "Ora"}, // a start is within a day
         {"81;41;U;N;0522;05/05/2012;13:60:00;00:02:05;0.35", "Ora"},
         {"81;41;U;N;0522;05/05/2012;13:07;00:02:05;0.35", "Ora"},
@@ -163,20 +169,72 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
         {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:65;0.35", "Durata"},
         {"81;41;X;N;0522;05/05/2012;13:07:09;00:02:05;0.35", "Tipo"},
         {"81;41;U;N;05a2;05/05/2012;13:07:09;00:02:05;0.35", "Numero"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;abc", "Costo"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;nan", "Costo"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;0,3,5", "Costo"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05;-0,35", "Costo"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:05", "Numero di campi"},
+        {"81;41;U;N;0522;05/05/2012;13:07:09", "Numero di campi"},
     };
     for (const Case &c : cases) {
         const calllog::ImportResult r = calllog::ReadCallText((head + c.line + "\n").toLatin1(), true);
         EXPECT_TRUE(r.fileRead);
         EXPECT_FALSE(r.ok) << c.line;
         EXPECT_TRUE(r.calls.isEmpty());
-        EXPECT_EQ(r.error, QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.field))
-            << c.line;
+        const QString message = c.message.startsWith("Riga")
+            ? c.message
+            : QString("Riga 5, campo \"%1\" non valido: il file non è stato letto.").arg(c.message);
+        EXPECT_EQ(r.error.toStdString(), message.toStdString()) << c.line;
     }
+}
+
+// The page prices every call anew: the costs of a file are read in its own
+// convention (a spreadsheet's groups of thousands), and a cost that is none is no
+// reason to refuse the file. Dates typed with dots or dashes are read.
+TEST(CallFiles, CostsInTheFilesConventionAndDatesWithDotsOrDashes)
+{
+    const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
+    auto call = [](const char *date, const char *cost) {
+        return QString("81;41;U;N;0522;%1;13:07:09;00:02:05;\"%2\"\n").arg(date, cost);
+    };
+    const struct {
+        const char *name;
+        QString calls;
+        QList<double> costs;
+        QList<QDate> dates;
+    } cases[] = {
+        {"groups of an English format", call("7.5.2012", "1,234.50") + call("07.05.2012", "1,235"),
+         {1234.5, 1235}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
+        {"groups of an Italian format", call("9-5-2012", "1.234,50") + call("18-05-2012", "1.235"),
+         {1234.5, 1235}, {QDate(2012, 5, 9), QDate(2012, 5, 18)}},
+        // "1,235" may be either: the file's other costs tell, else the page's point.
+        {"decimal commas elsewhere", call("07/05/2012", "1,235") + call("07/05/2012", "0,10"),
+         {1.235, 0.10}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
+        {"nothing tells", call("07/05/2012", "1,235") + call("07/05/2012", "12"),
+         {1235, 12}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
+        {"costs that are none", call("07/05/2012", "abc") + call("07/05/2012", "0,3,5") + call("07/05/2012", "-1"),
+         {0, 0, 0}, {QDate(2012, 5, 7), QDate(2012, 5, 7), QDate(2012, 5, 7)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText((head + c.calls).toLatin1(), true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), c.costs.size());
+        for (qsizetype k = 0; k < c.costs.size(); ++k) {
+            EXPECT_DOUBLE_EQ(r.calls.at(k).cost, c.costs[k]) << k;
+            EXPECT_EQ(r.calls.at(k).date, c.dates[k]) << k;
+        }
+    }
+    // As LibreOffice saved the costs a user formatted (English settings, ',' between fields).
+    QFile resaved(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/calls-libreoffice-en-us-costs.csv"));
+    ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
+    const calllog::ImportResult english = calllog::ReadCallText(resaved.readAll(), true);
+    ASSERT_TRUE(english.ok) << english.error.toStdString();
+    ASSERT_EQ(english.calls.size(), 4);
+    EXPECT_DOUBLE_EQ(english.calls.at(0).cost, 1234.5);
+    EXPECT_DOUBLE_EQ(english.calls.at(3).cost, 1235);
+    // Without a cost column at all.
+    const calllog::ImportResult r = calllog::ReadCallText(
+        (title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata\n81;41;U;N;0522;7.5.2012;13:07:09;00:02:05\n")
+            .toLatin1(),
+        true);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.calls.at(0).cost, 0.0);
 }
 
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)

@@ -467,12 +467,26 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     QStringList assumed = written;
     assumed.removeAt(2);
     assumed.replaceInStrings("|07/05/2012|", "|05/07/2012|");
+    // Sorted by type with the column titles among the calls: read in the file's order.
+    const QStringList sorted = {written[1], written[2], written[0], written[3]};
+    const QString foreign =
+        "Riga 3: i titoli delle colonne si leggono solo nel set di caratteri %1, che il programma non legge: il file "
+        "va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è stato letto.";
     const struct {
         QString file;
         QStringList read; // empty: refused, the list as it was
         QString message;
     } cases[] = {
         {"calls-libreoffice-text.csv", written, {}},
+        // UTF-16 with its byte-order mark.
+        {"calls-gnumeric-utf16.csv", written, {}},
+        // French titles in character sets that are not read.
+        {"calls-libreoffice-fr-ibm850.csv", {}, foreign.arg("IBM-850")},
+        {"calls-libreoffice-fr-macroman.csv", {}, foreign.arg("Mac Roman")},
+        // Costs with groups of thousands ("1,234.50", "1,235"), dates with dots and dashes.
+        {"calls-libreoffice-en-us-costs.csv", written, {}},
+        {"calls-libreoffice-dates.csv", written, {}},
+        {"calls-libreoffice-sorted.csv", sorted, {}},
         {"calls-libreoffice-tab.csv", written, {}},
         {"calls-libreoffice-en-us.csv", written, {}},
         {"calls-libreoffice-moved.csv", written, {}},
@@ -484,6 +498,9 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
          "(31/12/2012)."},
         // Opened as numbers: the long number came back in exponent form.
         {"calls-libreoffice.csv", {}, "Riga 7, campo \"Numero\" non valido: il file non è stato letto."},
+        // Gnumeric's "preserve": "0522123456" is 522123456 (a number the reader
+        // cannot tell from one typed so); the first long number shows the damage.
+        {"calls-gnumeric-preserve.csv", {}, "Riga 5, campo \"Numero\" non valido: il file non è stato letto."},
         {"calls-gnumeric.csv",
          {},
          "Riga 4, campo \"Data\": la data \"2012/05/07\" è stata riscritta da un foglio di calcolo, che può averne "

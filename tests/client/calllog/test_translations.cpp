@@ -63,7 +63,11 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto.",
           "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
           "(31/12/2012).",
-          "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3)."})
+          "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3).",
+          "Riga %1: i titoli delle colonne si leggono solo nel set di caratteri %2, che il programma non legge: il file "
+          "va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è stato letto.",
+          "Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
+          "stato letto."})
         texts << QString::fromUtf8(t);
     CLetturaLogDlg reading(QStringLiteral("calls.csv"));
     texts << fixedTexts(reading);

@@ -78,6 +78,87 @@ open(out, 'wb').write(b'\r\n'.join(result))
 EOF
 }
 
+# The user's edits: cells set by line and column (from 1), Windows-1252.
+edit_cells() { # source output line:column=value ...
+  python3 - "$@" <<'EOF'
+import sys
+src, out, edits = sys.argv[1], sys.argv[2], sys.argv[3:]
+lines = open(src, 'rb').read().split(b'\r\n')
+for e in edits:
+    where, value = e.split('=', 1)
+    line, column = (int(v) - 1 for v in where.split(':'))
+    f = lines[line].split(b';')
+    f += [b''] * (column + 1 - len(f))
+    f[column] = value.encode('cp1252')
+    lines[line] = b';'.join(f)
+open(out, 'wb').write(b'\r\n'.join(lines))
+EOF
+}
+# The lines in a new order, as the user sorted them.
+reorder_lines() { # source output line... (from 1; the lines after the last given stay)
+  python3 - "$@" <<'EOF'
+import sys
+src, out, order = sys.argv[1], sys.argv[2], [int(v) - 1 for v in sys.argv[3:]]
+lines = open(src, 'rb').read().split(b'\r\n')
+open(out, 'wb').write(b'\r\n'.join([lines[k] for k in order] + lines[max(order) + 1:]))
+EOF
+}
+
+# A sheet the user formatted: the file's cells as text, but the ones given, which are
+# numbers shown with their decimals and groups of thousands in the settings'
+# language (#.##0,00 in Italian, #,##0.00 and #,##0 in English); saved as CSV by
+# LibreOffice as shown.
+formatted() { # source output language country export-options line:column=number:decimals ...
+  local src=$1 out=$2 lang=$3 country=$4 options=$5
+  shift 5
+  python3 - "$src" "$tmp/sheet.fods" "$lang" "$country" "$@" <<'EOF'
+import sys
+from xml.sax.saxutils import escape
+src, out, lang, country = sys.argv[1:5]
+nums = {}
+for e in sys.argv[5:]:
+    where, v = e.split('=')
+    l, c = (int(x) - 1 for x in where.split(':'))
+    value, dec = v.split(':')
+    nums[(l, c)] = (value, int(dec))
+lines = open(src, 'rb').read().decode('cp1252').split('\r\n')
+if lines and lines[-1] == '':
+    lines.pop()
+styles = sorted({d for _, d in nums.values()})
+x = ['<?xml version="1.0" encoding="UTF-8"?>',
+     '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+     'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+     'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+     'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+     'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" '
+     'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+     'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">',
+     '<office:automatic-styles>']
+for d in styles:
+    x.append(f'<number:number-style style:name="N{d}" number:language="{lang}" number:country="{country}">'
+             f'<number:number number:decimal-places="{d}" number:min-decimal-places="{d}" '
+             f'number:min-integer-digits="1" number:grouping="true"/></number:number-style>')
+    x.append(f'<style:style style:name="ce{d}" style:family="table-cell" style:data-style-name="N{d}"/>')
+x.append('</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="Foglio1">')
+for l, line in enumerate(lines):
+    x.append('<table:table-row>')
+    for c, cell in enumerate(line.split(';')):
+        if (l, c) in nums:
+            value, d = nums[(l, c)]
+            x.append(f'<table:table-cell table:style-name="ce{d}" office:value-type="float" office:value="{value}"/>')
+        elif cell:
+            x.append(f'<table:table-cell office:value-type="string"><text:p>{escape(cell)}</text:p></table:table-cell>')
+        else:
+            x.append('<table:table-cell/>')
+    x.append('</table:table-row>')
+x.append('</table:table></office:spreadsheet></office:body></office:document>')
+open(out, 'w', encoding='utf-8').write('\n'.join(x))
+EOF
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless \
+    --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" "$tmp/sheet.fods" >/dev/null 2>&1
+  mv "$tmp/out/sheet.csv" "$out"
+}
+
 # --- call logs (9 columns: 1 line, 2 extension ... 6 date, 7 start, 8 duration)
 text9=$(types 9 2)
 std9=$(types 9 1)
@@ -106,6 +187,28 @@ gnumeric "$(as_tabs calls.csv)" it_IT.UTF-8 calls-gnumeric.csv 'separator=; quot
 # Gnumeric with the dialog's defaults (one cell a line), saved with CR line ends.
 gnumeric calls.csv it_IT.UTF-8 calls-gnumeric-mac.csv 'separator=; quoting-mode=auto eol=mac'
 
+# UTF-16 (Gnumeric's "Unicode"), every cell text.
+libreoffice calls.csv "$tmp/calls.ods" "$text9" 1040 ods
+gnumeric "$tmp/calls.ods" it_IT.UTF-8 calls-gnumeric-utf16.csv 'separator=; quoting-mode=auto eol=windows charset=UTF-16'
+# The log as the page writes it in French (titles in the user's language), saved
+# again in character sets that are not read: IBM-850 (4) and Mac Roman (2).
+edit_cells calls.csv "$tmp/fr.csv" 3:1=Ligne 3:2=Poste 3:3=Type "3:4=Transféré" "3:5=Numéro" 3:6=Date \
+  3:7=Heure "3:8=Durée" "3:9=Coût"
+libreoffice "$tmp/fr.csv" calls-libreoffice-fr-ibm850.csv "$text9" 1036 "59,34,4,1,,1036"
+libreoffice "$tmp/fr.csv" calls-libreoffice-fr-macroman.csv "$text9" 1036 "59,34,2,1,,1036"
+# Costs a user formatted with English settings (#,##0.00 and #,##0), ',' between
+# fields.
+formatted calls.csv calls-libreoffice-en-us-costs.csv en US "44,34,76,1,,1033" 4:9=1234.5:2 7:9=1235:0
+# Dates typed with dots and dashes, German and Italian style.
+edit_cells calls.csv "$tmp/dates.csv" 4:6=7.5.2012 5:6=07.05.2012 6:6=18-05-2012 7:6=5-5-2012
+libreoffice "$tmp/dates.csv" calls-libreoffice-dates.csv "$text9" 1040 "59,34,76,1,,1040"
+# Sorted by "Tipo" with the column titles among the calls (E, N, Tipo, U, U).
+reorder_lines calls.csv "$tmp/sorted.csv" 1 2 5 6 3 4 7
+libreoffice "$tmp/sorted.csv" calls-libreoffice-sorted.csv "$text9" 1040 "59,34,76,1,,1040"
+# Gnumeric, ';' picked, saved with its "preserve" format.
+gnumeric "$(as_tabs calls.csv)" it_IT.UTF-8 calls-gnumeric-preserve.csv \
+  'separator=; quoting-mode=auto eol=windows format=preserve'
+
 # --- provider files (32 columns: 1 name, 2 access prefix, 3 table, 4 entry, then
 # start, end, cost at answer and cost a minute of each weekday from Monday)
 text32=$(types 32 2)
@@ -126,3 +229,21 @@ libreoffice provider.csv "$tmp/provider.ods" "$text32" 1040 ods
 gnumeric "$tmp/provider.ods" it_IT.UTF-8 provider-gnumeric-text.csv 'separator=; quoting-mode=auto eol=mac charset=UTF-8'
 # Gnumeric with the dialog's defaults: its guess splits at the commas of the costs.
 gnumeric provider.csv it_IT.UTF-8 provider-gnumeric-onecolumn.csv 'separator=; quoting-mode=auto eol=windows'
+# Gnumeric, ';' picked, saved with its "preserve" format.
+gnumeric "$(as_tabs provider.csv)" it_IT.UTF-8 provider-gnumeric-preserve.csv \
+  'separator=; quoting-mode=auto eol=windows format=preserve'
+# Two providers in one file: a second export's rows pasted below the first
+# ("Telefonia Est" 1066, with tables of the same names).
+{
+  cat provider.csv
+  tail -n +3 provider.csv | LC_ALL=C sed 's/^Societ\xe0 Nord;1055;/Telefonia Est;1066;/'
+} >"$tmp/two.csv"
+libreoffice "$tmp/two.csv" provider-two-libreoffice.csv "$text32" 1040 "59,34,1,1,,1040"
+# UTF-16 (LibreOffice's "Unicode", 65535) and ISO-8859-15 (22).
+libreoffice provider.csv provider-libreoffice-utf16.csv "$text32" 1040 "59,34,65535,1,,1040"
+libreoffice provider.csv provider-libreoffice-iso8859-15.csv "$text32" 1040 "59,34,22,1,,1040"
+# A cost a user formatted with Italian settings (#.##0,00).
+formatted provider.csv provider-libreoffice-cost.csv it IT "59,34,76,1,,1040" 3:7=1234.5:2
+# A note in a column of its own, titled "NOTE".
+edit_cells provider.csv "$tmp/note.csv" 1:33=NOTE "3:33=tariffa 2012"
+libreoffice "$tmp/note.csv" provider-libreoffice-note.csv "$(types 33 2)" 1040 "59,34,76,1,,1040"

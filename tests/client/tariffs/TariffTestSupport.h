@@ -52,6 +52,7 @@ struct Providers {
     tariffs::ProviderList list;
     Providers() = default;
     Providers(std::initializer_list<ProviderRecord *> ps) : list(ps) {}
+    explicit Providers(const QList<ProviderRecord *> &ps) : list(ps) {}
     ~Providers() { tariffs::FreeProviders(list); }
     Providers(const Providers &) = delete;
     Providers &operator=(const Providers &) = delete;

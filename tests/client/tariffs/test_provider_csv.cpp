@@ -58,7 +58,16 @@ TEST(ProviderCsv, TablesWithoutRowsAndProvidersWithoutTables)
 {
     Providers bare{provider(1, "Solo", "")};
     const QByteArray headers = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
-    EXPECT_EQ(ProviderCsv::Export(*bare.list[0]), headers);
+    // Without tables: its name and prefix, so that the file brings it back.
+    bare.list[0]->accessPrefix = "1055";
+    EXPECT_EQ(ProviderCsv::Export(*bare.list[0]), headers + "Solo;1055" + QByteArray(30, ';') + "\r\n");
+    ProviderCsv::ImportResult back = ProviderCsv::Import(ProviderCsv::Export(*bare.list[0]), 1, nothingTaken);
+    Providers got{back.providers};
+    ASSERT_EQ(back.providers.size(), 1);
+    EXPECT_EQ(back.providers[0]->name, "Solo");
+    EXPECT_EQ(back.providers[0]->accessPrefix, "1055");
+    EXPECT_TRUE(back.providers[0]->tables.isEmpty());
+    bare.list[0]->accessPrefix.clear();
     tariffs::AddTable(bare.list[0], "Vuota");
     EXPECT_EQ(ProviderCsv::Export(*bare.list[0]), headers + "Solo;;Vuota" + QByteArray(29, ';') + "\r\n");
     // Bands run beside the entries; the longest list sets the rows.
@@ -116,8 +125,9 @@ TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)
     auto taken = [](const QString &n) { return n == "Alfa"; };
     ProviderCsv::ImportResult r = ProviderCsv::Import(data, 5, taken);
     ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported);
-    Providers got{r.provider};
-    const ProviderRecord *p = r.provider;
+    Providers got{r.providers};
+    ASSERT_EQ(r.providers.size(), 1);
+    const ProviderRecord *p = r.providers[0];
     EXPECT_EQ(p->name, "Alfa_1");
     EXPECT_EQ(p->number, 5);
     EXPECT_EQ(p->accessPrefix, "1055");
@@ -137,17 +147,26 @@ TEST(ProviderCsv, ImportGivesTheProviderBackUnderAFreeName)
     data.chop(2);
     ProviderCsv::ImportResult cut = ProviderCsv::Import(data.replace("\r\n", "\n"), 1, nothingTaken);
     ASSERT_EQ(cut.status, ProviderCsv::ImportStatus::Imported);
-    Providers got2{cut.provider};
-    EXPECT_EQ(cut.provider->name, "Alfa");
-    EXPECT_EQ(cut.provider->tables[2]->bands[6][0]->costPerMinute, 0.75);
+    Providers got2{cut.providers};
+    ASSERT_EQ(cut.providers.size(), 1);
+    EXPECT_EQ(cut.providers[0]->name, "Alfa");
+    EXPECT_EQ(cut.providers[0]->tables[2]->bands[6][0]->costPerMinute, 0.75);
 }
 
 TEST(ProviderCsv, TheHeaderLinesAloneAreAFileWithNothingInIt)
 {
     const QByteArray headers = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
     const ProviderCsv::ImportResult none = ProviderCsv::Import(headers, 1, nothingTaken);
-    EXPECT_EQ(none.status, ProviderCsv::ImportStatus::Imported);
-    EXPECT_EQ(none.provider, nullptr);
+    EXPECT_EQ(none.status, ProviderCsv::ImportStatus::Nothing);
+    EXPECT_TRUE(none.providers.isEmpty());
+    // Names that are titles, on a line of tariffs: a provider, not the title lines again.
+    const ProviderCsv::ImportResult named = ProviderCsv::Import(
+        headers + "PROVIDER;;PREFISSO PROVIDER;LUNEDI'" + QByteArray(28, ';') + "\r\n", 1, nothingTaken);
+    Providers hold{named.providers};
+    ASSERT_EQ(named.providers.size(), 1) << named.error.toStdString();
+    EXPECT_EQ(named.providers[0]->name, "PROVIDER");
+    EXPECT_EQ(named.providers[0]->tables[0]->name, "PREFISSO PROVIDER");
+    EXPECT_EQ(named.providers[0]->tables[0]->entries, QStringList{"LUNEDI'"});
 }
 
 TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
@@ -161,6 +180,9 @@ TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
         {";;;;08:00;18:00;10,00;1,50", 0},
         {";;;;8.5;9.05;1.25;0", 0},
         {";;;;45;59;;", 0},
+        // Groups of thousands as a spreadsheet's format writes them.
+        {";;;;08:00;18:00;1.234,50;1.234", 0},
+        {";;;;08:00;18:00;1,234.50;0", 0},
         {";;;;24:00;18:00;1;1", 9},
         {";;;;08:60;18:00;1;1", 9},
         {";;;;ore 8;18:00;1;1", 9},
@@ -176,19 +198,19 @@ TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tuesday.toStdString());
         ProviderCsv::ImportResult r = ProviderCsv::Import(head + c.tuesday + "\r\n", 1, nothingTaken);
-        Providers hold{r.provider};
+        Providers hold{r.providers};
         if (c.field == 0) {
             ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported);
-            EXPECT_EQ(r.provider->tables[0]->bands[1].size(), 1u);
+            EXPECT_EQ(r.providers[0]->tables[0]->bands[1].size(), 1u);
         } else {
             EXPECT_EQ(r.status, ProviderCsv::ImportStatus::Invalid);
-            EXPECT_EQ(r.provider, nullptr);
+            EXPECT_TRUE(r.providers.isEmpty());
             EXPECT_TRUE(r.error.startsWith(QStringLiteral("Riga 4, campo %1:").arg(c.field))) << r.error.toStdString();
         }
     }
     ProviderCsv::ImportResult ok = ProviderCsv::Import(head + ";;;;8.5;9.05;1.25;0\r\n", 1, nothingTaken);
-    Providers hold{ok.provider};
-    const TimeBand *b = ok.provider->tables[0]->bands[1][0];
+    Providers hold{ok.providers};
+    const TimeBand *b = ok.providers[0]->tables[0]->bands[1][0];
     EXPECT_EQ(b->start, QTime(8, 5));
     EXPECT_EQ(b->end, QTime(9, 5));
     EXPECT_EQ(b->costAtAnswer, 1.25);

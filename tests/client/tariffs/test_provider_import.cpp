@@ -76,11 +76,22 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
         "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
         "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato importato.";
+    // A cost a user formatted with Italian settings: "1.234,50".
+    const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
         const char *file;
-        QString message; // empty: imported
+        QString message;    // imported: what the user is told, if anything; else why not
+        QByteArray back {}; // imported: the provider exported again, when not as the source
+        bool imported = true;
     } cases[] = {
         {"provider.csv", {}},
+        // UTF-16 with its byte-order mark; ISO-8859-15 ("à" is the same byte).
+        {"provider-libreoffice-utf16.csv", {}},
+        {"provider-libreoffice-iso8859-15.csv", {}},
+        {"provider-libreoffice-cost.csv", {}, costFormatted},
+        // A note in a column titled "NOTE": left out, and said.
+        {"provider-libreoffice-note.csv",
+         "1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga 3, campo 33)."},
         // UTF-8 ("Società" stays itself), ',' and tab between fields, quoted texts.
         {"provider-libreoffice-utf8.csv", {}},
         {"provider-libreoffice-comma.csv", {}},
@@ -90,30 +101,109 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // Gnumeric's quoting (PROVIDER;"PREFISSO PROVIDER";...), UTF-8, CR line ends.
         {"provider-gnumeric-text.csv", {}},
         // Read as numbers and times: 0522 became 522, -00 became 0.
-        {"provider-libreoffice.csv", converted},
-        {"provider-gnumeric.csv", converted},
+        {"provider-libreoffice.csv", converted, {}, false},
+        {"provider-gnumeric.csv", converted, {}, false},
+        // Gnumeric's "preserve" keeps the times as they were ("8:00"): only the "0"
+        // that "-00" became, twice in its table, shows the damage.
+        {"provider-gnumeric-preserve.csv",
+         "Riga 6, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" di "
+         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.",
+         {},
+         false},
         {"provider-gnumeric-onecolumn.csv",
          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
-         "come separatore. Nessun provider è stato importato."},
+         "come separatore. Nessun provider è stato importato.",
+         {},
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         open();
         import(kFixtures + "/" + c.file);
         const QStringList told = testsupport::messageBoxTexts();
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(told.join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(told.join('\n').toStdString(), c.message.toStdString());
+        if (!c.imported) {
             EXPECT_EQ(page->Providers().size(), 0);
             EXPECT_EQ(providerLines(), QStringList());
             continue;
         }
-        EXPECT_EQ(told, QStringList());
         ASSERT_EQ(page->Providers().size(), 1);
         EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
         // Every cell as the page would export it again.
         EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
-                  QString::fromLatin1(exported).toStdString());
+                  QString::fromLatin1(c.back.isEmpty() ? exported : c.back).toStdString());
     }
+}
+
+// Two exports one below the other (the second one's rows pasted under the first,
+// or the whole second file with its title lines): each provider comes in whole,
+// under its own name and prefix, with tables of the same names in both.
+TEST_F(ProviderImport, EachProviderOfAFileIsImported)
+{
+    Providers source{nord()};
+    const QByteArray nordFile = ProviderCsv::Export(*source.list[0]);
+    QString est = QString::fromLatin1(nordFile);
+    est.replace(QStringLiteral("Societ\u00E0 Nord;1055"), QStringLiteral("Telefonia Est;1066"));
+    const QByteArray estFile = est.toLatin1();
+    const QByteArray nordAgain = QByteArray(nordFile).replace("Nord;1055", "Nord_1;1055");
+    const struct {
+        QString file;
+        QStringList names;
+        QByteArray second; // the second provider as the page exports it
+    } cases[] = {
+        // Saved again by LibreOffice, every column as text.
+        {kFixtures + "/provider-two-libreoffice.csv", {QStringLiteral("Societ\u00E0 Nord"), "Telefonia Est"}, estFile},
+        {write("titoli.csv", nordFile + estFile), {QStringLiteral("Societ\u00E0 Nord"), "Telefonia Est"}, estFile},
+        // The same provider twice: the second under a name of its own.
+        {write("due.csv", nordFile + nordFile.mid(headers().size())),
+         {QStringLiteral("Societ\u00E0 Nord"), QStringLiteral("Societ\u00E0 Nord_1")},
+         nordAgain},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        open();
+        import(c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+        EXPECT_EQ(providerLines(), c.names);
+        ASSERT_EQ(page->Providers().size(), 2);
+        EXPECT_EQ(page->Providers()[0]->number, 1);
+        EXPECT_EQ(page->Providers()[1]->number, 2);
+        EXPECT_EQ(page->nextProvider, 3);
+        EXPECT_EQ(ProviderCsv::Export(*page->Providers()[0]).toStdString(), nordFile.toStdString());
+        EXPECT_EQ(ProviderCsv::Export(*page->Providers()[1]).toStdString(), c.second.toStdString());
+    }
+    // A second provider without a name after the title lines again: refused.
+    open();
+    import(write("senza.csv", nordFile + headers() + line(";1066;T;0")));
+    EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(),
+              "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.");
+    EXPECT_EQ(page->Providers().size(), 0);
+}
+
+// A provider without tables goes out with its name and prefix and comes back; a file
+// of the title lines alone says so and leaves the page as it was.
+TEST_F(ProviderImport, AnEmptyProviderComesBackAndAFileOfNothingChangesNothing)
+{
+    open("0522", {provider(1, "Vuoto", "1077")});
+    const QString path = dir.filePath("vuoto.csv");
+    nextFiles << path;
+    clickLine(P::IDC_PROVIDERS, 0);
+    popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
+    import(path);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_EQ(providerLines(), (QStringList{"Vuoto", "Vuoto_1"}));
+    ASSERT_EQ(page->Providers().size(), 2);
+    EXPECT_EQ(page->Providers()[1]->accessPrefix, "1077");
+    EXPECT_TRUE(page->Providers()[1]->tables.isEmpty());
+
+    open();
+    page->saved = 1;
+    import(write("titoli.csv", headers()));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla."});
+    EXPECT_EQ(page->Providers().size(), 0);
+    EXPECT_EQ(page->saved, 1);
+    EXPECT_EQ(page->nextProvider, 1);
 }
 
 TEST_F(ProviderImport, ColumnsAreFoundByTheirTitlesInAnyOrderCaseOrQuoting)
@@ -175,13 +265,14 @@ TEST_F(ProviderImport, FilesThatCannotBeReadRightAreRefusedNamingLineAndField)
          "Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato."},
         {"a column missing", h1 + "\r\n" + h2.left(h2.lastIndexOf(';')) + "\r\n",
          "Manca la colonna \"DOMENICA COSTO AL MINUTO\". Nessun provider è stato importato."},
+        // A column of another title is not read: the one it stands for is missing.
         {"a title of no column", QByteArray(h1).replace("TABELLE", "NOME") + "\r\n" + h2 + "\r\n",
-         "Riga 1, campo 3: \"NOME\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
+         "Manca la colonna \"TABELLE\". Nessun provider è stato importato."},
+        {"a day's name over another day's columns", QByteArray(h1).replace("SABATO", "NOTE") + "\r\n" + h2 + "\r\n",
+         "Riga 1, campo 25: \"NOTE\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
          "importato."},
         {"a column twice", QByteArray(h1).replace("TABELLE", "PREFISSI") + "\r\n" + h2 + "\r\n",
          "Riga 1, campo 4: la colonna \"PREFISSI\" c'è due volte. Nessun provider è stato importato."},
-        {"a value in no column", head + line("Alfa;;T;0") + ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;nota\r\n",
-         "Riga 4, campo 33: \"nota\" è in una colonna senza titolo. Nessun provider è stato importato."},
         {"an entry before a table", head + line("Alfa;1055;;0522"),
          "Riga 3, campo 4: \"0522\" viene prima del nome di una tabella. Nessun provider è stato importato."},
         {"a band before a table", head + "Alfa;;;;08:00;09:00;1;1" + QByteArray(24, ';') + "\r\n",
@@ -249,6 +340,15 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
          "Riga 3, campo 7: \"10000,00\" non è un costo valido. Nessun provider è stato importato."},
         {"a cost of three decimals", monday("Alfa;;T;0", "08:00;12:00;1;1,125"),
          "Riga 3, campo 8: \"1,125\" non è un costo valido. Nessun provider è stato importato."},
+        // Mac Roman's "è" is a byte Windows-1252 has no character for.
+        {"a name in another character set", line("Caff\x8F;;T;0"),
+         "Riga 3, campo 1: \"Caff\u008F\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato salvato in un "
+         "altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Nessun provider è stato "
+         "importato."},
+        // Costs in the file's convention: groups of thousands are read, three
+        // decimals are not.
+        {"a cost with groups past the field", monday("Alfa;;T;0", "08:00;12:00;10.000,00;1"),
+         "Riga 3, campo 7: \"10.000,00\" non è un costo valido. Nessun provider è stato importato."},
         {"a name the tariff file cannot hold",
          QString("\u0141\u00F3d\u017A;;T;0" + QString(28, u';') + "\r\n").toUtf8(),
          "Riga 3, campo 1: \"\u0141\u00F3d\u017A\" ha caratteri che un file di tariffe non può tenere. Nessun "
@@ -306,7 +406,10 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun provider è stato "
           "importato.",
           "Riga %1, campo %2: \"%3\" è più lungo di %4 caratteri. Nessun provider è stato importato.",
-          "Riga %1, campo %2: \"%3\" è in una colonna senza titolo. Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato salvato in un "
+          "altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Nessun provider è stato "
+          "importato.",
+          "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo %3).",
           "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è stato "
           "importato.",
           "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.",
@@ -319,7 +422,8 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "come testo. Nessun provider è stato importato.",
           "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
           "importato.",
-          "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato."})
+          "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.",
+          "Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla."})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

@@ -98,6 +98,12 @@ TEST(CsvReader, CharacterSetOfTheFile)
         {"ASCII", "Societa;x\n", Charset::Cp1252, "Societa"},
         // Windows-1252 bytes that happen to pair are not UTF-8 unless all of it is.
         {"mixed", "\xC3\xA0 \xE0;x\n", Charset::Cp1252, "\u00C3\u00A0 \u00E0"},
+        // UTF-16 by its mark, either byte order, or by the zero beside the first letter.
+        {"UTF-16 LE with a mark", QByteArray("\xFF\xFES\0\xE0\0\x20\x20;\0x\0\n\0", 14), Charset::Utf16,
+         "S\u00E0\u2020"},
+        {"UTF-16 BE with a mark", QByteArray("\xFE\xFF\0S\0\xE0\x20\x20\0;\0x\0\n", 14), Charset::Utf16,
+         "S\u00E0\u2020"},
+        {"UTF-16 LE without one", QByteArray("S\0\xE0\0;\0x\0\r\0\n\0", 12), Charset::Utf16, "S\u00E0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +114,54 @@ TEST(CsvReader, CharacterSetOfTheFile)
         EXPECT_FALSE(reader.raw(0).startsWith("\xEF\xBB\xBF")) << "the mark is no part of the first field";
         EXPECT_EQ(reader.separator(), ';');
     }
+}
+
+TEST(CsvReader, NumbersInTheirOwnConvention)
+{
+    const struct {
+        const char *text;
+        char shown;         // the decimal sign the number shows by itself
+        char decimal;       // read with
+        double value;       // -1: not a number so
+    } cases[] = {
+        {"1.234,50", ',', ',', 1234.5}, {"1,234.50", '.', '.', 1234.5}, {"1.234.567", ',', ',', 1234567},
+        {"0,10", ',', ',', 0.1},        {"0.105", '.', '.', 0.105},     {"12", 0, ',', 12},
+        // One sign before three digits may be either: the file tells.
+        {"1,235", 0, '.', 1235},        {"1,235", 0, ',', 1.235},       {"1.235", 0, ',', 1235},
+        {" 1.234,5 ", ',', ',', 1234.5},
+        // Groups of other than three digits, signs, exponents and words are no number.
+        {"12.34,5", ',', ',', -1},      {"1,2,3", '.', '.', -1},        {"-1", 0, '.', -1},
+        {"1e3", 0, '.', -1},            {"nan", 0, '.', -1},            {",", ',', ',', -1},
+        {"", 0, '.', -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + c.decimal);
+        EXPECT_EQ(platform::csv::DecimalSignOf(c.text), c.shown);
+        double value = 0;
+        const bool ok = platform::csv::ParseNumber(c.text, c.decimal, &value);
+        EXPECT_EQ(ok, c.value >= 0);
+        if (ok) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(CsvReader, ForeignBytesAndForeignCharsets)
+{
+    // "Caffè" in Mac Roman (0x8F) and IBM-850 (0x8A): the first byte is none of
+    // Windows-1252's, the second is (Š).
+    Reader reader(QByteArray("Caff\x8F;Caff\x8A\n"));
+    ASSERT_TRUE(reader.Next());
+    EXPECT_TRUE(reader.foreignBytes(0));
+    EXPECT_FALSE(reader.foreignBytes(1));
+    EXPECT_EQ(platform::csv::DecodeForeign(reader.raw(0), platform::csv::kForeignCharsets[1]), "Caff\u00E8");
+    EXPECT_EQ(platform::csv::DecodeForeign(reader.raw(1), platform::csv::kForeignCharsets[0]), "Caff\u00E8");
+    EXPECT_STREQ(platform::csv::kForeignCharsets[0].name, "IBM-850");
+    EXPECT_STREQ(platform::csv::kForeignCharsets[1].name, "Mac Roman");
+    // In UTF-8 no byte is foreign.
+    Reader utf8(QByteArray("Caff\xC3\xA8\n"));
+    ASSERT_TRUE(utf8.Next());
+    EXPECT_FALSE(utf8.foreignBytes(0));
 }
 
 TEST(CsvReader, AQuoteNeverClosedSaysWhereItOpened)

@@ -49,6 +49,15 @@ RawCall DecodeRecord(const unsigned char *b)
     return c;
 }
 
+namespace {
+// A call from the exchange is marked transferred only where its list icon says so (an
+// incoming or outgoing call); a file's own mark is kept as read.
+int ExchangeTransferMark(const QString &type, int transferred)
+{
+    return (type == QLatin1String("E") || type == QLatin1String("U")) ? transferred : 0;
+}
+} // namespace
+
 void ParseCallRecord(const unsigned char *bytes, CallLogEntry &entry, CConfigModel &model)
 {
     if (!bytes)
@@ -75,7 +84,7 @@ void ParseCallRecord(const unsigned char *bytes, CallLogEntry &entry, CConfigMod
     }
     entry.line = line.isEmpty() ? QStringLiteral("--") : line;
     entry.extension = extension.isEmpty() ? QStringLiteral("--") : extension;
-    entry.transferred = c.transferred;
+    entry.transferred = ExchangeTransferMark(entry.type, c.transferred);
     entry.number = c.number;
     entry.date = c.date;
     entry.start = c.start;
@@ -223,7 +232,7 @@ CallRow BroadcastRow(const unsigned char *bytes, CConfigModel &model)
     entry.date = c.date;
     entry.start = c.start;
     entry.durationSeconds = c.duration;
-    entry.transferred = c.transferred;
+    entry.transferred = ExchangeTransferMark(entry.type, c.transferred);
     return PriceEntry(entry, model);
 }
 

@@ -36,7 +36,7 @@ public:
     // Every call's cost came from a file: it stays where no tariff prices the call.
     void keepCostsRead();
     bool costRead(qsizetype index) const { return m_calls[size_t(index)].flags & kCostRead; }
-    // ... and a cost once the file told which sign is its decimal sign.
+    // A file's reader sets a cost once the file told which sign is its decimal sign.
     void setCost(qsizetype index, double cost) { m_calls[size_t(index)].cost = cost; }
     // Memory the calls take, for the benchmark.
     qsizetype bytes() const;

@@ -154,6 +154,12 @@ TEST_F(CallRecordTest, TransferredFlagIsBitTwo)
     EXPECT_EQ(parse(r).transferred, 1);
     r[25] = 0x03;
     EXPECT_EQ(parse(r).transferred, 0);
+    // An unanswered call is never marked transferred: its icon shows no transfer.
+    QByteArray unanswered = record(35, 0, "021234", 5, 0, 0);
+    unanswered[25] = 0x04;
+    EXPECT_EQ(parse(unanswered).transferred, 0);
+    EXPECT_EQ(calllog::ExportLine(calllog::PriceEntry(parse(unanswered), theConfigModel()), true).section(u';', 3, 3),
+              "N");
 }
 
 TEST_F(CallRecordTest, ContinuousPrintRowsLeavePartyZeroEmpty)

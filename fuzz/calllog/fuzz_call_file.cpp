@@ -30,6 +30,7 @@ calllog::CallRow rowOf(const CallLogEntry &e)
     r.start = calllog::FormatTime(e.start);
     r.duration = calllog::FormatDuration(calllog::EntryDuration(e));
     r.cost = calllog::CostText(e.cost);
+    r.transferred = e.transferred;
     r.image = calllog::RowImage(e.type, e.transferred);
     return r;
 }
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const CallLogEntry e = r.calls.at(k);
         if (!e.date.isValid() || !e.start.isValid() || e.durationSeconds < 0 || e.durationSeconds > 0xFFFFFF)
             std::abort();
-        // Transferred incoming and outgoing calls keep their mark; others never had one.
+        // Every call keeps the transfer mark its file gave.
         rows << rowOf(e);
     }
     // LOG columns are split at blanks: a text with one does not come back whole.
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const calllog::CallRow again = rowOf(back.calls.at(k));
         const calllog::CallRow &was = rows[k];
         if (again.line != was.line || again.number != was.number || again.date != was.date || again.start != was.start
-            || again.duration != was.duration || again.cost != was.cost || again.image != was.image)
+            || again.duration != was.duration || again.cost != was.cost || again.transferred != was.transferred
+            || again.image != was.image)
             std::abort();
     }
     return 0;

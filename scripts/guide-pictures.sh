@@ -24,14 +24,12 @@ pictures=(
   CDialConfig-bands:lcr-bands
   Pocketprog_guide-login:handheld-login
   Pocketprog_guide-session:handheld-session
-  CServerDlg:server
+  guide-server:server
 )
 cases='GuideClientWalk\.|GuideMonitorWalk\.|GuideHandheldWalk\.'
 cases+='|ProgramData\.TheDetailsFoldAwayAndTheDialogKeepsItsPlace'
 cases+='|LcrWindow\.MainWindowShowsItsPagesMenuAndToolBar|ProviderPage\.BandsAreRoundedSortedAndShownPerDayAndCategory'
-cases+='|ServerWindow\.StartsHiddenInTheTrayWithItsTexts'
-targets=(guide_client_tests guide_monitor_tests guide_handheld_tests client_shell_connection_tests lcr_windows_tests
-  server_windows_tests)
+targets=(guide_client_tests guide_monitor_tests guide_handheld_tests client_shell_connection_tests lcr_windows_tests)
 
 if [ -f "$build/CMakeCache.txt" ]; then
   build_args=()

@@ -1,7 +1,9 @@
 // docs/guide.md's steps 2 to 8 in Veldmark2Net, as a user walks them on the
-// demonstration's exchange behind the real Veldmark2: every button, menu, page and
-// folder the guide names, held against the window's own text on the way (guide
-// text, window, control id), what each step does, and the guide's pictures of it.
+// demonstration's exchange behind the real Veldmark2 (its server and window run in
+// this process, so the window's picture is the one the client's login fills): every
+// button, menu, page and folder the guide names, held against the window's own text
+// on the way (guide text, window, control id), what each step does, and the guide's
+// pictures of it.
 #include "platform/core/ProcessWide.h"
 #include "client/calllog/CallLogParts.h"
 #include "client/calllog/PageGestioneTrafficoTelefonico.h"
@@ -30,7 +32,13 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/TreePropertySheet.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowTimers.h"
+#include "platform/core/Profile.h"
+#include "platform/core/SingleInstance.h"
+#include "server/ServerApp.h"
+#include "server/windows/ServerDlg.h"
+#include "server/windows/StatusLamp.h"
 #include "settings/CfgIniFile.h"
 #include "tests/common/GuideText.h"
 #include "tests/common/ServerE2E.h"
@@ -41,10 +49,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSysInfo>
 #include <QTabBar>
 #include <csignal>
+#include <unistd.h>
 
 using namespace net;
 
@@ -158,6 +169,38 @@ protected:
         theCfgIniFile().SetServerAddress(QStringLiteral("127.0.0.1"));
         theCfgIniFile().serverPort = port;
     }
+    // Step 1 as the run command does it: the substitute exchange, and the server with
+    // its window on it. The server holds its single-instance guard, so the server
+    // "This PC" starts in case finds it and ends.
+    void StartExchangeAndServer()
+    {
+        pabxsim::SimOptions options;
+        options.linkPath = linkPath;
+        sim = std::make_unique<pabxsim::SimRunner>(options);
+        QString error;
+        ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+        serverGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(CServerApp::kInstanceName));
+        ASSERT_TRUE(serverGuard->isFirst());
+        serverGuard->setHolderInfo(CServerApp::HolderInfo(::getpid(), port));
+        qputenv("VELDMARK_SERIAL_PORTS", linkPath.toLocal8Bit());
+        platform::TrayIcon::SetAvailableForTests(1);
+        platform::Profile(QStringLiteral("Veldmark2")).WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+        serverApp = std::make_unique<CServerApp>();
+        serverWindow = std::make_unique<server::CServerDlg>(*serverApp);
+        serverWindow->Create();
+        ASSERT_TRUE(waitFor([&] { return serverWindow->Tray().IsShown(); }));
+        serverApp->Start();
+        ASSERT_EQ(serverApp->Core().ListeningPort(), port);
+        // Its start-up search found the exchange.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const int state = serverApp->Core().GetLinkState();
+                return serverApp->Link().IsOpen() && state != CServerCore::LinkSearching
+                    && state != CServerCore::LinkConnecting;
+            },
+            20000))
+            << "the server did not find the exchange";
+    }
     void TearDown() override
     {
         // "This PC" started a server of its own, which found ours and ended; if not, it ends here.
@@ -168,6 +211,11 @@ protected:
         if (frame)
             frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
+        serverWindow.reset();
+        serverApp.reset();
+        serverGuard.reset();
+        qunsetenv("VELDMARK_SERIAL_PORTS");
+        platform::TrayIcon::SetAvailableForTests(-1);
         e2e::ServerE2E::TearDown();
     }
 
@@ -201,6 +249,9 @@ protected:
         EXPECT_TRUE(dlg.Succeeded()) << dlg.ReportLines().join('\n').toStdString();
     }
 
+    std::unique_ptr<platform::SingleInstance> serverGuard;
+    std::unique_ptr<CServerApp> serverApp;
+    std::unique_ptr<server::CServerDlg> serverWindow;
     std::unique_ptr<CVeldmark2NetApp> app;
     CMainFrame *frame = nullptr;
     guide::Walk walk;
@@ -211,7 +262,7 @@ protected:
 TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
 {
     // Step 1: the run command's exchange, server and client.
-    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_NO_FATAL_FAILURE(StartExchangeAndServer());
     ASSERT_NO_FATAL_FAILURE(guide::PlayDemo(*sim, kDemoStart));
     for (const guide::Text &row : kMenuTexts)
         EXPECT_TRUE(walk.Matches(row, *frame->GetMenu()));
@@ -252,6 +303,32 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
     EXPECT_EQ(proposed, QStringList{"127.0.0.1"}) << "the login shows where it connects";
     ASSERT_TRUE(theServerLink().IsLoggedIn()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 2);
+
+    // Step 1's picture: the server's window, opened from its icon, lists the client
+    // by this machine's host name, as the client reports it, and the login it has.
+    EXPECT_TRUE(walk.Matches({1, "Show", "server's notification menu", server::CServerDlg::ID_SHOW},
+                             serverWindow->TrayMenu()));
+    serverWindow->OnCommand(server::CServerDlg::ID_SHOW);
+    ASSERT_TRUE(waitFor([&] { return serverWindow->isVisible() && !serverWindow->isMinimized(); }));
+    auto *listed = serverWindow->Item<QListWidget>(server::CServerDlg::IDC_CLIENTS);
+    const QString host = QSysInfo::machineHostName() + QStringLiteral("  ");
+    // The name comes first, the login after it.
+    ASSERT_TRUE(waitFor([&] {
+        return listed->count() == 1 && listed->item(0)->text().startsWith(host)
+            && listed->item(0)->text().size() > host.size();
+    }))
+        << (listed->count() ? listed->item(0)->text().toStdString() : "no client listed") << ", not "
+        << host.toStdString() << "...";
+    EXPECT_TRUE(walk.Matches({1, "ADMIN", "server's client list", server::CServerDlg::IDC_CLIENTS},
+                             listed->item(0)->text().mid(host.size())));
+    settle();
+    // The traffic passed: the lamps are back to rest, as the window shows between records.
+    for (int id : {server::CServerDlg::IDC_CLIENT_RX, server::CServerDlg::IDC_CLIENT_TX,
+                   server::CServerDlg::IDC_PABX_RX, server::CServerDlg::IDC_PABX_TX}) {
+        serverWindow->Lamp(id)->Timers().Fire(server::CStatusLamp::TimerFlash);
+        EXPECT_EQ(serverWindow->Lamp(id)->Color(), server::CStatusLamp::IdleColor()) << "lamp " << id;
+    }
+    snapshot(*serverWindow, "guide-server");
 
     // Step 3: groups read again.
     Run(ID_RECEIVE_PROGRAM_DATA, [&](platform::Dialog &d) {
@@ -473,7 +550,7 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
 
     // Nothing the steps name that no window showed; step 8's monitor texts are the
     // monitor's walk's.
-    for (int step = 2; step <= 7; ++step)
+    for (int step = 1; step <= 7; ++step)
         EXPECT_EQ(walk.Unmatched(step), QStringList()) << "named in step " << step << ", shown by no window";
     EXPECT_EQ(walk.Unmatched(8, kMonitorTexts), QStringList()) << "named in step 8, shown by no window";
 }

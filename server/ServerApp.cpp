@@ -1,6 +1,6 @@
 #include "server/ServerApp.h"
 
-#include "server/ServIniFile.h"
+#include "settings/ServIniFile.h"
 
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -71,9 +71,7 @@ void CServerApp::QuitOnSignal()
 
 QString CServerApp::SettingsLanguage()
 {
-    CServIniFile &settings = theServIniFile();
-    settings.Load();
-    return settings.GetLanguage();
+    return ServerLanguage();
 }
 
 QByteArray CServerApp::HolderInfo(qint64 pid, quint16 port)

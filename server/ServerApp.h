@@ -7,6 +7,7 @@
 #include "server/LinkAdapter.h"
 #include "server/PabxLink.h"
 #include "server/ServerCore.h"
+#include "settings/ServIniFile.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ public:
     // The single-instance name every copy of the server locks.
     static constexpr const char *kInstanceName = "Veldmark2";
     // The translation database of the server.
-    static constexpr const char *kLocaleFile = "LocaleServ.loc";
+    static constexpr const char *kLocaleFile = CServIniFile::kLocaleFile;
 
     CServerApp();
     ~CServerApp();

@@ -11,7 +11,7 @@
 #include "server/ServerCore.h"
 #include "server/windows/ComDlg.h"
 #include "server/windows/OptionsDlg.h"
-#include "server/ServIniFile.h"
+#include "settings/ServIniFile.h"
 #include "server/windows/StatusLamp.h"
 #include "server/windows/TrayAnimation.h"
 #include "ui_CServerDlg.h"

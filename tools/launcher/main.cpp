@@ -10,7 +10,7 @@
 // translation database beside it.
 #include "platform/core/Locale.h"
 #include "platform/core/SignalPipe.h"
-#include "server/ServerApp.h"
+#include "settings/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ int main(int argc, char **argv)
             return usage(stderr, 2);
     }
 
-    CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
+    CLocale::SetProgramDefaults(ServerLanguage(), QString::fromLatin1(CServIniFile::kLocaleFile));
     // The database's per-user copy is taken now, before the server it starts opens it too.
     Loc(QStringLiteral("Il centralino sostitutivo"));
 

@@ -4,7 +4,7 @@
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "server/windows/OptionsDlg.h"
-#include "server/ServIniFile.h"
+#include "settings/ServIniFile.h"
 #include "server/windows/StatusLamp.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "monitor/MonitorLink.h"
 #include "platform/core/Profile.h"
 #include "server/ExitCode.h"
-#include "server/ServIniFile.h"
+#include "settings/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
 
 #include <QDir>

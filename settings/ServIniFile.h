@@ -8,6 +8,8 @@ public:
     static constexpr const char *kTitle = "Velto Lirna SERVER - Ketra 2005 -";
     static constexpr const char *kFileName = "SERVIniFile.cfg";
     static constexpr quint16 kTagLanguage = 10;
+    // The translation database the server speaks from (and the run command with it).
+    static constexpr const char *kLocaleFile = "LocaleServ.loc";
 
     CServIniFile();
 
@@ -22,3 +24,5 @@ public:
 
 // The one settings object of the server process, created on first use.
 CServIniFile &theServIniFile();
+// The language the file names, read now (the default when it cannot be read).
+QString ServerLanguage();

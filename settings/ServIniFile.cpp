@@ -1,6 +1,7 @@
-#include "server/ServIniFile.h"
+#include "settings/ServIniFile.h"
 
 #include "platform/core/ProcessWide.h"
+
 CServIniFile::CServIniFile() : CProgramIniFile(kFileName) {}
 
 int CServIniFile::Load()
@@ -31,4 +32,11 @@ CServIniFile &theServIniFile()
     [[maybe_unused]] static const bool reset =
         platform::RegisterReset("theServIniFile", [] { settings = CServIniFile(); });
     return settings;
+}
+
+QString ServerLanguage()
+{
+    CServIniFile &settings = theServIniFile();
+    settings.Load();
+    return settings.GetLanguage();
 }

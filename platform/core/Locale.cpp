@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace {
 const QString kTable = QStringLiteral("Locale");
 const QString kKeyColumn = QStringLiteral("Italiano");
@@ -152,13 +154,20 @@ bool isSoundCopy(const QString &copy)
     return db.open(copy) && db.columns(kTable).contains(kKeyColumn);
 }
 
+// Taken beside the copy and renamed over it: another program of the user taking it at
+// the same moment (two run commands at once) opens a whole copy, never a half-written one.
 void takeShippedCopy(const QString &shipped, const QString &copy, const QByteArray &digest)
 {
     QFile::remove(copy + QStringLiteral(".source"));
-    QFile::remove(copy);
-    if (!QFile::copy(shipped, copy))
+    const QString part = copy + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    if (!QFile::copy(shipped, part))
         return;
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
+        QFile::remove(part);
+        return;
+    }
     QSaveFile source(copy + QStringLiteral(".source"));
     if (source.open(QIODevice::WriteOnly) && source.write(digest) == digest.size())
         source.commit();

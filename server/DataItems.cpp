@@ -1,6 +1,7 @@
 #include "server/DataItems.h"
 
 #include "settings/Utility.h"
+#include "platform/core/DamagedCopy.h"
 #include "platform/core/Locale.h"
 #include "platform/core/RegularFile.h"
 #include "server/ClientSocket.h"
@@ -375,20 +376,6 @@ bool CDataServer::Deserialize(const QByteArray &image)
     return true;
 }
 
-namespace {
-// The first name free of "<path>.damaged", "<path>.damaged.2" ...; empty when none is.
-QString FreeCopyName(const QString &path)
-{
-    for (int n = 1; n < 10000; ++n) {
-        const QString name = path + QStringLiteral(".damaged") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
-        struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT)
-            return name;
-    }
-    return {};
-}
-} // namespace
-
 CDataServer::LoadResult CDataServer::Read(QString *error)
 {
     m_damagedCopy.clear();
@@ -431,12 +418,12 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
     }
     Deserialize(whole);
     // Its bytes stay in a copy of their own, so the next save loses nothing unread.
-    const QString copy = FreeCopyName(m_path);
-    QFile damaged(m_path);
-    m_loaded = !copy.isEmpty() && damaged.copy(copy);
+    int code = 0;
+    const QString copy = platform::KeepDamaged(m_path, platform::KeepBy::Copy, &code);
+    m_loaded = !copy.isEmpty();
     if (m_loaded)
         m_damagedCopy = copy;
     else if (error)
-        *error = copy.isEmpty() ? platform::SystemReason(EEXIST) : damaged.errorString();
+        *error = platform::SystemReason(code);
     return LoadDamaged;
 }

@@ -1,6 +1,8 @@
 #include "tools/launcher/Profiles.h"
 
+#include "platform/core/DamagedCopy.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Profile.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
@@ -86,7 +88,7 @@ QString writeRefusal(const QString &path)
 }
 
 // A profile that cannot be read as one is refused for writing as well: it is kept
-// beside as <name>.damaged, and a new one begun. False (and why) when it could not be kept.
+// beside as the first free of <name>.damaged, <name>.damaged.2 ..., and a new one begun. False (and why) when it could not be kept.
 bool setAsideDamaged(const QString &path, QString *note, QString *error)
 {
     if (!QFileInfo(path).isFile())
@@ -97,13 +99,12 @@ bool setAsideDamaged(const QString &path, QString *note, QString *error)
         if (profile.status() != QSettings::FormatError)
             return true;
     }
-    const QString kept = path + QStringLiteral(".damaged");
-    QFile::remove(kept);
-    QFile damaged(path);
-    if (!damaged.rename(kept)) {
+    int code = 0;
+    const QString kept = platform::KeepDamaged(path, platform::KeepBy::Rename, &code);
+    if (kept.isEmpty()) {
         *error =
             Loc(QStringLiteral("%1 non può essere letto come profilo e non è stato possibile conservarlo come %2 (%3)"))
-                .arg(path, kept, damaged.errorString());
+                .arg(path, path + QStringLiteral(".damaged"), platform::SystemReason(code));
         return false;
     }
     *note +=

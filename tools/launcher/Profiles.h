@@ -34,7 +34,8 @@ private:
 // Points the server's and the monitor's profiles at the server on this machine and
 // the port (the [CONFIGURATION] values CHANNELAS, COMPORT and SERVERNAME); false
 // (and why, with the system's reason) when a profile could not be written. A profile
-// that cannot be read as one is kept beside as <name>.damaged first; note says so.
+// that cannot be read as one is kept beside first, as the first free of
+// <name>.damaged, <name>.damaged.2 ...; note says so.
 bool WriteServerProfiles(quint16 port, QString *note, QString *error);
 
 } // namespace launcher

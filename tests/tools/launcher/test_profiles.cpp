@@ -103,6 +103,28 @@ TEST(Profiles, ADamagedProfileIsKeptAsDamagedAndANewOneBegun)
     }
 }
 
+// A second damaged profile, a start later, is kept beside the first: no copy is replaced.
+TEST(Profiles, TwoDamagedProfilesInARowKeepBothCopies)
+{
+    const QStringList paths = RunProfiles();
+    for (const QString &path : {paths[0], paths[1]}) {
+        const QByteArray damaged[] = {"[CONFIGURATION]\nCHANNELAS=1\n\xff\xfe[x]\n",
+                                      "[CONFIGURATION]\nCOMPORT=2\n\xfe\xff[y]\n"};
+        const QString kept[] = {path + ".damaged", path + ".damaged.2"};
+        for (int round = 0; round < 2; ++round) {
+            write(path, damaged[round]);
+            QString note, error;
+            ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << error.toStdString();
+            EXPECT_TRUE(note.contains(path + " non poteva essere letto come profilo: è conservato come " + kept[round]
+                                      + ","))
+                << note.toStdString();
+            EXPECT_TRUE(read(path).contains("CHANNELAS=34104"));
+        }
+        EXPECT_EQ(read(kept[0]), damaged[0]) << path.toStdString();
+        EXPECT_EQ(read(kept[1]), damaged[1]) << path.toStdString();
+    }
+}
+
 // A profile that cannot be written says the system's reason.
 TEST(Profiles, AWriteThatFailsGivesTheSystemsReason)
 {

@@ -23,7 +23,9 @@ CLcrIniFile::CLcrIniFile()
 int CLcrIniFile::Read()
 {
     QList<IniFile::Record> records;
-    if (IniFile::read(path, header(), &records) != IniFile::LoadStatus::Ok)
+    const IniFile::LoadStatus status = IniFile::read(path, header(), &records);
+    damaged.Loaded(status);
+    if (status != IniFile::LoadStatus::Ok)
         return 0;
     for (const IniFile::Record &r : records) {
         if (r.tag != kTagLanguage && r.tag != kTagLanguageCopy && r.tag != kTagLastFolder
@@ -45,6 +47,8 @@ int CLcrIniFile::Read()
 
 int CLcrIniFile::Write()
 {
+    if (!damaged.MayWrite())
+        return 0;
     QList<IniFile::Record> records = {IniFile::textRecord(kTagLanguage, language),
                                       IniFile::textRecord(kTagLanguageCopy, languageCopy)};
     for (auto f = lastFolders.cbegin(); f != lastFolders.cend(); ++f) {

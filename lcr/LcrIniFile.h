@@ -1,6 +1,8 @@
 #pragma once
 // The LCR editor's settings: its language, kept in LCRIniFile.cfg in the per-user
 // Config folder (a 50-byte title without version, then tagged records).
+#include "settings/IniFile.h"
+
 #include <QMap>
 #include <QString>
 
@@ -32,6 +34,9 @@ public:
     QString previousLanguage; // not saved
     QMap<QString, QString> lastFolders; // kind of file to the folder it was last picked in
     QString path;
+    // The file the last Read found damaged: kept beside at the editor's start; until
+    // then Write writes nothing.
+    IniFile::DamagedFile damaged;
 };
 
 // The editor's one settings object.

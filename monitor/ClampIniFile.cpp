@@ -45,7 +45,9 @@ int CClampIniFile::SyncRememberedLanguage()
 int CClampIniFile::Load()
 {
     QList<IniFile::Record> records;
-    if (IniFile::read(m_filePath, FileHeader(kTitle), &records) != IniFile::LoadStatus::Ok)
+    const IniFile::LoadStatus status = IniFile::read(m_filePath, FileHeader(kTitle), &records);
+    m_damaged.Loaded(status);
+    if (status != IniFile::LoadStatus::Ok)
         return 0;
     // Everything is checked on a copy first: a damaged record changes nothing.
     CClampIniFile read = *this;
@@ -53,16 +55,20 @@ int CClampIniFile::Load()
         bool ok = true;
         if (r.tag == TagLanguage || r.tag == TagPreviousLanguage) {
             const QString text = IniFile::toText(r, &ok);
-            if (!ok || text.isEmpty())
+            if (!ok || text.isEmpty()) {
+                m_damaged.Loaded(IniFile::LoadStatus::Damaged);
                 return 0;
+            }
             (r.tag == TagLanguage ? read.m_language : read.m_previousLanguage) = text;
             continue;
         }
         for (const IntField &f : intFields()) {
             if (f.tag == r.tag) {
                 read.*(f.field) = IniFile::toInt(r, &ok);
-                if (!ok)
+                if (!ok) {
+                    m_damaged.Loaded(IniFile::LoadStatus::Damaged);
                     return 0;
+                }
             }
         }
     }
@@ -72,6 +78,8 @@ int CClampIniFile::Load()
 
 int CClampIniFile::Save() const
 {
+    if (!m_damaged.MayWrite())
+        return 0;
     QList<IniFile::Record> records{IniFile::textRecord(TagLanguage, m_language),
                                    IniFile::textRecord(TagPreviousLanguage, m_previousLanguage)};
     for (const IntField &f : intFields())

@@ -176,6 +176,10 @@ int32_t CCfgIniFile::VersionFromText(const QString &text)
 
 int CCfgIniFile::Save()
 {
+    if (!m_damaged.MayWrite()) {
+        m_saveError = QStringLiteral("the damaged settings file is not kept yet");
+        return 0;
+    }
     IniFile::Header h = clientHeader();
     h.version = VersionFromText(CUtility::GetVersionString(3));
     QByteArray view(reinterpret_cast<const char *>(&m_view), sizeof m_view);
@@ -211,7 +215,9 @@ int CCfgIniFile::Save()
 int CCfgIniFile::Load()
 {
     QList<IniFile::Record> records;
-    switch (IniFile::read(m_filePath, clientHeader(), &records)) {
+    const IniFile::LoadStatus status = IniFile::read(m_filePath, clientHeader(), &records);
+    m_damaged.Loaded(status);
+    switch (status) {
     case IniFile::LoadStatus::Ok:
         break;
     case IniFile::LoadStatus::CannotOpen:
@@ -251,6 +257,7 @@ int CCfgIniFile::Load()
                 ok = r.value.size() == 4;
         }
         if (!ok) {
+            m_damaged.Loaded(IniFile::LoadStatus::Damaged);
             m_loadError = QStringLiteral("damaged settings file (record %1)").arg(r.tag);
             return 0;
         }

@@ -1,5 +1,7 @@
 #pragma once
 // The configuration client's settings file, CFGIniFile.cfg.
+#include "settings/IniFile.h"
+
 #include <QMap>
 #include <QString>
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
     QString LastLoadError() const { return m_loadError; }
     // The system's reason the last Save returned 0.
     QString LastSaveError() const { return m_saveError; }
+    // The file the last Load found damaged: kept beside by whoever begins a new one;
+    // until then Save writes nothing.
+    IniFile::DamagedFile &Damaged() { return m_damaged; }
 
     QString GetFilePath() const { return m_filePath; }
     void SetFilePath(const QString &path) { m_filePath = path; }
@@ -110,6 +115,7 @@ private:
     QString m_localAddress;
     QString m_loadError;
     QString m_saveError;
+    IniFile::DamagedFile m_damaged;
     ViewOptions m_view{};
     QString m_audioPlayerUtf8; // the player's path when the view block cannot keep it
 };

@@ -1,7 +1,11 @@
 #include "settings/IniFile.h"
 
 #include "platform/core/Codec.h"
+#include "platform/core/DamagedCopy.h"
+#include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -88,21 +92,26 @@ static QByteArray headerBytes(const Header &h)
         qToLittleEndian(h.version, out.data());
     }
     QByteArray title(h.titleSize, '\0');
-    const QByteArray t = platform::toCp1252(h.title).left(h.titleSize - 1);
+    const QByteArray t = platform::toCp1252(h.title).left(h.titleSize - 1 - int(sizeof kEndMark));
     title.replace(0, t.size(), t);
+    title.replace(h.titleSize - int(sizeof kEndMark), int(sizeof kEndMark), kEndMark, int(sizeof kEndMark));
     return out + title;
+}
+
+static QByteArray recordBytes(quint16 tag, const QByteArray &value)
+{
+    char head[8];
+    qToLittleEndian<quint32>(tag, head);
+    qToLittleEndian<qint32>(qint32(value.size()), head + 4);
+    return QByteArray(head, 8) + value;
 }
 
 bool write(const QString &path, const Header &header, const QList<Record> &records, QString *error)
 {
     QByteArray data = headerBytes(header);
-    for (const Record &r : records) {
-        char head[8];
-        qToLittleEndian<quint32>(r.tag, head);
-        qToLittleEndian<qint32>(qint32(r.value.size()), head + 4);
-        data.append(head, 8);
-        data.append(r.value);
-    }
+    for (const Record &r : records)
+        data.append(recordBytes(r.tag, r.value));
+    data.append(recordBytes(kTagEnd, intRecord(kTagEnd, qint32(records.size())).value));
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
         return true;
@@ -118,31 +127,76 @@ LoadStatus read(const QString &path, const Header &expected, QList<Record> *reco
         return LoadStatus::CannotOpen;
     const QByteArray data = f.readAll();
     const int headerSize = (expected.hasVersion ? 4 : 0) + expected.titleSize;
-    if (data.size() < headerSize)
-        return LoadStatus::WrongTitle;
     const int titleAt = expected.hasVersion ? 4 : 0;
+    if (data.size() < headerSize) {
+        // A header cut short is a cut file when what is left of it is this program's.
+        QByteArray title = platform::toCp1252(expected.title);
+        title.append('\0');
+        const QByteArray left = data.mid(titleAt, title.size());
+        return title.startsWith(left) ? LoadStatus::Damaged : LoadStatus::WrongTitle;
+    }
     if (platform::fromCp1252Field(data.constData() + titleAt, expected.titleSize) != expected.title)
         return LoadStatus::WrongTitle;
+    const bool marked = QByteArrayView(data).sliced(headerSize - int(sizeof kEndMark), int(sizeof kEndMark))
+                        == QByteArrayView(kEndMark, int(sizeof kEndMark));
 
-    // Records are read while a whole record head (8 bytes) is left; fewer bytes
-    // after the last record end the file.
+    // Records are read while a whole record head (8 bytes) is left; in a file
+    // without the end mark fewer bytes after the last record end the file.
     QList<Record> out;
     qsizetype pos = headerSize;
+    bool ended = false;
+    qint32 count = 0;
     while (data.size() - pos >= 8) {
         const quint16 tag = qFromLittleEndian<quint32>(data.constData() + pos) & 0xFFFF;
         const qint32 len = qFromLittleEndian<qint32>(data.constData() + pos + 4);
         pos += 8;
         if (len < 0 || len > kMaxValue || len > data.size() - pos)
             return LoadStatus::Damaged;
+        if (marked && tag == kTagEnd) {
+            // Its count, and nothing after it.
+            if (len != 4 || pos + len != data.size() || qFromLittleEndian<qint32>(data.constData() + pos) != count)
+                return LoadStatus::Damaged;
+            ended = true;
+            break;
+        }
+        ++count;
         if (len > 0)
             out.append({tag, data.mid(pos, len)});
         pos += len;
     }
+    if (marked && !ended)
+        return LoadStatus::Damaged;
     if (records)
         *records = out;
     if (version)
         *version = expected.hasVersion ? qFromLittleEndian<qint32>(data.constData()) : 0;
     return LoadStatus::Ok;
+}
+
+QString DamagedFile::Keep(const QString &path, bool copy, QString *error)
+{
+    int code = 0;
+    const QString kept = platform::KeepDamaged(path, copy ? platform::KeepBy::Copy : platform::KeepBy::Rename, &code);
+    if (!kept.isEmpty())
+        m_found = false;
+    else if (error)
+        *error = platform::SystemReason(code);
+    return kept;
+}
+
+QString DamagedFile::KeepAndSay(const QString &path)
+{
+    if (!m_found)
+        return {};
+    QString why;
+    const QString kept = Keep(path, false, &why);
+    if (kept.isEmpty())
+        return Loc("Il file delle impostazioni %1 è danneggiato e non è stato possibile conservarne una copia (%2): "
+                   "non viene sovrascritto.")
+            .arg(QDir::toNativeSeparators(path), why);
+    return Loc("Il file delle impostazioni %1 è danneggiato: è conservato come %2, e si riparte dalle impostazioni "
+               "predefinite.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
 }
 
 } // namespace IniFile

@@ -23,6 +23,15 @@ struct Header {
 // Largest value a reader holds; longer records are refused.
 constexpr int kMaxValue = 516;
 
+// The end of a file written here can be checked: the last four bytes of the title
+// field (zero in the files written before, and after the title's NUL, so every reader
+// that compares the title passes them by) say that the records end with an end
+// record, whose tag no reader handles (skipped as any unknown tag) and whose value is
+// the count of records before it. A file so marked that does not end with its end
+// record right at its last byte is damaged; a file without the mark is read as ever.
+constexpr char kEndMark[4] = {'E', 'N', 'D', '\x01'};
+constexpr quint16 kTagEnd = 0xFFFF;
+
 enum class LoadStatus { Ok, CannotOpen, WrongTitle, Damaged };
 
 Record intRecord(quint16 tag, qint32 value);
@@ -55,8 +64,32 @@ QString toUtf8Text(const Record &r, bool *ok = nullptr);
 // error gets the system's reason when it fails.
 bool write(const QString &path, const Header &header, const QList<Record> &records, QString *error = nullptr);
 // Reads every record; nothing is returned unless every record read is sound.
-// Fewer than 8 bytes after the last record are no record and are ignored.
+// Damaged: a marked file whose end record is missing, wrong or not last; a file
+// shorter than a header that begins as this program's header (an empty one too);
+// a record head whose length is negative, beyond kMaxValue or past the end. In a
+// file without the mark fewer than 8 bytes after the last record are ignored.
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records,
                 qint32 *version = nullptr);
+
+// A settings file its reader found damaged is kept beside itself, under the first
+// free "<path>.damaged[.N]" (platform::KeepDamaged), and said; until it is kept the
+// file is not written over, so no byte of it is lost.
+class DamagedFile
+{
+public:
+    // Each load says what it found.
+    void Loaded(LoadStatus status) { m_found = status == LoadStatus::Damaged; }
+    bool IsFound() const { return m_found; }
+    // Writing is refused while a damaged file is found and not kept.
+    bool MayWrite() const { return !m_found; }
+    // Keeps the file found damaged (renamed: the program begins a new one; or copied);
+    // the name it is kept under, or empty and *error the system's reason.
+    QString Keep(const QString &path, bool copy, QString *error);
+    // Keeps it by rename and returns what to say (translated), empty when nothing was found.
+    QString KeepAndSay(const QString &path);
+
+private:
+    bool m_found = false;
+};
 
 } // namespace IniFile

@@ -16,6 +16,9 @@ public:
     // False (and nothing changes) for an empty name or one the file cannot hold.
     bool SetLanguage(const QString &language);
     QString GetPreviousLanguage() const { return m_previousLanguage; }
+    // The file the last load found damaged: kept beside by the program that begins a
+    // new one; until then saving writes nothing.
+    IniFile::DamagedFile &Damaged() { return m_damaged; }
 
 protected:
     explicit CProgramIniFile(const char *fileName);
@@ -25,4 +28,5 @@ protected:
     QString m_language;
     QString m_previousLanguage;
     QString m_filePath;
+    IniFile::DamagedFile m_damaged;
 };

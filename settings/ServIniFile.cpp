@@ -7,7 +7,9 @@ CServIniFile::CServIniFile() : CProgramIniFile(kFileName) {}
 int CServIniFile::Load()
 {
     QList<IniFile::Record> records;
-    if (IniFile::read(m_filePath, FileHeader(kTitle), &records) != IniFile::LoadStatus::Ok)
+    const IniFile::LoadStatus status = IniFile::read(m_filePath, FileHeader(kTitle), &records);
+    m_damaged.Loaded(status);
+    if (status != IniFile::LoadStatus::Ok)
         return 0;
     QString language = m_language;
     for (const IniFile::Record &r : records) {
@@ -23,6 +25,8 @@ int CServIniFile::Load()
 
 int CServIniFile::Save() const
 {
+    if (!m_damaged.MayWrite())
+        return 0;
     return IniFile::write(m_filePath, FileHeader(kTitle), {IniFile::textRecord(kTagLanguage, m_language)}) ? 1 : 0;
 }
 

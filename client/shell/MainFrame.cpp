@@ -90,6 +90,10 @@ bool CMainFrame::Create()
     cfg.Load();
     cfg.SyncRememberedLanguage();
     CLocale::SetProgramDefaults(cfg.GetLanguage(), QStringLiteral("LocaleCfg.loc"));
+    // A damaged file is kept beside before the one written at close could replace it.
+    const QString damaged = cfg.Damaged().KeepAndSay(cfg.GetFilePath());
+    if (!damaged.isEmpty())
+        platform::MessageBox(damaged, QStringLiteral("Veldmark2Net"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     {
         // Every menu text reaches the translation table, so translators find it.
         CLocale collect(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));

@@ -4,6 +4,7 @@
 #include "lcr/LcrIniFile.h"
 #include "lcr/windows/Veldmark2LCRDlg.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -21,6 +22,10 @@ CVeldmark2LCRApp::CVeldmark2LCRApp()
         {[](const QString &kind) { return LcrIniFile().lastFolders.value(kind); },
          [](const QString &kind, const QString &folder) { LcrIniFile().lastFolders.insert(kind, folder); }});
     CLocale::SetProgramDefaults(settings.language, QString::fromLatin1(kLocaleFile));
+    // A damaged file is kept beside before the one written at exit could replace it.
+    const QString damaged = settings.damaged.KeepAndSay(settings.path);
+    if (!damaged.isEmpty())
+        platform::MessageBox(damaged, QStringLiteral("Veldmark2LCR"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 CVeldmark2LCRApp::~CVeldmark2LCRApp()

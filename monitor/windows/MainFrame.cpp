@@ -11,6 +11,7 @@
 #include "monitor/windows/ServerAddressDlg.h"
 #include "monitor/windows/SettingsSheet.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/OnScreen.h"
@@ -104,6 +105,11 @@ bool CMainFrame::OnCreate()
     CClampIniFile &settings = m_monitor.settings;
     settings.Load();
     CLocale::SetProgramDefaults(settings.GetLanguage(), QString::fromLatin1(monitorui::kLocaleFile));
+    // A damaged file is kept beside before the one written at close could replace it.
+    const QString damaged = settings.Damaged().KeepAndSay(settings.GetFilePath());
+    if (!damaged.isEmpty())
+        platform::MessageBox(damaged, QString::fromLatin1(monitorui::kProgram),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
     m_monitor.store.SetMainWindow(this);
 
     m_view = new CVeldmark6LampView(m_monitor.table, settings, this, this);

@@ -1,6 +1,7 @@
 #include "server/windows/ServerDlg.h"
 
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "settings/Utility.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 namespace server {
 
@@ -50,6 +52,13 @@ CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *paren
     theServIniFile().Load();
     CLocale::SetProgramDefaults(theServIniFile().GetLanguage(), QString::fromLatin1(kLocaleFile));
     m_ui->setupUi(this);
+    // A damaged file is kept beside before a save could replace it; said in the log
+    // and above the client list until the server closes.
+    m_settingsNotice = theServIniFile().Damaged().KeepAndSay(theServIniFile().GetFilePath());
+    if (!m_settingsNotice.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_settingsNotice));
+        ShowNotice({});
+    }
 
     m_icon = QApplication::windowIcon();
     if (m_icon.isNull())
@@ -178,8 +187,14 @@ void CServerDlg::RefreshClientList(const QStringList &lines)
     list->addItems(lines);
 }
 
-void CServerDlg::ShowNotice(const QString &text)
+void CServerDlg::ShowNotice(const QString &coreText)
 {
+    QStringList lines;
+    for (const QString &line : {m_settingsNotice, coreText}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
     QLabel *notice = Item<QLabel>(IDC_NOTICE);
     notice->setText(text);
     // Every line of it shows (the client list gives way): a wrapped label's height

@@ -115,6 +115,7 @@ private:
     QIcon m_icon;
     bool m_running = true;
     bool m_comDialogPending = false;
+    QString m_settingsNotice; // the settings file found damaged, said until the server closes
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

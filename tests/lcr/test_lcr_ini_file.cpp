@@ -46,8 +46,10 @@ TEST(LcrIniFile, WritesTheGoldenBytes)
     ASSERT_EQ(s.Write(), 1);
     QFile f(s.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray expected = title("Velto Lirna LCR - Ketra 2005 -")
-        + record(10, QByteArray("Inglese\0", 8)) + record(11, QByteArray("Italiano\0", 9));
+    // The title field ends with the end mark; the end record counts the two before it.
+    const QByteArray expected = title("Velto Lirna LCR - Ketra 2005 -").replace(46, 4, "END\x01")
+        + record(10, QByteArray("Inglese\0", 8)) + record(11, QByteArray("Italiano\0", 9))
+        + record(0xFFFF, QByteArray("\x02\0\0\0", 4));
     EXPECT_EQ(f.readAll().toHex(), expected.toHex());
 }
 

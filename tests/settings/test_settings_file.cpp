@@ -54,7 +54,8 @@ TEST(SettingsFile, DefaultsAreWrittenInTheFixedLayout)
     QByteArray view(300, '\0');
     qToLittleEndian<qint32>(1, view.data() + 12); // status bar
     qToLittleEndian<qint32>(1, view.data() + 16); // tool bar
-    QByteArray expected = header(CCfgIniFile::kTitle, 231);
+    // The title field ends with the end mark; an end record counting the records closes the file.
+    QByteArray expected = header(CCfgIniFile::kTitle, 231).replace(52, 4, "END\x01");
     expected += record(10, QByteArray("Italiano", 9));
     expected += record(26, QByteArray("Italiano", 9));
     expected += record(23, QByteArray("", 1));
@@ -65,6 +66,7 @@ TEST(SettingsFile, DefaultsAreWrittenInTheFixedLayout)
                                                {22, 40}, {20, 1}, {24, 1000}, {25, 0}, {29, 120000}};
     for (const auto &[tag, v] : ints)
         expected += record(tag, intValue(v));
+    expected += record(0xFFFF, intValue(20));
     EXPECT_EQ(readAll(cfg.GetFilePath()).toHex(), expected.toHex());
 }
 
@@ -303,7 +305,7 @@ TEST(SettingsFile, LcrHeaderHasNoVersionField)
     const IniFile::Header h{"Velto Lirna LCR", false, 50, 0};
     ASSERT_TRUE(IniFile::write(path, h, {IniFile::textRecord(10, "Inglese")}));
     const QByteArray bytes = readAll(path);
-    ASSERT_EQ(bytes.size(), 50 + 8 + 8);
+    ASSERT_EQ(bytes.size(), 50 + 8 + 8 + 12);
     EXPECT_TRUE(bytes.startsWith(QByteArray("Velto Lirna LCR\0", 16)));
     QList<IniFile::Record> records;
     ASSERT_EQ(IniFile::read(path, h, &records), IniFile::LoadStatus::Ok);

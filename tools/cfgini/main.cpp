@@ -1,8 +1,8 @@
 // cfgini: sets the server address and TCP port in the configuration client's
 // settings file (CFGIniFile.cfg in the user's Config folder), keeping every other
 // value, so a script can point Veldmark2Net at a server before starting it. A file
-// that cannot be read as one (truncated, foreign) is kept beside the new one as
-// CFGIniFile.cfg.damaged, and said.
+// that cannot be read as one (truncated, foreign) is kept beside the new one as the
+// first free of CFGIniFile.cfg.damaged, .damaged.2 ..., and said.
 //   cfgini [--server HOST] [--port N]
 #include "settings/CfgIniFile.h"
 
@@ -41,15 +41,14 @@ int main(int argc, char **argv)
     // A missing file starts from the defaults; so does one that is not sound, once
     // a copy of it is kept.
     if (!cfg.Load() && QFile::exists(path)) {
-        const QString kept = path + QStringLiteral(".damaged");
-        QFile::remove(kept);
-        QFile old(path);
-        if (!old.copy(kept)) {
+        QString why;
+        const QString kept = cfg.Damaged().Keep(path, true, &why);
+        if (kept.isEmpty()) {
             std::fprintf(stderr,
                          "cfgini: %s is not a sound settings file (%s) and could not be kept as %s (%s); "
                          "nothing written\n",
-                         qPrintable(path), qPrintable(cfg.LastLoadError()), qPrintable(kept),
-                         qPrintable(old.errorString()));
+                         qPrintable(path), qPrintable(cfg.LastLoadError()),
+                         qPrintable(path + QStringLiteral(".damaged")), qPrintable(why));
             return 1;
         }
         std::fprintf(stderr,

@@ -212,6 +212,36 @@ TEST_F(LcrWindow, ProgramStartsInTheStoredLanguageAndWritesItAtTheEnd)
     EXPECT_EQ(stored.languageCopy, "Inglese");
 }
 
+// A settings file cut short (between its two records) is said at start and kept beside;
+// the file written at the end is a new one.
+TEST_F(LcrWindow, ACutSettingsFileIsSaidAndKeptBesideAndANewOneWrittenAtTheEnd)
+{
+    LcrIniFile().language = "Inglese";
+    ASSERT_EQ(LcrIniFile().Write(), 1);
+    const QString path = LcrIniFile().path;
+    LcrIniFile() = CLcrIniFile();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(50 + 8 + 8);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cut);
+    f.close();
+    testsupport::clearMessageBoxes();
+
+    CVeldmark2LCRApp app;
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(path + ".damaged"))
+        << testsupport::messageBoxes()[0].text.toStdString();
+    EXPECT_EQ(LcrIniFile().language, "Italiano") << "a cut file gives nothing";
+    QFile copy(path + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), cut);
+    EXPECT_EQ(app.ExitInstance(), 0);
+    CLcrIniFile stored;
+    EXPECT_EQ(stored.Read(), 1);
+}
+
 TEST(CaptionStrip, BackgroundFadesInBandsFromTheRightToBlack)
 {
     const QColor face(200, 100, 40);

@@ -96,6 +96,38 @@ TEST_F(MonitorWindows, AForeignSettingsFileIsIgnoredAndReplacedAtClose)
     EXPECT_EQ(read.callsBarShown, 0);
 }
 
+// A settings file cut short (here right after its header) is said at start and kept
+// beside, after an earlier copy; the file written at close is a new one.
+TEST_F(MonitorWindows, ACutSettingsFileIsSaidAndKeptBesideAndANewOneWrittenAtClose)
+{
+    CClampIniFile sound;
+    sound.smallWidth = 77;
+    ASSERT_EQ(sound.Save(), 1);
+    QFile f(settingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(56);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cut);
+    f.close();
+    QFile earlier(settingsPath() + ".damaged");
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier copy");
+    earlier.close();
+
+    OpenFrame();
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(settingsPath() + ".damaged.2"))
+        << testsupport::messageBoxes()[0].text.toStdString();
+    EXPECT_EQ(monitor->settings.smallWidth, 50);
+    QFile copy(settingsPath() + ".damaged.2");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), cut);
+    frame->close();
+    CClampIniFile read;
+    EXPECT_EQ(read.Load(), 1);
+}
+
 TEST_F(MonitorWindows, ConnectingReadsTheParametersThenFollowsTheDumps)
 {
     server.values["HW"] = "1110111111111111011";

@@ -9,11 +9,16 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QtEndian>
+#include <csignal>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace server;
 
@@ -57,7 +62,11 @@ TEST(ServIniFile, WritesTheHeaderAndTheLanguageRecord)
     EXPECT_TRUE(settings.GetFilePath().endsWith("/Config/SERVIniFile.cfg"));
     ASSERT_TRUE(settings.SetLanguage("Francese"));
     ASSERT_EQ(settings.Save(), 1);
-    EXPECT_EQ(readFile(settings.GetFilePath()), header(kTitle, 0) + record(10, QByteArray("Francese", 9)));
+    // The title field ends with the end mark; the end record counts the one before it.
+    EXPECT_EQ(readFile(settings.GetFilePath()).toHex(),
+              (header(kTitle, 0).replace(52, 4, "END\x01") + record(10, QByteArray("Francese", 9))
+               + record(0xFFFF, QByteArray("\x01\0\0\0", 4)))
+                  .toHex());
 
     CServIniFile again;
     ASSERT_EQ(again.Load(), 1);
@@ -181,4 +190,33 @@ TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
     dlg->OnOptions();
     EXPECT_EQ(theServIniFile().GetLanguage(), "Francese");
     CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+}
+
+// A cut settings file: kept beside under a numbered name at the window's start, said
+// above the client list (with the core's own notices) and in the log.
+TEST_F(ServerWindow, ADamagedSettingsFileIsKeptBesideAndSaid)
+{
+    const QString path = CServIniFile().GetFilePath();
+    CServIniFile sound;
+    ASSERT_TRUE(sound.SetLanguage("Inglese"));
+    ASSERT_EQ(sound.Save(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(56 + 8 + 8); // header and language record, no end
+    f.close();
+    writeFile(path + ".damaged", "an earlier copy");
+    writeFile(path, cut);
+    open();
+    const QString notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE)->text();
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path + ".damaged.2"))) << notice.toStdString();
+    EXPECT_EQ(readFile(path + ".damaged.2"), cut);
+    EXPECT_EQ(readFile(path + ".damaged"), "an earlier copy");
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Italiano") << "a cut file gives nothing";
+    // The core's notices come and go beside it.
+    host.ShowNotice("core notice");
+    EXPECT_TRUE(dlg->Item<QLabel>(CServerDlg::IDC_NOTICE)->text().contains(path + ".damaged.2"));
+    EXPECT_TRUE(dlg->Item<QLabel>(CServerDlg::IDC_NOTICE)->text().contains("core notice"));
+    dlg.reset();
+    CServIniFile written;
+    EXPECT_EQ(written.Load(), 1) << "a new file is begun at close";
 }

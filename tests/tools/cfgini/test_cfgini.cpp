@@ -79,6 +79,34 @@ TEST(Cfgini, AFileThatIsNotSoundIsKeptBesideTheNewOneAndSaid)
     }
 }
 
+// Cut right between two records, or right after the header: no length of the file
+// hints at it, only its end. A second one is kept beside the first.
+TEST(Cfgini, ACutBetweenRecordsIsKeptAndASecondBesideTheFirst)
+{
+    const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
+    const struct {
+        qint64 cutTo;
+        const char *keptAs;
+    } rounds[] = {
+        {56 + 8 + 9, ".damaged"}, // the header and the language record
+        {56, ".damaged.2"},       // the header alone
+    };
+    for (const auto &r : rounds) {
+        ASSERT_EQ(cfgini({"--server", "pbx.example", "--port", "1000"}).code, 0);
+        ASSERT_EQ(QProcess::execute("truncate", {"-s", QString::number(r.cutTo), path}), 0);
+        const QByteArray cut = read(path);
+        const Ran run = cfgini({"--port", "34104"});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(path + r.keptAs)) << run.err.toStdString();
+        EXPECT_EQ(read(path + r.keptAs), cut);
+    }
+    EXPECT_EQ(read(path + ".damaged").size(), 56 + 8 + 9) << "the first copy stays";
+    CCfgIniFile reread;
+    ASSERT_EQ(reread.Load(), 1);
+    EXPECT_EQ(reread.serverPort, 34104);
+    EXPECT_EQ(reread.GetServerAddress(), "") << "the cut file's rest was not taken as sound";
+}
+
 TEST(Cfgini, AFileThatCannotBeWrittenIsSaidWithTheSystemsReason)
 {
     // The settings file's folder is a file.

@@ -566,3 +566,35 @@ TEST_F(NetApp, TheConfigurationFileDialogsOpenInTheFolderOfTheLastConfigurationF
     frame->SaveConfiguration();
     EXPECT_EQ(offered, dir.filePath("impianti"));
 }
+
+// A settings file cut short (here between two records) is said at start and kept
+// beside under the first free name; the client goes on from the defaults.
+TEST_F(NetApp, ACutSettingsFileIsSaidAtStartAndKeptBeside)
+{
+    app.reset();
+    CCfgIniFile sound;
+    sound.serverPort = 34104;
+    ASSERT_EQ(sound.Save(), 1);
+    const QString path = sound.GetFilePath();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(56 + 8 + 9); // the language record, nothing after it
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cut);
+    f.close();
+    theCfgIniFile() = CCfgIniFile();
+    testsupport::clearMessageBoxes();
+
+    app = std::make_unique<CVeldmark2NetApp>();
+    ASSERT_TRUE(app->InitInstance({}, false));
+    frame = app->GetMainFrame();
+    ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(path + ".damaged"))
+        << testsupport::messageBoxes()[0].text.toStdString();
+    EXPECT_EQ(theCfgIniFile().serverPort, 1000);
+    QFile copy(path + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), cut);
+    EXPECT_FALSE(QFile::exists(path)) << "a new one is begun at close";
+}

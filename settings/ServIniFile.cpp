@@ -1,5 +1,6 @@
 #include "settings/ServIniFile.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/ProcessWide.h"
 
 CServIniFile::CServIniFile() : CProgramIniFile(kFileName) {}
@@ -23,11 +24,15 @@ int CServIniFile::Load()
     return 1;
 }
 
-int CServIniFile::Save() const
+int CServIniFile::Save(QString *error) const
 {
-    if (!m_damaged.MayWrite())
+    if (!m_damaged.MayWrite()) {
+        if (error)
+            *error = Loc("il file danneggiato non è stato conservato");
         return 0;
-    return IniFile::write(m_filePath, FileHeader(kTitle), {IniFile::textRecord(kTagLanguage, m_language)}) ? 1 : 0;
+    }
+    return IniFile::write(m_filePath, FileHeader(kTitle), {IniFile::textRecord(kTagLanguage, m_language)}, error) ? 1
+                                                                                                                 : 0;
 }
 
 CServIniFile &theServIniFile()

@@ -16,8 +16,9 @@ public:
     // Reads the file; a missing, foreign or damaged file leaves every value as it is.
     // 1 when read, else 0.
     int Load();
-    // Writes the file anew; 0 when it cannot be written (the old file is kept).
-    int Save() const;
+    // Writes the file anew; 0 when it cannot be written (the old file is kept), and
+    // error the reason.
+    int Save(QString *error = nullptr) const;
 
     void SetPreviousLanguage(const QString &language) { m_previousLanguage = language; }
 };

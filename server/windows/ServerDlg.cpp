@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -267,6 +268,13 @@ void CServerDlg::OnOptions()
     platform::LocaleUi::TranslateWindow(locale, this);
     translateLamps();
     settings.SetLanguage(dlg.m_language);
+    // Written now: a server ended by a kill or a power cut keeps the choice, and the
+    // run command speaks it next time.
+    QString why;
+    if (!settings.Save(&why))
+        platform::MessageBox(Loc("La lingua scelta non può essere salvata in %1 (%2).")
+                                 .arg(QDir::toNativeSeparators(settings.GetFilePath()), why),
+                             kProgram, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CServerDlg::OnAbout()

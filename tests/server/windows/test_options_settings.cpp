@@ -192,6 +192,60 @@ TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
     CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
 }
 
+namespace {
+// Chooses a language in the Options as a user does (the combo, then OK).
+void chooseLanguage(CServerDlg &dlg, const QString &language)
+{
+    platform::Dialog::SetModalResponder([language](Dialog &d) {
+        d.Item<QComboBox>(COptionsDlg::IDC_LANGUAGES)->setCurrentText(language);
+        d.Item<QPushButton>(IDOK)->click();
+    });
+    FindAction(&dlg.SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger();
+}
+} // namespace
+
+// The choice is on disk once it is made: a server killed then (SIGKILL, no destructor,
+// no close) leaves it, and the run command's language, read from the file, follows.
+TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
+{
+    open();
+    const QString path = theServIniFile().GetFilePath();
+    QFile::remove(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // This process as it is now, its window open: the choice, then the kill.
+        chooseLanguage(*dlg, "Spagnolo");
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_TRUE(testsupport::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000))
+        << "the child chose nothing in time";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    CServIniFile written;
+    ASSERT_EQ(written.Load(), 1) << "no file, or not a sound one, after the kill";
+    EXPECT_EQ(written.GetLanguage(), "Spagnolo");
+    EXPECT_EQ(theServIniFile().GetLanguage(), "Italiano") << "this process chose nothing";
+    EXPECT_EQ(ServerLanguage(), "Spagnolo") << "what the run command speaks";
+}
+
+TEST_F(ServerWindow, AChoiceThatCannotBeWrittenIsSaid)
+{
+    open();
+    const QString path = theServIniFile().GetFilePath();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
+    testsupport::clearMessageBoxes();
+    chooseLanguage(*dlg, "Inglese");
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith(
+        "The chosen language cannot be saved in " + QDir::toNativeSeparators(path) + " ("))
+        << testsupport::messageBoxes()[0].text.toStdString();
+    QDir().rmdir(path);
+    CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");
+}
+
 // A cut settings file: kept beside under a numbered name at the window's start, said
 // above the client list (with the core's own notices) and in the log.
 TEST_F(ServerWindow, ADamagedSettingsFileIsKeptBesideAndSaid)

@@ -138,7 +138,7 @@ LoadStatus read(const QString &path, const Header &expected, QList<Record> *reco
     if (platform::fromCp1252Field(data.constData() + titleAt, expected.titleSize) != expected.title)
         return LoadStatus::WrongTitle;
     const bool marked = QByteArrayView(data).sliced(headerSize - int(sizeof kEndMark), int(sizeof kEndMark))
-                        == QByteArrayView(kEndMark, int(sizeof kEndMark));
+        == QByteArrayView(kEndMark, int(sizeof kEndMark));
 
     // Records are read while a whole record head (8 bytes) is left; in a file
     // without the end mark fewer bytes after the last record end the file.

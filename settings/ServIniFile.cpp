@@ -32,7 +32,7 @@ int CServIniFile::Save(QString *error) const
         return 0;
     }
     return IniFile::write(m_filePath, FileHeader(kTitle), {IniFile::textRecord(kTagLanguage, m_language)}, error) ? 1
-                                                                                                                 : 0;
+                                                                                                                  : 0;
 }
 
 CServIniFile &theServIniFile()

@@ -86,8 +86,8 @@ TEST(ClampIniFile, WritesTheGoldenBytesAndReadsThemBack)
     // The title field ends with the end mark; the end record counts the twelve before it.
     const QByteArray expected = header().replace(52, 4, "END\x01") + record(10, QByteArray("Inglese", 8))
         + record(21, QByteArray("Francese", 9)) + record(11, le32(0)) + record(12, le32(1)) + record(13, le32(1))
-        + record(14, le32(1)) + record(15, le32(0)) + record(16, le32(1)) + record(17, le32(1))
-        + record(18, le32(64)) + record(19, le32(-2)) + record(20, le32(2)) + record(0xFFFF, le32(12));
+        + record(14, le32(1)) + record(15, le32(0)) + record(16, le32(1)) + record(17, le32(1)) + record(18, le32(64))
+        + record(19, le32(-2)) + record(20, le32(2)) + record(0xFFFF, le32(12));
     EXPECT_EQ(readAll(s.GetFilePath()).toHex(), expected.toHex());
 
     CClampIniFile back;

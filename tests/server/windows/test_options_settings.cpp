@@ -239,8 +239,8 @@ TEST_F(ServerWindow, AChoiceThatCannotBeWrittenIsSaid)
     testsupport::clearMessageBoxes();
     chooseLanguage(*dlg, "Inglese");
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith(
-        "The chosen language cannot be saved in " + QDir::toNativeSeparators(path) + " ("))
+    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("The chosen language cannot be saved in "
+                                                               + QDir::toNativeSeparators(path) + " ("))
         << testsupport::messageBoxes()[0].text.toStdString();
     QDir().rmdir(path);
     CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc");

@@ -115,8 +115,8 @@ TEST(Profiles, TwoDamagedProfilesInARowKeepBothCopies)
             write(path, damaged[round]);
             QString note, error;
             ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << error.toStdString();
-            EXPECT_TRUE(note.contains(path + " non poteva essere letto come profilo: è conservato come " + kept[round]
-                                      + ","))
+            EXPECT_TRUE(
+                note.contains(path + " non poteva essere letto come profilo: è conservato come " + kept[round] + ","))
                 << note.toStdString();
             EXPECT_TRUE(read(path).contains("CHANNELAS=34104"));
         }

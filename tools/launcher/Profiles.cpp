@@ -88,8 +88,8 @@ QString writeRefusal(const QString &path)
 }
 
 // A profile that cannot be read as one is refused for writing as well: it is kept
-// beside as the first free of <name>.damaged, <name>.damaged.2 ..., and a new one begun. False (and why) when it could
-// not be kept.
+// beside as the first free of <name>.damaged, <name>.damaged.2 ..., and a new one
+// begun. False (and why) when it could not be kept.
 bool setAsideDamaged(const QString &path, QString *note, QString *error)
 {
     if (!QFileInfo(path).isFile())

@@ -44,7 +44,8 @@ QByteArray readFile(const QString &path)
 // the target "launcher" runs, the others do nothing. Its tools folder puts a
 // dpkg-query that finds every package first on the PATH.
 struct StandInCheckout {
-    StandInCheckout(const QString &root, const QByteArray &launcherStep) : dir(root + "/checkout"), tools(root + "/tools")
+    StandInCheckout(const QString &root, const QByteArray &launcherStep)
+        : dir(root + "/checkout"), tools(root + "/tools")
     {
         QDir().mkpath(dir + "/scripts");
         QDir().mkpath(tools);
@@ -153,8 +154,9 @@ TEST(RunScript, TwoRunCommandsNeverBuildInOneFolderAtOnce)
 {
     const QString root = testsupport::tempRoot() + "/run-lock";
     const QString log = root + "/steps";
-    StandInCheckout checkout(root, "echo \"start $PPID\" >>'" + QFile::encodeName(log) + "'\nsleep 2\necho \"end $PPID\" >>'"
-                                       + QFile::encodeName(log) + "'\n");
+    StandInCheckout checkout(root,
+                             "echo \"start $PPID\" >>'" + QFile::encodeName(log) + "'\nsleep 2\necho \"end $PPID\" >>'"
+                                 + QFile::encodeName(log) + "'\n");
     QProcess first;
     QProcess second;
     for (QProcess *run : {&first, &second}) {

@@ -55,6 +55,14 @@ descendants() {
   done
 }
 
+# Whether a process runs (one ended and not yet reaped does not).
+alive() {
+  local line
+  { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+  line=${line##*) }
+  [ "${line%% *}" != Z ]
+}
+
 # A signal to this command during its build ends the build (setup.sh, cmake, ninja
 # and what they run): TERM to every process below this one, KILL to those still
 # there after ten seconds. The build stays in this command's process group and
@@ -74,7 +82,7 @@ stop_step() {
     done
     for tries in $(seq 100); do
       for pid in ${pids[@]+"${pids[@]}"}; do
-        kill -0 "$pid" 2>/dev/null && continue 2
+        alive "$pid" && sleep 0.1 && continue 2
       done
       break
     done

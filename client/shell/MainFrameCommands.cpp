@@ -38,7 +38,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 
 namespace net {
 
@@ -266,7 +265,7 @@ void CMainFrame::OnAudioPlayer()
         const char *problem = nullptr;
         if (!info.exists())
             problem = "Il lettore audio %1 non è stato trovato: controllare il programma scelto nelle impostazioni.";
-        else if (!info.isFile() || !info.isReadable() || !QProcess::startDetached(program, {}))
+        else if (!info.isFile() || !info.isReadable() || !platform::startDetachedProgram(program))
             problem = "Il lettore audio %1 non può essere avviato: controllare il programma scelto nelle impostazioni.";
         if (problem)
             UserMessageText(Loc(problem).arg(QDir::toNativeSeparators(program)), platform::MB_ICONEXCLAMATION);

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <unistd.h>
 
 #ifndef VELDMARK_VERSION_TEXT
 #define VELDMARK_VERSION_TEXT "02.31"
@@ -206,7 +207,22 @@ void openDocumentWatched(const QString &path, QObject *context, std::function<vo
         (*shared)(status == QProcess::NormalExit && code == 0);
     });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // A session of its own: the player the opener runs in the foreground is the
+    // user's, and no signal meant for this program's process group reaches it.
+    process->setChildProcessModifier([] { ::setsid(); });
     process->start(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
+}
+
+bool startDetachedProgram(const QString &program, const QStringList &arguments, const QString &folder, qint64 *pid)
+{
+    // Qt's detached start forks twice and makes the middle process a session leader:
+    // the program ends up in a session (and process group) apart from this one.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached(pid);
 }
 
 bool startSiblingProgram(const QString &name, const QStringList &arguments, qint64 *pid)
@@ -216,7 +232,7 @@ bool startSiblingProgram(const QString &name, const QStringList &arguments, qint
     const QString path = programFolder() + name;
     if (!QFileInfo(path).isExecutable())
         return false;
-    return QProcess::startDetached(path, arguments, programFolder(), pid);
+    return startDetachedProgram(path, arguments, programFolder(), pid);
 }
 
 } // namespace platform

@@ -46,11 +46,22 @@ QList<HostEntry> lanComputers();
 // Opens a local file or a link in the desktop's viewer; false when it cannot.
 bool openDocument(const QString &pathOrUrl);
 
+// Every outside program a program of the suite starts for the user (a player, a help
+// viewer, the desktop's opener, another program of the suite) runs in a session of its
+// own: it outlives the program, and a signal to the program's process group (a
+// terminal's Ctrl+C, the run command's stop) never reaches it. QDesktopServices hands
+// a link to the desktop's opener through a detached start, which is such a session too.
+
 // Hands a local file to the desktop's program for its kind (xdg-open) without waiting
 // for it: done(true) once the desktop took it, done(false) when the opener could not
 // start or ended with an error (nothing on the desktop handles the file). done runs
 // on the caller's thread, and only while context lives.
 void openDocumentWatched(const QString &path, QObject *context, std::function<void(bool opened)> done);
+
+// Starts program (a path, or a name looked up on PATH) detached, in a session of its
+// own, in folder (empty: this program's current one); false when it could not start.
+bool startDetachedProgram(const QString &program, const QStringList &arguments = {}, const QString &folder = {},
+                          qint64 *pid = nullptr);
 
 // Starts a program of this program's folder as a process of its own, which goes on
 // when this one ends; false when it could not be started.

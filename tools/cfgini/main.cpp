@@ -2,14 +2,24 @@
 // settings file (CFGIniFile.cfg in the user's Config folder), keeping every other
 // value, so a script can point Veldmark2Net at a server before starting it. A file
 // that cannot be read as one (truncated, foreign) is kept beside the new one as the
-// first free of CFGIniFile.cfg.damaged, .damaged.2 ..., and said.
+// first free of CFGIniFile.cfg.damaged, .damaged.2 ..., and said. It speaks as the run
+// command that starts it does: the server's language, from the server's translation database.
 //   cfgini [--server HOST] [--port N]
+#include "platform/core/Locale.h"
 #include "settings/CfgIniFile.h"
+#include "settings/ServIniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <cstdio>
+
+namespace {
+void say(const QString &text)
+{
+    std::fprintf(stderr, "cfgini: %s\n", text.toLocal8Bit().constData());
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,6 +46,7 @@ int main(int argc, char **argv)
         }
     }
 
+    CLocale::SetProgramDefaults(ServerLanguage(), QString::fromLatin1(CServIniFile::kLocaleFile));
     CCfgIniFile &cfg = theCfgIniFile();
     const QString path = cfg.GetFilePath();
     // A missing file starts from the defaults; so does one that is not sound, once
@@ -44,28 +55,24 @@ int main(int argc, char **argv)
         QString why;
         const QString kept = cfg.Damaged().Keep(path, true, &why);
         if (kept.isEmpty()) {
-            std::fprintf(stderr,
-                         "cfgini: %s is not a sound settings file (%s) and could not be kept as %s (%s); "
-                         "nothing written\n",
-                         qPrintable(path), qPrintable(cfg.LastLoadError()),
-                         qPrintable(path + QStringLiteral(".damaged")), qPrintable(why));
+            say(Loc(QStringLiteral("%1 non è un file di impostazioni valido (%2) e non è stato possibile conservarlo "
+                                   "come %3 (%4); non viene scritto nulla"))
+                    .arg(path, cfg.LastLoadError(), path + QStringLiteral(".damaged"), why));
             return 1;
         }
-        std::fprintf(stderr,
-                     "cfgini: %s is not a sound settings file (%s): kept as %s; the new one starts from "
-                     "the defaults\n",
-                     qPrintable(path), qPrintable(cfg.LastLoadError()), qPrintable(kept));
+        say(Loc(QStringLiteral("%1 non è un file di impostazioni valido (%2): è conservato come %3; il nuovo parte "
+                               "dai valori predefiniti"))
+                .arg(path, cfg.LastLoadError(), kept));
     }
     if (!server.isEmpty() && !cfg.SetServerAddress(server)) {
-        std::fprintf(stderr, "cfgini: the server address %s is longer than the settings file holds\n",
-                     qPrintable(server));
+        say(Loc(QStringLiteral("l'indirizzo del server %1 è più lungo di quanto il file delle impostazioni contenga"))
+                .arg(server));
         return 2;
     }
     if (port > 0)
         cfg.serverPort = port;
     if (!cfg.Save()) {
-        std::fprintf(stderr, "cfgini: %s could not be written: %s\n", qPrintable(path),
-                     qPrintable(cfg.LastSaveError()));
+        say(Loc(QStringLiteral("%1 non può essere scritto: %2")).arg(path, cfg.LastSaveError()));
         return 1;
     }
     std::printf("%s\n", qPrintable(path));

@@ -1,7 +1,9 @@
 #pragma once
-// Ends the run command's programs, each the leader of a process group of its own (its
-// own session), with what they started (a help viewer, an audio player): SIGTERM to
-// each group, SIGKILL to the groups whose leader has not ended within the bound. It
+// Ends the run command's programs that still run, each the leader of a process group
+// of its own (its own session), with the helpers in that group: SIGTERM to each group,
+// SIGKILL to the groups whose leader has not ended within the bound. A group is
+// signalled only while its leader runs (not yet reaped), so never another's; what a
+// user opened from a program runs in a session of its own and is left alone. It
 // waits in no loop of its own, so the caller's event loop goes on meanwhile (the
 // client's status is read, each Ctrl+C taken on its own).
 #include <QList>

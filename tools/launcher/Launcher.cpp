@@ -363,7 +363,6 @@ void Launcher::startClient()
     m_client.start();
     // Running, so a Ctrl+C from now on reaches it.
     m_client.waitForStarted(kStopMs);
-    m_clientPid = m_client.processId();
     if (clientFd >= 0)
         ::close(clientFd);
     say(stdout,
@@ -404,8 +403,8 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
     m_phase = Phase::Ending;
     if (status != QProcess::NormalExit)
         say(stderr, endText("Veldmark2Net", code, status) + u'.');
-    // What it started (a help viewer, an audio player) ends with it.
-    SignalGroup(m_clientPid, SIGTERM);
+    // Its process group is left alone: what the user opened from it (a player, a help
+    // viewer) is the user's, and the group of a process already reaped may be another's.
     const int ending = status == QProcess::NormalExit ? code : 1;
     stopOthers([this, ending] { finish(ending); });
 }

@@ -100,7 +100,6 @@ private:
     Sockets m_sockets;
     ProfileSnapshot m_profiles;
     GroupStop m_stop;
-    qint64 m_clientPid = 0;
     QTimer m_startTimer;
     QTimer m_pollTimer;
     QElapsedTimer m_clock;

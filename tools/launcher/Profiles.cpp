@@ -4,6 +4,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
 
@@ -12,8 +13,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace launcher {
 
@@ -73,17 +78,39 @@ bool ProfileSnapshot::Restore(QString *error) const
 
 namespace {
 
-// The system's reason why the profile cannot be written: its file, or its folder,
-// where the new file is made beside it.
+// Makes the profile's folder and each missing one above it; false and the system's
+// reason of the first that could not be made (a read-only home, a folder of another's).
+bool makeFolder(const QString &folder, QString *why)
+{
+    QStringList missing;
+    for (QString f = folder; !QFileInfo::exists(f) && QFileInfo(f).path() != f; f = QFileInfo(f).path())
+        missing.prepend(f);
+    for (const QString &f : std::as_const(missing))
+        if (::mkdir(QFile::encodeName(f).constData(), 0777) != 0 && errno != EEXIST) {
+            const QString reason = platform::SystemReason(errno); // before the lookup below
+            *why = Loc(QStringLiteral("la cartella %1 non può essere creata: %2")).arg(f, reason);
+            return false;
+        }
+    return true;
+}
+
+// The system's reason why the profile cannot be written: opening its file, or making
+// the new file in its folder that is renamed over it.
 QString writeRefusal(const QString &path)
 {
-    const QFileInfo info(path);
-    QFile file(path);
-    if (info.exists() && !file.open(QIODevice::ReadWrite))
-        return file.errorString();
-    QTemporaryFile beside(info.absolutePath() + QStringLiteral("/.profile-XXXXXX"));
-    if (!beside.open())
-        return beside.errorString();
+    const QByteArray name = QFile::encodeName(path);
+    if (QFileInfo::exists(path)) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return platform::SystemReason(errno);
+        ::close(fd);
+    }
+    QByteArray beside = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.profile-XXXXXX";
+    const int fd = ::mkstemp(beside.data());
+    if (fd < 0)
+        return platform::SystemReason(errno);
+    ::close(fd);
+    ::unlink(beside.constData());
     return {};
 }
 
@@ -119,12 +146,17 @@ bool writeProfile(const QString &program, const std::function<bool(platform::Pro
                   QString *error)
 {
     const QString path = platform::Profile(program).fileName();
+    QString why;
+    if (!makeFolder(QFileInfo(path).absolutePath(), &why)) {
+        *error = Loc(QStringLiteral("%1 non può essere scritto (%2)")).arg(path, why);
+        return false;
+    }
     if (!setAsideDamaged(path, note, error))
         return false;
     platform::Profile profile(program);
     if (write(profile))
         return true;
-    const QString why = writeRefusal(path);
+    why = writeRefusal(path);
     *error = why.isEmpty() ? Loc(QStringLiteral("%1 non può essere scritto")).arg(path)
                            : Loc(QStringLiteral("%1 non può essere scritto (%2)")).arg(path, why);
     return false;

@@ -2,10 +2,12 @@
 // coreutils' truncate, as a full disk or a killed writer leaves it), an empty one,
 // and one whose folder cannot take a file.
 #include "settings/CfgIniFile.h"
+#include "settings/ServIniFile.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -32,10 +34,27 @@ QByteArray read(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The server's language, as its Options keep it (empty: no setting): the run command
+// and cfgini speak it.
+void chooseServerLanguage(const QString &language)
+{
+    CServIniFile settings;
+    const QString folder = QFileInfo(settings.GetFilePath()).absolutePath();
+    if (QFileInfo(folder).isFile()) // as a case of a folder that cannot take a file left it
+        QFile::remove(folder);
+    QFile::remove(settings.GetFilePath());
+    if (language.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    ASSERT_TRUE(settings.SetLanguage(language));
+    ASSERT_EQ(settings.Save(), 1);
+}
+
 } // namespace
 
 TEST(Cfgini, AFileThatIsNotSoundIsKeptBesideTheNewOneAndSaid)
 {
+    chooseServerLanguage(QStringLiteral("Inglese"));
     const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
     const QString kept = path + ".damaged";
     const struct {
@@ -107,9 +126,46 @@ TEST(Cfgini, ACutBetweenRecordsIsKeptAndASecondBesideTheFirst)
     EXPECT_EQ(reread.GetServerAddress(), "") << "the cut file's rest was not taken as sound";
 }
 
+// A damaged file is said in the run command's language: the server's (Italian until
+// one is chosen), as the launcher that starts cfgini speaks.
+TEST(Cfgini, ADamagedFileIsSaidInTheServersLanguage)
+{
+    const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
+    const QString kept = path + ".damaged";
+    const struct {
+        QString language;
+        QString says;
+    } cases[] = {
+        {"",
+         "cfgini: %1 non è un file di impostazioni valido (%2): è conservato come %3; il nuovo parte dai valori "
+         "predefiniti"},
+        {"Spagnolo",
+         "cfgini: %1 no es un archivo de configuración válido (%2): se conserva como %3; el nuevo parte "
+         "de los valores predeterminados"},
+        {"Inglese", "cfgini: %1 is not a sound settings file (%2): kept as %3; the new one starts from the defaults"},
+    };
+    for (const auto &c : cases) {
+        chooseServerLanguage(c.language);
+        QFile::remove(kept);
+        {
+            QFile damaged(path);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a settings file");
+        }
+        CCfgIniFile reader;
+        reader.SetFilePath(path);
+        ASSERT_NE(reader.Load(), 1);
+        const Ran run = cfgini({"--port", "34104"});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.trimmed(), c.says.arg(path, reader.LastLoadError(), kept))
+            << c.language.toStdString() << ": " << run.err.toStdString();
+    }
+}
+
 TEST(Cfgini, AFileThatCannotBeWrittenIsSaidWithTheSystemsReason)
 {
-    // The settings file's folder is a file.
+    // The settings file's folder is a file (the server's language kept there cannot be
+    // read either: cfgini speaks Italian).
     const QString folder = CCfgIniFile::GetConfigFolder();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     QFile blocker(folder.chopped(1));
@@ -117,7 +173,7 @@ TEST(Cfgini, AFileThatCannotBeWrittenIsSaidWithTheSystemsReason)
     blocker.close();
     const Ran run = cfgini({"--port", "34104"});
     EXPECT_EQ(run.code, 1);
-    const QString prefix = QStringLiteral("cfgini: %1 could not be written: ").arg(folder + CCfgIniFile::kFileName);
+    const QString prefix = QStringLiteral("cfgini: %1 non può essere scritto: ").arg(folder + CCfgIniFile::kFileName);
     ASSERT_TRUE(run.err.startsWith(prefix)) << run.err.toStdString();
     EXPECT_GT(run.err.trimmed().size(), prefix.size()) << "a reason follows";
 }

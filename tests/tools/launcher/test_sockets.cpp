@@ -1,6 +1,7 @@
 // Whose listener a port has: the kernel's table read as the launcher reads it, and a
 // listener of this process told from any other.
 #include "tools/launcher/Sockets.h"
+#include "platform/core/FreePort.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
@@ -43,13 +44,16 @@ TEST(Sockets, AListenerIsKnownAsThisProcesssOwnAndAFreePortIsFree)
     EXPECT_EQ(holder.pid, ::getpid());
     EXPECT_FALSE(holder.name.isEmpty());
 
-    // Below the ports the system hands out itself, so no connection takes it meanwhile.
-    QFile range("/proc/sys/net/ipv4/ip_local_port_range");
-    ASSERT_TRUE(range.open(QIODevice::ReadOnly));
-    const int ephemeralFrom = range.readAll().simplified().split(' ').value(0).toInt();
-    ASSERT_GT(ephemeralFrom, 1024);
-    for (int i = 0; i < 20; ++i)
-        EXPECT_LT(FreePort(sockets), ephemeralFrom);
+    // Below the ports the system hands out itself where there is room (so no connection
+    // takes it meanwhile), never a privileged one.
+    const int ephemeralFrom = platform::EphemeralPorts().from;
+    for (int i = 0; i < 20; ++i) {
+        const int drawn = FreePort(sockets);
+        EXPECT_GE(drawn, platform::kFirstUnprivilegedPort);
+        if (ephemeralFrom > platform::kFirstUnprivilegedPort + 1) {
+            EXPECT_LT(drawn, ephemeralFrom);
+        }
+    }
     const quint16 port = FreePort(sockets);
     ASSERT_NE(port, 0);
     EXPECT_TRUE(sockets.ListenersOn(port).isEmpty());

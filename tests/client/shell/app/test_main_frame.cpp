@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 using namespace net;
 
@@ -471,7 +472,12 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     const QString desktop = root + "/desktop";
     ASSERT_TRUE(QDir().mkpath(desktop + "/plays") && QDir().mkpath(desktop + "/nothing")
                 && QDir().mkpath(desktop + "/none"));
-    file("desktop/plays/xdg-open", "#!/bin/sh\necho \"$1\" > '" + root.toUtf8() + "/opened'\n", true);
+    // Each notes its session: what the user opened is in one of its own, never this
+    // program's (a signal to the program's group must not end it).
+    const QByteArray noteSession = "cut -d' ' -f6 /proc/$$/stat > '" + root.toUtf8() + "/session'\n";
+    const auto session = [&] { return readBack("session").toLongLong(); };
+    file("desktop/plays/xdg-open", "#!/bin/sh\n" + noteSession + "echo \"$1\" > '" + root.toUtf8() + "/opened'\n",
+         true);
     file("desktop/nothing/xdg-open", "#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n", true);
     const QByteArray path = qgetenv("PATH");
     const auto desktopIs = [&](const char *kind) { qputenv("PATH", (desktop + "/" + kind).toUtf8()); };
@@ -486,10 +492,13 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
     });
 
     // The settings' player starts on its own.
-    const QString player = file("player", "#!/bin/sh\necho started > '" + root.toUtf8() + "/played'\n", true);
+    const QString player =
+        file("player", "#!/bin/sh\n" + noteSession + "echo started > '" + root.toUtf8() + "/played'\n", true);
     theCfgIniFile().SetAudioPlayerPath(player);
     ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
     EXPECT_TRUE(testsupport::waitFor([&] { return readBack("played") == "started"; }));
+    EXPECT_NE(session(), 0);
+    EXPECT_NE(session(), ::getsid(0)) << "the settings' player in the client's session";
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 
@@ -524,6 +533,8 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
         ASSERT_TRUE(frame->RouteCommand(ID_AUDIO_PLAYER));
         EXPECT_EQ(asked, QStringList{"File audio (*.wav;*.mp3)|*.wav;*.mp3|Tutti i file (*.*)|*.*||"}) << none.toStdString();
         EXPECT_TRUE(testsupport::waitFor([&] { return readBack("opened") == chosen; })) << none.toStdString();
+        EXPECT_NE(session(), 0);
+        EXPECT_NE(session(), ::getsid(0)) << "the desktop's opener in the client's session";
     }
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 

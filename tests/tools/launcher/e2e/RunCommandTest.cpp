@@ -6,7 +6,9 @@
 
 #include "monitor/DeviceTable.h"
 #include "monitor/MonitorLink.h"
+#include "platform/core/FreePort.h"
 #include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
 #include "server/ExitCode.h"
 #include "settings/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -46,9 +49,14 @@ void writeFile(const QString &path, const QByteArray &bytes, bool executable = f
         f.setPermissions(f.permissions() | QFile::ExeOwner);
 }
 
+// A process that ended but was not reaped yet (a zombie) does not run.
 bool processRuns(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype end = stat.lastIndexOf(") ");
+    return end < 0 || stat.mid(end + 2, 1) != "Z";
 }
 
 bool portTakesConnections(quint16 port)
@@ -160,12 +168,16 @@ public:
         // background of a shell).
         m_process.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
         const QStringList command = QStringList{QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/run.sh")} + args;
-        if (gate.isEmpty())
+        if (!m_wrap.isEmpty())
+            m_process.start(m_wrap.first(), m_wrap.mid(1) + QStringList{"bash"} + command);
+        else if (gate.isEmpty())
             m_process.start("bash", command);
         else
             m_process.start("bash", QStringList{"-c", R"(read -r _ <"$0" && exec bash "$@")", gate} + command);
     }
     qint64 Pid() const { return m_process.processId(); }
+    // A command the run command is then started through (it ends by exec'ing its arguments).
+    void Wrap(const QStringList &command) { m_wrap = command; }
     // A case that failed half-way: the client is asked, the others are stopped.
     ~RunCommand()
     {
@@ -218,6 +230,7 @@ private:
         m_err += m_process.readAllStandardError();
     }
     QProcess m_process;
+    QStringList m_wrap;
     QByteArray m_out;
     QByteArray m_err;
 };
@@ -697,9 +710,7 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         RunCommand runs[2];
         QFile open;
     };
-    const int ephemeralFrom =
-        readFile("/proc/sys/net/ipv4/ip_local_port_range").simplified().split(' ').value(0).toInt();
-    ASSERT_GT(ephemeralFrom, 1024);
+    const int ephemeralFrom = platform::EphemeralPorts().from;
     for (int batch = 0; batch < 4; ++batch) {
         std::vector<std::unique_ptr<User>> users;
         for (int i = 0; i < 5; ++i) {
@@ -732,7 +743,10 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
             EXPECT_FALSE(loser.Out().contains("Substitute exchange on")) << name << loser.Said();
             const quint16 listening = winner.Listening();
             ASSERT_NE(listening, 0) << name << winner.Said() << "\n--- the other:\n" << loser.Said();
-            EXPECT_LT(listening, ephemeralFrom) << name << ": below the ports the system hands out itself";
+            EXPECT_GE(listening, platform::kFirstUnprivilegedPort) << name;
+            if (ephemeralFrom > platform::kFirstUnprivilegedPort + 1) {
+                EXPECT_LT(listening, ephemeralFrom) << name << ": below the ports the system hands out itself";
+            }
             EXPECT_EQ(profilePort(u.Profile("Veldmark2")), listening) << name;
             EXPECT_EQ(profilePort(u.Profile("Veldmark2Lamp")), listening) << name << ": the monitor finds the server";
             ASSERT_TRUE(testsupport::waitFor([&] { return u.programs.ClientPid() > 0; })) << name << winner.Said();
@@ -769,14 +783,15 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
     closeThroughTheClient(run, programs);
 }
 
-// What the programs started (a help viewer, an audio player) ends with the run: each
-// program's process group is signalled. The stop of a program that does not listen
-// waits in no loop of its own: meanwhile the client's answer is read at once.
-TEST_F(RunCommandE2E, WhatTheProgramsStartedEndsWithTheRunAndAStopHoldsNothingUp)
+// A server that does not stop is ended with its helpers (its process group, while it
+// runs); what the user opened from the client (a player, even one left in the client's
+// process group) outlives the client's close. The stop of a program that does not
+// listen waits in no loop of its own: meanwhile the client's answer is read at once.
+TEST_F(RunCommandE2E, AStoppedServerEndsWithItsHelpersAndWhatTheUserOpenedOutlivesTheClient)
 {
     Programs programs(Folder("programs"));
     const QString dir = programs.Dir();
-    programs.StandInClient("sleep 300 & echo $! >'" + QFile::encodeName(dir) + "/client-helper.pid'\n");
+    programs.StandInClient("sleep 300 & echo $! >'" + QFile::encodeName(dir) + "/player.pid'\n");
     // A server that does not end when asked (killed at the bound), with a helper of its own.
     programs.StandInServer("trap '' TERM\nsleep 300 & echo $! >'" + QFile::encodeName(dir) + "/server-helper.pid'\n");
     QProcessEnvironment env = ServerEnvironment();
@@ -787,8 +802,8 @@ TEST_F(RunCommandE2E, WhatTheProgramsStartedEndsWithTheRunAndAStopHoldsNothingUp
     ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
     const qint64 server = readFile(dir + "/server.pid").trimmed().toLongLong();
     const qint64 serverHelper = readFile(dir + "/server-helper.pid").trimmed().toLongLong();
-    const qint64 clientHelper = readFile(dir + "/client-helper.pid").trimmed().toLongLong();
-    ASSERT_TRUE(processRuns(server) && processRuns(serverHelper) && processRuns(clientHelper));
+    const qint64 player = readFile(dir + "/player.pid").trimmed().toLongLong();
+    ASSERT_TRUE(processRuns(server) && processRuns(serverHelper) && processRuns(player));
 
     // Two at once: the server is asked to stop and does not; the client answers meanwhile.
     run.Signal(SIGINT);
@@ -806,6 +821,45 @@ TEST_F(RunCommandE2E, WhatTheProgramsStartedEndsWithTheRunAndAStopHoldsNothingUp
     programs.Answer("close");
     ASSERT_TRUE(run.Ends()) << run.Said();
     EXPECT_EQ(run.ExitCode(), 0) << run.Said();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(clientHelper); }))
-        << "the client's helper ended with it";
+    EXPECT_TRUE(processRuns(player)) << "the player the user opened goes on after the client closed";
+    ::kill(pid_t(player), SIGKILL);
+}
+
+// A config folder on a read-only file system (a read-only home): the launcher says
+// which profile could not be written and the system's reason of the call that failed,
+// making the profile's folder as writing the file; nothing is started.
+TEST_F(RunCommandE2E, AProfileThatCannotBeWrittenIsSaidWithTheSystemsReason)
+{
+    if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        GTEST_SKIP() << "no private mount namespace here (unshare -rm) to make a read-only file system in";
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    const QString readOnly = platform::SystemReason(EROFS);
+    const struct {
+        const char *name;
+        bool profileThere;
+        QString says; // after "<config>/Velto Lirna/Veldmark2.ini could not be written "
+    } cases[] = {
+        {"no folder yet", false, "(the folder <config>/Velto Lirna could not be made: " + readOnly + ")"},
+        {"a profile there", true, "(" + readOnly + ")"},
+    };
+    for (const auto &c : cases) {
+        const QString config = Folder(QStringLiteral("read-only-%1").arg(&c - cases));
+        const QString says = QString(c.says).replace("<config>", config);
+        QDir().mkpath(config);
+        if (c.profileThere)
+            writeFile(config + "/Velto Lirna/Veldmark2.ini", "[CONFIGURATION]\nCOMPORT=1\n");
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        RunCommand run;
+        // The folder made read-only for the run command alone.
+        run.Wrap({"unshare", "-rm", "sh", "-c",
+                  R"(mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@")", "sh", config});
+        run.Start(programs.Dir(), {}, env);
+        ASSERT_TRUE(run.Ends()) << c.name << run.Said();
+        EXPECT_EQ(run.ExitCode(), 1) << c.name << run.Said();
+        EXPECT_TRUE(run.Err().contains(config + "/Velto Lirna/Veldmark2.ini could not be written " + says))
+            << c.name << run.Said();
+        EXPECT_EQ(programs.ClientPid(), 0) << c.name << run.Said();
+    }
 }

@@ -338,9 +338,11 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         QFile file(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
-        ASSERT_EQ(r.calls.size(), c.costs.size());
+        EXPECT_EQ(r.calls.size(), c.costs.size());
+        if (r.calls.size() != c.costs.size())
+            continue;
         for (qsizetype k = 0; k < c.costs.size(); ++k)
             EXPECT_DOUBLE_EQ(r.calls.at(k).cost, c.costs[k]) << k;
         EXPECT_EQ(r.calls.at(0).date, QDate(2012, 5, 7));

@@ -200,7 +200,9 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
             EXPECT_EQ(page->Providers().size(), 0);
             continue;
         }
-        ASSERT_EQ(page->Providers().size(), 1);
+        EXPECT_EQ(page->Providers().size(), 1);
+        if (page->Providers().size() != 1)
+            continue;
         EXPECT_EQ(providerLines(), QStringList{c.name});
         EXPECT_EQ(platform::fromCp1252(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
                   platform::fromCp1252(c.back).toStdString());

@@ -117,43 +117,16 @@ const char16_t kMacRoman[128] = {
     0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
 
-// The eight bytes where ISO-8859-15 differs from Latin-1: its character for each, 0
-// for the others.
-char16_t iso8859_15Sign(unsigned char b)
+// The eight bytes where ISO-8859-15 has other signs than Latin-1 (and Windows-1252).
+bool iso8859_15Sign(unsigned char b)
 {
-    switch (b) {
-    case 0xA4:
-        return 0x20AC;
-    case 0xA6:
-        return 0x0160;
-    case 0xA8:
-        return 0x0161;
-    case 0xB4:
-        return 0x017D;
-    case 0xB8:
-        return 0x017E;
-    case 0xBC:
-        return 0x0152;
-    case 0xBD:
-        return 0x0153;
-    case 0xBE:
-        return 0x0178;
-    default:
-        return 0;
-    }
+    return b == 0xA4 || b == 0xA6 || b == 0xA8 || b == 0xB4 || b == 0xB8 || b == 0xBC || b == 0xBD || b == 0xBE;
 }
 
 QString fromIso8859_15(QByteArrayView bytes)
 {
-    QString out;
-    out.resize(bytes.size());
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        const char16_t sign = iso8859_15Sign(b);
-        d[i] = sign ? QChar(sign) : QChar(b);
-    }
-    return out;
+    QStringDecoder decode("ISO-8859-15");
+    return decode(bytes);
 }
 
 // The byte order of UTF-16 text: by its mark, or by the zero byte beside its first

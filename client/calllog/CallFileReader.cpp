@@ -19,9 +19,8 @@ namespace {
 enum Column : int { Line, Extension, Kind, Transferred, Number, Date, Start, Duration, Cost, kColumns };
 const char *const kTitles[kColumns] = {"Linea", "Interno", "Tipo",   "Trasferita", "Numero",
                                        "Data",  "Ora",     "Durata", "Costo"};
-// Not a field: a sound call, a line without the fields of one (the lowest), and a
-// date a spreadsheet wrote anew (a bad date).
-constexpr int kSound = -1, kFieldCount = -2, kRewrittenDate = -3;
+// Not a field: a sound call, and a line without the fields of one (the lowest).
+constexpr int kSound = -1, kFieldCount = -2;
 
 // A column's title in any language of the program, in lower case.
 int columnOfTitle(const QString &text)
@@ -109,14 +108,15 @@ bool splitDate(QByteArrayView v, qint64 parts[3])
     return true;
 }
 
-// A date a spreadsheet wrote year first ("2012/05/07", "2012-05-07") after reading
-// it as a date in the order of its own settings, which may not be the file's.
-bool isRewrittenDate(QByteArrayView v)
+// A date written year first ("2012/05/07", Gnumeric; "2012-05-07"): year, month and
+// day in this order, which no file writes otherwise. Into parts as "d/m/yyyy".
+bool splitYearFirst(QByteArrayView v, qint64 parts[3])
 {
     qsizetype pos = 0;
-    qint64 part = 0;
-    return digitsAt(v, pos, 4, 4, "/-", &part) && digitsAt(v, pos, 1, 2, "/-", &part)
-        && digitsAt(v, pos, 1, 2, nullptr, &part);
+    if (!digitsAt(v, pos, 4, 4, "/-.", &parts[2]))
+        return false;
+    const char sign[2] = {v[pos - 1], 0};
+    return digitsAt(v, pos, 1, 2, sign, &parts[1]) && digitsAt(v, pos, 1, 2, nullptr, &parts[0]);
 }
 
 // "HH:MM:SS" (or with points): minutes and seconds below 60; a start within a day,
@@ -150,30 +150,9 @@ bool parseClock(QByteArrayView v, bool duration, qint64 *seconds)
     return true;
 }
 
-// A cost in euro: "--------" for none, else a number with the decimal sign it shows
-// (",": "0,10", "1.234,50"; ".": "0.10", "1,234.50"); *open when its one sign may be
-// either ("1,235"). The page prices every call anew: a cost that is none of these is
-// no reason to refuse a file, and reads as none.
-void parseCost(QByteArrayView v, double *cost, char *shown, bool *open)
-{
-    *cost = 0.0;
-    *shown = 0;
-    *open = false;
-    if (v == kNoCost || v.isEmpty())
-        return;
-    *shown = platform::csv::DecimalSignOf(v);
-    if (*shown) {
-        if (!platform::csv::ParseNumber(v, *shown, cost))
-            *cost = 0.0;
-        return;
-    }
-    *open = v.contains(',') || v.contains('.');
-    if (!*open && !platform::csv::ParseNumber(v, '.', cost))
-        *cost = 0.0;
-}
-
-// The nine fields of a call into the entry (its date apart); else the first bad field.
-int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date[3])
+// The nine fields of a call into the entry (its date and cost apart); else the first
+// bad field. *yearFirst: the date was written so.
+int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date[3], bool *yearFirst)
 {
     if (!allOf(f[Line], 12, isPartyCharacter))
         return Line;
@@ -185,8 +164,12 @@ int parseCall(const QByteArrayView f[kColumns], CallLogEntry &entry, qint64 date
         return Transferred;
     if (!allOf(f[Number], 26, isNumberCharacter))
         return Number;
-    if (!splitDate(f[Date], date))
-        return isRewrittenDate(f[Date]) ? kRewrittenDate : Date;
+    *yearFirst = false;
+    if (!splitDate(f[Date], date)) {
+        if (!splitYearFirst(f[Date], date))
+            return Date;
+        *yearFirst = true;
+    }
     qint64 start = 0, duration = 0;
     if (!parseClock(f[Start], false, &start))
         return Start;
@@ -313,11 +296,36 @@ bool CallFileReader::isTitleLine(const platform::csv::Reader &reader) const
 void CallFileReader::refuse(const QString &error)
 {
     m_result.ok = false;
-    m_result.error = error;
+    // What the spreadsheet's marks tell may be why.
+    m_result.error = m_retyped.isEmpty() ? error : error + u'\n' + retypedNotice();
     m_result.calls.clear();
     std::vector<RawDate>().swap(m_dates);
     std::vector<OpenCost>().swap(m_openCosts);
     m_phase = Phase::Done;
+}
+
+QString CallFileReader::decode(QByteArrayView bytes) const
+{
+    return m_foreign ? platform::csv::DecodeForeign(bytes, *m_foreign) : m_reader.text(bytes);
+}
+
+void CallFileReader::noteRetyped(int field, QByteArrayView text)
+{
+    if (!m_retyped.isEmpty() || !m_csv)
+        return;
+    m_retypedLine = m_reader.line();
+    m_retypedField = field;
+    m_retyped = decode(text);
+}
+
+QString CallFileReader::retypedNotice() const
+{
+    return Loc("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
+               "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura "
+               "del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; "
+               "(2) selezionare tutte le colonne e impostarle come \"Testo\".")
+        .arg(m_retypedLine)
+        .arg(fieldName(m_retypedField), m_retyped);
 }
 
 void CallFileReader::readRecord()
@@ -359,9 +367,10 @@ void CallFileReader::readTitles()
         CallLogEntry entry;
         QByteArrayView f[kColumns];
         qint64 date[3];
+        bool yearFirst = false;
         const QByteArrayView line = m_reader.raw(0);
-        if ((logColumns(line, f) && parseCall(f, entry, date) == kSound)
-            || (logWords(line, f) && parseCall(f, entry, date) == kSound))
+        if ((logColumns(line, f) && parseCall(f, entry, date, &yearFirst) == kSound)
+            || (logWords(line, f) && parseCall(f, entry, date, &yearFirst) == kSound))
             readCall();
         return;
     }
@@ -381,9 +390,31 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
     int columns[kColumns];
     std::fill(std::begin(columns), std::end(columns), -1);
     std::vector<bool> ignored(size_t(reader.size()), false);
+    // Titles that only read in another character set (IBM-850, Mac Roman) show the
+    // file is in it: its titles and costs are read so (the calls themselves are ASCII).
+    const platform::csv::ForeignCharset *charset = nullptr;
+    const auto titleOf = [&](qsizetype c) {
+        return charset ? platform::csv::DecodeForeign(reader.raw(c), *charset) : reader.field(c);
+    };
+    const auto allButCost = [&] {
+        QSet<int> found;
+        for (qsizetype c = 0; c < reader.size(); ++c)
+            found.insert(columnOfTitle(titleOf(c)));
+        found.remove(-1);
+        found.remove(Cost);
+        return found.size() == kColumns - 1;
+    };
+    if (reader.charset() == platform::csv::Charset::Cp1252 && !allButCost()) {
+        for (const platform::csv::ForeignCharset &foreign : platform::csv::kForeignCharsets) {
+            charset = &foreign;
+            if (allButCost())
+                break;
+            charset = nullptr;
+        }
+    }
     int known = 0;
     for (qsizetype c = 0; c < reader.size(); ++c) {
-        const QString title = reader.field(c).trimmed();
+        const QString title = titleOf(c).trimmed();
         const int column = columnOfTitle(title);
         if (column < 0) {
             ignored[size_t(c)] = true;
@@ -399,26 +430,6 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
         columns[column] = int(c);
         ++known;
     }
-    // The costs are priced anew: a file without them is read.
-    const bool whole = std::all_of(std::begin(columns), std::end(columns) - 1, [](int c) { return c >= 0; });
-    if (!whole && reader.charset() == platform::csv::Charset::Cp1252) {
-        // Titles that only read in another character set name it.
-        for (const platform::csv::ForeignCharset &charset : platform::csv::kForeignCharsets) {
-            QSet<int> found;
-            for (qsizetype c = 0; c < reader.size(); ++c)
-                found.insert(columnOfTitle(platform::csv::DecodeForeign(reader.raw(c), charset)));
-            found.remove(-1);
-            found.remove(Cost);
-            if (found.size() == kColumns - 1) {
-                refuse(Loc("Riga %1: i titoli delle colonne si leggono solo nel set di caratteri %2, che il programma "
-                           "non legge: il file va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è "
-                           "stato letto.")
-                           .arg(line)
-                           .arg(QLatin1String(charset.name)));
-                return false;
-            }
-        }
-    }
     if (known == 0)
         return false;
     for (int column = 0; column < kColumns - 1; ++column) {
@@ -429,6 +440,7 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
     }
     std::copy(std::begin(columns), std::end(columns), m_columns);
     m_ignored = std::move(ignored);
+    m_foreign = charset;
     return true;
 }
 
@@ -461,6 +473,7 @@ void CallFileReader::readCall()
     QByteArrayView f[kColumns];
     CallLogEntry entry;
     qint64 date[3] = {};
+    bool yearFirst = false;
     int bad = kSound;
     if (m_csv) {
         for (qsizetype c = 0; c < m_reader.size(); ++c) {
@@ -476,20 +489,24 @@ void CallFileReader::readCall()
                 bad = kFieldCount;
             f[column] = m_reader.raw(m_columns[column]).trimmed();
         }
+        // A long number a spreadsheet read as a number comes back in exponent form.
+        for (int column : {Line, Extension, Number})
+            if (platform::csv::IsExponentForm(QString::fromLatin1(f[column])))
+                noteRetyped(column, f[column]);
         if (bad == kSound)
-            bad = parseCall(f, entry, date);
+            bad = parseCall(f, entry, date, &yearFirst);
     } else {
         // By the export's columns, else by blanks; named: the field where the reading
         // that got further stopped.
-        const int byColumns = logColumns(m_reader.raw(0), f) ? parseCall(f, entry, date) : kFieldCount;
+        const int byColumns = logColumns(m_reader.raw(0), f) ? parseCall(f, entry, date, &yearFirst) : kFieldCount;
         if (byColumns != kSound) {
             QByteArrayView words[kColumns];
-            const int byWords = logWords(m_reader.raw(0), words) ? parseCall(words, entry, date) : kFieldCount;
-            const auto reach = [](int field) { return field == kRewrittenDate ? int(Date) : field; };
+            const int byWords =
+                logWords(m_reader.raw(0), words) ? parseCall(words, entry, date, &yearFirst) : kFieldCount;
             if (byWords == kSound)
                 std::copy(std::begin(words), std::end(words), f);
             else
-                bad = reach(byColumns) >= reach(byWords) ? byColumns : byWords;
+                bad = byColumns >= byWords ? byColumns : byWords;
         }
     }
     if (bad != kSound) {
@@ -497,13 +514,6 @@ void CallFileReader::readCall()
             refuse(Loc("Riga %1: una riga di titoli è fra le chiamate (il file è stato ordinato insieme ai titoli?): "
                        "non è stato letto.")
                        .arg(line));
-        else if (bad == kRewrittenDate)
-            refuse(
-                Loc("Riga %1, campo \"%2\": la data \"%3\" è stata riscritta da un foglio di calcolo, che può averne "
-                    "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è "
-                    "stato letto.")
-                    .arg(line)
-                    .arg(fieldName(Date), QString::fromLatin1(f[Date])));
         else if (bad == Date)
             refuse(Loc("Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): "
                        "il file non è stato letto.")
@@ -513,39 +523,75 @@ void CallFileReader::readCall()
             refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(bad)));
         return;
     }
-    char shown = 0;
-    bool open = false;
-    parseCost(f[Cost], &entry.cost, &shown, &open);
-    if (shown && !m_decimal)
-        m_decimal = shown;
-    if (open) {
-        const char sign = f[Cost].contains(',') ? ',' : '.';
-        OpenCost o{m_result.calls.size(), sign, 0.0, 0.0};
-        if (!platform::csv::ParseNumber(f[Cost], sign, &o.asDecimal))
-            o.asDecimal = 0.0;
-        if (!platform::csv::ParseNumber(f[Cost], sign == ',' ? '.' : ',', &o.asThousands))
-            o.asThousands = 0.0;
-        m_openCosts.push_back(o);
-    }
-    // The day and the month: in the order every date of the file allows.
+    // The page writes a start and a duration with two digits of hours, and a date day
+    // first: a spreadsheet that read them as times and dates writes its own forms.
+    if (yearFirst)
+        noteRetyped(Date, f[Date]);
+    for (int column : {Start, Duration})
+        if ((f[column].size() > 1 && (f[column][1] == ':' || f[column][1] == '.')) || f[column].back() == 'M'
+            || f[column].back() == 'm')
+            noteRetyped(column, f[column]);
+    readCost(f[Cost], entry);
+    // The day and the month: in the order every date of the file allows (a date
+    // written year first has its own).
     const int year = int(date[2]), first = int(date[0]), second = int(date[1]);
-    const bool dayFirst = QDate::isValid(year, second, first), monthFirst = QDate::isValid(year, first, second);
+    const bool dayFirst = QDate::isValid(year, second, first);
+    const bool monthFirst = !yearFirst && QDate::isValid(year, first, second);
     if (!dayFirst && !monthFirst) {
         refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(Date)));
         return;
     }
-    if (!(m_dayFirst && dayFirst) && !(m_monthFirst && monthFirst)) {
-        refuse(Loc("Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date prima: il "
-                   "file non è stato letto.")
-                   .arg(line)
-                   .arg(QString::fromLatin1(f[Date])));
+    if (!yearFirst) {
+        if (!(m_dayFirst && dayFirst) && !(m_monthFirst && monthFirst)) {
+            refuse(Loc("Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date "
+                       "prima: il file non è stato letto.")
+                       .arg(line)
+                       .arg(QString::fromLatin1(f[Date])));
+            return;
+        }
+        m_dayFirst = m_dayFirst && dayFirst;
+        m_monthFirst = m_monthFirst && monthFirst;
+        m_eitherWay = m_eitherWay || (dayFirst && monthFirst && first != second);
+    }
+    m_dates.push_back({quint16(year), quint8(first), quint8(second), yearFirst});
+    m_result.calls.append(entry);
+}
+
+void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
+{
+    entry.cost = 0.0;
+    if (text.isEmpty() || text == kNoCost)
+        return;
+    const QString cost = decode(text);
+    const platform::csv::Amount a = platform::csv::ReadAmount(cost, m_decimal);
+    if (a.shown && !m_decimal)
+        m_decimal = a.shown;
+    switch (a.kind) {
+    case platform::csv::Amount::Empty:
+        return;
+    case platform::csv::Amount::Number:
+        entry.cost = a.value;
+        // The page writes two decimals; a spreadsheet writes a number as its format shows it.
+        if (a.decimals != 2)
+            noteRetyped(Cost, text);
+        return;
+    case platform::csv::Amount::Undecided:
+        // Its sign is the decimal sign or a thousands separator: another cost may tell.
+        if (m_openCosts.empty()) {
+            m_openLine = m_reader.line();
+            m_openText = cost.trimmed();
+        }
+        m_openCosts.push_back({m_result.calls.size(), a.sign, a.asDecimal, a.asGroups});
+        noteRetyped(Cost, text);
+        return;
+    case platform::csv::Amount::NotNumber:
+        // Read without it: the tariffs price the call where they can.
+        if (m_badCosts++ == 0) {
+            m_badCostLine = m_reader.line();
+            m_badCost = cost.trimmed();
+        }
         return;
     }
-    m_dayFirst = m_dayFirst && dayFirst;
-    m_monthFirst = m_monthFirst && monthFirst;
-    m_eitherWay = m_eitherWay || (dayFirst && monthFirst && first != second);
-    m_dates.push_back({quint16(year), quint8(first), quint8(second)});
-    m_result.calls.append(entry);
 }
 
 void CallFileReader::finish()
@@ -565,21 +611,34 @@ void CallFileReader::finish()
         refuse(Loc("Il file non ha chiamate: l'elenco non è cambiato."));
         return;
     }
+    // A cost that could be read either way: in the sign the file's costs showed.
+    if (!m_openCosts.empty() && !m_decimal) {
+        const OpenCost &o = m_openCosts.front();
+        const QString sign = QString(QLatin1Char(o.sign));
+        refuse(Loc("Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
+                   "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.")
+                   .arg(m_openLine)
+                   .arg(fieldName(Cost), m_openText, QString::number(o.asDecimal, 'g', 15), sign,
+                        QString::number(o.asThousands, 'g', 15)));
+        return;
+    }
+    for (const OpenCost &o : m_openCosts)
+        m_result.calls.setCost(o.call, o.sign == m_decimal ? o.asDecimal : o.asThousands);
+    std::vector<OpenCost>().swap(m_openCosts);
     // Day first, as the page writes it, unless the file's dates say otherwise.
     const bool dayFirst = m_dayFirst;
     for (size_t k = 0; k < m_dates.size(); ++k) {
         const RawDate &d = m_dates[k];
         m_result.calls.setDate(qsizetype(k),
-                               dayFirst ? QDate(d.year, d.second, d.first) : QDate(d.year, d.first, d.second));
+                               dayFirst || d.yearFirst ? QDate(d.year, d.second, d.first)
+                                                       : QDate(d.year, d.first, d.second));
     }
     std::vector<RawDate>().swap(m_dates);
-    // A cost that could be read either way: in the sign the file's costs showed, else
-    // with the point the page writes.
-    const char decimal = m_decimal ? m_decimal : '.';
-    for (const OpenCost &o : m_openCosts)
-        m_result.calls.setCost(o.call, o.sign == decimal ? o.asDecimal : o.asThousands);
-    std::vector<OpenCost>().swap(m_openCosts);
     QStringList notices;
+    if (m_foreign || m_reader.charset() == platform::csv::Charset::Iso8859_15)
+        notices << Loc("Il log chiamate è stato letto nel set di caratteri %1.")
+                       .arg(
+                           QLatin1String(m_foreign ? m_foreign->name : platform::csv::CharsetName(m_reader.charset())));
     if (m_dayFirst && m_monthFirst && m_eitherWay)
         notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "
                        "giorno prima (31/12/2012).");
@@ -590,6 +649,14 @@ void CallFileReader::finish()
                    .arg(m_extraCells)
                    .arg(m_extraLine)
                    .arg(m_extraField);
+    if (m_badCosts > 0)
+        notices << Loc("%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le "
+                       "calcola dove può): la prima alla riga %2, campo \"%3\": \"%4\".")
+                       .arg(m_badCosts)
+                       .arg(m_badCostLine)
+                       .arg(fieldName(Cost), m_badCost);
+    if (!m_retyped.isEmpty())
+        notices << retypedNotice();
     m_result.notice = notices.join(u'\n');
     m_result.ok = true;
 }

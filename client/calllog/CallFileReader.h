@@ -6,7 +6,8 @@
 // dates show. A piece at a time, so that a window can show the progress and stop.
 // Every call must be sound, or nothing is read; what was read in another way than
 // the file shows (an order of day and month assumed, cells outside the columns left
-// out) is told in the notice.
+// out, costs that are no number, the character set the titles show, the marks of a
+// spreadsheet that read the columns as numbers) is told in the notice.
 #include "client/calllog/CallRecord.h"
 #include "platform/core/CsvReader.h"
 
@@ -37,6 +38,7 @@ private:
     struct RawDate {
         quint16 year;
         quint8 first, second;
+        bool yearFirst; // "2012-05-07": month and day in this order, whatever the others
     };
     void readRecord();
     void readTitles();
@@ -44,6 +46,11 @@ private:
     bool takeTitles(const platform::csv::Reader &line);
     void seekTitles();
     void readCall();
+    void readCost(QByteArrayView text, CallLogEntry &entry);
+    // The first mark of a spreadsheet that read the columns as numbers, dates and times.
+    void noteRetyped(int field, QByteArrayView text);
+    QString retypedNotice() const;
+    QString decode(QByteArrayView bytes) const;
     bool isTitle(const platform::csv::Reader &reader) const;
     bool isTitleLine(const platform::csv::Reader &reader) const;
     // The file is refused: nothing of it is kept.
@@ -63,14 +70,24 @@ private:
     int m_titlesLine = 0;          // the column titles found among the calls
     bool m_sought = false;
     // Costs whose sign may be a decimal sign or a thousands separator ("1,235"): read
-    // once the file's other costs tell which.
+    // once the file's other costs tell which; the first is named when none does.
     struct OpenCost {
         qsizetype call;
         char sign;
         double asDecimal, asThousands;
     };
     std::vector<OpenCost> m_openCosts;
+    int m_openLine = 0;
+    QString m_openText;
     char m_decimal = 0; // the decimal sign the costs showed, 0 until one did
+    // Costs that are no number: the calls are read without them, and told.
+    qsizetype m_badCosts = 0;
+    int m_badCostLine = 0;
+    QString m_badCost;
+    int m_retypedLine = 0, m_retypedField = 0;
+    QString m_retyped;
+    // The character set the column titles showed (IBM-850, Mac Roman); none: the file's own.
+    const platform::csv::ForeignCharset *m_foreign = nullptr;
     // The calls' dates as written, and which order of day and month they allow.
     std::vector<RawDate> m_dates;
     bool m_dayFirst = true, m_monthFirst = true, m_eitherWay = false;

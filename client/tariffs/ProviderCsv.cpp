@@ -46,9 +46,9 @@ QByteArray Export(const ProviderRecord &provider)
     bool first = true;
     if (std::none_of(provider.tables.begin(), provider.tables.end(), [](const PrefixTable *t) { return t; })) {
         // Its name and prefix, so that the file brings the provider back.
-        const QStringList fields = QStringList{platform::csv::QuoteField(provider.name),
-                                               platform::csv::QuoteField(provider.accessPrefix)}
-                                   + QStringList(kFields - 2);
+        const QStringList fields =
+            QStringList{platform::csv::QuoteField(provider.name), platform::csv::QuoteField(provider.accessPrefix)}
+            + QStringList(kFields - 2);
         lines << fields.join(u';');
     }
     for (const PrefixTable *table : provider.tables) {
@@ -148,16 +148,10 @@ bool isRewrittenTime(const QString &text)
     return rewritten.match(text).hasMatch() && (text.count(u':') + text.count(u'.') == 2 || text.back().isLetter());
 }
 
-// A cost the page's field can show: at most 9999,99 and two decimals. Its decimal
-// sign is the one it shows, else the file's (fileDecimal), the other one grouping
-// thousands as a spreadsheet's format writes them ("1.234,50").
-bool parsePageCost(const QString &text, char fileDecimal, double *out)
+// A number of the page: its decimal comma.
+QString pageNumber(double value)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    const char shown = platform::csv::DecimalSignOf(t);
-    int decimals = 0;
-    return platform::csv::ParseNumber(t, shown ? shown : fileDecimal, out, &decimals) && decimals <= 2
-        && std::isfinite(*out) && *out <= kMaxCost;
+    return QString::number(value, 'g', 15).replace(u'.', u',');
 }
 
 // Where the values of a data line are, from the two title lines.
@@ -196,14 +190,36 @@ private:
     {
         m_result.status = status;
         m_result.error = TariffMessages::Format(italian, args);
+        // What the spreadsheet's marks tell may be why.
+        if (!m_retyped.isEmpty())
+            m_result.error += u'\n' + retypedNotice();
         return false;
     }
     bool refuseAt(int column, const char *italian, const QString &value = {})
     {
         return refuse(italian, {QString::number(m_reader.line()), QString::number(column + 1), value});
     }
+    // The first mark of a spreadsheet that read the columns as numbers and times.
+    void noteRetyped(int column, const QString &text)
+    {
+        if (m_retyped.isEmpty()) {
+            m_retypedLine = m_reader.line();
+            m_retypedField = column + 1;
+            m_retyped = text;
+        }
+    }
+    QString retypedNotice() const
+    {
+        return TariffMessages::Format(
+            "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
+            "orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
+            "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
+            "tutte le colonne e impostarle come \"Testo\".",
+            {QString::number(m_retypedLine), QString::number(m_retypedField), m_retyped});
+    }
+    bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
-    // The decimal sign of the file's costs: the first that shows one, else ','.
+    // The decimal sign of the file's costs: the first that shows one, else 0.
     char fileDecimal() const;
 
     platform::csv::Reader m_reader;
@@ -214,7 +230,9 @@ private:
     ImportResult m_result;
     ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
-    char m_decimal = ',';
+    char m_decimal = 0;
+    int m_retypedLine = 0, m_retypedField = 0;
+    QString m_retyped;
     // Cells of columns the file is not read by: how many, and the first one.
     qsizetype m_leftOut = 0;
     int m_leftOutLine = 0, m_leftOutField = 0;
@@ -347,9 +365,9 @@ char Importer::fileDecimal() const
     while (ahead.Next())
         for (const auto &day : m_columns.band)
             for (int k : {AtAnswer, PerMinute})
-                if (const char sign = platform::csv::DecimalSignOf(ahead.raw(day[k])))
+                if (const char sign = platform::csv::ReadAmount(ahead.field(day[k])).shown)
                     return sign;
-    return ',';
+    return 0;
 }
 
 bool Importer::checkText(int column, const QString &text, int maxLength)
@@ -397,6 +415,8 @@ bool Importer::readLine()
         m_provider->name = tariffs::UniqueName(name, m_taken, TariffFile::kProviderNameLength);
     }
     const QString prefix = value(lead[AccessPrefix]);
+    if (platform::csv::IsExponentForm(prefix))
+        noteRetyped(lead[AccessPrefix], prefix);
     if (!prefix.isEmpty()) {
         if (prefix.size() > TariffFile::kAccessPrefixLength
             || !std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
@@ -425,6 +445,8 @@ bool Importer::readLine()
                             entry);
         if (!checkText(lead[Entry], entry, TariffFile::kEntryLength))
             return false;
+        if (platform::csv::IsExponentForm(entry))
+            noteRetyped(lead[Entry], entry);
         if (looksLikePrefix(entry) && !isPrefix(entry))
             return refuseAt(lead[Entry],
                             "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è "
@@ -463,13 +485,19 @@ bool Importer::readBand(int day)
                         texts[Start]);
     const char *badTime = "Riga %1, campo %2: \"%3\" non è un orario valido. Nessun provider è stato importato.";
     for (int k : {Start, End})
-        if (isRewrittenTime(texts[k]))
+        if (isRewrittenTime(texts[k])) {
+            m_retyped.clear(); // this message says it itself
             return refuseAt(at[k],
                             "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha "
                             "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
                             "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato "
                             "importato.",
                             texts[k]);
+        }
+    // The page writes "08:00": a spreadsheet that read the column as times writes "8:00".
+    for (int k : {Start, End})
+        if (texts[k].size() > 1 && (texts[k][1] == u':' || texts[k][1] == u'.'))
+            noteRetyped(at[k], texts[k]);
     auto band = std::make_unique<TimeBand>();
     band->start = ParseTime(texts[Start]);
     if (!band->start.isValid())
@@ -493,11 +521,32 @@ bool Importer::readBand(int day)
     }
     for (int k : {AtAnswer, PerMinute}) {
         double *target = k == AtAnswer ? &band->costAtAnswer : &band->costPerMinute;
-        if (!texts[k].isEmpty() && !parsePageCost(texts[k], m_decimal, target))
-            return refuseAt(
-                at[k], "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.", texts[k]);
+        if (!texts[k].isEmpty() && !readCost(at[k], texts[k], target))
+            return false;
     }
     tariffs::InsertBand(m_current, day, band.release());
+    return true;
+}
+
+// A cost the page's field can show: at most 9999,99 and two decimals, in any
+// convention a spreadsheet writes; one whose decimal sign nothing in the file tells
+// is refused with both readings.
+bool Importer::readCost(int column, const QString &text, double *cost)
+{
+    const platform::csv::Amount a = platform::csv::ReadAmount(text, m_decimal);
+    if (a.kind == platform::csv::Amount::Undecided)
+        return refuse("Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
+                      "migliaia, e nessun altro costo del file mostra quale dei due è. Nessun provider è stato "
+                      "importato.",
+                      {QString::number(m_reader.line()), QString::number(column + 1), text, pageNumber(a.asDecimal),
+                       QString(QLatin1Char(a.sign)), pageNumber(a.asGroups)});
+    if (a.kind != platform::csv::Amount::Number || a.decimals > 2 || !std::isfinite(a.value) || a.value > kMaxCost)
+        return refuseAt(column, "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.",
+                        text);
+    // The page writes two decimals; a spreadsheet writes a number as its format shows it.
+    if (a.decimals != 2)
+        noteRetyped(column, text);
+    *cost = a.value;
     return true;
 }
 
@@ -542,11 +591,18 @@ ImportResult Importer::Run()
         return m_result;
     }
     m_result.status = ImportStatus::Imported;
+    QStringList notices;
+    if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
+        notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.",
+                                          {QLatin1String(platform::csv::CharsetName(m_reader.charset()))});
     if (m_leftOut > 0)
-        m_result.notice = TariffMessages::Format(
+        notices << TariffMessages::Format(
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
+    if (!m_retyped.isEmpty())
+        notices << retypedNotice();
+    m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)
         m_result.providers << p.release();
     return m_result;

@@ -60,6 +60,40 @@ bool groupedDigits(QByteArrayView v, char group, QByteArray *digits)
     return !grouped || run == 3;
 }
 
+// The decimal sign of digits and '.' or ',' by themselves: the last of the two when
+// both are there, the other one when one is there more than once, the one that is
+// there once with other than three digits after it; else 0 ("1,235").
+char decimalSignOf(QByteArrayView t)
+{
+    const qsizetype comma = t.lastIndexOf(','), point = t.lastIndexOf('.');
+    if (comma >= 0 && point >= 0)
+        return comma > point ? ',' : '.';
+    const qsizetype at = std::max(comma, point);
+    if (at < 0)
+        return 0;
+    const char sign = t[at];
+    if (t.indexOf(sign) != at)
+        return sign == ',' ? '.' : ',';
+    const QByteArrayView before = t.first(at);
+    return t.size() - at - 1 != 3 || before.isEmpty() || before == "0" ? sign : 0;
+}
+
+// Digits with `decimal` before the decimals and `group` between groups of three before it.
+bool readNumber(QByteArrayView t, char decimal, char group, double *out, int *decimals = nullptr)
+{
+    const qsizetype at = t.indexOf(decimal);
+    const QByteArrayView whole = at < 0 ? t : t.first(at), part = at < 0 ? QByteArrayView() : t.sliced(at + 1);
+    QByteArray digits;
+    if (!groupedDigits(whole, group, &digits) || !std::all_of(part.begin(), part.end(), isDigit)
+        || (at >= 0 && part.isEmpty()) || (digits.isEmpty() && part.isEmpty()))
+        return false;
+    if (decimals)
+        *decimals = int(part.size());
+    digits += '.';
+    digits += part;
+    return std::from_chars(digits.constData(), digits.constData() + digits.size(), *out).ec == std::errc();
+}
+
 const char16_t kIbm850[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
     0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
@@ -82,6 +116,18 @@ const char16_t kMacRoman[128] = {
     0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
     0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+// The eight bytes where ISO-8859-15 has other signs than Latin-1 (and Windows-1252).
+bool iso8859_15Sign(unsigned char b)
+{
+    return b == 0xA4 || b == 0xA6 || b == 0xA8 || b == 0xB4 || b == 0xB8 || b == 0xBC || b == 0xBD || b == 0xBE;
+}
+
+QString fromIso8859_15(QByteArrayView bytes)
+{
+    QStringDecoder decode("ISO-8859-15");
+    return decode(bytes);
+}
 
 // The byte order of UTF-16 text: by its mark, or by the zero byte beside its first
 // ASCII character; 0 when it is none.
@@ -117,37 +163,100 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
     return out;
 }
 
-char DecimalSignOf(QByteArrayView text)
+const char *CharsetName(Charset charset)
 {
-    const QByteArrayView t = text.trimmed();
-    const qsizetype comma = t.lastIndexOf(','), point = t.lastIndexOf('.');
-    if (comma >= 0 && point >= 0)
-        return comma > point ? ',' : '.';
-    const qsizetype at = std::max(comma, point);
-    if (at < 0)
-        return 0;
-    const char sign = t[at];
-    if (t.indexOf(sign) != at)
-        return sign == ',' ? '.' : ',';
-    const QByteArrayView before = t.first(at);
-    return t.size() - at - 1 != 3 || before.isEmpty() || before == "0" ? sign : 0;
+    switch (charset) {
+    case Charset::Cp1252:
+        return "Windows-1252";
+    case Charset::Utf8:
+        return "UTF-8";
+    case Charset::Utf16:
+        return "UTF-16";
+    case Charset::Iso8859_15:
+        return "ISO-8859-15";
+    }
+    return "";
 }
 
-bool ParseNumber(QByteArrayView text, char decimal, double *out, int *decimals)
+bool IsExponentForm(QStringView text)
 {
-    const QByteArrayView t = text.trimmed();
-    const qsizetype at = t.indexOf(decimal);
-    const QByteArrayView whole = at < 0 ? t : t.first(at), part = at < 0 ? QByteArrayView() : t.sliced(at + 1);
-    QByteArray digits;
-    if (!groupedDigits(whole, decimal == ',' ? '.' : ',', &digits)
-        || !std::all_of(part.begin(), part.end(), isDigit) || (at >= 0 && part.isEmpty())
-        || (digits.isEmpty() && part.isEmpty()))
-        return false;
-    if (decimals)
-        *decimals = int(part.size());
-    digits += '.';
-    digits += part;
-    return std::from_chars(digits.constData(), digits.constData() + digits.size(), *out).ec == std::errc();
+    static const QRegularExpression exponent(QStringLiteral("^[0-9]+(?:[.,][0-9]+)?[Ee][+-]?[0-9]+$"));
+    return exponent.match(text.trimmed().toString()).hasMatch();
+}
+
+Amount ReadAmount(QStringView text, char fileDecimal)
+{
+    Amount a;
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return a;
+    a.kind = Amount::NotNumber;
+    // A currency before or after the number, the longer names first ("Fr." before "F").
+    static const char16_t *const currencies[] = {u"CHF",    u"EUR", u"SFr.",   u"Fr.", u"Fr",
+                                                 u"\u20AC", u"$",   u"\u00A3", u"F"};
+    for (const char16_t *c : currencies) {
+        const QStringView currency(c);
+        if (t.startsWith(currency, Qt::CaseInsensitive)) {
+            t = t.sliced(currency.size()).trimmed();
+            break;
+        }
+        if (t.endsWith(currency, Qt::CaseInsensitive)) {
+            t = t.first(t.size() - currency.size()).trimmed();
+            break;
+        }
+    }
+    // The marks that only ever join groups become one; every other character is a
+    // digit or a sign.
+    QByteArray v;
+    v.reserve(t.size());
+    bool marks = false;
+    for (const QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u == u'\'' || u == 0x2019 || u == u' ' || u == 0x00A0 || u == 0x202F) {
+            v += '\'';
+            marks = true;
+        } else if ((u >= u'0' && u <= u'9') || u == u'.' || u == u',') {
+            v += char(u);
+        } else {
+            return a;
+        }
+    }
+    if (v.isEmpty())
+        return a;
+    if (marks) {
+        // The one sign beside such groups is the decimal sign.
+        const qsizetype comma = v.count(','), point = v.count('.');
+        if (comma + point > 1)
+            return a;
+        a.shown = comma ? ',' : point ? '.' : 0;
+        if (readNumber(v, a.shown ? a.shown : '.', '\'', &a.value, &a.decimals))
+            a.kind = Amount::Number;
+        return a;
+    }
+    a.shown = decimalSignOf(v);
+    if (a.shown) {
+        if (readNumber(v, a.shown, a.shown == ',' ? '.' : ',', &a.value, &a.decimals))
+            a.kind = Amount::Number;
+        return a;
+    }
+    if (!v.contains(',') && !v.contains('.')) {
+        if (readNumber(v, '.', ',', &a.value, &a.decimals))
+            a.kind = Amount::Number;
+        return a;
+    }
+    a.sign = v.contains(',') ? ',' : '.';
+    const char other = a.sign == ',' ? '.' : ',';
+    int decimals = 0;
+    if (!readNumber(v, a.sign, other, &a.asDecimal, &decimals) || !readNumber(v, other, a.sign, &a.asGroups))
+        return a;
+    if (!fileDecimal) {
+        a.kind = Amount::Undecided;
+        return a;
+    }
+    a.kind = Amount::Number;
+    a.value = a.sign == fileDecimal ? a.asDecimal : a.asGroups;
+    a.decimals = a.sign == fileDecimal ? decimals : 0;
+    return a;
 }
 
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)
@@ -163,10 +272,20 @@ Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)
             *bom = mark;
         return Charset::Utf16;
     }
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return bytes.isValidUtf8() ? Charset::Utf8 : Charset::Cp1252;
-    return Charset::Cp1252;
+    bool high = false, control = false, latin9 = false;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            continue;
+        high = true;
+        control = control || b < 0xA0;
+        latin9 = latin9 || iso8859_15Sign(b);
+    }
+    if (!high)
+        return Charset::Cp1252;
+    if (bytes.isValidUtf8())
+        return Charset::Utf8;
+    return latin9 && !control ? Charset::Iso8859_15 : Charset::Cp1252;
 }
 
 bool RunsAsFormula(const QString &text)
@@ -313,8 +432,21 @@ QByteArrayView Reader::raw(qsizetype field) const
 
 QString Reader::field(qsizetype field) const
 {
-    const QByteArrayView bytes = raw(field);
-    return m_charset == Charset::Cp1252 ? fromCp1252(bytes) : QString::fromUtf8(bytes);
+    return text(raw(field));
+}
+
+QString Reader::text(QByteArrayView bytes) const
+{
+    switch (m_charset) {
+    case Charset::Cp1252:
+        return fromCp1252(bytes);
+    case Charset::Iso8859_15:
+        return fromIso8859_15(bytes);
+    case Charset::Utf8:
+    case Charset::Utf16:
+        break;
+    }
+    return QString::fromUtf8(bytes);
 }
 
 bool Reader::foreignBytes(qsizetype field) const

@@ -2,7 +2,8 @@
 // What a spreadsheet writes back when a CSV file of ours is opened and saved again:
 // ';', ',' or a tab between fields, any field in quotes (a quoted field may hold the
 // separator, doubled quotes and line ends), CR LF, LF or CR alone at the end of a
-// line, UTF-8 (with or without a byte-order mark), UTF-16 or Windows-1252. Read one record
+// line, UTF-8 (with or without a byte-order mark), UTF-16, Windows-1252 or ISO-8859-15.
+// Read one record
 // at a time, so a large file is never held twice. The files we write guard a field
 // a spreadsheet would run as a formula with an apostrophe: the reader takes it off.
 #include <QByteArray>
@@ -15,13 +16,18 @@ namespace platform {
 
 namespace csv {
 
-enum class Charset { Cp1252, Utf8, Utf16 };
+enum class Charset { Cp1252, Utf8, Utf16, Iso8859_15 };
 
 // Bytes after a UTF-8 byte-order mark are UTF-8; so are bytes that are valid UTF-8
 // and not all ASCII. Bytes after a UTF-16 mark are UTF-16, and so are bytes whose
 // first character is ASCII with a zero byte beside it (our files begin with a
-// title). Anything else is Windows-1252. *bom: the mark's length (0, 2 or 3).
+// title). Bytes with one of the eight signs ISO-8859-15 puts where Windows-1252 has
+// signs no name holds (A4 A6 A8 B4 B8 BC BD BE: its euro, Š, š, Ž, ž, Œ, œ, Ÿ) and no
+// byte of 80-9F are ISO-8859-15. Anything else is Windows-1252. *bom: the mark's
+// length (0, 2 or 3).
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom = nullptr);
+// The name a spreadsheet's dialog gives the character set.
+const char *CharsetName(Charset charset);
 
 // Character sets a spreadsheet offers that are not read: bytes beyond ASCII in them
 // are other letters in Windows-1252. A title that only reads in one of them names it.
@@ -32,16 +38,31 @@ struct ForeignCharset {
 extern const ForeignCharset kForeignCharsets[2];
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
 
-// The decimal sign a number shows by itself: the last of ',' and '.' when it holds
-// both ("1.234,50"), the other one when one is there more than once ("1,234,567"),
-// the one that is there once with other than three digits after it ("0,10"), else 0
-// ("1,235" may be either; "12" has none).
-char DecimalSignOf(QByteArrayView text);
-// A number of digits with `decimal` before its decimals and, before that, the
-// other sign between groups of three digits as a spreadsheet's format writes it
-// ("1.234,50" with ','; "1,234.50" and "1,235" with '.'); blanks around are
-// allowed. *decimals: how many digits follow the decimal sign.
-bool ParseNumber(QByteArrayView text, char decimal, double *out, int *decimals = nullptr);
+// A cost as a spreadsheet writes it in any convention: digits with a decimal sign,
+// '.' or ',', and before it groups of three digits joined by the other one, by an
+// apostrophe (' or ’), a blank, a no-break or a narrow no-break space ("1.234,50",
+// "1,234.50", "1'234.50", "1 234,50"); a currency sign or code before or after it
+// (€, EUR, CHF, Fr., F, $, £), blanks around. The decimal sign is the one the text
+// shows by itself: the one after a group of other marks, the last of ',' and '.'
+// when it holds both, the other one when one is there more than once ("1,234,567"),
+// the one that is there once with other than three digits after it ("0,10").
+// Otherwise ("1,235", "1.500": one sign before three digits) the text may be read
+// two ways: with fileDecimal, the sign the file's other costs showed, else it is
+// Undecided with both readings.
+struct Amount {
+    enum Kind { Empty, Number, Undecided, NotNumber };
+    Kind kind = Empty;
+    double value = 0.0; // Number
+    int decimals = 0;   // Number: the digits after its decimal sign
+    char shown = 0;     // the decimal sign the text shows by itself, 0 when it does not
+    // Undecided: its one sign, and the value with it as the decimal sign or as groups.
+    char sign = 0;
+    double asDecimal = 0.0, asGroups = 0.0;
+};
+Amount ReadAmount(QStringView text, char fileDecimal = 0);
+// Whether the text is a number in exponent form ("3,90212345678901E+017"), as a
+// spreadsheet writes a long number it read as one.
+bool IsExponentForm(QStringView text);
 
 // A field as our files write it: behind an apostrophe when a spreadsheet would run
 // it as a formula, in quotes when it holds ';', a quote or a line end.
@@ -74,12 +95,14 @@ public:
     // the widest one); 0 for a line of empty fields.
     qsizetype usedSize() const;
     // A field's bytes, quotes undone, in the file's character set (UTF-8 for a file
-    // of UTF-16); empty past the end.
+    // of UTF-16); empty past the end. field() decodes them.
     QByteArrayView raw(qsizetype field) const;
     // Whether the field holds a byte Windows-1252 has no character for: the file is
     // in another character set.
     bool foreignBytes(qsizetype field) const;
     QString field(qsizetype field) const;
+    // Bytes of the file (a part of a field) in its character set.
+    QString text(QByteArrayView bytes) const;
     QStringList fields() const;
     // Whether the field was written in quotes.
     bool quoted(qsizetype field) const;

@@ -2,6 +2,7 @@
 // and files with a bad line refused whole with a message that names line and field.
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallRecord.h"
+#include "platform/core/Codec.h"
 #include "settings/Utility.h"
 
 #include <QFile>
@@ -36,10 +37,10 @@ CallRow row(const QStringList &cells, int image)
 // An outgoing transferred call, an unanswered one and one of another kind.
 QList<CallRow> threeRows()
 {
-    return {row({"81", "41", "U", "0522123456", "05/05/2012", "13:07:09", "00:02:05", "0.35", "Base Locali"}, 4),
-            row({"82", "--", "N", "", "06/05/2012", "08:00:00", "00:00:00", "--------", ""}, 0),
-            row({"--", "--", "", "0212345678901234567890123", "31/12/2012", "23:59:59", "100:00:00", "--------", ""},
-                5)};
+    return {
+        row({"81", "41", "U", "0522123456", "05/05/2012", "13:07:09", "00:02:05", "0.35", "Base Locali"}, 4),
+        row({"82", "--", "N", "", "06/05/2012", "08:00:00", "00:00:00", "--------", ""}, 0),
+        row({"--", "--", "", "0212345678901234567890123", "31/12/2012", "23:59:59", "100:00:00", "--------", ""}, 5)};
 }
 
 QString title()
@@ -66,18 +67,21 @@ TEST(CallFiles, ExportsAreGoldenBytes)
     const QByteArray head = title().toLatin1() + "\r\n\r\n";
     // "--" and "--------" are no formulas: a spreadsheet shows them as they are.
     EXPECT_EQ(writtenBytes(calllog::ExportLines(threeRows(), true)).toStdString(),
-              (head + "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
-                      "81;41;U;S;0522123456;05/05/2012;13:07:09;00:02:05;0.35\r\n"
-                      "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n"
-                      "--;--;;N;0212345678901234567890123;31/12/2012;23:59:59;100:00:00;--------\r\n")
+              (head
+               + "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+                 "81;41;U;S;0522123456;05/05/2012;13:07:09;00:02:05;0.35\r\n"
+                 "82;--;N;N;;06/05/2012;08:00:00;00:00:00;--------\r\n"
+                 "--;--;;N;0212345678901234567890123;31/12/2012;23:59:59;100:00:00;--------\r\n")
                   .toStdString());
     // LOG: fixed columns; a longer value pushes the rest of its line.
-    EXPECT_EQ(writtenBytes(calllog::ExportLines(threeRows(), false)).toStdString(),
-              (head + "Linea  Interno  Tipo   Trasferita Numero               Data       Ora    Durata     Costo     \r\n"
-                      "81     41       U      S          0522123456           05/05/2012 13:07:09 00:02:05   0.35      \r\n"
-                      "82     --       N      N                               06/05/2012 08:00:00 00:00:00   --------  \r\n"
-                      "--     --              N          0212345678901234567890123 31/12/2012 23:59:59 100:00:00  --------  \r\n")
-                  .toStdString());
+    EXPECT_EQ(
+        writtenBytes(calllog::ExportLines(threeRows(), false)).toStdString(),
+        (head
+         + "Linea  Interno  Tipo   Trasferita Numero               Data       Ora    Durata     Costo     \r\n"
+           "81     41       U      S          0522123456           05/05/2012 13:07:09 00:02:05   0.35      \r\n"
+           "82     --       N      N                               06/05/2012 08:00:00 00:00:00   --------  \r\n"
+           "--     --              N          0212345678901234567890123 31/12/2012 23:59:59 100:00:00  --------  \r\n")
+            .toStdString());
 }
 
 TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
@@ -85,9 +89,17 @@ TEST(CallFiles, CsvFieldsNeverRunAsFormulas)
     struct Case {
         QString text, field;
     } cases[] = {
-        {"=1+2", "'=1+2"}, {"+39", "'+39"}, {"-5+1", "'-5+1"}, {"@A1", "'@A1"}, {"\tx", "'\tx"},
-        {"a;b", "\"a;b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"0522", "0522"}, {"", ""},
-        {"--", "--"}, {"--------", "--------"},
+        {"=1+2", "'=1+2"},
+        {"+39", "'+39"},
+        {"-5+1", "'-5+1"},
+        {"@A1", "'@A1"},
+        {"\tx", "'\tx"},
+        {"a;b", "\"a;b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"0522", "0522"},
+        {"", ""},
+        {"--", "--"},
+        {"--------", "--------"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(calllog::CsvField(c.text), c.field) << c.text.toStdString();
@@ -128,8 +140,8 @@ TEST(CallFiles, ExportedFilesReadBack)
 TEST(CallFiles, ImportReadsTheSpecimenLines)
 {
     const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
-    calllog::ImportResult r = calllog::ReadCallText(
-        (head + "01;21;U;N;0212345678;05/05/2012;13.07.09;26:02:05;0.35\r\n").toLatin1(), true);
+    calllog::ImportResult r =
+        calllog::ReadCallText((head + "01;21;U;N;0212345678;05/05/2012;13.07.09;26:02:05;0.35\r\n").toLatin1(), true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(r.calls.size(), 1);
     EXPECT_EQ(r.calls.at(0).start, QTime(13, 7, 9));
@@ -183,58 +195,159 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
     }
 }
 
+// What the reader says of a file a spreadsheet re-typed: its first mark, and the two
+// steps that prevent it.
+QString retyped(int line, const char *field, const QString &text)
+{
+    return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
+                   "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, "
+                   "all'apertura del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di "
+                   "caratteri del file; (2) selezionare tutte le colonne e impostarle come \"Testo\".")
+        .arg(line)
+        .arg(field, text);
+}
+
 // The page prices every call anew: the costs of a file are read in its own
-// convention (a spreadsheet's groups of thousands), and a cost that is none is no
-// reason to refuse the file. Dates typed with dots or dashes are read.
+// convention (a spreadsheet's groups of thousands, a currency), a cost that is no
+// number is no reason to refuse the file but is said, and one that may be read two
+// ways with nothing in the file to tell refuses it. Dates typed with dots or dashes,
+// or written year first, are read.
 TEST(CallFiles, CostsInTheFilesConventionAndDatesWithDotsOrDashes)
 {
     const QString head = title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
-    auto call = [](const char *date, const char *cost) {
+    auto call = [](const char *date, const QString &cost) {
         return QString("81;41;U;N;0522;%1;13:07:09;00:02:05;\"%2\"\n").arg(date, cost);
     };
+    const QString eitherWay = "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette "
+                              "con il giorno prima (31/12/2012).\n";
     const struct {
         const char *name;
         QString calls;
         QList<double> costs;
         QList<QDate> dates;
+        QString notice;
     } cases[] = {
-        {"groups of an English format", call("7.5.2012", "1,234.50") + call("07.05.2012", "1,235"),
-         {1234.5, 1235}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
-        {"groups of an Italian format", call("9-5-2012", "1.234,50") + call("18-05-2012", "1.235"),
-         {1234.5, 1235}, {QDate(2012, 5, 9), QDate(2012, 5, 18)}},
-        // "1,235" may be either: the file's other costs tell, else the page's point.
-        {"decimal commas elsewhere", call("07/05/2012", "1,235") + call("07/05/2012", "0,10"),
-         {1.235, 0.10}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
-        {"nothing tells", call("07/05/2012", "1,235") + call("07/05/2012", "12"),
-         {1235, 12}, {QDate(2012, 5, 7), QDate(2012, 5, 7)}},
-        {"costs that are none", call("07/05/2012", "abc") + call("07/05/2012", "0,3,5") + call("07/05/2012", "-1"),
-         {0, 0, 0}, {QDate(2012, 5, 7), QDate(2012, 5, 7), QDate(2012, 5, 7)}},
+        {"groups of an English format",
+         call("7.5.2012", "1,234.50") + call("07.05.2012", "1,235"),
+         {1234.5, 1235},
+         {QDate(2012, 5, 7), QDate(2012, 5, 7)},
+         eitherWay + retyped(5, "Costo", "1,235")},
+        {"groups of an Italian format",
+         call("9-5-2012", "1.234,50") + call("18-05-2012", "1.235"),
+         {1234.5, 1235},
+         {QDate(2012, 5, 9), QDate(2012, 5, 18)},
+         retyped(5, "Costo", "1.235")},
+        // "1,235" may be either: the file's other costs tell.
+        {"decimal commas elsewhere",
+         call("07/05/2012", "1,235") + call("07/05/2012", "0,10"),
+         {1.235, 0.10},
+         {QDate(2012, 5, 7), QDate(2012, 5, 7)},
+         eitherWay + retyped(4, "Costo", "1,235")},
+        // Swiss and French groups and currencies, in Windows-1252 (a no-break space is A0).
+        {"Swiss and French",
+         call("07/05/2012", "1'234.50") + call("07/05/2012", "1\u00A0234,50") + call("07/05/2012", "CHF 0.10")
+             + call("07/05/2012", "10,00 \u20AC") + call("07/05/2012", "Fr. 1'234.50")
+             + call("07/05/2012", "1.234,50 \u20AC") + call("07/05/2012", "\u00A3 0.10")
+             + call("07/05/2012", "$1,234.50"),
+         {1234.5, 1234.5, 0.1, 10, 1234.5, 1234.5, 0.1, 1234.5},
+         QList<QDate>(8, QDate(2012, 5, 7)),
+         eitherWay.chopped(1)},
+        // Read without them, and said, with the first one.
+        {"costs that are no number",
+         call("07/05/2012", "abc") + call("07/05/2012", "0,3,5") + call("07/05/2012", "-1")
+             + call("07/05/2012", "0.35"),
+         {0, 0, 0, 0.35},
+         QList<QDate>(4, QDate(2012, 5, 7)),
+         eitherWay
+             + "3 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove "
+               "può): la "
+               "prima alla riga 4, campo \"Costo\": \"abc\"."},
+        // A date written year first cannot have been swapped: it is read, and it
+        // tells nothing of the others' order.
+        {"year first",
+         call("2026-05-07", "0.10") + call("2026/12/31", "0.10") + call("05/07/2026", "0.10"),
+         {0.1, 0.1, 0.1},
+         {QDate(2026, 5, 7), QDate(2026, 12, 31), QDate(2026, 7, 5)},
+         eitherWay + retyped(4, "Data", "2026-05-07")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const calllog::ImportResult r = calllog::ReadCallText((head + c.calls).toLatin1(), true);
+        const calllog::ImportResult r = calllog::ReadCallText(platform::toCp1252(head + c.calls), true);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
         ASSERT_EQ(r.calls.size(), c.costs.size());
         for (qsizetype k = 0; k < c.costs.size(); ++k) {
             EXPECT_DOUBLE_EQ(r.calls.at(k).cost, c.costs[k]) << k;
             EXPECT_EQ(r.calls.at(k).date, c.dates[k]) << k;
         }
     }
-    // As LibreOffice saved the costs a user formatted (English settings, ',' between fields).
-    QFile resaved(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/calls-libreoffice-en-us-costs.csv"));
-    ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
-    const calllog::ImportResult english = calllog::ReadCallText(resaved.readAll(), true);
-    ASSERT_TRUE(english.ok) << english.error.toStdString();
-    ASSERT_EQ(english.calls.size(), 4);
-    EXPECT_DOUBLE_EQ(english.calls.at(0).cost, 1234.5);
-    EXPECT_DOUBLE_EQ(english.calls.at(3).cost, 1235);
+    // Nothing in the file tells which "1.500" is: refused with both readings, and
+    // what the spreadsheet's marks tell.
+    const calllog::ImportResult undecided =
+        calllog::ReadCallText((head + call("07/05/2012", "1.500") + call("07/05/2012", "12")).toLatin1(), true);
+    EXPECT_FALSE(undecided.ok);
+    EXPECT_TRUE(undecided.calls.isEmpty());
+    EXPECT_EQ(undecided.error.toStdString(),
+              ("Riga 4, campo \"Costo\": il costo \"1.500\" vale 1.5 se \".\" è il segno decimale e 1500 se separa le "
+               "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.\n"
+               + retyped(4, "Costo", "1.500"))
+                  .toStdString());
     // Without a cost column at all.
     const calllog::ImportResult r = calllog::ReadCallText(
-        (title() + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata\n81;41;U;N;0522;7.5.2012;13:07:09;00:02:05\n")
+        (title()
+         + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata\n81;41;U;N;0522;7.5.2012;13:07:09;00:02:05\n")
             .toLatin1(),
         true);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.calls.at(0).cost, 0.0);
+}
+
+// The call log the page wrote (calls.csv), its costs formatted by a user in the
+// Swiss and French ways and with currencies, or the whole file re-typed by a
+// spreadsheet, saved again by LibreOffice Calc and Gnumeric (make-fixtures.sh): every
+// cost read to its value, the character set and the spreadsheet's marks said.
+TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
+{
+    const QList<double> written = {0.1, 0, 0, 3.1};
+    const struct {
+        const char *file;
+        QList<double> costs;
+        QString notice;
+    } cases[] = {
+        // 1'234.50, CHF 0.10, Fr. 1'234.50, 1'234.50 CHF (Windows-1252).
+        {"calls-libreoffice-de-ch-costs.csv", {1234.5, 0.1, 1234.5, 1234.5}, {}},
+        // 1 234,50 with a no-break space (A0), 0,10 €, 1 234,50 F, EUR 3,10.
+        {"calls-libreoffice-fr-fr-costs.csv", {1234.5, 0.1, 1234.5, 3.1}, {}},
+        // € 1,234.50, £ 0.10, $ 1,234.50, 1.234,50 € (UTF-8).
+        {"calls-libreoffice-currencies.csv", {1234.5, 0.1, 1234.5, 1234.5}, {}},
+        // Gnumeric's groups: ’ (de_CH), a narrow no-break space (fr_FR).
+        {"calls-gnumeric-de-ch-costs.csv", {1234.5, 0.1, 1234.5, 3.1}, {}},
+        {"calls-gnumeric-fr-fr-costs.csv", {1234.5, 0.1, 1234.5, 3.1}, {}},
+        // 1 234,50 € in ISO-8859-15: its euro is A4.
+        {"calls-libreoffice-iso8859-15.csv",
+         {1234.5, 0.1, 0, 3.1},
+         "Il log chiamate è stato letto nel set di caratteri ISO-8859-15."},
+        // French titles in IBM-850 and Mac Roman, the calls plain ASCII.
+        {"calls-libreoffice-fr-ibm850.csv", written, "Il log chiamate è stato letto nel set di caratteri IBM-850."},
+        {"calls-libreoffice-fr-macroman.csv", written, "Il log chiamate è stato letto nel set di caratteri Mac Roman."},
+        // Gnumeric with ';' picked: dates year first, numbers without their zeros.
+        {"calls-gnumeric.csv", written, retyped(4, "Data", "2012/05/07")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
+        EXPECT_EQ(r.calls.size(), c.costs.size());
+        if (r.calls.size() != c.costs.size())
+            continue;
+        for (qsizetype k = 0; k < c.costs.size(); ++k)
+            EXPECT_DOUBLE_EQ(r.calls.at(k).cost, c.costs[k]) << k;
+        EXPECT_EQ(r.calls.at(0).date, QDate(2012, 5, 7));
+        EXPECT_EQ(r.calls.at(2).date, QDate(2012, 5, 18));
+    }
 }
 
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
@@ -342,7 +455,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42,82,E,S,335,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
          {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|335|2012-05-18|10:00:00|60|0"},
          {},
-         {}},
+         retyped(4, "Ora", "09:00:00 AM")},
         {"dates that cannot tell",
          t + "\n\n" + titles
              + "\n81;41;U;N;0522;05/07/2012;21:00:00;00:02:05;0.10\n81;41;U;N;0522;06/06/2012;01:00:00 "
@@ -350,7 +463,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          {"81|41|U|0|0522|2012-07-05|21:00:00|125|0.1", "81|41|U|0|0522|2012-06-06|13:00:00|5|0.1"},
          {},
          "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
-         "(31/12/2012)."},
+         "(31/12/2012).\n"
+             + retyped(5, "Ora", "01:00:00 PM")},
         {"a note in a tenth column",
          t + ";;;;;;;;;\n;;;;;;;;;\n" + titles
              + ";Nota\n81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10;\n"
@@ -368,10 +482,9 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          {}},
         {"a date a spreadsheet wrote year first",
          t + "\n\n" + titles + "\n81;41;U;N;522;2012/05/07;09:00:00;00:02:05;0.10\n",
+         {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1"},
          {},
-         "Riga 4, campo \"Data\": la data \"2012/05/07\" è stata riscritta da un foglio di calcolo, che può averne "
-         "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto.",
-         {}},
+         retyped(4, "Data", "2012/05/07")},
         {"a column missing",
          t + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Costo\n",
          {},

@@ -135,11 +135,11 @@ protected:
     {
         CallLogPageTest::SetUp();
         openAndRead();
-        deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),          // 0.10
+        deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)), // 0.10
                  record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
                  record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
-                 record(13, 33, "0212345678", 2, 600, stamp(2012, 5, 5, 23, 59, 30)),    // 0.26
-                 record(11, 35, "1", 2, 90000, stamp(2012, 5, 9, 8))});                  // 25 hours
+                 record(13, 33, "0212345678", 2, 600, stamp(2012, 5, 5, 23, 59, 30)), // 0.26
+                 record(11, 35, "1", 2, 90000, stamp(2012, 5, 9, 8))});               // 25 hours
     }
 };
 
@@ -227,8 +227,7 @@ TEST_F(CallLogListTest, ExportAndImportGoThroughTheFile)
     b.close();
     EXPECT_FALSE(page->ImportCalls(bad, "CSV"));
     EXPECT_EQ(page->Rows().size(), exported.size());
-    EXPECT_EQ(testsupport::messageBoxes().last().text,
-              "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
+    EXPECT_EQ(testsupport::messageBoxes().last().text, "Riga 5, campo \"Data\" non valido: il file non è stato letto.");
 
     // Tariffs gone since: no tariff prices a call, so each keeps the cost the file gives.
     theConfigModel().ClearProviders();
@@ -469,9 +468,24 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     assumed.replaceInStrings("|07/05/2012|", "|05/07/2012|");
     // Sorted by type with the column titles among the calls: read in the file's order.
     const QStringList sorted = {written[1], written[2], written[0], written[3]};
-    const QString foreign =
-        "Riga 3: i titoli delle colonne si leggono solo nel set di caratteri %1, che il programma non legge: il file "
-        "va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è stato letto.";
+    // Read with Gnumeric's defaults: the numbers lost their leading zeros.
+    QStringList zerosLost = written;
+    zerosLost.replaceInStrings("|0522123456|", "|522123456|")
+        .replaceInStrings("|021234|", "|21234|")
+        .replaceInStrings("|00390212345678901234|", "|390212345678901234|");
+    // The tariffs price the numbers as they now are: no band prices 522123456 (its
+    // cost read stays), a number beginning with 3 is a mobile one.
+    zerosLost[0].replace("|0.10|Base Locali", "|0.10|");
+    zerosLost[3].replace("|3.10|Base Internazionali", "|1.08|Base Cellulari");
+    const QString foreign = "Il log chiamate è stato letto nel set di caratteri %1.";
+    const auto retyped = [](int line, const char *field, const QString &text) {
+        return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne "
+                       "come numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, "
+                       "all'apertura del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di "
+                       "caratteri del file; (2) selezionare tutte le colonne e impostarle come \"Testo\".")
+            .arg(line)
+            .arg(field, text);
+    };
     const struct {
         QString file;
         QStringList read; // empty: refused, the list as it was
@@ -480,11 +494,11 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-libreoffice-text.csv", written, {}},
         // UTF-16 with its byte-order mark.
         {"calls-gnumeric-utf16.csv", written, {}},
-        // French titles in character sets that are not read.
-        {"calls-libreoffice-fr-ibm850.csv", {}, foreign.arg("IBM-850")},
-        {"calls-libreoffice-fr-macroman.csv", {}, foreign.arg("Mac Roman")},
+        // French titles in IBM-850 and Mac Roman: the calls are plain ASCII.
+        {"calls-libreoffice-fr-ibm850.csv", written, foreign.arg("IBM-850")},
+        {"calls-libreoffice-fr-macroman.csv", written, foreign.arg("Mac Roman")},
         // Costs with groups of thousands ("1,234.50", "1,235"), dates with dots and dashes.
-        {"calls-libreoffice-en-us-costs.csv", written, {}},
+        {"calls-libreoffice-en-us-costs.csv", written, retyped(7, "Costo", "1,235")},
         {"calls-libreoffice-dates.csv", written, {}},
         {"calls-libreoffice-sorted.csv", sorted, {}},
         {"calls-libreoffice-tab.csv", written, {}},
@@ -497,14 +511,17 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
          "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
          "(31/12/2012)."},
         // Opened as numbers: the long number came back in exponent form.
-        {"calls-libreoffice.csv", {}, "Riga 7, campo \"Numero\" non valido: il file non è stato letto."},
+        {"calls-libreoffice.csv",
+         {},
+         "Riga 7, campo \"Numero\" non valido: il file non è stato letto.\n"
+             + retyped(7, "Numero", "3,90212345678901E+017")},
         // Gnumeric's "preserve": "0522123456" is 522123456 (a number the reader
         // cannot tell from one typed so); the first long number shows the damage.
-        {"calls-gnumeric-preserve.csv", {}, "Riga 5, campo \"Numero\" non valido: il file non è stato letto."},
-        {"calls-gnumeric.csv",
+        {"calls-gnumeric-preserve.csv",
          {},
-         "Riga 4, campo \"Data\": la data \"2012/05/07\" è stata riscritta da un foglio di calcolo, che può averne "
-         "scambiato il giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto."},
+         "Riga 5, campo \"Numero\" non valido: il file non è stato letto.\n" + retyped(4, "Ora", "9:00:00")},
+        // Dates written year first cannot have been swapped: read, the marks said.
+        {"calls-gnumeric.csv", zerosLost, retyped(4, "Data", "2012/05/07")},
         {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
     };
     check(Page::IDC_FROM_FILE, true);

@@ -58,14 +58,18 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.",
           "Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date prima: il file non è "
           "stato letto.",
-          "Riga %1, campo \"%2\": la data \"%3\" è stata riscritta da un foglio di calcolo, che può averne scambiato "
-          "il "
-          "giorno e il mese; il file va aperto con ogni colonna come testo. Il file non è stato letto.",
           "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
           "(31/12/2012).",
           "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3).",
-          "Riga %1: i titoli delle colonne si leggono solo nel set di caratteri %2, che il programma non legge: il file "
-          "va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Il file non è stato letto.",
+          "Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri, "
+          "date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
+          "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
+          "tutte le colonne e impostarle come \"Testo\".",
+          "Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
+          "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
+          "Il log chiamate è stato letto nel set di caratteri %1.",
+          "%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove può): "
+          "la prima alla riga %2, campo \"%3\": \"%4\".",
           "Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
           "stato letto."})
         texts << QString::fromUtf8(t);
@@ -77,13 +81,11 @@ TEST(CallLogTexts, EveryTextIsTranslated)
 }
 
 class CallLogLanguages : public CallLogPageTest
-{
-};
+{};
 
 // Kept for the pictures it writes.
 class CallLogPictures : public CallLogLanguages
-{
-};
+{};
 
 TEST_F(CallLogPictures, InEveryLanguage)
 {

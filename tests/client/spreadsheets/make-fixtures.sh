@@ -14,7 +14,7 @@ mkdir -p "$HOME"
 # dates and times in the locale it runs in.
 export LOCPATH="$tmp/locales"
 mkdir -p "$LOCPATH"
-for l in it_IT en_US; do
+for l in it_IT en_US fr_FR fr_CH de_CH; do
   localedef -i "$l" -f UTF-8 "$LOCPATH/$l.UTF-8"
 done
 
@@ -105,26 +105,28 @@ EOF
 }
 
 # A sheet the user formatted: the file's cells as text, but the ones given, which are
-# numbers shown with their decimals and groups of thousands in the settings'
-# language (#.##0,00 in Italian, #,##0.00 and #,##0 in English); saved as CSV by
-# LibreOffice as shown.
-formatted() { # source output language country export-options line:column=number:decimals ...
-  local src=$1 out=$2 lang=$3 country=$4 options=$5
-  shift 5
-  python3 - "$src" "$tmp/sheet.fods" "$lang" "$country" "$@" <<'EOF'
+# numbers shown with their decimals and groups of thousands in the language given
+# (#.##0,00 in Italian, #,##0.00 and #,##0 in English, #'##0.00 in Swiss German),
+# each in the sheet's language or its own, and with a currency before or after it
+# when one is given (line:column=number:decimals[:language:country[:currency:place]]).
+sheet() { # source output.fods language country cell...
+  python3 - "$@" <<'EOF'
 import sys
 from xml.sax.saxutils import escape
 src, out, lang, country = sys.argv[1:5]
 nums = {}
 for e in sys.argv[5:]:
-    where, v = e.split('=')
+    where, v = e.split('=', 1)
     l, c = (int(x) - 1 for x in where.split(':'))
-    value, dec = v.split(':')
-    nums[(l, c)] = (value, int(dec))
+    parts = v.split(':')
+    la, co = (parts[2], parts[3]) if len(parts) > 3 else (lang, country)
+    symbol, place = (parts[4], parts[5]) if len(parts) > 5 else ('', '')
+    nums[(l, c)] = (parts[0], (int(parts[1]), la, co, symbol, place))
 lines = open(src, 'rb').read().decode('cp1252').split('\r\n')
 if lines and lines[-1] == '':
     lines.pop()
-styles = sorted({d for _, d in nums.values()})
+styles = sorted({s for _, s in nums.values()})
+name = {s: f'N{k}' for k, s in enumerate(styles)}
 x = ['<?xml version="1.0" encoding="UTF-8"?>',
      '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
      'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
@@ -134,18 +136,29 @@ x = ['<?xml version="1.0" encoding="UTF-8"?>',
      'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
      'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">',
      '<office:automatic-styles>']
-for d in styles:
-    x.append(f'<number:number-style style:name="N{d}" number:language="{lang}" number:country="{country}">'
-             f'<number:number number:decimal-places="{d}" number:min-decimal-places="{d}" '
-             f'number:min-integer-digits="1" number:grouping="true"/></number:number-style>')
-    x.append(f'<style:style style:name="ce{d}" style:family="table-cell" style:data-style-name="N{d}"/>')
+for s in styles:
+    d, la, co, symbol, place = s
+    number = (f'<number:number number:decimal-places="{d}" number:min-decimal-places="{d}" '
+              f'number:min-integer-digits="1" number:grouping="true"/>')
+    if symbol:
+        sym = (f'<number:currency-symbol number:language="{la}" number:country="{co}">{escape(symbol)}'
+               '</number:currency-symbol>')
+        gap = '<number:text> </number:text>'
+        body = sym + gap + number if place == 'before' else number + gap + sym
+        x.append(f'<number:currency-style style:name="{name[s]}" number:language="{la}" number:country="{co}">'
+                 f'{body}</number:currency-style>')
+    else:
+        x.append(f'<number:number-style style:name="{name[s]}" number:language="{la}" number:country="{co}">'
+                 f'{number}</number:number-style>')
+    x.append(f'<style:style style:name="c{name[s]}" style:family="table-cell" style:data-style-name="{name[s]}"/>')
 x.append('</office:automatic-styles><office:body><office:spreadsheet><table:table table:name="Foglio1">')
 for l, line in enumerate(lines):
     x.append('<table:table-row>')
     for c, cell in enumerate(line.split(';')):
         if (l, c) in nums:
-            value, d = nums[(l, c)]
-            x.append(f'<table:table-cell table:style-name="ce{d}" office:value-type="float" office:value="{value}"/>')
+            value, s = nums[(l, c)]
+            x.append(f'<table:table-cell table:style-name="c{name[s]}" office:value-type="float" '
+                     f'office:value="{value}"/>')
         elif cell:
             x.append(f'<table:table-cell office:value-type="string"><text:p>{escape(cell)}</text:p></table:table-cell>')
         else:
@@ -154,9 +167,26 @@ for l, line in enumerate(lines):
 x.append('</table:table></office:spreadsheet></office:body></office:document>')
 open(out, 'w', encoding='utf-8').write('\n'.join(x))
 EOF
+}
+# The formatted sheet saved as CSV by LibreOffice as shown.
+formatted() { # source output language country export-options cell...
+  local src=$1 out=$2 lang=$3 country=$4 options=$5
+  shift 5
+  sheet "$src" "$tmp/sheet.fods" "$lang" "$country" "$@"
   LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless \
     --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" "$tmp/sheet.fods" >/dev/null 2>&1
   mv "$tmp/out/sheet.csv" "$out"
+}
+# The same sheet saved by Gnumeric as shown ("preserve") in the settings of a locale:
+# its groups of thousands are the C library's (’ in de_CH, a narrow no-break space
+# in fr_FR).
+gnumeric_formatted() { # source output locale export-options cell...
+  local src=$1 out=$2 locale=$3 options=$4
+  shift 4
+  sheet "$src" "$tmp/sheet.fods" it IT "$@"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless --convert-to ods --outdir "$tmp/out" "$tmp/sheet.fods" \
+    >/dev/null 2>&1
+  gnumeric "$tmp/out/sheet.ods" "$locale" "$out" "$options format=preserve"
 }
 
 # --- call logs (9 columns: 1 line, 2 extension ... 6 date, 7 start, 8 duration)
@@ -209,6 +239,24 @@ libreoffice "$tmp/sorted.csv" calls-libreoffice-sorted.csv "$text9" 1040 "59,34,
 gnumeric "$(as_tabs calls.csv)" it_IT.UTF-8 calls-gnumeric-preserve.csv \
   'separator=; quoting-mode=auto eol=windows format=preserve'
 
+# Costs a user formatted in the Swiss and French ways and with currencies, saved as
+# shown: de_CH and fr_CH groups with an apostrophe, fr_FR with a no-break space (A0
+# in Windows-1252), Gnumeric's with the C library's ’ (de_CH) and narrow no-break
+# space (fr_FR), currencies before and after the number.
+formatted calls.csv calls-libreoffice-de-ch-costs.csv de CH "59,34,1,1,,1040" 4:9=1234.5:2 \
+  5:9=0.1:2:de:CH:CHF:before 6:9=1234.5:2:fr:CH:Fr.:before 7:9=1234.5:2:de:CH:CHF:after
+formatted calls.csv calls-libreoffice-fr-fr-costs.csv fr FR "59,34,1,1,,1040" 4:9=1234.5:2 \
+  5:9=0.1:2:fr:FR:€:after 6:9=1234.5:2:fr:FR:F:after 7:9=3.1:2:fr:FR:EUR:before
+formatted calls.csv calls-libreoffice-currencies.csv en GB "59,34,76,1,,1040" 4:9=1234.5:2:en:IE:€:before \
+  5:9=0.1:2:en:GB:£:before 6:9=1234.5:2:en:US:$:before 7:9=1234.5:2:de:DE:€:after
+gnumeric_formatted calls.csv calls-gnumeric-fr-fr-costs.csv fr_FR.UTF-8 'separator=; quoting-mode=auto eol=windows' \
+  4:9=1234.5:2 5:9=0.1:2:fr:FR:€:after 6:9=1234.5:2:fr:FR:€:after
+gnumeric_formatted calls.csv calls-gnumeric-de-ch-costs.csv de_CH.UTF-8 'separator=; quoting-mode=auto eol=windows' \
+  4:9=1234.5:2 5:9=0.1:2:de:CH:CHF:before 6:9=1234.5:2:de:CH:CHF:after
+# ISO-8859-15 (22): its euro is A4, where Windows-1252 has ¤.
+formatted calls.csv calls-libreoffice-iso8859-15.csv fr FR "59,34,22,1,,1040" 4:9=1234.5:2:fr:FR:€:after \
+  5:9=0.1:2:fr:FR:€:after
+
 # --- provider files (32 columns: 1 name, 2 access prefix, 3 table, 4 entry, then
 # start, end, cost at answer and cost a minute of each weekday from Monday)
 text32=$(types 32 2)
@@ -247,3 +295,25 @@ formatted provider.csv provider-libreoffice-cost.csv it IT "59,34,76,1,,1040" 3:
 # A note in a column of its own, titled "NOTE".
 edit_cells provider.csv "$tmp/note.csv" 1:33=NOTE "3:33=tariffa 2012"
 libreoffice "$tmp/note.csv" provider-libreoffice-note.csv "$(types 33 2)" 1040 "59,34,76,1,,1040"
+# Costs formatted in the Swiss and French ways and with currencies, as for the call log.
+formatted provider.csv provider-libreoffice-de-ch-costs.csv de CH "59,34,1,1,,1040" 3:7=1234.5:2 \
+  3:8=1.5:2:de:CH:CHF:before 4:7=10:2:fr:CH:Fr.:before 4:8=0.9:2:de:CH:CHF:after
+formatted provider.csv provider-libreoffice-fr-fr-costs.csv fr FR "59,34,1,1,,1040" 3:7=1234.5:2 \
+  3:8=1.5:2:fr:FR:€:after 4:7=10:2:fr:FR:F:after 4:8=0.9:2:en:US:$:before
+gnumeric_formatted provider.csv provider-gnumeric-fr-fr-costs.csv fr_FR.UTF-8 \
+  'separator=; quoting-mode=auto eol=windows' 3:7=1234.5:2 3:8=1.5:2:fr:FR:€:after
+gnumeric_formatted provider.csv provider-gnumeric-de-ch-costs.csv de_CH.UTF-8 \
+  'separator=; quoting-mode=auto eol=windows' 3:7=1234.5:2 3:8=1.5:2:de:CH:CHF:before
+# Every cost formatted without decimals (#.##0): "1.500" may be 1,5 or 1500.
+formatted provider.csv provider-libreoffice-undecided.csv it IT "59,34,76,1,,1040" 3:7=1500:0 3:8=2:0 \
+  4:7=10:0 4:8=1:0 3:31=0:0 3:32=1:0
+# Names with the signs where ISO-8859-15 and Windows-1252 differ, saved as ISO-8859-15.
+edit_cells provider.csv "$tmp/names.csv" "3:1=Šárka Žiž € šž Œœ" "3:3=Locali Š" "7:4=-Locali Š"
+libreoffice "$tmp/names.csv" provider-libreoffice-iso8859-15-names.csv "$text32" 1040 "59,34,22,1,,1040"
+libreoffice "$tmp/names.csv" "$tmp/names.ods" "$text32" 1040 ods
+gnumeric "$tmp/names.ods" it_IT.UTF-8 provider-gnumeric-iso8859-15.csv \
+  'separator=; quoting-mode=auto eol=windows charset=ISO-8859-15'
+# Without its "-00", Gnumeric's "preserve" save is read (522, 8:00, 10, 1,5), and said.
+LC_ALL=C grep -a -v '^;;;-00;' provider.csv >"$tmp/no-00.csv"
+gnumeric "$(as_tabs "$tmp/no-00.csv")" it_IT.UTF-8 provider-gnumeric-retyped.csv \
+  'separator=; quoting-mode=auto eol=windows format=preserve'

@@ -4,6 +4,7 @@
 #include "PageTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
+#include "platform/core/Codec.h"
 
 #include <QFile>
 
@@ -23,6 +24,19 @@ ProviderRecord *nord()
     locali->bands[6] << band(0, 0, 23, 59, 0.75, 0);
     table(p, "Nazionali", {"0", "-00", "-Locali"});
     return p;
+}
+
+// What the importer says of a file a spreadsheet re-typed: its first mark, and the
+// two steps that prevent it.
+QString retyped(int line, int field, const QString &text)
+{
+    return QString("Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
+                   "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura "
+                   "del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; "
+                   "(2) selezionare tutte le colonne e impostarle come \"Testo\".")
+        .arg(line)
+        .arg(field)
+        .arg(text);
 }
 
 QByteArray fileBytes(const QString &path)
@@ -80,8 +94,8 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
         const char *file;
-        QString message;    // imported: what the user is told, if anything; else why not
-        QByteArray back {}; // imported: the provider exported again, when not as the source
+        QString message;   // imported: what the user is told, if anything; else why not
+        QByteArray back{}; // imported: the provider exported again, when not as the source
         bool imported = true;
     } cases[] = {
         {"provider.csv", {}},
@@ -106,8 +120,10 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // Gnumeric's "preserve" keeps the times as they were ("8:00"): only the "0"
         // that "-00" became, twice in its table, shows the damage.
         {"provider-gnumeric-preserve.csv",
-         "Riga 6, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" di "
-         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.",
+         "Riga 6, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" "
+         "di "
+         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.\n"
+             + retyped(3, 5, "8:00"),
          {},
          false},
         {"provider-gnumeric-onecolumn.csv",
@@ -132,6 +148,64 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // Every cell as the page would export it again.
         EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
                   QString::fromLatin1(c.back.isEmpty() ? exported : c.back).toStdString());
+    }
+}
+
+// The provider's costs formatted in the Swiss and French ways and with currencies,
+// its names in ISO-8859-15, its columns re-typed by Gnumeric, its costs written
+// without decimals: each read to its values, and what was read so said, or refused
+// saying why.
+TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSayingWhy)
+{
+    Providers source{nord()};
+    const QByteArray exported = ProviderCsv::Export(*source.list[0]);
+    // Monday's first cost formatted with groups: 1234,50.
+    const QByteArray grouped = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
+    const QString latin9Name = QStringLiteral("\u0160\u00E1rka \u017Di\u017E \u20AC \u0161\u017E \u0152\u0153");
+    const QByteArray latin9 = platform::toCp1252(platform::fromCp1252(exported)
+                                                     .replace(QStringLiteral("Societ\u00E0 Nord"), latin9Name)
+                                                     .replace("Locali;", QStringLiteral("Locali \u0160;")));
+    // Gnumeric's "preserve" of the provider without its "-00": 522, 8:00, 10, 1,5.
+    QByteArray zerosLost = QByteArray(exported).replace(";0522;", ";522;").replace(";0523;", ";523;");
+    const qsizetype exclusion = zerosLost.indexOf(";;;-00;");
+    zerosLost.remove(exclusion, zerosLost.indexOf("\r\n", exclusion) + 2 - exclusion);
+    const QString latin9Read = "Il file di provider è stato letto nel set di caratteri ISO-8859-15.";
+    const struct {
+        const char *file;
+        QString message;
+        QByteArray back; // empty: refused
+        QString name = QStringLiteral("Societ\u00E0 Nord");
+    } cases[] = {
+        // 1'234.50, CHF 1.50, Fr. 10.00, 0.90 CHF.
+        {"provider-libreoffice-de-ch-costs.csv", {}, grouped},
+        // 1 234,50 (A0), 1,50 €, 10,00 F, $ 0.90.
+        {"provider-libreoffice-fr-fr-costs.csv", {}, grouped},
+        // 1’234.50, CHF 1.50; 1 234,50 (a narrow no-break space), 1,50 €.
+        {"provider-gnumeric-de-ch-costs.csv", {}, grouped},
+        {"provider-gnumeric-fr-fr-costs.csv", {}, grouped},
+        {"provider-libreoffice-iso8859-15-names.csv", latin9Read, latin9, latin9Name},
+        {"provider-gnumeric-iso8859-15.csv", latin9Read, latin9, latin9Name},
+        {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00"), zerosLost},
+        {"provider-libreoffice-undecided.csv",
+         "Riga 3, campo 7: il costo \"1.500\" vale 1,5 se \".\" è il segno decimale e 1500 se separa le migliaia, e "
+         "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        open();
+        import(kFixtures + "/" + c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        if (c.back.isEmpty()) {
+            EXPECT_EQ(page->Providers().size(), 0);
+            continue;
+        }
+        EXPECT_EQ(page->Providers().size(), 1);
+        if (page->Providers().size() != 1)
+            continue;
+        EXPECT_EQ(providerLines(), QStringList{c.name});
+        EXPECT_EQ(platform::fromCp1252(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
+                  platform::fromCp1252(c.back).toStdString());
     }
 }
 
@@ -333,12 +407,12 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
         {"an entry longer than the field", line("Alfa;;T;-" + QByteArray(TariffFile::kEntryLength, 'L')),
          "Riga 3, campo 4: \"-" + QString(TariffFile::kEntryLength, u'L')
              + "\" è più lungo di 49 caratteri. Nessun provider è stato importato."},
-        {"bands that overlap", monday("Alfa;;T;0", "08:00;12:00;1;1") + monday(";;;", "11:00;13:00;1;1"),
+        {"bands that overlap", monday("Alfa;;T;0", "08:00;12:00;1,00;1,00") + monday(";;;", "11:00;13:00;1,00;1,00"),
          "Riga 4, campo 5: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
          "importato."},
         {"a cost past the field", monday("Alfa;;T;0", "08:00;12:00;10000,00;1"),
          "Riga 3, campo 7: \"10000,00\" non è un costo valido. Nessun provider è stato importato."},
-        {"a cost of three decimals", monday("Alfa;;T;0", "08:00;12:00;1;1,125"),
+        {"a cost of three decimals", monday("Alfa;;T;0", "08:00;12:00;1,00;1,125"),
          "Riga 3, campo 8: \"1,125\" non è un costo valido. Nessun provider è stato importato."},
         // Mac Roman's "è" is a byte Windows-1252 has no character for.
         {"a name in another character set", line("Caff\x8F;;T;0"),
@@ -423,7 +497,14 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
           "importato.",
           "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.",
-          "Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla."})
+          "Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla.",
+          "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
+          "orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
+          "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
+          "tutte le colonne e impostarle come \"Testo\".",
+          "Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le migliaia, e "
+          "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
+          "Il file di provider è stato letto nel set di caratteri %1."})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

@@ -6,6 +6,7 @@
 
 using platform::csv::Charset;
 using platform::csv::Reader;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -116,33 +117,106 @@ TEST(CsvReader, CharacterSetOfTheFile)
     }
 }
 
-TEST(CsvReader, NumbersInTheirOwnConvention)
+// Costs as spreadsheets write them in the settings of the suite's users: every
+// group separator, a currency before or after, the decimal sign the text shows or
+// the file's; a text that may be read two ways says both.
+TEST(CsvReader, AmountsInEveryConvention)
 {
+    using platform::csv::Amount;
     const struct {
-        const char *text;
-        char shown;         // the decimal sign the number shows by itself
-        char decimal;       // read with
-        double value;       // -1: not a number so
+        const char16_t *text;
+        char fileDecimal;
+        Amount::Kind kind;
+        double value; // Number: the value; Undecided: read with its sign as the decimal sign
+        int decimals = 2;
     } cases[] = {
-        {"1.234,50", ',', ',', 1234.5}, {"1,234.50", '.', '.', 1234.5}, {"1.234.567", ',', ',', 1234567},
-        {"0,10", ',', ',', 0.1},        {"0.105", '.', '.', 0.105},     {"12", 0, ',', 12},
-        // One sign before three digits may be either: the file tells.
-        {"1,235", 0, '.', 1235},        {"1,235", 0, ',', 1.235},       {"1.235", 0, ',', 1235},
-        {" 1.234,5 ", ',', ',', 1234.5},
-        // Groups of other than three digits, signs, exponents and words are no number.
-        {"12.34,5", ',', ',', -1},      {"1,2,3", '.', '.', -1},        {"-1", 0, '.', -1},
-        {"1e3", 0, '.', -1},            {"nan", 0, '.', -1},            {",", ',', ',', -1},
-        {"", 0, '.', -1},
+        {u"1.234,50", 0, Amount::Number, 1234.5},
+        {u"1,234.50", 0, Amount::Number, 1234.5},
+        {u"1.234.567", 0, Amount::Number, 1234567, 0},
+        {u"0,10", 0, Amount::Number, 0.1},
+        {u"0.105", 0, Amount::Number, 0.105, 3},
+        {u"12", 0, Amount::Number, 12, 0},
+        {u" 1.234,5 ", 0, Amount::Number, 1234.5, 1},
+        // de_CH, fr_CH: an apostrophe (or ’); fr_FR: a blank, a no-break space, a
+        // narrow no-break space. The sign beside them is the decimal sign.
+        {u"1'234.50", 0, Amount::Number, 1234.5},
+        {u"1\u2019234.50", 0, Amount::Number, 1234.5},
+        {u"1 234,50", 0, Amount::Number, 1234.5},
+        {u"1\u00A0234,50", 0, Amount::Number, 1234.5},
+        {u"1\u202F234,50", 0, Amount::Number, 1234.5},
+        {u"1'234'567", 0, Amount::Number, 1234567, 0},
+        {u"1 234,567", 0, Amount::Number, 1234.567, 3},
+        // Currencies before and after, with or without a blank.
+        {u"CHF 0.10", 0, Amount::Number, 0.1},
+        {u"\u20AC 1,234.50", 0, Amount::Number, 1234.5},
+        {u"10,00 \u20AC", 0, Amount::Number, 10},
+        {u"1.234,50 \u20AC", 0, Amount::Number, 1234.5},
+        {u"EUR 3,10", 0, Amount::Number, 3.1},
+        {u"1\u00A0234,50 F", 0, Amount::Number, 1234.5},
+        {u"Fr. 1'234.50", 0, Amount::Number, 1234.5},
+        {u"$1,234.50", 0, Amount::Number, 1234.5},
+        {u"\u00A30.10", 0, Amount::Number, 0.1},
+        {u"1'234.50 CHF", 0, Amount::Number, 1234.5},
+        // One sign before three digits: the file's other costs tell, else both readings.
+        {u"1,235", '.', Amount::Number, 1235, 0},
+        {u"1,235", ',', Amount::Number, 1.235, 3},
+        {u"1.500", 0, Amount::Undecided, 1.5},
+        {u"1.500 \u20AC", 0, Amount::Undecided, 1.5},
+        // Groups of other than three digits, two signs beside groups, signs, exponents
+        // and words are no number.
+        {u"12.34,5", 0, Amount::NotNumber, 0},
+        {u"1,2,3", 0, Amount::NotNumber, 0},
+        {u"1'23.50", 0, Amount::NotNumber, 0},
+        {u"1 234.567,5", 0, Amount::NotNumber, 0},
+        {u"-1", 0, Amount::NotNumber, 0},
+        {u"1e3", 0, Amount::NotNumber, 0},
+        {u"nan", 0, Amount::NotNumber, 0},
+        {u",", 0, Amount::NotNumber, 0},
+        {u"CHF", 0, Amount::NotNumber, 0},
+        {u"\u00A4 10,00", 0, Amount::NotNumber, 0},
+        {u"", 0, Amount::Empty, 0},
+        {u" \u00A0", 0, Amount::Empty, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " with " + c.decimal);
-        EXPECT_EQ(platform::csv::DecimalSignOf(c.text), c.shown);
-        double value = 0;
-        const bool ok = platform::csv::ParseNumber(c.text, c.decimal, &value);
-        EXPECT_EQ(ok, c.value >= 0);
-        if (ok) {
-            EXPECT_DOUBLE_EQ(value, c.value);
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + " in a file of " + (c.fileDecimal ? c.fileDecimal : '-'));
+        const Amount a = platform::csv::ReadAmount(text, c.fileDecimal);
+        ASSERT_EQ(a.kind, c.kind);
+        if (c.kind == Amount::Number) {
+            EXPECT_DOUBLE_EQ(a.value, c.value);
+            EXPECT_EQ(a.decimals, c.decimals);
+        } else if (c.kind == Amount::Undecided) {
+            EXPECT_DOUBLE_EQ(a.asDecimal, c.value);
+            EXPECT_DOUBLE_EQ(a.asGroups, c.value * 1000);
+            EXPECT_EQ(a.sign, '.');
         }
+    }
+    EXPECT_TRUE(platform::csv::IsExponentForm(u"3,90212345678901E+017"));
+    EXPECT_TRUE(platform::csv::IsExponentForm(u"3.351e09"));
+    EXPECT_FALSE(platform::csv::IsExponentForm(u"0522123456"));
+}
+
+// The eight bytes where ISO-8859-15 differs from Windows-1252 decide it, unless the
+// file holds a byte of 80-9F (Windows-1252's own signs there).
+TEST(CsvReader, Iso8859_15IsToldByItsEightSigns)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Charset charset;
+        QString field;
+    } cases[] = {
+        {"its signs", "\xA6\xE1rka \xB4i\xB8 \xA4 \xA8\xB8 \xBC\xBD \xBE;x\n", Charset::Iso8859_15,
+         u"\u0160\u00E1rka \u017Di\u017E \u20AC \u0161\u017E \u0152\u0153 \u0178"_s},
+        {"the same byte in both", "Societ\xE0;x\n", Charset::Cp1252, u"Societ\u00E0"_s},
+        {"a byte of Windows-1252 beside them", "\x80 \xBD;x\n", Charset::Cp1252, u"\u20AC \u00BD"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader reader(c.bytes);
+        EXPECT_EQ(reader.charset(), c.charset);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.field(0).toStdString(), c.field.toStdString());
     }
 }
 

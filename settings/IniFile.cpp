@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/Codec.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ bool write(const QString &path, const Header &header, const QList<Record> &recor
         data.append(r.value);
     }
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && platform::commitDurably(f))
         return true;
     if (error)
         *error = f.errorString();

@@ -1,5 +1,6 @@
 #include "handheld/ImageFiles.h"
 
+#include "platform/core/DurableFile.h"
 #include "handheld/AppTitle.h"
 #include "handheld/DataImage.h"
 #include "platform/core/MessageBox.h"
@@ -154,7 +155,7 @@ bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_
         return false;
     }
     const QByteArray bytes = ImageToFileBytes(image);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !platform::commitDurably(file)) {
         file.cancelWriting();
         warn(QStringLiteral("Cannot write file %1!").arg(name));
         return false;

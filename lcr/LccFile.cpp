@@ -1,5 +1,6 @@
 #include "lcr/LccFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "lcr/LcrMessages.h"
 #include "lcr/ProviderRules.h"
 #include "platform/core/Codec.h"
@@ -271,7 +272,7 @@ bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryCh
     }
     const QByteArray data = LccFile::Encode(doc, ProviderTable(table));
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !platform::commitDurably(f)) {
         LcrMessages::CannotWrite(path);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "lcr/LcrExport.h"
 
+#include "platform/core/DurableFile.h"
 #include "lcr/LcrMessages.h"
 #include "platform/core/Codec.h"
 
@@ -47,7 +48,7 @@ bool ExportLcrFile(const QString &path, const CLcrDocument &doc, const CategoryC
         return false;
     }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !platform::commitDurably(f)) {
         LcrMessages::CannotWrite(path);
         return false;
     }

@@ -117,3 +117,9 @@ void CServerCoreHost::ShowNotice(const QString &text)
     if (onNotice)
         onNotice(text);
 }
+
+void CServerCoreHost::Alert()
+{
+    if (onAlert)
+        onAlert();
+}

@@ -35,6 +35,7 @@ public:
     std::function<void(int)> onFlashLamp;
     std::function<void()> onComDialog;
     std::function<void(const QString &)> onNotice;
+    std::function<void()> onAlert;
     void SetConnectTexts(const QString &text) override;
     void RefreshClientListBox(const QStringList &lines) override;
     void FlashLamp(int control) override;
@@ -42,6 +43,7 @@ public:
     // On standard error, each line with the date and time.
     void Log(const QString &text) override;
     void ShowNotice(const QString &text) override;
+    void Alert() override;
 
 private:
     std::function<void(int)> m_onTimer;

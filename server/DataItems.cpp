@@ -3,14 +3,20 @@
 #include "settings/Utility.h"
 #include "platform/core/DamagedCopy.h"
 #include "platform/core/Locale.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/RegularFile.h"
 #include "server/ClientSocket.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -342,12 +348,24 @@ bool CDataServer::Save(QString *error) const
         written = n > 0;
         at += qMax<qint64>(n, 0);
     }
-    if (written && file.commit())
+    if (written && platform::commitDurably(file, error))
         return true;
-    if (error)
+    if (error && error->isEmpty())
         *error = file.errorString();
     file.cancelWriting();
     return false;
+}
+
+bool CDataServer::IsWholeImage(const QByteArray &image)
+{
+    if (image.isEmpty() || image.size() % kRecordSize != 0)
+        return false;
+    for (qsizetype at = 0; at < image.size(); at += kRecordSize) {
+        const char *record = image.constData() + at;
+        if (!std::memchr(record, 0, kNameField) || !std::memchr(record + kNameField, 0, kValueField))
+            return false;
+    }
+    return true;
 }
 
 bool CDataServer::Deserialize(const QByteArray &image)
@@ -380,6 +398,10 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
 {
     m_damagedCopy.clear();
     m_wholeRecords = 0;
+    m_takenSave.clear();
+    m_setAside.clear();
+    if (!takeLeftSaves(error))
+        return LoadUnreadable;
     // Far more than any file this server writes: a larger one is not ours.
     constexpr qint64 kLimit = qint64(kItemCount) * kRecordSize * 4;
     QByteArray image;
@@ -401,7 +423,9 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
         }
         return LoadUnreadable;
     }
-    if (read == platform::FileRead::Ok && Deserialize(image)) {
+    // A file shorter than one record is no file this server wrote (a crash of the file
+    // system leaves one of 0 bytes): damaged, and kept as such.
+    if (read == platform::FileRead::Ok && image.size() >= kRecordSize && Deserialize(image)) {
         m_wholeRecords = int(image.size() / kRecordSize);
         m_loaded = true;
         return LoadRead;
@@ -424,6 +448,72 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
     if (m_loaded)
         m_damagedCopy = copy;
     else if (error)
-        *error = platform::SystemReason(code);
+        *error = QDir::toNativeSeparators(m_path + QStringLiteral(".damaged")) + QStringLiteral(": ")
+            + platform::SystemReason(code);
     return LoadDamaged;
+}
+
+bool CDataServer::takeLeftSaves(QString *error)
+{
+    // What a save leaves when it is cut off between the link of its temporary file and
+    // the rename: "<file>.XXXXXX" beside the file.
+    const QFileInfo file(m_path);
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    struct Left
+    {
+        QString path;
+        qint64 modified;
+        bool whole;
+    };
+    QList<Left> left;
+    for (const QFileInfo &found : QDir(file.path()).entryInfoList({prefix + QStringLiteral("??????")},
+                                                                   QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        const QByteArray at = QFile::encodeName(found.filePath());
+        if (!name.match(found.fileName()).hasMatch() || ::lstat(at.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        QByteArray image;
+        const bool read = platform::readRegularFile(found.filePath(), qint64(kItemCount) * kRecordSize, image)
+            == platform::FileRead::Ok;
+        // Whole: every record this server writes, each with its ends.
+        const bool whole = read && image.size() == Serialize().size() && IsWholeImage(image);
+        left.append({found.filePath(), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, whole});
+    }
+    if (left.isEmpty())
+        return true;
+    struct stat current {};
+    const bool exists = ::stat(QFile::encodeName(m_path).constData(), &current) == 0;
+    const qint64 fileModified = exists ? qint64(current.st_mtim.tv_sec) * 1000000000 + current.st_mtim.tv_nsec : -1;
+    // The newest whole one not older than the file is the last save: it is taken.
+    const Left *newest = nullptr;
+    for (const Left &l : std::as_const(left)) {
+        if (l.whole && l.modified >= fileModified && (!newest || l.modified > newest->modified))
+            newest = &l;
+    }
+    auto fail = [&](const QString &path, int code) {
+        if (error)
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + platform::SystemReason(code);
+        return false;
+    };
+    for (const Left &l : std::as_const(left)) {
+        if (&l == newest)
+            continue;
+        // Anything else is kept aside, under the name of a damaged copy.
+        const QString aside = platform::FreeDamagedName(m_path);
+        if (aside.isEmpty())
+            return fail(l.path, EEXIST);
+        if (::rename(QFile::encodeName(l.path).constData(), QFile::encodeName(aside).constData()) != 0)
+            return fail(l.path, errno);
+        m_setAside.append(aside);
+    }
+    if (newest) {
+        if (::rename(QFile::encodeName(newest->path).constData(), QFile::encodeName(m_path).constData()) != 0)
+            return fail(newest->path, errno);
+        m_takenSave = newest->path;
+    }
+    if (const int code = platform::syncFolderOf(m_path); code != 0)
+        return fail(file.path(), code);
+    return true;
 }

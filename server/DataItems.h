@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -90,11 +91,18 @@ public:
         LoadUnreadable, // it exists but cannot be read (a folder, a FIFO, no permission)
     };
     // Reads the file, opened without blocking and only when it is a regular file. Of a
-    // damaged file (cut short, a record without its end) the whole records are taken,
-    // and its bytes are copied to the first free of "<file>.damaged", "<file>.damaged.2"
-    // ...: no earlier copy is replaced. error: the system's reason (unreadable, or the
-    // copy that could not be made).
+    // damaged file (cut short, shorter than one record, a record without its end) the
+    // whole records are taken, and its bytes are copied to the first free of
+    // "<file>.damaged", "<file>.damaged.2" ...: no earlier copy is replaced. error: the
+    // path and the system's reason (unreadable, or the copy that could not be made:
+    // then IsLoaded is false).
+    // First what a save cut off before its rename left beside the file
+    // ("<file>.XXXXXX"): the newest that holds every record and is not older than the
+    // file takes its place (TakenSave); any other is set aside under the first free name
+    // of a damaged copy (SetAside). LoadUnreadable when that cannot be done.
     LoadResult Read(QString *error = nullptr);
+    QString TakenSave() const { return m_takenSave; }
+    QStringList SetAside() const { return m_setAside; }
     // True when the whole file was read.
     bool Load(QString *error = nullptr) { return Read(error) == LoadRead; }
     // The items hold what the file held: Read read it, found none, or took a damaged
@@ -107,6 +115,8 @@ public:
     QByteArray Serialize() const;
     // Checks the whole image first; on success sets the items it names.
     bool Deserialize(const QByteArray &image);
+    // At least one record, and every record whole.
+    static bool IsWholeImage(const QByteArray &image);
 
     ServerDataItem *Find(const QByteArray &name) const;
     const std::vector<ServerDataItem *> &Registry() const { return m_registry; }
@@ -122,4 +132,8 @@ private:
     bool m_loaded = false;
     QString m_damagedCopy;
     int m_wholeRecords = 0;
+    QString m_takenSave;
+    QStringList m_setAside;
+
+    bool takeLeftSaves(QString *error);
 };

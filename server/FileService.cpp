@@ -1,5 +1,6 @@
 #include "server/FileService.h"
 
+#include "platform/core/DurableFile.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Profile.h"
@@ -236,7 +237,7 @@ bool CFileService::takeBlock(Upload &u, unsigned char sequence, const char *data
         u.pending = QByteArray(data, count);
         return true;
     }
-    if (!u.file->commit())
+    if (!platform::commitDurably(*u.file))
         return false;
     u.file.reset();
     ++m_commits;

@@ -76,20 +76,43 @@ bool CServerCore::ReadItems()
         m_host->Log(m_readFailure);
         return false;
     }
+    // What a save cut off before its rename left: taken, or set aside; said either way.
+    QStringList said;
+    if (!m_data.TakenSave().isEmpty())
+        said.append(CLocale::Tr(QStringLiteral("Il salvataggio più recente dei dati del server, interrotto prima di "
+                                               "finire, è stato ripreso da %1."))
+                        .arg(QDir::toNativeSeparators(m_data.TakenSave())));
+    for (const QString &aside : m_data.SetAside())
+        said.append(CLocale::Tr(QStringLiteral("Un salvataggio dei dati del server non concluso è stato messo da "
+                                               "parte in %1."))
+                        .arg(QDir::toNativeSeparators(aside)));
     if (read == CDataServer::LoadDamaged) {
-        m_damageNotice =
-            CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
-                .arg(path)
-                .arg(m_data.WholeRecords());
-        m_damageNotice += QLatin1Char(' ')
-            + (m_data.IsLoaded() ? CLocale::Tr(QStringLiteral("Una copia del file è in %1."))
-                                       .arg(QDir::toNativeSeparators(m_data.DamagedCopy()))
-                                 : CLocale::Tr(QStringLiteral("Non è stato possibile copiarlo: %1.")).arg(m_loadError));
-        m_host->Log(m_damageNotice);
+        QString damage = CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
+                             .arg(path)
+                             .arg(m_data.WholeRecords());
+        // A damaged file that cannot be kept aside would be lost at the first save: the
+        // server does not start, as for a file it cannot read.
+        if (!m_data.IsLoaded()) {
+            m_readFailure = damage + QLatin1Char(' ')
+                + CLocale::Tr(QStringLiteral("Non è stato possibile copiarlo: %1.")).arg(m_loadError) + QLatin1Char(' ')
+                + CLocale::Tr(QStringLiteral("Veldmark2 non si avvia, perché non potrebbe salvare le modifiche dei "
+                                             "client."));
+            m_host->Log(m_readFailure);
+            return false;
+        }
+        said.append(damage + QLatin1Char(' ')
+                    + CLocale::Tr(QStringLiteral("Una copia del file è in %1."))
+                          .arg(QDir::toNativeSeparators(m_data.DamagedCopy())));
+    }
+    if (!said.isEmpty()) {
+        m_damageNotice = said.join(QLatin1Char('\n'));
+        for (const QString &line : std::as_const(said))
+            m_host->Log(line);
         // What was read is written back whole, so the next start finds the file sound.
-        if (m_data.IsLoaded())
+        if (read == CDataServer::LoadDamaged)
             saveItems(false);
         showNotices();
+        m_host->Alert();
     }
     return true;
 }
@@ -101,8 +124,10 @@ bool CServerCore::Initialize()
     // item before it holds the file's value.
     if (!ReadItems())
         return false;
-    if (!m_damageNotice.isEmpty())
+    if (!m_damageNotice.isEmpty()) {
         showNotices(); // read before the window was there
+        m_host->Alert();
+    }
     m_files.ReadFolderLimitSetting();
     const bool listening = Listen();
     m_host->SetTimer(TimerSave, 600000);
@@ -178,6 +203,7 @@ bool CServerCore::saveItems(bool closing)
         reason = QStringLiteral("?");
     const QString path = QDir::toNativeSeparators(m_data.FilePath());
     if (reason.isEmpty()) {
+        m_saveRetryMs = 0;
         if (m_saveFailing) {
             m_saveFailing = false;
             m_saveNotice.clear();
@@ -190,13 +216,23 @@ bool CServerCore::saveItems(bool closing)
         CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2")).arg(path, reason);
     if (closing) {
         m_host->Log(text);
+        m_host->Alert();
         platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONSTOP);
-    } else if (!m_saveFailing) {
-        // Once until a save succeeds again, not at every turn of the timer.
+        return false;
+    }
+    if (!m_saveFailing) {
+        // Once until a save succeeds again, not at every try.
         m_saveFailing = true;
         m_host->Log(text);
         m_saveNotice = text;
         showNotices();
+        m_host->Alert();
+    }
+    // What was acknowledged is not on disk: tried again soon, less often while it fails.
+    if (m_data.IsLoaded()) {
+        m_saveRetryMs = m_saveRetryMs == 0 ? kSaveRetryFirstMs : qMin(m_saveRetryMs * 2, kSaveRetryMaxMs);
+        m_saveSoon = true;
+        m_host->SetTimer(TimerSaveSoon, m_saveRetryMs);
     }
     return false;
 }

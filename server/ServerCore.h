@@ -61,6 +61,10 @@ public:
     };
     // A change acknowledged is on disk this soon; the changes meanwhile go in one write.
     static constexpr int kSaveDelayMs = 2000;
+    // A save that failed is tried again this soon, then twice as late each time it
+    // fails again, at most this late, until it succeeds.
+    static constexpr int kSaveRetryFirstMs = 1000;
+    static constexpr int kSaveRetryMaxMs = 60000;
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
     static constexpr int kAnswerMs = 1000;
@@ -246,8 +250,9 @@ private:
     void trimBacklog();
     void refreshListBox();
     // Saves the data items, the loaded ones only; a failure is said in the log (standard
-    // error) and the window: on closing in a box, while running once until a save
-    // succeeds again.
+    // error) and the window, which comes to the front: on closing in a box, while running
+    // once until a save succeeds again, and tried again (kSaveRetryFirstMs, doubling up
+    // to kSaveRetryMaxMs).
     bool saveItems(bool closing);
     // The window's notice: every client id taken, the data items not saved.
     void showNotices();
@@ -329,6 +334,8 @@ private:
     bool m_saveSoon = false;
     // A periodic save failed, and was said; the next that succeeds says so.
     bool m_saveFailing = false;
+    // The wait before the next try of a save that failed (0: none failed).
+    int m_saveRetryMs = 0;
     QString m_refusalNotice;
     QString m_saveNotice;
     QString m_listenFailure;

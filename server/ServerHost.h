@@ -43,4 +43,7 @@ public:
     // takes it away.
     virtual void Log(const QString &) {}
     virtual void ShowNotice(const QString &) {}
+    // The notice shown tells of data lost or at risk: the window comes to the front
+    // (or asks for attention) whatever covers it.
+    virtual void Alert() {}
 };

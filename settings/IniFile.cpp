@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/Codec.h"
 #include "platform/core/DamagedCopy.h"
 #include "platform/core/Locale.h"
@@ -113,7 +114,7 @@ bool write(const QString &path, const Header &header, const QList<Record> &recor
         data.append(recordBytes(r.tag, r.value));
     data.append(recordBytes(kTagEnd, intRecord(kTagEnd, qint32(records.size())).value));
     QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && platform::commitDurably(f))
         return true;
     if (error)
         *error = f.errorString();

@@ -1,5 +1,6 @@
 #include "client/calllog/CallRecord.h"
 
+#include "platform/core/DurableFile.h"
 #include "client/calllog/CallFileReader.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
@@ -331,7 +332,7 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
             return WriteResult::Cancelled; // the temporary file goes with `file`
         ok = file.write(platform::toCp1252(line(k) + QStringLiteral("\r\n"))) >= 0;
     }
-    if (ok && file.commit())
+    if (ok && platform::commitDurably(file))
         return WriteResult::Written;
     platform::MessageBox(Loc("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
                          Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);

@@ -1,5 +1,6 @@
 #include "client/editors/SysRubDlg.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
 #include "client/editors/DialogSupport.h"
@@ -240,7 +241,7 @@ void CSysRubDlg::OnSave()
     if (written) {
         // The old file stays whole unless the new one was written completely.
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && platform::commitDurably(file);
     }
     if (!written)
         CEditorPage::UserMessageText(Loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);

@@ -1,5 +1,6 @@
 #include "client/shell/ConfigFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Codec.h"
@@ -201,7 +202,7 @@ void Apply(CConfigModel &model, const Contents &contents)
 bool WriteFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitDurably(file)) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -1,5 +1,6 @@
 #include "client/tariffs/CopiaDlg.h"
 
+#include "platform/core/DurableFile.h"
 #include "client/link/ServerLink.h"
 #include "client/tariffs/TariffMessages.h"
 #include "settings/Utility.h"
@@ -252,7 +253,7 @@ void CCopiaDlg::onBlock(const ServerMessage &m)
     if (count == 0) {
         acknowledge();
         KillTimer(kTimer);
-        if (!m_writeFile->commit()) {
+        if (!platform::commitDurably(*m_writeFile)) {
             m_writeFile.reset();
             fail(Failure::LocalFile,
                  TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}), false);

@@ -1,5 +1,6 @@
 #include "client/tariffs/PageFasceProvider.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/ColourListBox.h"
@@ -700,7 +701,7 @@ void CPageFasceProvider::exportProvider()
         return;
     const QByteArray data = ProviderCsv::Export(*p);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !platform::commitDurably(file))
         TariffMessages::CannotWrite(path);
 }
 

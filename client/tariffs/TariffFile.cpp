@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "client/tariffs/TariffMessages.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
@@ -255,7 +256,7 @@ int WriteTariffFile(const QString &path, const QString &districtPrefix, int conf
     const QByteArray data =
         TariffFile::Encode(districtPrefix, configured, providers, CUtility::GetVersionString(3));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !platform::commitDurably(file)) {
         TariffMessages::CannotWrite(path);
         return 0;
     }

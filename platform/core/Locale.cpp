@@ -1,5 +1,6 @@
 #include "platform/core/Locale.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/core/SqliteDb.h"
 #include "platform/core/System.h"
@@ -170,7 +171,7 @@ void takeShippedCopy(const QString &shipped, const QString &copy, const QByteArr
     }
     QSaveFile source(copy + QStringLiteral(".source"));
     if (source.open(QIODevice::WriteOnly) && source.write(digest) == digest.size())
-        source.commit();
+        platform::commitDurably(source);
 }
 
 std::shared_ptr<CLocale::SharedTable> openCopy(const QString &fileName)

@@ -1,6 +1,7 @@
 #include "platform/core/SingleInstance.h"
 
 #include "platform/core/Locale.h"
+#include "platform/core/System.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,71 @@
 
 namespace platform {
 
+namespace {
+
+QString modeText(int mode)
+{
+    return QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
+}
+
+// The runtime folder the XDG rules name, when it is the user's own folder (no symbolic
+// link) of mode 0700 as they ask; else empty, and when one was named, why it is not used.
+QString fitRuntimeFolder(QString *unfit = nullptr)
+{
+    // A relative path in the variable is invalid and ignored.
+    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(named))
+        return {};
+    const QString folder = QDir::cleanPath(named);
+    struct stat st {};
+    QString why;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISLNK(st.st_mode))
+        why = CLocale::Tr(QStringLiteral("è un collegamento simbolico"));
+    else if (!S_ISDIR(st.st_mode))
+        why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    else if (st.st_uid != ::geteuid())
+        why = CLocale::Tr(QStringLiteral("appartiene a un altro utente (uid %1)")).arg(st.st_uid);
+    else if ((st.st_mode & 07777) != 0700)
+        why = CLocale::Tr(QStringLiteral("ha i permessi %1 invece di 0700")).arg(modeText(int(st.st_mode & 07777)));
+    if (why.isEmpty())
+        return folder;
+    if (unfit)
+        *unfit = folder + QStringLiteral(": ") + why;
+    return {};
+}
+
+// Makes the folder and its missing parents with mode (less the umask); the system's
+// error of the call that failed, 0 when the folder is there. made: the folders made,
+// the last first.
+int makeFolders(const QString &folder, mode_t mode, QStringList *made = nullptr)
+{
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString at = clean; !at.isEmpty() && at != QStringLiteral("/"); at = QFileInfo(at).path()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(at).constData(), &st) == 0)
+            break;
+        missing.prepend(at);
+    }
+    for (const QString &at : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(at).constData(), mode) == 0) {
+            if (made)
+                made->prepend(at);
+        } else if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 QString SingleInstance::Folder()
 {
-    // The XDG rules: a relative path in the variable is invalid and ignored.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime))
-        return QDir::cleanPath(runtime);
+    if (const QString runtime = fitRuntimeFolder(); !runtime.isEmpty())
+        return runtime;
     // Without one, below the user's home: a folder in the temporary folder could be
     // made first by anyone. One per host, for a home shared between machines.
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -39,20 +99,24 @@ QString SingleInstance::Folder()
     return QDir::cleanPath(cache + QStringLiteral("/veldmark-") + (host.isEmpty() ? QStringLiteral("host") : host));
 }
 
-SingleInstance::SingleInstance(const QString &name)
+QString SingleInstance::DataFolder()
 {
+    return QDir::cleanPath(suiteDataFolder(QStringLiteral("Config")));
+}
+
+SingleInstance::SingleInstance(const QString &name, const QString &dataFolder)
+{
+    const bool runtime = !fitRuntimeFolder(&m_runtimeUnfit).isEmpty();
     const QString folder = Folder();
     const QByteArray folderPath = QFile::encodeName(folder);
-    // Without a runtime folder the cache folder itself may be missing yet (made as the
-    // XDG rules ask, 0700).
-    const QString parent = QFileInfo(folder).path();
-    if (!QDir::isAbsolutePath(qEnvironmentVariable("XDG_RUNTIME_DIR")) && !QFileInfo::exists(parent)
-        && QDir().mkpath(parent))
-        ::chmod(QFile::encodeName(parent).constData(), 0700);
-    const bool made = ::mkdir(folderPath.constData(), 0700) == 0;
-    if (!made && errno != EEXIST) {
-        refuse(folder, Refusal::System, errno);
-        return;
+    // The folder below the home is this guard's own (its cache parent too, made as the
+    // XDG rules ask, 0700); a runtime folder is used as it is.
+    QStringList made;
+    if (!runtime) {
+        if (const int error = makeFolders(folder, 0700, &made); error != 0) {
+            refuse(folder, Refusal::System, error);
+            return;
+        }
     }
     const int dir = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {
@@ -64,50 +128,77 @@ SingleInstance::SingleInstance(const QString &name)
             refuse(folder, Refusal::System, error);
         return;
     }
+    for (const QString &own : std::as_const(made))
+        ::chmod(QFile::encodeName(own).constData(), 0700); // whatever the umask took away
     struct stat st {};
-    if (made)
-        ::fchmod(dir, 0700); // whatever the umask took away
-    if (::fstat(dir, &st) != 0) {
+    const int mode = ::fstat(dir, &st) == 0 ? int(st.st_mode & 07777) : -1;
+    if (mode < 0) {
         refuse(folder, Refusal::System, errno);
     } else if (st.st_uid != ::geteuid()) {
         refuse(folder, Refusal::OtherOwner, int(st.st_uid));
-    } else if ((st.st_mode & 07777) != 0700 && ::fchmod(dir, 0700) != 0) {
+    } else if (!runtime && mode != 0700 && ::fchmod(dir, 0700) != 0) {
         refuse(folder, Refusal::System, errno);
     } else {
-        // The user's own folder, left wider by an earlier build or by hand: tightened
+        // The guard's own folder, left wider by an earlier build or by hand: tightened
         // through the descriptor checked, so no other folder can be put in its place.
-        if ((st.st_mode & 07777) != 0700) {
+        if (!runtime && mode != 0700 && made.isEmpty()) {
             m_tightened = folder;
-            m_formerMode = int(st.st_mode & 07777);
+            m_formerMode = mode;
         }
-        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
-        const QByteArray file = QFile::encodeName(name + QStringLiteral(".lock"));
-        const int fd = ::openat(dir, file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        const int error = errno;
-        struct stat lock {};
-        if (fd < 0) {
-            if (::fstatat(dir, file.constData(), &lock, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lock.st_mode))
-                refuse(path, Refusal::SymbolicLink);
-            else
-                refuse(path, Refusal::System, error);
-        } else if (::fstat(fd, &lock) != 0) {
-            refuse(path, Refusal::System, errno);
-        } else if (!S_ISREG(lock.st_mode)) {
-            refuse(path, Refusal::NotRegularFile);
-        } else if (lock.st_uid != ::geteuid()) {
-            refuse(path, Refusal::OtherOwner, int(lock.st_uid));
-        } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_first = true;
-        } else if (errno != EWOULDBLOCK) {
-            refuse(path, Refusal::System, errno);
-        }
-        // Another copy's is read through this file: it was checked.
-        if (m_refusal == Refusal::None)
-            m_fd = fd;
-        else if (fd >= 0)
-            ::close(fd);
+        m_first = lockIn(dir, folder, name, &m_fd);
     }
     ::close(dir);
+    if (!m_first)
+        return;
+
+    // The data folder, however this copy found the folder above: another copy whose
+    // environment names another runtime folder meets this one here.
+    m_first = false;
+    const QString data = QDir::cleanPath(dataFolder);
+    if (const int error = makeFolders(data, 0777); error != 0) {
+        refuse(data, Refusal::System, error);
+        return;
+    }
+    const int dataDir = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dataDir < 0) {
+        refuse(data, Refusal::System, errno);
+        return;
+    }
+    m_first = lockIn(dataDir, data, name, &m_dataFd);
+    m_heldInData = !m_first && !failed();
+    ::close(dataDir);
+}
+
+bool SingleInstance::lockIn(int dir, const QString &folder, const QString &name, int *fd)
+{
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    const QByteArray file = QFile::encodeName(name + QStringLiteral(".lock"));
+    const int opened = ::openat(dir, file.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int error = errno;
+    bool had = false;
+    struct stat lock {};
+    if (opened < 0) {
+        if (::fstatat(dir, file.constData(), &lock, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lock.st_mode))
+            refuse(path, Refusal::SymbolicLink);
+        else
+            refuse(path, Refusal::System, error);
+    } else if (::fstat(opened, &lock) != 0) {
+        refuse(path, Refusal::System, errno);
+    } else if (!S_ISREG(lock.st_mode)) {
+        refuse(path, Refusal::NotRegularFile);
+    } else if (lock.st_uid != ::geteuid()) {
+        refuse(path, Refusal::OtherOwner, int(lock.st_uid));
+    } else if (::flock(opened, LOCK_EX | LOCK_NB) == 0) {
+        had = true;
+    } else if (errno != EWOULDBLOCK) {
+        refuse(path, Refusal::System, errno);
+    }
+    // Another copy's is read through this file: it was checked.
+    if (m_refusal == Refusal::None)
+        *fd = opened;
+    else if (opened >= 0)
+        ::close(opened);
+    return had;
 }
 
 void SingleInstance::refuse(const QString &path, Refusal why, int detail)
@@ -141,33 +232,45 @@ QString SingleInstance::error() const
 
 QString SingleInstance::notice() const
 {
-    if (m_tightened.isEmpty())
-        return {};
-    return CLocale::Tr(QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700."))
-        .arg(m_tightened, QStringLiteral("%1").arg(m_formerMode, 4, 8, QLatin1Char('0')));
+    QStringList lines;
+    if (!m_runtimeUnfit.isEmpty())
+        lines.append(CLocale::Tr(QStringLiteral("La cartella di runtime %1: non è usata, la protezione contro una "
+                                                "seconda copia è in %2."))
+                         .arg(m_runtimeUnfit, Folder()));
+    if (!m_tightened.isEmpty())
+        lines.append(CLocale::Tr(QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700."))
+                         .arg(m_tightened, modeText(m_formerMode)));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void SingleInstance::setHolderInfo(const QByteArray &info)
 {
-    if (!m_first || ::ftruncate(m_fd, 0) != 0)
+    if (!m_first)
         return;
-    [[maybe_unused]] const ssize_t n = ::pwrite(m_fd, info.constData(), size_t(info.size()), 0);
+    for (const int fd : {m_fd, m_dataFd}) {
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t n = ::pwrite(fd, info.constData(), size_t(info.size()), 0);
+        }
+    }
 }
 
 QByteArray SingleInstance::holderInfo() const
 {
-    if (m_fd < 0)
+    const int fd = m_heldInData ? m_dataFd : m_fd;
+    if (fd < 0)
         return {};
     QByteArray info(256, '\0');
-    const ssize_t n = ::pread(m_fd, info.data(), size_t(info.size()), 0);
+    const ssize_t n = ::pread(fd, info.data(), size_t(info.size()), 0);
     info.resize(n > 0 ? n : 0);
     return info;
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    for (const int fd : {m_fd, m_dataFd}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 } // namespace platform

@@ -1,9 +1,12 @@
 #pragma once
-// One running copy per user and name: an flock on a file in a folder of the user's own,
-// the XDG runtime folder or, without one, veldmark-<host> in the user's cache folder
-// (below the home, where no other user can make it first). The folder must be the
-// user's and no symbolic link (made when missing; a wider mode than 0700 is tightened
-// through the descriptor held), and the lock a regular file of the user's, opened
+// One running copy per data folder and name: an flock on "<name>.lock" in the data
+// folder itself (whatever the environment of the copy, two copies that would write the
+// same files meet there), and another in a folder of the user's own that names the
+// copy holding it: the XDG runtime folder when it is the user's own folder of mode
+// 0700, or else veldmark-<host> in the user's cache folder (below the home, where no
+// other user can make it first). A runtime folder that is not so is not used and never
+// changed (said in notice); only the folder the guard made itself is tightened to 0700
+// (through the descriptor held). Each lock is a regular file of the user's, opened
 // without following a symbolic link: otherwise another local user could plant the lock
 // or hold it.
 #include <QByteArray>
@@ -14,14 +17,18 @@ namespace platform {
 class SingleInstance
 {
 public:
-    explicit SingleInstance(const QString &name);
+    // dataFolder: the folder whose files one copy at a time may write (made when missing).
+    explicit SingleInstance(const QString &name, const QString &dataFolder = DataFolder());
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // The folder the guards of this user are in (an absolute path, without a trailing
-    // "/": a symbolic link is one however it is written).
+    // The folder the guards naming this user's copies are in (an absolute path, without
+    // a trailing "/": a symbolic link is one however it is written).
     static QString Folder();
+    // The suite's data folder (its Config folder, where the server's data file is),
+    // without a trailing "/".
+    static QString DataFolder();
 
     // True when this object holds the guard (no other copy was running).
     bool isFirst() const { return m_first; }
@@ -31,10 +38,11 @@ public:
     // file is not the user's own, or could not be made or locked): the path and the
     // reason, in the program's language; empty otherwise.
     QString error() const;
-    // The folder had a wider mode than 0700 and was tightened (once: from then on it is
-    // 0700): the path and the former mode, in the program's language; empty otherwise.
+    // What was found and not used or changed on the way: a runtime folder that is not
+    // the user's own of mode 0700, the guard's own folder of a wider mode (tightened
+    // once: from then on it is 0700); in the program's language, empty otherwise.
     QString notice() const;
-    // The copy holding the guard says who it is (kept in the lock file)...
+    // The copy holding the guard says who it is (kept in both lock files)...
     void setHolderInfo(const QByteArray &info);
     // ...and another copy reads it; empty when nothing was said.
     QByteArray holderInfo() const;
@@ -42,14 +50,21 @@ public:
 private:
     enum class Refusal { None, System, SymbolicLink, OtherOwner, NotRegularFile };
     void refuse(const QString &path, Refusal why, int detail = 0);
+    // Opens and locks "<name>.lock" in the folder open as dir; the descriptor in fd
+    // (kept unless refused), true when the lock is had.
+    bool lockIn(int dir, const QString &folder, const QString &name, int *fd);
 
-    int m_fd = -1;
+    int m_fd = -1;     // in the folder naming the copy
+    int m_dataFd = -1; // in the data folder
+    // Which of the two another copy holds (its holder info is read there).
+    bool m_heldInData = false;
     bool m_first = false;
     QString m_refusedPath;
     Refusal m_refusal = Refusal::None;
     int m_detail = 0; // the system's error or the other owner's uid
     QString m_tightened;
     int m_formerMode = 0;
+    QString m_runtimeUnfit; // the runtime folder not used, and why
 };
 
 } // namespace platform

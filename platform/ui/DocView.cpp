@@ -1,5 +1,6 @@
 #include "platform/ui/DocView.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
@@ -123,7 +124,7 @@ bool Document::OnSaveDocument(const QString &path)
     if (ok) {
         Archive archive(&file, true);
         Serialize(archive);
-        ok = file.commit();
+        ok = platform::commitDurably(file);
     }
     if (!ok) {
         MessageBox(CLocale::Tr(QStringLiteral("Impossibile salvare il documento.")), {}, MB_ICONEXCLAMATION);

@@ -87,6 +87,7 @@ CServerDlg::~CServerDlg()
         m_host->onFlashLamp = nullptr;
         m_host->onComDialog = nullptr;
         m_host->onNotice = nullptr;
+        m_host->onAlert = nullptr;
     }
     m_tray.Remove();
     theServIniFile().Save();
@@ -107,6 +108,7 @@ void CServerDlg::AttachHost(CServerCoreHost &host)
     host.onFlashLamp = [this](int control) { FlashLamp(control); };
     host.onComDialog = [this] { ShowComDialog(); };
     host.onNotice = [this](const QString &text) { ShowNotice(text); };
+    host.onAlert = [this] { Alert(); };
 }
 
 CStatusLamp *CServerDlg::Lamp(int control) const
@@ -230,6 +232,24 @@ void CServerDlg::ShowComDialog()
                 return;
             CTrayAnimation::RestoreFromTray(this);
             OnComSettings();
+        },
+        Qt::QueuedConnection);
+}
+
+void CServerDlg::Alert()
+{
+    // Queued behind the start's "to the tray", so the window it brings out stays out.
+    if (m_alertPending)
+        return;
+    m_alertPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_alertPending = false;
+            if (!m_running)
+                return;
+            CTrayAnimation::RestoreFromTray(this);
+            QApplication::alert(this);
         },
         Qt::QueuedConnection);
 }

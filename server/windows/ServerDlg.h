@@ -69,6 +69,9 @@ public:
     void FlashLamp(int control);
     // Out of the tray and the COM dialog, once the current work is done.
     void ShowComDialog();
+    // A notice tells of data lost or at risk: once the current work is done the window
+    // comes out of the tray or from under what covers it, and asks for attention.
+    void Alert();
 
     // ---- the window's commands ----
     void OnComSettings();
@@ -116,6 +119,7 @@ private:
     bool m_running = true;
     bool m_comDialogPending = false;
     QString m_settingsNotice; // the settings file found damaged, said until the server closes
+    bool m_alertPending = false;
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

@@ -1,16 +1,21 @@
 #include "server/DataItems.h"
+#include "platform/core/DurableFile.h"
 #include "tests/common/CaseName.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/server/Fakes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -361,6 +366,10 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
         {"one byte too many", valid + 'x', kSavedItems, "12", "first"},
         {"a name without its NUL", noNameNul, kSavedItems - 1, "12", "first"},
         {"a value without its NUL", noValueNul, kSavedItems - 1, "12", ""},
+        // No file this server writes is shorter than a record: a crash of the file
+        // system leaves such a one, and a save would make its loss final.
+        {"0 bytes", {}, 0, "before", ""},
+        {"shorter than one record", valid.left(kRecord - 1), 0, "before", ""},
     };
     {
         QFile earlier(path + ".damaged");
@@ -392,6 +401,156 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
     QFile earlier(path + ".damaged");
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "from an earlier start");
+}
+
+// A name of the copies' row held by a symbolic link is taken, even one to nothing: the
+// copy is never written through it (to the file it names, or one made where it points).
+TEST_F(DataItemFileTest, ACopyIsNeverWrittenThroughASymbolicLinkInItsPlace)
+{
+    const QString target = dir.filePath("elsewhere");
+    struct Case {
+        const char *what;
+        bool targetExists;
+    };
+    for (const Case &c : {Case{"a link to nothing", false}, Case{"a link to a file", true}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        QFile::remove(path + ".damaged");
+        QFile::remove(path + ".damaged.2");
+        if (c.targetExists) {
+            QFile kept(target);
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("precious");
+        }
+        ASSERT_TRUE(QFile::link(target, path + ".damaged"));
+        WriteFile("cut");
+        CDataServer items;
+        items.SetFilePath(path);
+        QString error;
+        EXPECT_EQ(items.Read(&error), CDataServer::LoadDamaged);
+        EXPECT_TRUE(items.IsLoaded()) << error.toStdString();
+        EXPECT_EQ(items.DamagedCopy(), path + ".damaged.2");
+        EXPECT_EQ(QFileInfo(path + ".damaged").symLinkTarget(), target);
+        if (c.targetExists) {
+            QFile kept(target);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "precious");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
+}
+
+// What a save cut off between its temporary file and the rename leaves beside the
+// file: the newest whole one, not older than the file, is the last save and takes its
+// place; anything else is set aside as a damaged copy, never lost and never read.
+TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOtherwise)
+{
+    auto imageWith = [](const QByteArray &parcl) {
+        CDataServer items;
+        items.Find("PARCL")->SetValue(parcl);
+        return items.Serialize();
+    };
+    auto write = [](const QString &at, const QByteArray &bytes, qint64 secondsAgo) {
+        QFile f(at);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return false;
+        f.close();
+        const timespec when[2] = {{::time(nullptr) - secondsAgo, 0}, {::time(nullptr) - secondsAgo, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(at).constData(), when, 0) == 0;
+    };
+    struct Left {
+        const char *name;
+        QByteArray bytes;
+        qint64 secondsAgo;
+    };
+    struct Case {
+        const char *what;
+        bool fileExists;
+        QList<Left> left;
+        QByteArray parcl;       // read afterwards
+        QStringList taken;      // the left file taken (its name)
+        QStringList setAside;   // the left files set aside, in the order of the copies' names
+    };
+    const QByteArray whole = imageWith("newest");
+    const QList<Case> cases = {
+        {"a whole one newer than the file", true, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
+        {"a whole one and no file", false, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
+        {"a cut one newer than the file", true, {{"Ab12Cd", whole.left(whole.size() - 100), 10}}, "older", {}, {"Ab12Cd"}},
+        {"a whole one older than the file", true, {{"Ab12Cd", whole, 100}}, "older", {}, {"Ab12Cd"}},
+        {"two whole ones: the newer taken", true, {{"aaaaaa", imageWith("newer"), 20}, {"zzzzzz", whole, 10}},
+         "newest", {"zzzzzz"}, {"aaaaaa"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        if (c.fileExists) {
+            ASSERT_TRUE(write(path, imageWith("older"), 50));
+        }
+        for (const Left &l : c.left)
+            ASSERT_TRUE(write(path + '.' + l.name, l.bytes, l.secondsAgo));
+        // Not a save's: left alone.
+        ASSERT_TRUE(write(path + ".note", "mine", 0));
+        CDataServer items;
+        items.SetFilePath(path);
+        QString error;
+        EXPECT_EQ(items.Read(&error), CDataServer::LoadRead) << error.toStdString();
+        EXPECT_EQ(items.Find("PARCL")->Value(), c.parcl);
+        EXPECT_EQ(items.TakenSave(), c.taken.isEmpty() ? QString() : path + '.' + c.taken.first());
+        QStringList expected;
+        for (int i = 0; i < c.setAside.size(); ++i)
+            expected.append(path + ".damaged" + (i ? "." + QString::number(i + 1) : QString()));
+        EXPECT_EQ(items.SetAside(), expected);
+        for (const Left &l : c.left) {
+            EXPECT_FALSE(QFileInfo::exists(path + '.' + l.name)) << l.name;
+            const int aside = int(c.setAside.indexOf(QString::fromLatin1(l.name)));
+            if (aside >= 0) {
+                QFile kept(expected.at(aside));
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), l.bytes) << l.name;
+            }
+        }
+        EXPECT_TRUE(QFileInfo::exists(path + ".note"));
+        // Nothing left for the next start.
+        CDataServer again;
+        again.SetFilePath(path);
+        EXPECT_EQ(again.Read(), CDataServer::LoadRead);
+        EXPECT_TRUE(again.TakenSave().isEmpty());
+        EXPECT_TRUE(again.SetAside().isEmpty());
+    }
+}
+
+namespace {
+// The folders synced, and whether the data file held the new save when each was.
+QStringList g_synced;
+QString g_watched;
+QByteArray g_expected;
+int noteSync(int fd)
+{
+    const QString folder = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    QFile f(g_watched);
+    const bool saved = f.open(QIODevice::ReadOnly) && f.readAll() == g_expected;
+    g_synced.append(folder + (saved ? " after the rename" : " before the rename"));
+    return ::fsync(fd);
+}
+} // namespace
+
+// The rename of a save is on disk once the folder is synced after it: a power cut after
+// the answer cannot bring the older file back.
+TEST_F(DataItemFileTest, TheFolderIsSyncedAfterTheSavesRename)
+{
+    CDataServer items;
+    items.SetFilePath(path);
+    items.Find("PARCL")->SetValue("kept");
+    g_synced.clear();
+    g_watched = path;
+    g_expected = items.Serialize();
+    const platform::SyncCall before = platform::SetFolderSyncCall(noteSync);
+    const bool saved = items.Save();
+    platform::SetFolderSyncCall(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(g_synced, QStringList{QDir(dir.path()).canonicalPath() + " after the rename"});
 }
 
 // A file that exists but cannot be read is refused with the system's reason, at once

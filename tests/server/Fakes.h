@@ -154,6 +154,9 @@ public:
         log.append("drain");
         drainWaits.append(ms);
         queuedBytes = 0;
+        // What comes while the closing server waits for its goodbyes.
+        if (onDrain)
+            onDrain();
         return true;
     }
     bool IsQueueFull() const override { return queueLimit > 0 && queuedBytes >= queueLimit; }
@@ -174,6 +177,7 @@ public:
     QList<QByteArray> frames;
     QList<QByteArray> raw;
     QList<int> drainWaits;
+    std::function<void()> onDrain;
     QStringList log;
 };
 
@@ -202,6 +206,7 @@ public:
     void Log(const QString &text) override { logs.append(text); }
     void ReturnFreeMemory() override { ++memoryReturns; }
     void ShowNotice(const QString &text) override { notices.append(text); }
+    void Alert() override { ++alerts; }
 
     QMap<int, int> timers;
     QList<int> waits;
@@ -215,5 +220,6 @@ public:
     int comDialogs = 0;
     QStringList logs;
     QStringList notices;
+    int alerts = 0;
     int memoryReturns = 0;
 };

@@ -30,6 +30,11 @@ protected:
     {
         testsupport::clearMessageBoxes();
         core.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+        // A start listens on the profile's port: a free one, never the default another
+        // program may hold (a case about the port writes its own).
+        const quint16 port = pabxsim::FreeLoopbackPort();
+        ASSERT_NE(port, 0);
+        platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     }
     FakeClient *Connect(unsigned char mode)
     {
@@ -418,6 +423,8 @@ TEST_F(LinkStatesTest, ADamagedFileIsSaidInTheLogAndTheWindow)
     EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
     ASSERT_FALSE(host.notices.isEmpty());
     EXPECT_EQ(host.notices.last(), said);
+    EXPECT_GE(host.alerts, 1) << "the window comes to the front";
+    EXPECT_NE(core.ListeningPort(), CServerCore::kDefaultPort);
     CDataServer reread;
     reread.SetFilePath(path);
     ASSERT_TRUE(reread.Load()) << "written back whole";

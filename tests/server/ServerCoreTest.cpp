@@ -1454,6 +1454,122 @@ TEST_F(ServerCoreTest, ASaveThatFailsIsSaidWithItsPathAndReason)
     EXPECT_EQ(testsupport::messageBoxes()[0].text, failed);
 }
 
+// What was acknowledged and could not be written is tried again within a second, then
+// twice as late each time up to a minute, until it is on disk; the window comes to the
+// front once for the failure, and the success is said.
+TEST_F(ServerCoreTest, AFailedSaveIsTriedAgainSoonBackingOffToAMinuteUntilItSucceeds)
+{
+    const QString folder = testsupport::tempRoot() + "/Config";
+    const QString path = folder + "/DataServer358.dts";
+    auto block = [&] {
+        QDir(folder).removeRecursively();
+        QFile in(folder);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    };
+    block();
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*acknowledged#"));
+    ASSERT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*acknowledged#"});
+    QList<int> waits;
+    for (int k = 0; k < 9; ++k) {
+        ASSERT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon)) << k;
+        waits.append(host.timers.value(CServerCore::TimerSaveSoon));
+        core.OnTimer(CServerCore::TimerSaveSoon);
+    }
+    EXPECT_EQ(waits, (QList<int>{CServerCore::kSaveDelayMs, 1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000}));
+    EXPECT_EQ(host.alerts, 1) << "once for the failure, not at every try";
+    EXPECT_EQ(host.logs.size(), 1);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core.OnTimer(CServerCore::TimerSaveSoon);
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "acknowledged");
+    EXPECT_EQ(host.logs.last(), QStringLiteral("Dati del server salvati di nuovo in %1.").arg(path));
+    EXPECT_EQ(host.notices.last(), "");
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "nothing more to write";
+
+    // A new failure starts again within a second.
+    block();
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*again#"));
+    core.OnTimer(CServerCore::TimerSaveSoon);
+    EXPECT_EQ(host.timers.value(CServerCore::TimerSaveSoon), 1000);
+    EXPECT_EQ(host.alerts, 2);
+}
+
+// The resets empty other items than themselves: the save is armed all the same, so
+// what they emptied is what the file holds a moment later.
+TEST_F(ServerCoreTest, AResetIsSavedAsAnyChange)
+{
+    struct Case {
+        const char *reset;
+        QByteArray emptied;
+        QByteArray kept;
+    };
+    for (const Case &c : {Case{"*988#", "AGS007", "NDEV01"}, Case{"*999#", "NDEV01", "AGS007"}}) {
+        SCOPED_TRACE(c.reset);
+        const QString path = testsupport::tempRoot() + "/DataServer358.dts";
+        {
+            CDataServer saved;
+            saved.SetFilePath(path);
+            saved.Find("AGS007")->SetValue("note");
+            saved.Find("NDEV01")->SetValue("device");
+            ASSERT_TRUE(saved.Save());
+        }
+        FakeLink resetLink;
+        FakeHost resetHost;
+        CServerCore fresh(&resetLink, &resetHost);
+        fresh.DataItems().SetFilePath(path);
+        ASSERT_TRUE(fresh.ReadItems());
+        auto client = std::make_unique<FakeClient>(0);
+        FakeClient *a = client.get();
+        ASSERT_TRUE(fresh.AddClient(std::move(client)));
+        ASSERT_FALSE(resetHost.timers.contains(CServerCore::TimerSaveSoon));
+        fresh.OnClientMessage(a, Text(MSG_SERVER_COMMAND, c.reset));
+        ASSERT_TRUE(resetHost.timers.contains(CServerCore::TimerSaveSoon));
+        fresh.OnTimer(CServerCore::TimerSaveSoon);
+        CDataServer reread;
+        reread.SetFilePath(path);
+        ASSERT_TRUE(reread.Load());
+        EXPECT_EQ(reread.Find(c.emptied)->Value(), "");
+        EXPECT_FALSE(reread.Find(c.kept)->Value().isEmpty());
+        fresh.CloseClients();
+    }
+}
+
+// While the close question is open the clients are served and what they set is saved;
+// once "Sì" is answered nothing they send is answered or kept: what was saved is what
+// they were last told.
+TEST_F(ServerCoreTest, NothingSentAfterTheCloseQuestionsYesIsAnsweredOrKept)
+{
+    const QString path = testsupport::tempRoot() + "/DataServer358.dts";
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    const platform::MessageBoxHandler before =
+        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &) {
+            Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*during#"));
+            return int(platform::IDYES);
+        });
+    link.onDrain = [&] { Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*while-closing#")); };
+    const bool closed = core.Shutdown();
+    platform::SetMessageBoxHandler(before);
+    ASSERT_TRUE(closed);
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*after#"));
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*during#"});
+    EXPECT_EQ(a->Types().last(), MSG_SERVER_EXIT);
+    EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), "during");
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "during");
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon));
+}
+
 // A shutdown while a client holds the line in raw pass-through (a download) never
 // writes frames into the raw stream: it ends the reservation as a release does, and
 // says goodbye on the line only once the exchange took frames again.

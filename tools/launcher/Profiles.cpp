@@ -1,8 +1,8 @@
 #include "tools/launcher/Profiles.h"
 
 #include "platform/core/DamagedCopy.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
-#include "platform/core/RegularFile.h"
 #include "platform/core/Profile.h"
 #include "platform/core/RegularFile.h"
 #include "settings/CfgIniFile.h"
@@ -68,7 +68,7 @@ bool ProfileSnapshot::Restore(QString *error) const
         if (current.open(QIODevice::ReadOnly) && current.readAll() == kept.bytes)
             continue;
         QSaveFile f(kept.path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(kept.bytes) != kept.bytes.size() || !f.commit()) {
+        if (!f.open(QIODevice::WriteOnly) || f.write(kept.bytes) != kept.bytes.size() || !platform::commitDurably(f)) {
             *error += kept.path + QStringLiteral(": ") + f.errorString() + u'\n';
             ok = false;
         }

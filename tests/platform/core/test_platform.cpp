@@ -14,6 +14,8 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -106,8 +108,6 @@ TEST(SingleInstance, AFolderOrLockThatIsNotTheUsersOwnIsRefusedWithItsReason)
              return ownFolder(f) && ::mkfifo(QFile::encodeName(f + "/Veldmark2.lock").constData(), 0600) == 0;
          },
          "lock", "non è un file regolare"},
-        {"folder a symbolic link", [&](const QString &f) { return QFile::link(root + "/elsewhere", f); }, "",
-         "è un collegamento simbolico"},
     };
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/elsewhere").constData(), 0700), 0);
     int n = 0;
@@ -127,30 +127,122 @@ TEST(SingleInstance, AFolderOrLockThatIsNotTheUsersOwnIsRefusedWithItsReason)
     EXPECT_TRUE(QDir(root + "/elsewhere").isEmpty());
 }
 
-// The user's own guard folder with a wider mode (an earlier build made it 0755) is
-// tightened through the descriptor held and said once; the guard is had.
-TEST(SingleInstance, TheUsersOwnFolderWithAWiderModeIsTightenedAndSaidOnce)
+// A runtime folder that is not the user's own folder of mode 0700 (a shared one such as
+// the temporary folder, a symbolic link, a file) is not used and never changed: said,
+// and the guard is below the home, in a folder of its own; that one, left wider by an
+// earlier build or by hand, is tightened through the descriptor held and said once.
+TEST(SingleInstance, ARuntimeFolderNotTheUsersOwnOfMode0700IsNotUsedNorChanged)
 {
     const QString root = testsupport::tempRoot() + "/guards";
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/home/.cache"));
+    const QString own = root + "/home/.cache/veldmark-" + QSysInfo::machineHostName();
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &)> make;
+        QString mode;   // what the runtime folder keeps
+        QString reason; // why it is not used
+    };
+    auto folderOfMode = [](mode_t mode) {
+        return [mode](const QString &f) {
+            return QDir().mkpath(f) && ::chmod(QFile::encodeName(f).constData(), mode) == 0;
+        };
+    };
+    const QList<Case> cases = {
+        {"shared as the temporary folder", folderOfMode(01777), "1777", "ha i permessi 1777 invece di 0700"},
+        {"open to others", folderOfMode(0755), "755", "ha i permessi 0755 invece di 0700"},
+        {"searchable by others", folderOfMode(0711), "711", "ha i permessi 0711 invece di 0700"},
+        {"a symbolic link to the user's folder",
+         [&](const QString &f) { return folderOfMode(0700)(root + "/target") && QFile::link(root + "/target", f); },
+         "777", "è un collegamento simbolico"},
+        {"a file",
+         [](const QString &f) {
+             QFile file(f);
+             return file.open(QIODevice::WriteOnly);
+         },
+         "644", QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {"missing", [](const QString &) { return true; }, "none", QString::fromLocal8Bit(std::strerror(ENOENT))},
+    };
+    ::umask(022);
     int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString runtime = root + "/runtime" + QString::number(++n);
+        ASSERT_TRUE(c.make(runtime));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        EXPECT_EQ(platform::SingleInstance::Folder(), own);
+        platform::SingleInstance guard("Veldmark2");
+        EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
+        EXPECT_EQ(ModeOf(runtime), c.mode);
+        EXPECT_FALSE(QFileInfo::exists(runtime + "/Veldmark2.lock"));
+        EXPECT_TRUE(QFileInfo(own + "/Veldmark2.lock").isFile());
+        EXPECT_EQ(guard.notice(), QStringLiteral("La cartella di runtime %1: %2: non è usata, la protezione contro "
+                                                 "una seconda copia è in %3.")
+                                      .arg(runtime, c.reason, own));
+    }
+
+    qunsetenv("XDG_RUNTIME_DIR");
     for (mode_t mode : {0755, 0770, 0777, 0711, 01777}) {
-        const QString folder = root + "/wide" + QString::number(++n);
         SCOPED_TRACE(QString::number(mode, 8).toStdString());
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), mode), 0);
         {
             platform::SingleInstance guard("Veldmark2");
             EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
-            EXPECT_EQ(guard.notice(),
-                      QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700.")
-                          .arg(folder, QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'))));
+            EXPECT_EQ(guard.notice(), QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700.")
+                                          .arg(own, QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'))));
         }
-        EXPECT_EQ(ModeOf(folder), "700");
+        EXPECT_EQ(ModeOf(own), "700");
         platform::SingleInstance again("Veldmark2");
         EXPECT_TRUE(again.isFirst());
         EXPECT_EQ(again.notice(), "") << "said once";
     }
+}
+
+// What must be one is the data folder: copies started with another runtime folder, or
+// none (a desktop session and cron, su, a plain shell), meet at a lock in the data
+// folder itself, and the second reads who holds it. Another data folder is another copy.
+TEST(SingleInstance, OneCopyPerDataFolderWhateverTheRuntimeFolder)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    auto runtimeFolder = [&](const QString &name) {
+        const QString folder = root + "/" + name;
+        return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0 ? folder : QString();
+    };
+    auto useRuntime = [](const QString &folder) {
+        if (folder.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    };
+    const QString data = platform::SingleInstance::DataFolder();
+    struct Case {
+        const char *what;
+        QString firstRuntime;
+        QString secondRuntime;
+        QString secondData;
+        bool secondRuns;
+    };
+    const QList<Case> cases = {
+        {"a runtime folder, then none", runtimeFolder("a"), {}, data, false},
+        {"none, then a runtime folder", {}, runtimeFolder("a"), data, false},
+        {"two runtime folders", runtimeFolder("a"), runtimeFolder("b"), data, false},
+        {"another data folder", runtimeFolder("a"), runtimeFolder("b"), root + "/other data/Config", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        useRuntime(c.firstRuntime);
+        platform::SingleInstance first("Veldmark2");
+        ASSERT_TRUE(first.isFirst()) << first.error().toStdString();
+        first.setHolderInfo("4242 31000");
+        useRuntime(c.secondRuntime);
+        platform::SingleInstance second("Veldmark2", c.secondData);
+        EXPECT_FALSE(second.failed()) << second.error().toStdString();
+        EXPECT_EQ(second.isFirst(), c.secondRuns);
+        if (!c.secondRuns) {
+            EXPECT_EQ(second.holderInfo(), "4242 31000");
+        }
+    }
+    EXPECT_TRUE(QFileInfo(data + "/Veldmark2.lock").isFile());
+    EXPECT_TRUE(QFileInfo(root + "/other data/Config/Veldmark2.lock").isFile());
 }
 
 // Without a runtime folder the guard is below the user's home (the cache folder), not
@@ -181,20 +273,36 @@ TEST(SingleInstance, AFolderOrLockOfAnotherUserIsRefused)
             << platform::SingleInstance::Folder().toStdString();
     }
 
-    // A symbolic link of theirs to a folder of the user's, named as the runtime folder.
+    // A symbolic link of theirs named as the runtime folder, and their folder: not
+    // used (the guard is below the home), and left as they are.
     ASSERT_EQ(::rename(theirs.constData(), QFile::encodeName(root + "/theirs").constData()), 0);
     ASSERT_TRUE(QDir().mkpath(root + "/own"));
     ASSERT_TRUE(QFile::link(root + "/own", root + "/tmp/veldmark-0"));
     ASSERT_EQ(::lchown(theirs.constData(), 65534, 65534), 0);
-    qputenv("XDG_RUNTIME_DIR", theirs);
-    ExpectRefused(root + "/tmp/veldmark-0", "è un collegamento simbolico");
+    for (const QByteArray &runtime : {theirs, QFile::encodeName(root + "/theirs")}) {
+        SCOPED_TRACE(runtime.constData());
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        platform::SingleInstance guard("Veldmark2");
+        EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
+        EXPECT_TRUE(guard.notice().contains("non è usata")) << guard.notice().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + "/own/Veldmark2.lock"));
 
-    // Their folder, and their lock in the user's own folder.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/theirs"));
-    ExpectRefused(root + "/theirs", "appartiene a un altro utente (uid 65534)");
+    // Their lock in the user's own runtime folder, and in the data folder.
     ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs").constData(), 0, 0), 0);
     ASSERT_EQ(::chown(QFile::encodeName(root + "/theirs/Veldmark2.lock").constData(), 65534, 65534), 0);
     ExpectRefused(root + "/theirs/Veldmark2.lock", "appartiene a un altro utente (uid 65534)");
+    const QString dataLock = platform::SingleInstance::DataFolder() + "/Veldmark2.lock";
+    {
+        QFile lock(dataLock);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("31337 22");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(dataLock).constData(), 65534, 65534), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/own"));
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/own").constData(), 0700), 0);
+    ExpectRefused(dataLock, "appartiene a un altro utente (uid 65534)");
+    EXPECT_EQ(Contents(dataLock), "31337 22");
     EXPECT_EQ(Contents(root + "/theirs/Veldmark2.lock"), "31337 22");
 }
 

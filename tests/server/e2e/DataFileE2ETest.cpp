@@ -93,6 +93,194 @@ TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplace
     EXPECT_FALSE(QFileInfo::exists(Path() + ".damaged.3"));
 }
 
+// A damaged file that cannot be kept aside (every name of the copies' row taken, a full
+// file system) would be lost at the first save: the start is refused with the file's
+// path, the copy's and the system's reason, before any client is served, and the file
+// stays as it was.
+TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
+{
+    StartAll();
+    {
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*before-the-cut#"), "*PARCL*before-the-cut#");
+        a->Close();
+    }
+    ASSERT_TRUE(StopServer());
+    const QByteArray whole = ReadAll(Path());
+    const QByteArray cut = whole.left(whole.size() - 100);
+    const int records = int(cut.size() / CDataServer::kRecordSize);
+    const QString folder = QFileInfo(Path()).path();
+    const bool namespaces = QProcess::execute("unshare", {"-rm", "true"}) == 0;
+    struct Case {
+        const char *what;
+        bool needsNamespace;
+        QString copy;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        {"every name taken", false, Path() + ".damaged", platform::SystemReason(EEXIST)},
+        {"a full file system", true, Path() + ".damaged", platform::SystemReason(ENOSPC)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNamespace && !namespaces)
+            continue; // no mount namespace for a file system of its own here
+        QProcess start;
+        start.setProcessEnvironment(ServerEnvironment());
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Write(Path(), cut);
+        if (c.needsNamespace) {
+            // A file system just large enough for the file, then filled.
+            const QString script = QStringLiteral(
+                "cp \"$1/DataServer358.dts\" \"$1/../cut\" && mount -t tmpfs -o size=%1 none \"$1\" && "
+                "cp \"$1/../cut\" \"$1/DataServer358.dts\" && rm \"$1/../cut\" && "
+                "(dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null; true) && exec \"$2\"")
+                                       .arg(cut.size() + 64 * 1024);
+            start.start("unshare", {"-rm", "sh", "-c", script, "sh", folder, ServerBinary()});
+        } else {
+            for (int n = 1; n <= 9999; ++n)
+                Write(Path() + ".damaged" + (n > 1 ? "." + QString::number(n) : QString()), "earlier");
+            start.start(ServerBinary(), {});
+        }
+        ASSERT_TRUE(start.waitForFinished(20000)) << "ends at once";
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(start.exitCode(), server::kExitDataUnreadable) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record "
+                                                 "interi. Non è stato possibile copiarlo: %3: %4. Veldmark2 non si "
+                                                 "avvia, perché non potrebbe salvare le modifiche dei client.")
+                                      .arg(Path())
+                                      .arg(records)
+                                      .arg(c.copy, c.reason)))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Centralino")) << said.toStdString();
+        if (!c.needsNamespace) {
+            EXPECT_EQ(ReadAll(Path()), cut);
+            EXPECT_EQ(ReadAll(Path() + ".damaged"), "earlier");
+        }
+    }
+}
+
+// A file shorter than one record (0 bytes: what a crash of the file system leaves) is
+// no file this server wrote: it is said and kept as a cut one is, never taken as an
+// empty one that the next save would make final.
+TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
+{
+    StartAll();
+    {
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*lost#"), "*PARCL*lost#");
+        a->Close();
+    }
+    ASSERT_TRUE(StopServer());
+    for (const int size : {0, CDataServer::kRecordSize - 1}) {
+        SCOPED_TRACE(size);
+        QDir(QFileInfo(Path()).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
+        const QByteArray shortened = QByteArray(size, 'x');
+        Write(Path(), shortened);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        const QString expected = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti 0 record "
+                                                "interi. Una copia del file è in %1.damaged.")
+                                     .arg(Path());
+        QString said;
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                said += QString::fromLocal8Bit(server.readAllStandardError());
+                return said.contains(expected);
+            },
+            5000))
+            << said.toStdString();
+        EXPECT_EQ(ReadAll(Path() + ".damaged"), shortened) << said.toStdString();
+        ASSERT_TRUE(StopServer());
+    }
+}
+
+// A save that fails (a folder in the file's place: rename cannot replace it) is said and
+// tried again within seconds: once the place is free the acknowledged value is on disk,
+// and that is said too. The first delay is the test's own; the retries are the server's.
+TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
+{
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    StartAll();
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_TRUE(StopServer());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto a = NewClient();
+    ASSERT_EQ(Command(*a, "*PARCL*first#"), "*PARCL*first#");
+    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("first"); }, 5000));
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(QDir().mkpath(Path() + "/in the way"));
+    ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
+    QString said;
+    const QString failed = QStringLiteral("Impossibile salvare i dati del server in %1").arg(Path());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(server.readAllStandardError());
+            return said.contains(failed);
+        },
+        5000))
+        << said.toStdString();
+    ASSERT_TRUE(QDir(Path()).removeRecursively());
+    // Within the first retries' few seconds, not at the next change or the periodic save.
+    EXPECT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 8000));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(server.readAllStandardError());
+            return said.contains(QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path()));
+        },
+        3000))
+        << said.toStdString();
+    a->Close();
+    qunsetenv("VELDMARK_SAVE_DELAY_MS");
+}
+
+// Killed between the link of a save's temporary file and its rename: the whole file
+// beside the data file holds the newest items and is taken at the next start (and said);
+// a cut one is set aside and said, never read.
+TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
+{
+    StartAll();
+    {
+        auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*older#"), "*PARCL*older#");
+        a->Close();
+    }
+    ASSERT_TRUE(StopServer());
+    CDataServer newest;
+    newest.Find("PARCL")->SetValue("newest");
+    newest.Find("NDEV01")->SetValue("also");
+    const QByteArray image = newest.Serialize();
+    struct Case {
+        const char *what;
+        QByteArray left;
+        QByteArray parcl;
+        QString said;
+    };
+    const QList<Case> cases = {
+        {"whole", image, "newest",
+         QStringLiteral("Il salvataggio più recente dei dati del server, interrotto prima di finire, è stato ripreso "
+                        "da %1.")
+             .arg(Path() + ".Ab12Cd")},
+        {"cut", image.left(image.size() - 300), "newest",
+         QStringLiteral("Un salvataggio dei dati del server non concluso è stato messo da parte in %1.")
+             .arg(Path() + ".damaged")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(Path() + ".Ab12Cd", c.left);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        auto b = NewClient();
+        EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*" + c.parcl + "#");
+        const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path() + ".Ab12Cd"));
+        b->Close();
+        ASSERT_TRUE(StopServer());
+    }
+    EXPECT_EQ(ReadAll(Path() + ".damaged"), image.left(image.size() - 300));
+}
+
 // A file that exists and cannot be read: the server says so with the path and the
 // system's reason and ends with its own code before it listens, so no client is told
 // a change is done that would be lost; the file stays as it was. Nothing waits on a FIFO.

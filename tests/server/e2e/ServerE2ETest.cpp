@@ -950,20 +950,10 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
         QString reason;
     };
     QList<Case> cases = {
-        {root + "/plain", root + "/plain", system(ENOTDIR)},
-        {root + "/plain/below", root + "/plain/below", system(ENOTDIR)},
         {root + "/folder", root + "/folder/Veldmark2.lock", system(EISDIR)},
         {root + "/looped", root + "/looped/Veldmark2.lock", "è un collegamento simbolico"},
         {root + "/planted", root + "/planted/Veldmark2.lock", "è un collegamento simbolico"},
-        {root + "/linked", root + "/linked", "è un collegamento simbolico"},
-        {root + "/linked/", root + "/linked", "è un collegamento simbolico"},
     };
-    // Folder permissions do not hold the superuser back.
-    if (::geteuid() != 0) {
-        ASSERT_TRUE(QDir().mkpath(root + "/readonly"));
-        ASSERT_EQ(::chmod(QFile::encodeName(root + "/readonly").constData(), 0500), 0);
-        cases.append({root + "/readonly/inner", root + "/readonly/inner", system(EACCES)});
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.runtime.toStdString());
         QProcess start;
@@ -987,9 +977,11 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
 
 // What kept the server from starting and now does not: without a runtime folder the
 // guard is below the user's home, so a folder another local user made first in the
-// temporary folder (run as root: given to uid 65534) stops nothing; the user's own
-// runtime folder of mode 0755 (as an earlier build made it) is tightened and said once.
-TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnOwnFolderOfAWiderModeStopsTheStart)
+// temporary folder (run as root: given to uid 65534) stops nothing. A runtime folder that
+// is not the user's own folder of mode 0700 (a shared one as the temporary folder, one
+// open to others, a symbolic link, a file) is not used and never changed: said, and the
+// guard is below the home.
+TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnUnfitRuntimeFolderStopsTheStartOrIsChanged)
 {
     pabxsim::SimOptions options;
     options.linkPath = linkPath;
@@ -1003,25 +995,42 @@ TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnOwnFolderOfAWiderModeStopsTheSta
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
     }
-    const QString wide = testsupport::tempRoot() + "/wide";
-    ASSERT_TRUE(QDir().mkpath(wide));
-    ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0755), 0);
-    const QString tightened =
-        QStringLiteral("La cartella %1 aveva i permessi 0755: ora ha i permessi 0700.\n").arg(wide);
+    const QString root = testsupport::tempRoot() + "/runtime";
+    auto folderOfMode = [&](const QString &name, mode_t mode) {
+        const QString folder = root + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        return folder;
+    };
+    const QString shared = folderOfMode("shared", 01777);
+    const QString wide = folderOfMode("wide", 0755);
+    const QString own = folderOfMode("own", 0700);
+    ASSERT_TRUE(QFile::link(own, root + "/linked"));
+    {
+        QFile plain(root + "/plain");
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString guard = qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-" + QSysInfo::machineHostName();
+    auto notUsed = [&](const QString &runtime, const QString &why) {
+        return QStringLiteral("La cartella di runtime %1: %2: non è usata, la protezione contro una seconda copia è "
+                              "in %3.\n")
+            .arg(runtime, why, guard);
+    };
     struct Case {
         const char *what;
         QString runtime; // empty: none
         QString said;    // what standard error begins with
-        QString lock;
+        QString keeps;   // the runtime folder's mode afterwards
     };
     const QList<Case> cases = {
-        {"no runtime folder",
-         {},
-         {},
-         qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-" + QSysInfo::machineHostName() + "/Veldmark2.lock"},
-        {"its own of mode 0755", wide, tightened, wide + "/Veldmark2.lock"},
-        {"the same again", wide, {}, wide + "/Veldmark2.lock"},
+        {"no runtime folder", {}, {}, {}},
+        {"shared as the temporary folder", shared, notUsed(shared, "ha i permessi 1777 invece di 0700"), "1777"},
+        {"open to others", wide, notUsed(wide, "ha i permessi 0755 invece di 0700"), "755"},
+        {"a symbolic link", root + "/linked", notUsed(root + "/linked", "è un collegamento simbolico"), "777"},
+        {"a file", root + "/plain",
+         notUsed(root + "/plain", QString::fromLocal8Bit(std::strerror(ENOTDIR))), "644"},
     };
+    ::umask(022);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QProcessEnvironment env = ServerEnvironment();
@@ -1034,17 +1043,137 @@ TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnOwnFolderOfAWiderModeStopsTheSta
         server.setProcessChannelMode(QProcess::SeparateChannels);
         server.start(ServerBinary(), {});
         ASSERT_TRUE(pabxsim::WaitForServerAnswer(server, port, &error)) << error.toStdString();
-        EXPECT_TRUE(QFileInfo(c.lock).isFile());
+        EXPECT_TRUE(QFileInfo(guard + "/Veldmark2.lock").isFile());
         ASSERT_TRUE(EndsOnSigterm(server, 10000));
         const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+        // Qt's own warnings about the runtime folder may come first.
         if (c.said.isEmpty())
-            EXPECT_FALSE(said.contains("permessi")) << said.toStdString();
+            EXPECT_FALSE(said.contains("non è usata")) << said.toStdString();
         else
-            EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+            EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        if (!c.keeps.isEmpty()) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(c.runtime).constData(), &st), 0);
+            if (!S_ISLNK(st.st_mode)) {
+                EXPECT_EQ(QString::number(st.st_mode & 07777, 8), c.keeps);
+            }
+            EXPECT_FALSE(QFileInfo::exists(c.runtime + "/Veldmark2.lock"));
+        }
     }
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(wide).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(QDir(own).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+}
+
+// One copy per data folder whatever the environment: a copy started without the
+// runtime folder of the first (cron, su, a plain shell beside a desktop session) or with
+// another one ends with its own code and says where the first runs; it never saves its
+// stale items over the first one's.
+TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
+{
+    const QString root = testsupport::tempRoot() + "/sessions";
+    auto runtimeFolder = [&](const QString &name) {
+        const QString folder = root + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        return folder;
+    };
+    struct Case {
+        const char *what;
+        QString first;  // empty: none
+        QString second;
+    };
+    const QList<Case> cases = {
+        {"a desktop session, then a plain shell", runtimeFolder("desktop"), {}},
+        {"a plain shell, then a desktop session", {}, runtimeFolder("desktop")},
+        {"two sessions", runtimeFolder("desktop"), runtimeFolder("other")},
+    };
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    const QString dataFile = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+    auto withRuntime = [&](const QString &runtime) {
+        QProcessEnvironment env = ServerEnvironment();
+        if (runtime.isEmpty())
+            env.remove("XDG_RUNTIME_DIR");
+        else
+            env.insert("XDG_RUNTIME_DIR", runtime);
+        return env;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setProcessEnvironment(withRuntime(c.first));
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.start(ServerBinary(), {});
+        ASSERT_TRUE(pabxsim::WaitForServerAnswer(server, port, &error)) << error.toStdString();
+        auto a = NewClient();
+        const int before = a->Count(MSG_SERVER_COMMAND);
+        a->SendText(MSG_SERVER_COMMAND, "*PARCL*second#");
+        ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, before + 1));
+
+        QProcess second;
+        second.setProcessEnvironment(withRuntime(c.second));
+        second.start(ServerBinary(), {});
+        ASSERT_TRUE(second.waitForFinished(20000)) << "ends at once";
+        const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                                        .arg(server.processId())
+                                        .arg(port)))
+            << said.toStdString();
+        a->Close();
+        ASSERT_TRUE(EndsOnSigterm(server, 10000));
+        QFile saved(dataFile);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains("second"));
+        QFile::remove(dataFile);
+    }
+}
+
+// A home on a read-only file system (run in a mount namespace of its own): the guard's
+// folder cannot be made, and the start says so with the system's reason of the call that
+// failed, not with what a later call met.
+TEST_F(ServerE2E, AReadOnlyHomeIsSaidWithTheReasonOfTheCallThatFailed)
+{
+    if (QProcess::execute("unshare", {"-rm", "true"}) != 0)
+        GTEST_SKIP() << "no mount namespace to make the home read-only in";
+    const QString root = testsupport::tempRoot() + "/ro";
+    const QString home = root + "/home";
+    const QString runtime = root + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString readOnly = QString::fromLocal8Bit(std::strerror(EROFS));
+    struct Case {
+        const char *what;
+        QString runtime;
+        QString refused;
+    };
+    const QList<Case> cases = {
+        {"the guard below the home", {}, home + "/.cache/veldmark-" + QSysInfo::machineHostName()},
+        {"the data folder", runtime, home + "/.local/share/Velto Lirna/Veldmark2Net/Config"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = WithoutDisplay(ServerEnvironment());
+        for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            env.remove(var);
+        env.insert("HOME", home);
+        if (!c.runtime.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", c.runtime);
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start("unshare", {"-rm", "sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\"", "sh", home,
+                                ServerBinary()});
+        ASSERT_TRUE(start.waitForFinished(20000));
+        const QString said = QString::fromLocal8Bit(start.readAllStandardError());
+        EXPECT_EQ(start.exitCode(), server::kExitNoGuard) << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n")
+                                        .arg(c.refused, readOnly)))
+            << said.toStdString();
+    }
 }
 
 // A relative XDG_RUNTIME_DIR names no runtime folder (the XDG rules): two copies started

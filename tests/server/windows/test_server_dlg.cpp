@@ -10,6 +10,7 @@
 #include "server/windows/StatusLamp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,8 +18,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 using namespace server;
 
@@ -308,6 +311,79 @@ TEST_F(ServerWindow, AFailedSaveStaysUnderTheClientListUntilASaveSucceeds)
     QCoreApplication::processEvents();
     snapshot(*dlg, "CServerDlg-NotSaved-en");
     CLocale::SetProgramDefaults("Italiano", CServerDlg::kLocaleFile);
+}
+
+// A notice that tells of data lost or at risk (a save that failed, a damaged file at
+// the start) brings the window out of the tray, out of its minimised state or from under
+// the window that covers it (the run command puts the client's exactly over it).
+TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFront)
+{
+    const QString blocked = testsupport::tempRoot() + "/blocked";
+    {
+        QFile in(blocked);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char *what;
+        int tray;
+        std::function<void(CServerDlg &, QWidget &cover)> put; // where the window is before
+        bool damagedAtStart;                                     // else a save that fails
+    };
+    const QList<Case> cases = {
+        {"in the tray, a save fails", 1, [](CServerDlg &, QWidget &) {}, false},
+        {"in the tray, a damaged file at the start", 1, [](CServerDlg &, QWidget &) {}, true},
+        {"minimised without a notification area", 0,
+         [](CServerDlg &window, QWidget &) {
+             window.showMinimized();
+             ASSERT_TRUE(testsupport::waitFor([&] { return window.isMinimized(); }));
+         },
+         false},
+        {"covered by another window", 0,
+         [](CServerDlg &window, QWidget &cover) {
+             cover.setGeometry(window.frameGeometry());
+             cover.show();
+             cover.raise();
+             cover.activateWindow();
+             ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == &cover; }));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        trayAvailable = c.tray;
+        platform::TrayIcon::SetAvailableForTests(trayAvailable);
+        FakeLink caseLink;
+        CServerCoreHost caseHost{[](int) {}};
+        CServerCore caseCore{&caseLink, &caseHost};
+        CServerCore *core = &caseCore;
+        // The window goes before the core it shows, whatever stops the case.
+        const auto closeWindow = qScopeGuard([this] { dlg.reset(); });
+        const QString path = testsupport::tempRoot() + "/" + QString::number(&c - cases.data()) + ".dts";
+        if (c.damagedAtStart) {
+            QFile cut(path);
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+            cut.write("cut");
+        }
+        core->DataItems().SetFilePath(path);
+        dlg = std::make_unique<CServerDlg>(*core, caseLink);
+        dlg->AttachHost(caseHost);
+        dlg->Create();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(); // the start's "to the tray" is handled
+        QWidget cover;
+        ASSERT_NO_FATAL_FAILURE(c.put(*dlg, cover));
+        ASSERT_TRUE(!dlg->isVisible() || dlg->isMinimized() || QApplication::activeWindow() != dlg.get());
+        if (c.damagedAtStart) {
+            ASSERT_TRUE(core->ReadItems());
+        } else {
+            ASSERT_TRUE(core->ReadItems());
+            core->DataItems().SetFilePath(blocked + "/DataServer358.dts");
+            core->OnTimer(CServerCore::TimerSave);
+        }
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return dlg->isVisible() && !dlg->isMinimized() && QApplication::activeWindow() == dlg.get(); }));
+        EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_NOTICE)->isVisible());
+    }
 }
 
 TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)

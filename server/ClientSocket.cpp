@@ -59,20 +59,18 @@ bool CClientSocket::SendData(const char *bytes, int count, int type)
     return Send(m);
 }
 
-bool CClientSocket::TakeFanOut(int kind, qint64 now, int burst, int perMinute)
+bool CClientSocket::TakeIdentity(qint64 now, int burst, int perMinute)
 {
-    qint64 &left = m_fanOut[size_t(kind)];
-    qint64 &at = m_fanOutAt[size_t(kind)];
     const qint64 one = 60000;
     const qint64 full = burst * one;
-    if (left < 0)
-        left = full;
-    else if (now > at)
-        left = qMin(full, left + (now - at) * perMinute);
-    at = qMax(at, now);
-    if (left < one)
+    if (m_identities < 0)
+        m_identities = full;
+    else if (now > m_identitiesAt)
+        m_identities = qMin(full, m_identities + (now - m_identitiesAt) * perMinute);
+    m_identitiesAt = qMax(m_identitiesAt, now);
+    if (m_identities < one)
         return false;
-    left -= one;
+    m_identities -= one;
     return true;
 }
 

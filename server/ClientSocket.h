@@ -95,11 +95,13 @@ public:
     qint64 ListSentAt() const { return m_listSentAt; }
     void SetListSentAt(qint64 ms) { m_listSentAt = ms; }
 
-    // Its allowances of what the server repeats to the other clients (CServerCore::
-    // chargeFanOut): of each kind burst at most, perMinute more each minute. Takes one
-    // at now; false when none is left.
-    enum FanOut : int { FanOutRecords = 0, FanOutLists = 1 };
-    bool TakeFanOut(int kind, qint64 now, int burst, int perMinute);
+    // Whom what it makes the server repeat to the others is charged to (CServerCore::
+    // chargeFanOut): its peer's address, taken when it came (a closed socket has none).
+    const QString &Sender() const { return m_sender; }
+    void SetSender(const QString &sender) { m_sender = sender; }
+    // The identities and hellos it may send itself (one a login): burst at once,
+    // perMinute more each minute. Takes one at now; false when none is left.
+    bool TakeIdentity(qint64 now, int burst, int perMinute);
     // When a request of its last went to the exchange (CServerCore::NowMs; -1: never).
     qint64 AskedAt() const { return m_askedAt; }
     void SetAskedAt(qint64 ms) { m_askedAt = ms; }
@@ -128,9 +130,10 @@ private:
     bool m_saidHello = false;
     bool m_listOwed = false;
     qint64 m_listSentAt = -1;
-    // The allowances left, in sixty-thousandths, as of m_fanOutAt (-1: full).
-    std::array<qint64, 2> m_fanOut{-1, -1};
-    std::array<qint64, 2> m_fanOutAt{};
+    QString m_sender;
+    // The identities left, in sixty-thousandths, as of m_identitiesAt (-1: full).
+    qint64 m_identities = -1;
+    qint64 m_identitiesAt = 0;
     qint64 m_askedAt = -1;
     bool m_held = false;
     QList<ServerMessage> m_heldRecords;

@@ -126,6 +126,9 @@ bool CServerCore::awaitsAnswer(const CClientSocket *client, const ServerMessage 
 
 void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record)
 {
+    // A client cut off is neither served nor answered, whatever it sent before the cut.
+    if (client->Overrun())
+        return;
     // A request the exchange answers takes its turn among the clients that wait for
     // one, and nothing a client sends overtakes what it sent before (CRequestGate).
     const int id = client->GetId();
@@ -175,7 +178,7 @@ void CServerCore::clearAnswersOwed()
 void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record)
 {
     const int type = record.type;
-    if (type == MSG_GOODBYE)
+    if (type == MSG_GOODBYE || client->Overrun())
         return;
     if (m_reserved && client->GetId() != m_reservingId) {
         client->SendType(MSG_SERVER_BUSY);
@@ -241,9 +244,10 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         return;
     }
     case MSG_MONITOR_HELLO: {
+        if (!chargeIdentity(client))
+            return;
         client->SetMode(CClientSocket::ModeMonitor);
-        if (chargeFanOut(client, true))
-            SendClientList();
+        listFor(client->Sender());
         refreshListBox();
         client->SendText(MSG_MONITOR_HELLO, "OK");
         if (m_monitorCount == 0 || m_lamps.IsIdle())
@@ -321,14 +325,22 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
 void CServerCore::AnswerServerCommand(CClientSocket *client, const ServerMessage &record)
 {
     const QByteArray text = record.Text();
-    if (record.type == MSG_MONITORED_COMMAND && chargeFanOut(client))
+    // Charged before anything is done: the record that goes past the allowance cuts
+    // its client off, and a client cut off is neither served nor answered.
+    const bool relay = record.type == MSG_MONITORED_COMMAND && chargeFanOut(client);
+    const bool identity = text.mid(1, 4) == "IDCL";
+    if (client->Overrun() || (identity && !chargeIdentity(client)))
+        return;
+    if (relay)
         RelayTextToMonitors(text);
     const QByteArray answer = m_data.Dispatch(text, 0, client);
-    if (text.mid(1, 4) == "IDCL") {
-        if (chargeFanOut(client, true))
-            SendClientList();
+    if (identity) {
+        listFor(client->Sender());
         refreshListBox();
     }
+    // A transfer notice past the allowance cut it off.
+    if (client->Overrun())
+        return;
     if (!answer.isEmpty())
         client->SendText(MSG_SERVER_COMMAND, answer);
 }

@@ -266,9 +266,9 @@ bool CServerCore::Shutdown()
     // What waited for the line is not sent any more, and nothing the server planned
     // goes on: the server is closing.
     cancelWait();
-    for (int id :
-         {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen), int(TimerAnswers),
-          int(TimerConnections), int(TimerClientList), int(TimerSaveSoon), int(CLampEngine::TimerDumpPause)})
+    for (int id : {int(TimerReply), int(TimerSave), int(TimerNextPort), int(TimerIdentify), int(TimerReopen),
+                   int(TimerAnswers), int(TimerConnections), int(TimerClientList), int(TimerSaveSoon),
+                   int(TimerSenderLists), int(CLampEngine::TimerDumpPause)})
         m_host->KillTimer(id);
     m_lamps.StopPoll();
     const bool frames = leaveRawForClosing() && m_link->IsOpen();
@@ -338,6 +338,23 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     if (!client)
         return false;
     m_host->FlashLamp(LampClientRx);
+    // Taken now: a socket the peer closed no longer says where it came from.
+    QString sender = client->PeerAddress();
+    if (sender.isEmpty())
+        sender = QStringLiteral("#%1").arg(++m_connections);
+    client->SetSender(sender);
+    if (m_senders.IsBarred(sender, NowMs())) {
+        // Said in the log once, when the address was barred.
+        ServerMessage busy = ServerMessage::Empty(MSG_SERVER_BUSY);
+        ServerMessage::MakeText(MSG_SERVER_BUSY,
+                                platform::toCp1252(CLocale::Tr(QStringLiteral(
+                                    "Il server rifiuta per ora le connessioni da questo indirizzo: troppi avvisi per "
+                                    "gli altri client."))),
+                                &busy);
+        client->SendFinal(busy);
+        client->ShutDown();
+        return false;
+    }
     int id = allocateId();
     if (id == 0)
         id = makeRoomFor(*client);
@@ -373,6 +390,7 @@ int CServerCore::makeRoomFor(const CClientSocket &newcomer)
     CClientSocket *victim = evictionVictim(newcomer, &why);
     if (!victim)
         return 0;
+    const bool listed = isListed(*victim);
     QString who = clientLabel(victim);
     if (who != victim->PeerText())
         who += QStringLiteral(" (%1)").arg(victim->PeerText());
@@ -386,11 +404,11 @@ int CServerCore::makeRoomFor(const CClientSocket &newcomer)
                                                       "a un nuovo client: tutti i %1 collegamenti sono occupati."))
                                .arg(kMaxClientId)),
         &busy);
-    const int mode = victim->GetMode();
     victim->SendFinal(busy);
     RemoveClient(victim);
-    if (mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor)
-        SendClientList();
+    // The list its leaving sends is the newcomer's doing.
+    if (listed)
+        listFor(newcomer.Sender());
     refreshListBox();
     // Its id comes round again only after the others, as any id that came free.
     return allocateId();
@@ -398,23 +416,28 @@ int CServerCore::makeRoomFor(const CClientSocket &newcomer)
 
 CClientSocket *CServerCore::evictionVictim(const CClientSocket &newcomer, QString *why) const
 {
-    // The oldest connection that has not sent a whole record yet gives its place.
+    // The oldest connection that has not sent a whole record yet gives its place; not
+    // one that came moments ago, whose first record may still be on its way.
+    const qint64 now = NowMs();
     CClientSocket *victim = nullptr;
     for (const auto &c : m_clients) {
-        if (!c->IsClosed() && !c->SentWholeRecord() && (!victim || c->AcceptedAt() < victim->AcceptedAt()))
+        if (!c->IsClosed() && !c->SentWholeRecord() && now - c->AcceptedAt() >= kNewcomerGraceMs
+            && (!victim || c->AcceptedAt() < victim->AcceptedAt()))
             victim = c.get();
     }
     if (victim) {
-        *why = CLocale::Tr(QStringLiteral("non ha inviato nulla in %1 s")).arg((NowMs() - victim->AcceptedAt()) / 1000);
+        *why = CLocale::Tr(QStringLiteral("non ha inviato nulla in %1 s")).arg((now - victim->AcceptedAt()) / 1000);
         return victim;
     }
     // Then the ids are shared fairly among the addresses connected, the newcomer's
-    // counted: a newcomer within its address's share takes the place of the quietest
-    // connection that may go of the address most beyond its share.
+    // counted: a newcomer within its address's share takes the place of a connection
+    // that may go of the address most beyond its share, one that has sent nothing yet
+    // first (a newcomer past the share waits behind those within theirs), else the
+    // quietest.
     QHash<QString, int> held;
     for (const auto &c : m_clients)
-        ++held[c->PeerAddress()];
-    const QString own = newcomer.PeerAddress();
+        ++held[c->Sender()];
+    const QString own = newcomer.Sender();
     ++held[own];
     const int addresses = int(held.size());
     const int share = (kMaxClientId + addresses - 1) / addresses;
@@ -430,9 +453,11 @@ CClientSocket *CServerCore::evictionVictim(const CClientSocket &newcomer, QStrin
     });
     for (const QString &address : std::as_const(over)) {
         for (const auto &c : m_clients) {
-            if (c->IsClosed() || c->PeerAddress() != address || !mayEvict(*c))
+            if (c->IsClosed() || c->Sender() != address || !mayEvict(*c))
                 continue;
-            if (!victim || c->HeardAt() < victim->HeardAt())
+            const bool silent = !c->SentWholeRecord();
+            const bool victimSilent = victim && !victim->SentWholeRecord();
+            if (!victim || (silent && !victimSilent) || (silent == victimSilent && c->HeardAt() < victim->HeardAt()))
                 victim = c.get();
         }
         if (victim) {
@@ -490,23 +515,87 @@ void CServerCore::trimBacklog()
     WatchConnections(0);
 }
 
-bool CServerCore::chargeFanOut(CClientSocket *client, bool lists)
+bool CServerCore::chargeFanOut(CClientSocket *client)
 {
     if (client->Overrun())
         return false;
-    const bool allowed = lists
-        ? client->TakeFanOut(CClientSocket::FanOutLists, NowMs(), kListBurst, kListPerMinute)
-        : client->TakeFanOut(CClientSocket::FanOutRecords, NowMs(), kFanOutBurst, kFanOutPerMinute);
-    if (allowed)
+    const CSenderAllowances::Result result = m_senders.Take(client->Sender(), CSenderAllowances::Records, NowMs());
+    if (result == CSenderAllowances::Taken)
         return true;
+    // Barred by another of its connections: this one's records are not repeated.
+    if (result == CSenderAllowances::PastIt)
+        cutOffForNotices(client, kFanOutPerMinute);
+    return false;
+}
+
+bool CServerCore::chargeIdentity(CClientSocket *client)
+{
+    if (client->Overrun())
+        return false;
+    if (client->TakeIdentity(NowMs(), kListBurst, kListPerMinute))
+        return true;
+    m_senders.Bar(client->Sender(), NowMs());
+    cutOffForNotices(client, kListPerMinute);
+    return false;
+}
+
+void CServerCore::cutOffForNotices(CClientSocket *client, int perMinute)
+{
     m_host->Log(CLocale::Tr(QStringLiteral("Client %1 disconnesso: troppi avvisi per gli altri client (più di %2 al "
                                            "minuto)."))
                     .arg(clientLabel(client))
-                    .arg(lists ? kListPerMinute : kFanOutPerMinute));
+                    .arg(perMinute));
+    logBarred(client->Sender());
     // Said here: the watch removes it without a word of its own.
     m_trimmed.insert(client->GetId());
     client->CutOff();
-    return false;
+}
+
+void CServerCore::listFor(const QString &sender)
+{
+    const qint64 now = NowMs();
+    if (m_senders.Take(sender, CSenderAllowances::Lists, now, false) == CSenderAllowances::Taken) {
+        // The list as it stands now: whatever waited is in it.
+        m_listsOwedBy.clear();
+        m_host->KillTimer(TimerSenderLists);
+        SendClientList();
+        return;
+    }
+    m_listsOwedBy.insert(sender);
+    sendListsOwed();
+}
+
+void CServerCore::sendListsOwed()
+{
+    const qint64 now = NowMs();
+    qint64 next = -1;
+    for (const QString &sender : std::as_const(m_listsOwedBy)) {
+        const qint64 wait = m_senders.WaitFor(sender, CSenderAllowances::Lists, now);
+        if (wait == 0 && m_senders.Take(sender, CSenderAllowances::Lists, now, false) == CSenderAllowances::Taken) {
+            m_listsOwedBy.clear();
+            m_host->KillTimer(TimerSenderLists);
+            SendClientList();
+            return;
+        }
+        next = next < 0 ? qMax<qint64>(wait, 1) : qMin(next, qMax<qint64>(wait, 1));
+    }
+    if (next >= 0)
+        m_host->SetTimer(TimerSenderLists, int(qMin<qint64>(next, kSenderBarMs)));
+    else
+        m_host->KillTimer(TimerSenderLists);
+}
+
+void CServerCore::logBarred(const QString &sender)
+{
+    m_host->Log(CLocale::Tr(QStringLiteral("Troppi avvisi per gli altri client da %1: le sue nuove connessioni sono "
+                                           "rifiutate per %2 s."))
+                    .arg(sender)
+                    .arg(kSenderBarMs / 1000));
+}
+
+bool CServerCore::isListed(const CClientSocket &client)
+{
+    return client.GetMode() == CClientSocket::ModeConfig || client.GetMode() == CClientSocket::ModeMonitor;
 }
 
 void CServerCore::WatchConnections(int ms)
@@ -529,7 +618,7 @@ QString CServerCore::clientLabel(const CClientSocket *client) const
 void CServerCore::checkConnections()
 {
     const qint64 now = NowMs();
-    bool listed = false;
+    QStringList listed;
     bool removed = false;
     bool watch = false;
     for (size_t i = 0; i < m_clients.size();) {
@@ -551,8 +640,8 @@ void CServerCore::checkConnections()
                     .arg(since >= 0 ? (now - since) / 1000 : 0)
                     .arg(client->SupersededDumps()));
         }
-        const int mode = client->GetMode();
-        listed = listed || mode == CClientSocket::ModeConfig || mode == CClientSocket::ModeMonitor;
+        if (isListed(*client))
+            listed.append(client->Sender());
         removed = true;
         // Neither kind reads what is left for it: its connection is reset.
         client->ResetWhenClosed();
@@ -563,8 +652,8 @@ void CServerCore::checkConnections()
             break;
         }
     }
-    if (listed)
-        SendClientList();
+    for (const QString &sender : std::as_const(listed))
+        listFor(sender);
     if (removed)
         refreshListBox();
     if (watch)
@@ -590,8 +679,9 @@ void CServerCore::OnClientClosed()
     }
     for (const auto &client : m_clients) {
         if (client->IsClosed()) {
+            const QString sender = client->Sender();
             RemoveClient(client.get());
-            SendClientList();
+            listFor(sender);
             refreshListBox();
             return;
         }
@@ -743,6 +833,9 @@ void CServerCore::OnTimer(int id)
         break;
     case TimerClientList:
         sendClientListNow();
+        break;
+    case TimerSenderLists:
+        sendListsOwed();
         break;
     default:
         m_lamps.OnTimer(id);

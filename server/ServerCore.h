@@ -13,6 +13,7 @@
 #include "server/LinkInterface.h"
 #include "server/PabxFrame.h"
 #include "server/RequestGate.h"
+#include "server/SenderAllowances.h"
 #include "server/ServerHost.h"
 
 #include <QByteArray>
@@ -58,6 +59,8 @@ public:
         TimerClientList = 24,
         // The data items are written soon after a change (SetSaveDelay).
         TimerSaveSoon = 25,
+        // A client list held back for its sender's allowance may go.
+        TimerSenderLists = 26,
     };
     // A change acknowledged is on disk this soon; the changes meanwhile go in one write.
     static constexpr int kSaveDelayMs = 2000;
@@ -93,14 +96,22 @@ public:
     // The client list goes out to one client at most this often, however often it is
     // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
-    // What one client makes the server repeat to the others, charged to it: transfer
-    // notices and type-5 texts to the monitors this many at once and this many more a
-    // minute (eight a second); the client list for its identity or hello, which costs a
-    // record per client listed, this many. Past either the client is cut off.
+    // What one sender (a peer's address, CSenderAllowances) makes the server repeat to
+    // the others, charged to it whatever connection it comes by: transfer notices and
+    // type-5 texts to the monitors this many at once and this many more a minute (eight
+    // a second), past which the connection is cut off and the address barred for
+    // kSenderBarMs; the client list its connections' identities, hellos and leaving
+    // send, which costs a record per client listed, this many, past which the list
+    // waits for the next (one connection's own identities and hellos past as many cut
+    // it off and bar its address).
     static constexpr int kFanOutBurst = 40;
     static constexpr int kFanOutPerMinute = 480;
     static constexpr int kListBurst = 8;
     static constexpr int kListPerMinute = 12;
+    static constexpr int kSenderBarMs = 60000;
+    // A connection this young is never taken for one that sends nothing: its first
+    // record may be on its way over a slow network.
+    static constexpr int kNewcomerGraceMs = 5000;
     // Lamp controls of the main window.
     enum Lamp : int { LampPabxRx = 1010, LampPabxTx = 1009, LampClientRx = 1006 };
 
@@ -244,9 +255,21 @@ private:
     // The client may be pushed out for a newcomer: it awaits nothing of the exchange,
     // holds nothing back, does not hold the line, and no late answer can come for its id.
     bool mayEvict(const CClientSocket &client) const;
-    // One record of client's that goes to the others (a list: lists true): false when
-    // past its allowance, and then the client is cut off.
-    bool chargeFanOut(CClientSocket *client, bool lists = false);
+    // One record of client's that goes to the others, charged to its sender: false when
+    // it must not go. Past the allowance the client is cut off and its address barred;
+    // while barred nothing of the address goes.
+    bool chargeFanOut(CClientSocket *client);
+    // An identity or hello of client's: false when past its own allowance, and then it
+    // is cut off and its address barred.
+    bool chargeIdentity(CClientSocket *client);
+    void cutOffForNotices(CClientSocket *client, int perMinute);
+    // The client list that something of sender's sends: now when its allowance has one,
+    // else when it has one again, unless a list goes meanwhile.
+    void listFor(const QString &sender);
+    void sendListsOwed();
+    // Said once as an address is barred.
+    void logBarred(const QString &sender);
+    static bool isListed(const CClientSocket &client);
     void trimBacklog();
     void refreshListBox();
     // Saves the data items, the loaded ones only; a failure is said in the log (standard
@@ -365,5 +388,11 @@ private:
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
-
+    CSenderAllowances m_senders{
+        {CSenderAllowances::Rate{kFanOutBurst, kFanOutPerMinute}, CSenderAllowances::Rate{kListBurst, kListPerMinute}},
+        kSenderBarMs};
+    // The senders whose client list waits for their allowance.
+    QSet<QString> m_listsOwedBy;
+    // Names a connection without an address as a sender of its own.
+    quint64 m_connections = 0;
 };

@@ -114,7 +114,13 @@ QString CTcpClientSocket::PeerText() const
 
 QString CTcpClientSocket::PeerAddress() const
 {
-    return m_socket ? m_socket->peerAddress().toString() : QString();
+    if (!m_socket)
+        return {};
+    // One host whether it comes in over IPv4 or as an IPv4-mapped IPv6 address.
+    const QHostAddress address = m_socket->peerAddress();
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
 void CTcpClientSocket::report()

@@ -613,6 +613,57 @@ TEST_F(ConnectionsTest, WhenEveryIdIsTakenTheAddressMostBeyondItsShareGivesUpIts
     EXPECT_EQ(core.ClientCount(), CServerCore::kMaxClientId);
 }
 
+// One address holds every id but one and opens a new connection every 200 ms; a
+// newcomer from another address whose first record comes 300 ms after it connected (a
+// VPN's round trip) is served, ten times in a row: a connection that young is never
+// taken for one that sends nothing, and the address's own newcomers, past its share,
+// give way to it. The clock is the test's.
+TEST_F(ConnectionsTest, SlowNewcomersAreServedBesideOneAddressThatHoldsAllButOneIdAndKeepsConnecting)
+{
+    Holders holders;
+    ASSERT_TRUE(holders.Fill(core, port, CServerCore::kMaxClientId - 1, {"127.0.0.2"},
+                             Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*HOLDER#").Encode(), &host, 1000));
+    host.now += 20000;
+    // Until the core took the connection, or refused it.
+    auto settled = [&](QTcpSocket &s) {
+        const QString own = QStringLiteral(":%1").arg(s.localPort());
+        return testsupport::waitFor([&] {
+            return s.state() == QAbstractSocket::UnconnectedState
+                || std::any_of(core.Clients().begin(), core.Clients().end(),
+                               [&](const auto &c) { return c->PeerText().endsWith(own); });
+        });
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    auto knock = [&] {
+        flood.push_back(ConnectFrom("127.0.0.2", port));
+        return flood.back() && settled(*flood.back());
+    };
+    int served = 0;
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(knock());
+        ReadingPeer slow;
+        ASSERT_TRUE(slow.Connect(port, "127.0.0.3"));
+        ASSERT_TRUE(settled(slow.socket));
+        host.now += 200;
+        ASSERT_TRUE(knock());
+        host.now += 100;
+        slow.Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return !slow.records.isEmpty() || slow.socket.state() == QAbstractSocket::UnconnectedState; }));
+        if (slow.records.first().type == MSG_SERVER_COMMAND)
+            ++served;
+        else
+            ADD_FAILURE() << slow.records.first().Text().toStdString();
+        host.now += 100;
+        ASSERT_TRUE(knock());
+        slow.socket.abort();
+        ASSERT_TRUE(testsupport::waitFor([&] { return core.ClientCount() < CServerCore::kMaxClientId; }));
+    }
+    EXPECT_EQ(served, 10);
+    EXPECT_EQ(holders.Closed(), 0) << "the holders that spoke keep their places";
+}
+
 // A record a connection sent counts as soon as it waits in the system for the server
 // to read it: clients that all said who they are give no place to silent newcomers.
 TEST_F(ConnectionsTest, ARecordWaitingInTheSystemCountsAndSilentNewcomersDoNotPushOutClientsThatSpoke)

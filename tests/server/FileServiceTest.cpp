@@ -323,6 +323,12 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
         return steps;
     };
     const QList<Step> largest = blocks(254);
+    auto twice = [](const QList<Step> &steps) {
+        QList<Step> doubled;
+        for (const Step &step : steps)
+            doubled << step << step;
+        return doubled;
+    };
     const QList<Step> restart = {{1, "t.trf", "N1"}, {2, "t.trf", "N2"}, {3, "t.trf", "N3"}, {4, "t.trf", {}}};
     const QList<Case> cases = {
         {"starts mid-sequence", {{5, "t.trf", "x"}, {6, "t.trf", "y"}, {7, "t.trf", {}}}, "old", Answer(0, 0)},
@@ -348,6 +354,9 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
          "x",
          Answer(0, 1)},
         {"254 blocks, the largest upload, end with block 255", largest + QList<Step>{{255, "t.trf", {}}},
+         content(largest), Answer(0, 1)},
+        // A block sent again (its answer lost) is no new block: the largest upload still fits.
+        {"254 blocks each sent twice, end with block 255", twice(largest) + QList<Step>{{255, "t.trf", {}}},
          content(largest), Answer(0, 1)},
         {"a 255th block of data is refused", blocks(255) + QList<Step>{{0, "t.trf", {}}}, "old", Answer(0, 0)},
         {"a 255th one-byte block is refused", tiny(255) + QList<Step>{{0, "t.trf", {}}}, "old", Answer(0, 0)},

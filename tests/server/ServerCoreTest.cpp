@@ -27,6 +27,19 @@ ServerMessage Data(int type, const QByteArray &bytes)
     return m;
 }
 
+// A block of the file service: op 1 asks to read name, op 0 writes data as block seq.
+ServerMessage FileBlock(unsigned char op, unsigned char seq, const QByteArray &name, const QByteArray &data)
+{
+    ServerMessage m = ServerMessage::Empty(MSG_FILE_TRANSFER);
+    m.payload[0] = char(op);
+    m.payload[1] = char(seq);
+    std::memcpy(m.payload.data() + 2, name.constData(), size_t(name.size()));
+    m.payload[132] = char(data.size());
+    std::memcpy(m.payload.data() + 136, data.constData(), size_t(data.size()));
+    m.length = CFileService::kBlockSize;
+    return m;
+}
+
 QByteArray Frame(int kind, int id, const QByteArray &payload)
 {
     return QByteArray(1, char(kind)) + char(id) + payload;
@@ -93,6 +106,36 @@ protected:
     FakeLink link;
     FakeHost host;
     CServerCore core{&link, &host};
+};
+
+// A core of its own, with clients from addresses the test names (the fixture's have none).
+struct AddressedCore {
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+    AddressedCore()
+    {
+        link.open = true;
+        core.SetLinkState(CServerCore::LinkFramed);
+    }
+    // The connection, or nullptr when refused.
+    FakeClient *Connect(const QString &from, unsigned char mode = CClientSocket::ModeNew)
+    {
+        auto client = std::make_unique<FakeClient>(0);
+        client->peer = from;
+        FakeClient *raw = client.get();
+        if (!core.AddClient(std::move(client)))
+            return nullptr;
+        raw->SetMode(mode);
+        return raw;
+    }
+    void Close(FakeClient *c)
+    {
+        c->SetClosed();
+        core.OnClientClosed();
+    }
+    void Send(FakeClient *c, const ServerMessage &m) { core.OnClientMessage(c, m); }
+    bool Logged(const QString &part) const { return !host.logs.filter(part).isEmpty(); }
 };
 
 // ---- client ids and bookkeeping ----
@@ -521,6 +564,34 @@ TEST_F(ServerCoreTest, WhoMayAndMayNotGiveItsPlaceToANewcomer)
              core.OnClientData(first, Text(MSG_SERVER_COMMAND, "*PARCL#"));
          },
          false},
+        {"is in the middle of a download",
+         [](auto &core, auto &, auto &, auto *first, auto &) {
+             QFile file(core.FileService().Folder() + "/evict.trf");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(3000, 'x'));
+             file.close();
+             core.OnClientMessage(first, FileBlock(1, 0, "evict.trf", {}));
+             ASSERT_TRUE(core.FileService().IsReading(first->GetId()));
+         },
+         false},
+        {"is in the middle of an upload",
+         [](auto &core, auto &, auto &, auto *first, auto &) {
+             core.OnClientMessage(first, FileBlock(0, 1, "evict.trf", "abc"));
+             ASSERT_TRUE(core.FileService().IsWriting(first->GetId()));
+         },
+         false},
+        {"has a record waiting for the end of a wait on the line",
+         [](auto &core, auto &, auto &host, auto *first, auto &others) {
+             // Another client's release starts the wait (the line held and started afresh).
+             core.OnClientMessage(others[0], ServerMessage::Empty(MSG_RESERV_SERVER));
+             host.timers.remove(CServerCore::TimerLinkWait);
+             core.OnTimer(CServerCore::TimerLinkWait);
+             core.OnClientMessage(others[0], ServerMessage::Empty(MSG_RELEASE_SERVER));
+             ASSERT_TRUE(core.IsWaiting());
+             core.OnClientMessage(first, Text(MSG_PABX_TEXT, "*340#"));
+             ASSERT_EQ(core.DeferredCount(), 1);
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,6 +623,46 @@ TEST_F(ServerCoreTest, WhoMayAndMayNotGiveItsPlaceToANewcomer)
         ASSERT_TRUE(core.AddClient(std::move(newcomer)));
         EXPECT_EQ(closed, (QList<std::pair<int, int>>{{gone, MSG_SERVER_BUSY}}));
         EXPECT_EQ(raw->GetId(), gone) << "the only id free, found by the rotation";
+    }
+}
+
+// The ids are shared among the addresses connected, the newcomer's counted: one from
+// an address within its share takes the place of a connection of the address most
+// beyond its share; one past its own share is refused.
+TEST_F(ServerCoreTest, TheIdsAreSharedAmongTheAddressesConnectedTheNewcomersCounted)
+{
+    struct Case {
+        const char *name;
+        QList<std::pair<QString, int>> holders; // address, connections (254 in all)
+        QString newcomer;
+        QString gives; // the address whose connection goes; empty: the newcomer is refused
+    };
+    const QList<Case> cases = {
+        {"one address holds every id, a newcomer from another", {{"10.0.0.2", 254}}, "10.0.0.9", "10.0.0.2"},
+        {"one address holds every id, a newcomer from it", {{"10.0.0.2", 254}}, "10.0.0.2", {}},
+        {"two halves, a third address", {{"10.0.0.2", 127}, {"10.0.0.3", 127}}, "10.0.0.9", "10.0.0.2"},
+        {"two halves, a newcomer from one", {{"10.0.0.2", 127}, {"10.0.0.3", 127}}, "10.0.0.3", {}},
+        {"within its share with the newcomer", {{"10.0.0.2", 128}, {"10.0.0.3", 126}}, "10.0.0.3", "10.0.0.2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString gone; // outlives the core, whose end closes the rest
+        AddressedCore a;
+        QList<FakeClient *> all;
+        for (const auto &[address, count] : c.holders) {
+            for (int k = 0; k < count; ++k) {
+                a.host.now += 10;
+                all.append(a.Connect(address, CClientSocket::ModeConfig));
+            }
+        }
+        ASSERT_EQ(a.core.ClientCount(), CServerCore::kMaxClientId);
+        a.host.now += 60000;
+        for (FakeClient *f : std::as_const(all))
+            f->onShutDown = [&gone](const FakeClient &f) { gone = f.peer; };
+        FakeClient *served = a.Connect(c.newcomer);
+        EXPECT_EQ(served != nullptr, !c.gives.isEmpty());
+        EXPECT_EQ(gone, c.gives);
+        EXPECT_EQ(a.core.ClientCount(), CServerCore::kMaxClientId);
     }
 }
 
@@ -677,67 +788,222 @@ TEST_F(ServerCoreTest, TheClientListGoesToEveryNonMonitorEachTimeAndToOneAtMostE
     EXPECT_TRUE(mon->TextsOfType(MSG_INFO_FROM_SERVER).isEmpty());
 }
 
-// Every record of one client that the server repeats to the others is charged to it:
-// at the allowed pace it never ends, past its allowance the sender, not a reader, is
-// cut off and nothing more goes out for it.
-TEST_F(ServerCoreTest, WhatOneClientMakesTheServerRepeatToOthersIsBoundedAndThePastItSenderIsCutOff)
+// What one address makes the server repeat to the others (transfer notices, texts
+// relayed to the monitors) is charged to the address, whatever connections it comes
+// by: 40 at once and 8 a second after that. Past it the connection is cut off and
+// neither served nor answered any more, the address's new connections are refused for
+// a minute, and what its other connections send is not repeated.
+TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverConnectionsItComesBy)
 {
     struct Case {
         const char *name;
-        std::function<ServerMessage(int k)> record;
-        // What a reader (a configuration client, or a monitor) gets for it.
+        ServerMessage record;
+        // What a reader gets for it (its client lists aside).
         int readerType;
-        bool monitorReads;
-        int burst, perMinute;
+        QByteArray readerText;
+        unsigned char readerMode;
     };
-    const int records = CServerCore::kFanOutBurst;
-    const int recordsPerMinute = CServerCore::kFanOutPerMinute;
-    const int lists = CServerCore::kListBurst;
-    const int listsPerMinute = CServerCore::kListPerMinute;
     const QList<Case> cases = {
-        {"transfer notices",
-         [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*CMDSERV*ENDTX#" : "*CMDSERV*STARTTX#"); },
-         MSG_INFO_FROM_SERVER, false, records, recordsPerMinute},
-        {"identities", [](int k) { return Text(MSG_SERVER_COMMAND, k % 2 ? "*IDCL*011#" : "*IDCL*ADMIN#"); },
-         MSG_INFO_FROM_SERVER, false, lists, listsPerMinute},
-        {"monitor hellos", [](int) { return ServerMessage::Empty(MSG_MONITOR_HELLO); }, MSG_INFO_FROM_SERVER, false,
-         lists, listsPerMinute},
-        {"texts for the monitors", [](int) { return Text(MSG_MONITORED_COMMAND, "*PARCL#"); }, MSG_TRACKED_TEXT, true,
-         records, recordsPerMinute},
+        {"transfer notices", Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"), MSG_INFO_FROM_SERVER, "*CLIENTTX*START***#",
+         CClientSocket::ModeConfig},
+        {"texts for the monitors", Text(MSG_MONITORED_COMMAND, "*CMDSERV*NAMECLIENT*X#"), MSG_TRACKED_TEXT,
+         "*CMDSERV*NAMECLIENT*X#", CClientSocket::ModeMonitor},
     };
-    Framed();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeClient *sender = Connect();
-        FakeClient *reader = Connect(c.monitorReads ? CClientSocket::ModeMonitor : CClientSocket::ModeConfig);
-        // At the allowed pace, for long: all of it goes out.
-        for (int k = 0; k < 3 * c.burst; ++k) {
-            host.now += 60000 / c.perMinute;
-            Send(sender, c.record(k));
+        AddressedCore a;
+        FakeClient *reader = a.Connect("10.0.0.1", c.readerMode);
+        auto got = [&] { return reader->TextsOfType(c.readerType).count(c.readerText); };
+        auto send = [&](FakeClient *from, int n) {
+            for (int k = 0; k < n; ++k)
+                a.Send(from, c.record);
+        };
+
+        // At the allowed pace, over connection after connection, for long: all of it goes.
+        FakeClient *steady = nullptr;
+        for (int k = 0; k < 160; ++k) {
+            if (k % 10 == 0) {
+                if (steady)
+                    a.Close(steady);
+                steady = a.Connect("10.0.0.9");
+                ASSERT_TRUE(steady);
+            }
+            a.host.now += 125;
+            send(steady, 1);
         }
-        EXPECT_FALSE(sender->cutOff);
-        host.now += 60000 / c.perMinute;
-        ListTurn();
-        // In one go: the allowance, then the sender is cut off and logged.
-        for (int k = 0; k < c.burst; ++k)
-            Send(sender, c.record(k));
-        EXPECT_FALSE(sender->cutOff);
-        const qsizetype got = reader->sent.size();
-        const int logs = int(host.logs.size());
-        Send(sender, c.record(0));
-        EXPECT_TRUE(sender->cutOff);
+        EXPECT_EQ(got(), 160);
+        EXPECT_FALSE(steady->cutOff);
+        a.Close(steady);
+        reader->sent.clear();
+
+        // 40 at once, the connection closed, another from the same address: no more.
+        FakeClient *first = a.Connect("10.0.0.7");
+        send(first, 40);
+        EXPECT_EQ(got(), 40);
+        EXPECT_FALSE(first->cutOff);
+        a.Close(first);
+        FakeClient *second = a.Connect("10.0.0.7");
+        FakeClient *sibling = a.Connect("10.0.0.7");
+        ASSERT_TRUE(second && sibling);
+        send(second, 1);
+        EXPECT_TRUE(second->cutOff);
         EXPECT_FALSE(reader->cutOff);
-        ASSERT_EQ(host.logs.size(), logs + 1);
-        EXPECT_TRUE(host.logs.last().contains("troppi avvisi")) << host.logs.last().toStdString();
-        for (int k = 0; k < 100; ++k)
-            Send(sender, c.record(k));
-        ListTurn();
-        ListTurn();
-        EXPECT_LE(reader->sent.size(), got + 8) << "at most the list's last turn";
-        EXPECT_GT(reader->TextsOfType(c.readerType).size(), 0);
-        Close(sender);
-        Close(reader);
-        ListTurn();
+        EXPECT_EQ(got(), 40);
+        EXPECT_TRUE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
+        EXPECT_TRUE(a.Logged("da 10.0.0.7: le sue nuove connessioni sono rifiutate per 60 s"))
+            << a.host.logs.join('\n').toStdString();
+
+        // Cut off: neither served nor answered.
+        second->sent.clear();
+        a.Send(second, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+        a.Send(second, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+        EXPECT_TRUE(second->sent.isEmpty());
+        EXPECT_NE(second->m_identity, "ADMIN");
+        // Its address's other connection is served, its notices go to nobody.
+        send(sibling, 3);
+        EXPECT_EQ(got(), 40);
+        EXPECT_FALSE(sibling->cutOff);
+        a.Send(sibling, Text(MSG_SERVER_COMMAND, "*PARCL#"));
+        EXPECT_FALSE(sibling->TextsOfType(MSG_SERVER_COMMAND).isEmpty());
+
+        // New connections from it are refused for a minute; others' are taken.
+        a.host.now += 59999;
+        EXPECT_FALSE(a.Connect("10.0.0.7"));
+        EXPECT_TRUE(a.Connect("10.0.0.8"));
+        a.host.now += 1;
+        FakeClient *back = a.Connect("10.0.0.7");
+        ASSERT_TRUE(back);
+
+        // Full again after the minute: 40 at once, then 8 a second.
+        send(back, 40);
+        a.host.now += 1000;
+        send(back, 8);
+        EXPECT_FALSE(back->cutOff);
+        EXPECT_EQ(got(), 88);
+        send(back, 1);
+        EXPECT_TRUE(back->cutOff);
+        EXPECT_EQ(got(), 88);
+    }
+}
+
+// A refused connection is told why in a busy record, and closed.
+TEST_F(ServerCoreTest, AConnectionFromABarredAddressIsToldWhyAndClosed)
+{
+    AddressedCore a;
+    FakeClient *flooder = a.Connect("10.0.0.7");
+    for (int k = 0; k <= 40; ++k)
+        a.Send(flooder, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+    ASSERT_TRUE(flooder->cutOff);
+    QList<SentRecord> told;
+    auto client = std::make_unique<FakeClient>(0);
+    client->peer = "10.0.0.7";
+    bool shut = false;
+    client->onShutDown = [&](const FakeClient &f) {
+        told = f.sent;
+        shut = true;
+    };
+    EXPECT_FALSE(a.core.AddClient(std::move(client)));
+    EXPECT_TRUE(shut);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].type, MSG_SERVER_BUSY);
+    EXPECT_TRUE(told[0].text.contains("troppi avvisi")) << told[0].text.toStdString();
+}
+
+// The client list that an address's connections make the server send (their identities,
+// hellos and leaving) is charged to the address: 8 at once and one every 5 s after
+// that; past it the list waits for the address's next one, unless another goes first.
+// Nothing is cut off for it.
+TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllowanceWait)
+{
+    struct Case {
+        const char *name;
+        // The n-th thing of the address's (from 0) that sends the list.
+        std::function<void(AddressedCore &, QList<FakeClient *> &, int n)> event;
+    };
+    const QList<Case> cases = {
+        {"identities of new connections",
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) {
+             own.append(a.Connect("10.0.0.7"));
+             a.Send(own.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
+         }},
+        {"hellos of new monitors",
+         [](AddressedCore &a, QList<FakeClient *> &own, int) {
+             own.append(a.Connect("10.0.0.7"));
+             a.Send(own.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+         }},
+        {"connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }},
+        {"connections that said nothing leaving",
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddressedCore a;
+        FakeClient *reader = a.Connect("10.0.0.1");
+        a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+        QList<FakeClient *> own;
+        if (QByteArray(c.name).contains("leaving")) {
+            const bool listed = !QByteArray(c.name).contains("nothing");
+            for (int k = 0; k < 12; ++k)
+                own.append(a.Connect("10.0.0.7", listed ? CClientSocket::ModeConfig : CClientSocket::ModeNew));
+        }
+        auto lists = [&] { return int(reader->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#")); };
+        const int before = lists();
+        // Twelve, a quarter of a second apart: the reader's turn has come each time.
+        for (int n = 0; n < 12; ++n) {
+            a.host.now += 250;
+            if (a.host.timers.contains(CServerCore::TimerClientList))
+                a.core.OnTimer(CServerCore::TimerClientList);
+            c.event(a, own, n);
+        }
+        EXPECT_EQ(lists() - before, 8);
+        // The ninth goes when the address has one again: 5 s after its first was drawn.
+        ASSERT_TRUE(a.host.timers.contains(CServerCore::TimerSenderLists));
+        const qint64 due = 250 + 5000;
+        EXPECT_EQ(a.host.now + a.host.timers.value(CServerCore::TimerSenderLists), due);
+        a.host.now = due - 1;
+        a.core.OnTimer(CServerCore::TimerSenderLists);
+        EXPECT_EQ(lists() - before, 8);
+        a.host.now = due;
+        if (a.host.timers.contains(CServerCore::TimerSenderLists))
+            a.core.OnTimer(CServerCore::TimerSenderLists);
+        EXPECT_EQ(lists() - before, 9) << "the list as it stands now, once";
+        EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
+        const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+        const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
+        const QByteArray kind = QByteArray(c.name).contains("monitors") ? "*LMP***#" : "*CFG***111#";
+        if (QByteArray(c.name).contains("leaving"))
+            EXPECT_EQ(last, (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*INFO*CLIENTCONN*END#"}));
+        else
+            EXPECT_TRUE(last.contains(kind)) << "the last one's row";
+        if (!QByteArray(c.name).contains("leaving")) {
+            for (FakeClient *f : std::as_const(own))
+                EXPECT_FALSE(f->cutOff);
+        }
+        EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for it";
+    }
+}
+
+// One connection's own identities and hellos (one a login) past 8 at once and one
+// every 5 s: it is cut off and its address barred.
+TEST_F(ServerCoreTest, OneConnectionRepeatingItsIdentityOrHelloIsCutOffAndItsAddressBarred)
+{
+    const QList<std::pair<const char *, ServerMessage>> cases = {
+        {"identities", Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#")},
+        {"hellos", ServerMessage::Empty(MSG_MONITOR_HELLO)},
+    };
+    for (const auto &[name, record] : cases) {
+        SCOPED_TRACE(name);
+        AddressedCore a;
+        FakeClient *c = a.Connect("10.0.0.7");
+        for (int k = 0; k < 8; ++k)
+            a.Send(c, record);
+        a.host.now += 5000;
+        a.Send(c, record);
+        EXPECT_FALSE(c->cutOff);
+        a.Send(c, record);
+        EXPECT_TRUE(c->cutOff);
+        EXPECT_FALSE(a.Connect("10.0.0.7"));
+        EXPECT_TRUE(a.Logged("più di 12 al minuto")) << a.host.logs.join('\n').toStdString();
     }
 }
 

@@ -1,0 +1,68 @@
+#pragma once
+// What each sender may make the server repeat to the other clients. A sender is a
+// peer's address, whatever connections it comes in by: closing and connecting again
+// gives it nothing back. Of each kind it has a burst, refilled at a steady pace; past
+// one the address may be barred for a while (its new connections are refused, nothing
+// of its is repeated). The table is bounded: an address whose allowances are full
+// again and that is not barred is forgotten, and when the table is full the one
+// nearest to that goes first.
+#include <QHash>
+#include <QString>
+#include <array>
+
+class CSenderAllowances
+{
+public:
+    enum Kind : int {
+        // Transfer notices and texts relayed to the monitors.
+        Records = 0,
+        // The client list a connection's identity, hello or leaving sends.
+        Lists = 1,
+    };
+    static constexpr int kKinds = 2;
+    struct Rate {
+        int burst;
+        int perMinute;
+    };
+    static constexpr int kMaxSenders = 4096;
+
+    enum Result {
+        Taken,
+        // None was left (and the sender is barred from now on when asked to be).
+        PastIt,
+        // The sender was barred already: nothing taken.
+        Barred,
+    };
+
+    CSenderAllowances(const std::array<Rate, kKinds> &rates, qint64 barMs);
+
+    Result Take(const QString &sender, int kind, qint64 now, bool bar = true);
+    // How long until Take of kind may succeed for sender (0: now).
+    qint64 WaitFor(const QString &sender, int kind, qint64 now) const;
+    // Bars the sender from now on for the bar's time.
+    void Bar(const QString &sender, qint64 now);
+    bool IsBarred(const QString &sender, qint64 now) const;
+    // When the sender's bar ends (-1: not barred at now).
+    qint64 BarredUntil(const QString &sender, qint64 now) const;
+    int Count() const { return int(m_entries.size()); }
+    qint64 BarMs() const { return m_barMs; }
+
+private:
+    struct Entry {
+        // What is left of each, in sixty-thousandths, as of at.
+        std::array<qint64, kKinds> left{};
+        qint64 at = 0;
+        qint64 barredUntil = -1;
+    };
+    // Brings the entry's allowances to now.
+    void refill(Entry &entry, qint64 now) const;
+    // How long until the entry is full again and not barred (0: it is).
+    qint64 untilForgotten(const Entry &entry, qint64 now) const;
+    // Forgets the entries that are full again; past the bound, the one nearest to it.
+    void makeRoom(qint64 now);
+    Entry &entryOf(const QString &sender, qint64 now);
+
+    std::array<Rate, kKinds> m_rates;
+    qint64 m_barMs;
+    QHash<QString, Entry> m_entries;
+};

@@ -62,4 +62,11 @@ void CannotWrite(const QString &path)
     Warn(QStringLiteral("Impossibile scrivere il file %1."), {QDir::toNativeSeparators(path)});
 }
 
+int AskSaveChanges(const QString &fileName)
+{
+    const QString text = fileName.isEmpty() ? CLocale::Tr(QStringLiteral("Salvare le modifiche alla configurazione?"))
+                                            : format(QStringLiteral("Salvare le modifiche a %1?"), {fileName});
+    return platform::MessageBox(text, CLocale::Tr(kTitle), platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION);
+}
+
 } // namespace LcrMessages

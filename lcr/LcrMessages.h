@@ -16,5 +16,8 @@ bool Ask(const QString &italianFormat, const QStringList &args = {});
 // The file could not be opened or read: the system's reason.
 void CannotRead(const QString &path, const platform::FileError &error);
 void CannotWrite(const QString &path);
+// Whether to save the changes to the configuration (named by its file, when it has
+// one) first: IDYES, IDNO or IDCANCEL.
+int AskSaveChanges(const QString &fileName);
 
 } // namespace LcrMessages

@@ -44,6 +44,8 @@ bool CVeldmark2LCRApp::InitInstance()
     }
     m_dialog = std::make_unique<CVeldmark2LCRDlg>();
     m_dialog->AddStandardPages();
+    // Ctrl+C in the terminal it was started from closes it as its close button does.
+    m_dialog->CloseOnSignals();
     m_dialog->DoModal();
     m_dialog.reset();
     return false;

@@ -14,18 +14,24 @@
 #include "lcr/windows/LcrIcons.h"
 #include "lcr/windows/OptionsDlg.h"
 #include "lcr/windows/ViewClass.h"
+#include "lcr/LcrMessages.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/SignalPipe.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CVeldmark2LCRDlg.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStackedLayout>
 #include <QToolBar>
+#include <QScopeGuard>
 #include <QTreeWidget>
+#include <csignal>
 
 namespace lcr {
 
@@ -61,6 +67,40 @@ platform::FileDialogRequest fileRequest(QWidget *parent, bool save, const char *
     r.overwritePrompt = true;
     return r;
 }
+
+// Whatever the user does to the pages ends in a key, a click or a posted page
+// message: after each (once per turn of the event loop) the title is looked at again.
+class TitleWatch : public QObject
+{
+public:
+    explicit TitleWatch(CVeldmark2LCRDlg *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        const bool input = type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease
+            || type == QEvent::InputMethod || type == QEvent::Drop || type >= QEvent::User;
+        if (input && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    m_dialog->UpdateTitle();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    CVeldmark2LCRDlg *m_dialog;
+    bool m_pending = false;
+};
 
 // The wait cursor while a file is read or written.
 class WaitCursor
@@ -139,7 +179,8 @@ void CVeldmark2LCRDlg::AddStandardPages()
 {
     AddPage(std::make_unique<CViewClass>(), Loc("Fasce orarie"), CViewClass::IDD);
     AddPage(std::make_unique<CDialConfig>(), Loc("Configurazione"), CDialConfig::IDD);
-    setWindowTitle(Loc("Veldmark2LCR"));
+    m_title = Loc("Veldmark2LCR");
+    setWindowTitle(m_title);
 }
 
 CVeldmark2LCRDlg::PageRecord *CVeldmark2LCRDlg::Page(int index) const
@@ -200,7 +241,73 @@ bool CVeldmark2LCRDlg::OnInitDialog()
     }
     ShowPage(previous, false);
     ShowPage(m_pages.front().get(), true);
+    markSaved();
+    if (!m_titleWatch)
+        m_titleWatch = new TitleWatch(this);
     return true;
+}
+
+QByteArray CVeldmark2LCRDlg::fileBytes() const
+{
+    const CategoryChartSet *table = ChartSet();
+    return LccFile::Encode(LcrDocument(), table ? ProviderTable(*table) : LcrProviderTable());
+}
+
+void CVeldmark2LCRDlg::markSaved()
+{
+    m_saved = fileBytes();
+    UpdateTitle();
+}
+
+bool CVeldmark2LCRDlg::IsModified() const
+{
+    return IsInitialized() && fileBytes() != m_saved;
+}
+
+void CVeldmark2LCRDlg::UpdateTitle()
+{
+    if (m_title.isEmpty())
+        m_title = windowTitle();
+    setWindowTitle(IsModified() ? m_title + QStringLiteral(" *") : m_title);
+}
+
+bool CVeldmark2LCRDlg::SaveModified()
+{
+    if (m_asking)
+        return false;
+    UpdateTitle();
+    if (!IsModified())
+        return true;
+    m_asking = true;
+    const int answer = LcrMessages::AskSaveChanges(m_path.isEmpty() ? QString() : QFileInfo(m_path).fileName());
+    m_asking = false;
+    switch (answer) {
+    case platform::IDYES:
+        return OnFileSave();
+    case platform::IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CVeldmark2LCRDlg::OnCancel()
+{
+    if (SaveModified())
+        Dialog::OnCancel();
+}
+
+void CVeldmark2LCRDlg::CloseOnSignals()
+{
+    new platform::SignalPipe(
+        {SIGTERM, SIGINT},
+        [this](int) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (m_asking || (modal && modal != this) || !isVisible())
+                return;
+            close();
+        },
+        this);
 }
 
 void CVeldmark2LCRDlg::buildMenu()
@@ -323,6 +430,8 @@ void CVeldmark2LCRDlg::NotifyPages(int message)
 
 bool CVeldmark2LCRDlg::OnCommand(int id)
 {
+    // A command may change the record or the table (compute, options): the title follows.
+    const auto title = qScopeGuard([this] { UpdateTitle(); });
     switch (id) {
     case ID_FILE_NEW: OnFileNew(); return true;
     case ID_FILE_OPEN: OnFileOpen(); return true;
@@ -341,26 +450,42 @@ bool CVeldmark2LCRDlg::OnCommand(int id)
 
 void CVeldmark2LCRDlg::OnFileNew()
 {
+    if (!SaveModified())
+        return;
     LcrDocument().Reset();
+    m_path.clear();
+    markSaved();
     NotifyPages(WM_DOCUMENT_CHANGED);
 }
 
 void CVeldmark2LCRDlg::OnFileOpen()
 {
+    if (!SaveModified())
+        return;
     const QString path = platform::GetFileName(fileRequest(this, false, "lcc"));
     CategoryChartSet *table = ChartSet();
     if (path.isEmpty() || !table)
         return;
+    bool read = false;
     {
         WaitCursor wait;
-        ReadLccFile(path, LcrDocument(), *table);
+        read = ReadLccFile(path, LcrDocument(), *table);
+    }
+    if (read) {
+        m_path = path;
+        markSaved();
     }
     NotifyPages(WM_DOCUMENT_CHANGED);
 }
 
-void CVeldmark2LCRDlg::OnFileSave()
+bool CVeldmark2LCRDlg::OnFileSave()
 {
-    saveAs("lcc", WriteLccFile);
+    QString path;
+    if (!saveAs("lcc", WriteLccFile, &path))
+        return false;
+    m_path = path;
+    markSaved();
+    return true;
 }
 
 void CVeldmark2LCRDlg::OnExport()
@@ -368,14 +493,18 @@ void CVeldmark2LCRDlg::OnExport()
     saveAs("lcr", ExportLcrFile);
 }
 
-void CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save)
+bool CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save, QString *written)
 {
     const QString path = platform::GetFileName(fileRequest(this, true, extension));
     const CategoryChartSet *table = ChartSet();
     if (path.isEmpty() || !table)
-        return;
+        return false;
     WaitCursor wait;
-    save(path, LcrDocument(), *table);
+    if (!save(path, LcrDocument(), *table))
+        return false;
+    if (written)
+        *written = path;
+    return true;
 }
 
 void CVeldmark2LCRDlg::OnPrint()

@@ -77,7 +77,8 @@ public:
     // ---- commands ----
     void OnFileNew();
     void OnFileOpen();
-    void OnFileSave();
+    // True when the configuration was written.
+    bool OnFileSave();
     void OnExport();
     void OnPrint();
     void OnOptions();
@@ -85,6 +86,8 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override {} // Enter never closes the editor
+    // The window's close: asks about unsaved changes first.
+    void OnCancel() override;
     bool OnCommand(int id) override;
     bool PreTranslateMessage(QKeyEvent *event) override;
 
@@ -101,16 +104,34 @@ public:
     // The best-provider table the band grid published; null before it did.
     static CategoryChartSet *ChartSet();
 
+    // ---- unsaved changes ----
+    // Whether what "Salva configurazione" would write differs from what was last
+    // opened, saved or started anew.
+    bool IsModified() const;
+    // Asks whether to save the changes first (Sì saves, No drops them); false when
+    // the user cancelled or the save did not happen.
+    bool SaveModified();
+    // The title again, with " *" while there are unsaved changes.
+    void UpdateTitle();
+    // SIGTERM and SIGINT close the window as its close button does, question first.
+    // A signal while another window runs over the editor, or while the question is
+    // open, is ignored: that window is asking the user already.
+    void CloseOnSignals();
+
 private:
     using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);
-    // Asks for a file with that extension and writes it with save.
-    void saveAs(const char *extension, SaveFunction save);
+    // Asks for a file with that extension and writes it with save; true (and the
+    // file in written) when it was written.
+    bool saveAs(const char *extension, SaveFunction save, QString *written = nullptr);
     void buildMenu();
     void buildToolBar();
     void buildTree();
     void translateToolTips();
     void refreshTreeTexts();
     void onTreeSelection();
+    // The editor file's bytes for the record and the published table.
+    QByteArray fileBytes() const;
+    void markSaved();
 
     std::unique_ptr<Ui::CVeldmark2LCRDlg> m_ui;
     std::unique_ptr<CHtmlPrint> m_reportView;
@@ -122,6 +143,11 @@ private:
     PageRecord *m_current = nullptr;
     QString m_captionTitle;
     bool m_selecting = false;
+    QString m_title;
+    QString m_path;        // the configuration's file, empty before it had one
+    QByteArray m_saved;    // fileBytes() when it was last opened, saved or started anew
+    bool m_asking = false; // the question about unsaved changes is open
+    QObject *m_titleWatch = nullptr;
 };
 
 // Builds menu 131 of the editor into a menu bar: File, "Tabella Provider", Options

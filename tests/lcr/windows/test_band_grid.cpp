@@ -102,7 +102,9 @@ TEST_F(BandGrid, ComputedTableIsDrawnInTheProvidersColours)
     EXPECT_EQ(grid()->Legend().Count(), 2);
     snapshot(*dlg, "CViewClass-computed");
 
-    // "New" empties the tariffs; the grid keeps the last table until the next computation.
+    // "New" empties the tariffs (the changes dropped); the grid keeps the last table
+    // until the next computation.
+    testsupport::answerMessageBoxes({platform::IDNO});
     command(CVeldmark2LCRDlg::ID_FILE_NEW);
     EXPECT_EQ(row(CategoryLocal, DayWeekday), span(16, 35, 0, 1));
     EXPECT_EQ(grid()->Legend().Count(), 0);

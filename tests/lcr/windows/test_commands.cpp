@@ -72,6 +72,7 @@ TEST_F(Commands, SavedConfigurationReopensWithItsTable)
     ASSERT_NE(table(), savedTable);
 
     nextFile = files.filePath("tariffe.lcc");
+    testsupport::answerMessageBoxes({platform::IDNO}); // the new table is not kept
     command(CVeldmark2LCRDlg::ID_FILE_OPEN);
     EXPECT_FALSE(fileRequests.last().save);
     for (int p = 0; p < kLcrProviders; ++p) {
@@ -205,6 +206,11 @@ TEST_F(Commands, ATableThroughAProviderNotInUseIsRefused)
         {"free5", filled(5), "la tabella assegna la mezz'ora 00:00-00:30 (Feriali, LOCALI) al provider 6"},
         {"unrouted", unrouted, nullptr},
     };
+    // The current configuration is saved: the opens ask nothing about it.
+    nextFile = files.filePath("corrente");
+    testsupport::answerMessageBoxes({platform::IDYES}); // Beta's prefix is cut to four digits
+    command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    ASSERT_FALSE(dlg->IsModified());
     const CLcrDocument before = doc();
     const LcrProviderTable beforeTable = table();
     for (const auto &c : cases) {

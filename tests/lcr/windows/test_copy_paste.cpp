@@ -60,6 +60,7 @@ TEST_F(CopyPaste, WholeProviderGoesToAnotherKeepingItsNameAndColour)
     EXPECT_EQ(endHours(doc().providers[1].bands[DaySunday][CategoryMobile]), QList<int>{10});
 
     // "New" empties the buffer: only "Copia" again.
+    testsupport::answerMessageBoxes({platform::IDNO});
     command(CVeldmark2LCRDlg::ID_FILE_NEW);
     enterProvider("Alfa", "1055");
     EXPECT_EQ(rightClickLine(config()->ProviderList(), 0), QStringList{"Copia"});

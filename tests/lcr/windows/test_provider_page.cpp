@@ -270,6 +270,7 @@ TEST_F(ProviderPage, NewAndOpenReloadThePageFromTheRecord)
 {
     enterProvider("Alfa", "1055");
     enterBand(8, 0, 10, 0, "00100");
+    testsupport::answerMessageBoxes({platform::IDNO}); // the entries are dropped
     command(CVeldmark2LCRDlg::ID_FILE_NEW);
     EXPECT_TRUE(providerLines().isEmpty());
     EXPECT_TRUE(bandRows().isEmpty());

@@ -1,0 +1,268 @@
+// Work typed into the editor is never dropped without a word: a change shows in the
+// title, and closing the window, "Nuova configurazione", "Apri configurazione" and a
+// Ctrl+C or TERM to the program ask whether to save it first (Sì / No / Annulla).
+// Everything goes through the real window: clicks and keys at the controls' places.
+#include "platform/core/ProcessWide.h"
+#include "tests/lcr/windows/Fixture.h"
+
+#include "lcr/LccFile.h"
+#include "lcr/windows/Veldmark2LCRApp.h"
+#include "platform/core/MessageBox.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QToolBar>
+#include <QWindow>
+#include <csignal>
+
+using namespace lcr;
+using namespace lcrwin;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Veldmark2LCR");
+const QString kModifiedTitle = QStringLiteral("Veldmark2LCR *");
+const QString kAskedUnnamed = QStringLiteral("Salvare le modifiche alla configurazione?");
+
+// A left click where the control is, delivered to its window as the window system does.
+void clickAt(QWidget *control)
+{
+    QWidget *top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+    flush();
+}
+
+void typeInto(QWidget *edit, const QString &text)
+{
+    clickAt(edit);
+    for (const QChar c : text)
+        QTest::keyClick(edit->window()->windowHandle(), c.toLatin1());
+    flush();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The provider names an editor file holds, in slot order ("" when it is no such file).
+QStringList namesIn(const QByteArray &bytes)
+{
+    CLcrDocument loaded;
+    LcrProviderTable table;
+    if (!LccFile::Decode(bytes, &loaded, &table))
+        return {QString()};
+    QStringList out;
+    for (const LcrProvider &p : loaded.providers)
+        if (p.InUse())
+            out << p.name;
+    return out;
+}
+
+class UnsavedChanges : public LcrWindow
+{
+protected:
+    void SetUp() override
+    {
+        LcrWindow::SetUp();
+        // A saved configuration the "Apri" road opens.
+        CLcrDocument gamma;
+        gamma.providers[0].name = "Gamma";
+        gamma.providers[0].prefix = "1077";
+        QFile f(files.filePath("gamma.lcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(LccFile::Encode(gamma, LcrProviderTable()));
+        f.close();
+        // Save dialogs give savePath (empty: cancelled), open dialogs gamma.lcc.
+        platform::SetFileDialogHandler([this](const platform::FileDialogRequest &r) {
+            fileRequests.append(r);
+            if (!r.save)
+                return QStringList{files.filePath("gamma.lcc")};
+            return savePath.isEmpty() ? QStringList() : QStringList{savePath};
+        });
+        savePath = files.filePath("saved.lcc");
+    }
+
+    QWidget *toolButton(int command) const
+    {
+        return dlg->ToolBar()->widgetForAction(platform::FindAction(dlg->ToolBar(), command));
+    }
+    // Two providers and a band, as a user enters them on "Configurazione".
+    void enterWork()
+    {
+        showPage(1);
+        for (const auto &[name, prefix] : {std::pair{"Alfa", "1055"}, std::pair{"Beta", "1066"}}) {
+            auto *nameEdit = item<QLineEdit>(CDialConfig::IDC_NAME);
+            auto *prefixEdit = item<QLineEdit>(CDialConfig::IDC_PREFIX);
+            nameEdit->clear();
+            prefixEdit->clear();
+            typeInto(nameEdit, name);
+            typeInto(prefixEdit, prefix);
+            clickAt(item<QPushButton>(CDialConfig::IDC_INSERT_PROVIDER));
+        }
+        enterBand(8, 0, 18, 0, "00200");
+        flush();
+    }
+    QStringList providers() const
+    {
+        QStringList out;
+        for (const LcrProvider &p : doc().providers)
+            if (p.InUse())
+                out << p.name;
+        return out;
+    }
+
+    QString savePath;
+};
+
+} // namespace
+
+TEST_F(UnsavedChanges, AChangeShowsInTheTitleUntilItIsSaved)
+{
+    open();
+    EXPECT_EQ(dlg->windowTitle(), kTitle);
+    EXPECT_FALSE(dlg->IsModified());
+    enterWork();
+    EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_SAVE));
+    ASSERT_EQ(namesIn(readAll(savePath)), (QStringList{"Alfa", "Beta"}));
+    EXPECT_EQ(dlg->windowTitle(), kTitle);
+    // Computing the table changes what the file holds.
+    showPage(0);
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_COMPUTE));
+    EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+    // The question names the file the configuration has by now.
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Salvare le modifiche a saved.lcc?"});
+    EXPECT_EQ(testsupport::messageBoxes().value(0).flags,
+              unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONEXCLAMATION));
+}
+
+// Each road with typed work, each answer: Annulla keeps everything as it was, No goes on
+// without saving, Sì saves first and then goes on. Without a change nothing is asked.
+TEST_F(UnsavedChanges, CloseNewAndOpenAskToSaveFirst)
+{
+    enum Road { Close, New, Open };
+    const struct {
+        const char *name;
+        Road road;
+        bool changed;
+        int answer;
+        bool saved;            // saved.lcc holds Alfa and Beta afterwards
+        bool windowOpen;       // the editor is still open
+        QStringList providers; // what the editor holds afterwards (when open)
+    } cases[] = {
+        {"close, Annulla", Close, true, platform::IDCANCEL, false, true, {"Alfa", "Beta"}},
+        {"close, No", Close, true, platform::IDNO, false, false, {}},
+        {"close, Sì", Close, true, platform::IDYES, true, false, {}},
+        {"close unchanged", Close, false, 0, false, false, {}},
+        {"new, Annulla", New, true, platform::IDCANCEL, false, true, {"Alfa", "Beta"}},
+        {"new, No", New, true, platform::IDNO, false, true, {}},
+        {"new, Sì", New, true, platform::IDYES, true, true, {}},
+        {"new unchanged", New, false, 0, false, true, {}},
+        {"open, Annulla", Open, true, platform::IDCANCEL, false, true, {"Alfa", "Beta"}},
+        {"open, No", Open, true, platform::IDNO, false, true, {"Gamma"}},
+        {"open, Sì", Open, true, platform::IDYES, true, true, {"Gamma"}},
+        {"open unchanged", Open, false, 0, false, true, {"Gamma"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(savePath);
+        fileRequests.clear();
+        doc().Reset();
+        open();
+        if (c.changed)
+            enterWork();
+        // The box is answered while it is open: the window and the work are still there.
+        QStringList asked;
+        platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+            asked << r.text;
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
+            EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+            return c.answer;
+        });
+        switch (c.road) {
+        case Close:
+            dlg->windowHandle()->close();
+            break;
+        case New:
+            clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+            break;
+        case Open:
+            clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+            break;
+        }
+        flush();
+        EXPECT_EQ(asked, c.changed ? QStringList{kAskedUnnamed} : QStringList());
+        EXPECT_EQ(dlg->isVisible(), c.windowOpen);
+        EXPECT_EQ(QFile::exists(savePath), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(namesIn(readAll(savePath)), (QStringList{"Alfa", "Beta"}));
+        }
+        if (c.windowOpen) {
+            EXPECT_EQ(providers(), c.providers);
+            EXPECT_EQ(dlg->windowTitle(), c.answer == platform::IDCANCEL ? kModifiedTitle : kTitle);
+        }
+        // Annulla asks for no file at all.
+        if (c.answer == platform::IDCANCEL) {
+            EXPECT_TRUE(fileRequests.isEmpty());
+        }
+        dlg.reset();
+    }
+}
+
+// A save that does not happen (its file dialog cancelled, the file not writable) keeps
+// the window and the work: nothing is dropped on the way.
+TEST_F(UnsavedChanges, ASaveThatDoesNotHappenKeepsTheWork)
+{
+    for (const QString &target : {QString(), files.filePath("no-such-folder/x.lcc")}) {
+        SCOPED_TRACE(target.toStdString());
+        doc().Reset();
+        open();
+        enterWork();
+        savePath = target;
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDYES});
+        dlg->windowHandle()->close();
+        flush();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
+        EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+        dlg.reset();
+    }
+}
+
+// Ctrl+C or TERM to the running program take the close button's road.
+TEST_F(UnsavedChanges, ASignalAsksAsTheCloseButtonDoes)
+{
+    // As from a terminal: in the background of a shell the test has INT ignored, and a
+    // signal ignored at the start stays ignored.
+    const auto before = ::signal(SIGINT, SIG_DFL);
+    const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
+    CVeldmark2LCRApp app;
+    int answered = 0;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> run([&](platform::Dialog &d) {
+        dlg.reset(dynamic_cast<CVeldmark2LCRDlg *>(&d));
+        const auto programsOwn = qScopeGuard([&] { (void)dlg.release(); }); // the program owns its window
+        ASSERT_TRUE(dlg);
+        enterWork();
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDNO});
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 1; }));
+        flush();
+        EXPECT_TRUE(d.isVisible()) << "Annulla keeps it";
+        EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
+        ASSERT_EQ(::raise(SIGINT), 0);
+        EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 2; }));
+        flush();
+        EXPECT_FALSE(d.isVisible()) << "No closes it";
+        answered = int(testsupport::messageBoxTexts().size());
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kAskedUnnamed, kAskedUnnamed}));
+}

@@ -75,6 +75,10 @@ public:
     // Bytes taken from the line and put on it since the start (what the wire carried).
     qint64 BytesIn() const { return m_loop.BytesIn(); }
     qint64 BytesOut() const { return m_loop.BytesOut(); }
+    // Bytes of answers waiting for the server now, and the most at once (the line's
+    // backlog: bounded by LineLoop::kBacklog and the answers to what was taken last).
+    qsizetype Backlog() const { return m_loop.Backlog(); }
+    qsizetype PeakBacklog() const { return m_loop.PeakBacklog(); }
     // Sees every slice the moment it is written to the line (tests check the timing;
     // on the runner's thread).
     void SetWriteObserver(std::function<void(const QByteArray &slice, qint64 atMicros)> observer)

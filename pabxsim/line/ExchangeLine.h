@@ -55,6 +55,8 @@ public:
     // Bytes of the exchange's own (broadcasts), handed over at now.
     void Send(const QByteArray &bytes, qint64 now);
     bool HasPending() const { return m_out.HasPending(); }
+    // Bytes for the server not yet taken by it (due or not).
+    qsizetype Backlog() const { return m_out.Pending(); }
     qint64 NextDue() const { return m_out.NextDue(); }
     // The next slice for the server when it is due at now (written at once by the
     // caller), else nothing.

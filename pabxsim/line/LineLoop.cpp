@@ -68,24 +68,31 @@ void LineLoop::DropSends()
 
 void LineLoop::runRequests(ExchangeLine &line)
 {
-    QList<QByteArray> sends;
-    {
-        std::lock_guard<std::mutex> lock(m_requestLock);
-        sends.swap(m_sends);
-    }
-    for (const QByteArray &bytes : sends)
-        line.Send(bytes, NowMicros());
+    // The exchange's own frames wait with it while its output buffer is full.
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    while (!m_sends.isEmpty() && line.Backlog() < kBacklog)
+        line.Send(m_sends.takeFirst(), NowMicros());
 }
 
 bool LineLoop::HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now)
 {
     qint64 arrivedAt = 0;
-    for (QByteArray got = line.TakeArrived(now, &arrivedAt); !got.isEmpty(); got = line.TakeArrived(now, &arrivedAt)) {
+    while (line.Backlog() < kBacklog) {
+        const QByteArray got = line.TakeArrived(now, &arrivedAt);
+        if (got.isEmpty())
+            break;
         line.Answer(exchange.Input(got), arrivedAt, now);
         if (exchange.HangsUp())
             return true;
     }
     return false;
+}
+
+void LineLoop::noteBacklog(const ExchangeLine &line)
+{
+    m_backlog = line.Backlog();
+    if (line.Backlog() > m_peakBacklog.load())
+        m_peakBacklog = line.Backlog();
 }
 
 void LineLoop::SetRecordingLateness(bool on)
@@ -160,10 +167,6 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
     // then watch the clock.
     WakeMargin margin;
     constexpr qint64 kIdleMicros = 200'000;
-    // Paced, the exchange takes the other side's bytes no faster than the line carries
-    // them: beyond a receive buffer of this size they wait on the other side, whose
-    // writes then block as on a serial port.
-    constexpr qsizetype kReceiveBuffer = 64;
     ExchangeLine line(m_baud);
     // The byte that woke the thread, read after a wait for a processor, was written that
     // much earlier, though never before the exchange began to wait for it; only a wait
@@ -181,10 +184,13 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
     bool blocked = false;
     char buf[4096];
     while (!m_stop) {
+        runRequests(line);
         if (!closing)
             closing = HandOver(line, exchange, NowMicros());
+        noteBacklog(line);
         if (!writeDue(fd, line, &blocked))
             return End::Failed;
+        noteBacklog(line);
         keepLateness(line);
         if (closing && !line.HasPending())
             return End::HungUp;
@@ -193,10 +199,13 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
         const qint64 now = NowMicros();
         if (line.HasPending() && !blocked)
             wait = qMin(wait, line.NextDue() - now);
-        if (line.Arriving() > 0)
+        // A full backlog takes nothing that arrives: only the other side's reading
+        // (or a request) can move the loop on.
+        const bool full = line.Backlog() >= kBacklog;
+        if (line.Arriving() > 0 && !full)
             wait = qMin(wait, line.NextArrival() - now);
         wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
-        const qsizetype room = m_baud > 0 ? kReceiveBuffer - line.Arriving() : qsizetype(sizeof buf);
+        const qsizetype room = full ? 0 : kReceiveBuffer - line.Arriving();
         pollfd p[2] = {{fd, short(closing || room <= 0 ? 0 : POLLIN), 0}, {m_wake.readFd(), POLLIN, 0}};
         if (blocked)
             p[0].events |= POLLOUT;
@@ -221,7 +230,6 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
             m_wake.drain();
             if (m_stop)
                 break;
-            runRequests(line);
         }
         if ((p[0].revents & POLLOUT))
             blocked = false;

@@ -35,6 +35,16 @@ protected:
 class LineLoop
 {
 public:
+    // The exchange's output buffer: while this many bytes of its answers wait for the
+    // other side, it takes no more questions (they wait on the other side, whose writes
+    // then block as on a serial port with flow control). An answer is never cut, so
+    // the backlog may pass the bound by the answers to what was taken last.
+    static constexpr qsizetype kBacklog = 4096;
+    // The exchange reads no further ahead than a receive buffer of this size: beyond
+    // it the other side's bytes wait on the other side (paced, they are taken no
+    // faster than the line carries them).
+    static constexpr qsizetype kReceiveBuffer = 64;
+
     explicit LineLoop(int baud = 0);
     LineLoop(const LineLoop &) = delete;
     LineLoop &operator=(const LineLoop &) = delete;
@@ -55,12 +65,17 @@ public:
     void DropSends();
 
     // The exchange takes what has arrived by now, and its answers go on the line from
-    // the arrival of the question's last byte. True once the exchange hangs up. (Run's
-    // own step, on a test's clock in tests.)
+    // the arrival of the question's last byte; nothing more is taken while the backlog
+    // is full. True once the exchange hangs up. (Run's own step, on a test's clock in
+    // tests.)
     static bool HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now);
     // Bytes taken from the line and put on it since the loop was built.
     qint64 BytesIn() const { return m_bytesIn.load(); }
     qint64 BytesOut() const { return m_bytesOut.load(); }
+    // Bytes waiting for the other side now, and the most that waited at once since the
+    // loop was built (the exchange's own memory for a peer that stopped reading).
+    qsizetype Backlog() const { return m_backlog.load(); }
+    qsizetype PeakBacklog() const { return m_peakBacklog.load(); }
     // Sees every slice the moment it is written (on Run's thread; set before it runs).
     void SetWriteObserver(std::function<void(const QByteArray &slice, qint64 atMicros)> observer)
     {
@@ -81,6 +96,7 @@ public:
 
 private:
     void runRequests(ExchangeLine &line);
+    void noteBacklog(const ExchangeLine &line);
     // Writes the slices that are due; false when the line failed.
     bool writeDue(int fd, ExchangeLine &line, bool *blocked);
     void keepLateness(ExchangeLine &line);
@@ -91,6 +107,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_bytesIn{0};
     std::atomic<qint64> m_bytesOut{0};
+    std::atomic<qsizetype> m_backlog{0};
+    std::atomic<qsizetype> m_peakBacklog{0};
     std::mutex m_requestLock; // the bytes sent from other threads
     QList<QByteArray> m_sends;
     std::function<void(const QByteArray &, qint64)> m_observer;

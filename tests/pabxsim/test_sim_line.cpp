@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -91,6 +92,68 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
     EXPECT_TRUE(sim.LineClosed());
 }
 
+// Reads an echoed question and its answer from `read` until `size` bytes came, each
+// part seen at now(): byte n is seen no earlier than the line could carry it. The
+// question's bytes from gone + 1 on were written at `from` (the first gone were on
+// their way before); each takes a byte time to arrive and its echo one more to come
+// back, and the answer follows the echo on the line: byte n (past the first gone) is
+// due n - gone + 1 byte times after `from`.
+QByteArray ReadEchoNeverEarly(const std::function<QByteArray()> &read, const std::function<qint64()> &now, qint64 from,
+                              int gone, qsizetype size, int baud)
+{
+    QByteArray got;
+    for (int i = 0; i < 200 && got.size() < size; ++i) {
+        const QByteArray part = read();
+        const qint64 seen = now();
+        got += part;
+        if (!part.isEmpty() && got.size() > gone) {
+            EXPECT_GE(seen - from, PacingMicros(got.size() - gone + 1, baud)) << "byte " << got.size() << " came early";
+        }
+    }
+    return got;
+}
+
+// The check itself, on a line of the test's own that hands out a byte at a time: a
+// byte due from the line passes, one a byte time early fails.
+TEST(SimLine, TheEchoCheckFailsAnAnswerEarlyByOneByteTime)
+{
+    struct Case {
+        const char *what;
+        int gone;
+        qint64 early; // microseconds before the line's bound
+        bool fails;
+    };
+    const qint64 byteTime = PacingMicros(1, 9600);
+    const Case cases[] = {{"on time", 0, 0, false},
+                          {"a byte time early", 0, byteTime, true},
+                          {"on time, one byte gone", 1, 0, false},
+                          {"a byte time early, one byte gone", 1, byteTime, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        qint64 clock = 0;
+        int sent = 0;
+        // Byte n (from 1) is handed out at the line's bound for it, less `early`.
+        auto read = [&] {
+            ++sent;
+            clock = PacingMicros(sent - k.gone + 1, 9600) - k.early;
+            return QByteArray(1, 'x');
+        };
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            EXPECT_EQ(ReadEchoNeverEarly(
+                          read, [&] { return clock; }, 0, k.gone, 6, 9600)
+                          .size(),
+                      6);
+        }
+        // Every byte of the early answer is named (those gone before have no bound here).
+        ASSERT_EQ(failures.size(), k.fails ? 6 - k.gone : 0);
+        for (int i = 0; i < failures.size(); ++i)
+            EXPECT_TRUE(std::string(failures.GetTestPartResult(i).message()).find("came early") != std::string::npos);
+    }
+}
+
 // The substitute on a line paced at 9600 baud, as its command line asks for one, and
 // the server's end of it.
 class PacedLine : public ::testing::Test
@@ -135,20 +198,10 @@ protected:
         EXPECT_TRUE(port.write(command));
         return ReadIdentityNeverEarly(asked, 0);
     }
-    // Reads the echo and the answer: byte n is seen no earlier than the line could
-    // carry n - gone bytes from `from` (gone: bytes already on their way before it).
     QByteArray ReadIdentityNeverEarly(qint64 from, int gone)
     {
-        QByteArray got;
-        for (int i = 0; i < 200 && got.size() < kIdentityAnswer.size(); ++i) {
-            const QByteArray part = port.read(4096, 50);
-            const qint64 seen = NowMicros();
-            got += part;
-            if (!part.isEmpty()) {
-                EXPECT_GE(seen - from, PacingMicros(got.size() - gone, 9600)) << "byte " << got.size() << " came early";
-            }
-        }
-        return got;
+        return ReadEchoNeverEarly([this] { return port.read(4096, 50); }, NowMicros, from, gone, kIdentityAnswer.size(),
+                                  9600);
     }
     const QByteArray kIdentityAnswer = QByteArray("\rATI0\r") + "Ketra 4850 V02.31\r";
     RunCounters counters; // StartCounting's, on the runner's thread only (outlives it)
@@ -256,6 +309,57 @@ TEST_F(PacedLine, TheServersBytesAreTakenNoFasterThanTheLineCarriesThem)
     const qint64 carried = (NowMicros() - start) * 9600 / 10'000'000;
     EXPECT_LE(taken, 64 + carried);
     sim->Stop();
+}
+
+// A server that asks for bulk blocks and never reads: the exchange keeps no more of its
+// answers than its output buffer (and what the pseudo-terminal holds), takes no
+// question behind them, and once read at last every answer comes, whole and in order.
+TEST(SimLine, APeerThatNeverReadsMeetsABoundedBacklog)
+{
+    struct Case {
+        const char *what;
+        int baud;
+        bool drain; // read everything afterwards (unpaced: quick)
+    };
+    const Case cases[] = {{"unpaced", 0, true}, {"115200 baud", 115200, false}};
+    const QByteArray question = EncodeFrame(4, 1, QByteArray(1, '\0'));
+    PabxSimulator own;
+    own.Input("\rATD CONFIG\r");
+    const QByteArray answer = own.Input(question);
+    ASSERT_GT(answer.size(), 1000);
+    // Far more answers than the pseudo-terminal (up to about 64 KB) and the backlog hold.
+    constexpr int kQuestions = 150;
+    // The bound, and the answers to the most the exchange takes at once.
+    const qsizetype most = LineLoop::kBacklog + (LineLoop::kReceiveBuffer / question.size() + 1) * answer.size();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        SimOptions o;
+        o.baud = k.baud;
+        SimRunner sim(o);
+        ASSERT_TRUE(sim.Start());
+        platform::SerialPort port;
+        ASSERT_TRUE(port.open(sim.SlavePath(), k.baud > 0 ? k.baud : 115200));
+        ASSERT_TRUE(port.write(QByteArray("\rATD CONFIG\r")));
+        ASSERT_TRUE(readUntil(port, "OK\r").endsWith("OK\r"));
+        const qint64 inBefore = sim.BytesIn();
+        ASSERT_TRUE(port.write(question.repeated(kQuestions)));
+        // The exchange stops once its backlog is full and the other side's buffer too.
+        ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
+            << "backlog " << sim.Backlog();
+        // Left alone a while longer, it takes nothing more.
+        EXPECT_FALSE(
+            testsupport::waitFor([&] { return sim.BytesIn() - inBefore == kQuestions * question.size(); }, 1000))
+            << "every question was taken while nobody read";
+        EXPECT_LE(sim.PeakBacklog(), most);
+        if (!k.drain)
+            continue;
+        QByteArray got;
+        for (int i = 0; i < 200 && got.size() < kQuestions * answer.size(); ++i)
+            got += port.read(65536, 50);
+        EXPECT_TRUE(got == answer.repeated(kQuestions)) << got.size() << " bytes of " << kQuestions * answer.size();
+        EXPECT_EQ(sim.BytesIn() - inBefore, kQuestions * question.size());
+        EXPECT_LE(sim.PeakBacklog(), most);
+    }
 }
 
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)

@@ -459,17 +459,17 @@ bool CDataServer::takeLeftSaves(QString *error)
     // the rename: "<file>.XXXXXX" beside the file.
     const QFileInfo file(m_path);
     const QString prefix = file.fileName() + QLatin1Char('.');
-    const QRegularExpression name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
-    struct Left
-    {
+    const QRegularExpression name(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
+    struct Left {
         QString path;
         qint64 modified;
         bool whole;
     };
     QList<Left> left;
-    for (const QFileInfo &found : QDir(file.path()).entryInfoList({prefix + QStringLiteral("??????")},
-                                                                   QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &found :
+         QDir(file.path())
+             .entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System)) {
         struct stat st {};
         const QByteArray at = QFile::encodeName(found.filePath());
         if (!name.match(found.fileName()).hasMatch() || ::lstat(at.constData(), &st) != 0 || !S_ISREG(st.st_mode))

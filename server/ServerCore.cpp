@@ -87,9 +87,10 @@ bool CServerCore::ReadItems()
                                                "parte in %1."))
                         .arg(QDir::toNativeSeparators(aside)));
     if (read == CDataServer::LoadDamaged) {
-        QString damage = CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
-                             .arg(path)
-                             .arg(m_data.WholeRecords());
+        QString damage =
+            CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
+                .arg(path)
+                .arg(m_data.WholeRecords());
         // A damaged file that cannot be kept aside would be lost at the first save: the
         // server does not start, as for a file it cannot read.
         if (!m_data.IsLoaded()) {

@@ -468,18 +468,27 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
         const char *what;
         bool fileExists;
         QList<Left> left;
-        QByteArray parcl;       // read afterwards
-        QStringList taken;      // the left file taken (its name)
-        QStringList setAside;   // the left files set aside, in the order of the copies' names
+        QByteArray parcl;     // read afterwards
+        QStringList taken;    // the left file taken (its name)
+        QStringList setAside; // the left files set aside, in the order of the copies' names
     };
     const QByteArray whole = imageWith("newest");
     const QList<Case> cases = {
         {"a whole one newer than the file", true, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
         {"a whole one and no file", false, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
-        {"a cut one newer than the file", true, {{"Ab12Cd", whole.left(whole.size() - 100), 10}}, "older", {}, {"Ab12Cd"}},
+        {"a cut one newer than the file",
+         true,
+         {{"Ab12Cd", whole.left(whole.size() - 100), 10}},
+         "older",
+         {},
+         {"Ab12Cd"}},
         {"a whole one older than the file", true, {{"Ab12Cd", whole, 100}}, "older", {}, {"Ab12Cd"}},
-        {"two whole ones: the newer taken", true, {{"aaaaaa", imageWith("newer"), 20}, {"zzzzzz", whole, 10}},
-         "newest", {"zzzzzz"}, {"aaaaaa"}},
+        {"two whole ones: the newer taken",
+         true,
+         {{"aaaaaa", imageWith("newer"), 20}, {"zzzzzz", whole, 10}},
+         "newest",
+         {"zzzzzz"},
+         {"aaaaaa"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

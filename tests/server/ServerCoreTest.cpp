@@ -1816,11 +1816,10 @@ TEST_F(ServerCoreTest, NothingSentAfterTheCloseQuestionsYesIsAnsweredOrKept)
     core.DataItems().SetFilePath(path);
     core.DataItems().Load();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
-    const platform::MessageBoxHandler before =
-        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &) {
-            Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*during#"));
-            return int(platform::IDYES);
-        });
+    const platform::MessageBoxHandler before = platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &) {
+        Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*during#"));
+        return int(platform::IDYES);
+    });
     link.onDrain = [&] { Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*while-closing#")); };
     const bool closed = core.Shutdown();
     platform::SetMessageBoxHandler(before);

@@ -326,7 +326,8 @@ void Launcher::startClient()
     // Said once all runs: a start refused leaves no substitute to speak of.
     say(stdout, Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1)")).arg(m_pty));
     say(stdout,
-        Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica."))
+        Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica o, "
+                           "dove non ce n'è una, sullo schermo (davanti alle altre quando ha qualcosa da dire)."))
             .arg(m_port));
     say(stdout,
         Loc(QStringLiteral("Veldmark2Net impostato per collegarsi a %1, porta %2 (la password del centralino è 7482)."))

@@ -175,9 +175,10 @@ TEST(SingleInstance, ARuntimeFolderNotTheUsersOwnOfMode0700IsNotUsedNorChanged)
         EXPECT_EQ(ModeOf(runtime), c.mode);
         EXPECT_FALSE(QFileInfo::exists(runtime + "/Veldmark2.lock"));
         EXPECT_TRUE(QFileInfo(own + "/Veldmark2.lock").isFile());
-        EXPECT_EQ(guard.notice(), QStringLiteral("La cartella di runtime %1: %2: non è usata, la protezione contro "
-                                                 "una seconda copia è in %3.")
-                                      .arg(runtime, c.reason, own));
+        EXPECT_EQ(guard.notice(),
+                  QStringLiteral("La cartella di runtime %1: %2: non è usata, la protezione contro "
+                                 "una seconda copia è in %3.")
+                      .arg(runtime, c.reason, own));
     }
 
     qunsetenv("XDG_RUNTIME_DIR");
@@ -187,8 +188,9 @@ TEST(SingleInstance, ARuntimeFolderNotTheUsersOwnOfMode0700IsNotUsedNorChanged)
         {
             platform::SingleInstance guard("Veldmark2");
             EXPECT_TRUE(guard.isFirst()) << guard.error().toStdString();
-            EXPECT_EQ(guard.notice(), QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700.")
-                                          .arg(own, QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'))));
+            EXPECT_EQ(guard.notice(),
+                      QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700.")
+                          .arg(own, QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'))));
         }
         EXPECT_EQ(ModeOf(own), "700");
         platform::SingleInstance again("Veldmark2");

@@ -132,11 +132,11 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
         Write(Path(), cut);
         if (c.needsNamespace) {
             // A file system just large enough for the file, then filled.
-            const QString script = QStringLiteral(
-                "cp \"$1/DataServer358.dts\" \"$1/../cut\" && mount -t tmpfs -o size=%1 none \"$1\" && "
-                "cp \"$1/../cut\" \"$1/DataServer358.dts\" && rm \"$1/../cut\" && "
-                "(dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null; true) && exec \"$2\"")
-                                       .arg(cut.size() + 64 * 1024);
+            const QString script =
+                QStringLiteral("cp \"$1/DataServer358.dts\" \"$1/../cut\" && mount -t tmpfs -o size=%1 none \"$1\" && "
+                               "cp \"$1/../cut\" \"$1/DataServer358.dts\" && rm \"$1/../cut\" && "
+                               "(dd if=/dev/zero of=\"$1/filler\" bs=4096 2>/dev/null; true) && exec \"$2\"")
+                    .arg(cut.size() + 64 * 1024);
             start.start("unshare", {"-rm", "sh", "-c", script, "sh", folder, ServerBinary()});
         } else {
             for (int n = 1; n <= 9999; ++n)

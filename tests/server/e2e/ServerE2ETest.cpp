@@ -1027,8 +1027,7 @@ TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnUnfitRuntimeFolderStopsTheStartO
         {"shared as the temporary folder", shared, notUsed(shared, "ha i permessi 1777 invece di 0700"), "1777"},
         {"open to others", wide, notUsed(wide, "ha i permessi 0755 invece di 0700"), "755"},
         {"a symbolic link", root + "/linked", notUsed(root + "/linked", "è un collegamento simbolico"), "777"},
-        {"a file", root + "/plain",
-         notUsed(root + "/plain", QString::fromLocal8Bit(std::strerror(ENOTDIR))), "644"},
+        {"a file", root + "/plain", notUsed(root + "/plain", QString::fromLocal8Bit(std::strerror(ENOTDIR))), "644"},
     };
     ::umask(022);
     for (const Case &c : cases) {
@@ -1078,7 +1077,7 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
     };
     struct Case {
         const char *what;
-        QString first;  // empty: none
+        QString first; // empty: none
         QString second;
     };
     const QList<Case> cases = {
@@ -1165,13 +1164,13 @@ TEST_F(ServerE2E, AReadOnlyHomeIsSaidWithTheReasonOfTheCallThatFailed)
             env.insert("XDG_RUNTIME_DIR", c.runtime);
         QProcess start;
         start.setProcessEnvironment(env);
-        start.start("unshare", {"-rm", "sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\"", "sh", home,
-                                ServerBinary()});
+        start.start("unshare",
+                    {"-rm", "sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\"", "sh", home, ServerBinary()});
         ASSERT_TRUE(start.waitForFinished(20000));
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitCode(), server::kExitNoGuard) << said.toStdString();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n")
-                                        .arg(c.refused, readOnly)))
+        EXPECT_TRUE(said.startsWith(
+            QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n").arg(c.refused, readOnly)))
             << said.toStdString();
     }
 }

@@ -327,7 +327,7 @@ TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFront)
         const char *what;
         int tray;
         std::function<void(CServerDlg &, QWidget &cover)> put; // where the window is before
-        bool damagedAtStart;                                     // else a save that fails
+        bool damagedAtStart;                                   // else a save that fails
     };
     const QList<Case> cases = {
         {"in the tray, a save fails", 1, [](CServerDlg &, QWidget &) {}, false},

@@ -380,6 +380,12 @@ TEST_F(RunCommandE2E, TheRunCommandSaysTheServerListensOnlyOnceItDoes)
     ASSERT_NE(listening, 0) << run.Said();
     // Told, the port takes a connection at once.
     EXPECT_TRUE(portTakesConnections(listening));
+    // Where its window is whether or not the desktop has a notification area.
+    EXPECT_TRUE(run.Out().contains(QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the "
+                                                  "notification area or, where there is none, on screen (in front "
+                                                  "of the others when it has something to say).")
+                                       .arg(listening)))
+        << run.Said();
     // Ctrl+C, once the client runs, asks Veldmark2Net to close; with nothing unsaved it
     // closes, and its end stops the other two.
     ASSERT_TRUE(run.Says("Ctrl+C asks Veldmark2Net to close")) << run.Said();

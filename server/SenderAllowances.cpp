@@ -73,10 +73,10 @@ void CSenderAllowances::Bar(const QString &sender, qint64 now)
     entryOf(sender, now).barredUntil = now + m_barMs;
 }
 
-CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kind, qint64 now, bool bar)
+CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kind, qint64 now, bool barring)
 {
     Entry &entry = entryOf(sender, now);
-    if (entry.barredUntil > now)
+    if (barring && entry.barredUntil > now)
         return Barred;
     refill(entry, now);
     qint64 &left = entry.left[size_t(kind)];
@@ -84,7 +84,7 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
         left -= kOne;
         return Taken;
     }
-    if (bar)
+    if (barring)
         entry.barredUntil = now + m_barMs;
     return PastIt;
 }
@@ -95,13 +95,11 @@ qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now) c
     if (it == m_entries.cend())
         return 0;
     const Rate &rate = m_rates[size_t(kind)];
-    const qint64 barred = it->barredUntil > now ? it->barredUntil - now : 0;
     const qint64 left =
         qMin(rate.burst * kOne, it->left[size_t(kind)] + qMax<qint64>(0, now - it->at) * rate.perMinute);
     if (left >= kOne)
-        return barred;
-    const qint64 refill = rate.perMinute > 0 ? (kOne - left + rate.perMinute - 1) / rate.perMinute : m_barMs;
-    return qMax(barred, refill);
+        return 0;
+    return rate.perMinute > 0 ? (kOne - left + rate.perMinute - 1) / rate.perMinute : m_barMs;
 }
 
 bool CSenderAllowances::IsBarred(const QString &sender, qint64 now) const

@@ -28,7 +28,7 @@ public:
 
     enum Result {
         Taken,
-        // None was left (and the sender is barred from now on when asked to be).
+        // None was left (and, barring, the sender is barred from now on).
         PastIt,
         // The sender was barred already: nothing taken.
         Barred,
@@ -36,8 +36,10 @@ public:
 
     CSenderAllowances(const std::array<Rate, kKinds> &rates, qint64 barMs);
 
-    Result Take(const QString &sender, int kind, qint64 now, bool bar = true);
-    // How long until Take of kind may succeed for sender (0: now).
+    // Takes one of kind for sender at now. Barring: a barred sender gets none, and one
+    // past it is barred; otherwise the bar plays no part.
+    Result Take(const QString &sender, int kind, qint64 now, bool barring = true);
+    // How long until Take of kind, not barring, succeeds for sender (0: now).
     qint64 WaitFor(const QString &sender, int kind, qint64 now) const;
     // Bars the sender from now on for the bar's time.
     void Bar(const QString &sender, qint64 now);

@@ -1,8 +1,9 @@
 // One peer repeating, as fast as it can, a record the server passes on to others,
-// among 50 readers (40 configuration clients, 10 monitors) that read everything: the
-// bytes the readers get for it per byte the peer sent, and whether the peer was cut
-// off. The real Veldmark2 on the substitute exchange; VELDMARK_SERVER_BINARY runs
-// another build of the server, to compare. Part of server_bench (its main sets up
+// among 50 readers (40 configuration clients, 10 monitors, each from its own loopback
+// address as from its own PC) that read everything: the bytes the readers get for it
+// per byte the peer sent, and whether the peer was cut off. The peer may also close
+// and connect again after every so many records, or come and go saying nothing. The real Veldmark2 on the substitute
+// exchange; VELDMARK_SERVER_BINARY runs another build of the server, to compare. Part of server_bench (its main sets up
 // private folders).
 #include "wire/ServerMessage.h"
 #include "pabxsim/ServerProcess.h"
@@ -31,9 +32,19 @@ QString ServerBinary()
     return given.isEmpty() ? QStringLiteral(VELDMARK_BENCH_BIN_DIR "/Veldmark2") : given;
 }
 
-int Connect(quint16 port)
+// From the loopback address from (host order; 0: any).
+int Connect(quint16 port, quint32 from = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && from != 0) {
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr.s_addr = htonl(from);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&own), sizeof own) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -104,15 +115,25 @@ struct Flood {
     int type;
     QByteArray text;
     QByteArray other; // sent in turn with text when not empty
+    // Records a connection, then it closes and the peer connects again (0: one connection
+    // for the whole flood; -1: none, it connects and closes).
+    int perConnection = 0;
+    QByteArray hello; // the first record of each connection, when not empty
 };
 
 const Flood kFloods[] = {
-    {"transfer notices", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#"},
-    {"two identities in turn", MSG_SERVER_COMMAND, "*IDCL*ADMIN#", "*IDCL*011#"},
-    {"type-5 texts", MSG_MONITORED_COMMAND, "*PARCL#", {}},
-    {"monitor hellos", MSG_MONITOR_HELLO, {}, {}},
-    {"names", MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*FLOOD#", "*CMDSERV*NAMECLIENT*FLOOD2#"},
+    {"transfer notices", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", 0, {}},
+    {"two identities in turn", MSG_SERVER_COMMAND, "*IDCL*ADMIN#", "*IDCL*011#", 0, {}},
+    {"type-5 texts", MSG_MONITORED_COMMAND, "*PARCL#", {}, 0, {}},
+    {"monitor hellos", MSG_MONITOR_HELLO, {}, {}, 0, {}},
+    {"names", MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*FLOOD#", "*CMDSERV*NAMECLIENT*FLOOD2#", 0, {}},
+    {"reconnecting: identity, 40 notices, close", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", 40,
+     "*IDCL*999#"},
+    {"churning: connect and close", 0, {}, {}, -1, {}},
+    {"churning: identity and close", 0, {}, {}, -1, "*IDCL*998#"},
 };
+constexpr int kFloodCount = int(sizeof kFloods / sizeof kFloods[0]);
+constexpr quint32 kPeerAddress = 0x7F000009; // 127.0.0.9
 
 void BM_FloodAmongReaders(benchmark::State &state)
 {
@@ -132,7 +153,7 @@ void BM_FloodAmongReaders(benchmark::State &state)
         }
         std::vector<Reader> readers(50);
         for (size_t i = 0; i < readers.size(); ++i) {
-            readers[i].fd = Connect(port);
+            readers[i].fd = Connect(port, 0x7F000100 + quint32(i + 1)); // 127.0.1.n
             const QByteArray hello = i < 40 ? Encoded(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + i) + "#")
                                             : ServerMessage::Empty(MSG_MONITOR_HELLO).Encode();
             if (readers[i].fd < 0 || !SendAll(readers[i].fd, hello)) {
@@ -155,21 +176,65 @@ void BM_FloodAmongReaders(benchmark::State &state)
         }
         out = 0;
 
-        const int flooder = Connect(port);
         timeval limit{2, 0};
-        ::setsockopt(flooder, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        auto connectPeer = [&] {
+            const int fd = Connect(port, kPeerAddress);
+            if (fd >= 0)
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            return fd;
+        };
+        int flooder = -1;
         std::atomic<qint64> in{0};
+        std::atomic<int> connections{0};
         std::atomic<bool> done{false};
         QElapsedTimer clock;
         clock.start();
         std::thread send([&] {
+            auto sendOne = [&](const QByteArray &bytes) {
+                if (!SendAll(flooder, bytes))
+                    return false;
+                in += bytes.size();
+                return true;
+            };
+            // A new connection, its hello sent; false when refused or closed.
+            auto reconnect = [&] {
+                if (flooder >= 0)
+                    ::close(flooder);
+                flooder = connectPeer();
+                if (flooder < 0)
+                    return false;
+                ++connections;
+                return flood.hello.isEmpty() || sendOne(Encoded(MSG_SERVER_COMMAND, flood.hello));
+            };
+            if (flood.perConnection < 0) {
+                // Comes and goes 2000 times, in 10 s at most (the system's ports for
+                // outgoing connections are not used up).
+                QElapsedTimer churn;
+                churn.start();
+                while (churn.elapsed() < 10000 && connections < 2000) {
+                    reconnect();
+                    ::close(flooder);
+                    flooder = -1;
+                }
+                done = true;
+                return;
+            }
+            bool open = reconnect();
             for (int k = 0; k < floodRecords; ++k) {
+                if (flood.perConnection > 0 && k > 0 && k % flood.perConnection == 0)
+                    open = reconnect();
+                if (!open) {
+                    // Refused (its address barred): it tries again, as a loop would.
+                    if (clock.elapsed() > 10000)
+                        break;
+                    continue;
+                }
                 const QByteArray &text = k % 2 && !flood.other.isEmpty() ? flood.other : flood.text;
                 const QByteArray bytes = flood.type == MSG_MONITOR_HELLO ? ServerMessage::Empty(flood.type).Encode()
                                                                          : Encoded(flood.type, text);
-                if (!SendAll(flooder, bytes))
+                open = sendOne(bytes);
+                if (!open && flood.perConnection == 0)
                     break;
-                in += bytes.size();
             }
             done = true;
         });
@@ -184,23 +249,30 @@ void BM_FloodAmongReaders(benchmark::State &state)
         send.join();
         const double seconds = double(clock.elapsed()) / 1000.0;
         pollfd p{flooder, POLLRDHUP, 0};
-        const bool cut = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+        const bool cut = flooder < 0 || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
         int readersClosed = 0;
         for (Reader &r : readers) {
             readersClosed += r.closed ? 1 : 0;
             ::close(r.fd);
         }
-        ::close(flooder);
+        if (flooder >= 0)
+            ::close(flooder);
         pabxsim::StopServerProcess(server);
         sim.Stop();
         state.counters["bytes_in"] = double(in);
         state.counters["bytes_out"] = double(out);
         state.counters["out_per_in"] = in > 0 ? double(out) / double(in) : 0;
         state.counters["out_MB_per_s"] = double(out) / 1e6 / seconds;
+        state.counters["reader_MB_per_s"] = double(out) / double(readers.size()) / 1e6 / seconds;
+        state.counters["connections"] = double(connections);
         state.counters["flooder_cut"] = cut ? 1 : 0;
         state.counters["readers_cut"] = readersClosed;
     }
 }
-BENCHMARK(BM_FloodAmongReaders)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FloodAmongReaders)
+    ->DenseRange(0, kFloodCount - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -8,8 +8,10 @@
 
 namespace e2e {
 
-bool TestClient::Connect(quint16 port)
+bool TestClient::Connect(quint16 port, const QString &from)
 {
+    if (!from.isEmpty() && !m_socket.bind(QHostAddress(from), 0, QAbstractSocket::ReuseAddressHint))
+        return false;
     QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     return m_socket.waitForConnected(5000);
@@ -177,10 +179,10 @@ void ServerE2E::StartAll(const pabxsim::SimOptions &given)
         << error.toStdString();
 }
 
-std::unique_ptr<TestClient> ServerE2E::NewClient()
+std::unique_ptr<TestClient> ServerE2E::NewClient(const QString &from)
 {
     auto c = std::make_unique<TestClient>();
-    EXPECT_TRUE(c->Connect(port));
+    EXPECT_TRUE(c->Connect(port, from));
     return c;
 }
 

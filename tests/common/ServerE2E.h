@@ -16,7 +16,8 @@ namespace e2e {
 class TestClient
 {
 public:
-    bool Connect(quint16 port);
+    // From a loopback address of its own (127.0.0.n, as from another PC) when from names one.
+    bool Connect(quint16 port, const QString &from = {});
     bool IsConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void Close();
     bool Send(const ServerMessage &record);
@@ -62,7 +63,7 @@ protected:
     // The server's environment: the test's XDG folders, the exchange's port, offscreen.
     QProcessEnvironment ServerEnvironment() const;
     QString ServerBinary() const;
-    std::unique_ptr<TestClient> NewClient();
+    std::unique_ptr<TestClient> NewClient(const QString &from = {});
     // SIGTERM and wait for the end; true when it ended with code 0.
     bool StopServer();
 

@@ -113,13 +113,14 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
 }
 
 // One client repeats a record the server passes on to all, in a loop: it is cut off,
-// and the clients reading stay, each having got a bounded part of the flood.
+// and the clients reading stay, each having got a bounded part of the flood. Each
+// comes from an address of its own, as from its own PC.
 TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersStay)
 {
     StartAll();
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < 5; ++i) {
-        readers.push_back(NewClient());
+        readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
         readers.back()->BecomeConfigClient("10" + QByteArray::number(i));
     }
     auto monitor = NewClient();
@@ -137,13 +138,14 @@ TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersS
         {"texts for the monitors", "*PARCL#", {}, MSG_MONITORED_COMMAND},
     };
     const int flood = 500;
+    int address = 20;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<qsizetype> before;
         for (auto &r : readers)
             before.push_back(r->Received().size());
         const qsizetype monitorBefore = monitor->Received().size();
-        auto flooder = NewClient();
+        auto flooder = NewClient(QStringLiteral("127.0.0.%1").arg(address++));
         // Until the server closes it: the last writes may find it closed.
         for (int k = 0; k < flood && flooder->IsConnected(); ++k)
             flooder->SendText(c.type, k % 2 && !c.other.isEmpty() ? c.other : c.text);
@@ -161,6 +163,104 @@ TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersS
         EXPECT_LT(monitor->Received().size() - monitorBefore, flood / 2);
         EXPECT_FALSE(monitor->WasClosedByServer());
     }
+}
+
+// Five readers, each from its own address, and a peer that comes back again and again
+// from one: what it makes the server send the readers is what its address may, however
+// many connections it opens. Counted by what the readers got.
+TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddressMay)
+{
+    StartAll();
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int i = 0; i < 5; ++i) {
+        readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
+        readers.back()->BecomeConfigClient("10" + QByteArray::number(i));
+    }
+    auto count = [&](TestClient &r, const QByteArray &prefix) {
+        const QList<QByteArray> texts = r.TextsOfType(MSG_INFO_FROM_SERVER);
+        return int(
+            std::count_if(texts.begin(), texts.end(), [&](const QByteArray &t) { return t.startsWith(prefix); }));
+    };
+
+    // Connects, states an identity, sends 40 transfer notices and closes, six times:
+    // 40 notices at once and 8 a second after that, then its address is refused.
+    QElapsedTimer clock;
+    clock.start();
+    int refused = 0;
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        auto flooder = NewClient("127.0.0.9");
+        flooder->SendText(MSG_SERVER_COMMAND, "*IDCL*999#");
+        for (int k = 0; k < 40 && flooder->IsConnected(); ++k)
+            flooder->SendText(MSG_SERVER_COMMAND, k % 2 ? "*CMDSERV*ENDTX#" : "*CMDSERV*STARTTX#");
+        // Served or refused: the server's answer to its last record, or its closing.
+        flooder->SendText(MSG_SERVER_COMMAND, "*PARCL#");
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return flooder->Count(MSG_SERVER_COMMAND) > 0 || flooder->WasClosedByServer(); }, 10000));
+        if (flooder->Count(MSG_SERVER_BUSY) > 0)
+            ++refused;
+        flooder->Close();
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    EXPECT_GE(refused, 3) << "its address is refused once past it";
+    for (size_t i = 0; i < readers.size(); ++i) {
+        TestClient &r = *readers[i];
+        ASSERT_TRUE(r.SendText(MSG_SERVER_COMMAND, "*PARCL#"));
+        ASSERT_TRUE(r.WaitFor(MSG_SERVER_COMMAND, r.Count(MSG_SERVER_COMMAND) + 1));
+        const int notices = count(r, "*CLIENTTX*");
+        EXPECT_GE(notices, 40) << "reader " << i;
+        EXPECT_LE(notices, 40 + int(8 * seconds) + 1) << "reader " << i << " in " << seconds << " s";
+    }
+
+    // Comes and goes from another address, a quarter of a second apart (each reader's
+    // turn for the list has come each time), saying nothing or its identity: the lists
+    // its coming and going sends are 8 at once and one every 5 s after that.
+    struct Churn {
+        const char *name;
+        QString from;
+        QByteArray hello;
+    };
+    const QList<Churn> churns = {{"saying nothing", "127.0.0.10", {}},
+                                 {"saying its identity", "127.0.0.11", "*IDCL*998#"}};
+    for (const Churn &churn : churns) {
+        SCOPED_TRACE(churn.name);
+        std::vector<int> before;
+        for (auto &r : readers)
+            before.push_back(count(*r, "*INFO*CLIENTCONN*START#"));
+        clock.restart();
+        for (int cycle = 0; cycle < 24; ++cycle) {
+            auto peer = NewClient(churn.from);
+            if (!churn.hello.isEmpty()) {
+                peer->SendText(MSG_SERVER_COMMAND, churn.hello);
+                QElapsedTimer turn;
+                turn.start();
+                testsupport::waitFor([&] { return turn.elapsed() >= 250; });
+            }
+            peer->Close();
+            QElapsedTimer turn;
+            turn.start();
+            testsupport::waitFor([&] { return turn.elapsed() >= 250; });
+        }
+        const double churned = double(clock.elapsed()) / 1000.0;
+        // What waited goes within 5 s: the readers' last list is the right one.
+        const QList<QByteArray> rows = {
+            "*INFO*CLIENTCONN*START#", "*CFG***100#", "*CFG***101#", "*CFG***102#", "*CFG***103#", "*CFG***104#",
+            "*INFO*CLIENTCONN*END#"};
+        for (size_t i = 0; i < readers.size(); ++i) {
+            TestClient &r = *readers[i];
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] {
+                    const QList<QByteArray> texts = r.TextsOfType(MSG_INFO_FROM_SERVER);
+                    return texts.mid(texts.lastIndexOf(rows.first())) == rows;
+                },
+                10000))
+                << "reader " << i;
+            const int lists = count(r, "*INFO*CLIENTCONN*START#") - before[i];
+            EXPECT_GE(lists, 8) << "reader " << i;
+            EXPECT_LE(lists, 8 + int(churned / 5) + 2) << "reader " << i << " in " << churned << " s";
+        }
+    }
+    for (auto &r : readers)
+        EXPECT_FALSE(r->WasClosedByServer());
 }
 
 // SIGTERM while the monitors are in the middle of a status dump: each one still gets

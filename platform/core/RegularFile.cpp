@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -106,6 +107,22 @@ FileRead readRegularFile(const QString &path, qint64 maxBytes, QByteArray &out, 
             break;
     }
     return out.size() > maxBytes ? FileRead::TooLarge : FileRead::Ok;
+}
+
+bool CommitWhole(QSaveFile &file, QString *why)
+{
+    const bool whole = file.isOpen() && file.flush();
+    if (why)
+        *why = file.errorString();
+    if (!whole) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.commit())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 QString SystemReason(int code)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QFile;
+class QSaveFile;
 
 namespace platform {
 
@@ -36,6 +37,12 @@ QString SystemReason(int code);
 // "Impossibile aprire il file <path>: <reason>." or "Impossibile leggere ...",
 // translated; the path in the system's form.
 QString CannotReadText(const QString &path, const FileError &error);
+
+// Commits a file written through QSaveFile only when every byte reached the disk:
+// its buffer is flushed first, as a commit alone takes a failed flush of the last
+// bytes (a full disk) for success and leaves the file short. False: nothing
+// replaced, and *why (when given) says why in the system's words.
+bool CommitWhole(QSaveFile &file, QString *why = nullptr);
 
 // The open() every file above goes through; a test gives one that fails as the
 // system would (a file without read permission, when tests run as root).

@@ -134,13 +134,18 @@ ProviderCheck CheckNewProvider(const CLcrDocument &doc, const QString &name, con
     return ProviderCheck::NoFreeSlot;
 }
 
-ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &prefix)
+ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &name, const QString &prefix)
 {
     if (prefix.isEmpty())
         return ProviderCheck::NoPrefix;
-    for (int i = 0; i < kLcrProviders; ++i)
-        if (i != slot && doc.providers[i].prefix == prefix)
+    for (int i = 0; i < kLcrProviders; ++i) {
+        if (i == slot)
+            continue;
+        if (doc.providers[i].name == name)
+            return ProviderCheck::SameName;
+        if (doc.providers[i].prefix == prefix)
             return ProviderCheck::SamePrefix;
+    }
     return ProviderCheck::Accepted;
 }
 

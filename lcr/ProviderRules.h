@@ -36,8 +36,9 @@ enum class ProviderCheck { Accepted, NoPrefix, SameName, SamePrefix, NoFreeSlot 
 // take part with their empty name), a free slot left; *slot receives it.
 ProviderCheck CheckNewProvider(const CLcrDocument &doc, const QString &name, const QString &prefix,
                                int *slot);
-// New texts for the provider of a slot: its prefix must not be another slot's.
-ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &prefix);
+// New texts for the provider of a slot: its name and its prefix must not be another
+// slot's, as for a new provider (free slots take part with their empty name).
+ProviderCheck CheckUpdatedProvider(const CLcrDocument &doc, int slot, const QString &name, const QString &prefix);
 QString ProviderCheckText(ProviderCheck check);
 
 // The cost of the masked entry's digits: n x 0.0001 per minute.

@@ -30,6 +30,9 @@ struct PrefixTable {
     int nextEntryId = 1;
     std::array<int, 7> nextBandId;
     QString name;
+    // One of the two tables every provider is made with (local and national calls):
+    // known by this mark, whatever its name or the language it was named in.
+    bool standard = false;
     QStringList entries;
     QStringList included;
     QStringList excluded;

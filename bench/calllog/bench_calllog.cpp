@@ -388,6 +388,43 @@ void BM_SaveMillionCalls(benchmark::State &state)
 }
 BENCHMARK(BM_SaveMillionCalls)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The round trip of a million calls as LOG: read, saved with "Salva" as LOG (about
+// 98 bytes a call, past the 64 MiB a reader of old stopped at), and read back with
+// "Leggi": times, the LOG's size, and the process's peak during the read back and
+// resident after it (the file is read where it lies, not copied into the heap).
+void BM_RoundTripMillionLog(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    MillionPage million;
+    if (!million.ReadMillion(dir)) {
+        state.SkipWithError("the calls were not read");
+        return;
+    }
+    const QString log = dir.filePath("million.log");
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        million.click(CPageGestioneTrafficoTelefonico::IDC_SAVE, log);
+        const double saved = double(t.nsecsElapsed()) / 1e9;
+        state.counters["resident_MB_before_read"] = mb(statusKb("VmRSS:"));
+        resetPeak();
+        t.restart();
+        million.click(CPageGestioneTrafficoTelefonico::IDC_READ, log);
+        const double read = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(saved + read);
+        if (million.page.RowCount() != kMillion) {
+            state.SkipWithError("the LOG was not read back");
+            break;
+        }
+        state.counters["save_s"] = saved;
+        state.counters["read_s"] = read;
+        state.counters["peak_MB_read"] = mb(statusKb("VmHWM:"));
+        state.counters["resident_MB_after_read"] = mb(statusKb("VmRSS:"));
+    }
+    state.counters["log_MB"] = double(QFileInfo(log).size()) / 1e6;
+}
+BENCHMARK(BM_RoundTripMillionLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 // The million calls read, then "Stampa" to a PDF file. /0: the page's question
 // (more than kAskPages pages) answered "No": the pages counted and nothing printed.
 // /1: answered "Sì", printed under the progress window and stopped with "Annulla"
@@ -413,11 +450,19 @@ void BM_PrintMillionCalls(benchmark::State &state)
         return true;
     });
     QTimer stopper;
+    int stoppedAt = 0; // the bar's position, in thousandths
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && dlg->Bar()->GetPos() >= 30)
+            if (auto *dlg = dynamic_cast<CLetturaLogDlg *>(w); dlg && dlg->isVisible() && dlg->Bar()->GetPos() >= 30) {
+                stoppedAt = dlg->Bar()->GetPos();
                 dlg->Item<QAbstractButton>(platform::IDCANCEL)->click();
+            }
     });
+    // "La stampa è di N pagine: ..."
+    const auto pagesCounted = [&] {
+        const QStringList words = asked.split(u' ');
+        return words.size() > 4 ? words[4].toLongLong() : 0;
+    };
     stopper.start(0);
     resetPeak();
     const qint64 before = statusKb("VmRSS:");
@@ -428,16 +473,15 @@ void BM_PrintMillionCalls(benchmark::State &state)
         million.page.Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_PRINT)->click();
         QApplication::processEvents();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        QFile f(pdf);
-        const qsizetype pages = f.open(QIODevice::ReadOnly) ? f.readAll().count("/Type /Page\n") : 0;
+        // A printout stopped leaves no file: the pages printed are those the window
+        // showed done when it was stopped.
+        const qsizetype pages = qsizetype(stoppedAt) * pagesCounted() / 1000;
         state.counters["pages_printed"] = double(pages);
         if (pages > 0)
             state.counters["ms_a_page"] = double(t.nsecsElapsed()) / 1e6 / double(pages);
     }
     platform::DefaultPrinter().setOutputFormat(QPrinter::NativeFormat);
-    // "La stampa è di N pagine: ..."
-    const QStringList words = asked.split(u' ');
-    state.counters["pages_counted"] = words.size() > 4 ? words[4].toDouble() : 0;
+    state.counters["pages_counted"] = double(pagesCounted());
     state.counters["resident_MB_before"] = mb(before);
     state.counters["peak_MB"] = mb(statusKb("VmHWM:"));
     state.counters["resident_MB_after"] = mb(statusKb("VmRSS:"));

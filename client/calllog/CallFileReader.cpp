@@ -470,6 +470,12 @@ void CallFileReader::seekTitles()
 void CallFileReader::readCall()
 {
     const int line = m_reader.line();
+    if (m_result.calls.size() >= kMaxCalls) {
+        refuse(Loc("Riga %1: il file ha più di %2 chiamate, quante la pagina ne tiene: non è stato letto.")
+                   .arg(line)
+                   .arg(kMaxCalls));
+        return;
+    }
     QByteArrayView f[kColumns];
     CallLogEntry entry;
     qint64 date[3] = {};

@@ -26,6 +26,11 @@ platform::Hook<PrinterFactory> &factory()
     return hook;
 }
 
+void tellFailure(const QString &text)
+{
+    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 bool begin(QPainter &p, QPrinter &printer)
 {
     if (!p.begin(&printer)) {
@@ -309,7 +314,12 @@ PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &r
     const int pages = CountPages(printer, count, picture);
     if (progress && !progress(0, pages))
         return PrintResult::Cancelled;
+    platform::FilePrintout file(printer);
     QPainter p;
+    if (!file.Ready()) {
+        tellFailure(file.Error());
+        return PrintResult::Failed;
+    }
     if (!begin(p, printer))
         return PrintResult::Failed;
     int page = 1;
@@ -323,11 +333,17 @@ PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &r
         },
         picture);
     if (done == 0) {
-        printer.abort();
+        // A file printed so far goes; a printer's job is taken back.
+        if (!file.ToFile())
+            printer.abort();
         p.end();
         return PrintResult::Cancelled;
     }
     p.end();
+    if (!file.Commit()) {
+        tellFailure(file.Error());
+        return PrintResult::Failed;
+    }
     return PrintResult::Printed;
 }
 
@@ -340,6 +356,11 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
 {
     if (lines.isEmpty())
         return false;
+    platform::FilePrintout file(printer);
+    if (!file.Ready()) {
+        tellFailure(file.Error());
+        return false;
+    }
     QPainter p;
     if (!begin(p, printer))
         return false;
@@ -365,6 +386,10 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
         y += v;
     }
     p.end();
+    if (!file.Commit()) {
+        tellFailure(file.Error());
+        return false;
+    }
     return true;
 }
 

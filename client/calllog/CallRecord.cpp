@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
 
@@ -327,14 +328,18 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
+    QString why;
     for (qsizetype k = 0; ok && k < count; ++k) {
         if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
             return WriteResult::Cancelled; // the temporary file goes with `file`
         ok = file.write(platform::toCp1252(line(k) + QStringLiteral("\r\n"))) >= 0;
     }
-    if (ok && platform::commitDurably(file))
+    if (ok && platform::commitDurably(file, &why))
         return WriteResult::Written;
-    platform::MessageBox(Loc("Impossibile scrivere il file %1.").arg(QDir::toNativeSeparators(path)),
+    // Said with the system's reason (a full disk, a folder that may not be written).
+    if (!ok)
+        why = file.errorString();
+    platform::MessageBox(Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), why),
                          Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return WriteResult::Failed;
 }
@@ -354,17 +359,54 @@ WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const 
         [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress);
 }
 
+namespace {
+// Why a file past kMaxCallFileSize is not read: the limit, and for a file of UTF-16
+// the save that takes half its bytes.
+QString tooLargeText(const QString &path, qint64 size)
+{
+    QString text = Loc("Il file è troppo grande: la pagina legge file fino a %1 MB, al più %2 chiamate.")
+                       .arg(kMaxCallFileSize / 1000000)
+                       .arg(kMaxCalls);
+    QByteArray head;
+    platform::readRegularFile(path, 4096, head);
+    if (platform::csv::DetectCharset(head) == platform::csv::Charset::Utf16 && size / 2 <= kMaxCallFileSize)
+        text += u' '
+            + Loc("È scritto in UTF-16 (due byte a carattere): salvato di nuovo in UTF-8 o ANSI occupa la metà e può "
+                  "essere letto.");
+    return text;
+}
+} // namespace
+
 ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress)
 {
-    // A call log file is text; far beyond any log's size it is something else.
-    QByteArray bytes;
+    // A file of calls is read where it lies: the system brings its pages in as the
+    // reading reaches them, and what the program keeps grows with the calls alone.
+    QFile file;
     platform::FileError error;
+    const platform::FileRead opened = platform::openRegularFile(path, kMaxCallFileSize, file, &error);
+    if (opened != platform::FileRead::Ok) {
+        ImportResult r;
+        r.error = opened == platform::FileRead::CannotOpen ? platform::CannotReadText(path, error)
+            : opened == platform::FileRead::NotAFile       ? Loc("Tipo di file errato")
+                                                           : tooLargeText(path, QFileInfo(path).size());
+        return r;
+    }
+    const qint64 size = file.size();
+    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        ImportResult r = ReadCallText(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)),
+                                      csv, progress);
+        file.unmap(mapped);
+        return r;
+    }
+    // A file system that cannot map: read whole.
+    file.close();
+    QByteArray bytes;
     const platform::FileRead read = platform::readRegularFile(path, kMaxCallFileSize, bytes, &error);
     if (read != platform::FileRead::Ok) {
         ImportResult r;
         r.error = read == platform::FileRead::CannotOpen ? platform::CannotReadText(path, error)
             : read == platform::FileRead::NotAFile       ? Loc("Tipo di file errato")
-                                                         : Loc("Il file è troppo grande.");
+                                                         : tooLargeText(path, bytes.size());
         return r;
     }
     return ReadCallText(bytes, csv, progress);

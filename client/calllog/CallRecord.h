@@ -118,11 +118,15 @@ struct ImportResult {
     QString notice;        // read, and what the user is told of it (translated), or empty
     CallStore calls;
 };
-constexpr qint64 kMaxCallFileSize = 64 * 1024 * 1024;
-// The page holds every call of a file within the limit: the shortest call line
-// (";;;N;;1/1/00;0:0:0;0:0:0;0" and its line end) is 27 bytes.
+// What the page holds: a file of more calls is refused, naming the limit.
 constexpr qint64 kMaxCalls = 2'500'000;
-static_assert(kMaxCallFileSize / 27 < kMaxCalls);
+// A call line as the page writes it, at its widest (the LOG line with a number of
+// 26 digits and every other column full, and its line end), is shorter than this.
+constexpr qint64 kLongestCallLine = 128;
+// The largest file read: every file the page writes of kMaxCalls calls, with room
+// for its head. A file of UTF-16 takes two bytes a character: one of more calls than
+// half of these fits once saved again in one byte a character (UTF-8 or ANSI).
+constexpr qint64 kMaxCallFileSize = kMaxCalls * kLongestCallLine + 4096;
 // With progress, told how far the reading has come (in thousandths of the file) every
 // few thousand lines: false from it stops the reading (ImportResult::cancelled).
 using ReadProgress = WorkProgress;

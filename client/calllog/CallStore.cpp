@@ -124,6 +124,23 @@ void CallStore::setDate(qsizetype index, const QDate &date)
     m_calls[size_t(index)].day = date.isValid() ? qint32(date.toJulianDay()) : kNoDay;
 }
 
+QDate CallStore::firstDate() const
+{
+    qint32 first = INT32_MAX;
+    for (const Call &c : m_calls)
+        if (c.day != kNoDay)
+            first = std::min(first, c.day);
+    return first == INT32_MAX ? QDate() : QDate::fromJulianDay(first);
+}
+
+QDate CallStore::lastDate() const
+{
+    qint32 last = kNoDay;
+    for (const Call &c : m_calls)
+        last = std::max(last, c.day);
+    return last == kNoDay ? QDate() : QDate::fromJulianDay(last);
+}
+
 void CallStore::keepCostsRead()
 {
     for (Call &c : m_calls)

@@ -33,6 +33,9 @@ public:
 
     // A file's reader sets the dates once the file told which of day and month comes first.
     void setDate(qsizetype index, const QDate &date);
+    // The first and the last date of the calls (invalid when none has one).
+    QDate firstDate() const;
+    QDate lastDate() const;
     // Every call's cost came from a file: it stays where no tariff prices the call.
     void keepCostsRead();
     bool costRead(qsizetype index) const { return m_calls[size_t(index)].flags & kCostRead; }

@@ -549,6 +549,7 @@ void CPageGestioneTrafficoTelefonico::onQueryAnswer()
     KillTimer(kReplyTimer);
     if (m.DataLength() >= 2 && static_cast<unsigned char>(m.payload[1]) == calllog::kQueryAccepted) {
         ClearEntries();
+        m_fromFile = false;
         m_state = Idle;
         m_retry = 0;
         enableOutput(true);
@@ -572,6 +573,7 @@ void CPageGestioneTrafficoTelefonico::onCallRecord()
                                  theConfigModel());
         m_calls.append(entry);
         if (m_access != 3 || entry.extension == m_loginExtension) {
+            ++m_accessible;
             // Listed with the others that arrive before the tick: the list is laid out
             // and scrolled once for all of them.
             if (m_arrived.isEmpty())
@@ -823,12 +825,14 @@ void CPageGestioneTrafficoTelefonico::rebuildList(const std::function<void(int)>
     CConfigModel &model = theConfigModel();
     const Filters filters = currentFilters();
     m_model.Clear();
+    m_accessible = 0;
     for (qsizetype k = 0; k < count; ++k) {
         if (progress && k % kListingStep == 0)
             progress(int(k * 1000 / count));
         const CallLogEntry e = m_calls.at(k);
         if (m_access == 3 && e.extension != m_loginExtension)
             continue;
+        ++m_accessible;
         if (!passes(filters, e))
             continue;
         rows.push_back(m_model.Price(k, e, model));
@@ -838,6 +842,13 @@ void CPageGestioneTrafficoTelefonico::rebuildList(const std::function<void(int)>
     m_rebuilding = false;
     if (m_model.size() > 0)
         enableOutput(true);
+    showFileCount();
+}
+
+void CPageGestioneTrafficoTelefonico::showFileCount()
+{
+    if (m_fromFile)
+        SetDlgItemText(IDC_COUNT, Loc("%1 chiamate lette dal file, %2 mostrate").arg(m_accessible).arg(m_model.size()));
 }
 
 void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
@@ -853,6 +864,7 @@ void CPageGestioneTrafficoTelefonico::ClearEntries()
     ++m_listGeneration;
     m_model.Clear();
     m_calls.clear();
+    m_accessible = 0;
     m_arrived.clear();
     KillTimer(kRowTimer);
 }
@@ -888,7 +900,17 @@ bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
         return progress->Progress(permille) && busy.Unchanged();
     };
     const auto row = [&](qsizetype k) { return busy.Unchanged() ? m_model.RowAt(k) : CallRow(); };
-    return calllog::WriteCallFile(path, csv, m_model.size(), row, shown) == calllog::WriteResult::Written;
+    const qsizetype written = m_model.size();
+    if (calllog::WriteCallFile(path, csv, written, row, shown) != calllog::WriteResult::Written)
+        return false;
+    progress.reset();
+    // The file holds the calls listed: those the filters hide are not in it.
+    if (const qsizetype leftOut = m_accessible - written; leftOut > 0 && busy.Unchanged())
+        userMessage(Loc("Salvate %1 chiamate: %2 chiamate escluse dai filtri non sono nel file.")
+                        .arg(written)
+                        .arg(leftOut),
+                    platform::MB_ICONINFORMATION);
+    return true;
 }
 
 void CPageGestioneTrafficoTelefonico::ReadFromFile()
@@ -928,6 +950,15 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
     ClearEntries();
     m_calls = std::move(result.calls);
     m_calls.keepCostsRead();
+    m_fromFile = true;
+    // The date filter opens on the file's own days, so no call of it is hidden by a
+    // date it did not choose (a call after today, one before 2000).
+    if (const QDate first = m_calls.firstDate(), last = m_calls.lastDate(); first.isValid()) {
+        m_rebuilding = true;
+        Item<QDateEdit>(IDC_DATE_FROM)->setDate(first);
+        Item<QDateEdit>(IDC_DATE_TO)->setDate(last);
+        m_rebuilding = false;
+    }
     if (progress)
         progress->SetListing();
     rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());

@@ -214,6 +214,12 @@ private:
     QSet<QString> m_filterValues[3]; // what the three check lists hold
     bool m_ascending = true;
     bool m_rebuilding = false;
+    // The calls came from a file: the count label counts them and those listed.
+    bool m_fromFile = false;
+    // Calls the login may see (all but other extensions' with an extension password):
+    // those the list does not show are left out by the filters.
+    qsizetype m_accessible = 0;
+    void showFileCount();
     // While a progress window lets events run, the rows being written or printed
     // stay as they are (calls that arrive are appended after them, a rebuild waits);
     // a new reading from the exchange empties the list and ends the work.

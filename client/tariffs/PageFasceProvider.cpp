@@ -460,7 +460,7 @@ bool CPageFasceProvider::nameAccepted(tariffs::NameCheck check, const QString &n
 
 void CPageFasceProvider::addProvider()
 {
-    const QString name = m_ui->providerName->text();
+    const QString name = tariffs::NameOf(m_ui->providerName->text());
     if (!nameAccepted(tariffs::CheckProviderName(m_providers, name), name))
         return;
     ProviderRecord *p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
@@ -485,7 +485,7 @@ void CPageFasceProvider::updateProvider()
     ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
     if (line < 0 || !p)
         return;
-    const QString name = m_ui->providerName->text();
+    const QString name = tariffs::NameOf(m_ui->providerName->text());
     if (!nameAccepted(tariffs::CheckProviderName(m_providers, name, p), name))
         return;
     p->name = name;
@@ -504,7 +504,7 @@ void CPageFasceProvider::addTable()
 {
     if (!m_current)
         return;
-    const QString name = m_ui->tableName->text();
+    const QString name = tariffs::NameOf(m_ui->tableName->text());
     if (!nameAccepted(tariffs::CheckTableName(m_current, name), name))
         return;
     m_current->currentTable = tariffs::AddTable(m_current, name);
@@ -881,13 +881,18 @@ void CPageFasceProvider::onRename(int source)
         if (!p)
             return;
         // A name the rule refuses: the line shows the name kept.
-        if (!nameAccepted(tariffs::CheckProviderName(m_providers, r->text, p), r->text)) {
+        const QString name = tariffs::NameOf(r->text);
+        const bool accepted = nameAccepted(tariffs::CheckProviderName(m_providers, name, p), name);
+        if (accepted)
+            p->name = name;
+        // The line shows the name kept, without the blanks around a new one.
+        if (!accepted || name != r->text) {
             fillProviderList();
             const QSignalBlocker block(m_ui->providerList);
             m_ui->providerList->setCurrentRow(line);
-            return;
         }
-        p->name = r->text;
+        if (!accepted)
+            return;
         m_ui->providerName->setText(p->name);
         m_ui->providerPrefix->setText(p->accessPrefix);
         m_current = p;
@@ -910,7 +915,17 @@ void CPageFasceProvider::onRename(int source)
         const qsizetype at = t->entries.indexOf(lead + l->EditStartText());
         if (at < 0)
             return;
-        t->entries[at] = lead + r->text;
+        // A line renamed to one the table holds already, or to nothing: refused as
+        // the import refuses such a table, the line shows what it held.
+        const QString entry = lead + r->text.trimmed();
+        const qsizetype other = t->entries.indexOf(entry);
+        if (r->text.trimmed().isEmpty() || (other >= 0 && other != at)) {
+            if (!r->text.trimmed().isEmpty())
+                TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(r->text.trimmed()), Loc("già presente in lista!")));
+            refresh();
+            return;
+        }
+        t->entries[at] = entry;
     }
     setSaved(0);
 }
@@ -1036,6 +1051,8 @@ void CPageFasceProvider::paste()
         if (line < 0) {
             PrefixTable *copy = tariffs::CloneTable(*m_clipTable);
             copy->tableId = m_current->nextTableId++;
+            // A copy added after the provider's tables is one of its own, whatever its name.
+            copy->standard = false;
             copy->name = tariffs::UniqueName(
                 m_clipTable->name,
                 [this](const QString &n) { return tariffs::CheckTableName(m_current, n) == tariffs::NameCheck::Taken; },

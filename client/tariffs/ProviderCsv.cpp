@@ -399,7 +399,12 @@ bool Importer::readLine()
             m_leftOutField = int(c) + 1;
         }
     const int *lead = m_columns.lead;
-    const QString name = value(lead[Name]);
+    // Names held to the page's rule: blanks around them dropped, a name of blanks
+    // alone refused.
+    const QString name = tariffs::NameOf(value(lead[Name]));
+    if (name.isEmpty() && !value(lead[Name]).isEmpty())
+        return refuseAt(lead[Name], "Riga %1, campo %2: il nome \"%3\" è vuoto. Nessun provider è stato importato.",
+                        value(lead[Name]));
     // A provider's name begins the next provider of the file.
     if (m_provider && !name.isEmpty() && !endProvider())
         return false;
@@ -427,7 +432,10 @@ bool Importer::readLine()
                  QString::number(TariffFile::kAccessPrefixLength)});
         m_provider->accessPrefix = prefix;
     }
-    const QString table = value(lead[Table]);
+    const QString table = tariffs::NameOf(value(lead[Table]));
+    if (table.isEmpty() && !value(lead[Table]).isEmpty())
+        return refuseAt(lead[Table], "Riga %1, campo %2: il nome \"%3\" è vuoto. Nessun provider è stato importato.",
+                        value(lead[Table]));
     if (!table.isEmpty()) {
         if (!checkText(lead[Table], table, TariffFile::kTableNameLength))
             return false;
@@ -555,8 +563,10 @@ bool Importer::endProvider()
     if (m_provider && m_provider->name.isEmpty())
         return refuse("Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.",
                       {});
-    if (m_provider)
+    if (m_provider) {
         m_provider->currentTable = nullptr;
+        tariffs::MarkStandardTables(m_provider);
+    }
     m_provider = nullptr;
     m_current = nullptr;
     return true;

@@ -35,6 +35,7 @@ PrefixTable *CloneTable(const PrefixTable &table)
     copy->nextEntryId = table.nextEntryId;
     copy->nextBandId = table.nextBandId;
     copy->name = table.name;
+    copy->standard = table.standard;
     copy->entries = table.entries;
     for (int d = 0; d < kDays; ++d)
         CopyBands(table.bands[size_t(d)], copy->bands[size_t(d)]);
@@ -84,10 +85,18 @@ QString NationalTableName()
 
 bool IsStandardTable(const PrefixTable *table)
 {
-    // Whichever language named it when the provider was made.
-    return table
-        && (model::WordInEveryLanguage(QStringLiteral("Locali")).contains(table->name)
-            || model::WordInEveryLanguage(QStringLiteral("Nazionali")).contains(table->name));
+    return table && table->standard;
+}
+
+void MarkStandardTables(ProviderRecord *provider)
+{
+    if (!provider)
+        return;
+    const char *const names[2] = {"Locali", "Nazionali"};
+    for (qsizetype k = 0; k < provider->tables.size(); ++k)
+        if (PrefixTable *t = provider->tables[k])
+            // Whichever language named it when the provider was made.
+            t->standard = k < 2 && model::WordInEveryLanguage(QString::fromLatin1(names[k])).contains(NameOf(t->name));
 }
 
 PrefixTable *AddTable(ProviderRecord *provider, const QString &name)
@@ -108,8 +117,10 @@ ProviderRecord *NewProvider(int number, const QString &name, const QString &acce
     provider->accessPrefix = accessPrefix;
     const QString local = LocalTableName();
     PrefixTable *locals = AddTable(provider, local);
+    locals->standard = true;
     locals->entries.append(districtPrefix);
     PrefixTable *national = AddTable(provider, NationalTableName());
+    national->standard = true;
     national->entries << QStringLiteral("0") << QStringLiteral("-00") << QStringLiteral("-") + local;
     provider->currentTable = locals;
     return provider;
@@ -190,18 +201,66 @@ QStringList AddTextToTable(PrefixTable *table, const QString &text, bool exclude
 
 NameCheck CheckProviderName(const ProviderList &list, const QString &name, const ProviderRecord *self)
 {
-    if (name.trimmed().isEmpty())
+    const QString n = NameOf(name);
+    if (n.isEmpty())
         return NameCheck::Empty;
-    const ProviderRecord *other = FindProvider(list, name);
-    return other && other != self ? NameCheck::Taken : NameCheck::Ok;
+    for (const ProviderRecord *p : list)
+        if (p && p != self && NameOf(p->name) == n)
+            return NameCheck::Taken;
+    return NameCheck::Ok;
 }
 
 NameCheck CheckTableName(const ProviderRecord *provider, const QString &name, const PrefixTable *self)
 {
-    if (name.trimmed().isEmpty())
+    const QString n = NameOf(name);
+    if (n.isEmpty())
         return NameCheck::Empty;
-    const PrefixTable *other = FindTable(provider, name);
-    return other && other != self ? NameCheck::Taken : NameCheck::Ok;
+    if (provider)
+        for (const PrefixTable *t : provider->tables)
+            if (t && t != self && NameOf(t->name) == n)
+                return NameCheck::Taken;
+    return NameCheck::Ok;
+}
+
+QStringList MakeNamesHold(ProviderList &list, int providerLength, int tableLength)
+{
+    QStringList told;
+    // An empty name is given the word of its kind, then made unique like any other.
+    ProviderList seen;
+    for (ProviderRecord *p : list) {
+        if (!p)
+            continue;
+        const QString was = p->name;
+        QString name = NameOf(was);
+        if (name.isEmpty())
+            name = model::Translate(QStringLiteral("Provider"));
+        name = UniqueName(
+            name, [&](const QString &n) { return CheckProviderName(seen, n) == NameCheck::Taken; }, providerLength);
+        if (name != was)
+            told << model::Translate(QStringLiteral("il provider \"%1\" è ora \"%2\"")).arg(was, name);
+        p->name = name;
+        seen.append(p);
+        ProviderRecord named; // the provider's tables checked so far, not owned
+        for (PrefixTable *t : p->tables) {
+            if (!t)
+                continue;
+            const QString tableWas = t->name;
+            QString tableName = NameOf(tableWas);
+            if (tableName.isEmpty())
+                tableName = model::Translate(QStringLiteral("Tabella"));
+            tableName = UniqueName(
+                tableName, [&](const QString &n) { return CheckTableName(&named, n) == NameCheck::Taken; },
+                tableLength);
+            if (tableName != tableWas)
+                told << model::Translate(QStringLiteral("la tabella \"%1\" del provider \"%2\" è ora \"%3\""))
+                            .arg(tableWas, name, tableName);
+            t->name = tableName;
+            named.tables.append(t);
+        }
+        named.tables.clear();
+        MarkStandardTables(p);
+    }
+    return told;
 }
 
 NameCheck RenameTable(ProviderRecord *provider, PrefixTable *table, const QString &newName)
@@ -211,8 +270,8 @@ NameCheck RenameTable(ProviderRecord *provider, PrefixTable *table, const QStrin
     if (const NameCheck check = CheckTableName(provider, newName, table); check != NameCheck::Ok)
         return check;
     const QString oldEntry = QStringLiteral("-") + table->name;
-    const QString newEntry = QStringLiteral("-") + newName;
-    table->name = newName;
+    const QString newEntry = QStringLiteral("-") + NameOf(newName);
+    table->name = NameOf(newName);
     for (PrefixTable *t : provider->tables) {
         if (!t)
             continue;

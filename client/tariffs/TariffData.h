@@ -40,8 +40,14 @@ int CopyProviders(const ProviderList &src, ProviderList &dst);
 // The translated names of the two standard tables every new provider gets.
 QString LocalTableName();
 QString NationalTableName();
-// One of the two, named in any language.
+// One of the two a provider was made with (PrefixTable::standard): a table of
+// another name, or of the same name in another language added later, is not.
 bool IsStandardTable(const PrefixTable *table);
+// Marks the standard tables of a provider read from a file, which keeps no mark:
+// its first table when named "Locali" and its second when named "Nazionali", in
+// any language of the program (a provider is made with them in this order, and
+// they can be neither deleted nor moved).
+void MarkStandardTables(ProviderRecord *provider);
 
 // A new provider with the two standard tables: "Locali" holding the district
 // prefix and "Nazionali" holding 0, -00 and -Locali; "Locali" is current.
@@ -59,11 +65,22 @@ ProviderRecord *ProviderByNumber(const ProviderList &list, int number);
 PrefixTable *TableByNumber(const ProviderRecord *provider, int number);
 
 // The one rule every road that names a provider or a table holds (insert, update,
-// rename in its list, import): a name is not empty (nor only blanks) and no other
-// entry of the same list has it. self: the entry being renamed, which may keep its own.
+// rename in its list, import, a file opened or received, a paste): a name is kept
+// without blanks around it (NameOf), it is not empty, and no other entry of the
+// same list has it so. self: the entry being renamed, which may keep its own.
 enum class NameCheck { Ok, Empty, Taken };
+inline QString NameOf(const QString &typed)
+{
+    return typed.trimmed();
+}
 NameCheck CheckProviderName(const ProviderList &list, const QString &name, const ProviderRecord *self = nullptr);
 NameCheck CheckTableName(const ProviderRecord *provider, const QString &name, const PrefixTable *self = nullptr);
+
+// A list a file brought made to hold the rule: names trimmed, an empty or repeated
+// name of a provider, or of a table within its provider, made unique ("Tim_1"),
+// within the lengths given; standard tables marked. Returns a line for each name
+// changed (translated), empty when none was.
+QStringList MakeNamesHold(ProviderList &list, int providerLength, int tableLength);
 
 // Adds the prefixes of a typed text to the table: ' ', ',' and ';' end a token;
 // each token (with a leading '-' when excluding) is appended unless the table

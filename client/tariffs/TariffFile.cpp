@@ -241,6 +241,8 @@ DecodeResult Decode(const QByteArray &data, Decoded *out)
         tariffs::FreeProviders(list);
         return DecodeResult::Damaged;
     }
+    for (ProviderRecord *provider : list)
+        tariffs::MarkStandardTables(provider);
     tariffs::FreeProviders(out->providers);
     out->providers = list;
     out->districtPrefix = prefix;
@@ -293,6 +295,10 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
                              {QDir::toNativeSeparators(path)});
         return -1;
     }
+    // Names the page would refuse (repeated, blank, with blanks around) are made to
+    // hold its rule, and said: the file on the disk stays as it is.
+    const QStringList renamed =
+        tariffs::MakeNamesHold(decoded.providers, TariffFile::kProviderNameLength, TariffFile::kTableNameLength);
     const int read = int(decoded.providers.size());
     list->append(decoded.providers);
     decoded.providers.clear();
@@ -300,6 +306,10 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
         *districtPrefix = decoded.districtPrefix;
     if (configured)
         *configured = decoded.configured;
+    if (!renamed.isEmpty())
+        TariffMessages::Inform(
+            TariffMessages::Format("Il file %1 ha nomi ripetuti o vuoti, cambiati così:", {QDir::toNativeSeparators(path)})
+            + u'\n' + renamed.join(u'\n'));
     return 1 + read;
 }
 

@@ -167,6 +167,11 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     theConfigModel().ExpandPrefixTables(providers);
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setDocName(QStringLiteral("Fasce Provider"));
+    platform::FilePrintout file(printer);
+    if (!file.Ready()) {
+        TariffMessages::WarnText(file.Error());
+        return false;
+    }
     platform::DeviceContext dc(&printer);
     if (!dc.IsValid()) {
         TariffMessages::WarnText(platform::CannotPrintText());
@@ -190,6 +195,10 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     }
     dc.End();
     QFile::remove(spool);
+    if (!file.Commit()) {
+        TariffMessages::WarnText(file.Error());
+        return false;
+    }
     return true;
 }
 

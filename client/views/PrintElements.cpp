@@ -5,6 +5,7 @@
 #include "platform/core/RegularFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QImageReader>
@@ -215,9 +216,21 @@ QString PictureFileProblem(const QString &path)
     }
     file.close();
     // Opening is not reading: a file may open and refuse its first byte.
-    QByteArray first;
-    if (platform::readRegularFile(path, 0, first, &error) == platform::FileRead::CannotOpen)
+    QByteArray bytes;
+    if (platform::readRegularFile(path, kMaxPictureBytes, bytes, &error) == platform::FileRead::CannotOpen)
         return platform::CannotReadText(path, error);
+    // Read as it will be printed: a file of no picture is no header picture.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (bytes.isEmpty())
+        return Loc("Il file %1 è vuoto: non è un'immagine.").arg(shown);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.read().isNull())
+        return (reader.error() == QImageReader::UnsupportedFormatError
+                    ? Loc("Il file %1 non è un'immagine di un formato conosciuto.")
+                    : Loc("Il file %1 non è un'immagine leggibile: i suoi dati sono danneggiati."))
+            .arg(shown);
     return {};
 }
 

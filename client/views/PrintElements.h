@@ -170,7 +170,8 @@ private:
 constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 QImage ReadPictureFile(const QString &path, bool autoTransform = false);
 // Why the picture at path cannot be read (the system's reason; a file of no
-// picture's kind or size), translated; empty when its bytes can be read.
+// picture's kind or size; an empty file, one that is no picture or a damaged
+// one), translated; empty when it is read as a picture.
 QString PictureFileProblem(const QString &path);
 
 class CPrintPicture : public CPrintItem

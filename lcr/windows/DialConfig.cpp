@@ -255,7 +255,8 @@ void CDialConfig::warn(const QString &italian)
 
 void CDialConfig::InsertProvider()
 {
-    const QString name = m_ui->name->text();
+    // Blanks around a name are no part of it.
+    const QString name = m_ui->name->text().trimmed();
     const QString prefix = m_ui->prefix->text();
     int slot = -1;
     const LcrRules::ProviderCheck check = LcrRules::CheckNewProvider(m_doc, name, prefix, &slot);
@@ -272,15 +273,16 @@ void CDialConfig::InsertProvider()
 
 void CDialConfig::UpdateProvider()
 {
-    const QString name = m_ui->name->text();
+    const QString name = m_ui->name->text().trimmed();
     const QString prefix = m_ui->prefix->text();
     if (prefix.isEmpty())
         return;
     const int slot = m_doc.currentProvider;
     if (slot >= kLcrProviders)
         return;
-    // Two providers with one prefix would make the exchange's table ambiguous.
-    const LcrRules::ProviderCheck check = LcrRules::CheckUpdatedProvider(m_doc, slot, prefix);
+    // Two providers with one prefix would make the exchange's table ambiguous; two
+    // of one name could not be told apart.
+    const LcrRules::ProviderCheck check = LcrRules::CheckUpdatedProvider(m_doc, slot, name, prefix);
     if (check != LcrRules::ProviderCheck::Accepted) {
         warn(LcrRules::ProviderCheckText(check));
         return;

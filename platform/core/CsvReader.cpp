@@ -312,8 +312,15 @@ Reader::Reader(QByteArray bytes, Mode mode) : m_data(std::move(bytes)), m_mode(m
     m_charset = DetectCharset(m_data, &bom);
     if (m_charset == Charset::Utf16) {
         // Read as UTF-8 from here on: the separators and line ends are single bytes again.
+        // A piece at a time: no decoded copy of the whole text beside the UTF-8.
         QStringDecoder decode(utf16Order(m_data, &bom) == 1 ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        m_data = QString(decode(QByteArrayView(m_data).sliced(bom))).toUtf8();
+        const QByteArrayView text = QByteArrayView(m_data).sliced(bom);
+        QByteArray utf8;
+        utf8.reserve(text.size() / 2 + 16);
+        constexpr qsizetype kPiece = 1 << 20;
+        for (qsizetype at = 0; at < text.size(); at += kPiece)
+            utf8 += QString(decode(text.sliced(at, std::min(kPiece, text.size() - at)))).toUtf8();
+        m_data = std::move(utf8);
         bom = 0;
     }
     m_bytes = QByteArrayView(m_data).sliced(bom);

@@ -41,6 +41,14 @@ int syncFolderOf(const QString &path)
 bool commitDurably(QSaveFile &file, QString *error)
 {
     const QString path = file.fileName();
+    // A commit alone takes a failed flush of the last bytes (a full disk) for success
+    // and leaves the file short: the buffer is flushed first.
+    if (!file.isOpen() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();

@@ -11,8 +11,9 @@ namespace platform {
 // error, 0 on success.
 int syncFolderOf(const QString &path);
 
-// Commits the file (its bytes synced, renamed over the old one) and syncs its folder.
-// False when either fails, with the reason in error when given.
+// Commits the file only when every byte reached the disk (its buffer flushed, its
+// bytes synced, renamed over the old one) and syncs its folder. False when any step
+// fails: nothing replaced, and the system's reason in error when given.
 bool commitDurably(QSaveFile &file, QString *error = nullptr);
 
 // The fsync() a folder's sync goes through; a test gives one that notes which folder

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinter>
+#include <optional>
 #include <memory>
 #include <QSaveFile>
 #include <QStyle>
@@ -351,6 +352,14 @@ void View::OnEndPrinting(DeviceContext &, PrintJob &) {}
 int View::PrintPages(QPrinter &printer, PrintJob &job)
 {
     job.printer = &printer;
+    std::optional<FilePrintout> file;
+    if (!job.preview) {
+        file.emplace(printer);
+        if (!file->Ready()) {
+            MessageBox(file->Error(), {}, MB_ICONEXCLAMATION);
+            return 0;
+        }
+    }
     DeviceContext dc(&printer, job.preview);
     if (!dc.IsValid()) {
         MessageBox(CannotPrintText(), {}, MB_ICONEXCLAMATION);
@@ -376,6 +385,10 @@ int View::PrintPages(QPrinter &printer, PrintJob &job)
     }
     OnEndPrinting(dc, job);
     dc.End();
+    if (file && !file->Commit()) {
+        MessageBox(file->Error(), {}, MB_ICONEXCLAMATION);
+        return 0;
+    }
     return printed;
 }
 

@@ -147,9 +147,9 @@ TEST(ProviderRules, NewAndUpdatedProvidersAreChecked)
     EXPECT_EQ(CheckNewProvider(doc, "Nuovo", "3000", &slot), ProviderCheck::NoFreeSlot);
 
     // An update may keep its own prefix but not take another provider's.
-    EXPECT_EQ(CheckUpdatedProvider(doc, 0, "1055"), ProviderCheck::Accepted);
-    EXPECT_EQ(CheckUpdatedProvider(doc, 0, "1077"), ProviderCheck::SamePrefix);
-    EXPECT_EQ(CheckUpdatedProvider(doc, 0, "9999"), ProviderCheck::Accepted);
+    EXPECT_EQ(CheckUpdatedProvider(doc, 0, doc.providers[0].name, "1055"), ProviderCheck::Accepted);
+    EXPECT_EQ(CheckUpdatedProvider(doc, 0, doc.providers[0].name, "1077"), ProviderCheck::SamePrefix);
+    EXPECT_EQ(CheckUpdatedProvider(doc, 0, doc.providers[0].name, "9999"), ProviderCheck::Accepted);
 }
 
 TEST(ProviderRules, CostDigitsAreTenThousandths)

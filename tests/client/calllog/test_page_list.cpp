@@ -5,13 +5,17 @@
 #include "client/calllog/LetturaLogDlg.h"
 #include "client/calllog/StampaContinua.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 #include "tests/common/Snapshot.h"
+#include "tests/common/UserInput.h"
+#include "tests/common/WindowInput.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
+#include "platform/core/RegularFile.h"
 #include "platform/widgets/GradientPainter.h"
 
 #include <QDateEdit>
@@ -258,10 +262,19 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
                + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
                  "81;41;U;N;0522123456;17/05/2012;09:00:00;00:02:05;0.10\r\n");
     good.close();
-    // Sparse: one byte past the limit without writing it.
+    // Sparse: one byte past the limit without writing it; the second in UTF-16, which
+    // fits once saved again in one byte a character.
     QFile big(dir.filePath("big.csv"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(calllog::kMaxCallFileSize + 1));
     big.close();
+    QFile wide(dir.filePath("utf16.csv"));
+    ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
+    wide.write(QByteArray("\xff\xfe", 2) + QByteArray("V\0E\0L\0T\0O\0", 10));
+    ASSERT_TRUE(wide.resize(calllog::kMaxCallFileSize + 1));
+    wide.close();
+    const QString tooLarge = QStringLiteral("Il file è troppo grande: la pagina legge file fino a %1 MB, al più %2 chiamate.")
+                                 .arg(calllog::kMaxCallFileSize / 1000000)
+                                 .arg(calllog::kMaxCalls);
     testsupport::FifoWatch fifo(dir.filePath("pipe.csv"));
     ASSERT_TRUE(fifo.Made());
     // A good log the user may not read: the system's reason is said.
@@ -277,7 +290,10 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
         QString message; // empty: read
     } cases[] = {
         {dir.filePath("pipe.csv"), "Tipo di file errato"},
-        {big.fileName(), "Il file è troppo grande."},
+        {big.fileName(), tooLarge},
+        {wide.fileName(), tooLarge
+                              + " È scritto in UTF-16 (due byte a carattere): salvato di nuovo in UTF-8 o ANSI occupa "
+                                "la metà e può essere letto."},
         {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
         {good.fileName(), {}},
     };
@@ -291,6 +307,89 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
         EXPECT_EQ(column(3), c.message.isEmpty() ? QStringList{"0522123456"} : before);
     }
     EXPECT_FALSE(fifo.OpenedForReading()) << "refused before open(), which would wait for a writer";
+}
+
+// A log is read back past the size the reader once stopped at (64 MiB): the limit
+// is the calls the page holds, the file's bytes only as many as those calls take.
+TEST_F(CallLogListTest, ALogLargerThanAByteCapOfOldIsReadBack)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("calls.log");
+    ASSERT_TRUE(page->ExportTo(log));
+    // The last line padded with blanks (as a text editor may leave it) past 64 MiB.
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    bytes.chop(2);
+    bytes += QByteArray(64 * 1024 * 1024 + 10, ' ') + "\r\n";
+    ASSERT_TRUE(f.seek(0) && f.write(bytes) == bytes.size());
+    f.close();
+    bytes = {};
+    const QList<calllog::CallRow> saved = page->Rows();
+    check(Page::IDC_FROM_FILE, true);
+    testsupport::clearMessageBoxes();
+    platform::ScopedHook<&platform::SetFileDialogHandler> files(
+        [&](const platform::FileDialogRequest &) { return QStringList{log}; });
+    testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+    // Read (the notice of its dates aside), not refused.
+    EXPECT_FALSE(testsupport::messageBoxTexts().join('\n').contains("troppo grande"));
+    ASSERT_EQ(page->Rows().size(), saved.size());
+    for (int k = 0; k < saved.size(); ++k)
+        EXPECT_EQ(page->Rows()[k].number, saved[k].number);
+}
+
+// A log read from a file is listed whole: the date filter opens on the file's own
+// first and last day (a call of 1999, one after today), the count label counts the
+// calls read and those shown, and "Salva" says how many the filters leave out.
+TEST_F(CallLogListTest, AFileIsListedWholeAndTheCountAndSaveSayWhatTheFiltersLeaveOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("days.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1()
+            + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+              "81;41;U;N;0522123456;17/05/2012;09:00:00;00:02:05;0.10\r\n"
+              "81;41;U;N;021234567;31/12/2099;09:00:00;00:02:05;0.10\r\n"
+              "82;42;E;N;3351234567;31/12/1999;23:59:00;00:01:00;0.00\r\n");
+    f.close();
+    check(Page::IDC_FROM_FILE, true);
+    QString target = path;
+    platform::ScopedHook<&platform::SetFileDialogHandler> files(
+        [&](const platform::FileDialogRequest &) { return QStringList{target}; });
+    testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+    EXPECT_EQ(column(3), (QStringList{"0522123456", "021234567", "3351234567"}));
+    EXPECT_EQ(page->Item<QDateEdit>(Page::IDC_DATE_FROM)->date(), QDate(1999, 12, 31));
+    EXPECT_EQ(page->Item<QDateEdit>(Page::IDC_DATE_TO)->date(), QDate(2099, 12, 31));
+    const auto count = [&] { return page->GetDlgItemText(Page::IDC_COUNT); };
+    EXPECT_EQ(count(), "3 chiamate lette dal file, 3 mostrate");
+
+    // A filter typed: the label follows it.
+    auto *prefix = page->Item<QLineEdit>(Page::IDC_PREFIX);
+    testsupport::clickThroughWindow(prefix);
+    userinput::type(prefix, "0522");
+    EXPECT_EQ(column(3), QStringList{"0522123456"});
+    EXPECT_EQ(count(), "3 chiamate lette dal file, 1 mostrate");
+
+    auto saveTo = [&](const QString &name) {
+        target = dir.filePath(name);
+        testsupport::clearMessageBoxes();
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+        // The calls in the file: its lines after the title, a blank one and the titles.
+        QFile out(target);
+        return out.open(QIODevice::ReadOnly) ? out.readAll().count("\r\n") - 3 : qsizetype(-1);
+    };
+    EXPECT_EQ(saveTo("filtered.csv"), 1);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Salvate 1 chiamate: 2 chiamate escluse dai filtri non sono nel file."});
+    // Nothing left out: nothing said.
+    testsupport::clickThroughWindow(prefix);
+    userinput::key(prefix, Qt::Key_A, Qt::ControlModifier);
+    userinput::key(prefix, Qt::Key_Backspace);
+    EXPECT_EQ(count(), "3 chiamate lette dal file, 3 mostrate");
+    EXPECT_EQ(saveTo("whole.csv"), 3);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
 }
 
 TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
@@ -632,7 +731,12 @@ TEST_F(CallLogListTest, ALargeListIsSavedAndPrintedUnderTheWindowThatCanStopIt)
     EXPECT_TRUE(testsupport::messageBoxTexts()[0].startsWith("La stampa è di "))
         << testsupport::messageBoxTexts()[0].toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
-    // "Sì": printed page by page under the window until "Annulla".
+    // "Sì": printed page by page under the window until "Annulla", which leaves the
+    // file the path held as it was and nothing printed so far beside it.
+    QFile heldPdf(pdf);
+    ASSERT_TRUE(heldPdf.open(QIODevice::WriteOnly) && heldPdf.write("held") == 4);
+    heldPdf.close();
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({platform::IDYES});
     const ProgressWatch printed = watchProgress([&] { printToPdf(*page, pdf); }, 3);
@@ -641,10 +745,58 @@ TEST_F(CallLogListTest, ALargeListIsSavedAndPrintedUnderTheWindowThatCanStopIt)
     ASSERT_EQ(printed.steps, 3);
     EXPECT_TRUE(std::is_sorted(printed.positions.begin(), printed.positions.end()));
     EXPECT_FALSE(printed.cancelOffered.contains(false));
-    // Stopped after the pages printed by then.
-    const qsizetype pages = bytesOf(pdf).count("/Type /Page\n");
-    EXPECT_GE(pages, 1);
-    EXPECT_LE(pages, 4);
+    EXPECT_EQ(bytesOf(pdf), "held");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_EQ(testsupport::messageBoxTexts().size(), 1) << "the question alone: a stop says nothing";
+}
+
+// "Stampa" to a PDF and "Salva" on a full disk: each says it failed with the
+// system's reason, and the file the path held stays as it was with nothing beside it;
+// with room again, the printout takes its place whole.
+TEST_F(CallLogListTest, PrintoutsAndSavesToAFullDiskKeepTheOldFileAndSayWhy)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no file system of the test's own can be mounted (needs root)";
+    const QString pdf = disk.Path("calls.pdf"), csv = disk.Path("calls.csv");
+    for (const QString &path : {pdf, csv}) {
+        QFile held(path);
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly) && held.write("held") == 4);
+    }
+    ASSERT_TRUE(disk.Fill());
+    auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString reason = platform::SystemReason(ENOSPC);
+    auto files = [&] { return QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden); };
+    const QStringList before = files();
+
+    testsupport::clearMessageBoxes();
+    printToPdf(*page, pdf);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, reason)});
+    EXPECT_EQ(bytesOf(pdf), "held");
+    EXPECT_EQ(files(), before);
+
+    testsupport::clearMessageBoxes();
+    {
+        platform::ScopedHook<&platform::SetFileDialogHandler> dialog(
+            [&](const platform::FileDialogRequest &) { return QStringList{csv}; });
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+    }
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(csv, reason)});
+    EXPECT_EQ(bytesOf(csv), "held");
+    EXPECT_EQ(files(), before);
+
+    disk.Empty();
+    testsupport::clearMessageBoxes();
+    printToPdf(*page, pdf);
+    EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), "");
+    EXPECT_TRUE(bytesOf(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(bytesOf(pdf).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QFileInfo(pdf).permissions(), QFileInfo(csv).permissions()) << "as the file was, not the owner's alone";
 }
 
 TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)

@@ -254,6 +254,39 @@ TEST_F(ProviderImport, EachProviderOfAFileIsImported)
     EXPECT_EQ(page->Providers().size(), 0);
 }
 
+// "Importa" holds the page's naming rule: a name of blanks alone is refused (for a
+// provider as for a table), blanks around a name are no part of it, so " Tim " is
+// Tim's name taken and " Locali" a table the provider holds already.
+TEST_F(ProviderImport, NamesOfBlanksOrWithBlanksAroundThemHoldThePagesRule)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        QStringList said, providers;
+    } cases[] = {
+        {"a provider of blanks",
+         line("   ;1066;Locali;0522"),
+         {"Riga 3, campo 1: il nome \"   \" è vuoto. Nessun provider è stato importato."},
+         {"Tim"}},
+        {"a table of blanks",
+         line("Wind;1066;  ;0522"),
+         {"Riga 3, campo 3: il nome \"  \" è vuoto. Nessun provider è stato importato."},
+         {"Tim"}},
+        {"blanks around a name the page holds", line(" Tim ;1066;Locali;0522"), {}, {"Tim", "Tim_1"}},
+        {"blanks around a table's name the provider holds",
+         line("Wind;1066;Locali;0522") + line(";; Locali ;0523"),
+         {"Riga 4, campo 3: la tabella \"Locali\" c'è già. Nessun provider è stato importato."},
+         {"Tim"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open("0522", {provider(1, "Tim", "1055")});
+        import(write("nomi.csv", headers() + c.file));
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.said);
+        EXPECT_EQ(providerLines(), c.providers);
+    }
+}
+
 // A provider without tables goes out with its name and prefix and comes back; a file
 // of the title lines alone says so and leaves the page as it was.
 TEST_F(ProviderImport, AnEmptyProviderComesBackAndAFileOfNothingChangesNothing)

@@ -329,6 +329,44 @@ TEST_F(TariffPage, EveryRoadThatNamesAnEntryKeepsNamesWholeAndApart)
          kept,
          keptTables},
         {"renamed in the list, empty", [&] { renameInList(P::IDC_PROVIDERS, 1, ""); }, {}, kept, keptTables},
+        // Blanks around a name are no part of it: another's name with them is taken.
+        {"Inserisci, blanks around another's name", [&] { addProvider(" A "); }, {taken}, kept, keptTables},
+        {"Aggiorna, blanks around another's name",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "A ");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {taken},
+         kept,
+         keptTables},
+        {"Aggiorna, blanks around a new name",
+         [&] {
+             type(P::IDC_PROVIDER_NAME, "  Gamma ");
+             click(P::IDC_UPDATE_PROVIDER);
+         },
+         {},
+         {"A", "Gamma"},
+         keptTables},
+        {"renamed in the list, blanks around another's name",
+         [&] { renameInList(P::IDC_PROVIDERS, 1, " A"); },
+         {taken},
+         kept,
+         keptTables},
+        {"renamed in the list, blanks around a new name",
+         [&] { renameInList(P::IDC_PROVIDERS, 1, "Gamma  "); },
+         {},
+         {"A", "Gamma"},
+         keptTables},
+        {"table, Inserisci with blanks around another's name",
+         [&] { addTable(" Locali"); },
+         {locali},
+         kept,
+         keptTables},
+        {"table renamed in the list, blanks around a new name",
+         [&] { renameInList(P::IDC_TABLES, 2, " Mondo "); },
+         {},
+         kept,
+         {"Locali", "Nazionali", "Mondo"}},
         {"table, Inserisci", [&] { addTable("Locali"); }, {locali}, kept, keptTables},
         {"table renamed in the list, another's name",
          [&] { renameInList(P::IDC_TABLES, 2, "Nazionali"); },
@@ -376,6 +414,99 @@ TEST_F(TariffPage, EveryRoadThatNamesAnEntryKeepsNamesWholeAndApart)
             tables << t->name;
         EXPECT_EQ(tables, c.tables);
     }
+}
+
+// A tariff file brings names the page would refuse (written by hand, or by an older
+// program): opened, they are made unique and trimmed and the user is told, and the
+// standard tables are the two each provider was made with, not any table named so
+// in some language.
+TEST_F(TariffPage, AFileIsMadeToHoldTheNamingRuleAndStandardTablesAreKnownByWhatTheyAre)
+{
+    tariffs::ProviderList written;
+    ProviderRecord *tim = provider(1, "Tim", "1055");
+    table(tim, "Locali", {"0522"});
+    table(tim, "Nazionali", {"0", "-00", "-Locali"});
+    table(tim, "Locali", {"0044"});
+    table(tim, "Local", {"0033"});
+    written << tim << provider(2, "Tim", "1066") << provider(3, " Tim ", "1077") << provider(4, "   ", "1088");
+    const QString file = dir.filePath("doppi.trf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TariffFile::Encode("0522", 1, written, "02.31"));
+    }
+    tariffs::FreeProviders(written);
+    open();
+    testsupport::clearMessageBoxes();
+    nextFiles << file;
+    click(P::IDC_OPEN);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Il file %1 ha nomi ripetuti o vuoti, cambiati così:\n"
+                                         "la tabella \"Locali\" del provider \"Tim\" è ora \"Locali_1\"\n"
+                                         "il provider \"Tim\" è ora \"Tim_1\"\n"
+                                         "il provider \" Tim \" è ora \"Tim_2\"\n"
+                                         "il provider \"   \" è ora \"Provider\"")
+                              .arg(file)});
+    EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), (QStringList{"Tim", "Tim_1", "Tim_2", "Provider"}));
+    clickLine(P::IDC_PROVIDERS, 0);
+    // Greyed: the two standard tables alone.
+    EXPECT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)", "Locali_1", "Local"}));
+
+    // A table named in another language on the Italian page is a table of the user's.
+    addTable("Nationaux");
+    EXPECT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)", "Locali_1", "Local", "Nationaux"}));
+    addProvider("Nuovo");
+    addTable("Locales");
+    EXPECT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)", "Locales"}));
+    testsupport::answerMessageBoxes({platform::IDYES});
+    clickLine(P::IDC_TABLES, 2);
+    pressDelete(list(P::IDC_TABLES));
+    EXPECT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)"}));
+}
+
+// A line of a table's prefix list renamed to a prefix the table holds already is
+// refused, as the import refuses such a table: the line shows what it held.
+TEST_F(TariffPage, APrefixLineRenamedToOneTheTableHoldsIsRefused)
+{
+    open();
+    addProvider("Alfa");
+    addTable("Estero");
+    type(P::IDC_NUMBERS, "0044 0033");
+    click(P::IDC_ADD_PREFIXES);
+    auto rename = [&](int row, const QString &text) {
+        CColourListBox *l = list(P::IDC_PREFIXES);
+        l->StartEdit(row);
+        ASSERT_NE(l->Editor(), nullptr);
+        l->Editor()->setText(text);
+        l->Editor()->End(true);
+        drain();
+    };
+    const struct {
+        QString text;
+        QStringList said, entries;
+    } cases[] = {
+        {"0044", {"\"0044\" già presente in lista!"}, {"0044", "0033"}},
+        {" 0044 ", {"\"0044\" già presente in lista!"}, {"0044", "0033"}},
+        {"  ", {}, {"0044", "0033"}},
+        {"0039", {}, {"0044", "0039"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        testsupport::clearMessageBoxes();
+        rename(1, c.text);
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.said);
+        EXPECT_EQ(page->CurrentTable()->entries, c.entries);
+        EXPECT_EQ(lines(list(P::IDC_PREFIXES)), c.entries);
+    }
+    // The provider's own export is imported again.
+    const QString csv = dir.filePath("alfa.csv");
+    nextFiles << csv;
+    popup(P::IDC_PROVIDERS, 0, P::ID_EXPORT);
+    testsupport::clearMessageBoxes();
+    nextFiles << csv;
+    popup(P::IDC_PROVIDERS, -1, P::ID_IMPORT);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_EQ(lines(list(P::IDC_PROVIDERS)), (QStringList{"Alfa", "Alfa_1"}));
 }
 
 TEST_F(TariffPage, NamesAreHeldToTheirFileFieldsSoTheyStayApart)

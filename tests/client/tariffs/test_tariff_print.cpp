@@ -9,6 +9,8 @@
 #include "model/ConfigModel.h"
 #include "tests/common/Snapshot.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/FullDisk.h"
+#include "platform/core/RegularFile.h"
 #include "tests/client/views/PrintTestSupport.h"
 
 #include <QDir>
@@ -117,6 +119,50 @@ TEST_F(TariffPrintTest, ProviderWithAccessPrefixAndBandStepLimits)
 }
 
 // The whole printout through a printer: a PDF file turned into PNG pages.
+// The tariff printout to a PDF file on a full disk: said with the system's reason,
+// the old file kept and nothing beside it; with room again it takes the old one's place.
+TEST(TariffPrintPdf, APrintoutToAFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no file system of the test's own can be mounted (needs root)";
+    const QString pdf = disk.Path("tariffe.pdf");
+    QFile held(pdf);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly) && held.write("held") == 4);
+    held.close();
+    Providers p{alfa(1)};
+    auto bytesOf = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct {
+        bool full;
+        bool printed;
+        QStringList said;
+    } cases[] = {
+        {true, false, {QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))}},
+        {false, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.full);
+        if (c.full)
+            ASSERT_TRUE(disk.Fill());
+        else
+            disk.Empty();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        testsupport::clearMessageBoxes();
+        EXPECT_EQ(TariffPrint::Print(p.list, kDays, printer), c.printed);
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.said);
+        EXPECT_EQ(bytesOf().startsWith("%PDF"), c.printed);
+        if (!c.printed)
+            EXPECT_EQ(bytesOf(), "held");
+        EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden),
+                  c.full ? QStringList{"filler", "tariffe.pdf"} : QStringList{"tariffe.pdf"});
+    }
+}
+
 TEST(TariffPrintPdf, WholePrintoutToPdfAndPictures)
 {
     CCfgIniFile &cfg = theCfgIniFile();

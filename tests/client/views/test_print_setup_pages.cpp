@@ -13,6 +13,7 @@
 #include "tests/common/FifoWatch.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
+#include "tests/common/WindowInput.h"
 
 #include <QCheckBox>
 #include <cerrno>
@@ -156,6 +157,19 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
     // Opens, and its first read fails.
     const QString memory = dir.filePath("memoria.png");
     ASSERT_TRUE(QFile::link("/proc/self/mem", memory));
+    // Read as pictures when picked: an empty file, a text named as a picture, a
+    // picture cut short.
+    const QString empty = dir.filePath("empty.png"), fake = dir.filePath("fake.png"), cut = dir.filePath("cut.png");
+    QFile(empty).open(QIODevice::WriteOnly);
+    QFile text(fake);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("Logo della ditta\n") > 0);
+    text.close();
+    QImage large(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            large.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
+    ASSERT_TRUE(large.save(cut));
+    ASSERT_TRUE(QFile(cut).resize(QFileInfo(cut).size() / 2));
     general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
     show(general);
 
@@ -167,6 +181,9 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
         {big.fileName(), "Il file è troppo grande."},
         {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
         {memory, QStringLiteral("Impossibile leggere il file %1: %2.").arg(memory, platform::SystemReason(EIO))},
+        {empty, QStringLiteral("Il file %1 è vuoto: non è un'immagine.").arg(empty)},
+        {fake, QStringLiteral("Il file %1 non è un'immagine di un formato conosciuto.").arg(fake)},
+        {cut, QStringLiteral("Il file %1 non è un'immagine leggibile: i suoi dati sono danneggiati.").arg(cut)},
         {good, {}},
     };
     for (const auto &c : cases) {
@@ -174,7 +191,7 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
         testsupport::clearMessageBoxes();
         const QString before = general.Item<QLineEdit>(1393)->text();
         platform::SetFileDialogHandler([&](const platform::FileDialogRequest &) { return QStringList{c.path}; });
-        general.Item<QPushButton>(1181)->click();
+        testsupport::clickThroughWindow(general.Item<QPushButton>(1181));
         EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), c.message.isEmpty() ? c.path : before);
     }

@@ -7,9 +7,13 @@
 #include "platform/ui/AppWindow.h"
 #include "tests/client/views/ReportTestSupport.h"
 #include "tests/common/UnreadableFile.h"
+#include "tests/common/FullDisk.h"
+#include "platform/core/RegularFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <QMdiArea>
 #include <QPrintPreviewDialog>
@@ -182,10 +186,19 @@ TEST_F(ReportView, UnreadableHeaderPictureLeavesTheHeaderLines)
     ASSERT_TRUE(logo.save(locked));
     ASSERT_TRUE(QFile::link("/proc/self/mem", memory));
     testsupport::UnreadableFile unreadable(locked);
+    // Taken once as pictures, they have become no picture since.
+    const QString empty = testsupport::tempRoot() + "/vuota.png", text = testsupport::tempRoot() + "/testo.png";
+    ASSERT_TRUE(logo.save(empty) && logo.save(text));
+    QFile(empty).resize(0);
+    QFile note(text);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly | QIODevice::Truncate) && note.write("logo della ditta\n") > 0);
+    note.close();
     const QString goesOn = " La stampa prosegue senza l'immagine dell'intestazione.";
     const struct {
         QString path, said;
     } unread[] = {
+        {empty, QStringLiteral("Il file %1 è vuoto: non è un'immagine.").arg(empty) + goesOn},
+        {text, QStringLiteral("Il file %1 non è un'immagine di un formato conosciuto.").arg(text) + goesOn},
         {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason()) + goesOn},
         {memory,
          QStringLiteral("Impossibile leggere il file %1: %2.").arg(memory, platform::SystemReason(EIO)) + goesOn},
@@ -206,6 +219,46 @@ TEST_F(ReportView, UnreadableHeaderPictureLeavesTheHeaderLines)
     const auto withPicture = pages(*view, &count);
     ASSERT_EQ(withPicture[0].kind, 1);
     EXPECT_EQ(boldUnboxed(withPicture)[0].top, withPicture[0].bottom);
+}
+
+// A report printed to a PDF file is written beside it and takes its place whole: on
+// a full disk the failure is said with the system's reason and the old file stays.
+TEST_F(ReportView, APrintoutToAFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no file system of the test's own can be mounted (needs root)";
+    const QString pdf = disk.Path("report.pdf");
+    QFile held(pdf);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly) && held.write("held") == 4);
+    held.close();
+    CConfigView *view = openConfig();
+    ASSERT_NE(view, nullptr);
+    auto printTo = [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        platform::PrintJob job;
+        job.direct = true;
+        testsupport::clearMessageBoxes();
+        const int pages = view->PrintPages(printer, job);
+        EXPECT_EQ(printer.outputFileName(), pdf);
+        return pages;
+    };
+    auto bytesOf = [&] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(disk.Fill());
+    EXPECT_EQ(printTo(), 0);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(bytesOf(), "held");
+    EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "report.pdf"}));
+    disk.Empty();
+    EXPECT_GT(printTo(), 0);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_TRUE(bytesOf().startsWith("%PDF"));
 }
 
 TEST_F(ReportView, ClosingDeletesTheSpoolFileAndTellsTheMainWindow)

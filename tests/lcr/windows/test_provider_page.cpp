@@ -174,6 +174,37 @@ TEST_F(ProviderPage, UpdateTakesTheFieldsButNeverAPrefixInUse)
     EXPECT_EQ(doc().providers[0].prefix, "1055");
 }
 
+// "Aggiorna" holds the naming rule "Inserisci" holds: another provider's name is
+// refused, with or without blanks around it, which are no part of a name.
+TEST_F(ProviderPage, InsertAndUpdateRefuseAnotherProvidersNameBlanksAroundIt)
+{
+    enterProvider("Alfa", "1055");
+    enterProvider("Beta", "1066");
+    const QString sameName = "Non è possibile inserire due provider con lo stesso nome!";
+    const struct {
+        int button;
+        QString name, prefix;
+        QString said;        // empty: taken
+        QStringList lines;   // the list after it
+    } cases[] = {
+        {CDialConfig::IDC_UPDATE_PROVIDER, "Beta", "1055", sameName, {"Alfa", "Beta"}},
+        {CDialConfig::IDC_UPDATE_PROVIDER, " Beta ", "1055", sameName, {"Alfa", "Beta"}},
+        {CDialConfig::IDC_INSERT_PROVIDER, "Alfa ", "1077", sameName, {"Alfa", "Beta"}},
+        {CDialConfig::IDC_UPDATE_PROVIDER, "  Alfa Due ", "1055", {}, {"Alfa Due", "Beta"}},
+        {CDialConfig::IDC_INSERT_PROVIDER, " Gamma", "1077", {}, {"Alfa Due", "Beta", "Gamma"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        pickProvider(0);
+        testsupport::clearMessageBoxes();
+        item<QLineEdit>(CDialConfig::IDC_NAME)->setText(c.name);
+        item<QLineEdit>(CDialConfig::IDC_PREFIX)->setText(c.prefix);
+        click(c.button);
+        EXPECT_EQ(messageBoxes().isEmpty() ? QString() : lastBox().first, c.said);
+        EXPECT_EQ(providerLines(), c.lines);
+    }
+}
+
 TEST_F(ProviderPage, RemovingAProviderAsksAndFreesItsSlot)
 {
     enterProvider("Alfa", "1055");

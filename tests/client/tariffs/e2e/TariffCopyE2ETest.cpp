@@ -95,6 +95,32 @@ TEST_F(TariffCopyE2E, TariffDataGoToTheServerPcAndComeBack)
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
+// A file on the server PC with two providers of one name, one of them with two tables
+// of one name: received, the names are made unique and the user told.
+TEST_F(TariffCopyE2E, RepeatedNamesOfAReceivedFileAreMadeUniqueAndSaid)
+{
+    tariffs::ProviderList repeated;
+    repeated << provider(1, "Tim", "1055") << provider(2, "Tim", "1066");
+    table(repeated[0], "Locali", {"0522"});
+    table(repeated[0], "Locali", {"0044"});
+    QFile onServer(serverFile());
+    ASSERT_TRUE(onServer.open(QIODevice::WriteOnly));
+    onServer.write(TariffFile::Encode("0522", 1, repeated, "02.31"));
+    onServer.close();
+    tariffs::FreeProviders(repeated);
+    CConfigModel &model = theConfigModel();
+    EXPECT_EQ(tariffs::FetchTariffFileFromServer(nullptr), tariffs::FetchResult::Loaded);
+    ASSERT_EQ(model.GetProviders().size(), 2);
+    EXPECT_EQ(model.GetProviders()[0]->name, "Tim");
+    EXPECT_EQ(model.GetProviders()[1]->name, "Tim_1");
+    ASSERT_EQ(model.GetProviders()[0]->tables.size(), 2);
+    EXPECT_EQ(model.GetProviders()[0]->tables[1]->name, "Locali_1");
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].endsWith(
+        "la tabella \"Locali\" del provider \"Tim\" è ora \"Locali_1\"\nil provider \"Tim\" è ora \"Tim_1\""))
+        << testsupport::messageBoxTexts()[0].toStdString();
+}
+
 TEST_F(TariffCopyE2E, AMissingOrDamagedFileOnTheServerPcChangesNothing)
 {
     fillModel();

@@ -179,9 +179,9 @@ bool CServerCore::Listen()
     else
         m_listenFailure =
             CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                       "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."))
+                                       "programma che la usa o scegliere un'altra porta, CHANNELAS in %3."))
                 .arg(port)
-                .arg(reason);
+                .arg(reason, profile.fileName());
     m_host->Log(m_listenFailure);
     showNotices();
     return false;

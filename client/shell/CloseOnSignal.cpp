@@ -8,6 +8,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -30,6 +31,23 @@ bool aWindowAsks()
         if (auto *dialog = dynamic_cast<platform::Dialog *>(w); dialog && dialog->IsRunningModal() && w->isVisible())
             return true;
     return false;
+}
+
+// Ends every window that runs modally over the program as its Annulla (or Escape)
+// ends it: the project's dialogs and Qt's own (file, print, colour, font dialogs,
+// message boxes).
+void endModalWindows()
+{
+    QList<QPointer<QDialog>> open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        auto *own = dynamic_cast<platform::Dialog *>(w);
+        if (dialog && ((own && own->IsRunningModal()) || (w->isVisible() && w->isModal())))
+            open.append(dialog);
+    }
+    for (const QPointer<QDialog> &dialog : open)
+        if (dialog)
+            dialog->reject();
 }
 } // namespace
 
@@ -80,9 +98,7 @@ void CloseOnSignal::onSignal()
             stopWaiting();
             closeWindow();
         });
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *dialog = dynamic_cast<platform::Dialog *>(w); dialog && dialog->IsRunningModal())
-                dialog->reject();
+        endModalWindows();
         // Those are hidden now: a window asking before the program settles opened in
         // their place, and the close is not kept to surprise the user over it later.
         if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())

@@ -3,7 +3,8 @@
 // about unsaved work comes first and may keep the window open. With a sheet or
 // another dialog running modally (where the close button does nothing), whether to
 // close it, dropping what was typed there, is asked first: "No" leaves it open with
-// its edits; "Sì" ends each as its Annulla does and the window's close follows once
+// its edits; "Sì" ends each as its Annulla does (Qt's own file, print, colour and font
+// dialogs and message boxes as the project's) and the window's close follows once
 // they are gone. Should another window open in their place first, the close is dropped
 // (and the run command told "kept"): it never fires later over that window. A signal
 // that comes while a question is open is ignored, and one ignored

@@ -25,6 +25,8 @@ namespace net {
 namespace {
 
 constexpr int kAnimationIcons[] = {176, 276, 277, 278};
+// A read of an item the server keeps itself: it answers it with or without the exchange.
+const QString kServerProbe = QStringLiteral("*PARCL#");
 
 platform::Hook<CConnectDlg::LanLister> &lanLister()
 {
@@ -370,6 +372,7 @@ void CConnectDlg::connected(bool ok)
     link.ClearReplyQueue();
     startAnimation();
     m_attempts = 0;
+    m_serverAsked = false;
     sendLogin();
 }
 
@@ -445,6 +448,14 @@ void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     QString text;
     if (!link.PopReplyText(text))
         return;
+    // The server answered for itself after the logins went unanswered: the exchange
+    // behind it is what is missing.
+    if (wparam == MSG_SERVER_COMMAND && m_serverAsked && m_state == WaitLogin) {
+        KillTimer(kLoginTimer);
+        giveUp(Loc("Il server risponde, ma il centralino no: controllare che il centralino sia acceso e collegato "
+                   "al server."));
+        return;
+    }
     if (m_state == WaitLogin)
         loginAnswer(text);
 }
@@ -477,12 +488,25 @@ void CConnectDlg::OnTimer(int id)
         sendLogin();
         return;
     }
+    if (!m_serverAsked) {
+        // Which of the two is silent, the server or the exchange behind it: the
+        // server is asked something it answers by itself.
+        m_serverAsked = true;
+        theServerLink().SendText(kServerProbe, MSG_SERVER_COMMAND);
+        SetTimer(kLoginTimer, kServerAnswerMs);
+        return;
+    }
+    giveUp(Loc("Nessuna risposta da parte del server"));
+}
+
+void CConnectDlg::giveUp(const QString &text)
+{
     m_state = Idle;
     stopAnimation();
     // The session is ended, not left open behind a dialog that gave up on it.
     CloseSession(theServerLink());
     showIcon(kRestIcon);
-    UserMessage("Nessuna risposta da parte del server");
+    UserMessageText(text);
 }
 
 void CConnectDlg::OnCancel()

@@ -32,6 +32,8 @@ public:
     enum State : int { Idle = 0, WaitLogin = 2, Connecting = 3 };
     static constexpr int kLoginTimer = 1;
     static constexpr int kLoginTimeoutMs = 5000;
+    // How long the server's own answer is waited for after three unanswered logins.
+    static constexpr int kServerAnswerMs = 3000;
     // A connection attempt (of "Conferma" or a LAN probe) is given up after this.
     static constexpr int kConnectTimer = 7;
     static constexpr int kConnectTimeoutMs = 5000;
@@ -90,6 +92,8 @@ private:
     // One LAN probe, window messages served meanwhile; true when a server answered.
     bool probe(CServerLink &probe, const QString &name, quint16 port);
     void loginAnswer(const QString &text);
+    // The login is given up: the session ends and the text is said.
+    void giveUp(const QString &text);
     void accept(int level);
     quint16 port() const;
     void onBrowse();
@@ -103,6 +107,7 @@ private:
     int m_iconFrame = 0;
     int m_shownIcon = kRestIcon;
     int m_attempts = 0;
+    bool m_serverAsked = false; // the logins went unanswered: the server itself was asked
     int m_state = Idle;
     int m_mode = ThisPc;
     // The loop of the LAN probe that waits, or null.

@@ -40,6 +40,24 @@ ButtonSet buttonsFor(unsigned flags)
     }
 }
 
+// A box ended without a click (closed over the user's head, as a confirmed close
+// request ends it) answers as its Escape would: it never says yes for the user.
+int EscapeAnswer(unsigned flags)
+{
+    switch (flags & kButtonMask) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
 QMessageBox::Icon iconFor(unsigned flags)
 {
     switch (flags & kIconMask) {
@@ -51,14 +69,18 @@ QMessageBox::Icon iconFor(unsigned flags)
     }
 }
 
-int showRealBox(const MessageBoxRequest &request)
+} // namespace
+
+int ShowMessageBox(const MessageBoxRequest &request)
 {
     BusyScope busy;
     std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
     box->exec();
     const int result = MessageBoxResult(*box);
-    return result ? result : DefaultButton(request.flags);
+    return result ? result : EscapeAnswer(request.flags);
 }
+
+namespace {
 
 platform::Hook<FileDialogHandler> &fileHandler()
 {
@@ -77,7 +99,9 @@ bool hasFolder(const QString &fileName)
     return !fileName.isEmpty() && QFileInfo(fileName).path() != QStringLiteral(".");
 }
 
-QStringList showRealFileDialog(const FileDialogRequest &r)
+} // namespace
+
+QStringList ShowFileDialog(const FileDialogRequest &r)
 {
     BusyScope busy;
     std::unique_ptr<QFileDialog> dialog = CreateFileDialog(r);
@@ -85,7 +109,6 @@ QStringList showRealFileDialog(const FileDialogRequest &r)
         return {};
     return dialog->selectedFiles();
 }
-} // namespace
 
 static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint, QWidget *parent)
 {
@@ -97,8 +120,8 @@ static void showRealPreview(QPrinter &printer, const std::function<void(QPrinter
 
 void InstallStandardDialogs()
 {
-    SetMessageBoxHandler(showRealBox);
-    SetFileDialogHandler(showRealFileDialog);
+    SetMessageBoxHandler(ShowMessageBox);
+    SetFileDialogHandler(ShowFileDialog);
     SetColourDialogHandler(ShowColourDialog);
     SetPrintDialogHandler(ShowPrintDialog);
     SetPrintPreviewHandler(showRealPreview);

@@ -25,6 +25,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request,
                                               QWidget *parent = nullptr);
 // The id (IDOK, IDYES, ...) of the box's button that was pressed; 0 for none.
 int MessageBoxResult(const QMessageBox &box);
+// The real box, run modally (what InstallStandardDialogs installs). A box ended
+// without a click answers as its Escape would (No, Annulla), never as its default.
+int ShowMessageBox(const MessageBoxRequest &request);
 
 struct FileDialogRequest {
     bool save = false;           // a save dialog, else an open dialog
@@ -57,6 +60,8 @@ struct FolderMemory {
 FolderMemory SetFolderMemory(FolderMemory memory);
 // Whether two memories are the same hooks (for the tests' check that hooks are back).
 bool SameHookParts(const FolderMemory &a, const FolderMemory &b);
+// The real file dialog, run modally (what InstallStandardDialogs installs).
+QStringList ShowFileDialog(const FileDialogRequest &request);
 // The real dialog for a request, not yet shown.
 std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest &request);
 // "Desc|*.a;*.b|..." as Qt name filters ("Desc (*.a *.b)").

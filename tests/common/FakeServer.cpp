@@ -2,6 +2,8 @@
 
 #include "platform/core/Codec.h"
 
+#include <QRegularExpression>
+
 int FakeServer::Count(const QString &text) const
 {
     int n = 0;
@@ -35,6 +37,14 @@ void FakeServer::OnRecord(const ServerMessage &m, const QByteArray &)
 {
     const QString text = m.TextString();
     received.append({m.type, text});
+    // A read of an item the server keeps is answered by the server, with or without
+    // the exchange.
+    static const QRegularExpression itemRead(QStringLiteral("^\\*[A-Z0-9]+#$"));
+    if (m.type == MSG_SERVER_COMMAND && itemRead.match(text).hasMatch()) {
+        if (!serverSilent)
+            SendRecord(MSG_SERVER_COMMAND, platform::toCp1252(text.chopped(1) + QStringLiteral("*#")));
+        return;
+    }
     if (m.type == MSG_GOODBYE || text.startsWith(u"*CMDSERV*") || text == u"*EXIT#")
         return;
     if (text.startsWith(u"*PWDP*") || text.startsWith(u"*PWDS*")) {

@@ -34,6 +34,8 @@ public:
     QSet<QString> dropLogin;
     // Read commands answered with a busy record.
     QSet<QString> busy;
+    // The server itself answers nothing (reads of its own items included), as a hung one.
+    bool serverSilent = false;
     // Reads are echoed before their answer, as a line echo would.
     bool echoReads = false;
     // Read commands before whose answer the server reports the exchange's line

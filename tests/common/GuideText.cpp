@@ -61,6 +61,26 @@ QStringList Quoted(int step)
     return out;
 }
 
+::testing::AssertionResult InWindowOrder(int step, const QList<QStringList> &windows)
+{
+    const QStringList quoted = Quoted(step);
+    qsizetype from = 0;
+    for (qsizetype w = 0; w < windows.size(); ++w) {
+        qsizetype last = from;
+        for (const QString &text : windows[w]) {
+            const qsizetype at = quoted.indexOf(text, from);
+            if (at < 0)
+                return ::testing::AssertionFailure()
+                       << "step " << step << " does not name \"" << text.toStdString() << "\" of window " << w + 1
+                       << " after the texts of the window before it; it names: \""
+                       << quoted.join(QStringLiteral("\", \"")).toStdString() << '"';
+            last = qMax(last, at + 1);
+        }
+        from = last;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult Matches(const Text &row, const QString &shown)
 {
     const QString text = QString::fromUtf8(row.text);

@@ -34,6 +34,11 @@ struct Text {
 // window's title, a page's tab, a menu's item): shown is what the window shows.
 ::testing::AssertionResult Matches(const Text &row, const QString &shown);
 
+// Success when the step names the texts of the windows in the order the windows
+// opened: each window's texts after every text of the window before it. A failure
+// names the first text the step does not name where the windows want it.
+::testing::AssertionResult InWindowOrder(int step, const QList<QStringList> &windows);
+
 // The title of the menu bar's menu that holds the command ("<no menu>" when none does).
 QString MenuTitleOf(const QMenuBar &bar, int command);
 

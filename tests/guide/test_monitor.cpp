@@ -31,9 +31,16 @@ using testsupport::waitFor;
 
 namespace {
 
+// The two windows of the connection, in the order they open, with the texts the
+// step names in each.
 const guide::Text kModeTexts[] = {
     {8, "Connetti al centralino collegato al tuo PC", "CConnectModeDlg", CConnectModeDlg::IDC_LOCAL},
     {8, "Conferma", "CConnectModeDlg", platform::IDOK},
+};
+const guide::Text kAddressTexts[] = {
+    {8, "Indirizzo", "CServerAddressDlg", CServerAddressDlg::IDC_ADDRESS_LABEL},
+    {8, "Password", "CServerAddressDlg", CServerAddressDlg::IDC_PASSWORD_LABEL},
+    {8, "Conferma", "CServerAddressDlg", platform::IDOK},
 };
 // The check boxes' texts are labels of their own beside them.
 const guide::Text kSettingsTexts[] = {
@@ -115,16 +122,25 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
     frame->resize(760, 560);
     frame->show();
     QString shown;
+    QList<QStringList> opened; // the texts the step names, window by window as they opened
+    const auto seen = [&](const auto &rows, platform::Dialog &d) {
+        EXPECT_TRUE(walk.Matches({8, "Veldmark2Lamp - Connessione al server", "connection window", 0}, d.windowTitle()));
+        QStringList texts;
+        for (const guide::Text &row : rows) {
+            EXPECT_TRUE(walk.Matches(row, d));
+            texts << QString::fromUtf8(row.text);
+        }
+        opened << texts;
+    };
     {
         platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
-                for (const guide::Text &row : kModeTexts)
-                    EXPECT_TRUE(walk.Matches(row, d));
+                seen(kModeTexts, d);
                 d.SendCommand(platform::IDOK);
                 return;
             }
             if (auto *server = dynamic_cast<CServerAddressDlg *>(&d)) {
-                EXPECT_TRUE(walk.Matches({8, "Conferma", "CServerAddressDlg", platform::IDOK}, d));
+                seen(kAddressTexts, d);
                 shown = server->Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->currentText();
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
                 d.SendCommand(platform::IDOK);
@@ -135,6 +151,9 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
     }
     ASSERT_TRUE(monitor->link.IsStatusAccepted());
     EXPECT_EQ(shown, "127.0.0.1") << "the dialog shows where it connects";
+    // The guide follows the windows: the mode first, then the address and the password.
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(guide::InWindowOrder(8, opened));
 
     // As the demonstration leaves it: the lamps may be shown, the calls panel not.
     EXPECT_EQ(monitor->settings.callsPanelMode, 0);

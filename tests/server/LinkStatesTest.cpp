@@ -448,17 +448,19 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", other.serverPort());
     core.Initialize();
     EXPECT_EQ(core.ListeningPort(), 0);
+    // The profile is named by its path, as the user finds it.
     const QString said = QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                        "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo).")
+                                        "programma che la usa o scegliere un'altra porta, CHANNELAS in %3.")
                              .arg(other.serverPort())
-                             .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
+                             .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)),
+                                  platform::Profile("Veldmark2").fileName());
     EXPECT_EQ(core.ListenFailure(), said);
     EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
     EXPECT_EQ(host.notices, QStringList{said});
     EXPECT_TRUE(testsupport::messageBoxTexts().contains(said))
         << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_TRUE(testsupport::allTranslated({"Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                            "programma che la usa o scegliere un'altra porta (CHANNELAS nel profilo)."},
+                                            "programma che la usa o scegliere un'altra porta, CHANNELAS in %3."},
                                            "LocaleServ.loc"));
 }
 

@@ -10,8 +10,16 @@
 #include "model/ProgParam.h"
 #include "client/shell/AboutDlg.h"
 #include "platform/ui/Settled.h"
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/PrintDialog.h"
+#include "platform/core/MessageBox.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QDialog>
+#include <QFontDialog>
+#include <QPointer>
+#include <QPrinter>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
@@ -246,4 +254,96 @@ TEST_F(NetApp, ACloseIsDroppedWhenAnotherWindowOpensInPlaceOfTheOneItEnded)
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(CloseOnSignal::IsClosing());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+}
+
+// "Sì" to the question a signal brings over any window running modally ends that
+// window as its Escape would, Qt's own dialogs as the project's, and the close
+// follows; with the run command (told nothing kept) and without it. A box ended so
+// answers as its Escape would, never as its default "Sì".
+TEST_F(NetApp, ACloseConfirmedOverQtsOwnDialogsEndsThemAndTheProgram)
+{
+    const QString asked =
+        "È stata chiesta la chiusura di Veldmark2Net, ma una finestra è ancora aperta. Chiuderla, "
+        "annullando le modifiche non confermate? (No: la finestra resta aperta con le sue modifiche.)";
+    const struct {
+        const char *name;
+        std::function<QString(QWidget *)> run; // runs the window modally; what it returned
+        QString cancelled;
+    } kinds[] = {
+        {"file dialog",
+         [](QWidget *parent) {
+             platform::FileDialogRequest r;
+             r.parent = parent;
+             r.filter = QStringLiteral("File di configurazione Lirna (*.lir)|*.lir||");
+             return platform::ShowFileDialog(r).join('|');
+         },
+         ""},
+        {"message box",
+         [](QWidget *) {
+             return QString::number(
+                 platform::ShowMessageBox({QStringLiteral("Sovrascrivere il file?"), {}, MB_YESNO | MB_ICONQUESTION}));
+         },
+         QString::number(IDNO)},
+        {"colour dialog", [](QWidget *parent) { return platform::ShowColourDialog(Qt::red, parent).name(); },
+         QColor().name()},
+        {"font dialog",
+         [](QWidget *parent) {
+             bool ok = true;
+             QFontDialog::getFont(&ok, parent);
+             return QString::number(ok);
+         },
+         "0"},
+        {"print dialog",
+         [](QWidget *parent) {
+             QPrinter printer;
+             return QString::number(platform::ShowPrintDialog(printer, parent));
+         },
+         "0"},
+    };
+    for (const auto &kind : kinds) {
+        for (const bool runCommand : {true, false}) {
+            SCOPED_TRACE(std::string(kind.name) + (runCommand ? " under the run command" : " alone"));
+            CloseStatusPair status;
+            int closed = 0;
+            CloseOnSignal onSignal(frame, [&] { ++closed; });
+            if (runCommand) {
+                onSignal.ReportTo(status.fds[1]);
+                ASSERT_EQ(status.Read(), "ready\n");
+            }
+            frame->show();
+            QStringList questions;
+            platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+                questions << r.text;
+                return int(IDYES);
+            });
+            QPointer<QWidget> window;
+            bool wasOpen = false;
+            QTimer::singleShot(0, frame, [&] {
+                // In the window's own loop: it is open and modal.
+                window = QApplication::activeModalWidget();
+                wasOpen = window && window->isVisible();
+                ASSERT_EQ(::raise(SIGTERM), 0);
+            });
+            // A window the close did not end fails the case instead of waiting for ever.
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] {
+                if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    ADD_FAILURE() << "still open: " << open->metaObject()->className();
+                    open->reject();
+                }
+            });
+            guard.start(20000);
+            const QString returned = kind.run(frame);
+            EXPECT_TRUE(wasOpen) << "the window was open when the signal came";
+            EXPECT_EQ(returned, kind.cancelled) << "it ended as its Escape ends it";
+            EXPECT_EQ(questions, QStringList{asked});
+            EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the program goes on to its close";
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_FALSE(window && window->isVisible());
+            if (runCommand) {
+                EXPECT_EQ(status.Read(), "") << "nothing kept it";
+            }
+        }
+    }
 }

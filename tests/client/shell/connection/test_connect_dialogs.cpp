@@ -249,24 +249,52 @@ TEST_F(ConnectDialogs, AnUnreachableServerIsToldAndLeavesNoSocketBehind)
     EXPECT_FALSE(link.Connect("127.0.0.1", server->Port())) << "no socket: it must be made again";
 }
 
-TEST_F(ConnectDialogs, ASilentExchangeEndsTheSessionAfterThreeLoginCommands)
+// Three login commands without an answer: the server is asked something it answers by
+// itself, and the message blames what is silent, the exchange behind the server or
+// the server.
+TEST_F(ConnectDialogs, ASilentLoginEndsTheSessionAndSaysWhetherTheServerOrTheExchangeIsSilent)
 {
-    server->loginAnswer.clear();
-    auto dlg = open(CConnectDlg::ManualSearch);
-    confirm(*dlg, "127.0.0.1", "1234");
-    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
-    EXPECT_TRUE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
-    for (int i = 0; i < 2; ++i)
+    const struct {
+        bool serverSilent;
+        QString said;
+    } cases[] = {
+        {false,
+         "Il server risponde, ma il centralino no: controllare che il centralino sia acceso e collegato al "
+         "server."},
+        {true, "Nessuna risposta da parte del server"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        server = std::make_unique<FakeServer>();
+        ASSERT_TRUE(waitFor([&] { return server->Port() != 0; }));
+        theCfgIniFile().serverPort = server->Port();
+        server->loginAnswer.clear();
+        server->serverSilent = c.serverSilent;
+        testsupport::clearMessageBoxes();
+        auto dlg = open(CConnectDlg::ManualSearch);
+        confirm(*dlg, "127.0.0.1", "1234");
+        ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
+        EXPECT_TRUE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
+        ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 3; }));
         ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
-    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 3; }));
-    ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
-    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
-    EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
-    EXPECT_EQ(dlg->ShownIcon(), CConnectDlg::kRestIcon);
-    ASSERT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 1; }));
-    EXPECT_FALSE(theServerLink().IsConnected());
-    EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
-    EXPECT_EQ(dlg->Result(), 0);
+        ASSERT_TRUE(waitFor([&] { return server->Count("*PARCL#") == 1; })) << "the server is asked";
+        if (c.serverSilent) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << "nothing said before its time is up";
+            ASSERT_TRUE(dlg->Timers().Fire(CConnectDlg::kLoginTimer));
+        }
+        ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }));
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.said});
+        EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kAnimationTimer));
+        EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kLoginTimer));
+        EXPECT_EQ(dlg->ShownIcon(), CConnectDlg::kRestIcon);
+        ASSERT_TRUE(waitFor([&] { return received(MSG_GOODBYE) == 1; }));
+        EXPECT_FALSE(theServerLink().IsConnected());
+        EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
+        EXPECT_EQ(dlg->Result(), 0);
+    }
 }
 
 TEST_F(ConnectDialogs, TheAnimationTurnsThroughItsFourPictures)

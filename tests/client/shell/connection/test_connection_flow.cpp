@@ -31,6 +31,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
 #include <csignal>
 
 using namespace net;
@@ -553,4 +556,61 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{question});
     EXPECT_FALSE(opened);
     EXPECT_TRUE(CMainFrame::HasUnsavedConfiguration());
+}
+
+// "Apri configurazione salvata", Conferma: the real "Apri" file dialog is open when
+// Ctrl+C or TERM comes, and "Sì" to closing it ends the dialog, the flow and the
+// window, with the run command's socket (told nothing kept) and without it.
+TEST_F(ConnectionFlow, ACloseConfirmedOverTheOpenFileDialogEndsItAndTheProgram)
+{
+    const QString asked =
+        "È stata chiesta la chiusura di Veldmark2Net, ma una finestra è ancora aperta. Chiuderla, "
+        "annullando le modifiche non confermate? (No: la finestra resta aperta con le sue modifiche.)";
+    for (const bool runCommand : {true, false}) {
+        SCOPED_TRACE(runCommand ? "under the run command" : "alone");
+        CloseStatusPair status;
+        int closed = 0;
+        CloseOnSignal onSignal(frame, [&] { ++closed; });
+        if (runCommand) {
+            onSignal.ReportTo(status.fds[1]);
+            ASSERT_EQ(status.Read(), "ready\n");
+        }
+        frame->show();
+        frame->SetFirstStart(false);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDYES});
+        modeDialogs = 0;
+        answer(CConnectModeDlg::IDC_OPEN_SAVED);
+        QString fileDialog; // the window that was open when the signal came
+        platform::SetFileDialogHandler([&](const platform::FileDialogRequest &r) {
+            QTimer::singleShot(0, frame, [&] {
+                QWidget *open = QApplication::activeModalWidget();
+                fileDialog = open && open->isVisible() ? QString::fromLatin1(open->metaObject()->className()) : "";
+                ASSERT_EQ(::raise(SIGTERM), 0);
+            });
+            return platform::ShowFileDialog(r);
+        });
+        // A file dialog the close did not end fails the case instead of waiting for ever.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "still open: " << open->metaObject()->className();
+                open->reject();
+            }
+        });
+        guard.start(20000);
+        EXPECT_EQ(frame->ConnectionFlow(), 1);
+        EXPECT_EQ(fileDialog, "QFileDialog");
+        EXPECT_EQ(modeDialogs, 1) << "the mode dialog is not asked again";
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        EXPECT_TRUE(waitFor([&] { return closed == 1; })) << "the window's close followed";
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(waitFor([] { return !CloseOnSignal::IsClosing(); }));
+        if (runCommand) {
+            EXPECT_EQ(status.Read(), "") << "nothing kept it";
+        }
+        platform::Dialog::SetModalResponder(nullptr);
+    }
 }

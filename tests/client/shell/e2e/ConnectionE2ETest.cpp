@@ -21,6 +21,7 @@
 #include "platform/ui/WindowTimers.h"
 #include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
+#include "pabxsim/ServerProcess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -290,4 +291,31 @@ TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToItWhereThe
     ::kill(pid_t(pid), SIGTERM);
     EXPECT_TRUE(waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000)) << "the started server ended";
     qunsetenv("VELDMARK_SERIAL_PORTS");
+}
+
+// Veldmark2Net started by hand with the server running and no exchange behind it:
+// the login's commands go unanswered, the server answers for itself, and the
+// message says that the exchange is what is missing.
+TEST_F(ConnectionE2E, WithoutTheExchangeTheLoginSaysTheServerAnswersAndTheExchangeDoesNot)
+{
+    QString error;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
+    CConnectDlg dlg(frame);
+    dlg.SetMode(CConnectDlg::ManualSearch);
+    theServerLink().SetReceiver(&dlg);
+    dlg.Create();
+    dlg.Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
+    dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("7482");
+    dlg.SendCommand(platform::IDOK);
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CConnectDlg::WaitLogin; }));
+    // The watchdog's three turns, as 15 s without an answer bring them.
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_TRUE(dlg.Timers().Fire(CConnectDlg::kLoginTimer)) << turn;
+    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, 20000));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il server risponde, ma il centralino no: controllare che il centralino sia acceso e "
+                          "collegato al server."});
+    EXPECT_FALSE(theServerLink().IsConnected()) << "the session was ended";
+    theServerLink().SetReceiver(nullptr);
 }

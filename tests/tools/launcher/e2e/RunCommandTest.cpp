@@ -105,15 +105,16 @@ while :; do
 done
 )");
     }
-    // Veldmark2 started after another program (take_port) took the port the run
-    // command wrote into its profile; that program's process goes to otherPid, the
-    // port to portFile.
+    // Veldmark2 started after another program (take_port, in a session of its own as
+    // any other program is, not in the server's group) took the port the run command
+    // wrote into its profile; that program's process goes to otherPid, the port to
+    // portFile.
     void TakePortFirst(const QString &otherPid, const QString &portFile)
     {
         const QString script =
             QStringLiteral("port=$(sed -n 's/^CHANNELAS=//p' \"$XDG_CONFIG_HOME/Velto Lirna/Veldmark2.ini\")\n"
                            "echo \"$port\" >'%1'\n"
-                           "'%2' \"$port\" '%3' &\n"
+                           "setsid '%2' \"$port\" '%3' &\n"
                            "while [ ! -s '%3' ]; do sleep 0.02; done\n"
                            "exec '%4/Veldmark2'\n")
                 .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());

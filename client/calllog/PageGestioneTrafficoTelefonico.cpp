@@ -906,10 +906,9 @@ bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
     progress.reset();
     // The file holds the calls listed: those the filters hide are not in it.
     if (const qsizetype leftOut = m_accessible - written; leftOut > 0 && busy.Unchanged())
-        userMessage(Loc("Salvate %1 chiamate: %2 chiamate escluse dai filtri non sono nel file.")
-                        .arg(written)
-                        .arg(leftOut),
-                    platform::MB_ICONINFORMATION);
+        userMessage(
+            Loc("Salvate %1 chiamate: %2 chiamate escluse dai filtri non sono nel file.").arg(written).arg(leftOut),
+            platform::MB_ICONINFORMATION);
     return true;
 }
 

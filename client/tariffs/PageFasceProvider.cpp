@@ -921,7 +921,8 @@ void CPageFasceProvider::onRename(int source)
         const qsizetype other = t->entries.indexOf(entry);
         if (r->text.trimmed().isEmpty() || (other >= 0 && other != at)) {
             if (!r->text.trimmed().isEmpty())
-                TariffMessages::WarnText(QStringLiteral("%1 %2").arg(quoted(r->text.trimmed()), Loc("già presente in lista!")));
+                TariffMessages::WarnText(
+                    QStringLiteral("%1 %2").arg(quoted(r->text.trimmed()), Loc("già presente in lista!")));
             refresh();
             return;
         }

@@ -307,9 +307,9 @@ int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix,
     if (configured)
         *configured = decoded.configured;
     if (!renamed.isEmpty())
-        TariffMessages::Inform(
-            TariffMessages::Format("Il file %1 ha nomi ripetuti o vuoti, cambiati così:", {QDir::toNativeSeparators(path)})
-            + u'\n' + renamed.join(u'\n'));
+        TariffMessages::Inform(TariffMessages::Format("Il file %1 ha nomi ripetuti o vuoti, cambiati così:",
+                                                      {QDir::toNativeSeparators(path)})
+                               + u'\n' + renamed.join(u'\n'));
     return 1 + read;
 }
 

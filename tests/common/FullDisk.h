@@ -22,9 +22,8 @@ public:
         if (!m_dir.isValid())
             return;
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-        m_mounted = ::mount("tmpfs", native().constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                            options.constData())
-            == 0;
+        m_mounted =
+            ::mount("tmpfs", native().constData(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.constData()) == 0;
     }
     ~FullDisk()
     {
@@ -46,8 +45,7 @@ public:
         if (fd < 0)
             return false;
         static const char block[4096] = {};
-        while (::write(fd, block, sizeof block) > 0) {
-        }
+        while (::write(fd, block, sizeof block) > 0) {}
         const bool full = errno == ENOSPC;
         ::close(fd);
         return full;

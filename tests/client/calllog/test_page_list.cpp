@@ -272,9 +272,10 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
     wide.write(QByteArray("\xff\xfe", 2) + QByteArray("V\0E\0L\0T\0O\0", 10));
     ASSERT_TRUE(wide.resize(calllog::kMaxCallFileSize + 1));
     wide.close();
-    const QString tooLarge = QStringLiteral("Il file è troppo grande: la pagina legge file fino a %1 MB, al più %2 chiamate.")
-                                 .arg(calllog::kMaxCallFileSize / 1000000)
-                                 .arg(calllog::kMaxCalls);
+    const QString tooLarge =
+        QStringLiteral("Il file è troppo grande: la pagina legge file fino a %1 MB, al più %2 chiamate.")
+            .arg(calllog::kMaxCallFileSize / 1000000)
+            .arg(calllog::kMaxCalls);
     testsupport::FifoWatch fifo(dir.filePath("pipe.csv"));
     ASSERT_TRUE(fifo.Made());
     // A good log the user may not read: the system's reason is said.
@@ -291,9 +292,10 @@ TEST_F(CallLogListTest, OnlyARegularFileOfALogsSizeIsReadFromTheFileDialog)
     } cases[] = {
         {dir.filePath("pipe.csv"), "Tipo di file errato"},
         {big.fileName(), tooLarge},
-        {wide.fileName(), tooLarge
-                              + " È scritto in UTF-16 (due byte a carattere): salvato di nuovo in UTF-8 o ANSI occupa "
-                                "la metà e può essere letto."},
+        {wide.fileName(),
+         tooLarge
+             + " È scritto in UTF-16 (due byte a carattere): salvato di nuovo in UTF-8 o ANSI occupa "
+               "la metà e può essere letto."},
         {locked, QStringLiteral("Impossibile aprire il file %1: %2.").arg(locked, unreadable.Reason())},
         {good.fileName(), {}},
     };

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -140,7 +141,9 @@ TEST(TariffPrintPdf, APrintoutToAFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
         bool printed;
         QStringList said;
     } cases[] = {
-        {true, false, {QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))}},
+        {true,
+         false,
+         {QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))}},
         {false, true, {}},
     };
     for (const auto &c : cases) {
@@ -156,10 +159,11 @@ TEST(TariffPrintPdf, APrintoutToAFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
         EXPECT_EQ(TariffPrint::Print(p.list, kDays, printer), c.printed);
         EXPECT_EQ(testsupport::messageBoxTexts(), c.said);
         EXPECT_EQ(bytesOf().startsWith("%PDF"), c.printed);
-        if (!c.printed)
+        if (!c.printed) {
             EXPECT_EQ(bytesOf(), "held");
-        EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden),
-                  c.full ? QStringList{"filler", "tariffe.pdf"} : QStringList{"tariffe.pdf"});
+        }
+        const QStringList files = c.full ? QStringList{"filler", "tariffe.pdf"} : QStringList{"tariffe.pdf"};
+        EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden), files);
     }
 }
 

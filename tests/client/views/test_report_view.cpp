@@ -251,8 +251,9 @@ TEST_F(ReportView, APrintoutToAFileOnAFullDiskKeepsTheOldFileAndSaysWhy)
     };
     ASSERT_TRUE(disk.Fill());
     EXPECT_EQ(printTo(), 0);
-    EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))});
     EXPECT_EQ(bytesOf(), "held");
     EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "report.pdf"}));
     disk.Empty();

@@ -184,8 +184,8 @@ TEST_F(ProviderPage, InsertAndUpdateRefuseAnotherProvidersNameBlanksAroundIt)
     const struct {
         int button;
         QString name, prefix;
-        QString said;        // empty: taken
-        QStringList lines;   // the list after it
+        QString said;      // empty: taken
+        QStringList lines; // the list after it
     } cases[] = {
         {CDialConfig::IDC_UPDATE_PROVIDER, "Beta", "1055", sameName, {"Alfa", "Beta"}},
         {CDialConfig::IDC_UPDATE_PROVIDER, " Beta ", "1055", sameName, {"Alfa", "Beta"}},

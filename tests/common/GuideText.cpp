@@ -71,9 +71,9 @@ QStringList Quoted(int step)
             const qsizetype at = quoted.indexOf(text, from);
             if (at < 0)
                 return ::testing::AssertionFailure()
-                       << "step " << step << " does not name \"" << text.toStdString() << "\" of window " << w + 1
-                       << " after the texts of the window before it; it names: \""
-                       << quoted.join(QStringLiteral("\", \"")).toStdString() << '"';
+                    << "step " << step << " does not name \"" << text.toStdString() << "\" of window " << w + 1
+                    << " after the texts of the window before it; it names: \""
+                    << quoted.join(QStringLiteral("\", \"")).toStdString() << '"';
             last = qMax(last, at + 1);
         }
         from = last;

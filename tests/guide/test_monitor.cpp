@@ -124,7 +124,8 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
     QString shown;
     QList<QStringList> opened; // the texts the step names, window by window as they opened
     const auto seen = [&](const auto &rows, platform::Dialog &d) {
-        EXPECT_TRUE(walk.Matches({8, "Veldmark2Lamp - Connessione al server", "connection window", 0}, d.windowTitle()));
+        EXPECT_TRUE(
+            walk.Matches({8, "Veldmark2Lamp - Connessione al server", "connection window", 0}, d.windowTitle()));
         QStringList texts;
         for (const guide::Text &row : rows) {
             EXPECT_TRUE(walk.Matches(row, d));

@@ -449,11 +449,11 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
     core.Initialize();
     EXPECT_EQ(core.ListeningPort(), 0);
     // The profile is named by its path, as the user finds it.
-    const QString said = QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                        "programma che la usa o scegliere un'altra porta, CHANNELAS in %3.")
-                             .arg(other.serverPort())
-                             .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)),
-                                  platform::Profile("Veldmark2").fileName());
+    const QString said =
+        QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
+                       "programma che la usa o scegliere un'altra porta, CHANNELAS in %3.")
+            .arg(other.serverPort())
+            .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)), platform::Profile("Veldmark2").fileName());
     EXPECT_EQ(core.ListenFailure(), said);
     EXPECT_TRUE(host.logs.contains(said)) << host.logs.join('\n').toStdString();
     EXPECT_EQ(host.notices, QStringList{said});

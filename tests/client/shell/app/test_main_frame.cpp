@@ -474,9 +474,8 @@ TEST_F(NetApp, TheAudioPlayerIsTheSettingsProgramElseTheDesktopPlaysAChosenFile)
                 && QDir().mkpath(desktop + "/none"));
     // Each notes its session: what the user opened is in one of its own, never this
     // program's (a signal to the program's group must not end it).
-    const QByteArray noteSession =
-        "read -r pid name state parent group session rest </proc/$$/stat; echo $session > '" + root.toUtf8()
-        + "/session'\n";
+    const QByteArray noteSession = "read -r pid name state parent group session rest </proc/$$/stat; echo $session > '"
+        + root.toUtf8() + "/session'\n";
     const auto session = [&] { return readBack("session").toLongLong(); };
     file("desktop/plays/xdg-open", "#!/bin/sh\n" + noteSession + "echo \"$1\" > '" + root.toUtf8() + "/opened'\n",
          true);

@@ -38,8 +38,8 @@ QString ActionText(const struct sigaction &a)
 bool LivesWithTheProcess(const QString &name)
 {
     static const QStringList kNames{QStringLiteral("Thread (pooled)"), QStringLiteral("QDBusConnection"),
-                                    QStringLiteral("gdbus"),           QStringLiteral("gmain"),
-                                    QStringLiteral("dconf worker"),    QStringLiteral("QXcbEventQueue"),
+                                    QStringLiteral("gdbus"), QStringLiteral("gmain"), QStringLiteral("dconf worker"),
+                                    QStringLiteral("QXcbEventQueue"),
                                     // Qt's system proxy lookup (names are cut at 15 bytes)
                                     QStringLiteral("QLibProxyWrappe")};
     return kNames.contains(name);

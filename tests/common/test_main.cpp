@@ -3,23 +3,31 @@
 // Every case starts from the same process-wide state whatever ran before it: the
 // program's one-per-process objects are reset before it, Qt's default locale, the
 // current folder, the umask, SIGPIPE's handling, the override cursor and the
-// application's font are put back, windows it left shown are hidden, calls it queued
-// without a context are dropped, files it left open in its folders are closed, and a
-// hook it set and did not put back fails it (every hook is put back whole for the next
-// case).
+// application's font, palette, style, layout direction and global thread pool are put
+// back, windows it left shown are hidden, calls it queued without a context or to the
+// application and delayed calls it left waiting are dropped, files it left open in its
+// folders are closed, and a hook it set and did not put back fails it (every hook is
+// put back whole for the next case), as do signals it left handled otherwise or
+// blocked (put back), threads it left running, sockets it left listening and work it
+// left in the thread pool.
 #include "platform/core/ProcessWide.h"
+#include "tests/common/LeftBehind.h"
 #include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QPalette>
 #include <QProcessEnvironment>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -64,10 +72,16 @@ public:
             QGuiApplication::restoreOverrideCursor();
         if (QApplication::font() != m_font)
             QApplication::setFont(m_font);
+        putBackLook();
+        putBackPool();
         m_shown.clear();
         for (QWidget *w : shownWindows())
             m_shown.append(w);
         m_filesAtStart = openFiles();
+        m_delayedAtStart.clear();
+        for (QObject *timer : delayedCalls())
+            m_delayedAtStart.append(timer);
+        m_leftBehind.Note();
         note();
     }
     void OnTestEnd(const ::testing::TestInfo &test) override
@@ -77,17 +91,64 @@ public:
         for (QWidget *w : shownWindows())
             if (!m_shown.contains(w))
                 w->hide();
+        // Calls queued without a context or to the application, and delayed calls still
+        // waiting. (The process-wide objects' own calls are theirs: each keeps a note of
+        // the call it has posted.)
         QCoreApplication::removePostedEvents(QThread::currentThread(), QEvent::MetaCall);
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        for (QObject *timer : delayedCalls())
+            if (!m_delayedAtStart.contains(timer))
+                delete timer;
         m_filesLeft.clear();
         for (const auto &[fd, file] : openFiles()) {
             auto before = m_filesAtStart.find(fd);
             if (before == m_filesAtStart.end() || !(before->second == file))
                 m_filesLeft.emplace(fd, file);
         }
+        for (const QString &line : m_leftBehind.Check())
+            ADD_FAILURE() << m_case << " left " << line.toStdString();
         check(m_case);
     }
 
 private:
+    // What the program's look is made of, as the process started.
+    void putBackLook()
+    {
+        if (qApp->styleSheet() != m_styleSheet)
+            qApp->setStyleSheet(m_styleSheet);
+        if (QApplication::style()->name() != m_style)
+            QApplication::setStyle(m_style);
+        if (QApplication::palette() != m_palette)
+            QApplication::setPalette(m_palette);
+        if (QGuiApplication::layoutDirection() != m_direction)
+            QGuiApplication::setLayoutDirection(m_direction);
+    }
+
+    void putBackPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        if (pool->maxThreadCount() != m_poolThreads)
+            pool->setMaxThreadCount(m_poolThreads);
+        if (pool->expiryTimeout() != m_poolExpiry)
+            pool->setExpiryTimeout(m_poolExpiry);
+        if (pool->stackSize() != m_poolStack)
+            pool->setStackSize(m_poolStack);
+        if (pool->threadPriority() != m_poolPriority)
+            pool->setThreadPriority(m_poolPriority);
+    }
+
+    // The single-shot timers of calls delayed on this thread (Qt keeps each as a child
+    // of the thread's event dispatcher until it fires).
+    static QObjectList delayedCalls()
+    {
+        QObjectList timers;
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            for (QObject *child : dispatcher->children())
+                if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0)
+                    timers.append(child);
+        return timers;
+    }
+
     using Noted = std::vector<std::pair<platform::HookBase *, std::unique_ptr<platform::HookBase::Noted>>>;
 
     void note()
@@ -216,6 +277,16 @@ private:
     const mode_t m_umask = currentUmask();
     const struct sigaction m_sigpipe = currentSigpipe();
     const QFont m_font = QApplication::font();
+    const QString m_styleSheet = qApp->styleSheet();
+    const QString m_style = QApplication::style()->name();
+    const QPalette m_palette = QApplication::palette();
+    const Qt::LayoutDirection m_direction = QGuiApplication::layoutDirection();
+    const int m_poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    const int m_poolExpiry = QThreadPool::globalInstance()->expiryTimeout();
+    const uint m_poolStack = QThreadPool::globalInstance()->stackSize();
+    const QThread::Priority m_poolPriority = QThreadPool::globalInstance()->threadPriority();
+    QList<QPointer<QObject>> m_delayedAtStart; // the delayed calls waiting when the case began
+    LeftBehind m_leftBehind;
     QList<QPointer<QWidget>> m_shown; // the windows shown when the case began
     std::map<int, OpenFile> m_filesAtStart;
     std::map<int, OpenFile> m_filesLeft; // opened by the last case and open at its end

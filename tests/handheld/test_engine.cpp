@@ -430,9 +430,9 @@ TEST(HandheldEngineBits, UpdatesAreNotLost)
                 ++lost;
         }
     };
-    std::thread a(worker, ReqSystem), b(worker, ReqKeepAlive);
-    a.join();
-    b.join();
+    {
+        std::jthread a(worker, ReqSystem), b(worker, ReqKeepAlive);
+    }
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(engine.requestBits, 0u);
 }

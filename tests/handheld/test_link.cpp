@@ -282,7 +282,21 @@ TEST_F(HandheldLink, ExchangeClosesSessionAndConnectStartsAfresh)
     EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Session Closed!"));
     ASSERT_TRUE(testsupport::waitFor([&] { return login.count({WM_PP_LOGIN, 0, 0}) == 1; }));
     testsupport::clearMessageBoxes();
-    EXPECT_FALSE(runUntil([] { return false; }, 3)); // a closed port ticks nothing
+    // Ticks of the closed port: nothing counted, built, written or said, and it stays closed.
+    const uint32_t ticks = engine.elapsedTicks;
+    const int keepAlive = engine.keepAliveTicks;
+    const unsigned built = engine.framesBuilt, written = engine.framesWritten, handled = sim->requestsHandled();
+    const size_t said = login.got.size() + session.got.size() + clock.got.size();
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(engine.elapsedTicks, ticks);
+    EXPECT_EQ(engine.keepAliveTicks, keepAlive);
+    EXPECT_EQ(engine.framesBuilt, built);
+    EXPECT_EQ(engine.framesWritten, written);
+    EXPECT_EQ(sim->requestsHandled(), handled);
+    EXPECT_EQ(login.got.size() + session.got.size() + clock.got.size(), said);
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
     ASSERT_TRUE(connectAndLogin());
     EXPECT_TRUE(sim->loggedIn());
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());

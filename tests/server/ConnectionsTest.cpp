@@ -758,7 +758,30 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
         EXPECT_TRUE(testsupport::waitFor([&] { return p->Closed(); }));
     EXPECT_TRUE(testsupport::waitFor([&] { return silent.Closed(); }));
     EXPECT_TRUE(testsupport::waitFor([&] { return AllGone(closed); }));
+
+    // The server closes clients that are there and reading, with records on their way.
+    std::vector<std::unique_ptr<ReadingPeer>> live;
+    for (int i = 0; i < 5; ++i) {
+        live.push_back(std::make_unique<ReadingPeer>());
+        ASSERT_TRUE(live.back()->Connect(port));
+        live.back()->socket.write(ConfigHello("LIVE" + QByteArray::number(i)));
+    }
+    ASSERT_TRUE(Connection(5));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return std::all_of(core.Clients().begin(), core.Clients().end(),
+                           [](const auto &c) { return c->m_identity == "ADMIN"; });
+    }));
+    const auto open = Connections();
+    for (int n = 0; n < 200; ++n)
+        CallRecord(n);
+    for (auto &p : live)
+        p->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
     core.CloseClients();
+    EXPECT_EQ(core.ClientCount(), 0);
+    for (auto &p : live)
+        EXPECT_TRUE(testsupport::waitFor([&] { return p->socket.state() == QAbstractSocket::UnconnectedState; }))
+            << "the peer sees its connection closed";
+    EXPECT_TRUE(testsupport::waitFor([&] { return AllGone(open); }));
     EXPECT_TRUE(warnings.Lines().filter("not open").isEmpty()) << warnings.Lines().join('\n').toStdString();
 }
 

@@ -1,26 +1,37 @@
 // Every case starts from the state the process started in (SIGPIPE ignored, as Qt
 // leaves it), whatever the case before it left. Each case of a pair first looks at the
 // state, then changes it and leaves it so: run whole or shuffled, the one that runs
-// second finds the first one's changes gone.
+// second finds the first one's changes gone. What cannot be put back is named, so the
+// case that left it fails.
 #include "platform/core/ProcessWide.h"
 #include "tests/common/CaseName.h"
+#include "tests/common/LeftBehind.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocale>
+#include <QPalette>
+#include <QStyle>
+#include <QTcpServer>
+#include <QTest>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +147,23 @@ std::unique_ptr<QWidget> &windowLeft()
 }
 
 constexpr int kMarkedPointSize = 29;
+const QColor kMarkedColor(0x12, 0x34, 0x56);
+constexpr int kMarkedPoolSize = 77;
+
+// The style the first case found (none before it changed one).
+const QString &startStyle()
+{
+    static const QString style = QApplication::style()->name();
+    return style;
+}
+
+void QueueCallOfThisCase(const std::function<void(std::function<void()>)> &queue)
+{
+    queue([queuedIn = CurrentCase()] {
+        if (CurrentCase() != queuedIn)
+            callsRunElsewhere() << QString::fromStdString(queuedIn);
+    });
+}
 
 const Leftover kLeftovers[] = {
     {"a window shown",
@@ -185,6 +213,37 @@ const Leftover kLeftovers[] = {
          marked.setPointSize(kMarkedPointSize);
          QApplication::setFont(marked);
      }},
+    {"a call queued to the application",
+     [] {
+         QCoreApplication::processEvents();
+         return callsRunElsewhere().isEmpty();
+     },
+     [] {
+         QueueCallOfThisCase(
+             [](std::function<void()> call) { QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection); });
+     }},
+    {"a delayed call",
+     [] {
+         QTest::qWait(50);
+         return callsRunElsewhere().isEmpty();
+     },
+     [] { QueueCallOfThisCase([](std::function<void()> call) { QTimer::singleShot(1, call); }); }},
+    {"the application's palette", [] { return QApplication::palette().color(QPalette::Window) != kMarkedColor; },
+     [] {
+         QPalette marked = QApplication::palette();
+         marked.setColor(QPalette::Window, kMarkedColor);
+         QApplication::setPalette(marked);
+     }},
+    {"the application's style",
+     [] { return QApplication::style()->name() == startStyle() && qApp->styleSheet().isEmpty(); },
+     [] {
+         QApplication::setStyle(startStyle() == QLatin1String("fusion") ? "Windows" : "Fusion");
+         qApp->setStyleSheet("QWidget { color: #123456 }");
+     }},
+    {"the layout direction", [] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; },
+     [] { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }},
+    {"the global thread pool's size", [] { return QThreadPool::globalInstance()->maxThreadCount() != kMarkedPoolSize; },
+     [] { QThreadPool::globalInstance()->setMaxThreadCount(kMarkedPoolSize); }},
 };
 
 class LeftoverState : public ::testing::TestWithParam<int>
@@ -199,5 +258,94 @@ TEST_P(LeftoverState, FindsNothingTheCaseBeforeLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pair, LeftoverState, ::testing::Values(1, 2));
+
+// What a case leaves that no reset undoes: the listener's check names each, and puts
+// the signals back.
+struct Running {
+    const char *what;
+    const char *named;                            // in the line that names it
+    std::function<std::function<void()>()> leave; // returns how the test ends it
+};
+
+const Running kRunning[] = {
+    {"SIGTERM ignored", "SIGTERM ignored",
+     [] {
+         ::signal(SIGTERM, SIG_IGN);
+         return [] {};
+     }},
+    {"SIGHUP handled", "SIGHUP handled",
+     [] {
+         ::signal(SIGHUP, [](int) {});
+         return [] {};
+     }},
+    {"SIGTERM blocked", "SIGTERM blocked",
+     [] {
+         sigset_t term;
+         sigemptyset(&term);
+         sigaddset(&term, SIGTERM);
+         ::pthread_sigmask(SIG_BLOCK, &term, nullptr);
+         return [] {};
+     }},
+    {"a thread", "running",
+     [] {
+         auto stop = std::make_shared<std::atomic<bool>>(false);
+         auto thread = std::make_shared<std::thread>([stop] {
+             while (!*stop)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         });
+         return [stop, thread] {
+             *stop = true;
+             thread->join();
+         };
+     }},
+    {"work in the global thread pool", "thread pool",
+     [] {
+         auto stop = std::make_shared<std::atomic<bool>>(false);
+         QThreadPool::globalInstance()->start([stop] {
+             while (!*stop)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         });
+         return [stop] {
+             *stop = true;
+             QThreadPool::globalInstance()->waitForDone();
+         };
+     }},
+    {"a TCP server", "listening",
+     [] {
+         auto server = std::make_shared<QTcpServer>();
+         EXPECT_TRUE(server->listen(QHostAddress::LocalHost, 0));
+         return [server] { server->close(); };
+     }},
+    {"a local server", "listening",
+     [] {
+         auto server = std::make_shared<QLocalServer>();
+         EXPECT_TRUE(server->listen(testsupport::tempRoot() + "/left-listening"));
+         return [server] { server->close(); };
+     }},
+};
+
+TEST(LeftBehind, NamesWhatACaseLeftRunningOrChanged)
+{
+    struct sigaction termBefore {};
+    ::sigaction(SIGTERM, nullptr, &termBefore);
+    testsupport::LeftBehind probe(200);
+    probe.Note();
+    EXPECT_EQ(probe.Check(), QStringList()) << "a case that leaves nothing";
+    for (const Running &r : kRunning) {
+        SCOPED_TRACE(r.what);
+        probe.Note();
+        const std::function<void()> end = r.leave();
+        const QStringList said = probe.Check();
+        end();
+        EXPECT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said.join('\n').contains(QLatin1String(r.named))) << said.join('\n').toStdString();
+        // Put back, or ended by the test: nothing is named again.
+        probe.Note();
+        EXPECT_EQ(probe.Check(), QStringList());
+    }
+    struct sigaction term {};
+    ::sigaction(SIGTERM, nullptr, &term);
+    EXPECT_EQ(term.sa_handler, termBefore.sa_handler) << "SIGTERM put back";
+}
 
 } // namespace

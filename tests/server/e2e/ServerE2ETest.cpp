@@ -349,12 +349,11 @@ TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
 
     // Another program tries to open the line all the while the server reserves and
-    // releases it; whatever it gets, it keeps.
-    std::atomic<bool> stop{false};
+    // releases it; whatever it gets, it keeps. Stopped and joined on every way out.
     std::atomic<int> taken{0};
     platform::SerialPort intruder;
-    std::thread opener([&] {
-        while (!stop && !intruder.open(linkPath, 115200))
+    std::jthread opener([&](std::stop_token stop) {
+        while (!stop.stop_requested() && !intruder.open(linkPath, 115200))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (intruder.isOpen())
             ++taken;
@@ -369,7 +368,7 @@ TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
     ASSERT_TRUE(a->WaitFor(MSG_RELEASE_SERVER));
     EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER).last(), "OK");
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
-    stop = true;
+    opener.request_stop();
     opener.join();
     EXPECT_EQ(taken, 0) << "the second opener got the line";
 

@@ -554,6 +554,14 @@ void CServerCore::cutOffForNotices(CClientSocket *client, int perMinute)
 
 void CServerCore::listFor(const QString &sender)
 {
+    // A list every reader is owed already, or one without readers, costs nothing more.
+    const bool adds = std::any_of(m_clients.begin(), m_clients.end(), [](const auto &c) {
+        return c->GetMode() != CClientSocket::ModeMonitor && !c->ListOwed();
+    });
+    if (!adds) {
+        SendClientList();
+        return;
+    }
     const qint64 now = NowMs();
     if (m_senders.Take(sender, CSenderAllowances::Lists, now, false) == CSenderAllowances::Taken) {
         // The list as it stands now: whatever waited is in it.

@@ -264,7 +264,8 @@ private:
     bool chargeIdentity(CClientSocket *client);
     void cutOffForNotices(CClientSocket *client, int perMinute);
     // The client list that something of sender's sends: now when its allowance has one,
-    // else when it has one again, unless a list goes meanwhile.
+    // else when it has one again, unless a list goes meanwhile. Only a list that adds one
+    // for a reader is charged (not one every reader is owed already).
     void listFor(const QString &sender);
     void sendListsOwed();
     // Said once as an address is barred.

@@ -853,12 +853,16 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
         EXPECT_TRUE(a.Logged("da 10.0.0.7: le sue nuove connessioni sono rifiutate per 60 s"))
             << a.host.logs.join('\n').toStdString();
 
-        // Cut off: neither served nor answered.
+        // Cut off: neither served nor answered, whatever it sends.
         second->sent.clear();
+        const qsizetype frames = a.link.frames.size();
         a.Send(second, Text(MSG_SERVER_COMMAND, "*PARCL#"));
         a.Send(second, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+        a.Send(second, Text(MSG_PABX_TEXT, "*340#"));
+        a.Send(second, ServerMessage::Empty(MSG_MONITOR_HELLO));
         EXPECT_TRUE(second->sent.isEmpty());
         EXPECT_NE(second->m_identity, "ADMIN");
+        EXPECT_EQ(a.link.frames.size(), frames) << "nothing went to the exchange";
         // Its address's other connection is served, its notices go to nobody.
         send(sibling, 3);
         EXPECT_EQ(got(), 40);

@@ -1,6 +1,7 @@
 // Closing the main window with work not yet saved or sent, and what a reception
 // leaves of it.
 #include "platform/core/ProcessWide.h"
+#include "tests/common/ModalGuard.h"
 #include "Fixture.h"
 #include "tests/client/shell/app/CloseStatusPair.h"
 
@@ -324,16 +325,7 @@ TEST_F(NetApp, ACloseConfirmedOverQtsOwnDialogsEndsThemAndTheProgram)
                 wasOpen = window && window->isVisible();
                 ASSERT_EQ(::raise(SIGTERM), 0);
             });
-            // A window the close did not end fails the case instead of waiting for ever.
-            QTimer guard;
-            guard.setSingleShot(true);
-            QObject::connect(&guard, &QTimer::timeout, [] {
-                if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    ADD_FAILURE() << "still open: " << open->metaObject()->className();
-                    open->reject();
-                }
-            });
-            guard.start(20000);
+            const testsupport::ModalGuard guard(20000);
             const QString returned = kind.run(frame);
             EXPECT_TRUE(wasOpen) << "the window was open when the signal came";
             EXPECT_EQ(returned, kind.cancelled) << "it ended as its Escape ends it";

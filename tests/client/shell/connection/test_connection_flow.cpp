@@ -1,6 +1,7 @@
 // The main window's connection flow, renewed login and saved-configuration
 // commands, each dialog answered by control id as a user would.
 #include "platform/core/ProcessWide.h"
+#include "tests/common/ModalGuard.h"
 #include "ConnectionFixture.h"
 #include "client/shell/CloseOnSignal.h"
 #include "client/shell/ConfigFile.h"
@@ -590,16 +591,7 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheOpenFileDialogEndsItAndTheProgram)
             });
             return platform::ShowFileDialog(r);
         });
-        // A file dialog the close did not end fails the case instead of waiting for ever.
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "still open: " << open->metaObject()->className();
-                open->reject();
-            }
-        });
-        guard.start(20000);
+        const testsupport::ModalGuard guard(20000);
         EXPECT_EQ(frame->ConnectionFlow(), 1);
         EXPECT_EQ(fileDialog, "QFileDialog");
         EXPECT_EQ(modeDialogs, 1) << "the mode dialog is not asked again";

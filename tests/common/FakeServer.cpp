@@ -38,9 +38,9 @@ void FakeServer::OnRecord(const ServerMessage &m, const QByteArray &)
     const QString text = m.TextString();
     received.append({m.type, text});
     // A read of an item the server keeps is answered by the server, with or without
-    // the exchange.
+    // the exchange: from the store where a case put the item there, else empty.
     static const QRegularExpression itemRead(QStringLiteral("^\\*[A-Z0-9]+#$"));
-    if (m.type == MSG_SERVER_COMMAND && itemRead.match(text).hasMatch()) {
+    if (m.type == MSG_SERVER_COMMAND && itemRead.match(text).hasMatch() && !store.contains(text)) {
         if (!serverSilent)
             SendRecord(MSG_SERVER_COMMAND, platform::toCp1252(text.chopped(1) + QStringLiteral("*#")));
         return;

@@ -130,8 +130,14 @@ const guide::Text kLogTexts[] = {
 };
 
 // What step 8 names in Veldmark2Lamp (the monitor's walk holds them against its windows).
-const QStringList kMonitorTexts = {"Connetti al centralino collegato al tuo PC", "Conferma", "Impostazioni",
-                                   "Mostra pannello dispositivi", "Mostra pannello chiamate"};
+const QStringList kMonitorTexts = {"Veldmark2Lamp - Connessione al server",
+                                   "Connetti al centralino collegato al tuo PC",
+                                   "Conferma",
+                                   "Indirizzo",
+                                   "Password",
+                                   "Impostazioni",
+                                   "Mostra pannello dispositivi",
+                                   "Mostra pannello chiamate"};
 
 // The demonstration's first moment: its day of calls in the log, line 83 with 41.
 constexpr qint64 kDemoStart = 0;

@@ -497,16 +497,16 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         {"another program takes the port first",
          [&](Programs &p, QProcessEnvironment &) { p.TakePortFirst(otherPid, Folder("port")); },
          "is taken by another program (process "},
-        {"cfgini cannot write",
+        {"the data folder is a file",
          [](Programs &, QProcessEnvironment &env) {
-             // The settings file's folder is a file: the server's language setting there
-             // cannot be read either, so the run command speaks Italian.
+             // The folder of the settings and of the server's data is a file: the guard
+             // kept there cannot be taken (cfgini's own refusal is cfgini's tests'), and
+             // the server's language cannot be read, so the run command speaks Italian.
              const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
              QDir(config).removeRecursively();
              writeFile(config, "not a folder");
          },
-         QString::fromUtf8("cfgini è terminato (codice di uscita 1): il file delle impostazioni di Veldmark2Net non "
-                           "è stato scritto")},
+         QString::fromUtf8("Impossibile sapere se un altro Veldmark2 è in esecuzione (")},
         {"no display",
          [](Programs &, QProcessEnvironment &env) {
              env.remove("QT_QPA_PLATFORM");

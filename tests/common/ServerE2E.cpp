@@ -190,7 +190,7 @@ bool ServerE2E::StopServer()
 {
     if (server.state() == QProcess::NotRunning)
         return false;
-    ::kill(pid_t(server.processId()), SIGTERM);
+    testsupport::signalProcess(server, SIGTERM);
     const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000);
     return ended && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }

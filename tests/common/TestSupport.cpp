@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <csignal>
 
 namespace testsupport {
 namespace {
@@ -83,6 +84,12 @@ int respond(const platform::MessageBoxRequest &r)
     if (!pendingAnswers().isEmpty())
         return pendingAnswers().takeFirst();
     return platform::DefaultButton(r.flags);
+}
+
+bool signalProcess(const QProcess &process, int sig)
+{
+    const qint64 pid = process.processId();
+    return pid > 0 && ::kill(pid_t(pid), sig) == 0;
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "platform/core/MessageBox.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,10 @@ void clearMessageBoxes();
 
 // Runs the event loop until pred is true or timeoutMs passed; returns pred().
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+
+// Sends sig to the process while it has one: a process that ended has the id 0, and a
+// kill of 0 would signal every process of the test runner's group. False when none.
+bool signalProcess(const QProcess &process, int sig);
 
 // Success when every text has its English, Spanish and French translation in a
 // program's translation table (the client's by default); else a failure that names

@@ -134,7 +134,7 @@ TEST(RunScript, ASignalDuringTheBuildEndsTheWholeBuild)
                 names.append(nameOf(pid));
             return names.contains("cmake") && names.contains("ninja") && names.contains("sleep");
         })) << names.join(' ').toStdString();
-        ::kill(pid_t(run.processId()), sig);
+        testsupport::signalProcess(run, sig);
         EXPECT_TRUE(run.waitForFinished(30000)) << sig;
         EXPECT_NE(run.exitCode(), 0) << sig;
         EXPECT_TRUE(run.readAllStandardError().contains("the build is stopped")) << sig;

@@ -342,7 +342,7 @@ TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
     ASSERT_EQ(Command(*a, "*AGS007*too#"), "*AGS007*too#");
     // At most the 3 s a kill may come after the answer.
     testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 3000);
-    ::kill(pid_t(server.processId()), SIGKILL);
+    testsupport::signalProcess(server, SIGKILL);
     ASSERT_TRUE(server.waitForFinished(10000));
     a->Close();
 

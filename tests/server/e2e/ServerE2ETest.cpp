@@ -106,7 +106,7 @@ void LogInBoth(TestClient &a, TestClient &b)
 // Sends SIGTERM; true when the server ended with code 0 within timeoutMs.
 bool EndsOnSigterm(QProcess &server, int timeoutMs)
 {
-    ::kill(pid_t(server.processId()), SIGTERM);
+    testsupport::signalProcess(server, SIGTERM);
     return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
@@ -215,7 +215,7 @@ TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
         return err.contains(expected) || alone.state() == QProcess::NotRunning;
     });
     EXPECT_TRUE(err.contains(expected)) << err.toStdString();
-    ::kill(pid_t(alone.processId()), SIGTERM);
+    testsupport::signalProcess(alone, SIGTERM);
     EXPECT_TRUE(alone.waitForFinished(10000));
 }
 
@@ -626,7 +626,7 @@ TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
         ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*" + name + "#"));
         ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
 
-        ::kill(pid_t(server.processId()), sig);
+        testsupport::signalProcess(server, sig);
         ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
@@ -657,7 +657,7 @@ TEST_F(ServerE2E, SignalsThatWouldKillTheServerUnsavedAreIgnored)
                                                      {SIGIO, "IO"},       {SIGSTKFLT, "STKFLT"}, {SIGXFSZ, "XFSZ"},
                                                      {SIGRTMIN, "RTMIN"}, {SIGRTMAX, "RTMAX"}};
     for (const auto &[sig, name] : ignored) {
-        ::kill(pid_t(server.processId()), sig);
+        testsupport::signalProcess(server, sig);
         EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*") << name;
         ASSERT_EQ(server.state(), QProcess::Running) << name;
     }
@@ -759,7 +759,7 @@ TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
         EXPECT_EQ(Command(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
-        ::kill(pid_t(server.processId()), sig);
+        testsupport::signalProcess(server, sig);
         ASSERT_TRUE(server.waitForFinished(20000));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
@@ -787,7 +787,7 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
     // Far below the 115 KB of the items.
     const rlimit small{16384, 16384};
     ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
-    ::kill(pid_t(server.processId()), SIGTERM);
+    testsupport::signalProcess(server, SIGTERM);
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 2);
@@ -830,7 +830,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
             ASSERT_TRUE(testsupport::waitFor([&] { return a->DataOfType(MSG_PABX_RAW).contains("4850>"); }));
         }
         sim->SetRecordingInput(true);
-        ::kill(pid_t(server.processId()), c.signal);
+        testsupport::signalProcess(server, c.signal);
         ASSERT_TRUE(server.waitForFinished(20000));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
@@ -1229,7 +1229,7 @@ TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
         auto a = NewClient();
         a->BecomeConfigClient();
         ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-        ::kill(pid_t(server.processId()), SIGHUP);
+        testsupport::signalProcess(server, SIGHUP);
         EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
         ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL#"));
         ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
@@ -1244,12 +1244,16 @@ TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
 TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)
 {
     StartAll();
+    // Another user: a runtime folder and a data folder of its own, the same profile's port.
     const QString runtime = testsupport::tempRoot() + "/other-runtime";
+    const QString data = testsupport::tempRoot() + "/other-data";
     ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QDir().mkpath(data));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess second;
     QProcessEnvironment env = ServerEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_DATA_HOME", data);
     second.setProcessEnvironment(env);
     second.start(ServerBinary(), {});
     ASSERT_TRUE(second.waitForStarted(10000));
@@ -1260,7 +1264,7 @@ TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOn
             return said.contains("Verificare i collegamenti");
         },
         20000);
-    ::kill(pid_t(second.processId()), SIGTERM);
+    testsupport::signalProcess(second, SIGTERM);
     second.waitForFinished(10000);
     ASSERT_TRUE(told) << said.toStdString();
     EXPECT_TRUE(said.contains("Errore nell'apertura della COM (COM1)\nLa porta è occupata da un altro programma."))

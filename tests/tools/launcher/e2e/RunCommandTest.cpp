@@ -191,7 +191,7 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    void Signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+    void Signal(int sig) { testsupport::signalProcess(m_process, sig); }
     // Waits until it said the text (or ended); whether it did.
     bool Says(const QString &text, int timeoutMs = 30000)
     {

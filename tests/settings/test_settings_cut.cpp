@@ -7,6 +7,7 @@
 #include "settings/CfgIniFile.h"
 #include "settings/IniFile.h"
 #include "settings/ServIniFile.h"
+#include "tests/common/Files.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -15,18 +16,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
+using testsupport::readAll;
+using testsupport::writeAll;
 
 // One program's reader and writer, each run on a fresh settings object.
 struct Program {

@@ -1,6 +1,7 @@
 // Keeping a damaged file beside itself: never over an earlier copy, never through a
 // link, by copy (the file stays) or by rename (it goes).
 #include "platform/core/DamagedCopy.h"
+#include "tests/common/Files.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -10,20 +11,8 @@
 
 #include <cerrno>
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-} // namespace
+using testsupport::readAll;
+using testsupport::writeAll;
 
 TEST(DamagedCopy, EachCopyTakesTheFirstFreeNameAndNoneIsReplacedOrWrittenThrough)
 {

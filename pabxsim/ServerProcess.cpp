@@ -2,6 +2,7 @@
 
 #include "platform/core/FreePort.h"
 #include "platform/core/Profile.h"
+#include "platform/core/System.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -102,7 +103,7 @@ void StopServerProcess(QProcess &server, int timeoutMs)
 {
     if (server.state() == QProcess::NotRunning)
         return;
-    ::kill(pid_t(server.processId()), SIGTERM);
+    platform::signalChild(server, SIGTERM);
     if (!server.waitForFinished(timeoutMs))
         server.kill();
     server.waitForFinished(timeoutMs);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the benchmarks
-# too, so they cannot rot), checks the changed lines' format and that every test has
-# a label, builds what the run command builds and checks that it holds every program the
+# too, so they cannot rot), checks the changed lines' format, that no code goes round a
+# door of the platform layer and that every test has a label, builds what the run command builds and checks that it holds every program the
 # README starts, builds the fuzz targets with clang and runs each a moment from its seeds,
 # then runs every test: each case in a process of its own, and beside them each test
 # executable once whole with its cases shuffled (the tests named <executable>.shuffled,
@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
 scripts/check-format.sh
+# No code goes round a door of the platform layer (scripts/doors/ lists the rules).
+scripts/check-doors.sh
 scripts/check-labels.sh build-test
 # The run command's build step gives every program the README starts.
 scripts/run.sh --build-only

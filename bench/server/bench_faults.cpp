@@ -10,6 +10,7 @@
 #include "settings/Utility.h"
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
+#include "platform/core/System.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,7 +119,7 @@ void BM_StopWithSilentClients(benchmark::State &state)
         QThread::msleep(200);
         QElapsedTimer t;
         t.start();
-        ::kill(pid_t(rig.server.processId()), SIGTERM);
+        platform::signalChild(rig.server, SIGTERM);
         if (!rig.server.waitForFinished(60000)) {
             state.SkipWithError("the server did not end");
             return;

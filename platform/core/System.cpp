@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -233,6 +234,12 @@ bool startSiblingProgram(const QString &name, const QStringList &arguments, qint
     if (!QFileInfo(path).isExecutable())
         return false;
     return startDetachedProgram(path, arguments, programFolder(), pid);
+}
+
+bool signalChild(const QProcess &child, int sig)
+{
+    const qint64 pid = child.processId();
+    return child.state() != QProcess::NotRunning && pid > 0 && ::kill(pid_t(pid), sig) == 0;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QObject;
+class QProcess;
 
 namespace platform {
 
@@ -66,5 +67,10 @@ bool startDetachedProgram(const QString &program, const QStringList &arguments =
 // Starts a program of this program's folder as a process of its own, which goes on
 // when this one ends; false when it could not be started.
 bool startSiblingProgram(const QString &name, const QStringList &arguments = {}, qint64 *pid = nullptr);
+
+// Sends sig to a child this program started, only while it runs: the id of one that
+// ended is 0, and a kill of 0 would reach every process of the group. False when it
+// had ended or the call failed.
+bool signalChild(const QProcess &child, int sig);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "tests/common/TestSupport.h"
 
 #include "platform/core/Locale.h"
+#include "platform/core/System.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -88,8 +89,7 @@ int respond(const platform::MessageBoxRequest &r)
 
 bool signalProcess(const QProcess &process, int sig)
 {
-    const qint64 pid = process.processId();
-    return pid > 0 && ::kill(pid_t(pid), sig) == 0;
+    return platform::signalChild(process, sig);
 }
 
 } // namespace testsupport

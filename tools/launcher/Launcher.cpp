@@ -2,6 +2,7 @@
 
 #include "platform/core/Locale.h"
 #include "platform/core/SingleInstance.h"
+#include "platform/core/System.h"
 #include "settings/Utility.h"
 #include "tools/launcher/Display.h"
 
@@ -461,8 +462,7 @@ void Launcher::Interrupt(int sig)
 
 void Launcher::askClient()
 {
-    if (m_client.state() == QProcess::Running)
-        ::kill(pid_t(m_client.processId()), SIGTERM);
+    platform::signalChild(m_client, SIGTERM);
 }
 
 void Launcher::stopOthers(std::function<void()> then)

@@ -786,7 +786,10 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
     ASSERT_EQ(Command(*b, "*PARCL*new#"), "*PARCL*new#");
     // Far below the 115 KB of the items.
     const rlimit small{16384, 16384};
-    ASSERT_EQ(::prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+    // The id of a server that ended already is 0: the limit would be this test's own.
+    const qint64 pid = server.processId();
+    ASSERT_GT(pid, 0) << "the server ended before its limit was set";
+    ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
     testsupport::signalProcess(server, SIGTERM);
     ASSERT_TRUE(server.waitForFinished(20000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);

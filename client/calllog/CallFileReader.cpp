@@ -239,8 +239,8 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 
 } // namespace
 
-CallFileReader::CallFileReader(QByteArray bytes, bool csv)
-    : m_csv(csv), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
+CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
+    : m_csv(csv), m_maxCalls(maxCalls), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
       m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
@@ -470,10 +470,10 @@ void CallFileReader::seekTitles()
 void CallFileReader::readCall()
 {
     const int line = m_reader.line();
-    if (m_result.calls.size() >= kMaxCalls) {
+    if (m_result.calls.size() >= m_maxCalls) {
         refuse(Loc("Riga %1: il file ha più di %2 chiamate, quante la pagina ne tiene: non è stato letto.")
                    .arg(line)
-                   .arg(kMaxCalls));
+                   .arg(m_maxCalls));
         return;
     }
     QByteArrayView f[kColumns];
@@ -525,6 +525,11 @@ void CallFileReader::readCall()
                        "il file non è stato letto.")
                        .arg(line)
                        .arg(fieldName(Date), QString::fromLatin1(f[Date])));
+        else if (bad == Start || bad == Duration)
+            refuse(Loc("Riga %1, campo \"%2\": \"%3\" non è un orario nella forma 13:07:09 (o 01:07:09 PM): il file "
+                       "non è stato letto.")
+                       .arg(line)
+                       .arg(fieldName(bad), decode(f[bad])));
         else
             refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(bad)));
         return;
@@ -547,6 +552,24 @@ void CallFileReader::readCall()
         refuse(Loc("Riga %1, campo \"%2\" non valido: il file non è stato letto.").arg(line).arg(fieldName(Date)));
         return;
     }
+    // A spreadsheet writes year first the dates it read as dates, and leaves as they were
+    // those it could not (no month 16): with both in one column it swapped day and month.
+    QString &firstOfKind = yearFirst ? m_yearFirstDate : m_otherDate;
+    int &firstLine = yearFirst ? m_yearFirstLine : m_otherDateLine;
+    if (firstLine == 0) {
+        firstLine = line;
+        firstOfKind = QString::fromLatin1(f[Date]);
+    }
+    if (m_yearFirstLine > 0 && m_otherDateLine > 0) {
+        refuse(Loc("Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
+                   "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il "
+                   "file va aperto con ogni colonna come testo: non è stato letto.")
+                   .arg(m_yearFirstLine)
+                   .arg(m_yearFirstDate)
+                   .arg(m_otherDateLine)
+                   .arg(m_otherDate));
+        return;
+    }
     if (!yearFirst) {
         if (!(m_dayFirst && dayFirst) && !(m_monthFirst && monthFirst)) {
             refuse(Loc("Riga %1: la data \"%2\" ha il giorno e il mese nell'ordine opposto a quello delle date "
@@ -560,6 +583,8 @@ void CallFileReader::readCall()
         m_eitherWay = m_eitherWay || (dayFirst && monthFirst && first != second);
     }
     m_dates.push_back({quint16(year), quint8(first), quint8(second), yearFirst});
+    if (yearFirst && m_yearFirstLine == line)
+        m_yearFirst = m_dates.back();
     m_result.calls.append(entry);
 }
 
@@ -587,9 +612,10 @@ void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
             m_openLine = m_reader.line();
             m_openText = cost.trimmed();
         }
-        m_openCosts.push_back({m_result.calls.size(), a.sign, a.asDecimal, a.asGroups});
+        m_openCosts.push_back({m_result.calls.size(), a.sign, a.asDecimal, a.asGroups, m_reader.line(), cost.trimmed()});
         noteRetyped(Cost, text);
         return;
+    case platform::csv::Amount::TooLarge:
     case platform::csv::Amount::NotNumber:
         // Read without it: the tariffs price the call where they can.
         if (m_badCosts++ == 0) {
@@ -624,12 +650,19 @@ void CallFileReader::finish()
         refuse(Loc("Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
                    "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.")
                    .arg(m_openLine)
-                   .arg(fieldName(Cost), m_openText, QString::number(o.asDecimal, 'g', 15), sign,
-                        QString::number(o.asThousands, 'g', 15)));
+                   .arg(fieldName(Cost), m_openText, platform::csv::AmountText(o.asDecimal), sign,
+                        platform::csv::AmountText(o.asThousands)));
         return;
     }
-    for (const OpenCost &o : m_openCosts)
-        m_result.calls.setCost(o.call, o.sign == m_decimal ? o.asDecimal : o.asThousands);
+    for (const OpenCost &o : m_openCosts) {
+        const double cost = o.sign == m_decimal ? o.asDecimal : o.asThousands;
+        // Past what a cost can be: read without it, as a cost that is no number.
+        if (!(cost <= platform::csv::kMaxCost) && m_badCosts++ == 0) {
+            m_badCostLine = o.line;
+            m_badCost = o.text;
+        }
+        m_result.calls.setCost(o.call, cost <= platform::csv::kMaxCost ? cost : 0.0);
+    }
     std::vector<OpenCost>().swap(m_openCosts);
     // Day first, as the page writes it, unless the file's dates say otherwise.
     const bool dayFirst = m_dayFirst;
@@ -645,9 +678,25 @@ void CallFileReader::finish()
         notices << Loc("Il log chiamate è stato letto nel set di caratteri %1.")
                        .arg(
                            QLatin1String(m_foreign ? m_foreign->name : platform::csv::CharsetName(m_reader.charset())));
+    // Every date year first: read so, and the other reading named.
+    if (m_yearFirstLine > 0) {
+        const RawDate &d = m_yearFirst;
+        const QDate swapped(d.year, d.first, d.second);
+        notices << Loc("Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: "
+                       "\"%1\" (riga %2) è stata letta come %3; se il foglio di calcolo ne ha scambiato il giorno e il "
+                       "mese è %4.")
+                       .arg(m_yearFirstDate)
+                       .arg(m_yearFirstLine)
+                       .arg(QDate(d.year, d.second, d.first).toString(QStringLiteral("dd/MM/yyyy")),
+                            swapped.isValid() ? swapped.toString(QStringLiteral("dd/MM/yyyy")) : Loc("una data che non esiste"));
+    }
     if (m_dayFirst && m_monthFirst && m_eitherWay)
         notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "
                        "giorno prima (31/12/2012).");
+    if (m_csv && m_columns[Cost] < 0)
+        notices << Loc("Il file non ha la colonna \"%1\": le chiamate sono state lette senza costo (la tariffa le "
+                       "calcola dove può).")
+                       .arg(fieldName(Cost));
     if (m_extraCells > 0)
         notices
             << Loc("%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo "

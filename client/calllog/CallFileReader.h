@@ -21,7 +21,8 @@ namespace calllog {
 class CallFileReader
 {
 public:
-    CallFileReader(QByteArray bytes, bool csv);
+    // maxCalls: the calls a file may hold (tests give fewer than the page's).
+    CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls = kMaxCalls);
 
     // Reads up to `records` more lines of the file; false once it is read to its end
     // or refused.
@@ -58,6 +59,7 @@ private:
     void finish();
 
     bool m_csv;
+    qint64 m_maxCalls;
     platform::csv::Reader m_reader;
     Phase m_phase = Phase::Title;
     ImportResult m_result;
@@ -75,6 +77,8 @@ private:
         qsizetype call;
         char sign;
         double asDecimal, asThousands;
+        int line;
+        QString text;
     };
     std::vector<OpenCost> m_openCosts;
     int m_openLine = 0;
@@ -91,6 +95,10 @@ private:
     // The calls' dates as written, and which order of day and month they allow.
     std::vector<RawDate> m_dates;
     bool m_dayFirst = true, m_monthFirst = true, m_eitherWay = false;
+    // The first date written year first, and the first written otherwise: their line and text.
+    int m_yearFirstLine = 0, m_otherDateLine = 0;
+    QString m_yearFirstDate, m_otherDate;
+    RawDate m_yearFirst{};
 };
 
 } // namespace calllog

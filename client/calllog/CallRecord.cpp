@@ -1,6 +1,7 @@
 #include "client/calllog/CallRecord.h"
 
 #include "platform/core/DurableFile.h"
+#include "platform/core/GuardedMapping.h"
 #include "client/calllog/CallFileReader.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
@@ -10,6 +11,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -392,10 +394,25 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
         return r;
     }
     const qint64 size = file.size();
-    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
-        ImportResult r = ReadCallText(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)),
-                                      csv, progress);
-        file.unmap(mapped);
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    // Another program may cut the file (a log rotated) or write it while it is read:
+    // what was read then is not the file, and is refused.
+    const auto changed = [&] {
+        const QFileInfo now(path);
+        return now.size() != size || now.lastModified() != modified;
+    };
+    const auto refuseChanged = [&] {
+        ImportResult r;
+        r.error = Loc("Il file %1 è stato cambiato da un altro programma mentre veniva letto: non è stato letto. "
+                      "Riprovare quando l'altro programma ha finito di scriverlo.")
+                      .arg(QDir::toNativeSeparators(path));
+        return r;
+    };
+    const platform::GuardedMapping mapped(file.handle(), size);
+    if (mapped.data()) {
+        ImportResult r = ReadCallText(QByteArray::fromRawData(mapped.data(), qsizetype(size)), csv, progress);
+        if (!r.cancelled && (mapped.cut() || changed()))
+            return refuseChanged();
         return r;
     }
     // A file system that cannot map: read whole.
@@ -409,6 +426,8 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
                                                          : tooLargeText(path, bytes.size());
         return r;
     }
+    if (bytes.size() != size || changed())
+        return refuseChanged();
     return ReadCallText(bytes, csv, progress);
 }
 

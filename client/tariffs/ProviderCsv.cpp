@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace net {
 
@@ -76,7 +77,7 @@ QByteArray Export(const ProviderRecord &provider)
             first = false;
         }
     }
-    return platform::toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return platform::csv::EncodeForSpreadsheet(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 QTime ParseTime(const QString &text)
@@ -113,8 +114,6 @@ const char *const kDayTitles[tariffs::kDays] = {"LUNEDI'",  "MARTEDI'", "MERCOLE
 const char *const kBandTitles[4] = {"INIZIO", "FINE", "COSTO ALLA RISPOSTA", "COSTO AL MINUTO"};
 enum Lead { Name, AccessPrefix, Table, Entry };
 enum Band { Start, End, AtAnswer, PerMinute };
-// The cost fields of the page take "####,##".
-constexpr double kMaxCost = 9999.99;
 
 // A title as written by us or saved again by a spreadsheet: any case, blanks around.
 int titleIndex(const QString &text, const char *const *titles, int count)
@@ -148,11 +147,6 @@ bool isRewrittenTime(const QString &text)
     return rewritten.match(text).hasMatch() && (text.count(u':') + text.count(u'.') == 2 || text.back().isLetter());
 }
 
-// A number of the page: its decimal comma.
-QString pageNumber(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'.', u',');
-}
 
 // Where the values of a data line are, from the two title lines.
 struct Columns {
@@ -192,30 +186,27 @@ private:
         m_result.error = TariffMessages::Format(italian, args);
         // What the spreadsheet's marks tell may be why.
         if (!m_retyped.isEmpty())
-            m_result.error += u'\n' + retypedNotice();
+            m_result.error += u'\n' + retypedNotice(m_retyped);
         return false;
     }
     bool refuseAt(int column, const char *italian, const QString &value = {})
     {
         return refuse(italian, {QString::number(m_reader.line()), QString::number(column + 1), value});
     }
-    // The first mark of a spreadsheet that read the columns as numbers and times.
-    void noteRetyped(int column, const QString &text)
-    {
-        if (m_retyped.isEmpty()) {
-            m_retypedLine = m_reader.line();
-            m_retypedField = column + 1;
-            m_retyped = text;
-        }
-    }
-    QString retypedNotice() const
+    // A mark of a spreadsheet that read the columns as numbers and times: the prefixes
+    // may have lost their zeros, and the file is refused.
+    void noteRetyped(int column, const QString &text) { m_retyped.note(m_reader.line(), column + 1, text); }
+    // A cost not written with the page's two decimals: a spreadsheet's form, or a
+    // person's; told.
+    void noteCostForm(int column, const QString &text) { m_costForm.note(m_reader.line(), column + 1, text); }
+    static QString retypedNotice(const platform::csv::RetypedMark &mark)
     {
         return TariffMessages::Format(
             "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
             "orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
             "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
             "tutte le colonne e impostarle come \"Testo\".",
-            {QString::number(m_retypedLine), QString::number(m_retypedField), m_retyped});
+            {QString::number(mark.line), QString::number(mark.field), mark.text});
     }
     bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
@@ -231,8 +222,7 @@ private:
     ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
     char m_decimal = 0;
-    int m_retypedLine = 0, m_retypedField = 0;
-    QString m_retyped;
+    platform::csv::RetypedMark m_retyped, m_costForm;
     // Cells of columns the file is not read by: how many, and the first one.
     qsizetype m_leftOut = 0;
     int m_leftOutLine = 0, m_leftOutField = 0;
@@ -378,6 +368,14 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
                         "salvato in un altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. "
                         "Nessun provider è stato importato.",
                         text);
+    if (m_reader.charset() == platform::csv::Charset::Cp1252) {
+        if (const platform::csv::ForeignCharset *foreign = platform::csv::UnlikelyCp1252(m_reader.raw(column)))
+            return refuse("Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il "
+                          "set di caratteri del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato.",
+                          {QString::number(m_reader.line()), QString::number(column + 1), text,
+                           platform::csv::DecodeForeign(m_reader.raw(column), *foreign),
+                           QLatin1String(foreign->name)});
+    }
     if (!platform::isCp1252Text(text))
         return refuseAt(column,
                         "Riga %1, campo %2: \"%3\" ha caratteri che un file di tariffe non può tenere. Nessun "
@@ -494,7 +492,7 @@ bool Importer::readBand(int day)
     const char *badTime = "Riga %1, campo %2: \"%3\" non è un orario valido. Nessun provider è stato importato.";
     for (int k : {Start, End})
         if (isRewrittenTime(texts[k])) {
-            m_retyped.clear(); // this message says it itself
+            m_retyped = {}; // this message says it itself
             return refuseAt(at[k],
                             "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha "
                             "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
@@ -546,15 +544,27 @@ bool Importer::readCost(int column, const QString &text, double *cost)
         return refuse("Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
                       "migliaia, e nessun altro costo del file mostra quale dei due è. Nessun provider è stato "
                       "importato.",
-                      {QString::number(m_reader.line()), QString::number(column + 1), text, pageNumber(a.asDecimal),
-                       QString(QLatin1Char(a.sign)), pageNumber(a.asGroups)});
-    if (a.kind != platform::csv::Amount::Number || a.decimals > 2 || !std::isfinite(a.value) || a.value > kMaxCost)
+                      {QString::number(m_reader.line()), QString::number(column + 1), text, platform::csv::AmountText(a.asDecimal),
+                       QString(QLatin1Char(a.sign)), platform::csv::AmountText(a.asGroups)});
+    if (a.kind == platform::csv::Amount::TooLarge)
+        return refuse("Riga %1, campo %2: il costo \"%3\" è più alto di %4, il massimo che la pagina tiene. Nessun "
+                      "provider è stato importato.",
+                      {QString::number(m_reader.line()), QString::number(column + 1), text,
+                       platform::csv::AmountText(platform::csv::kMaxCost)});
+    if (a.kind != platform::csv::Amount::Number || !std::isfinite(a.value))
         return refuseAt(column, "Riga %1, campo %2: \"%3\" non è un costo valido. Nessun provider è stato importato.",
+                        text);
+    // Decimals past the page's two count when they are not zeros ("0,150" is 0,15).
+    const double cents = a.value * 100;
+    if (std::abs(cents - std::round(cents)) > 1e-6 * std::max(1.0, cents))
+        return refuseAt(column,
+                        "Riga %1, campo %2: il costo \"%3\" ha più dei due decimali che la pagina tiene. Nessun "
+                        "provider è stato importato.",
                         text);
     // The page writes two decimals; a spreadsheet writes a number as its format shows it.
     if (a.decimals != 2)
-        noteRetyped(column, text);
-    *cost = a.value;
+        noteCostForm(column, text);
+    *cost = std::round(cents) / 100;
     return true;
 }
 
@@ -600,6 +610,13 @@ ImportResult Importer::Run()
                ImportStatus::Nothing);
         return m_result;
     }
+    // The prefixes of a file a spreadsheet re-typed may have lost their zeros ("0522"
+    // read as 522, "-00" as 0): nothing of it is taken.
+    if (!m_retyped.isEmpty()) {
+        const QString notice = retypedNotice(std::exchange(m_retyped, {}));
+        refuse("%1 Nessun provider è stato importato.", {notice});
+        return m_result;
+    }
     m_result.status = ImportStatus::Imported;
     QStringList notices;
     if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
@@ -610,8 +627,8 @@ ImportResult Importer::Run()
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
-    if (!m_retyped.isEmpty())
-        notices << retypedNotice();
+    if (!m_costForm.isEmpty())
+        notices << retypedNotice(m_costForm);
     m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)
         m_result.providers << p.release();

@@ -1,5 +1,7 @@
 #include "platform/core/CsvReader.h"
 
+#include <QLocale>
+
 #include "platform/core/Codec.h"
 
 #include <QRegularExpression>
@@ -152,6 +154,53 @@ int utf16Order(QByteArrayView bytes, qsizetype *bom)
 
 const ForeignCharset kForeignCharsets[2] = {{"IBM-850", kIbm850}, {"Mac Roman", kMacRoman}};
 
+const ForeignCharset *UnlikelyCp1252(QByteArrayView bytes)
+{
+    const auto letterAt = [&](qsizetype k) {
+        return k >= 0 && k < bytes.size() && fromCp1252(bytes.sliced(k, 1)).at(0).isLetter();
+    };
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b < 0x80 || b > 0x9F || b == 0x80 || b == 0x92)
+            continue;
+        const QChar c = fromCp1252(bytes.sliced(k, 1)).at(0);
+        bool unlikely;
+        if (c.isLetter())
+            unlikely = !letterAt(k + 1); // "CaffŠ", "Estero Š"; not "Škoda"
+        else if (b == 0x82 || b == 0x84 || b == 0x8B || b == 0x91 || b == 0x93)
+            unlikely = letterAt(k - 1); // an opening mark after a letter
+        else if (b == 0x94 || b == 0x9B)
+            unlikely = letterAt(k + 1); // a closing mark before a letter
+        else
+            unlikely = letterAt(k - 1) || letterAt(k + 1);
+        if (!unlikely)
+            continue;
+        // The set that reads an Italian vowel there first, else one that reads a letter.
+        const ForeignCharset *letter = nullptr;
+        for (const ForeignCharset &foreign : kForeignCharsets) {
+            const QChar read(foreign.high[b - 0x80]);
+            if (QStringView(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9\u00C0\u00C8\u00C9\u00CC\u00D2\u00D9").contains(read))
+                return &foreign;
+            if (!letter && read.isLetter())
+                letter = &foreign;
+        }
+        if (letter)
+            return letter;
+    }
+    return nullptr;
+}
+
+QByteArray EncodeForSpreadsheet(const QString &text)
+{
+    const QByteArray cp1252 = toCp1252(text);
+    for (const char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 0x80 && b <= 0x9F) || iso8859_15Sign(b))
+            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    }
+    return cp1252;
+}
+
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
 {
     QString out;
@@ -184,7 +233,20 @@ bool IsExponentForm(QStringView text)
     return exponent.match(text.trimmed().toString()).hasMatch();
 }
 
+namespace {
+Amount readAmount(QStringView text, char fileDecimal);
+}
+
 Amount ReadAmount(QStringView text, char fileDecimal)
+{
+    Amount a = readAmount(text, fileDecimal);
+    if (a.kind == Amount::Number && !(a.value <= kMaxCost))
+        a.kind = Amount::TooLarge;
+    return a;
+}
+
+namespace {
+Amount readAmount(QStringView text, char fileDecimal)
 {
     Amount a;
     QStringView t = text.trimmed();
@@ -258,6 +320,12 @@ Amount ReadAmount(QStringView text, char fileDecimal)
     a.decimals = a.sign == fileDecimal ? decimals : 0;
     return a;
 }
+} // namespace
+
+QString AmountText(double value)
+{
+    return QString::number(value, 'g', 15).replace(u'.', QLocale().decimalPoint());
+}
 
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)
 {
@@ -324,6 +392,18 @@ Reader::Reader(QByteArray bytes, Mode mode) : m_data(std::move(bytes)), m_mode(m
         bom = 0;
     }
     m_bytes = QByteArrayView(m_data).sliced(bom);
+    // A spreadsheet's own first line "sep=;" names the separator: taken, and the line skipped.
+    if (mode == Fields && m_bytes.size() >= 5 && m_bytes.first(4).compare("sep=", Qt::CaseInsensitive) == 0
+        && isCandidate(m_bytes[4]) && (m_bytes.size() == 5 || m_bytes[5] == '\r' || m_bytes[5] == '\n')) {
+        m_separator = m_bytes[4];
+        qsizetype end = 5;
+        if (end < m_bytes.size() && m_bytes[end] == '\r')
+            ++end;
+        if (end < m_bytes.size() && m_bytes[end] == '\n')
+            ++end;
+        m_pos = end;
+        m_nextLine = 2;
+    }
 }
 
 bool Reader::isSeparator(char c)

@@ -37,6 +37,17 @@ struct ForeignCharset {
 };
 extern const ForeignCharset kForeignCharsets[2];
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
+// A text of Windows-1252 bytes whose reading there is unlikely where another set reads
+// a letter (80-9F: "…" glued to a word where IBM-850 has "à", "Š" alone where it has
+// "è", "“" after a letter where Mac Roman has "ì"): the set that reads it so, else
+// null. "€", "’" and letters inside words are taken as written.
+const ForeignCharset *UnlikelyCp1252(QByteArrayView bytes);
+
+// Text for a file a spreadsheet opens: Windows-1252 when every character reads the
+// same in the sets a spreadsheet may take it for; UTF-8 with its mark when one is a
+// sign ISO-8859-15 puts elsewhere (¤ ¦ ¨ ´ ¸ ¼ ½ ¾) or a byte of 80-9F (which the DOS
+// and Mac sets read as letters), so that what is written reads back as written.
+QByteArray EncodeForSpreadsheet(const QString &text);
 
 // A cost as a spreadsheet writes it in any convention: digits with a decimal sign,
 // '.' or ',', and before it groups of three digits joined by the other one, by an
@@ -49,8 +60,12 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
 // Otherwise ("1,235", "1.500": one sign before three digits) the text may be read
 // two ways: with fileDecimal, the sign the file's other costs showed, else it is
 // Undecided with both readings.
+// The largest cost either file holds: what the tariff page's cost fields show
+// ("####,##"). A larger one is no cost a call or a tariff can have.
+constexpr double kMaxCost = 9999.99;
 struct Amount {
-    enum Kind { Empty, Number, Undecided, NotNumber };
+    // TooLarge: a number past kMaxCost (value holds it).
+    enum Kind { Empty, Number, Undecided, NotNumber, TooLarge };
     Kind kind = Empty;
     double value = 0.0; // Number
     int decimals = 0;   // Number: the digits after its decimal sign
@@ -63,6 +78,8 @@ Amount ReadAmount(QStringView text, char fileDecimal = 0);
 // Whether the text is a number in exponent form ("3,90212345678901E+017"), as a
 // spreadsheet writes a long number it read as one.
 bool IsExponentForm(QStringView text);
+// A number as the messages write it: with the decimal sign of the program's language.
+QString AmountText(double value);
 
 // A field as our files write it: behind an apostrophe when a spreadsheet would run
 // it as a formula, in quotes when it holds ';', a quote or a line end.
@@ -70,6 +87,22 @@ QString QuoteField(const QString &text);
 // Whether a field beginning so runs as a formula in a spreadsheet. An exclusion of
 // the tariff tables ("-00", "-Locali") or a run of dashes does not.
 bool RunsAsFormula(const QString &text);
+
+// The first mark a spreadsheet left of reading the columns as numbers, dates and
+// times (a time "8:00", a number in exponent form, a date written year first): where
+// it is and what it reads, for the reader's notice of the two steps that prevent it.
+struct RetypedMark {
+    int line = 0;
+    int field = 0; // from 1, or the reader's own column number
+    QString text;
+    bool isEmpty() const { return line == 0; }
+    // Kept when it is the first.
+    void note(int atLine, int atField, const QString &what)
+    {
+        if (line == 0)
+            *this = {atLine, atField, what};
+    }
+};
 
 class Reader
 {

@@ -1,12 +1,15 @@
 // Export and import of the call list: golden CSV and LOG text, spreadsheet-safe CSV,
 // and files with a bad line refused whole with a message that names line and field.
 #include "CallLogTestSupport.h"
+#include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
 #include "platform/core/Codec.h"
 #include "settings/Utility.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -41,6 +44,16 @@ QList<CallRow> threeRows()
         row({"81", "41", "U", "0522123456", "05/05/2012", "13:07:09", "00:02:05", "0.35", "Base Locali"}, 4),
         row({"82", "--", "N", "", "06/05/2012", "08:00:00", "00:00:00", "--------", ""}, 0),
         row({"--", "--", "", "0212345678901234567890123", "31/12/2012", "23:59:59", "100:00:00", "--------", ""}, 5)};
+}
+
+// What the reader says of a file whose dates are all written year first.
+QString yearFirst(int line, const QString &date, const QString &read, const QString &swapped)
+{
+    return QString("Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"%1\" "
+                   "(riga %2) è stata letta come %3; se il foglio di calcolo ne ha scambiato il giorno e il mese è %4.")
+        .arg(date)
+        .arg(line)
+        .arg(read, swapped);
 }
 
 QString title()
@@ -262,13 +275,12 @@ TEST(CallFiles, CostsInTheFilesConventionAndDatesWithDotsOrDashes)
              + "3 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove "
                "può): la "
                "prima alla riga 4, campo \"Costo\": \"abc\"."},
-        // A date written year first cannot have been swapped: it is read, and it
-        // tells nothing of the others' order.
+        // Every date written year first: read so, the first one named in both readings.
         {"year first",
-         call("2026-05-07", "0.10") + call("2026/12/31", "0.10") + call("05/07/2026", "0.10"),
-         {0.1, 0.1, 0.1},
-         {QDate(2026, 5, 7), QDate(2026, 12, 31), QDate(2026, 7, 5)},
-         eitherWay + retyped(4, "Data", "2026-05-07")},
+         call("2026-05-07", "0.10") + call("2026/12/31", "0.10"),
+         {0.1, 0.1},
+         {QDate(2026, 5, 7), QDate(2026, 12, 31)},
+         yearFirst(4, "2026-05-07", "07/05/2026", "05/07/2026") + "\n" + retyped(4, "Data", "2026-05-07")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +343,8 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         {"calls-libreoffice-fr-ibm850.csv", written, "Il log chiamate è stato letto nel set di caratteri IBM-850."},
         {"calls-libreoffice-fr-macroman.csv", written, "Il log chiamate è stato letto nel set di caratteri Mac Roman."},
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
-        {"calls-gnumeric.csv", written, retyped(4, "Data", "2012/05/07")},
+        {"calls-gnumeric.csv", written,
+         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + retyped(4, "Data", "2012/05/07")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -484,7 +497,29 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          t + "\n\n" + titles + "\n81;41;U;N;522;2012/05/07;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1"},
          {},
-         retyped(4, "Data", "2012/05/07")},
+         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + retyped(4, "Data", "2012/05/07")},
+        // Dates a spreadsheet read as dates are written year first, those it could not
+        // (no month 18) stay: their order may have been swapped.
+        {"dates year first beside dates day first",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;0522;2012/07/05;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 5 la data \"18/05/2012\" no: un foglio di "
+         "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
+         "con ogni colonna come testo: non è stato letto.\n"
+             + retyped(4, "Data", "2012/07/05"),
+         {}},
+        {"dates day first, then year first",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;0522;16/12/2026;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;0522;2026-01-12;09:00:00;00:02:05;0.10\n",
+         {},
+         "Riga 5: la data \"2026-01-12\" è scritta con l'anno prima, ma alla riga 4 la data \"16/12/2026\" no: un foglio di "
+         "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
+         "con ogni colonna come testo: non è stato letto.\n"
+             + retyped(5, "Data", "2026-01-12"),
+         {}},
         {"a column missing",
          t + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Costo\n",
          {},
@@ -558,6 +593,76 @@ TEST(CallFiles, TheProgressIsToldAndTheReadingStopsWhenAsked)
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.calls.isEmpty());
+}
+
+// Another program cuts the file short (a log rotated) or writes on while it is read:
+// the reading is refused with the reason, and nothing it does ends the program.
+TEST(CallFiles, AFileChangedWhileItIsReadIsRefusedAndEndsNothing)
+{
+    QByteArray text = title().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    for (int k = 0; k < 40000; ++k)
+        text += "81;41;U;N;0522" + QByteArray::number(100000 + k) + ";15/05/2012;09:00:00;00:02:05;0.10\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("calls.csv");
+    const auto write = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(text), text.size());
+    };
+    const QString said = "Il file " + QDir::toNativeSeparators(path)
+        + " è stato cambiato da un altro programma mentre veniva letto: non è stato letto. Riprovare quando l'altro "
+          "programma ha finito di scriverlo.";
+    // What the other program does after the first piece was read.
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut to nothing", [&] { ASSERT_TRUE(QFile::resize(path, 0)); }},
+        {"cut in the middle", [&] { ASSERT_TRUE(QFile::resize(path, text.size() / 2)); }},
+        {"grown", [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("81;41;U;N;0522;15/05/2012;09:00:00;00:02:05;0.10\r\n");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(write());
+        int pieces = 0;
+        const calllog::ImportResult r = calllog::ReadCallFile(path, true, [&](int) {
+            if (++pieces == 1)
+                c.change();
+            return true;
+        });
+        EXPECT_GE(pieces, 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.calls.isEmpty());
+        EXPECT_EQ(r.error.toStdString(), said.toStdString());
+    }
+    // The same file left alone reads whole.
+    ASSERT_NO_FATAL_FAILURE(write());
+    const calllog::ImportResult r = calllog::ReadCallFile(path, true, [](int) { return true; });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.calls.size(), 40000);
+}
+
+// The calls a file may hold: one more is refused at its line, naming the limit.
+TEST(CallFiles, AFileOfMoreCallsThanThePageHoldsIsRefusedAtTheFirstOnePast)
+{
+    QByteArray text = title().toLatin1() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n";
+    for (int k = 0; k < 4; ++k)
+        text += "81;41;U;N;0522;15/05/2012;09:00:00;00:02:05;0.10\r\n";
+    for (const qint64 limit : {4, 3}) {
+        SCOPED_TRACE(limit);
+        calllog::CallFileReader reader(text, true, limit);
+        while (reader.Step(1000)) {
+        }
+        const calllog::ImportResult r = reader.TakeResult();
+        EXPECT_EQ(r.ok, limit == 4);
+        EXPECT_EQ(r.calls.size(), limit == 4 ? 4 : 0);
+        EXPECT_EQ(r.error.toStdString(),
+                  limit == 4 ? "" : "Riga 7: il file ha più di 3 chiamate, quante la pagina ne tiene: non è stato letto.");
+    }
 }
 
 TEST(CallFiles, DailyFileIsNamedByTheCallsDate)

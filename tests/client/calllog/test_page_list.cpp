@@ -621,8 +621,19 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-gnumeric-preserve.csv",
          {},
          "Riga 5, campo \"Numero\" non valido: il file non è stato letto.\n" + retyped(4, "Ora", "9:00:00")},
-        // Dates written year first cannot have been swapped: read, the marks said.
-        {"calls-gnumeric.csv", zerosLost, retyped(4, "Data", "2012/05/07")},
+        // Every date written year first: read, the first one named in both readings.
+        {"calls-gnumeric.csv", zerosLost,
+         "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
+         "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
+             + retyped(4, "Data", "2012/05/07")},
+        // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
+        // 18/05/2012 (no month 18) left as it was: a swap, refused.
+        {"calls-gnumeric-en-us.csv",
+         {},
+         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 6 la data \"18/05/2012\" no: un "
+         "foglio di calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file "
+         "va aperto con ogni colonna come testo: non è stato letto.\n"
+             + retyped(4, "Data", "2012/07/05")},
         {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
     };
     check(Page::IDC_FROM_FILE, true);

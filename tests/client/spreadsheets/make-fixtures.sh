@@ -214,6 +214,9 @@ swap_columns calls.csv "$tmp/moved.csv" 1 2 7 8
 libreoffice "$tmp/moved.csv" calls-libreoffice-moved.csv "$text9" 1040 "59,34,76,1,,1040"
 # Gnumeric, ';' picked: numbers and dates read as such, dates written year first.
 gnumeric "$(as_tabs calls.csv)" it_IT.UTF-8 calls-gnumeric.csv 'separator=; quoting-mode=auto eol=windows'
+# Gnumeric in English (USA), ';' picked: the dates it can read month first are read so
+# and written year first (07/05/2012 becomes 2012/07/05), the others (18/05/2012) stay.
+gnumeric "$(as_tabs calls.csv)" en_US.UTF-8 calls-gnumeric-en-us.csv 'separator=; quoting-mode=auto eol=windows'
 # Gnumeric with the dialog's defaults (one cell a line), saved with CR line ends.
 gnumeric calls.csv it_IT.UTF-8 calls-gnumeric-mac.csv 'separator=; quoting-mode=auto eol=mac'
 

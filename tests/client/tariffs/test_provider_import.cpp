@@ -39,6 +39,12 @@ QString retyped(int line, int field, const QString &text)
         .arg(text);
 }
 
+// An export's text: UTF-8 behind its mark, else Windows-1252.
+QString exportText(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : platform::fromCp1252(bytes);
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -165,10 +171,6 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
     const QByteArray latin9 = platform::toCp1252(platform::fromCp1252(exported)
                                                      .replace(QStringLiteral("Societ\u00E0 Nord"), latin9Name)
                                                      .replace("Locali;", QStringLiteral("Locali \u0160;")));
-    // Gnumeric's "preserve" of the provider without its "-00": 522, 8:00, 10, 1,5.
-    QByteArray zerosLost = QByteArray(exported).replace(";0522;", ";522;").replace(";0523;", ";523;");
-    const qsizetype exclusion = zerosLost.indexOf(";;;-00;");
-    zerosLost.remove(exclusion, zerosLost.indexOf("\r\n", exclusion) + 2 - exclusion);
     const QString latin9Read = "Il file di provider è stato letto nel set di caratteri ISO-8859-15.";
     const struct {
         const char *file;
@@ -185,7 +187,8 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
         {"provider-gnumeric-fr-fr-costs.csv", {}, grouped},
         {"provider-libreoffice-iso8859-15-names.csv", latin9Read, latin9, latin9Name},
         {"provider-gnumeric-iso8859-15.csv", latin9Read, latin9, latin9Name},
-        {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00"), zerosLost},
+        // Re-typed: "0522" became 522 and "-00" is gone; the "8:00" shows it.
+        {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00") + " Nessun provider è stato importato.", {}},
         {"provider-libreoffice-undecided.csv",
          "Riga 3, campo 7: il costo \"1.500\" vale 1,5 se \".\" è il segno decimale e 1500 se separa le migliaia, e "
          "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
@@ -204,7 +207,7 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
         if (page->Providers().size() != 1)
             continue;
         EXPECT_EQ(providerLines(), QStringList{c.name});
-        EXPECT_EQ(platform::fromCp1252(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
+        EXPECT_EQ(exportText(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
                   platform::fromCp1252(c.back).toStdString());
     }
 }
@@ -444,9 +447,16 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
          "Riga 4, campo 5: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
          "importato."},
         {"a cost past the field", monday("Alfa;;T;0", "08:00;12:00;10000,00;1"),
-         "Riga 3, campo 7: \"10000,00\" non è un costo valido. Nessun provider è stato importato."},
+         "Riga 3, campo 7: il costo \"10000,00\" è più alto di 9999,99, il massimo che la pagina tiene. Nessun "
+         "provider è stato importato."},
+        {"a cost of 308 digits", monday("Alfa;;T;0", "08:00;12:00;1" + QByteArray(307, '0') + ",00;1"),
+         "Riga 3, campo 7: il costo \"1" + QString(307, u'0')
+             + ",00\" è più alto di 9999,99, il massimo che la pagina tiene. Nessun provider è stato importato."},
         {"a cost of three decimals", monday("Alfa;;T;0", "08:00;12:00;1,00;1,125"),
-         "Riga 3, campo 8: \"1,125\" non è un costo valido. Nessun provider è stato importato."},
+         "Riga 3, campo 8: il costo \"1,125\" ha più dei due decimali che la pagina tiene. Nessun provider è stato "
+         "importato."},
+        {"a cost that is no number", monday("Alfa;;T;0", "08:00;12:00;1,00;uno"),
+         "Riga 3, campo 8: \"uno\" non è un costo valido. Nessun provider è stato importato."},
         // Mac Roman's "è" is a byte Windows-1252 has no character for.
         {"a name in another character set", line("Caff\x8F;;T;0"),
          "Riga 3, campo 1: \"Caff\u008F\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato salvato in un "
@@ -455,7 +465,8 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
         // Costs in the file's convention: groups of thousands are read, three
         // decimals are not.
         {"a cost with groups past the field", monday("Alfa;;T;0", "08:00;12:00;10.000,00;1"),
-         "Riga 3, campo 7: \"10.000,00\" non è un costo valido. Nessun provider è stato importato."},
+         "Riga 3, campo 7: il costo \"10.000,00\" è più alto di 9999,99, il massimo che la pagina tiene. Nessun "
+         "provider è stato importato."},
         {"a name the tariff file cannot hold",
          QString("\u0141\u00F3d\u017A;;T;0" + QString(28, u';') + "\r\n").toUtf8(),
          "Riga 3, campo 1: \"\u0141\u00F3d\u017A\" ha caratteri che un file di tariffe non può tenere. Nessun "
@@ -493,6 +504,96 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
     EXPECT_EQ(back[0]->tables[1]->name, QString(table48b));
     EXPECT_EQ(back[0]->tables[0]->entries, (QStringList{"0522", "-" + table48b}));
     tariffs::FreeProviders(back);
+}
+
+// Every name the page takes comes back from "Esporta" then "Importa" as it was, with
+// nothing to tell: the signs another character set reads otherwise included.
+TEST(ProviderExport, EveryNameThePageTakesReadsBackAsWritten)
+{
+    const QString names[] = {
+        // The eight signs where ISO-8859-15 has its own.
+        QStringLiteral("Piano \u00BD ora"), QStringLiteral("Fascia \u00BC Nord"), QStringLiteral("Notte \u00BE"),
+        QStringLiteral("Telefonia dell\u00B4Adda"), QStringLiteral("Rete \u00A4 \u00A6 \u00A8 \u00B8"),
+        // Windows-1252's letters and signs of 80-9F, read as letters by the DOS and Mac sets.
+        QStringLiteral("\u0160koda \u0152uvre \u0178 \u017D\u017E \u0161\u0153 \u0192"),
+        QStringLiteral("Nord \u2013 Sud \u2014 \u201Cx\u201D \u2018y\u2019 \u2026 \u20AC \u2122 \u2020"),
+        QStringLiteral("Societ\u00E0 \u00C8 \u00F2 \u00F9 \u00EC \u00E9 \u00E7 \u00DF \u00D1"),
+        QStringLiteral("Plain ASCII"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Providers source{provider(1, name, "1055")};
+        table(source.list[0], name.left(TariffFile::kTableNameLength), {"0522"});
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(ProviderCsv::Export(*source.list[0]), 1, [](const QString &) {
+            return false;
+        });
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        Providers back(r.providers);
+        ASSERT_EQ(r.providers.size(), 1);
+        EXPECT_EQ(r.notice.toStdString(), "");
+        EXPECT_EQ(back.list[0]->name.toStdString(), name.toStdString());
+        ASSERT_EQ(back.list[0]->tables.size(), 1);
+        EXPECT_EQ(back.list[0]->tables[0]->name.toStdString(), name.left(TariffFile::kTableNameLength).toStdString());
+    }
+}
+
+// A provider file saved in IBM-850 or Mac Roman: its accented letters are Windows-1252
+// signs glued to words there, or letters standing alone; the file's character set
+// cannot be told, and it is refused naming both readings. What Windows-1252 writes
+// of Italian names ("dell’Adda", "Nord – Sud", "Škoda", "10 €") is taken as written.
+TEST(ProviderImportCharsets, AFileInTheDosOrMacSetIsRefusedNamingBothReadings)
+{
+    const QByteArray head = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    const auto import = [&](const QByteArray &name) {
+        return ProviderCsv::Import(head + name + ";1055;T;0522" + QByteArray(28, ';') + "\r\n", 1,
+                                   [](const QString &) { return false; });
+    };
+    const struct {
+        QByteArray name;
+        const char *cp1252, *foreign, *set;
+    } refused[] = {
+        {"Societ\x85 Nord", "Societ\u2026 Nord", "Societ\u00E0 Nord", "IBM-850"},
+        {"Estero \x8A", "Estero \u0160", "Estero \u00E8", "IBM-850"},
+        {"Caff\x8A Nord", "Caff\u0160 Nord", "Caff\u00E8 Nord", "IBM-850"},
+        {"Citt\x88", "Citt\u02C6", "Citt\u00E0", "Mac Roman"},
+        {"Luned\x93", "Luned\u201C", "Luned\u00EC", "Mac Roman"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.cp1252);
+        const ProviderCsv::ImportResult r = import(c.name);
+        EXPECT_EQ(r.status, ProviderCsv::ImportStatus::Invalid);
+        EXPECT_TRUE(r.providers.isEmpty());
+        EXPECT_EQ(r.error.toStdString(),
+                  QString("Riga 3, campo 1: \"%1\" in Windows-1252 si legge \"%2\" in %3: non si può stabilire il set "
+                          "di caratteri del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato.")
+                      .arg(QString::fromUtf8(c.cp1252), QString::fromUtf8(c.foreign), QLatin1String(c.set))
+                      .toStdString());
+    }
+    for (const QByteArray name : {QByteArray("Telefonia dell\x92" "Adda"), QByteArray("Nord \x96 Sud"),
+                                  QByteArray("\x8Akoda"), QByteArray("Tariffa 10\x80"), QByteArray("Nord\x97Sud")}) {
+        SCOPED_TRACE(platform::fromCp1252(name).toStdString());
+        const ProviderCsv::ImportResult r = import(name);
+        Providers back(r.providers);
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        EXPECT_EQ(back.list[0]->name, platform::fromCp1252(name));
+    }
+}
+
+// Three decimals whose last is a zero are the value a spreadsheet's "0,000" shows;
+// "sep=;" above the titles names the separator.
+TEST(ProviderImportCosts, ExtraZeroDecimalsAreTheValueAndASeparatorLineIsRead)
+{
+    const QByteArray head = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
+    const QByteArray band = "Alfa;;T;0;08:00;12:00;0,150;1,500" + QByteArray(24, ';') + "\r\n";
+    for (const QByteArray &text : {head + band, "sep=;\r\n" + head + band}) {
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(text, 1, [](const QString &) { return false; });
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        Providers back(r.providers);
+        ASSERT_EQ(back.list[0]->tables.size(), 1);
+        ASSERT_EQ(back.list[0]->tables[0]->bands[0].size(), 1);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costAtAnswer, 0.15);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costPerMinute, 1.5);
+    }
 }
 
 TEST(ProviderImportTexts, EveryMessageIsTranslated)
@@ -537,7 +638,14 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "tutte le colonne e impostarle come \"Testo\".",
           "Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le migliaia, e "
           "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
-          "Il file di provider è stato letto nel set di caratteri %1."})
+          "Il file di provider è stato letto nel set di caratteri %1.",
+          "Riga %1, campo %2: il costo \"%3\" è più alto di %4, il massimo che la pagina tiene. Nessun provider è "
+          "stato importato.",
+          "Riga %1, campo %2: il costo \"%3\" ha più dei due decimali che la pagina tiene. Nessun provider è stato "
+          "importato.",
+          "%1 Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il set di caratteri "
+          "del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato."})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

@@ -218,6 +218,54 @@ TEST(CsvReader, Iso8859_15IsToldByItsEightSigns)
         ASSERT_TRUE(reader.Next());
         EXPECT_EQ(reader.field(0).toStdString(), c.field.toStdString());
     }
+    // Each sign alone decides it, and reads as ISO-8859-15's own letter.
+    const struct {
+        char byte;
+        char16_t letter;
+    } signs[] = {{'\xA4', u'\u20AC'}, {'\xA6', u'\u0160'}, {'\xA8', u'\u0161'}, {'\xB4', u'\u017D'},
+                 {'\xB8', u'\u017E'}, {'\xBC', u'\u0152'}, {'\xBD', u'\u0153'}, {'\xBE', u'\u0178'}};
+    for (const auto &sign : signs) {
+        SCOPED_TRACE(int(static_cast<unsigned char>(sign.byte)));
+        Reader reader(QByteArray("Nome ") + sign.byte + ";x\n");
+        EXPECT_EQ(reader.charset(), Charset::Iso8859_15);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.field(0), QStringLiteral("Nome ") + QChar(sign.letter));
+    }
+}
+
+// What our files write reads back as written: Windows-1252 when every character reads
+// the same in the sets a spreadsheet may take the file for, else UTF-8 with its mark.
+TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
+{
+    const struct {
+        QString text;
+        bool utf8;
+    } cases[] = {
+        {u"Societ\u00E0 Nord;10,00"_s, false},
+        {u"Piano \u00BD ora"_s, true},
+        {u"dell\u00B4Adda"_s, true},
+        {u"\u20AC 10"_s, true},
+        {u"Nord \u2013 Sud"_s, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = platform::csv::EncodeForSpreadsheet(c.text + "\r\n");
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8);
+        Reader reader(bytes);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.fields().join(u';').toStdString(), c.text.toStdString());
+    }
+}
+
+// A first line "sep=X" names the separator and is no record; the lines keep their numbers.
+TEST(CsvReader, ASeparatorLineNamesTheSeparator)
+{
+    Reader reader(QByteArray("sep=,\r\na;b,c\r\n"));
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.separator(), ',');
+    EXPECT_EQ(reader.line(), 2);
+    EXPECT_EQ(reader.fields(), (QStringList{"a;b", "c"}));
+    EXPECT_FALSE(reader.Next());
 }
 
 TEST(CsvReader, ForeignBytesAndForeignCharsets)

@@ -240,7 +240,8 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 } // namespace
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
-    : m_csv(csv), m_maxCalls(maxCalls), m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
+    : m_csv(csv), m_maxCalls(maxCalls),
+      m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
       m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
@@ -561,13 +562,14 @@ void CallFileReader::readCall()
         firstOfKind = QString::fromLatin1(f[Date]);
     }
     if (m_yearFirstLine > 0 && m_otherDateLine > 0) {
-        refuse(Loc("Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
-                   "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il "
-                   "file va aperto con ogni colonna come testo: non è stato letto.")
-                   .arg(m_yearFirstLine)
-                   .arg(m_yearFirstDate)
-                   .arg(m_otherDateLine)
-                   .arg(m_otherDate));
+        refuse(
+            Loc("Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
+                "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il "
+                "file va aperto con ogni colonna come testo: non è stato letto.")
+                .arg(m_yearFirstLine)
+                .arg(m_yearFirstDate)
+                .arg(m_otherDateLine)
+                .arg(m_otherDate));
         return;
     }
     if (!yearFirst) {
@@ -612,7 +614,8 @@ void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
             m_openLine = m_reader.line();
             m_openText = cost.trimmed();
         }
-        m_openCosts.push_back({m_result.calls.size(), a.sign, a.asDecimal, a.asGroups, m_reader.line(), cost.trimmed()});
+        m_openCosts.push_back(
+            {m_result.calls.size(), a.sign, a.asDecimal, a.asGroups, m_reader.line(), cost.trimmed()});
         noteRetyped(Cost, text);
         return;
     case platform::csv::Amount::TooLarge:
@@ -688,7 +691,8 @@ void CallFileReader::finish()
                        .arg(m_yearFirstDate)
                        .arg(m_yearFirstLine)
                        .arg(QDate(d.year, d.second, d.first).toString(QStringLiteral("dd/MM/yyyy")),
-                            swapped.isValid() ? swapped.toString(QStringLiteral("dd/MM/yyyy")) : Loc("una data che non esiste"));
+                            swapped.isValid() ? swapped.toString(QStringLiteral("dd/MM/yyyy"))
+                                              : Loc("una data che non esiste"));
     }
     if (m_dayFirst && m_monthFirst && m_eitherWay)
         notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "

@@ -147,7 +147,6 @@ bool isRewrittenTime(const QString &text)
     return rewritten.match(text).hasMatch() && (text.count(u':') + text.count(u'.') == 2 || text.back().isLetter());
 }
 
-
 // Where the values of a data line are, from the two title lines.
 struct Columns {
     int lead[4] = {-1, -1, -1, -1};
@@ -196,9 +195,9 @@ private:
     // A mark of a spreadsheet that read the columns as numbers and times: the prefixes
     // may have lost their zeros, and the file is refused.
     void noteRetyped(int column, const QString &text) { m_retyped.note(m_reader.line(), column + 1, text); }
-    // A cost not written with the page's two decimals: a spreadsheet's form, or a
-    // person's; told.
-    void noteCostForm(int column, const QString &text) { m_costForm.note(m_reader.line(), column + 1, text); }
+    // A value not in the page's own form (a cost without two decimals, a time of one
+    // digit of hours with a point): a spreadsheet's form, or a person's; told.
+    void noteForm(int column, const QString &text) { m_formMark.note(m_reader.line(), column + 1, text); }
     static QString retypedNotice(const platform::csv::RetypedMark &mark)
     {
         return TariffMessages::Format(
@@ -222,7 +221,7 @@ private:
     ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
     char m_decimal = 0;
-    platform::csv::RetypedMark m_retyped, m_costForm;
+    platform::csv::RetypedMark m_retyped, m_formMark;
     // Cells of columns the file is not read by: how many, and the first one.
     qsizetype m_leftOut = 0;
     int m_leftOutLine = 0, m_leftOutField = 0;
@@ -373,8 +372,7 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
             return refuse("Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il "
                           "set di caratteri del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato.",
                           {QString::number(m_reader.line()), QString::number(column + 1), text,
-                           platform::csv::DecodeForeign(m_reader.raw(column), *foreign),
-                           QLatin1String(foreign->name)});
+                           platform::csv::DecodeForeign(m_reader.raw(column), *foreign), QLatin1String(foreign->name)});
     }
     if (!platform::isCp1252Text(text))
         return refuseAt(column,
@@ -500,10 +498,14 @@ bool Importer::readBand(int day)
                             "importato.",
                             texts[k]);
         }
-    // The page writes "08:00": a spreadsheet that read the column as times writes "8:00".
-    for (int k : {Start, End})
-        if (texts[k].size() > 1 && (texts[k][1] == u':' || texts[k][1] == u'.'))
+    // The page writes "08:00": a spreadsheet that read the column as times writes "8:00";
+    // a person may type "8.5".
+    for (int k : {Start, End}) {
+        if (texts[k].size() == 4 && texts[k][1] == u':' && texts[k][2].isDigit() && texts[k][3].isDigit())
             noteRetyped(at[k], texts[k]);
+        else if (texts[k].size() > 1 && (texts[k][1] == u':' || texts[k][1] == u'.'))
+            noteForm(at[k], texts[k]);
+    }
     auto band = std::make_unique<TimeBand>();
     band->start = ParseTime(texts[Start]);
     if (!band->start.isValid())
@@ -544,8 +546,9 @@ bool Importer::readCost(int column, const QString &text, double *cost)
         return refuse("Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
                       "migliaia, e nessun altro costo del file mostra quale dei due è. Nessun provider è stato "
                       "importato.",
-                      {QString::number(m_reader.line()), QString::number(column + 1), text, platform::csv::AmountText(a.asDecimal),
-                       QString(QLatin1Char(a.sign)), platform::csv::AmountText(a.asGroups)});
+                      {QString::number(m_reader.line()), QString::number(column + 1), text,
+                       platform::csv::AmountText(a.asDecimal), QString(QLatin1Char(a.sign)),
+                       platform::csv::AmountText(a.asGroups)});
     if (a.kind == platform::csv::Amount::TooLarge)
         return refuse("Riga %1, campo %2: il costo \"%3\" è più alto di %4, il massimo che la pagina tiene. Nessun "
                       "provider è stato importato.",
@@ -563,7 +566,7 @@ bool Importer::readCost(int column, const QString &text, double *cost)
                         text);
     // The page writes two decimals; a spreadsheet writes a number as its format shows it.
     if (a.decimals != 2)
-        noteCostForm(column, text);
+        noteForm(column, text);
     *cost = std::round(cents) / 100;
     return true;
 }
@@ -627,8 +630,8 @@ ImportResult Importer::Run()
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
-    if (!m_costForm.isEmpty())
-        notices << retypedNotice(m_costForm);
+    if (!m_formMark.isEmpty())
+        notices << retypedNotice(m_formMark);
     m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)
         m_result.providers << p.release();

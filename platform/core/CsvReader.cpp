@@ -1,6 +1,6 @@
 #include "platform/core/CsvReader.h"
 
-#include <QLocale>
+#include "platform/core/Locale.h"
 
 #include "platform/core/Codec.h"
 
@@ -324,7 +324,9 @@ Amount readAmount(QStringView text, char fileDecimal)
 
 QString AmountText(double value)
 {
-    return QString::number(value, 'g', 15).replace(u'.', QLocale().decimalPoint());
+    // English writes a decimal point; the program's other languages a comma.
+    const QString text = QString::number(value, 'g', 15);
+    return CLocale::ProgramLanguage() == QLatin1String("Inglese") ? text : QString(text).replace(u'.', u',');
 }
 
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)

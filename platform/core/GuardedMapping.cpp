@@ -20,7 +20,9 @@ struct Slot {
 constexpr int kSlots = 8;
 Slot g_slots[kSlots];
 struct sigaction g_previous;
-std::once_flag g_installed;
+// The handler is there only while a mapping is: the process's own comes back after.
+std::mutex g_lock;
+int g_mappings = 0;
 
 void onBus(int sig, siginfo_t *info, void *context)
 {
@@ -61,16 +63,27 @@ void install()
     ::sigaction(SIGBUS, &action, &g_previous);
 }
 
+void release()
+{
+    const std::lock_guard<std::mutex> hold(g_lock);
+    if (--g_mappings == 0)
+        ::sigaction(SIGBUS, &g_previous, nullptr);
+}
+
 } // namespace
 
 GuardedMapping::GuardedMapping(int fd, qint64 size)
 {
     if (fd < 0 || size <= 0)
         return;
-    std::call_once(g_installed, install);
     void *mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED)
         return;
+    {
+        const std::lock_guard<std::mutex> hold(g_lock);
+        if (g_mappings++ == 0)
+            install();
+    }
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     for (int k = 0; k < kSlots; ++k) {
         std::uintptr_t free = 0;
@@ -84,6 +97,7 @@ GuardedMapping::GuardedMapping(int fd, qint64 size)
         }
     }
     ::munmap(mapped, size_t(size));
+    release();
 }
 
 GuardedMapping::~GuardedMapping()
@@ -92,6 +106,7 @@ GuardedMapping::~GuardedMapping()
         return;
     ::munmap(const_cast<char *>(m_data), size_t(m_size));
     g_slots[m_slot].start.store(0);
+    release();
 }
 
 bool GuardedMapping::cut() const

@@ -177,6 +177,9 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
     const QString badDate =
         "Riga 5, campo \"Data\": \"%1\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
         "stato letto.";
+    const QString badTime =
+        "Riga 5, campo \"%1\": \"%2\" non è un orario nella forma 13:07:09 (o 01:07:09 PM): il file non è stato "
+        "letto.";
     struct Case {
         const char *line;
         QString message; // a field's name: "Riga 5, campo ... non valido"
@@ -187,11 +190,13 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
         {"81;41;U;N;0522;05/05/201;13:07:09;00:02:05;0.35", badDate.arg("05/05/201")},
         {"81;41;U;N;0522;05.05-2012;13:07:09;00:02:05;0.35", badDate.arg("05.05-2012")}, // two signs
         {"81;41;U;N;0522;05 05 2012;13:07:09;00:02:05;0.35", badDate.arg("05 05 2012")},
-        {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", "Ora"}, // a start is within a day
-        {"81;41;U;N;0522;05/05/2012;13:60:00;00:02:05;0.35", "Ora"},
-        {"81;41;U;N;0522;05/05/2012;13:07;00:02:05;0.35", "Ora"},
-        {"81;41;U;N;0522;05/05/2012;13:07:09 PM;00:02:05;0.35", "Ora"}, // no 13 on a 12-hour clock
-        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:65;0.35", "Durata"},
+        {"81;41;U;N;0522;05/05/2012;24:00:00;00:02:05;0.35", badTime.arg("Ora", "24:00:00")}, // within a day
+        {"81;41;U;N;0522;05/05/2012;13:60:00;00:02:05;0.35", badTime.arg("Ora", "13:60:00")},
+        {"81;41;U;N;0522;05/05/2012;13:07;00:02:05;0.35", badTime.arg("Ora", "13:07")},
+        // No 13 on a 12-hour clock; its markers are "AM" and "PM".
+        {"81;41;U;N;0522;05/05/2012;13:07:09 PM;00:02:05;0.35", badTime.arg("Ora", "13:07:09 PM")},
+        {"81;41;U;N;0522;05/05/2012;09:05:07 a.m.;00:02:05;0.35", badTime.arg("Ora", "09:05:07 a.m.")},
+        {"81;41;U;N;0522;05/05/2012;13:07:09;00:02:65;0.35", badTime.arg("Durata", "00:02:65")},
         {"81;41;X;N;0522;05/05/2012;13:07:09;00:02:05;0.35", "Tipo"},
         {"81;41;U;N;05a2;05/05/2012;13:07:09;00:02:05;0.35", "Numero"},
         {"81;41;U;N;0522;05/05/2012;13:07:09", "Numero di campi"},
@@ -300,7 +305,7 @@ TEST(CallFiles, CostsInTheFilesConventionAndDatesWithDotsOrDashes)
     EXPECT_FALSE(undecided.ok);
     EXPECT_TRUE(undecided.calls.isEmpty());
     EXPECT_EQ(undecided.error.toStdString(),
-              ("Riga 4, campo \"Costo\": il costo \"1.500\" vale 1.5 se \".\" è il segno decimale e 1500 se separa le "
+              ("Riga 4, campo \"Costo\": il costo \"1.500\" vale 1,5 se \".\" è il segno decimale e 1500 se separa le "
                "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.\n"
                + retyped(4, "Costo", "1.500"))
                   .toStdString());
@@ -505,7 +510,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
              + "\n81;41;U;N;0522;2012/07/05;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n",
          {},
-         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 5 la data \"18/05/2012\" no: un foglio di "
+         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 5 la data \"18/05/2012\" no: un "
+         "foglio di "
          "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
          "con ogni colonna come testo: non è stato letto.\n"
              + retyped(4, "Data", "2012/07/05"),
@@ -515,7 +521,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
              + "\n81;41;U;N;0522;16/12/2026;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522;2026-01-12;09:00:00;00:02:05;0.10\n",
          {},
-         "Riga 5: la data \"2026-01-12\" è scritta con l'anno prima, ma alla riga 4 la data \"16/12/2026\" no: un foglio di "
+         "Riga 5: la data \"2026-01-12\" è scritta con l'anno prima, ma alla riga 4 la data \"16/12/2026\" no: un "
+         "foglio di "
          "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
          "con ogni colonna come testo: non è stato letto.\n"
              + retyped(5, "Data", "2026-01-12"),
@@ -619,7 +626,8 @@ TEST(CallFiles, AFileChangedWhileItIsReadIsRefusedAndEndsNothing)
     } cases[] = {
         {"cut to nothing", [&] { ASSERT_TRUE(QFile::resize(path, 0)); }},
         {"cut in the middle", [&] { ASSERT_TRUE(QFile::resize(path, text.size() / 2)); }},
-        {"grown", [&] {
+        {"grown",
+         [&] {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::Append));
              f.write("81;41;U;N;0522;15/05/2012;09:00:00;00:02:05;0.10\r\n");
@@ -655,13 +663,13 @@ TEST(CallFiles, AFileOfMoreCallsThanThePageHoldsIsRefusedAtTheFirstOnePast)
     for (const qint64 limit : {4, 3}) {
         SCOPED_TRACE(limit);
         calllog::CallFileReader reader(text, true, limit);
-        while (reader.Step(1000)) {
-        }
+        while (reader.Step(1000)) {}
         const calllog::ImportResult r = reader.TakeResult();
         EXPECT_EQ(r.ok, limit == 4);
         EXPECT_EQ(r.calls.size(), limit == 4 ? 4 : 0);
         EXPECT_EQ(r.error.toStdString(),
-                  limit == 4 ? "" : "Riga 7: il file ha più di 3 chiamate, quante la pagina ne tiene: non è stato letto.");
+                  limit == 4 ? ""
+                             : "Riga 7: il file ha più di 3 chiamate, quante la pagina ne tiene: non è stato letto.");
     }
 }
 

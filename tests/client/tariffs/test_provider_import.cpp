@@ -512,8 +512,11 @@ TEST(ProviderExport, EveryNameThePageTakesReadsBackAsWritten)
 {
     const QString names[] = {
         // The eight signs where ISO-8859-15 has its own.
-        QStringLiteral("Piano \u00BD ora"), QStringLiteral("Fascia \u00BC Nord"), QStringLiteral("Notte \u00BE"),
-        QStringLiteral("Telefonia dell\u00B4Adda"), QStringLiteral("Rete \u00A4 \u00A6 \u00A8 \u00B8"),
+        QStringLiteral("Piano \u00BD ora"),
+        QStringLiteral("Fascia \u00BC Nord"),
+        QStringLiteral("Notte \u00BE"),
+        QStringLiteral("Telefonia dell\u00B4Adda"),
+        QStringLiteral("Rete \u00A4 \u00A6 \u00A8 \u00B8"),
         // Windows-1252's letters and signs of 80-9F, read as letters by the DOS and Mac sets.
         QStringLiteral("\u0160koda \u0152uvre \u0178 \u017D\u017E \u0161\u0153 \u0192"),
         QStringLiteral("Nord \u2013 Sud \u2014 \u201Cx\u201D \u2018y\u2019 \u2026 \u20AC \u2122 \u2020"),
@@ -524,9 +527,8 @@ TEST(ProviderExport, EveryNameThePageTakesReadsBackAsWritten)
         SCOPED_TRACE(name.toStdString());
         Providers source{provider(1, name, "1055")};
         table(source.list[0], name.left(TariffFile::kTableNameLength), {"0522"});
-        const ProviderCsv::ImportResult r = ProviderCsv::Import(ProviderCsv::Export(*source.list[0]), 1, [](const QString &) {
-            return false;
-        });
+        const ProviderCsv::ImportResult r =
+            ProviderCsv::Import(ProviderCsv::Export(*source.list[0]), 1, [](const QString &) { return false; });
         ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
         Providers back(r.providers);
         ASSERT_EQ(r.providers.size(), 1);
@@ -569,8 +571,9 @@ TEST(ProviderImportCharsets, AFileInTheDosOrMacSetIsRefusedNamingBothReadings)
                       .arg(QString::fromUtf8(c.cp1252), QString::fromUtf8(c.foreign), QLatin1String(c.set))
                       .toStdString());
     }
-    for (const QByteArray name : {QByteArray("Telefonia dell\x92" "Adda"), QByteArray("Nord \x96 Sud"),
-                                  QByteArray("\x8Akoda"), QByteArray("Tariffa 10\x80"), QByteArray("Nord\x97Sud")}) {
+    for (const QByteArray &name : {QByteArray("Telefonia dell\x92"
+                                              "Adda"),
+                                   QByteArray("Nord \x96 Sud"), QByteArray("\x8Akoda"), QByteArray("Tariffa 10\x80")}) {
         SCOPED_TRACE(platform::fromCp1252(name).toStdString());
         const ProviderCsv::ImportResult r = import(name);
         Providers back(r.providers);

@@ -132,7 +132,10 @@ TEST(CsvReader, AmountsInEveryConvention)
     } cases[] = {
         {u"1.234,50", 0, Amount::Number, 1234.5},
         {u"1,234.50", 0, Amount::Number, 1234.5},
-        {u"1.234.567", 0, Amount::Number, 1234567, 0},
+        // Past the largest cost a file holds: a number, and said to be too large.
+        {u"1.234.567", 0, Amount::TooLarge, 1234567, 0},
+        {u"10000", 0, Amount::TooLarge, 10000, 0},
+        {u"9999,99", 0, Amount::Number, 9999.99},
         {u"0,10", 0, Amount::Number, 0.1},
         {u"0.105", 0, Amount::Number, 0.105, 3},
         {u"12", 0, Amount::Number, 12, 0},
@@ -144,7 +147,7 @@ TEST(CsvReader, AmountsInEveryConvention)
         {u"1 234,50", 0, Amount::Number, 1234.5},
         {u"1\u00A0234,50", 0, Amount::Number, 1234.5},
         {u"1\u202F234,50", 0, Amount::Number, 1234.5},
-        {u"1'234'567", 0, Amount::Number, 1234567, 0},
+        {u"1'234'567", 0, Amount::TooLarge, 1234567, 0},
         {u"1 234,567", 0, Amount::Number, 1234.567, 3},
         // Currencies before and after, with or without a blank.
         {u"CHF 0.10", 0, Amount::Number, 0.1},
@@ -182,7 +185,7 @@ TEST(CsvReader, AmountsInEveryConvention)
         SCOPED_TRACE(text.toStdString() + " in a file of " + (c.fileDecimal ? c.fileDecimal : '-'));
         const Amount a = platform::csv::ReadAmount(text, c.fileDecimal);
         ASSERT_EQ(a.kind, c.kind);
-        if (c.kind == Amount::Number) {
+        if (c.kind == Amount::Number || c.kind == Amount::TooLarge) {
             EXPECT_DOUBLE_EQ(a.value, c.value);
             EXPECT_EQ(a.decimals, c.decimals);
         } else if (c.kind == Amount::Undecided) {
@@ -241,10 +244,8 @@ TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
         QString text;
         bool utf8;
     } cases[] = {
-        {u"Societ\u00E0 Nord;10,00"_s, false},
-        {u"Piano \u00BD ora"_s, true},
-        {u"dell\u00B4Adda"_s, true},
-        {u"\u20AC 10"_s, true},
+        {u"Societ\u00E0 Nord;10,00"_s, false}, {u"Piano \u00BD ora"_s, true},
+        {u"dell\u00B4Adda"_s, true},           {u"\u20AC 10"_s, true},
         {u"Nord \u2013 Sud"_s, true},
     };
     for (const auto &c : cases) {

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -335,37 +335,104 @@ QByteArray CDataServer::Serialize() const
     return image;
 }
 
-bool CDataServer::Save(QString *error) const
+namespace {
+
+// The file a save replaces: where a link at the path points, as the file is read through it.
+QString savedFile(const QString &path)
 {
-    QSaveFile file(m_path);
-    const QByteArray image = Serialize();
-    // A write that stops short (a full disk, a file size limit) is tried again for
-    // the rest, so the failing one says why.
-    qint64 at = 0;
-    bool written = file.open(QIODevice::WriteOnly);
-    while (written && at < image.size()) {
-        const qint64 n = file.write(image.constData() + at, image.size() - at);
-        written = n > 0;
-        at += qMax<qint64>(n, 0);
-    }
-    if (written && platform::commitDurably(file, error))
-        return true;
-    if (error && error->isEmpty())
-        *error = file.errorString();
-    file.cancelWriting();
-    return false;
+    QFileInfo file(path);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
 }
 
-bool CDataServer::IsWholeImage(const QByteArray &image)
+// Writes every byte to fd (a write that stops short is tried again for the rest, so
+// the failing one says why) and syncs it; the system's error, 0 on success.
+int writeWhole(int fd, const QByteArray &image)
 {
-    if (image.isEmpty() || image.size() % kRecordSize != 0)
-        return false;
-    for (qsizetype at = 0; at < image.size(); at += kRecordSize) {
-        const char *record = image.constData() + at;
-        if (!std::memchr(record, 0, kNameField) || !std::memchr(record + kNameField, 0, kValueField))
-            return false;
+    for (qsizetype at = 0; at < image.size();) {
+        const ssize_t n = ::write(fd, image.constData() + at, size_t(image.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        at += n;
     }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+QString CDataServer::SaveNamePrefix(const QString &path)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(".veldmark2-save.");
+}
+
+bool CDataServer::Save(QString *error) const
+{
+    const QByteArray image = Serialize();
+    const QString target = savedFile(m_path);
+    const QByteArray native = QFile::encodeName(target);
+    auto fail = [&](int code) {
+        if (error)
+            *error = platform::SystemReason(code);
+        return false;
+    };
+    struct stat existing {};
+    const bool exists = ::stat(native.constData(), &existing) == 0;
+    if (exists && ::access(native.constData(), W_OK) != 0)
+        return fail(errno);
+    // Written beside the file under a name of the server's own, then renamed over it:
+    // the file is always the old save or the new one, whole.
+    const QString folder = QFileInfo(target).path() + QLatin1Char('/');
+    const QString prefix = SaveNamePrefix(target);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        temporary = QFile::encodeName(folder + name);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(errno);
+    }
+    if (fd < 0)
+        return fail(EEXIST);
+    // The file keeps the permissions it had.
+    int code = exists && ::fchmod(fd, existing.st_mode & 07777) != 0 ? errno : 0;
+    if (!code)
+        code = writeWhole(fd, image);
+    if (::close(fd) != 0 && !code)
+        code = errno;
+    if (!code && ::rename(temporary.constData(), native.constData()) != 0)
+        code = errno;
+    if (code) {
+        ::unlink(temporary.constData());
+        return fail(code);
+    }
+    if (const int synced = platform::syncFolderOf(target); synced != 0)
+        return fail(synced);
     return true;
+}
+
+bool CDataServer::IsSoundImage(const QByteArray &image) const
+{
+    qsizetype at = 0;
+    for (const ServerDataItem *item : m_registry) {
+        if (!item->IsSaved())
+            continue;
+        if (at + kRecordSize > image.size())
+            return false;
+        const char *record = image.constData() + at;
+        const char *nameEnd = static_cast<const char *>(std::memchr(record, 0, kNameField));
+        if (!nameEnd || QByteArray(record, nameEnd - record) != item->Name()
+            || !std::memchr(record + kNameField, 0, kValueField))
+            return false;
+        at += kRecordSize;
+    }
+    return at == image.size();
 }
 
 bool CDataServer::Deserialize(const QByteArray &image)
@@ -423,21 +490,26 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
         }
         return LoadUnreadable;
     }
-    // A file shorter than one record is no file this server wrote (a crash of the file
-    // system leaves one of 0 bytes): damaged, and kept as such.
-    if (read == platform::FileRead::Ok && image.size() >= kRecordSize && Deserialize(image)) {
+    // Anything but what Save writes is no file this server wrote: one cut at a record's
+    // end, one of 0 bytes or of zeros (what a crash of the file system leaves), a record
+    // out of its place. Damaged, and kept as such.
+    if (read == platform::FileRead::Ok && IsSoundImage(image) && Deserialize(image)) {
         m_wholeRecords = int(image.size() / kRecordSize);
         m_loaded = true;
         return LoadRead;
     }
-    // Damaged (or far too long): every whole record is taken, the rest dropped.
+    // Damaged (or far too long): every whole record that names an item is taken, the
+    // rest dropped.
     QByteArray whole;
     const qsizetype usable = qMin<qsizetype>(image.size(), kLimit);
     for (qsizetype at = 0; at + kRecordSize <= usable; at += kRecordSize) {
         const char *record = image.constData() + at;
         if (std::memchr(record, 0, kNameField) && std::memchr(record + kNameField, 0, kValueField)) {
-            whole.append(record, kRecordSize);
-            ++m_wholeRecords;
+            const ServerDataItem *item = Find(QByteArray(record));
+            if (item && item->IsSaved()) {
+                whole.append(record, kRecordSize);
+                ++m_wholeRecords;
+            }
         }
     }
     Deserialize(whole);
@@ -449,16 +521,17 @@ CDataServer::LoadResult CDataServer::Read(QString *error)
         m_damagedCopy = copy;
     else if (error)
         *error = QDir::toNativeSeparators(m_path + QStringLiteral(".damaged")) + QStringLiteral(": ")
-            + platform::SystemReason(code);
+            + platform::KeepDamagedReason(code);
     return LoadDamaged;
 }
 
 bool CDataServer::takeLeftSaves(QString *error)
 {
-    // What a save leaves when it is cut off between the link of its temporary file and
-    // the rename: "<file>.XXXXXX" beside the file.
+    // What a save leaves when it is cut off before its rename: its temporary file,
+    // "<file>.veldmark2-save.XXXXXX", beside the file. Only those: any other file there
+    // (a user's backup, a dated copy) is no save of this server's and is left alone.
     const QFileInfo file(m_path);
-    const QString prefix = file.fileName() + QLatin1Char('.');
+    const QString prefix = SaveNamePrefix(m_path);
     const QRegularExpression name(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
     struct Left {
@@ -477,8 +550,8 @@ bool CDataServer::takeLeftSaves(QString *error)
         QByteArray image;
         const bool read = platform::readRegularFile(found.filePath(), qint64(kItemCount) * kRecordSize, image)
             == platform::FileRead::Ok;
-        // Whole: every record this server writes, each with its ends.
-        const bool whole = read && image.size() == Serialize().size() && IsWholeImage(image);
+        // Whole: exactly what a save writes.
+        const bool whole = read && IsSoundImage(image);
         left.append({found.filePath(), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, whole});
     }
     if (left.isEmpty())
@@ -492,28 +565,27 @@ bool CDataServer::takeLeftSaves(QString *error)
         if (l.whole && l.modified >= fileModified && (!newest || l.modified > newest->modified))
             newest = &l;
     }
-    auto fail = [&](const QString &path, int code) {
+    auto fail = [&](const QString &path, const QString &reason) {
         if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + platform::SystemReason(code);
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
         return false;
     };
     for (const Left &l : std::as_const(left)) {
         if (&l == newest)
             continue;
         // Anything else is kept aside, under the name of a damaged copy.
-        const QString aside = platform::FreeDamagedName(m_path);
+        int code = 0;
+        const QString aside = platform::KeepDamagedAs(l.path, m_path, platform::KeepBy::Rename, &code);
         if (aside.isEmpty())
-            return fail(l.path, EEXIST);
-        if (::rename(QFile::encodeName(l.path).constData(), QFile::encodeName(aside).constData()) != 0)
-            return fail(l.path, errno);
+            return fail(l.path, platform::KeepDamagedReason(code));
         m_setAside.append(aside);
     }
     if (newest) {
         if (::rename(QFile::encodeName(newest->path).constData(), QFile::encodeName(m_path).constData()) != 0)
-            return fail(newest->path, errno);
+            return fail(newest->path, platform::SystemReason(errno));
         m_takenSave = newest->path;
     }
     if (const int code = platform::syncFolderOf(m_path); code != 0)
-        return fail(file.path(), code);
+        return fail(file.path(), platform::SystemReason(code));
     return true;
 }

@@ -81,8 +81,9 @@ public:
     static QString DefaultFilePath();
     void SetFilePath(const QString &path) { m_path = path; }
     QString FilePath() const { return m_path; }
-    // Writes every saved item; false (old file kept) when it cannot be written, with
-    // the system's reason in error.
+    // Writes every saved item into a temporary file beside the file (SaveNamePrefix),
+    // synced, then renamed over it; false (old file kept) when it cannot be written,
+    // with the system's reason in error.
     bool Save(QString *error = nullptr) const;
     enum LoadResult : int {
         LoadRead,       // the whole file was read
@@ -91,15 +92,16 @@ public:
         LoadUnreadable, // it exists but cannot be read (a folder, a FIFO, no permission)
     };
     // Reads the file, opened without blocking and only when it is a regular file. Of a
-    // damaged file (cut short, shorter than one record, a record without its end) the
-    // whole records are taken, and its bytes are copied to the first free of
+    // damaged file (anything but what Save writes: cut short, even at a record's end, a
+    // record without its end or out of its place, zeros) the whole records that name an
+    // item are taken, and its bytes are copied to the first free of
     // "<file>.damaged", "<file>.damaged.2" ...: no earlier copy is replaced. error: the
     // path and the system's reason (unreadable, or the copy that could not be made:
     // then IsLoaded is false).
-    // First what a save cut off before its rename left beside the file
-    // ("<file>.XXXXXX"): the newest that holds every record and is not older than the
-    // file takes its place (TakenSave); any other is set aside under the first free name
-    // of a damaged copy (SetAside). LoadUnreadable when that cannot be done.
+    // First what a save cut off before its rename left beside the file (its temporary
+    // file, SaveNamePrefix; no other file is touched): the newest that is sound and not
+    // older than the file takes its place (TakenSave); any other is set aside under the
+    // first free name of a damaged copy (SetAside). LoadUnreadable when that cannot be done.
     LoadResult Read(QString *error = nullptr);
     QString TakenSave() const { return m_takenSave; }
     QStringList SetAside() const { return m_setAside; }
@@ -115,8 +117,12 @@ public:
     QByteArray Serialize() const;
     // Checks the whole image first; on success sets the items it names.
     bool Deserialize(const QByteArray &image);
-    // At least one record, and every record whole.
-    static bool IsWholeImage(const QByteArray &image);
+    // Exactly what Save writes: a record for each saved item, in their order, each
+    // naming its item and holding both of its ends.
+    bool IsSoundImage(const QByteArray &image) const;
+    // The start of the name of a save's temporary file beside path ("<file>.veldmark2-save.",
+    // six letters or digits follow): a name no person gives a file of theirs.
+    static QString SaveNamePrefix(const QString &path);
 
     ServerDataItem *Find(const QByteArray &name) const;
     const std::vector<ServerDataItem *> &Registry() const { return m_registry; }

@@ -58,11 +58,13 @@ void CServerApp::QuitOnSignal()
     if (m_quitRequested)
         return;
     m_quitRequested = true;
-    // The signal is the user's answer already: a box answers itself with its first
+    // The signal is the user's answer already, to a question open now too (whose box
+    // reads no once its loop ends): a box answers itself with its first
     // button (yes, close with clients connected).
     platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &request) {
         return platform::DefaultButton(request.flags);
     });
+    m_core.ConfirmClose();
     Quit();
     // Every event loop running ends (an open box, a dialog, the main loop), and one
     // started later returns at once.

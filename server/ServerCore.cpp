@@ -195,6 +195,7 @@ quint16 CServerCore::ListeningPort() const
 bool CServerCore::saveItems(bool closing)
 {
     QString reason;
+    m_saveTriedAt = NowMs();
     // Items never loaded would replace the file with empty values.
     if (!m_data.IsLoaded())
         reason = CLocale::Tr(QStringLiteral("il file non è stato letto all'avvio (%1)")).arg(m_loadError);
@@ -255,9 +256,13 @@ bool CServerCore::Shutdown()
     if (!m_clients.empty()) {
         const QString text = QStringLiteral("%1 %2").arg(int(m_clients.size())).arg(
             CLocale::Tr(QStringLiteral("utenti connessi! Vuoi chiudere ugualmente il server?")));
-        const int answer = platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")),
-                                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
-        if (answer == platform::IDNO)
+        // Enter answers no: keys meant for another program never end the server. A
+        // signal while the box is open ends its loop (the box reads no) and has
+        // decided already.
+        const int answer =
+            platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")),
+                                 platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+        if (answer == platform::IDNO && !m_closeConfirmed)
             return false;
     }
     // From here no client is answered any more (a failed save's box runs a loop of its
@@ -779,9 +784,19 @@ void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &anno
 
 void CServerCore::OnItemsChanged()
 {
+    if (m_closing)
+        return;
+    // While saves fail, a new change is tried at once, a second after the last try at
+    // the soonest: space that came back is found then, not at the end of the backoff.
+    if (m_saveFailing && m_data.IsLoaded()) {
+        m_saveSoon = true;
+        const qint64 wait = m_saveTriedAt + kSaveRetryFirstMs - NowMs();
+        m_host->SetTimer(TimerSaveSoon, int(qBound(qint64(0), wait, qint64(kSaveRetryFirstMs))));
+        return;
+    }
     // One write for the changes that come meanwhile; armed once, not pushed back by
     // each, so a stream of sets is written every few seconds too.
-    if (m_saveSoon || m_closing)
+    if (m_saveSoon)
         return;
     m_saveSoon = true;
     m_host->SetTimer(TimerSaveSoon, m_saveDelayMs);

@@ -141,8 +141,12 @@ public:
     // Asks when clients are connected (false: the user said no), then serves nothing
     // more and saves what the clients were last answered, ends a reservation's raw
     // pass-through as its release does, tells every client and the exchange, waits
-    // until that is on the line (briefly) and stops it.
+    // until that is on the line (briefly) and stops it. The question's default answer
+    // (Enter) keeps the server running.
     bool Shutdown();
+    // The close is decided (a signal asked for it): the closing question, open now or
+    // still to come, is answered yes whatever its box returns.
+    void ConfirmClose() { m_closeConfirmed = true; }
     // The save of the last Shutdown failed (and was said): the data items set since
     // the last save are lost.
     bool ClosingSaveFailed() const { return m_closingSaveFailed; }
@@ -347,6 +351,7 @@ private:
     QTcpServer *m_listener = nullptr;
     // Past the closing question: only the exchange's "OK" to frames still counts.
     bool m_closing = false;
+    bool m_closeConfirmed = false;
     bool m_closingSaveFailed = false;
     // Why the data file could not be read at the start (its items are not saved).
     QString m_loadError;
@@ -360,6 +365,8 @@ private:
     bool m_saveFailing = false;
     // The wait before the next try of a save that failed (0: none failed).
     int m_saveRetryMs = 0;
+    // When the last save was tried (NowMs; -1: never).
+    qint64 m_saveTriedAt = -1;
     QString m_refusalNotice;
     QString m_saveNotice;
     QString m_listenFailure;

@@ -44,6 +44,6 @@ public:
     virtual void Log(const QString &) {}
     virtual void ShowNotice(const QString &) {}
     // The notice shown tells of data lost or at risk: the window comes to the front
-    // (or asks for attention) whatever covers it.
+    // and asks for attention whatever covers it, never taking the keyboard.
     virtual void Alert() {}
 };

@@ -181,7 +181,7 @@ QString DamagedFile::Keep(const QString &path, bool copy, QString *error)
     if (!kept.isEmpty())
         m_found = false;
     else if (error)
-        *error = platform::SystemReason(code);
+        *error = platform::KeepDamagedReason(code);
     return kept;
 }
 

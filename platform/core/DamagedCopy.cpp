@@ -1,10 +1,18 @@
 #include "platform/core/DamagedCopy.h"
 
+#include "platform/core/Locale.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/core/RegularFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +21,11 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxCopies = 9999;
+platform::Hook<BeforeTakingName> &beforeTaking()
+{
+    static platform::Hook<BeforeTakingName> hook("platform::SetBeforeTakingName");
+    return hook;
+}
 
 QString copyName(const QString &path, int n)
 {
@@ -24,6 +36,39 @@ bool isFree(const QByteArray &name)
 {
     struct stat st {};
     return ::lstat(name.constData(), &st) != 0 && errno == ENOENT;
+}
+
+// The numbers of the row already taken beside path, read from one listing of its
+// folder: one look per name would make the thousandth copy a thousand looks. Empty
+// when the folder cannot be listed (each name is then looked at on its own).
+bool takenNumbers(const QString &path, std::vector<bool> &taken)
+{
+    const QFileInfo info(path);
+    DIR *folder = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!folder)
+        return false;
+    const QByteArray stem = QFile::encodeName(info.fileName()) + ".damaged";
+    taken.assign(kMaxDamagedCopies + 1, false);
+    while (const dirent *entry = ::readdir(folder)) {
+        const char *name = entry->d_name;
+        if (std::strncmp(name, stem.constData(), size_t(stem.size())) != 0)
+            continue;
+        const char *rest = name + stem.size();
+        if (*rest == '\0') {
+            taken[1] = true;
+            continue;
+        }
+        if (rest[0] != '.' || rest[1] < '1' || rest[1] > '9')
+            continue;
+        int n = 0;
+        const char *digit = rest + 1;
+        for (; *digit >= '0' && *digit <= '9' && n <= kMaxDamagedCopies; ++digit)
+            n = n * 10 + (*digit - '0');
+        if (*digit == '\0' && n >= 2 && n <= kMaxDamagedCopies)
+            taken[size_t(n)] = true;
+    }
+    ::closedir(folder);
+    return true;
 }
 
 // Copies the bytes of source into a new file name; EEXIST when name was taken meanwhile.
@@ -94,25 +139,31 @@ int renameInto(const QByteArray &source, const QByteArray &name)
 
 } // namespace
 
-QString FreeDamagedName(const QString &path)
+BeforeTakingName SetBeforeTakingName(BeforeTakingName hook)
 {
-    for (int n = 1; n <= kMaxCopies; ++n) {
-        const QString name = copyName(path, n);
-        if (isFree(QFile::encodeName(name)))
-            return name;
-    }
-    return {};
+    return beforeTaking().Set(std::move(hook));
 }
 
 QString KeepDamaged(const QString &path, KeepBy how, int *error)
 {
-    const QByteArray source = QFile::encodeName(path);
+    return KeepDamagedAs(path, path, how, error);
+}
+
+QString KeepDamagedAs(const QString &sourcePath, const QString &path, KeepBy how, int *error)
+{
+    const QByteArray source = QFile::encodeName(sourcePath);
+    std::vector<bool> taken;
+    const bool listed = takenNumbers(path, taken);
     int code = EEXIST;
-    for (int n = 1; n <= kMaxCopies; ++n) {
+    for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+        if (listed && taken[size_t(n)])
+            continue;
         const QString name = copyName(path, n);
         const QByteArray native = QFile::encodeName(name);
-        if (!isFree(native))
+        if (!listed && !isFree(native))
             continue;
+        if (const BeforeTakingName &hook = beforeTaking().Get())
+            hook(name);
         code = how == KeepBy::Copy ? copyInto(source, native) : renameInto(source, native);
         if (code == 0) {
             if (error)
@@ -125,6 +176,15 @@ QString KeepDamaged(const QString &path, KeepBy how, int *error)
     if (error)
         *error = code;
     return {};
+}
+
+QString KeepDamagedReason(int error)
+{
+    if (error == EEXIST)
+        return CLocale::Tr(QStringLiteral("sono già conservate %1 copie danneggiate, il massimo: spostarne o "
+                                          "cancellarne alcune"))
+            .arg(kMaxDamagedCopies);
+    return SystemReason(error);
 }
 
 } // namespace platform

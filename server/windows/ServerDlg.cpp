@@ -248,8 +248,9 @@ void CServerDlg::Alert()
             m_alertPending = false;
             if (!m_running)
                 return;
-            CTrayAnimation::RestoreFromTray(this);
-            QApplication::alert(this);
+            // Never activated: keys the user types in another program would reach the
+            // server's window (Esc asks to close, Enter answers the box in front).
+            CTrayAnimation::BringOutUrgent(this);
         },
         Qt::QueuedConnection);
 }

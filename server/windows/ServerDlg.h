@@ -70,7 +70,8 @@ public:
     // Out of the tray and the COM dialog, once the current work is done.
     void ShowComDialog();
     // A notice tells of data lost or at risk: once the current work is done the window
-    // comes out of the tray or from under what covers it, and asks for attention.
+    // comes out of the tray or from under what covers it, and asks for attention; the
+    // keyboard stays where the user types.
     void Alert();
 
     // ---- the window's commands ----

@@ -1,6 +1,7 @@
 #include "server/DataItems.h"
 #include "platform/core/DurableFile.h"
 #include "tests/common/CaseName.h"
+#include "tests/common/Files.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/server/Fakes.h"
 
@@ -318,18 +319,21 @@ TEST_F(DataItemFileTest, SaveAndLoadRestoreEveryItemButTheCommands)
     }
 }
 
-TEST_F(DataItemFileTest, LoadIgnoresUnknownNamesAndTakesShorterFiles)
+// Only what Save writes is sound; the bytes after a record's ends are not looked at
+// (nothing is lost there), so a file whose writer left them other than zero reads as any.
+TEST_F(DataItemFileTest, AFileAsSaveWritesItIsReadWhateverFollowsTheEnds)
 {
-    QByteArray image(2 * kRecord, '\0');
-    image.replace(0, 7, "UNKNOWN");
-    image.replace(11, 3, "abc");
-    image.replace(kRecord, 5, "PARCL");
-    image.replace(kRecord + 11, 2, "42");
+    CDataServer good;
+    good.Find("PARCL")->SetValue("42");
+    QByteArray image = good.Serialize();
+    image.replace(11 + 4, 7, "garbage");          // after the value of record 0
+    image.replace(428 * kRecord + 6, 5, "trail"); // after the name PARCL
     WriteFile(image);
     CDataServer items;
     items.SetFilePath(path);
-    ASSERT_TRUE(items.Load());
+    EXPECT_EQ(items.Read(), CDataServer::LoadRead);
     EXPECT_EQ(items.Find("PARCL")->Value(), "42");
+    EXPECT_FALSE(QFile::exists(path + ".damaged"));
 }
 
 TEST_F(DataItemFileTest, MissingFileLeavesItemsEmpty)
@@ -354,6 +358,12 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
     noNameNul.replace(0, 11, QByteArray(11, 'N'));
     QByteArray noValueNul = valid;
     noValueNul.replace(190 * kRecord + 11, 257, QByteArray(257, 'V'));
+    // Records 0 and 190 change places: each is whole and names an item.
+    QByteArray swapped = valid;
+    swapped.replace(0, kRecord, valid.mid(190 * kRecord, kRecord));
+    swapped.replace(190 * kRecord, kRecord, valid.mid(0, kRecord));
+    QByteArray unknown = valid;
+    unknown.replace(1 * kRecord, 11, QByteArray("UNKNOWN\0\0\0\0", 11));
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -370,6 +380,12 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
         // system leaves such a one, and a save would make its loss final.
         {"0 bytes", {}, 0, "before", ""},
         {"shorter than one record", valid.left(kRecord - 1), 0, "before", ""},
+        // Whole records all, and still no file this server writes.
+        {"cut at a record's end", valid.left(valid.size() - 3 * kRecord), kSavedItems - 3, "before", "first"},
+        {"every record zeros", QByteArray(valid.size(), '\0'), 0, "before", ""},
+        {"two records out of their places", swapped, kSavedItems, "12", "first"},
+        {"an unknown name in a record's place", unknown, kSavedItems - 1, "12", "first"},
+        {"one record twice", valid + valid.right(kRecord), kSavedItems + 1, "12", "first"},
     };
     {
         QFile earlier(path + ".damaged");
@@ -442,8 +458,10 @@ TEST_F(DataItemFileTest, ACopyIsNeverWrittenThroughASymbolicLinkInItsPlace)
 }
 
 // What a save cut off between its temporary file and the rename leaves beside the
-// file: the newest whole one, not older than the file, is the last save and takes its
-// place; anything else is set aside as a damaged copy, never lost and never read.
+// file: the newest sound one, not older than the file, is the last save and takes its
+// place; anything else of the save's naming is set aside as a damaged copy, never lost
+// and never read. Any other file beside it is a user's and left alone, whole and newer
+// as it may be.
 TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOtherwise)
 {
     auto imageWith = [](const QByteArray &parcl) {
@@ -459,8 +477,10 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
         const timespec when[2] = {{::time(nullptr) - secondsAgo, 0}, {::time(nullptr) - secondsAgo, 0}};
         return ::utimensat(AT_FDCWD, QFile::encodeName(at).constData(), when, 0) == 0;
     };
+    const QString save = QFileInfo(CDataServer::SaveNamePrefix(path)).fileName();
+    ASSERT_TRUE(save.startsWith("DataServer358.dts."));
     struct Left {
-        const char *name;
+        QString name;
         QByteArray bytes;
         qint64 secondsAgo;
     };
@@ -474,21 +494,37 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
     };
     const QByteArray whole = imageWith("newest");
     const QList<Case> cases = {
-        {"a whole one newer than the file", true, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
-        {"a whole one and no file", false, {{"Ab12Cd", whole, 10}}, "newest", {"Ab12Cd"}, {}},
+        {"a whole one newer than the file", true, {{save + "Ab12Cd", whole, 10}}, "newest", {save + "Ab12Cd"}, {}},
+        {"a whole one and no file", false, {{save + "Ab12Cd", whole, 10}}, "newest", {save + "Ab12Cd"}, {}},
         {"a cut one newer than the file",
          true,
-         {{"Ab12Cd", whole.left(whole.size() - 100), 10}},
+         {{save + "Ab12Cd", whole.left(whole.size() - 100), 10}},
          "older",
          {},
-         {"Ab12Cd"}},
-        {"a whole one older than the file", true, {{"Ab12Cd", whole, 100}}, "older", {}, {"Ab12Cd"}},
+         {save + "Ab12Cd"}},
+        {"one of zeros, of the right size, newer than the file",
+         true,
+         {{save + "Ab12Cd", QByteArray(whole.size(), '\0'), 10}},
+         "older",
+         {},
+         {save + "Ab12Cd"}},
+        {"a whole one older than the file", true, {{save + "Ab12Cd", whole, 100}}, "older", {}, {save + "Ab12Cd"}},
         {"two whole ones: the newer taken",
          true,
-         {{"aaaaaa", imageWith("newer"), 20}, {"zzzzzz", whole, 10}},
+         {{save + "aaaaaa", imageWith("newer"), 20}, {save + "zzzzzz", whole, 10}},
          "newest",
-         {"zzzzzz"},
-         {"aaaaaa"}},
+         {save + "zzzzzz"},
+         {save + "aaaaaa"}},
+        // A user's copies, whole and newer, under names of six letters or digits (the
+        // temporary files of an earlier release's saves were named so too).
+        {"a user's backups",
+         true,
+         {{"DataServer358.dts.backup", whole, 10},
+          {"DataServer358.dts.161226", whole, 5},
+          {"DataServer358.dts.Ab12Cd", whole, 1}},
+         "older",
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,7 +534,7 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
             ASSERT_TRUE(write(path, imageWith("older"), 50));
         }
         for (const Left &l : c.left)
-            ASSERT_TRUE(write(path + '.' + l.name, l.bytes, l.secondsAgo));
+            ASSERT_TRUE(write(dir.filePath(l.name), l.bytes, l.secondsAgo));
         // Not a save's: left alone.
         ASSERT_TRUE(write(path + ".note", "mine", 0));
         CDataServer items;
@@ -506,18 +542,22 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
         QString error;
         EXPECT_EQ(items.Read(&error), CDataServer::LoadRead) << error.toStdString();
         EXPECT_EQ(items.Find("PARCL")->Value(), c.parcl);
-        EXPECT_EQ(items.TakenSave(), c.taken.isEmpty() ? QString() : path + '.' + c.taken.first());
+        EXPECT_EQ(items.TakenSave(), c.taken.isEmpty() ? QString() : dir.filePath(c.taken.first()));
         QStringList expected;
         for (int i = 0; i < c.setAside.size(); ++i)
             expected.append(path + ".damaged" + (i ? "." + QString::number(i + 1) : QString()));
         EXPECT_EQ(items.SetAside(), expected);
         for (const Left &l : c.left) {
-            EXPECT_FALSE(QFileInfo::exists(path + '.' + l.name)) << l.name;
-            const int aside = int(c.setAside.indexOf(QString::fromLatin1(l.name)));
+            const bool saves = l.name.startsWith(save);
+            EXPECT_EQ(QFileInfo::exists(dir.filePath(l.name)), !saves) << l.name.toStdString();
+            if (!saves) {
+                EXPECT_EQ(testsupport::readAll(dir.filePath(l.name)), l.bytes) << l.name.toStdString();
+            }
+            const int aside = int(c.setAside.indexOf(l.name));
             if (aside >= 0) {
                 QFile kept(expected.at(aside));
                 ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-                EXPECT_EQ(kept.readAll(), l.bytes) << l.name;
+                EXPECT_EQ(kept.readAll(), l.bytes) << l.name.toStdString();
             }
         }
         EXPECT_TRUE(QFileInfo::exists(path + ".note"));
@@ -528,6 +568,24 @@ TEST_F(DataItemFileTest, ASaveCutOffBeforeItsRenameIsTakenWhenWholeAndSetAsideOt
         EXPECT_TRUE(again.TakenSave().isEmpty());
         EXPECT_TRUE(again.SetAside().isEmpty());
     }
+}
+
+// A save goes through a temporary file of its own naming, and leaves nothing else
+// beside the file; the file keeps its permissions.
+TEST_F(DataItemFileTest, ASaveLeavesOnlyTheFileWithItsPermissions)
+{
+    CDataServer items;
+    items.SetFilePath(path);
+    items.Find("PARCL")->SetValue("first");
+    ASSERT_TRUE(items.Save());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    items.Find("PARCL")->SetValue("second");
+    ASSERT_TRUE(items.Save());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"DataServer358.dts"});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testsupport::readAll(path), items.Serialize());
 }
 
 namespace {

@@ -1771,6 +1771,90 @@ TEST_F(ServerCoreTest, AFailedSaveIsTriedAgainSoonBackingOffToAMinuteUntilItSucc
     EXPECT_EQ(host.alerts, 2);
 }
 
+// While saves fail, a newly acknowledged change is tried at once, but never sooner than
+// a second after the last try: space that comes back is found by the next change, not
+// at the end of a minute's backoff; a stream of changes does not push the try back.
+TEST_F(ServerCoreTest, AChangeWhileSavesFailIsTriedAtOnceButNotTwiceInASecond)
+{
+    const QString folder = testsupport::tempRoot() + "/Config";
+    const QString path = folder + "/DataServer358.dts";
+    {
+        QFile in(folder);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*first#"));
+    for (int k = 0; k < 7; ++k) {
+        host.now += host.timers.value(CServerCore::TimerSaveSoon);
+        core.OnTimer(CServerCore::TimerSaveSoon);
+    }
+    ASSERT_EQ(host.timers.value(CServerCore::TimerSaveSoon), 60000) << "backing off";
+
+    struct Step {
+        qint64 afterLastTry; // when the change comes
+        int armed;           // the wait the save is armed with
+    };
+    for (const Step step : {Step{0, 1000}, Step{300, 700}, Step{5000, 0}}) {
+        SCOPED_TRACE(step.afterLastTry);
+        const qint64 lastTry = host.now;
+        host.now = lastTry + step.afterLastTry;
+        Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*at-" + QByteArray::number(step.afterLastTry) + "#"));
+        EXPECT_EQ(host.timers.value(CServerCore::TimerSaveSoon), step.armed);
+        host.now += 200;
+        Send(a, Text(MSG_SERVER_COMMAND, "*NTRASF*more-" + QByteArray::number(step.afterLastTry) + "#"));
+        EXPECT_EQ(host.timers.value(CServerCore::TimerSaveSoon), qMax(0, step.armed - 200)) << "not pushed back";
+        host.now += host.timers.value(CServerCore::TimerSaveSoon);
+        core.OnTimer(CServerCore::TimerSaveSoon);
+    }
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    host.now += 1;
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*space-back#"));
+    ASSERT_EQ(host.timers.value(CServerCore::TimerSaveSoon), 999);
+    host.now += 999;
+    core.OnTimer(CServerCore::TimerSaveSoon);
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "space-back");
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "nothing more to write";
+
+    // Saves that succeed: a change is written after the usual delay, as before.
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*later#"));
+    EXPECT_EQ(host.timers.value(CServerCore::TimerSaveSoon), CServerCore::kSaveDelayMs);
+}
+
+// A signal while the close question is open ends the box's loop, and the box reads no:
+// the close goes on as on "Sì" (the save, the goodbye), for the signal decided it.
+TEST_F(ServerCoreTest, ACloseDecidedWhileItsQuestionIsOpenGoesOnWhateverTheBoxReads)
+{
+    const QString path = testsupport::tempRoot() + "/DataServer358.dts";
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*acknowledged#"));
+    unsigned flags = 0;
+    const platform::MessageBoxHandler before =
+        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &r) {
+            flags = r.flags;
+            core.ConfirmClose();
+            return int(platform::IDNO);
+        });
+    const bool closed = core.Shutdown();
+    platform::SetMessageBoxHandler(before);
+    EXPECT_EQ(flags & 0xF00, unsigned(platform::MB_DEFBUTTON2)) << "Enter keeps the server running";
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(core.ClosingSaveFailed());
+    EXPECT_EQ(a->Types().last(), MSG_SERVER_EXIT);
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "acknowledged");
+}
+
 // The resets empty other items than themselves: the save is armed all the same, so
 // what they emptied is what the file holds a moment later.
 TEST_F(ServerCoreTest, AResetIsSavedAsAnyChange)

@@ -132,7 +132,7 @@ bool setAsideDamaged(const QString &path, QString *note, QString *error)
     if (kept.isEmpty()) {
         *error =
             Loc(QStringLiteral("%1 non può essere letto come profilo e non è stato possibile conservarlo come %2 (%3)"))
-                .arg(path, path + QStringLiteral(".damaged"), platform::SystemReason(code));
+                .arg(path, path + QStringLiteral(".damaged"), platform::KeepDamagedReason(code));
         return false;
     }
     *note +=

@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 
 #include "pabxsim/ServerProcess.h"
+#include "platform/core/DamagedCopy.h"
 #include "platform/core/RegularFile.h"
 #include "server/DataItems.h"
 #include "server/ExitCode.h"
@@ -118,7 +119,8 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
         QString reason;
     };
     const QList<Case> cases = {
-        {"every name taken", false, Path() + ".damaged", platform::SystemReason(EEXIST)},
+        {"every name taken", false, Path() + ".damaged",
+         QStringLiteral("sono già conservate 9999 copie danneggiate, il massimo: spostarne o cancellarne alcune")},
         {"a full file system", true, Path() + ".damaged", platform::SystemReason(ENOSPC)},
     };
     for (const Case &c : cases) {
@@ -139,7 +141,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
                     .arg(cut.size() + 64 * 1024);
             start.start("unshare", {"-rm", "sh", "-c", script, "sh", folder, ServerBinary()});
         } else {
-            for (int n = 1; n <= 9999; ++n)
+            for (int n = 1; n <= platform::kMaxDamagedCopies; ++n)
                 Write(Path() + ".damaged" + (n > 1 ? "." + QString::number(n) : QString()), "earlier");
             start.start(ServerBinary(), {});
         }
@@ -161,28 +163,43 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
     }
 }
 
-// A file shorter than one record (0 bytes: what a crash of the file system leaves) is
-// no file this server wrote: it is said and kept as a cut one is, never taken as an
-// empty one that the next save would make final.
-TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
+// A file the server could not have written (0 bytes: what a crash of the file system
+// leaves; shorter than a record; cut at a record's end; zeros) is said and kept as a cut
+// one is, never taken as a sound one that the next save would make final.
+TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
 {
     StartAll();
     {
         auto a = NewClient();
+        ASSERT_EQ(Command(*a, "*NTRASF*kept#"), "*NTRASF*kept#");
         ASSERT_EQ(Command(*a, "*PARCL*lost#"), "*PARCL*lost#");
         a->Close();
     }
     ASSERT_TRUE(StopServer());
-    for (const int size : {0, CDataServer::kRecordSize - 1}) {
-        SCOPED_TRACE(size);
+    const QByteArray whole = ReadAll(Path());
+    constexpr int kRecord = CDataServer::kRecordSize;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int records;       // whole records read
+        QByteArray ntrasf; // read afterwards
+    };
+    const QList<Case> cases = {
+        {"0 bytes", {}, 0, ""},
+        {"shorter than a record", QByteArray(kRecord - 1, 'x'), 0, ""},
+        {"cut at a record's end", whole.left(whole.size() - 3 * kRecord), CDataServer::kItemCount - 5, "kept"},
+        {"zeros", QByteArray(whole.size(), '\0'), 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         QDir(QFileInfo(Path()).path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
-        const QByteArray shortened = QByteArray(size, 'x');
-        Write(Path(), shortened);
+        Write(Path(), c.bytes);
         ASSERT_NO_FATAL_FAILURE(Restart());
-        const QString expected = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti 0 record "
+        const QString expected = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record "
                                                 "interi. Una copia del file è in %1.damaged.")
-                                     .arg(Path());
+                                     .arg(Path())
+                                     .arg(c.records);
         QString said;
         EXPECT_TRUE(testsupport::waitFor(
             [&] {
@@ -191,7 +208,11 @@ TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
             },
             5000))
             << said.toStdString();
-        EXPECT_EQ(ReadAll(Path() + ".damaged"), shortened) << said.toStdString();
+        EXPECT_EQ(ReadAll(Path() + ".damaged"), c.bytes) << said.toStdString();
+        auto b = NewClient();
+        EXPECT_EQ(Command(*b, "*NTRASF#"), "*NTRASF*" + c.ntrasf + "#");
+        EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*#");
+        b->Close();
         ASSERT_TRUE(StopServer());
     }
 }
@@ -235,9 +256,10 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
 
-// Killed between the link of a save's temporary file and its rename: the whole file
-// beside the data file holds the newest items and is taken at the next start (and said);
-// a cut one is set aside and said, never read.
+// Killed between a save's temporary file and its rename: the whole file beside the
+// data file holds the newest items and is taken at the next start (and said); a cut one
+// is set aside and said, never read. A user's own copies beside it (whole and newer, the
+// earlier release's naming included) are no save of the server's and stay as they are.
 TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
 {
     StartAll();
@@ -251,6 +273,12 @@ TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
     newest.Find("PARCL")->SetValue("newest");
     newest.Find("NDEV01")->SetValue("also");
     const QByteArray image = newest.Serialize();
+    CDataServer backup;
+    backup.Find("PARCL")->SetValue("backup");
+    const QStringList backups = {Path() + ".backup", Path() + ".161226", Path() + ".Ab12Cd"};
+    for (const QString &b : backups)
+        Write(b, backup.Serialize());
+    const QString left = QFileInfo(Path()).path() + "/" + CDataServer::SaveNamePrefix(Path()) + "Ab12Cd";
     struct Case {
         const char *what;
         QByteArray left;
@@ -261,24 +289,27 @@ TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
         {"whole", image, "newest",
          QStringLiteral("Il salvataggio più recente dei dati del server, interrotto prima di finire, è stato ripreso "
                         "da %1.")
-             .arg(Path() + ".Ab12Cd")},
+             .arg(left)},
         {"cut", image.left(image.size() - 300), "newest",
          QStringLiteral("Un salvataggio dei dati del server non concluso è stato messo da parte in %1.")
              .arg(Path() + ".damaged")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Write(Path() + ".Ab12Cd", c.left);
+        Write(left, c.left);
         ASSERT_NO_FATAL_FAILURE(Restart());
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*" + c.parcl + "#");
         const QString said = QString::fromLocal8Bit(server.readAllStandardError());
         EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(Path() + ".Ab12Cd"));
+        EXPECT_FALSE(QFileInfo::exists(left));
         b->Close();
         ASSERT_TRUE(StopServer());
     }
     EXPECT_EQ(ReadAll(Path() + ".damaged"), image.left(image.size() - 300));
+    EXPECT_FALSE(QFileInfo::exists(Path() + ".damaged.2"));
+    for (const QString &b : backups)
+        EXPECT_EQ(ReadAll(b), backup.Serialize()) << b.toStdString();
 }
 
 // A file that exists and cannot be read: the server says so with the path and the

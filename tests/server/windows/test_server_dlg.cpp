@@ -6,6 +6,10 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"
+#include "platform/core/SignalPipe.h"
+#include "platform/ui/StandardDialogs.h"
+#include "server/ServerApp.h"
+#include "tests/common/UserInput.h"
 #include "server/windows/ComDlg.h"
 #include "server/windows/StatusLamp.h"
 
@@ -17,9 +21,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -315,8 +322,10 @@ TEST_F(ServerWindow, AFailedSaveStaysUnderTheClientListUntilASaveSucceeds)
 
 // A notice that tells of data lost or at risk (a save that failed, a damaged file at
 // the start) brings the window out of the tray, out of its minimised state or from under
-// the window that covers it (the run command puts the client's exactly over it).
-TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFront)
+// the window that covers it (the run command puts the client's exactly over it), and
+// never takes the keyboard: the keys the user types into another program go on there,
+// not into the server's window (Esc would ask to close it).
+TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFrontWithoutTheKeyboard)
 {
     const QString blocked = testsupport::tempRoot() + "/blocked";
     {
@@ -380,9 +389,16 @@ TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFront)
             core->DataItems().SetFilePath(blocked + "/DataServer358.dts");
             core->OnTimer(CServerCore::TimerSave);
         }
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] { return dlg->isVisible() && !dlg->isMinimized() && QApplication::activeWindow() == dlg.get(); }));
+        EXPECT_TRUE(testsupport::waitFor([&] { return dlg->isVisible() && !dlg->isMinimized(); }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_NOTICE)->isVisible());
+        // Where nothing is drawn, the platform itself activates every window it shows
+        // (a desktop leaves a window shown without activation alone): only a window
+        // shown already tells here whether the server took the keyboard.
+        if (cover.isVisible()) {
+            EXPECT_EQ(QApplication::activeWindow(), &cover);
+        }
     }
 }
 
@@ -433,6 +449,94 @@ TEST_F(ServerWindow, ClosingAsksWhileClientsAreConnected)
     EXPECT_FALSE(dlg->Tray().IsShown());
     EXPECT_FALSE(link.open);
     EXPECT_EQ(core.ClientCount(), 0);
+}
+
+// The close question's default answer keeps the server running: an Enter meant for
+// another program never ends it.
+TEST_F(ServerWindow, EnterOnTheCloseQuestionKeepsTheServerRunning)
+{
+    open();
+    addClient("PC", "1");
+    platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
+    QString asked;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            typist.stop();
+            asked = box->text();
+            userinput::key(box, Qt::Key_Return);
+        }
+    });
+    typist.start(10);
+    dlg->SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(asked, "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    EXPECT_TRUE(dlg->IsRunning());
+    EXPECT_EQ(core.ClientCount(), 1);
+}
+
+// SIGTERM while the close question is open closes the server as "Sì" would: the box's
+// loop ends, the items are saved, the clients told, and the program ends saying the
+// save succeeded. As the program runs it: its window over the server, the signal read
+// by the main loop, the real box.
+TEST_F(ServerWindow, ASignalWhileTheCloseQuestionIsOpenClosesAsYesWould)
+{
+    const QString path = testsupport::tempRoot() + "/signalled/DataServer358.dts";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    CServerApp app;
+    app.Core().SetSaveDelay(600000); // only the closing save can write
+    app.Core().DataItems().SetFilePath(path);
+    ASSERT_TRUE(app.ReadItems());
+    // What the client was sent, past the closing that deletes it.
+    struct Watched : FakeClient {
+        explicit Watched(QList<int> &sent) : FakeClient(0, ModeConfig), types(sent) {}
+        bool SendRecord(const ServerMessage &m) override
+        {
+            types.append(m.type);
+            return FakeClient::SendRecord(m);
+        }
+        QList<int> &types;
+    };
+    QList<int> sent;
+    auto client = std::make_unique<Watched>(sent);
+    FakeClient *a = client.get();
+    ASSERT_TRUE(app.Core().AddClient(std::move(client)));
+    app.Core().DataItems().Dispatch("*PARCL*acknowledged#", 0, a);
+
+    CServerDlg window(app);
+    QObject::connect(&window, &QDialog::finished, qApp, &QApplication::quit);
+    window.Create();
+    const platform::SignalPipe closing({SIGTERM}, [&](int) { app.QuitOnSignal(); });
+    ASSERT_TRUE(closing.isActive());
+    platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
+    QString asked;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            signaller.stop();
+            asked = box->text();
+            ::raise(SIGTERM);
+        }
+    });
+    signaller.start(10);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    bound.start(60000);
+    window.SendCommand(CServerDlg::ID_CLOSE);
+    const int code = QApplication::exec();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(asked, "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    EXPECT_TRUE(app.HasQuit());
+    EXPECT_EQ(app.ExitCode(), server::kExitClosed);
+    EXPECT_FALSE(window.IsRunning());
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last(), MSG_SERVER_EXIT);
+    CDataServer reread;
+    reread.SetFilePath(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.Find("PARCL")->Value(), "acknowledged");
 }
 
 TEST_F(ServerWindow, EnterDoesNotEndTheServerAndEscAsksLikeClose)

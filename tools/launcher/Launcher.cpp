@@ -165,8 +165,8 @@ void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
         return say(stderr, endText(substitute(), code, status) + u'.');
     // Its pseudo-terminal is gone with it: a new one needs a server started on it.
     say(stderr,
-        Loc(QStringLiteral("%1. Veldmark2 e Veldmark2Net continuano senza centralino; per riaverlo, chiudere "
-                           "Veldmark2Net e avviare di nuovo: %2"))
+        Loc(QStringLiteral("%1. La suite continua senza centralino; per riaverlo, chiudere Veldmark2Net e avviare "
+                           "di nuovo: %2"))
             .arg(endText(substitute(), code, status), runCommandLine()));
 }
 

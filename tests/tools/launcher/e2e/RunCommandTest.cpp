@@ -977,9 +977,8 @@ TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAnd
     const quint16 listening = run.Listening();
     ASSERT_NE(listening, 0) << run.Said();
     writeFile(programs.Dir() + "/sim.end", "");
-    EXPECT_TRUE(run.Says("The substitute exchange ended (exit code 0). Veldmark2 and Veldmark2Net go on without an "
-                         "exchange; to have one again, close Veldmark2Net and start again: scripts/run.sh -- "
-                         "--script 'my calls.script'"))
+    EXPECT_TRUE(run.Says("The substitute exchange ended (exit code 0). The suite goes on without an exchange; to have "
+                         "one again, close Veldmark2Net and start again: scripts/run.sh -- --script 'my calls.script'"))
         << run.Said();
     EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
     EXPECT_TRUE(processRuns(programs.ClientPid()));

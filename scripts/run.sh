@@ -33,7 +33,8 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# Every process below pid (its children, theirs ...), parents first.
+# Every process below pid (its children, theirs ...), parents first; not the shell
+# that asks (a command substitution is one of them).
 descendants() {
   local -A kids=()
   local stat line ppid
@@ -49,6 +50,7 @@ descendants() {
     pid=${queue[0]}
     queue=("${queue[@]:1}")
     for child in ${kids[$pid]:-}; do
+      [ "$child" != "$BASHPID" ] || continue
       echo "$child"
       queue+=("$child")
     done
@@ -64,31 +66,35 @@ alive() {
 }
 
 # A signal to this command during its build ends the build (setup.sh, cmake, ninja
-# and what they run): TERM to every process below this one, KILL to those still
-# there after ten seconds. The build stays in this command's process group and
+# and what they run): TERM to every process below this one, and to each one started
+# meanwhile, until none runs; KILL to those still below it after ten seconds. Only
+# what is below this command at that moment is signalled: an id noted earlier may
+# be another program's by then. The build stays in this command's process group and
 # session, so sudo can still ask for a password on the terminal.
 step_pid=
 stop_step() {
   trap '' INT TERM HUP
-  local pids=() pid tries
+  local -A asked=()
+  local pid tries left=
   if [ -n "$step_pid" ]; then
     echo "run.sh: interrupted: the build is stopped" >&2
-    for tries in 1 2; do # again for what was being started meanwhile
+    for tries in $(seq 100); do
+      left=
       for pid in $(descendants $$); do
-        pids+=("$pid")
+        alive "$pid" || continue
+        left=1
+        [ -z "${asked[$pid]:-}" ] || continue
+        asked[$pid]=1
         kill -TERM "$pid" 2>/dev/null || true
       done
+      [ -n "$left" ] || break
       sleep 0.1
     done
-    for tries in $(seq 100); do
-      for pid in ${pids[@]+"${pids[@]}"}; do
-        alive "$pid" && sleep 0.1 && continue 2
+    if [ -n "$left" ]; then
+      for pid in $(descendants $$); do
+        kill -KILL "$pid" 2>/dev/null || true
       done
-      break
-    done
-    for pid in ${pids[@]+"${pids[@]}"}; do
-      kill -KILL "$pid" 2>/dev/null || true
-    done
+    fi
   fi
   exit "$1"
 }

@@ -148,6 +148,47 @@ TEST(RunScript, ASignalDuringTheBuildEndsTheWholeBuild)
     }
 }
 
+// A process the build starts while the command is being stopped is asked to end too
+// (TERM, not killed at the bound), and when everything ended on TERM no KILL is sent:
+// an id noted earlier may by then be another program's. The build (setup.sh's
+// stand-in) starts its new process in a session of its own on the first TERM, and
+// waits for it.
+TEST(RunScript, WhatTheBuildStartsWhileStoppingIsAskedToEndAndNothingEndedIsKilled)
+{
+    const QString root = testsupport::tempRoot() + "/run-meanwhile";
+    StandInCheckout checkout(root, {});
+    const QString noted = root + "/build";
+    QFile::remove(checkout.dir + "/scripts/setup.sh");
+    writeTool(checkout.dir + "/scripts/setup.sh",
+              "n=\n"
+              "trap '[ -n \"$n\" ] || { setsid sleep 300 & n=$!; echo $n >\"$NOTED.new\"; }' TERM INT\n"
+              "echo $$ >\"$NOTED.pid\"\n"
+              "while [ -z \"$n\" ]; do sleep 0.05; done\n"
+              "while :; do wait \"$n\"; s=$?; kill -0 \"$n\" 2>/dev/null || break; done\n"
+              "echo $s >\"$NOTED.status\"\n");
+    checkout.env.insert("NOTED", noted);
+    QProcess run;
+    run.setProcessEnvironment(checkout.env);
+    run.setWorkingDirectory(root);
+    // Traced, so the signals it sends can be read.
+    run.start("bash", {"-x", checkout.Script(), "--build-only"});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(noted + ".pid").isEmpty(); }, 60000))
+        << QString::fromLocal8Bit(run.readAllStandardError()).right(2000).toStdString();
+    testsupport::signalProcess(run, SIGTERM);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(noted + ".new").isEmpty(); }));
+    const qint64 started = readFile(noted + ".new").trimmed().toLongLong();
+    EXPECT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_TRUE(err.contains("the build is stopped")) << err.right(2000).toStdString();
+    EXPECT_EQ(readFile(noted + ".status").trimmed(), "143") << "the process started meanwhile was asked (TERM)";
+    EXPECT_FALSE(runs(started)) << "the process started meanwhile goes on";
+    EXPECT_FALSE(err.contains("kill -KILL")) << "everything had ended: nothing is killed";
+    if (runs(started))
+        ::kill(pid_t(started), SIGKILL);
+    run.kill();
+    run.waitForFinished();
+}
+
 // Two run commands in one checkout never build in its build/ at once: the second waits
 // for the first's build and says so, then builds.
 TEST(RunScript, TwoRunCommandsNeverBuildInOneFolderAtOnce)

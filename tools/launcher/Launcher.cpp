@@ -7,6 +7,8 @@
 #include "tools/launcher/Display.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -96,6 +98,9 @@ QString Launcher::program(const char *name) const
 
 void Launcher::Start()
 {
+    // What the programs start detached and leave (the server Veldmark2Net starts for
+    // "this PC") is reparented here, not to init: this command can still end it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     // The exchange prints the path of its pseudo-terminal first; what else it says
     // goes to the terminal only when it ends before that (its --help, a wrong option).
     m_sim.setProgram(program("pabxsim"));
@@ -154,8 +159,28 @@ void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
         return;
     }
     // Of its own accord, not stopped by the launcher.
-    if (!m_stopping && m_phase != Phase::Ending && m_phase != Phase::Ended)
-        say(stderr, endText(substitute(), code, status) + u'.');
+    if (m_stopping || m_phase == Phase::Ending || m_phase == Phase::Ended)
+        return;
+    if (m_phase != Phase::Running)
+        return say(stderr, endText(substitute(), code, status) + u'.');
+    // Its pseudo-terminal is gone with it: a new one needs a server started on it.
+    say(stderr,
+        Loc(QStringLiteral("%1. La suite continua senza centralino; per riaverlo, chiudere Veldmark2Net e avviare "
+                           "di nuovo: %2"))
+            .arg(endText(substitute(), code, status), runCommandLine()));
+}
+
+QString Launcher::runCommandLine() const
+{
+    QStringList words{QStringLiteral("scripts/run.sh")};
+    if (!m_options.simArguments.isEmpty())
+        words.append(QStringLiteral("--"));
+    for (const QString &arg : m_options.simArguments) {
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=,+@%-]+$"));
+        words.append(
+            plain.match(arg).hasMatch() ? arg : u'\'' + QString(arg).replace(u'\'', QStringLiteral("'\\''")) + u'\'');
+    }
+    return words.join(u' ');
 }
 
 void Launcher::afterSim()
@@ -170,10 +195,7 @@ void Launcher::afterSim()
     {
         const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
         if (!probe.error().isEmpty())
-            return fail(
-                Loc(QStringLiteral(
-                        "Impossibile sapere se un altro Veldmark2 è in esecuzione (%1); non viene avviato altro."))
-                    .arg(probe.error()));
+            return fail(noGuardText(probe.error()));
         if (!probe.isFirst())
             return fail(anotherCopyText());
     }
@@ -183,38 +205,77 @@ void Launcher::afterSim()
     writeProfiles();
 }
 
-QString Launcher::anotherCopyText(qint64 runCommand) const
+QString Launcher::noGuardText(const QString &why)
+{
+    // Why first: a read-only or full home is what the user must mend.
+    return Loc(QStringLiteral("%1: impossibile sapere se un altro Veldmark2 è in esecuzione; non viene avviato altro."))
+        .arg(why);
+}
+
+Launcher::Holder Launcher::serverHolder()
 {
     // What the running copy says of itself in its guard: "<process> <port>".
-    QByteArray holder;
+    QByteArray info;
     {
         const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
-        if (!probe.isFirst())
-            holder = probe.holderInfo();
+        if (probe.isFirst() || !probe.error().isEmpty())
+            return {};
+        info = probe.holderInfo();
     }
-    const QList<QByteArray> fields = holder.simplified().split(' ');
-    const qint64 pid = fields.value(0).toLongLong();
-    const int port = fields.value(1).toInt();
-    QString where;
-    if (pid > 0 && port > 0)
-        where = Loc(QStringLiteral("processo %1, porta TCP %2")).arg(pid).arg(port);
-    else if (pid > 0)
-        where = Loc(QStringLiteral("processo %1, non in ascolto")).arg(pid);
-    else if (runCommand > 0) // its server does not run yet
+    const QList<QByteArray> fields = info.simplified().split(' ');
+    return {true, fields.value(0).toLongLong(), fields.value(1).toInt()};
+}
+
+QString Launcher::holderText(const Holder &holder)
+{
+    if (holder.pid > 0 && holder.port > 0)
+        return Loc(QStringLiteral("processo %1, porta TCP %2")).arg(holder.pid).arg(holder.port);
+    if (holder.pid > 0)
+        return Loc(QStringLiteral("processo %1, non in ascolto")).arg(holder.pid);
+    return {};
+}
+
+QString Launcher::howToStopText(qint64 pid)
+{
+    return pid > 0 ? Loc(QStringLiteral("Per fermarlo: Chiudi nel menu della sua finestra (o della sua icona), "
+                                        "oppure kill %1."))
+                         .arg(pid)
+                   : QString();
+}
+
+void Launcher::sayServerLeft()
+{
+    const Holder holder = serverHolder();
+    if (!holder.runs)
+        return;
+    QString where = holderText(holder);
+    if (!where.isEmpty())
+        where = QStringLiteral(" (%1)").arg(where);
+    say(stderr,
+        (Loc(QStringLiteral("Un Veldmark2 non avviato dal comando di avvio resta in esecuzione%1.")).arg(where) + u' '
+         + howToStopText(holder.pid))
+            .trimmed());
+}
+
+QString Launcher::anotherCopyText(qint64 runCommand) const
+{
+    const Holder holder = serverHolder();
+    QString where = holderText(holder);
+    if (where.isEmpty() && runCommand > 0) // its server does not run yet
         where = Loc(QStringLiteral("avviato dal comando di avvio nel processo %1")).arg(runCommand);
     if (!where.isEmpty())
         where = QStringLiteral(" (%1)").arg(where);
-    return Loc(QStringLiteral("Un altro Veldmark2 è in esecuzione per questo utente%1; non viene avviato altro."))
-        .arg(where);
+    return (Loc(QStringLiteral("Un altro Veldmark2 è in esecuzione per questo utente%1; non viene avviato altro."))
+                .arg(where)
+            + u' ' + howToStopText(holder.pid))
+        .trimmed();
 }
 
 bool Launcher::takeRunGuard()
 {
     m_runGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(kRunInstanceName));
     if (!m_runGuard->error().isEmpty()) {
-        fail(Loc(QStringLiteral(
-                     "Impossibile sapere se un altro Veldmark2 è in esecuzione (%1); non viene avviato altro."))
-                 .arg(m_runGuard->error()));
+        fail(noGuardText(m_runGuard->error()));
         return false;
     }
     if (m_runGuard->isFirst()) {
@@ -324,16 +385,6 @@ void Launcher::startClient()
     m_startTimer.stop();
     m_pollTimer.stop();
     m_phase = Phase::Running;
-    // Said once all runs: a start refused leaves no substitute to speak of.
-    say(stdout, Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1)")).arg(m_pty));
-    say(stdout,
-        Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica o, "
-                           "dove non ce n'è una, sullo schermo (davanti alle altre quando ha qualcosa da dire)."))
-            .arg(m_port));
-    say(stdout,
-        Loc(QStringLiteral("Veldmark2Net impostato per collegarsi a %1, porta %2 (la password del centralino è 7482)."))
-            .arg(CUtility::ThisPcAddress())
-            .arg(m_port));
     // The client says on its end of a socket pair when a close request was answered
     // and it stays (a socket, so a launcher gone is no signal to it).
     int pair[2];
@@ -345,6 +396,8 @@ void Launcher::startClient()
         connect(m_statusNotifier, &QSocketNotifier::activated, this, &Launcher::onClientStatus);
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A server it starts itself ("this PC", once this one is gone) runs on this exchange.
+    env.insert(QStringLiteral("VELDMARK_SERIAL_PORTS"), m_pty);
     if (clientFd >= 0)
         env.insert(QLatin1String(kCloseStatusFdVariable), QString::number(clientFd));
     else
@@ -354,19 +407,26 @@ void Launcher::startClient()
     m_client.setProcessChannelMode(QProcess::ForwardedChannels);
     ownSession(m_client, clientFd);
     connect(&m_client, &QProcess::finished, this, &Launcher::onClientFinished);
-    connect(&m_client, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart && m_phase == Phase::Running) {
-            say(stderr,
-                Loc(QStringLiteral("%1 non può essere avviato: %2")).arg(m_client.program(), m_client.errorString()));
-            m_phase = Phase::Ending;
-            stopOthers([this] { finish(1); });
-        }
-    });
+    // A client that cannot start fails the start as any other program does: the
+    // profiles go back as they were, though the server already ran on them.
+    failIfNotStarted(m_client, Phase::Running);
     m_client.start();
     // Running, so a Ctrl+C from now on reaches it.
     m_client.waitForStarted(kStopMs);
     if (clientFd >= 0)
         ::close(clientFd);
+    if (m_phase != Phase::Running)
+        return;
+    // Said once all runs: a start refused leaves no substitute to speak of.
+    say(stdout, Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1)")).arg(m_pty));
+    say(stdout,
+        Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica o, "
+                           "dove non ce n'è una, sullo schermo (davanti alle altre quando ha qualcosa da dire)."))
+            .arg(m_port));
+    say(stdout,
+        Loc(QStringLiteral("Veldmark2Net impostato per collegarsi a %1, porta %2 (la password del centralino è 7482)."))
+            .arg(CUtility::ThisPcAddress())
+            .arg(m_port));
     say(stdout,
         Loc(QStringLiteral("Ctrl+C chiede a Veldmark2Net di chiudersi (chiede del lavoro non salvato); un secondo "
                            "Ctrl+C mentre chiede ferma Veldmark2 e il centralino sostitutivo; chiudere "
@@ -408,7 +468,10 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
     // Its process group is left alone: what the user opened from it (a player, a help
     // viewer) is the user's, and the group of a process already reaped may be another's.
     const int ending = status == QProcess::NormalExit ? code : 1;
-    stopOthers([this, ending] { finish(ending); });
+    stopOthers([this, ending] {
+        sayServerLeft();
+        finish(ending);
+    });
 }
 
 void Launcher::Interrupt(int sig)
@@ -468,7 +531,21 @@ void Launcher::askClient()
 void Launcher::stopOthers(std::function<void()> then)
 {
     m_stopping = true;
-    m_stop.Stop({&m_server, &m_sim}, std::move(then));
+    m_stop.Stop({&m_server, &m_sim}, std::move(then), adoptedServers());
+}
+
+QList<qint64> Launcher::adoptedServers() const
+{
+    QList<qint64> own;
+    for (const QProcess *p : {&m_sim, &m_cfgini, &m_server, &m_client})
+        if (p->processId() > 0)
+            own.append(p->processId());
+    // Veldmark2Net starts the Veldmark2 of its own folder, whichever that is.
+    QList<qint64> servers;
+    for (qint64 pid : AdoptedChildren(own))
+        if (QFileInfo(ExecutableOf(pid)).fileName() == kServer)
+            servers.append(pid);
+    return servers;
 }
 
 void Launcher::failIfNotStarted(QProcess &process, Phase phase)
@@ -488,15 +565,18 @@ void Launcher::fail(const QString &why, int code)
     m_pollTimer.stop();
     say(stderr, why);
     m_stopping = true;
-    m_stop.Stop({&m_cfgini, &m_server, &m_sim}, [this, code] {
-        // Only now: the programs stopped may have written on their way out.
-        QString error;
-        if (!m_profiles.Restore(&error))
-            say(stderr,
-                Loc(QStringLiteral("Non è stato possibile ripristinare tutti i profili com'erano:")) + u'\n'
-                    + error.trimmed());
-        finish(code);
-    });
+    m_stop.Stop(
+        {&m_cfgini, &m_server, &m_sim},
+        [this, code] {
+            // Only now: the programs stopped may have written on their way out.
+            QString error;
+            if (!m_profiles.Restore(&error))
+                say(stderr,
+                    Loc(QStringLiteral("Non è stato possibile ripristinare tutti i profili com'erano:")) + u'\n'
+                        + error.trimmed());
+            finish(code);
+        },
+        adoptedServers());
 }
 
 void Launcher::finish(int code)

@@ -83,6 +83,23 @@ private:
     QString program(const char *name) const;
     // runCommand: the other run command's process, named when its server does not run.
     QString anotherCopyText(qint64 runCommand = 0) const;
+    // A copy of the server this user runs, as its guard names it.
+    struct Holder {
+        bool runs = false;
+        qint64 pid = 0;
+        int port = 0;
+    };
+    static Holder serverHolder();
+    static QString holderText(const Holder &holder);
+    static QString howToStopText(qint64 pid);
+    static QString noGuardText(const QString &why);
+    // At the end: a server that is none of this command's still runs (started from the
+    // lamp monitor, say): which process it is and how to end it.
+    void sayServerLeft();
+    // The servers the programs started and left: adopted children running a Veldmark2.
+    QList<qint64> adoptedServers() const;
+    // How to start this command again with the same options.
+    QString runCommandLine() const;
     // Takes the run command's own guard; false (said) when another run command holds it.
     bool takeRunGuard();
 

@@ -84,11 +84,15 @@ public:
     }
     // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
     // each close request (SIGTERM) opens a question that stays until the test answers
-    // it ("kept": the program stays and says so; "close": it ends). It notes its
-    // process and the requests. first: shell lines it runs first.
+    // it ("kept": the program stays and says so; "close": it ends). "server" starts
+    // this build's Veldmark2 as "this PC" does: detached, left to run on its own (its
+    // process in server.started). It notes its process and the requests. first:
+    // shell lines it runs first.
     void StandInClient(const QByteArray &first = {})
     {
-        Replace("Veldmark2Net", first + "dir='" + QFile::encodeName(m_dir) + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
+        Replace("Veldmark2Net",
+                first + "dir='" + QFile::encodeName(m_dir) + "'\nbin='" + QFile::encodeName(testsupport::binDir())
+                    + "'\n" + R"(fd=${VELDMARK_CLOSE_STATUS_FD:-}
 asked=0
 trap 'asked=$((asked + 1)); echo $asked >"$dir/asked"' TERM
 echo $$ >"$dir/client.pid"
@@ -99,6 +103,7 @@ while :; do
     case $answer in
       kept) [ -z "$fd" ] || echo kept >&"$fd" ;;
       close) exit 0 ;;
+      server) ( setsid "$bin/Veldmark2" --if-not-running & echo $! >"$dir/server.started" ) ;;
     esac
   fi
   sleep 0.05
@@ -135,11 +140,14 @@ done
     // A stand-in client left by a case that failed half-way is ended.
     ~Programs()
     {
-        if (processRuns(ClientPid()))
-            ::kill(pid_t(ClientPid()), SIGKILL);
+        for (qint64 pid : {ClientPid(), StartedServerPid()})
+            if (processRuns(pid))
+                ::kill(pid_t(pid), SIGKILL);
     }
     int Asked() const { return readFile(m_dir + "/asked").trimmed().toInt(); }
     qint64 ClientPid() const { return readFile(m_dir + "/client.pid").trimmed().toLongLong(); }
+    // The server the stand-in client started ("server"), 0 before.
+    qint64 StartedServerPid() const { return readFile(m_dir + "/server.started").trimmed().toLongLong(); }
     void Answer(const QByteArray &answer) { writeFile(m_dir + "/answer", answer); }
     QString Dir() const { return m_dir; }
 
@@ -369,6 +377,10 @@ TEST_F(RunCommandE2E, TheRunCommandStopsWhenAnotherServerRunsAndSaysWhereItRuns)
                                            .arg(server.processId())
                                            .arg(port)))
             << said;
+        EXPECT_TRUE(run.Err().contains(QStringLiteral("To stop it: Close in the menu of its window (or of its icon), "
+                                                      "or kill %1.")
+                                           .arg(server.processId())))
+            << said;
         EXPECT_EQ(server.state(), QProcess::Running) << "the running copy goes on";
     }
 }
@@ -476,9 +488,9 @@ TEST_F(RunCommandE2E, TermAndHupLeaveTheClientAsking)
 }
 
 // A start that does not happen (another copy, a server that ends as one, a port held
-// by another program, cfgini that fails, no display) leaves the server's and the
-// monitor's profiles and the client's settings file byte for byte as they were, and
-// starts no client.
+// by another program, cfgini that fails, no display, no client to start once the
+// server runs) leaves the server's and the monitor's profiles and the client's
+// settings file byte for byte as they were, and starts no client.
 TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
 {
     const QString otherPid = Folder("other.pid");
@@ -506,7 +518,8 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
              QDir(config).removeRecursively();
              writeFile(config, "not a folder");
          },
-         QString::fromUtf8("Impossibile sapere se un altro Veldmark2 è in esecuzione (")},
+         // The reason first (the folder and what the system said), then what it means.
+         QString::fromUtf8(": impossibile sapere se un altro Veldmark2 è in esecuzione; non viene avviato altro.")},
         {"no display",
          [](Programs &, QProcessEnvironment &env) {
              env.remove("QT_QPA_PLATFORM");
@@ -514,6 +527,16 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
              env.remove("WAYLAND_DISPLAY");
          },
          "No display found (DISPLAY is not set)"},
+        {"cfgini writes part of the settings file and fails",
+         [](Programs &p, QProcessEnvironment &) {
+             p.Replace("cfgini",
+                       "printf 'half' >\"$XDG_DATA_HOME/Velto Lirna/Veldmark2Net/Config/CFGIniFile.cfg\"\n"
+                       "exit 3\n");
+         },
+         "cfgini ended (exit code 3)"},
+        {"the folder holds no Veldmark2Net (the server started already)",
+         [](Programs &p, QProcessEnvironment &) { QFile::remove(p.Dir() + "/Veldmark2Net"); },
+         "/Veldmark2Net could not be started: "},
     };
     for (const auto &c : cases) {
         Programs programs(Folder(QStringLiteral("programs-%1").arg(&c - cases)));
@@ -869,4 +892,95 @@ TEST_F(RunCommandE2E, AProfileThatCannotBeWrittenIsSaidWithTheSystemsReason)
             << c.name << run.Said();
         EXPECT_EQ(programs.ClientPid(), 0) << c.name << run.Said();
     }
+}
+
+// The run command's own server closed (the X on its window without a notification
+// area), Veldmark2Net starts one itself for "this PC": that server runs on the run
+// command's substitute exchange, not the machine's serial ports, and ends with the
+// run, as the server the run command started would.
+TEST_F(RunCommandE2E, AServerTheClientStartsItselfRunsOnTheRunsExchangeAndEndsWithIt)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    programs.StandInServer(); // the run command's own, closed below
+    RunCommand run;
+    run.Start(programs.Dir());
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    const qint64 own = readFile(programs.Dir() + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(processRuns(own)) << run.Said();
+    ::kill(pid_t(own), SIGTERM);
+    ASSERT_TRUE(run.Says("Veldmark2Net goes on without it")) << run.Said();
+
+    programs.Answer("server");
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.StartedServerPid() > 0; })) << run.Said();
+    const qint64 started = programs.StartedServerPid();
+    // It answers for the substitute exchange (whose password is 7482) on the run's port.
+    TestClient client;
+    ASSERT_TRUE(testsupport::waitFor([&] { return portTakesConnections(listening); }, 30000)) << run.Said();
+    ASSERT_TRUE(client.Connect(listening)) << run.Said();
+    client.BecomeConfigClient();
+    EXPECT_EQ(client.AskPabx("*PWDP*7482#"), "*PRIMARY#") << "the server is on the run command's exchange";
+    client.Close();
+
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Said();
+    EXPECT_FALSE(processRuns(started)) << "the server the client started ended with the run: " << run.Said();
+    EXPECT_FALSE(portTakesConnections(listening));
+    EXPECT_FALSE(run.Err().contains("not started by the run command")) << run.Said();
+}
+
+// A server of this user that none of the run command's programs started (the lamp
+// monitor's "this PC" in another terminal) is left running at the run's end: the run
+// command names it and says how to stop it.
+TEST_F(RunCommandE2E, AServerTheRunDidNotStartIsNamedAtItsEndWithHowToStopIt)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    programs.StandInServer();
+    RunCommand run;
+    run.Start(programs.Dir());
+    ASSERT_NE(run.Listening(), 0) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+    const qint64 own = readFile(programs.Dir() + "/server.pid").trimmed().toLongLong();
+    ASSERT_TRUE(processRuns(own)) << run.Said();
+    ::kill(pid_t(own), SIGTERM);
+    ASSERT_TRUE(run.Says("Veldmark2Net goes on without it")) << run.Said();
+    ASSERT_NO_FATAL_FAILURE(StartAll()); // started outside the run command
+
+    programs.Answer("close");
+    ASSERT_TRUE(run.Ends()) << run.Said();
+    EXPECT_TRUE(run.Err().contains(QStringLiteral("A Veldmark2 not started by the run command goes on running "
+                                                  "(process %1, TCP port %2). To stop it: Close in the menu of its "
+                                                  "window (or of its icon), or kill %1.")
+                                       .arg(server.processId())
+                                       .arg(port)))
+        << run.Said();
+    EXPECT_EQ(server.state(), QProcess::Running) << "it is not the run command's to end";
+}
+
+// The substitute exchange ending by itself leaves the server and the client running:
+// the run command says so, and how to have an exchange again (the same options).
+TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAndHowToRestart)
+{
+    Programs programs(Folder("programs"));
+    programs.StandInClient();
+    programs.StandInServer();
+    // A character device for its port, then it ends when told.
+    programs.Replace("pabxsim",
+                     "echo /dev/null\nwhile [ ! -e '" + QFile::encodeName(programs.Dir())
+                         + "/sim.end' ]; do sleep 0.05; done\nexit 0\n");
+    RunCommand run;
+    run.Start(programs.Dir(), {"--", "--script", "my calls.script"});
+    const quint16 listening = run.Listening();
+    ASSERT_NE(listening, 0) << run.Said();
+    writeFile(programs.Dir() + "/sim.end", "");
+    EXPECT_TRUE(run.Says("The substitute exchange ended (exit code 0). The suite goes on without an exchange; to have "
+                         "one again, close Veldmark2Net and start again: scripts/run.sh -- --script 'my calls.script'"))
+        << run.Said();
+    EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
+    EXPECT_TRUE(processRuns(programs.ClientPid()));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }

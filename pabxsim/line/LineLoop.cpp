@@ -133,7 +133,10 @@ void LineLoop::keepLateness(ExchangeLine &line)
 
 bool LineLoop::writeDue(int fd, ExchangeLine &line, bool *blocked)
 {
-    *blocked = false;
+    // Until the line takes bytes again (the other side reads): from then on what waits
+    // goes at the line's rate.
+    if (*blocked)
+        return true;
     for (;;) {
         const qint64 now = NowMicros();
         const QByteArray slice = line.TakeDue(now);

@@ -97,7 +97,8 @@ public:
 private:
     void runRequests(ExchangeLine &line);
     void noteBacklog(const ExchangeLine &line);
-    // Writes the slices that are due; false when the line failed.
+    // Writes the slices that are due, unless blocked (the line refused bytes and has
+    // not yet said it takes them again); false when the line failed.
     bool writeDue(int fd, ExchangeLine &line, bool *blocked);
     void keepLateness(ExchangeLine &line);
 

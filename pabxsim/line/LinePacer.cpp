@@ -49,6 +49,12 @@ QByteArray LinePacer::TakeDue(qint64 now, qint64 *due)
 {
     if (m_bursts.empty())
         return {};
+    if (m_refused) {
+        // Everything waiting was handed over by now: it goes on the line back to back
+        // from now, the first slice a slice's line time later.
+        m_refused = false;
+        m_bursts.assign(1, Burst{now, m_pending.size(), 0});
+    }
     const qint64 when = NextDue();
     if (now < when)
         return {};
@@ -78,6 +84,7 @@ void LinePacer::Unsent(const QByteArray &rest)
     m_endedBurst = false;
     m_pending.prepend(rest);
     m_bursts.front().taken -= rest.size();
+    m_refused = true;
 }
 
 void LinePacer::Clear()
@@ -85,6 +92,7 @@ void LinePacer::Clear()
     m_pending.clear();
     m_bursts.clear();
     m_endedBurst = false;
+    m_refused = false;
 }
 
 } // namespace pabxsim

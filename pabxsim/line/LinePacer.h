@@ -5,12 +5,14 @@
 // bit); byte n of a burst (n from 1) is due n x 10 / b seconds after the burst began.
 // Bytes handed over while the line would still be carrying the burst before them go
 // on with it; bytes handed over later begin a burst of their own then, however many
-// of the earlier ones still wait (for a reader that stalled): a line never carries a
-// byte before it was handed over. An idle line's burst begins when its bytes are
+// of the earlier ones are still to be taken: a line never carries a byte before it
+// was handed over. An idle line's burst begins when its bytes are
 // handed over, or when the line's last byte is through if that is later (bytes may be
 // handed over as of a moment past). Bytes go in slices of at most about 1 ms of line
-// time, each once its last byte is due. Times are microseconds of one steady clock
-// (NowMicros, or a test's own).
+// time, each once its last byte is due. A line that refused bytes (a reader that
+// stalled, with flow control) carries what waits at its rate again from the moment it
+// takes bytes again: the next TakeDue after a refusal, not as if it had carried them
+// all along. Times are microseconds of one steady clock (NowMicros, or a test's own).
 #include <QByteArray>
 
 #include <deque>
@@ -40,7 +42,8 @@ public:
     qint64 NextDue() const;
     // The next slice when it is due at now, else nothing; due: when it was due.
     QByteArray TakeDue(qint64 now, qint64 *due = nullptr);
-    // The line took only part of the slice: the rest goes first, as soon as it can.
+    // The line took only part of the slice: the rest goes first, once the line takes
+    // bytes again (the next TakeDue), at the line's rate from then.
     void Unsent(const QByteArray &rest);
     void Clear();
 
@@ -57,6 +60,7 @@ private:
     std::deque<Burst> m_bursts; // of the pending bytes, in order
     Burst m_lastTaken{};        // the burst the last slice ended, for Unsent
     bool m_endedBurst = false;
+    bool m_refused = false; // the line refused bytes since the last TakeDue
     qint64 m_lineFree = 0; // when the last slice's last byte was through
 };
 

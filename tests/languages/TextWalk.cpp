@@ -621,8 +621,12 @@ Watch::Watch(Walker &walker, const QString &where) : m_walker(walker), m_where(w
         return m_boxes.Former() ? m_boxes.Former()(r) : platform::DefaultButton(r.flags);
     });
     m_files.Set([this](const platform::FileDialogRequest &r) {
+        // Made before the dialog: a dialog opened in its parent (the current folder may
+        // be the temporary one) lists the parent on a thread, and a listing begun before
+        // the folder was made drops it from the model, taking the dialog's folder along.
+        const QString folder = walkFolder();
         std::unique_ptr<QFileDialog> dialog = platform::CreateFileDialog(r);
-        dialog->setDirectory(walkFolder());
+        dialog->setDirectory(folder);
         dialog->show();
         waitForListing(*dialog);
         m_opened << QStringLiteral("QFileDialog");

@@ -28,12 +28,16 @@ struct PacerCase
     int baud;
     QList<Burst> bursts;
     int lineTakes = 0; // a line that takes only this many bytes of each slice (0: all)
-    qint64 stalledUntil = 0; // the line takes nothing before this time (a reader that stalled)
+    // The line refuses every byte from the first time to the second (a reader that
+    // stopped reading, on a line with flow control); it is asked again at the second.
+    qint64 refusedFrom = 0;
+    qint64 refusedUntil = 0;
 };
 
 // Runs the pacer on the test's clock and checks each byte against an ideal line, on
-// which byte i ends max(queued_i, end_{i-1}) + 10 / baud seconds, whatever of the
-// bytes before it still waits for a reader that stalled.
+// which byte i ends max(queued_i, end_{i-1}) + 10 / baud seconds; a byte the line
+// carries after it refused bytes ends no earlier than max(queued_i, end_{i-1}, the
+// refusal's end) + 10 / baud seconds: the backlog goes at the line's rate again.
 void Check(const PacerCase &c)
 {
     LinePacer pacer(c.baud);
@@ -41,10 +45,14 @@ void Check(const PacerCase &c)
     QList<qint64> out;    // per byte, when the line got it
     int next = 0;
     qint64 now = 0;
+    bool blocked = false; // the line refused bytes: nothing is written until it takes them again
+    auto refuses = [&c](qint64 t) { return t >= c.refusedFrom && t < c.refusedUntil; };
     for (int guard = 0; guard < 100000 && (next < c.bursts.size() || pacer.HasPending()); ++guard) {
         qint64 wake = next < c.bursts.size() ? c.bursts[next].at : LLONG_MAX;
-        if (pacer.HasPending())
-            wake = qMin(wake, qMax(pacer.NextDue(), now < c.stalledUntil ? c.stalledUntil : 0));
+        if (blocked)
+            wake = qMin(wake, refuses(now) ? c.refusedUntil : now);
+        else if (pacer.HasPending())
+            wake = qMin(wake, pacer.NextDue());
         now = qMax(now, wake);
         while (next < c.bursts.size() && c.bursts[next].at <= now) {
             pacer.Queue(QByteArray(c.bursts[next].bytes, 'x'), now);
@@ -52,12 +60,15 @@ void Check(const PacerCase &c)
                 queued.append(c.bursts[next].at);
             ++next;
         }
+        if (blocked && refuses(now))
+            continue; // bytes handed over meanwhile wait behind the backlog
+        blocked = false;
         for (QByteArray slice = pacer.TakeDue(now); !slice.isEmpty(); slice = pacer.TakeDue(now)) {
             if (c.baud > 0) {
                 EXPECT_LE(slice.size(), pacer.SliceBytes()) << c.what;
             }
             int taken = int(slice.size());
-            if (now < c.stalledUntil)
+            if (refuses(now))
                 taken = 0;
             else if (c.lineTakes > 0 && taken > c.lineTakes)
                 taken = c.lineTakes;
@@ -65,19 +76,25 @@ void Check(const PacerCase &c)
                 pacer.Unsent(slice.mid(taken));
             for (int k = 0; k < taken; ++k)
                 out.append(now);
-            if (taken < slice.size())
-                break; // the line is full for now
+            if (taken < slice.size()) {
+                blocked = true; // the line is full for now
+                break;
+            }
         }
     }
     ASSERT_EQ(out.size(), queued.size()) << c.what;
-    double end = 0;
-    const double bit = c.baud > 0 ? 1e7 / c.baud : 0;
+    // In units of 1 / baud microseconds, so that thousands of byte times add up exactly.
+    const qint64 unit = c.baud > 0 ? c.baud : 1;
+    const qint64 bit = c.baud > 0 ? 10'000'000 : 0;
+    qint64 end = 0;
     for (int i = 0; i < out.size(); ++i) {
-        end = qMax(double(queued[i]), end) + bit;
-        EXPECT_GE(double(out[i]), end - 1e-6) << c.what << ": byte " << i << " early";
+        end = qMax(queued[i] * unit, end);
+        if (c.refusedUntil > c.refusedFrom && out[i] >= c.refusedUntil)
+            end = qMax(end, c.refusedUntil * unit);
+        end += bit;
+        EXPECT_GE(out[i] * unit, end) << c.what << ": byte " << i << " early";
         if (c.lineTakes == 0) {
-            EXPECT_LE(double(out[i]), qMax(end, double(c.stalledUntil)) + LinePacer::kSliceMicros)
-                << c.what << ": byte " << i << " held back";
+            EXPECT_LE(out[i] * unit, end + LinePacer::kSliceMicros * unit) << c.what << ": byte " << i << " held back";
         }
     }
 }
@@ -104,9 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         PacerCase{"bytes after the line fell idle start a new burst", 115200, {{0, 10}, {50000, 10}}},
         PacerCase{"9600 baud", 9600, {{0, 40}, {1000, 5}}},
         PacerCase{"a line that takes part of each slice", 115200, {{0, 200}}, 3},
-        // A new answer behind a backlog the reader left: due from its own hand-over.
-        PacerCase{"bytes behind a stalled reader's backlog", 115200, {{0, 1000}, {200000, 100}}, 0, 201000},
-        PacerCase{"bytes behind a backlog at 38400", 38400, {{0, 4000}, {1500000, 300}}, 0, 1500500},
+        // A reader that stopped reading: what waits, answers handed over meanwhile
+        // included, goes at the line's rate once it reads again, not at once.
+        PacerCase{"bytes behind a stalled reader's backlog", 115200, {{0, 1000}, {200000, 100}}, 0, 0, 201000},
+        PacerCase{"bytes behind a backlog at 38400", 38400, {{0, 4000}, {1500000, 300}}, 0, 0, 1500500},
+        PacerCase{"nothing read for 5 s", 115200, {{0, 3000}, {100000, 500}, {2000000, 40}}, 0, 50000, 5050000},
+        PacerCase{"nothing read for 40 s at 9600", 9600, {{0, 200}, {30000, 40}}, 0, 10000, 40000000},
+        PacerCase{"a line that refuses part of a slice", 115200, {{0, 300}}, 3, 2000, 9000},
         PacerCase{"unpaced: everything at once", 0, {{7, 500}, {9, 1}}}),
     testsupport::NameByWhat());
 

@@ -286,14 +286,18 @@ TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirW
 
 TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
 {
+    // Three seconds of line time going out, within the exchange's output buffer, which
+    // would stop its reading...
+    constexpr int kOut = 2900;
+    static_assert(kOut < LineLoop::kBacklog);
     Start();
-    // Five seconds of line time going out...
-    sim->Inject(QByteArray(4800, 'x'));
+    sim->Inject(QByteArray(kOut, 'x'));
     ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() > 0; }));
     // ... and meanwhile the exchange takes what the server sends.
     ASSERT_TRUE(port.write(QByteArray("\rATI0\r")));
     ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() == 6; }));
-    EXPECT_LT(sim->BytesOut(), 4800);
+    EXPECT_LT(sim->BytesOut(), kOut) << "the question was taken only once everything had gone";
+    EXPECT_LT(sim->PeakBacklog(), LineLoop::kBacklog);
     sim->Stop();
 }
 
@@ -360,6 +364,35 @@ TEST(SimLine, APeerThatNeverReadsMeetsABoundedBacklog)
         EXPECT_EQ(sim.BytesIn() - inBefore, kQuestions * question.size());
         EXPECT_LE(sim.PeakBacklog(), most);
     }
+}
+
+// The exchange's own frames (broadcasts) for a server that does not read wait with it
+// while its output buffer is full: no more than the bound and one frame wait at once,
+// and once read every frame comes, whole and in order.
+TEST(SimLine, TheExchangesOwnFramesWaitWhileItsBacklogIsFull)
+{
+    // More than the pseudo-terminal (about 20 KB) and the backlog hold.
+    constexpr int kFrames = 40;
+    constexpr int kFrame = 1000;
+    SimRunner sim; // unpaced
+    QByteArray all;
+    for (int i = 0; i < kFrames; ++i) {
+        const QByteArray frame = QByteArray::number(i).rightJustified(kFrame, char('a' + i % 26));
+        all += frame;
+        sim.Inject(frame); // before the start: every frame is there at its first step
+    }
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
+        << "backlog " << sim.Backlog();
+    EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
+    QByteArray got;
+    for (int i = 0; i < 400 && got.size() < all.size(); ++i)
+        got += port.read(65536, 50);
+    EXPECT_TRUE(got == all) << got.size() << " bytes of " << all.size();
+    EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
+    sim.Stop();
 }
 
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)

@@ -238,6 +238,7 @@ TEST(SettingsFile, ReaderSkipsUnknownAndEmptyRecordsAndRaisesSmallVoiceArea)
 TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
 {
     const QByteArray good = record(24, intValue(4242));
+    const QByteArray marked = header(CCfgIniFile::kTitle).replace(52, 4, "END\x01");
     const struct {
         const char *what;
         QByteArray bytes;
@@ -250,6 +251,10 @@ TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
         {"text without its NUL", header(CCfgIniFile::kTitle) + good + record(10, "Inglese")},
         {"integer of 2 bytes", header(CCfgIniFile::kTitle) + good + record(22, "ab")},
         {"short view block", header(CCfgIniFile::kTitle) + good + record(11, QByteArray(20, '\0'))},
+        // Marked: a record lost or one too many before a sound end record.
+        {"end record counting a record more", marked + good + record(IniFile::kTagEnd, intValue(2))},
+        {"end record counting a record fewer",
+         marked + good + record(10, QByteArray("Inglese", 8)) + record(IniFile::kTagEnd, intValue(1))},
     };
     for (const auto &c : cases) {
         CCfgIniFile cfg;

@@ -64,15 +64,16 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
 }
 
 // The client list goes to every client but the monitors after each identity, each
-// monitor's hello and each leaving, whether its rows changed or not.
+// monitor's hello and each leaving, whether its rows changed or not. Each client comes
+// from an address of its own, so that no address's allowance for lists holds one back.
 TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavingSameRowsOrNot)
 {
     StartAll();
-    auto a = NewClient();
+    auto a = NewClient("127.0.0.2");
     a->BecomeConfigClient("ADMIN");
-    auto b = NewClient();
+    auto b = NewClient("127.0.0.3");
     b->BecomeConfigClient("011");
-    auto monitor = NewClient();
+    auto monitor = NewClient("127.0.0.4");
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
     const QList<QByteArray> rows = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#", "*LMP***#",
@@ -94,7 +95,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
         {"the same identity again", [&] { a->SendText(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"); }},
         {"an unlisted client's CFGREMOTE",
          [&] {
-             remote = NewClient();
+             remote = NewClient("127.0.0.5");
              remote->SendText(MSG_SERVER_COMMAND, "*IDCL*CFGREMOTE#");
          }},
         {"the monitor's hello again", [&] { monitor->SendType(MSG_MONITOR_HELLO); }},
@@ -105,7 +106,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
         const int beforeA = lists(*a);
         const int beforeB = lists(*b);
         c.trigger();
-        EXPECT_TRUE(testsupport::waitFor([&] { return lists(*a) > beforeA && lists(*b) > beforeB; }, 5000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return lists(*a) > beforeA && lists(*b) > beforeB; }));
         EXPECT_EQ(lastList(*a), rows);
         EXPECT_EQ(lastList(*b), rows);
     }

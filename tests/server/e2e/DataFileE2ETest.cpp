@@ -243,15 +243,14 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
         5000))
         << said.toStdString();
     ASSERT_TRUE(QDir(Path()).removeRecursively());
-    // Within the first retries' few seconds, not at the next change or the periodic save.
-    EXPECT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 8000));
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] {
-            said += QString::fromLocal8Bit(server.readAllStandardError());
-            return said.contains(QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path()));
-        },
-        3000))
-        << said.toStdString();
+    // At a retry, not at the next change or the periodic save (ten minutes). The retries
+    // come 1 s after the failure, then twice as late each time: the bound outlasts the
+    // gap between two of them unless the place was freed half a minute late.
+    EXPECT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 40000));
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        said += QString::fromLocal8Bit(server.readAllStandardError());
+        return said.contains(QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path()));
+    })) << said.toStdString();
     a->Close();
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
@@ -370,9 +369,12 @@ TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
     StartAll();
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
-    ASSERT_EQ(Command(*a, "*AGS007*too#"), "*AGS007*too#");
-    // At most the 3 s a kill may come after the answer.
-    testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 3000);
+    ASSERT_EQ(Command(*a, "*AGS007*second#"), "*AGS007*second#");
+    // Killed once both changes are on disk (each saved 100 ms after it), not before the second.
+    ASSERT_TRUE(testsupport::waitFor([] {
+        const QByteArray file = ReadAll(Path());
+        return file.contains("acknowledged") && file.contains("second");
+    }));
     testsupport::signalProcess(server, SIGKILL);
     ASSERT_TRUE(server.waitForFinished(10000));
     a->Close();
@@ -380,7 +382,7 @@ TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
     ASSERT_NO_FATAL_FAILURE(Restart());
     auto b = NewClient();
     EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*acknowledged#");
-    EXPECT_EQ(Command(*b, "*AGS007#"), "*AGS007*too#");
+    EXPECT_EQ(Command(*b, "*AGS007#"), "*AGS007*second#");
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
 

@@ -1,5 +1,6 @@
 // Options (language switch) and the settings file SERVIniFile.cfg.
 #include "tests/server/windows/Fixture.h"
+#include "tests/common/ForkedChild.h"
 
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
@@ -211,18 +212,16 @@ TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
     open();
     const QString path = theServIniFile().GetFilePath();
     QFile::remove(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // This process as it is now, its window open: the choice, then the kill.
+    // This process as it is now, its window open: the choice, then the kill. A copy
+    // that hangs is ended with the case.
+    testsupport::ForkedChild child([&] {
         chooseLanguage(*dlg, "Spagnolo");
         ::raise(SIGKILL);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_TRUE(testsupport::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000))
-        << "the child chose nothing in time";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.WaitForEnd(30000);
+    ASSERT_TRUE(status) << "the child chose nothing in time";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
     CServIniFile written;
     ASSERT_EQ(written.Load(), 1) << "no file, or not a sound one, after the kill";
     EXPECT_EQ(written.GetLanguage(), "Spagnolo");

@@ -43,9 +43,8 @@ const QString kPooled = QStringLiteral("Thread (pooled)");
 // process, whoever asked for them first.
 bool LivesWithTheProcess(const QString &name)
 {
-    static const QStringList kNames{QStringLiteral("QDBusConnection"),
-                                    QStringLiteral("gdbus"), QStringLiteral("gmain"), QStringLiteral("dconf worker"),
-                                    QStringLiteral("QXcbEventQueue"),
+    static const QStringList kNames{QStringLiteral("QDBusConnection"), QStringLiteral("gdbus"), QStringLiteral("gmain"),
+                                    QStringLiteral("dconf worker"), QStringLiteral("QXcbEventQueue"),
                                     // Qt's system proxy lookup (names are cut at 15 bytes)
                                     QStringLiteral("QLibProxyWrappe")};
     return kNames.contains(name);
@@ -61,12 +60,14 @@ struct Limit {
     const char *name;
 };
 const Limit kLimits[] = {
-    {RLIMIT_CPU, "RLIMIT_CPU"},       {RLIMIT_FSIZE, "RLIMIT_FSIZE"},     {RLIMIT_DATA, "RLIMIT_DATA"},
-    {RLIMIT_STACK, "RLIMIT_STACK"},   {RLIMIT_CORE, "RLIMIT_CORE"},       {RLIMIT_RSS, "RLIMIT_RSS"},
-    {RLIMIT_NPROC, "RLIMIT_NPROC"},   {RLIMIT_NOFILE, "RLIMIT_NOFILE"},   {RLIMIT_MEMLOCK, "RLIMIT_MEMLOCK"},
-    {RLIMIT_AS, "RLIMIT_AS"},         {RLIMIT_LOCKS, "RLIMIT_LOCKS"},     {RLIMIT_SIGPENDING, "RLIMIT_SIGPENDING"},
-    {RLIMIT_MSGQUEUE, "RLIMIT_MSGQUEUE"}, {RLIMIT_NICE, "RLIMIT_NICE"},   {RLIMIT_RTPRIO, "RLIMIT_RTPRIO"},
-    {RLIMIT_RTTIME, "RLIMIT_RTTIME"},
+    {RLIMIT_CPU, "RLIMIT_CPU"},           {RLIMIT_FSIZE, "RLIMIT_FSIZE"},
+    {RLIMIT_DATA, "RLIMIT_DATA"},         {RLIMIT_STACK, "RLIMIT_STACK"},
+    {RLIMIT_CORE, "RLIMIT_CORE"},         {RLIMIT_RSS, "RLIMIT_RSS"},
+    {RLIMIT_NPROC, "RLIMIT_NPROC"},       {RLIMIT_NOFILE, "RLIMIT_NOFILE"},
+    {RLIMIT_MEMLOCK, "RLIMIT_MEMLOCK"},   {RLIMIT_AS, "RLIMIT_AS"},
+    {RLIMIT_LOCKS, "RLIMIT_LOCKS"},       {RLIMIT_SIGPENDING, "RLIMIT_SIGPENDING"},
+    {RLIMIT_MSGQUEUE, "RLIMIT_MSGQUEUE"}, {RLIMIT_NICE, "RLIMIT_NICE"},
+    {RLIMIT_RTPRIO, "RLIMIT_RTPRIO"},     {RLIMIT_RTTIME, "RLIMIT_RTTIME"},
 };
 
 QString LimitText(const struct rlimit &l)
@@ -86,7 +87,7 @@ public:
             return false;
         const QString name = receiver->objectName();
         taken << QString::fromLatin1(receiver->metaObject()->className())
-                     + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
+                + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
         return true;
     }
     QStringList taken;
@@ -272,7 +273,8 @@ QStringList LeftBehind::checkThreads(bool poolDone)
     QStringList said;
     for (const auto &[id, name] : left)
         said << (name == kPooled
-                     ? QStringLiteral("thread %1 of a thread pool of its own running: wait for its work and delete the pool")
+                     ? QStringLiteral(
+                           "thread %1 of a thread pool of its own running: wait for its work and delete the pool")
                            .arg(id)
                      : QStringLiteral("thread %1 (\"%2\") running: stop and join it").arg(id).arg(name));
     return said;

@@ -309,7 +309,7 @@ TEST_F(HandheldLink, PortThatDoesNotExistStaysClosed)
     EXPECT_FALSE(port->Open(1));                        // listed, but not there
     EXPECT_FALSE(port->isOpen());
     engine.StartLogin(QStringLiteral("1234"));
-    step();
+    ASSERT_NO_FATAL_FAILURE(step());
     EXPECT_EQ(engine.framesBuilt, 0u);
 }
 

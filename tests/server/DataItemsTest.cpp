@@ -325,7 +325,7 @@ TEST_F(DataItemFileTest, LoadIgnoresUnknownNamesAndTakesShorterFiles)
     image.replace(11, 3, "abc");
     image.replace(kRecord, 5, "PARCL");
     image.replace(kRecord + 11, 2, "42");
-    WriteFile(image);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(image));
     CDataServer items;
     items.SetFilePath(path);
     ASSERT_TRUE(items.Load());

@@ -230,7 +230,7 @@ TEST(SettingsFile, ReaderSkipsUnknownAndEmptyRecordsAndRaisesSmallVoiceArea)
     EXPECT_EQ(cfg.voiceAreaSize, 120000);
     EXPECT_EQ(cfg.serverPort, 2000);
 
-    writeAll(cfg.GetFilePath(), header(CCfgIniFile::kTitle));
+    ASSERT_NO_FATAL_FAILURE(writeAll(cfg.GetFilePath(), header(CCfgIniFile::kTitle)));
     EXPECT_EQ(cfg.Load(), 1); // header alone: nothing changes
     EXPECT_EQ(cfg.serverPort, 2000);
 }

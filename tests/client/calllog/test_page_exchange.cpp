@@ -34,11 +34,11 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 {
     open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     reply("*707*125#");
-    expectSent("*EXIT#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*EXIT#"));
     EXPECT_EQ(page->GetDlgItemText(Page::IDC_COUNT), "125 chiamate nel log del PABX");
     EXPECT_EQ(page->GetState(), Page::Idle);
     EXPECT_FALSE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
@@ -76,7 +76,7 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
     EXPECT_EQ(page->GetState(), Page::WaitQuery);
-    deliver(threeCalls());
+    ASSERT_NO_FATAL_FAILURE(deliver(threeCalls()));
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
     // A record cut short is no call.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
@@ -127,16 +127,16 @@ TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
     check(Page::IDC_DEL_OUT, true);
     testsupport::answerMessageBoxes({platform::IDOK});
     click(Page::IDC_DELETE);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*704*023#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*704*023#"));
     // A reply of another command is dropped.
     reply("*999*1#");
     reply("*704*023#");
-    expectSent("*705*023#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*705*023#"));
     reply("*705*023#");
     // The count is asked again.
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
     EXPECT_EQ(testsupport::messageBoxes().last().text,
               "Chiamate entranti/Chiamate uscenti di tutti gli interni sono state cancellate");
@@ -145,11 +145,11 @@ TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
     page->Item<QComboBox>(Page::IDC_DEL_EXT)->setCurrentText("41");
     testsupport::answerMessageBoxes({platform::IDOK});
     click(Page::IDC_DELETE);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*706*011#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*706*011#"));
     reply("*706*011#");
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     EXPECT_EQ(testsupport::messageBoxes().last().text, "Tutte le chiamate dell'interno 41 sono state cancellate");
 }
 
@@ -180,13 +180,13 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
 TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 {
     open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
     EXPECT_EQ(page->GetState(), Page::Idle);
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
@@ -196,7 +196,7 @@ TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)
 {
     open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     page->Timers().Fire(Page::kReplyTimer);
     EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), -1); // not armed again
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());

@@ -807,7 +807,7 @@ TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
     // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
     QTemporaryDir dir;
-    useHeaderPicture(dir, 300, 60);
+    ASSERT_NO_FATAL_FAILURE(useHeaderPicture(dir, 300, 60));
     CCfgIniFile &cfg = theCfgIniFile();
     cfg.fitImageToWidth = 0;
     cfg.imageFirstPageOnly = 1;
@@ -847,7 +847,7 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
         many << record(11 + k % 12, 33 + k % 3, prefixes[k % 4] + QByteArray::number(100000 + k), 2, 30 + k * 7,
                        stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
     click(Page::IDC_READ);
-    deliver(many);
+    ASSERT_NO_FATAL_FAILURE(deliver(many));
     ASSERT_EQ(page->Rows().size(), 120);
     const QString dir = snapshotDir();
     const QString pdf = dir + "/calllog-printout.pdf";

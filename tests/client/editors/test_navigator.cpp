@@ -346,10 +346,10 @@ TEST_F(NavigatorTest, CopyAndPasteALineCopiesItsParameters)
     for (int n : line1)
         model.SetParam(n, QString::number(n));
     model.SetAllModified(false);
-    pick(1025, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1025, CNavigator::ID_COPY));
     EXPECT_EQ(navigator->CopiedLine(), 0);
     EXPECT_EQ(menu(1027).last(), "Incolla");
-    pick(1027, CNavigator::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(pick(1027, CNavigator::ID_PASTE));
     for (int k = 0; k < line1.size(); ++k)
         EXPECT_EQ(param(line3[k]), QString::number(line1[k])) << "parameter " << line3[k];
     const QList<int> modified = modifiedParams();
@@ -368,9 +368,9 @@ TEST_F(NavigatorTest, CopyAndPasteAnExtensionCopiesItsValuesNotItsCodes)
     setExtension(0, "Ufficio", "1", 1);
     CConfigModel &model = theConfigModel();
     model.SetAllModified(false);
-    pick(1028, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1028, CNavigator::ID_COPY));
     setExtension(0, "Cambiato", "1", 1); // the copy is what the extension held at copying
-    pick(1030, CNavigator::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(pick(1030, CNavigator::ID_PASTE));
     const CInternoData pasted = model.GetInterno(2);
     EXPECT_EQ(pasted.GetName().GetStringValue(), "Ufficio");
     EXPECT_TRUE(pasted.GetName().IsModified());
@@ -392,7 +392,7 @@ TEST_F(NavigatorTest, CopyAndPasteFollowTheLogin)
         EXPECT_EQ(navigator->CopiedExtension(), -1) << "level " << level;
     }
     login(2, true);
-    pick(1028, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1028, CNavigator::ID_COPY));
     setExtension(1, "Ufficio", "1", 1);
     login(1, true);
     bar.BuildItemMenu(1028);

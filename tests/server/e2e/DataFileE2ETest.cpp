@@ -68,8 +68,8 @@ TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplace
     const QByteArray whole = ReadAll(Path());
     ASSERT_EQ(whole.size(), (CDataServer::kItemCount - 2) * CDataServer::kRecordSize);
     const QByteArray cut = whole.left(whole.size() - 100);
-    Write(Path(), cut);
-    Write(Path() + ".damaged", "from an earlier start");
+    ASSERT_NO_FATAL_FAILURE(Write(Path(), cut));
+    ASSERT_NO_FATAL_FAILURE(Write(Path() + ".damaged", "from an earlier start"));
 
     ASSERT_NO_FATAL_FAILURE(Restart());
     auto b = NewClient();

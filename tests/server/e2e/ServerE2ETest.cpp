@@ -746,7 +746,7 @@ protected:
 // before either, so the close saves what the file held and what was set meanwhile.
 TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
 {
-    SaveAndStop("precious");
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("precious"));
     const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
     for (const auto &[sig, name] : closing) {
         SCOPED_TRACE(name.constData());
@@ -778,7 +778,7 @@ TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
 // the file's path, ends with code 2, and the old file stays whole.
 TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
 {
-    SaveAndStop("old");
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("old"));
     server.setProcessChannelMode(QProcess::SeparateChannels);
     QString error;
     ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();

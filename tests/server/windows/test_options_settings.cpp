@@ -112,7 +112,7 @@ TEST_F(ServerWindow, SettingsFileIsReadWhenTheWindowIsBuiltAndWrittenWhenItGoes)
     CServIniFile file;
     ASSERT_TRUE(file.SetLanguage("Inglese"));
     ASSERT_EQ(file.Save(), 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
     EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connect");
     EXPECT_EQ(dlg->GetDlgItemText(1019), "Clients currently connected");
@@ -129,8 +129,8 @@ TEST_F(ServerWindow, SettingsFileIsReadWhenTheWindowIsBuiltAndWrittenWhenItGoes)
 
 TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     QStringList languages;
     QString shown;
     auto choose = [&](const QString &language) {
@@ -157,7 +157,7 @@ TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
 
     // Connected, so the button reads "Disconnetti" before the switch.
     dlg->SendCommand(CServerDlg::IDC_CONNECT);
-    endLineWait();
+    ASSERT_NO_FATAL_FAILURE(endLineWait());
     choose("Inglese");
     EXPECT_EQ(shown, "Italiano");
     EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
@@ -209,7 +209,7 @@ void chooseLanguage(CServerDlg &dlg, const QString &language)
 // no close) leaves it, and the run command's language, read from the file, follows.
 TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString path = theServIniFile().GetFilePath();
     QFile::remove(path);
     // This process as it is now, its window open: the choice, then the kill. A copy
@@ -231,7 +231,7 @@ TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
 
 TEST_F(ServerWindow, AChoiceThatCannotBeWrittenIsSaid)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString path = theServIniFile().GetFilePath();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
@@ -257,9 +257,9 @@ TEST_F(ServerWindow, ADamagedSettingsFileIsKeptBesideAndSaid)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray cut = f.readAll().left(56 + 8 + 8); // header and language record, no end
     f.close();
-    writeFile(path + ".damaged", "an earlier copy");
-    writeFile(path, cut);
-    open();
+    ASSERT_NO_FATAL_FAILURE(writeFile(path + ".damaged", "an earlier copy"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, cut));
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE)->text();
     EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path + ".damaged.2"))) << notice.toStdString();
     EXPECT_EQ(readFile(path + ".damaged.2"), cut);

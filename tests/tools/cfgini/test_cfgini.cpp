@@ -54,7 +54,7 @@ void chooseServerLanguage(const QString &language)
 
 TEST(Cfgini, AFileThatIsNotSoundIsKeptBesideTheNewOneAndSaid)
 {
-    chooseServerLanguage(QStringLiteral("Inglese"));
+    ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(QStringLiteral("Inglese")));
     const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
     const QString kept = path + ".damaged";
     const struct {

@@ -381,7 +381,7 @@ TEST_F(DownloadTest, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
 TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     theCfgIniFile().voiceAreaSize = 120000;
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
@@ -418,7 +418,7 @@ TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased
 TEST_F(DownloadTest, TwoFilesWithoutFirmwareShareOneConsole)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
     ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(1500)));
@@ -511,7 +511,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
 {
     SimServer server(silentAfterFirstPacket());
     server.answerRelease = false; // the release goes unanswered: a second failure
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg, 3000));
 
@@ -545,7 +545,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 {
     SimServer server(silentAfterFirstPacket());
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     {
         CDownloadDlg dlg;
         ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
@@ -561,7 +561,7 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 {
     SimServer server(silentAfterFirstPacket());
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
     server.CloseClient();
@@ -576,7 +576,7 @@ TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 TEST_F(DownloadTest, NoFileNoJob)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
     dlg.OnDownload();

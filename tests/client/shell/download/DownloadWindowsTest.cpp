@@ -186,9 +186,9 @@ protected:
 TEST_F(DownloadWindows, EveryTextHasItsTranslationsAndEachWindowIsPictured)
 {
     QStringList texts;
-    downloadInAJob("Italiano", &texts);
-    resetAfterASequence("Italiano", &texts);
-    relayPanelWithPower("Italiano", &texts);
+    ASSERT_NO_FATAL_FAILURE(downloadInAJob("Italiano", &texts));
+    ASSERT_NO_FATAL_FAILURE(resetAfterASequence("Italiano", &texts));
+    ASSERT_NO_FATAL_FAILURE(relayPanelWithPower("Italiano", &texts));
     // What the windows say as they work.
     for (const char *t : {"Download eseguito correttamente", "Download non riuscito", "Preparazione al download in corso",
                           "Errore in fase di lettura indirizzi di Download!", "Attendere", "Conversione file in corso",

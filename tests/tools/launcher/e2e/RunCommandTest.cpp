@@ -619,11 +619,11 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
 
     // A script of the user's, named as the user sees it from the current folder.
     const QString mine = Folder("mine");
-    writeFile(mine + "/mycalls.script", "# nothing happens\n");
+    ASSERT_NO_FATAL_FAILURE(writeFile(mine + "/mycalls.script", "# nothing happens\n"));
     RunCommand run;
     run.Start(programs.Dir(), {"--", "--script", "mycalls.script"}, {}, mine);
     ASSERT_NE(run.Listening(), 0) << run.Said();
-    closeThroughTheClient(run, programs);
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }
 
 // The run command speaks the language chosen for the server (Italian until one is
@@ -778,7 +778,7 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
     programs.StandInClient();
     const QString profile = platform::Profile("Veldmark2").fileName();
     const QByteArray damaged = "[CONFIGURATION]\nCHANNELAS=abc\n\xff\xfe[x]\n";
-    writeFile(profile, damaged);
+    ASSERT_NO_FATAL_FAILURE(writeFile(profile, damaged));
     RunCommand run;
     run.Start(programs.Dir());
     const quint16 listening = run.Listening();
@@ -787,7 +787,7 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
         << run.Said();
     EXPECT_EQ(readFile(profile + ".damaged"), damaged);
     EXPECT_EQ(profilePort(profile), listening);
-    closeThroughTheClient(run, programs);
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }
 
 // A server that does not stop is ended with its helpers (its process group, while it

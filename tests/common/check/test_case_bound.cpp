@@ -11,6 +11,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -150,6 +153,12 @@ bool Running(const QByteArray &pid)
 TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
 {
     const QString notes = testsupport::tempRoot() + "/probe-notes";
+    // The probe's children are this process's once the probe has gone, so that
+    // nothing else ends them (some systems end whatever is left without a parent).
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Adopter {
+        ~Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } adopter;
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kProbeVariable, notes);
@@ -174,6 +183,12 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     const QList<QByteArray> noted = ReadAll(notes).split('\n');
     ASSERT_GE(noted.size(), 2) << "the probe wrote no notes\n" << said.toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); }, 20000)) << "its child still runs";
+    // Ours now: ended (if the fault left it) and reaped.
+    const pid_t adopted = noted[0].toInt();
+    if (adopted > 0 && ::waitpid(adopted, nullptr, WNOHANG) == 0) {
+        ::kill(adopted, SIGKILL);
+        ::waitpid(adopted, nullptr, 0);
+    }
     if (!noted[1].isEmpty()) {
         EXPECT_FALSE(ReadAll("/proc/self/mountinfo").contains(" " + noted[1] + " ")) << "its mount outlived it";
     }

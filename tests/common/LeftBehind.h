@@ -5,7 +5,7 @@
 // sockets, work in the global thread pool, timers the application owns and calls
 // queued to objects still alive. Noted as a case starts and looked at as it ends: each
 // thing found is said in a line (the listener fails the case with it); the signals,
-// limits and folders are put back, the timers stopped, the calls dropped and the
+// limits and folders are put back, the timers stopped, the calls run at once and the
 // children ended.
 #include <QList>
 #include <QPointer>

@@ -388,10 +388,7 @@ const Running kRunning[] = {
          auto ran = std::make_shared<bool>(false);
          QMetaObject::invokeMethod(
              receiver.get(), [ran] { *ran = true; }, Qt::QueuedConnection);
-         return [receiver, ran] {
-             QCoreApplication::processEvents();
-             EXPECT_FALSE(*ran) << "dropped, not run later";
-         };
+         return [receiver, ran] { EXPECT_TRUE(*ran) << "run as the case ended, not in the next one"; };
      }},
     {"RLIMIT_FSIZE", "RLIMIT_FSIZE",
      [] {

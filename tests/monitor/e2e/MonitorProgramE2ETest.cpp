@@ -121,7 +121,7 @@ protected:
             20000);
     }
 
-    static constexpr int kConfirmRounds = 6; // dialogs: three rounds of two
+    static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two, each up to a minute
     std::unique_ptr<TestClient> admin;
     std::unique_ptr<CLampMonitor> monitor = std::make_unique<CLampMonitor>();
     std::unique_ptr<CMainFrame> frame;

@@ -166,8 +166,8 @@ TEST(DeviceTable, ConnectedDeviceFollowsTheLampState)
     EXPECT_EQ(d->GetLampState(), LAMP_GREEN);
     EXPECT_EQ(d->GetConnectedDevice(), 0xB7);
     for (unsigned char s : {0, 1, 4}) {
-        apply(table, 0x52, 3, 0xB3);
-        apply(table, 0x52, s, 0xB2);
+        ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, 3, 0xB3));
+        ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, s, 0xB2));
         EXPECT_EQ(d->GetConnectedDevice(), 0xFF) << int(s);
     }
 }

@@ -379,7 +379,7 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
     QStringList copies = {path + ".damaged"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(c.bytes);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(c.bytes));
         CDataServer items;
         items.SetFilePath(path);
         items.Find("PARCL")->SetValue("before");
@@ -423,7 +423,7 @@ TEST_F(DataItemFileTest, ACopyIsNeverWrittenThroughASymbolicLinkInItsPlace)
             kept.write("precious");
         }
         ASSERT_TRUE(QFile::link(target, path + ".damaged"));
-        WriteFile("cut");
+        ASSERT_NO_FATAL_FAILURE(WriteFile("cut"));
         CDataServer items;
         items.SetFilePath(path);
         QString error;

@@ -374,7 +374,7 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
          Answer(0, 0)},
     };
     for (const Case &c : cases) {
-        WriteFile(folder + "/t.trf", "old");
+        ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/t.trf", "old"));
         FakeClient client(7, CClientSocket::ModeConfig);
         for (const Step &s : c.steps)
             service.ServeFile(&client, Block(0, (unsigned char)s.seq, s.name, s.data));
@@ -486,7 +486,7 @@ TEST_F(FileServiceTest, AnUploadRefusedAtItsFirstBlockCanBeTriedAgain)
         EXPECT_EQ(upload(name, "new"), Answer(0, 1));
         EXPECT_EQ(ReadFile(folder + "/" + name), "new");
         ASSERT_TRUE(QFile::remove(folder + "/" + name));
-        WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f'));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f')));
     }
 }
 

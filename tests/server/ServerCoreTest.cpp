@@ -1302,7 +1302,7 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_BUSY});
     for (int k = 0; k < 20; ++k) {
         EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).size(), k);
-        Elapse(300);
+        ASSERT_NO_FATAL_FAILURE(Elapse(300));
     }
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>(20, "OK"));
     EXPECT_FALSE(core.IsWaiting());

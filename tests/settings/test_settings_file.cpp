@@ -253,7 +253,7 @@ TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
     };
     for (const auto &c : cases) {
         CCfgIniFile cfg;
-        writeAll(cfg.GetFilePath(), c.bytes);
+        ASSERT_NO_FATAL_FAILURE(writeAll(cfg.GetFilePath(), c.bytes));
         EXPECT_EQ(cfg.Load(), 0) << c.what;
         EXPECT_EQ(cfg.serverPort, 1000) << c.what;
         EXPECT_EQ(cfg.GetLanguage(), "Italiano") << c.what;

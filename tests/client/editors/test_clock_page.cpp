@@ -154,7 +154,7 @@ TEST_F(ClockPage, ControlsFollowTheLoginAndTheAccessLevel)
     };
     for (const Row &row : rows) {
         server.received.clear();
-        session(row.level, row.loggedIn);
+        ASSERT_NO_FATAL_FAILURE(session(row.level, row.loggedIn));
         open();
         if (row.loggedIn) {
             ASSERT_TRUE(settled());

@@ -243,7 +243,7 @@ TEST_F(NavigatorTest, PropertiesRunsTheItemsOwnEditor)
         commands.clear();
         theConfigModel().SetShowAllDevices(1);
         navigator->FillAll();
-        pick(item, CNavigator::ID_PROPERTIES);
+        ASSERT_NO_FATAL_FAILURE(pick(item, CNavigator::ID_PROPERTIES));
         EXPECT_EQ(commands, QList<int>{item});
     }
     // A click on an item runs it straight away.
@@ -280,7 +280,7 @@ TEST_F(NavigatorTest, SendAndReadMoveTheItemsSections)
         transfers.clear();
         modelChanges = 0;
         statusUpdates = 0;
-        pick(c.item, c.command);
+        ASSERT_NO_FATAL_FAILURE(pick(c.item, c.command));
         EXPECT_EQ(transfers, c.transfers) << "item " << c.item;
         EXPECT_EQ(statusUpdates, 1) << "item " << c.item;
         EXPECT_EQ(modelChanges, c.modelChanges) << "item " << c.item;
@@ -320,7 +320,7 @@ TEST_F(NavigatorTest, AReadAsksBeforeItReplacesChangesNotYetSent)
         replaceQuestions = 0;
         transfersEnded = 0;
         replaceAnswer = c.answer;
-        pick(c.item, c.command);
+        ASSERT_NO_FATAL_FAILURE(pick(c.item, c.command));
         EXPECT_EQ(replaceQuestions, c.questions) << "item " << c.item << " command " << c.command;
         EXPECT_EQ(transfers.size(), c.transfers) << "item " << c.item << " command " << c.command;
         // What ran may have left the configuration equal to the exchange's.

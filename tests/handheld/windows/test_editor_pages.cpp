@@ -233,7 +233,7 @@ TEST_F(PocketprogWindow, HardwareShowsWhatTheExchangeReported)
     } doors[] = {{1, "4+N"}, {2, "1+N"}, {0, "None"}, {4, "Dorvox"}};
     for (const auto &d : doors) {
         system[9] = d.kind;
-        menu(ID_HARDWARE);
+        ASSERT_NO_FATAL_FAILURE(menu(ID_HARDWARE));
         EXPECT_EQ(text(ids::hardware::Door), QString::fromLatin1(d.shown));
         EXPECT_FALSE(item<QWidget>(ids::hardware::Door)->isEnabled());
         click(ids::Back);
@@ -512,10 +512,10 @@ TEST_F(PocketprogWindow, AFileWithAPasswordItsPageRefusesDoesNotOpen)
         f.write(img::ImageToFileBytes(saved));
         f.close();
 
-        pick(ID_FILE_NEW);
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
         const Bytes before = bytes(0, img::kImageSize);
         testsupport::clearMessageBoxes();
-        pick(ID_FILE_OPEN);
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
         typeOver(ids::file::Name, QString::fromLatin1(c.name));
         press(ids::file::Action);
         if (c.opens) {

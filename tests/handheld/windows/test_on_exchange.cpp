@@ -115,7 +115,7 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
         {ID_DOORPHONE, "CPocketprogDlg11", {}, {}},
     };
     for (const auto &v : visits) {
-        menu(v.command);
+        ASSERT_NO_FATAL_FAILURE(menu(v.command));
         if (v.command == ID_EXTENSIONS)
             scroll(ids::ext::Scroll, 45);
         if (v.command == ID_LINES)

@@ -42,7 +42,7 @@ TEST_F(PocketprogWindow, MenuLeadsToEveryPageAndBack)
     EXPECT_EQ(app->Screen().size(), QSize(CHandheldScreen::kWidth, CHandheldScreen::kHeight));
     for (const MenuPage &m : kMenuPages) {
         SCOPED_TRACE(m.title);
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         EXPECT_EQ(slot(), m.slot);
         EXPECT_EQ(title(), AppTitle() + QLatin1String(m.title));
         EXPECT_FALSE(app->MenuBar()->isVisible()); // only the main pages have the menu bar
@@ -50,7 +50,7 @@ TEST_F(PocketprogWindow, MenuLeadsToEveryPageAndBack)
         click(ids::Back);
         EXPECT_EQ(slot(), SlotLogin);
         EXPECT_TRUE(app->MenuBar()->isVisible());
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         EXPECT_EQ(page(), first) << "a page is made once and shown again";
         click(ids::Back);
     }
@@ -144,7 +144,7 @@ TEST_F(PocketprogWindow, EveryPageStoresWhatItLoaded)
 
     for (const MenuPage &m : kMenuPages) {
         SCOPED_TRACE(m.title);
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         // Every field the page edits has its control, of a kind that shows it.
         for (const Field &f : FieldsOf(m.slot)) {
             QWidget *w = page()->GetDlgItem(f.ctrlId);

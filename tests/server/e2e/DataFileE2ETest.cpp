@@ -129,7 +129,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
         start.setProcessEnvironment(ServerEnvironment());
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        Write(Path(), cut);
+        ASSERT_NO_FATAL_FAILURE(Write(Path(), cut));
         if (c.needsNamespace) {
             // A file system just large enough for the file, then filled.
             const QString script =
@@ -178,7 +178,7 @@ TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
         QDir(QFileInfo(Path()).path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
         const QByteArray shortened = QByteArray(size, 'x');
-        Write(Path(), shortened);
+        ASSERT_NO_FATAL_FAILURE(Write(Path(), shortened));
         ASSERT_NO_FATAL_FAILURE(Restart());
         const QString expected = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti 0 record "
                                                 "interi. Una copia del file è in %1.damaged.")
@@ -268,7 +268,7 @@ TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Write(Path() + ".Ab12Cd", c.left);
+        ASSERT_NO_FATAL_FAILURE(Write(Path() + ".Ab12Cd", c.left));
         ASSERT_NO_FATAL_FAILURE(Restart());
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*" + c.parcl + "#");

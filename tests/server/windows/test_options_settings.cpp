@@ -87,7 +87,7 @@ TEST(ServIniFile, ForeignMissingOrDamagedFilesLeaveTheDefaults)
     };
     for (const auto &[what, bytes] : files) {
         SCOPED_TRACE(what);
-        writeFile(path, bytes);
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, bytes));
         CServIniFile s;
         EXPECT_EQ(s.Load(), 0);
         EXPECT_EQ(s.GetLanguage(), "Italiano");

@@ -145,7 +145,7 @@ TEST(Cfgini, ADamagedFileIsSaidInTheServersLanguage)
         {"Inglese", "cfgini: %1 is not a sound settings file (%2): kept as %3; the new one starts from the defaults"},
     };
     for (const auto &c : cases) {
-        chooseServerLanguage(c.language);
+        ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(c.language));
         QFile::remove(kept);
         {
             QFile damaged(path);

@@ -85,9 +85,9 @@ TEST(Profiles, ADamagedProfileIsKeptAsDamagedAndANewOneBegun)
         for (const QString &path : {paths[0], paths[1]}) {
             QFile::remove(paths[0] + ".damaged");
             QFile::remove(paths[1] + ".damaged");
-            write(paths[0], "[CONFIGURATION]\nCOMPORT=2\n");
+            ASSERT_NO_FATAL_FAILURE(write(paths[0], "[CONFIGURATION]\nCOMPORT=2\n"));
             QFile::remove(paths[1]);
-            write(path, c.bytes);
+            ASSERT_NO_FATAL_FAILURE(write(path, c.bytes));
             ProfileSnapshot snapshot;
             QString note, error;
             ASSERT_TRUE(snapshot.Take(paths, &error)) << c.name;
@@ -112,7 +112,7 @@ TEST(Profiles, TwoDamagedProfilesInARowKeepBothCopies)
                                       "[CONFIGURATION]\nCOMPORT=2\n\xfe\xff[y]\n"};
         const QString kept[] = {path + ".damaged", path + ".damaged.2"};
         for (int round = 0; round < 2; ++round) {
-            write(path, damaged[round]);
+            ASSERT_NO_FATAL_FAILURE(write(path, damaged[round]));
             QString note, error;
             ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << error.toStdString();
             EXPECT_TRUE(

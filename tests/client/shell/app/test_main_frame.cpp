@@ -160,7 +160,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
     };
     QMap<int, QList<bool>> seen;
     for (const State &s : sessionStates) {
-        session(s.level, s.loggedIn);
+        ASSERT_NO_FATAL_FAILURE(session(s.level, s.loggedIn));
         for (const auto &[id, _] : expected) {
             // Menu items and tool-bar buttons agree with the route's answer.
             const bool enabled = frame->QueryCommand(id).IsEnabled();

@@ -123,7 +123,7 @@ TEST_F(Reports, NavigatorReportFolderOffersOnlyVisualizza)
                            "Numeri telefonici", "Gestori"}));
     EXPECT_EQ(navigator->ItemCommands(folder), NavigatorReportCommands());
     for (int logged = 0; logged <= 1; ++logged) {
-        session(2, logged);
+        ASSERT_NO_FATAL_FAILURE(session(2, logged));
         frame->OnModelChanged(); // the folders again
         std::unique_ptr<QMenu> menu(navigator->BuildItemMenu(ID_NAV_REPORT_INTERNI, frame));
         ASSERT_NE(menu, nullptr);

@@ -231,7 +231,7 @@ TEST_F(ConfigFileTest, DamagedAndForeignFilesAreRefusedWithTheModelUnchanged)
         {"empty record", withRecord(3, ""), Check::Damaged},
     };
     for (const auto &c : cases) {
-        write("bad.lir", c.bytes);
+        ASSERT_NO_FATAL_FAILURE(write("bad.lir", c.bytes));
         configfile::Contents contents;
         EXPECT_EQ(configfile::ReadFile(path("bad.lir"), model, contents), c.expected) << c.name;
         EXPECT_TRUE(contents.records.isEmpty()) << c.name;

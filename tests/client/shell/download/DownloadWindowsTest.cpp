@@ -204,9 +204,9 @@ TEST_F(DownloadWindows, EveryTextHasItsTranslationsAndEachWindowIsPictured)
     EXPECT_TRUE(testsupport::allTranslated(texts));
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        downloadInAJob(QString::fromLatin1(language), nullptr);
-        resetAfterASequence(QString::fromLatin1(language), nullptr);
-        relayPanelWithPower(QString::fromLatin1(language), nullptr);
+        ASSERT_NO_FATAL_FAILURE(downloadInAJob(QString::fromLatin1(language), nullptr));
+        ASSERT_NO_FATAL_FAILURE(resetAfterASequence(QString::fromLatin1(language), nullptr));
+        ASSERT_NO_FATAL_FAILURE(relayPanelWithPower(QString::fromLatin1(language), nullptr));
     }
 }
 

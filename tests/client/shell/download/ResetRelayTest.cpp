@@ -158,7 +158,7 @@ TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
     dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
     ASSERT_TRUE(waitFor([&] { return dlg.CurrentCommand() == "*944#"; }));
     for (int i = 0; i < 3; ++i) {
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_TRUE(dlg.Timers().Fire(CResetDlg::kTimer)) << i;
     }
     ASSERT_TRUE(waitFor([&] { return !dlg.IsRunning() && server.texts.size() == 6; }));

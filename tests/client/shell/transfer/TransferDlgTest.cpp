@@ -276,7 +276,7 @@ TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
     // Three attempts, then the login again, which restarts at the first item.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_TRUE(waitCount(silent, attempt));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_EQ(dlg.Timers().Interval(CTransferDlg::kWatchdogTimer), 5000);
         ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     }
@@ -285,7 +285,7 @@ TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
     // Silent again after the renewed login: given up, the rest goes on.
     for (int attempt = 4; attempt <= 6; ++attempt) {
         ASSERT_TRUE(waitCount(silent, attempt));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     }
     ASSERT_TRUE(waitEnd(dlg));

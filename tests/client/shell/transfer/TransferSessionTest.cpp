@@ -174,12 +174,12 @@ TEST_F(TransferSessionTest, OnlyTheItemsOwnAnswerSettlesIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         session.Stop();
-        started();
+        ASSERT_NO_FATAL_FAILURE(started());
         int item = 0;
         if (c.lateDue) {
             // Sent twice, answered once: one answer to the first item is still due
             // while the second waits.
-            fireWatchdog(1);
+            ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
             session.OnReply(own);
             item = 1;
             host.take();

@@ -530,7 +530,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString settings = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config/CFGIniFile.cfg";
         const QByteArray serverBytes = "; by hand\r\n[CONFIGURATION]\r\nCOMPORT=2\r\nCHANNELAS="
             + QByteArray::number(port) + "\r\nMAXFILESMB=12\r\n";
-        writeFile(serverProfile, serverBytes);
+        ASSERT_NO_FATAL_FAILURE(writeFile(serverProfile, serverBytes));
         QFile::remove(monitorProfile);
         const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir()
             || !QFileInfo::exists(QFileInfo(settings).absolutePath());

@@ -366,7 +366,7 @@ protected:
         IrOptions o;
         o.baud = 9600;
         o.password = QStringLiteral("4321");
-        startExchange(o);
+        ASSERT_NO_FATAL_FAILURE(startExchange(o));
     }
 };
 

@@ -33,7 +33,7 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 
 TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 {
-    open(false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
     ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
     ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
@@ -46,7 +46,7 @@ TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 
 TEST_F(CallLogPageTest, QueryBytes)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     // The first query of the page: incoming and unanswered of every extension.
     check(Page::IDC_REQ_IN, true);
     check(Page::IDC_REQ_MISSED, true);
@@ -71,7 +71,7 @@ TEST_F(CallLogPageTest, QueryBytes)
 
 TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 {
-    openAndRead();
+    ASSERT_NO_FATAL_FAILURE(openAndRead());
     // An answer that is no acceptance keeps the page waiting.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
@@ -92,7 +92,7 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 
 TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
 {
-    openAndRead();
+    ASSERT_NO_FATAL_FAILURE(openAndRead());
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x02", 2));
     ASSERT_TRUE(waitFor([&] { return page->GetState() == Page::Idle; }));
     auto *list = page->Item<QTreeView>(Page::IDC_LIST);
@@ -122,7 +122,7 @@ TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
 
 TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     check(Page::IDC_DEL_IN, true);
     check(Page::IDC_DEL_OUT, true);
     testsupport::answerMessageBoxes({platform::IDOK});
@@ -155,7 +155,7 @@ TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
 
 TEST_F(CallLogPageTest, CancelledDeleteSendsNothing)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     check(Page::IDC_DEL_IN, true);
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     click(Page::IDC_DELETE);
@@ -167,7 +167,7 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
 {
     theConfigModel().SetAccessLevel(3);
     theConfigModel().SetLoginExtension("011");
-    open(false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
     for (int id : {Page::IDC_DEL_IN, Page::IDC_DEL_OUT, Page::IDC_DEL_MISSED, Page::IDC_DEL_EXT, Page::IDC_DELETE})
         EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
     for (int id : {Page::IDC_REQ_EXT, Page::IDC_DEL_EXT}) {
@@ -179,7 +179,7 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
 
 TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 {
-    open(false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
     ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
     ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
@@ -195,7 +195,7 @@ TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 
 TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)
 {
-    open(false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
     ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     page->Timers().Fire(Page::kReplyTimer);
     EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), -1); // not armed again

@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         CallLogPageTest::SetUp();
-        openAndRead();
+        ASSERT_NO_FATAL_FAILURE(openAndRead());
         deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)), // 0.10
                  record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
                  record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
@@ -420,9 +420,9 @@ TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
     for (const auto &p : pickers) {
         SCOPED_TRACE(p.picker);
         probe.answer = p.file;
-        p.open();
+        ASSERT_NO_FATAL_FAILURE(p.open());
         probe.answer.clear();
-        p.open();
+        ASSERT_NO_FATAL_FAILURE(p.open());
         EXPECT_EQ(probe.offered, p.folder);
     }
     // The printout's folder is not the list's.

@@ -52,7 +52,7 @@ protected:
     // framed mode and named two extensions, and the monitor's port in its profile.
     void StartExchange()
     {
-        StartAll();
+        ASSERT_NO_FATAL_FAILURE(StartAll());
         admin = NewClient();
         ASSERT_EQ(admin->AskPabx("*PWDP*7482#"), "*PRIMARY#");
         ASSERT_EQ(admin->AskPabx("*NAME*011*Reception#"), "*NAME*011*Reception#");

@@ -28,7 +28,7 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
 {
     pabxsim::SimOptions options;
     options.faults.noStatus = true;
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -67,7 +67,7 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
 // monitor's hello and each leaving, whether its rows changed or not.
 TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavingSameRowsOrNot)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     a->BecomeConfigClient("ADMIN");
     auto b = NewClient();
@@ -117,7 +117,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
 // comes from an address of its own, as from its own PC.
 TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersStay)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < 5; ++i) {
         readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
@@ -170,7 +170,7 @@ TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersS
 // many connections it opens. Counted by what the readers got.
 TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddressMay)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < 5; ++i) {
         readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
@@ -278,7 +278,7 @@ TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");

@@ -57,7 +57,7 @@ protected:
 // earlier one, which stays; the file written back is sound at the next start.
 TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplaced)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*NTRASF*kept#"), "*NTRASF*kept#");
@@ -99,7 +99,7 @@ TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplace
 // stays as it was.
 TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*before-the-cut#"), "*PARCL*before-the-cut#");
@@ -166,7 +166,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
 // empty one that the next save would make final.
 TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*lost#"), "*PARCL*lost#");
@@ -202,7 +202,7 @@ TEST_F(DataFile, AFileShorterThanOneRecordIsSaidAndKept)
 TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     server.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(StopServer());
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -240,7 +240,7 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
 // a cut one is set aside and said, never read.
 TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*older#"), "*PARCL*older#");
@@ -336,7 +336,7 @@ TEST_F(DataFile, AFileThatCannotBeReadIsSaidAndTheServerDoesNotStart)
 TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
     ASSERT_EQ(Command(*a, "*AGS007*too#"), "*AGS007*too#");

@@ -80,7 +80,7 @@ public:
     void Replace(const QString &name, const QByteArray &script)
     {
         QFile::remove(m_dir + '/' + name);
-        writeFile(m_dir + '/' + name, "#!/usr/bin/env bash\n" + script, true);
+        ASSERT_NO_FATAL_FAILURE(writeFile(m_dir + '/' + name, "#!/usr/bin/env bash\n" + script, true));
     }
     // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
     // each close request (SIGTERM) opens a question that stays until the test answers
@@ -118,7 +118,7 @@ done
                            "while [ ! -s '%3' ]; do sleep 0.02; done\n"
                            "exec '%4/Veldmark2'\n")
                 .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
-        Replace("Veldmark2", QFile::encodeName(script));
+        ASSERT_NO_FATAL_FAILURE(Replace("Veldmark2", QFile::encodeName(script)));
     }
     // Veldmark2's stand-in: listens on the port its profile names, as the server does.
     // first: shell lines it runs first.
@@ -571,7 +571,7 @@ TEST_F(RunCommandE2E, ATakenPortIsSaidAndNothingStartsAgainstTheOtherProgram)
     programs.StandInClient();
     const QString otherPid = Folder("other.pid");
     // The other program takes the profile's port, the server then starts and tries it.
-    programs.TakePortFirst(otherPid, Folder("port"));
+    ASSERT_NO_FATAL_FAILURE(programs.TakePortFirst(otherPid, Folder("port")));
     RunCommand run;
     run.Start(programs.Dir());
     ASSERT_TRUE(run.Ends()) << run.Said();

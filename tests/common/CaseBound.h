@@ -12,9 +12,9 @@
 
 namespace testsupport {
 
-// How long a case may run unless it declares a bound of its own. The longest cases (the
-// end-to-end ones, a server and a substitute exchange under a heavy load) take well
-// under a minute; whole shuffled executables took up to 152 s.
+// How long a case may run unless it declares a bound of its own. The longest cases, the
+// server's end-to-end ones, took up to 21 s each under a load of about 40 (a dialog
+// that asks again may add a minute or two).
 constexpr std::chrono::seconds kCaseBound{300};
 
 class CaseWatchdog

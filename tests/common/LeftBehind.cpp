@@ -76,8 +76,9 @@ QString LimitText(const struct rlimit &l)
     return one(l.rlim_cur) + '/' + one(l.rlim_max);
 }
 
-// Takes the calls queued to objects of this thread instead of running them, and names
-// each call's receiver.
+// Names the receivers of the calls queued to objects of this thread as they run,
+// less the application's own objects (the program's process-wide helpers keep a note
+// of the call they posted, and run it whenever it comes).
 class QueuedCalls : public QObject
 {
 public:
@@ -85,12 +86,15 @@ public:
     {
         if (event->type() != QEvent::MetaCall)
             return false;
+        for (QObject *o = receiver; o; o = o->parent())
+            if (o == QCoreApplication::instance())
+                return false;
         const QString name = receiver->objectName();
-        taken << QString::fromLatin1(receiver->metaObject()->className())
+        ran << QString::fromLatin1(receiver->metaObject()->className())
                 + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
-        return true;
+        return false;
     }
-    QStringList taken;
+    QStringList ran;
 };
 
 } // namespace
@@ -191,8 +195,8 @@ QStringList LeftBehind::checkQueuedCalls()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     app->removeEventFilter(&calls);
     QStringList said;
-    for (const QString &receiver : calls.taken)
-        said << QStringLiteral("a call queued to %1 waiting: it is dropped (let it run, or delete its receiver)")
+    for (const QString &receiver : calls.ran)
+        said << QStringLiteral("a call queued to %1 waiting: run now (let it run in the case, or delete its receiver)")
                     .arg(receiver);
     return said;
 }

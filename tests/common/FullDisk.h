@@ -1,25 +1,52 @@
 #pragma once
 // A small file system of a test's own (a tmpfs in a temporary folder), filled on
 // demand so that a write to it fails as on a full disk, with the system's own error.
-// Mounting needs the right to (root, as CI runs the tests): Made() says whether it
-// was made, and a test without it skips.
+// Mounting needs the right to (root, as CI runs the tests) and a mount namespace of
+// the test process's own, where the mount ends with the process however it ends (a
+// case killed mid-way included) and nobody else sees it: Made() says whether it was
+// made, and a test without it skips.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+inline bool &ownMountNamespace()
+{
+    static bool own = false;
+    return own;
+}
+
+// Gives this process a mount namespace of its own whose mounts do not reach the
+// system's (those of the system still reach it). Called by the test's main while the
+// process has one thread: the threads and children it starts after share it.
+inline void UseOwnMountNamespace()
+{
+    // With more threads only the calling one would move, its current folder apart.
+    if (QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() != 1)
+        return;
+    ownMountNamespace() =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_SLAVE, nullptr) == 0;
+}
+
+inline bool HasOwnMountNamespace()
+{
+    return ownMountNamespace();
+}
 
 class FullDisk
 {
 public:
     explicit FullDisk(qint64 bytes = 4 * 1024 * 1024)
     {
-        if (!m_dir.isValid())
+        if (!m_dir.isValid() || !HasOwnMountNamespace())
             return;
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
         m_mounted =

@@ -1,9 +1,12 @@
 #include "tests/common/LeftBehind.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSettings>
+#include <QThread>
 #include <QThreadPool>
 #include <cstring>
 #include <pthread.h>
@@ -33,13 +36,15 @@ QString ActionText(const struct sigaction &a)
     return QStringLiteral("handled");
 }
 
+// The name Qt gives the threads of every thread pool.
+const QString kPooled = QStringLiteral("Thread (pooled)");
+
 // Helper threads the system's libraries start once and keep for the life of the
-// process, whoever asked for them first; Qt's pooled threads end on their own.
+// process, whoever asked for them first.
 bool LivesWithTheProcess(const QString &name)
 {
-    static const QStringList kNames{QStringLiteral("Thread (pooled)"), QStringLiteral("QDBusConnection"),
-                                    QStringLiteral("gdbus"), QStringLiteral("gmain"), QStringLiteral("dconf worker"),
-                                    QStringLiteral("QXcbEventQueue"),
+    static const QStringList kNames{QStringLiteral("QDBusConnection"), QStringLiteral("gdbus"), QStringLiteral("gmain"),
+                                    QStringLiteral("dconf worker"), QStringLiteral("QXcbEventQueue"),
                                     // Qt's system proxy lookup (names are cut at 15 bytes)
                                     QStringLiteral("QLibProxyWrappe")};
     return kNames.contains(name);
@@ -49,6 +54,48 @@ QStringList Fields(const QByteArray &line)
 {
     return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
+
+struct Limit {
+    int resource;
+    const char *name;
+};
+const Limit kLimits[] = {
+    {RLIMIT_CPU, "RLIMIT_CPU"},           {RLIMIT_FSIZE, "RLIMIT_FSIZE"},
+    {RLIMIT_DATA, "RLIMIT_DATA"},         {RLIMIT_STACK, "RLIMIT_STACK"},
+    {RLIMIT_CORE, "RLIMIT_CORE"},         {RLIMIT_RSS, "RLIMIT_RSS"},
+    {RLIMIT_NPROC, "RLIMIT_NPROC"},       {RLIMIT_NOFILE, "RLIMIT_NOFILE"},
+    {RLIMIT_MEMLOCK, "RLIMIT_MEMLOCK"},   {RLIMIT_AS, "RLIMIT_AS"},
+    {RLIMIT_LOCKS, "RLIMIT_LOCKS"},       {RLIMIT_SIGPENDING, "RLIMIT_SIGPENDING"},
+    {RLIMIT_MSGQUEUE, "RLIMIT_MSGQUEUE"}, {RLIMIT_NICE, "RLIMIT_NICE"},
+    {RLIMIT_RTPRIO, "RLIMIT_RTPRIO"},     {RLIMIT_RTTIME, "RLIMIT_RTTIME"},
+};
+
+QString LimitText(const struct rlimit &l)
+{
+    auto one = [](rlim_t v) { return v == RLIM_INFINITY ? QStringLiteral("unlimited") : QString::number(v); };
+    return one(l.rlim_cur) + '/' + one(l.rlim_max);
+}
+
+// Names the receivers of the calls queued to objects of this thread as they run,
+// less the application's own objects (the program's process-wide helpers keep a note
+// of the call they posted, and run it whenever it comes).
+class QueuedCalls : public QObject
+{
+public:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall)
+            return false;
+        for (QObject *o = receiver; o; o = o->parent())
+            if (o == QCoreApplication::instance())
+                return false;
+        const QString name = receiver->objectName();
+        ran << QString::fromLatin1(receiver->metaObject()->className())
+                + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
+        return false;
+    }
+    QStringList ran;
+};
 
 } // namespace
 
@@ -60,21 +107,115 @@ LeftBehind::LeftBehind(int waitMs) : m_waitMs(waitMs)
             m_actions.emplace(sig, now);
     }
     ::pthread_sigmask(SIG_SETMASK, nullptr, &m_mask);
+    for (const Limit &l : kLimits) {
+        struct rlimit now {};
+        if (::getrlimit(l.resource, &now) == 0)
+            m_limits.emplace(l.resource, now);
+    }
+    m_settingsPaths = SettingsPaths();
 }
 
 void LeftBehind::Note()
 {
     m_threads = Threads();
+    m_children = Children();
     m_sockets = ListeningSockets();
+    m_timers.clear();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        for (QTimer *timer : app->findChildren<QTimer *>())
+            m_timers.append(timer);
 }
 
 QStringList LeftBehind::Check()
 {
     QStringList said = checkSignals();
-    // Work it gave the pool would run on into the next case.
-    if (!QThreadPool::globalInstance()->waitForDone(m_waitMs))
+    said << checkLimits() << checkSettingsPaths() << checkQueuedCalls() << checkTimers();
+    // Work it gave the pool would run on into the next case. Once the pool is done
+    // it has no threads left: a pooled thread after that is a pool's of its own.
+    const bool poolDone = QThreadPool::globalInstance()->waitForDone(m_waitMs);
+    if (!poolDone)
         said << QStringLiteral("work still running in the global thread pool");
-    said << checkThreads() << checkSockets();
+    said << checkThreads(poolDone) << checkChildren() << checkSockets();
+    return said;
+}
+
+QStringList LeftBehind::checkLimits()
+{
+    QStringList said;
+    for (const Limit &l : kLimits) {
+        const auto before = m_limits.find(l.resource);
+        struct rlimit now {};
+        if (before == m_limits.end() || ::getrlimit(l.resource, &now) != 0)
+            continue;
+        if (now.rlim_cur == before->second.rlim_cur && now.rlim_max == before->second.rlim_max)
+            continue;
+        said << QStringLiteral("%1 set to %2 (it was %3): put it back")
+                    .arg(QLatin1String(l.name), LimitText(now), LimitText(before->second));
+        ::setrlimit(l.resource, &before->second);
+    }
+    return said;
+}
+
+std::vector<LeftBehind::SettingsPath> LeftBehind::SettingsPaths()
+{
+    std::vector<SettingsPath> paths;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            // Where such a file would be (nothing is written): <path>/<organisation>/<name>.conf
+            const QSettings probe(format, scope, QStringLiteral("left-behind"), QStringLiteral("probe"));
+            paths.push_back({int(format), int(scope), QFileInfo(QFileInfo(probe.fileName()).path()).path()});
+        }
+    return paths;
+}
+
+QStringList LeftBehind::checkSettingsPaths()
+{
+    QStringList said;
+    const std::vector<SettingsPath> now = SettingsPaths();
+    for (size_t i = 0; i < now.size() && i < m_settingsPaths.size(); ++i) {
+        const SettingsPath &before = m_settingsPaths[i];
+        if (now[i].path == before.path)
+            continue;
+        said << QStringLiteral("QSettings' folder (format %1, scope %2) set to %3 (it was %4): put it back")
+                    .arg(before.format)
+                    .arg(before.scope)
+                    .arg(now[i].path, before.path);
+        QSettings::setPath(QSettings::Format(before.format), QSettings::Scope(before.scope), before.path);
+    }
+    return said;
+}
+
+QStringList LeftBehind::checkQueuedCalls()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return {};
+    QueuedCalls calls;
+    app->installEventFilter(&calls);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    app->removeEventFilter(&calls);
+    QStringList said;
+    for (const QString &receiver : calls.ran)
+        said << QStringLiteral("a call queued to %1 waiting: run now (let it run in the case, or delete its receiver)")
+                    .arg(receiver);
+    return said;
+}
+
+QStringList LeftBehind::checkTimers()
+{
+    QStringList said;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return said;
+    for (QTimer *timer : app->findChildren<QTimer *>()) {
+        if (!timer->isActive() || m_timers.contains(timer))
+            continue;
+        said << QStringLiteral("a timer of the application (%1, %2 ms%3) running: stop it")
+                    .arg(timer->objectName().isEmpty() ? QStringLiteral("unnamed") : timer->objectName())
+                    .arg(timer->interval())
+                    .arg(timer->isSingleShot() ? QStringLiteral(", once") : QStringLiteral(", repeating"));
+        timer->stop();
+    }
     return said;
 }
 
@@ -118,12 +259,12 @@ std::map<int, QString> LeftBehind::Threads()
     return threads;
 }
 
-QStringList LeftBehind::checkThreads()
+QStringList LeftBehind::checkThreads(bool poolDone)
 {
-    auto started = [this] {
+    auto started = [this, poolDone] {
         std::map<int, QString> left;
         for (const auto &[id, name] : Threads())
-            if (!m_threads.count(id) && !LivesWithTheProcess(name))
+            if (!m_threads.count(id) && !LivesWithTheProcess(name) && (poolDone || name != kPooled))
                 left.emplace(id, name);
         return left;
     };
@@ -135,7 +276,62 @@ QStringList LeftBehind::checkThreads()
     }
     QStringList said;
     for (const auto &[id, name] : left)
-        said << QStringLiteral("thread %1 (\"%2\") running: stop and join it").arg(id).arg(name);
+        said << (name == kPooled
+                     ? QStringLiteral(
+                           "thread %1 of a thread pool of its own running: wait for its work and delete the pool")
+                           .arg(id)
+                     : QStringLiteral("thread %1 (\"%2\") running: stop and join it").arg(id).arg(name));
+    return said;
+}
+
+std::map<int, QString> LeftBehind::Children()
+{
+    std::map<int, QString> children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &id : Fields(list.readAll().trimmed())) {
+            const QString proc = QStringLiteral("/proc/") + id;
+            QFile stat(proc + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // An ended child waiting to be reaped runs no more.
+            const QByteArray line = stat.readAll();
+            if (line.mid(line.lastIndexOf(')') + 2, 1) == "Z")
+                continue;
+            QFile cmdline(proc + QStringLiteral("/cmdline"));
+            QByteArray command;
+            if (cmdline.open(QIODevice::ReadOnly))
+                command = cmdline.read(200).replace('\0', ' ').trimmed();
+            children.emplace(id.toInt(), QString::fromLocal8Bit(command));
+        }
+    }
+    return children;
+}
+
+QStringList LeftBehind::checkChildren()
+{
+    auto started = [this] {
+        std::map<int, QString> left;
+        for (const auto &[id, command] : Children())
+            if (!m_children.count(id))
+                left.emplace(id, command);
+        return left;
+    };
+    // A child told to end may take a moment.
+    std::map<int, QString> left = started();
+    for (int waited = 0; waited < m_waitMs && !left.empty(); waited += 10) {
+        ::usleep(10'000);
+        left = started();
+    }
+    QStringList said;
+    for (const auto &[id, command] : left) {
+        said << QStringLiteral("child process %1 (%2) running: end it and wait for it").arg(id).arg(command);
+        // Not reaped yet, so the id is still this child's; whoever started it reaps it.
+        ::kill(id, SIGKILL);
+    }
     return said;
 }
 

@@ -139,7 +139,10 @@ void ServerE2E::SetUp()
 {
     port = pabxsim::FreeLoopbackPort();
     ASSERT_NE(port, 0);
-    linkPath = testsupport::tempRoot() + "/ketra";
+    // A name of its own for each case's line: a server an earlier case left behind,
+    // asking for its lost port again by name, never takes this case's line.
+    static int cases = 0;
+    linkPath = testsupport::tempRoot() + QStringLiteral("/ketra-%1").arg(++cases);
 }
 
 void ServerE2E::TearDown()
@@ -148,7 +151,9 @@ void ServerE2E::TearDown()
         c->Close();
     if (server.state() != QProcess::NotRunning) {
         server.kill();
-        server.waitForFinished(5000);
+        // Gone before the next case starts its own on a line of the same machine.
+        EXPECT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 60000))
+            << "the server did not end after SIGKILL";
     }
     if (sim)
         sim->Stop();

@@ -9,8 +9,12 @@
 // folders are closed, and a hook it set and did not put back fails it (every hook is
 // put back whole for the next case), as do signals it left handled otherwise or
 // blocked (put back), threads it left running, sockets it left listening and work it
-// left in the thread pool.
+// left in the thread pool, and the rest LeftBehind names. A case that runs longer than
+// its bound is ended as a failure (CaseBound.h). The process has a mount namespace of
+// its own, so what a case mounts goes with the process however it ends.
 #include "platform/core/ProcessWide.h"
+#include "tests/common/CaseBound.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/LeftBehind.h"
 #include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
@@ -58,6 +62,9 @@ public:
         QDir::setCurrent(m_folder);
         releaseMouseButtons();
         QCoreApplication::setApplicationName(m_applicationName);
+        QCoreApplication::setApplicationVersion(m_applicationVersion);
+        QCoreApplication::setOrganizationName(m_organizationName);
+        QCoreApplication::setOrganizationDomain(m_organizationDomain);
         const QString root = tempRoot();
         QDir(root).removeRecursively();
         QDir().mkpath(root);
@@ -271,6 +278,9 @@ private:
 
     std::vector<Noted> m_levels;
     const QString m_applicationName = QCoreApplication::applicationName();
+    const QString m_applicationVersion = QCoreApplication::applicationVersion();
+    const QString m_organizationName = QCoreApplication::organizationName();
+    const QString m_organizationDomain = QCoreApplication::organizationDomain();
     const QLocale m_locale;
     const QString m_folder = QDir::currentPath();
     const QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
@@ -292,11 +302,35 @@ private:
     std::map<int, OpenFile> m_filesLeft; // opened by the last case and open at its end
     std::string m_case;                  // the last case
 };
+// Keeps the watchdog on the running case, from the suite's set-up to its tear-down.
+class CaseBounds : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit CaseBounds(CaseWatchdog &watchdog) : m_watchdog(watchdog) {}
+    void OnTestSuiteStart(const ::testing::TestSuite &suite) override
+    {
+        m_watchdog.Start(std::string(suite.name()) + " (its set-up)");
+    }
+    void OnTestStart(const ::testing::TestInfo &test) override
+    {
+        m_watchdog.Start(std::string(test.test_suite_name()) + '.' + test.name());
+    }
+    void OnTestEnd(const ::testing::TestInfo &test) override
+    {
+        m_watchdog.Start(std::string(test.test_suite_name()) + " (its tear-down, after " + test.name() + ')');
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite &) override { m_watchdog.Stop(); }
+
+private:
+    CaseWatchdog &m_watchdog;
+};
 } // namespace
 } // namespace testsupport
 
 int main(int argc, char **argv)
 {
+    // While this process has one thread: its threads and children share the namespace.
+    testsupport::UseOwnMountNamespace();
     QTemporaryDir root(QDir::tempPath() + "/veldmark-test-XXXXXX");
     if (!root.isValid())
         return 2;
@@ -313,6 +347,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::SetMessageBoxHandler(testsupport::respond);
     ::testing::InitGoogleTest(&argc, argv);
+    // Before the listener notes the signals' handling as every case starts with it.
+    testsupport::PrepareStackPrinting();
+    testsupport::CaseWatchdog watchdog(std::chrono::steady_clock::now, testsupport::EndCaseOverItsBound);
+    testsupport::CaseWatchdog::SetCurrent(&watchdog);
+    // Appended first: its end comes last, so the listener's own checks count too.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CaseBounds(watchdog));
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ProcessWideState);
     return RUN_ALL_TESTS();
 }

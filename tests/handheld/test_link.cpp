@@ -309,7 +309,7 @@ TEST_F(HandheldLink, PortThatDoesNotExistStaysClosed)
     EXPECT_FALSE(port->Open(1));                        // listed, but not there
     EXPECT_FALSE(port->isOpen());
     engine.StartLogin(QStringLiteral("1234"));
-    step();
+    ASSERT_NO_FATAL_FAILURE(step());
     EXPECT_EQ(engine.framesBuilt, 0u);
 }
 
@@ -366,7 +366,7 @@ protected:
         IrOptions o;
         o.baud = 9600;
         o.password = QStringLiteral("4321");
-        startExchange(o);
+        ASSERT_NO_FATAL_FAILURE(startExchange(o));
     }
 };
 

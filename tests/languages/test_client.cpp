@@ -138,7 +138,7 @@ void commands(QWidget *menu, const QString &path, QList<std::pair<QString, int>>
 TEST_P(ClientLanguages, EveryWindowSpeaksTheLanguage)
 {
     const QString language = QString::fromLatin1(GetParam());
-    switchLanguage(language);
+    ASSERT_NO_FATAL_FAILURE(switchLanguage(language));
     textwalk::Walker walk(QStringLiteral("LocaleCfg.loc"), language);
 
     {

@@ -156,18 +156,18 @@ TEST(DeviceTable, ConnectedDeviceFollowsTheLampState)
 {
     CDeviceTable table;
     CLampDevice *d = table.Lookup(0x52);
-    apply(table, 0x52, 3, 0xB5);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, 3, 0xB5));
     EXPECT_EQ(d->GetConnectedDevice(), 0xB5);
     apply(table, 0x52, 2, 0xB2); // red-timed keeps the partner
     EXPECT_EQ(d->GetConnectedDevice(), 0xB5);
-    apply(table, 0x52, 3, 0xB2);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, 3, 0xB2));
     EXPECT_EQ(d->GetConnectedDevice(), 0xB2);
     apply(table, 0x52, 7, 0xB7); // state ignored, still green: partner taken
     EXPECT_EQ(d->GetLampState(), LAMP_GREEN);
     EXPECT_EQ(d->GetConnectedDevice(), 0xB7);
     for (unsigned char s : {0, 1, 4}) {
-        apply(table, 0x52, 3, 0xB3);
-        apply(table, 0x52, s, 0xB2);
+        ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, 3, 0xB3));
+        ASSERT_NO_FATAL_FAILURE(apply(table, 0x52, s, 0xB2));
         EXPECT_EQ(d->GetConnectedDevice(), 0xFF) << int(s);
     }
 }
@@ -311,10 +311,10 @@ TEST(LampDevice, DrawingPicksRectangleAndSkipsAnUnchangedIdleLamp)
     EXPECT_EQ(p.labelColour, LABEL_WHITE);
     // Drawn once; then skipped until its picture changes or the field clears it.
     EXPECT_FALSE(d->PrepareDraw().draw);
-    apply(table, 0xB1, 3, 0xB2);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0xB1, 3, 0xB2));
     EXPECT_EQ(d->PrepareDraw().bitmapId, 185);
     EXPECT_TRUE(d->PrepareDraw().draw); // states 1 to 4 are always redrawn
-    apply(table, 0xB1, 0);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0xB1, 0));
     EXPECT_TRUE(d->PrepareDraw().draw);
     EXPECT_FALSE(d->PrepareDraw().draw);
     d->SetLastBitmapDrawn(0);
@@ -326,7 +326,7 @@ TEST(LampDevice, BlinkingAndLabelColours)
     CDeviceTable table;
     CLampDevice *d = table.Lookup(0x51); // line: 192 idle, 193 busy
     d->SetLayoutRect(2, QRect(5, 6, 30, 40));
-    apply(table, 0x51, 4);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0x51, 4));
     d->SetBlinkPhase(1);
     EXPECT_EQ(d->PrepareDraw().bitmapId, 193);
     d->SetBlinkPhase(0);
@@ -356,7 +356,7 @@ TEST(LampDevice, ALostExchangeEndsTheCallAndGreysTheLampUntilARecordTellsIt)
     CDeviceTable table;
     CLampDevice *d = table.Lookup(0xB1); // 202 idle, 185 talking
     d->LoadBitmapIds();
-    apply(table, 0xB1, LAMP_GREEN, 0xB2);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0xB1, LAMP_GREEN, 0xB2));
     table.Lookup(0xB1)->AddWaiting(0xB3);
     table.MarkExchangeLost();
     EXPECT_TRUE(table.IsExchangeLost());
@@ -376,7 +376,7 @@ TEST(LampDevice, ALostExchangeEndsTheCallAndGreysTheLampUntilARecordTellsIt)
     EXPECT_TRUE(p.draw && !p.picture);
     EXPECT_EQ(p.labelColour, LABEL_GREY);
     // A record of the device tells its state again; the rest wait for the dump's end.
-    apply(table, 0xB1, LAMP_RED);
+    ASSERT_NO_FATAL_FAILURE(apply(table, 0xB1, LAMP_RED));
     EXPECT_TRUE(d->IsStateKnown());
     EXPECT_EQ(d->PrepareDraw().labelColour, LABEL_RED);
     EXPECT_FALSE(table.Lookup(0xB2)->IsStateKnown());

@@ -75,7 +75,7 @@ protected:
 TEST_F(LinkToSim, IdentifyFramedModeLoginReadAndWrite)
 {
     start();
-    enterFramedMode();
+    ASSERT_NO_FATAL_FAILURE(enterFramedMode());
     EXPECT_EQ(ask(3, "*340#"), "*NO PASSWORD#");
     EXPECT_EQ(ask(3, "*PWDP*7482#"), "*PRIMARY#");
     EXPECT_EQ(ask(3, "*340#"), "*340*1#");
@@ -102,7 +102,7 @@ TEST_F(LinkToSim, BadCrcAndGarbageAreDroppedAndTheLinkGoesOn)
     o.faults.badCrcEvery = 2;
     o.faults.garbageEvery = 3;
     start(o);
-    enterFramedMode();
+    ASSERT_NO_FATAL_FAILURE(enterFramedMode());
     // Frames 1, 3 and 5 arrive (3 behind garbage); 2 and 4 fail their CRC.
     link.SendFrame(QByteArray("\x01\x09*PWDP*7482#"));
     for (int i = 0; i < 4; ++i)

@@ -109,7 +109,7 @@ class LinePacerCases : public ::testing::TestWithParam<PacerCase>
 
 TEST_P(LinePacerCases, NoByteEarly)
 {
-    Check(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Check(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,11 +26,12 @@ TEST(GuidePicturesScript, AFreshCloneGetsItsTestBuildSetUpAndAnExistingOneIsBuil
     const QString clone = root + "/clone", tools = root + "/tools", log = root + "/calls.log";
     ASSERT_TRUE(QDir().mkpath(clone + "/scripts"));
     ASSERT_TRUE(QDir().mkpath(tools));
-    copyScript("guide-pictures.sh", clone);
-    copyScript("setup.sh", clone);
+    ASSERT_NO_FATAL_FAILURE(copyScript("guide-pictures.sh", clone));
+    ASSERT_NO_FATAL_FAILURE(copyScript("setup.sh", clone));
     const QByteArray logged = "echo \"$(basename \"$0\") $*\" >>'" + QFile::encodeName(log) + "'\n";
     // cmake makes the build folder it configures, as the real one does.
-    writeTool(tools + "/cmake", logged + "if [ \"$1\" = -S ]; then mkdir -p \"$4\"; touch \"$4/CMakeCache.txt\"; fi\n");
+    ASSERT_NO_FATAL_FAILURE(writeTool(
+        tools + "/cmake", logged + "if [ \"$1\" = -S ]; then mkdir -p \"$4\"; touch \"$4/CMakeCache.txt\"; fi\n"));
     writeTool(tools + "/dpkg-query", "echo 'install ok installed'\n"); // every package is there
     // ctest's cases write the pictures the script asks for.
     writeTool(tools + "/ctest",

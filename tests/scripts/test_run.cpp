@@ -300,7 +300,7 @@ TEST(RunScript, ARelativeFolderOfProgramsIsTakenFromWhereTheCommandWasStarted)
 {
     const QString mine = testsupport::tempRoot() + "/run-bin/mine";
     ASSERT_TRUE(QDir().mkpath(mine + "/programs"));
-    writeTool(mine + "/programs/launcher", "echo \"launcher $*\"\n");
+    ASSERT_NO_FATAL_FAILURE(writeTool(mine + "/programs/launcher", "echo \"launcher $*\"\n"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELDMARK_RUN_BIN", "programs");
     const Ran ran =

@@ -15,7 +15,7 @@ TEST(SetupScript, TheBuildRunsAsManyCompilationsAsCMakeBuildParallelLevelSays)
     const QString tools = root + "/tools";
     const QString log = root + "/cmake.log";
     ASSERT_TRUE(QDir().mkpath(tools));
-    writeTool(tools + "/cmake", "echo \"$*\" >>'" + QFile::encodeName(log) + "'\n");
+    ASSERT_NO_FATAL_FAILURE(writeTool(tools + "/cmake", "echo \"$*\" >>'" + QFile::encodeName(log) + "'\n"));
     writeTool(tools + "/dpkg-query", "echo 'install ok installed'\n"); // every package is there
     const struct {
         QString level;

@@ -328,7 +328,7 @@ TEST_F(DataItemFileTest, AFileAsSaveWritesItIsReadWhateverFollowsTheEnds)
     QByteArray image = good.Serialize();
     image.replace(11 + 4, 7, "garbage");          // after the value of record 0
     image.replace(428 * kRecord + 6, 5, "trail"); // after the name PARCL
-    WriteFile(image);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(image));
     CDataServer items;
     items.SetFilePath(path);
     EXPECT_EQ(items.Read(), CDataServer::LoadRead);
@@ -395,7 +395,7 @@ TEST_F(DataItemFileTest, DamagedFilesGiveTheirWholeRecordsAndACopyOfTheirOwn)
     QStringList copies = {path + ".damaged"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(c.bytes);
+        ASSERT_NO_FATAL_FAILURE(WriteFile(c.bytes));
         CDataServer items;
         items.SetFilePath(path);
         items.Find("PARCL")->SetValue("before");
@@ -439,7 +439,7 @@ TEST_F(DataItemFileTest, ACopyIsNeverWrittenThroughASymbolicLinkInItsPlace)
             kept.write("precious");
         }
         ASSERT_TRUE(QFile::link(target, path + ".damaged"));
-        WriteFile("cut");
+        ASSERT_NO_FATAL_FAILURE(WriteFile("cut"));
         CDataServer items;
         items.SetFilePath(path);
         QString error;

@@ -111,7 +111,7 @@ TEST_F(FileServiceTest, ReadsAFileInBlocksAndEndsWithAnEmptyOne)
     QByteArray content(2048, '\0');
     for (int k = 0; k < content.size(); ++k)
         content[k] = char(k * 7);
-    WriteFile(folder + "/Tariffazione.trf", content);
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/Tariffazione.trf", content));
 
     service.ServeFile(&a, ReadRequest("Tariffazione.trf"));
     service.ServeFile(&a, Ack());
@@ -147,7 +147,7 @@ TEST_F(FileServiceTest, EmptyFileNeedsOneAcknowledgementBeforeTheClosingBlock)
 
 TEST_F(FileServiceTest, AcknowledgementsWithoutLengthOrStatusSendNothing)
 {
-    WriteFile(folder + "/f.trf", QByteArray(3000, 'x'));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/f.trf", QByteArray(3000, 'x')));
     service.ServeFile(&a, ReadRequest("f.trf"));
     service.ServeFile(&a, Ack(1, 0));
     service.ServeFile(&a, Ack(0, 2));
@@ -168,7 +168,7 @@ TEST_F(FileServiceTest, MissingFileIsRefused)
 
 TEST_F(FileServiceTest, WritesBlocksOnceAndClosesOnTheEmptyOne)
 {
-    WriteFile(folder + "/t.trf", "old contents that are longer");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/t.trf", "old contents that are longer"));
     service.ServeFile(&a, Block(0, 1, "t.trf", "abc"));
     service.ServeFile(&a, Block(0, 2, "t.trf", "def"));
     service.ServeFile(&a, Block(0, 2, "t.trf", "def")); // its answer was lost: sent again, the same bytes
@@ -187,7 +187,7 @@ TEST_F(FileServiceTest, AnUploadBeyondTheLimitIsRefusedAndTheOldFileKept)
     service.SetUploadLimit(1024 * 1024);
     EXPECT_EQ(service.UploadLimit(), 254 * 1024) << "the sequence must not come back to 1";
     service.SetUploadLimit(2048);
-    WriteFile(folder + "/t.trf", "old");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/t.trf", "old"));
     service.ServeFile(&a, Block(0, 1, "t.trf", QByteArray(1024, 'a')));
     service.ServeFile(&a, Block(0, 2, "t.trf", QByteArray(1024, 'b')));
     EXPECT_EQ(LastAnswer(a), Answer(0, 1)) << "up to the limit";
@@ -210,8 +210,8 @@ TEST_F(FileServiceTest, TheFolderHoldsNoMoreThanItsLimitInAllAndOldFilesStay)
     EXPECT_EQ(service.FolderLimit(), 64 * 1024 * 1024);
     const int block = int(CFileService::kSpaceBlock);
     service.SetFolderLimit(5 * block);
-    WriteFile(folder + "/kept.trf", QByteArray(block, 'k'));
-    WriteFile(folder + "/t.trf", "old");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/kept.trf", QByteArray(block, 'k')));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/t.trf", "old"));
     auto upload = [&](FakeClient &c, const QByteArray &name, const QByteArray &content) {
         int seq = 0;
         for (int at = 0; at < content.size(); at += 1024) {
@@ -259,8 +259,8 @@ TEST_F(FileServiceTest, ARefusedUploadThatGoesOnKeepsTheOldFile)
     QByteArray old(3 * 1024, '\0');
     for (int k = 0; k < old.size(); ++k)
         old[k] = char(k * 13);
-    WriteFile(folder + "/keep.bin", old);
-    WriteFile(folder + "/filler.bin", QByteArray(900 * 1024, 'f'));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/keep.bin", old));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/filler.bin", QByteArray(900 * 1024, 'f')));
 
     const int blocks = 300; // the sequence wraps past 255 while refused
     QList<QByteArray> answers;
@@ -374,7 +374,7 @@ TEST_F(FileServiceTest, OnlyAWholeSequenceFromTheFirstBlockIsCommitted)
          Answer(0, 0)},
     };
     for (const Case &c : cases) {
-        WriteFile(folder + "/t.trf", "old");
+        ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/t.trf", "old"));
         FakeClient client(7, CClientSocket::ModeConfig);
         for (const Step &s : c.steps)
             service.ServeFile(&client, Block(0, (unsigned char)s.seq, s.name, s.data));
@@ -434,7 +434,7 @@ TEST_F(FileServiceTest, TheFolderLimitComesFromTheServersProfile)
 
 TEST_F(FileServiceTest, EmptyFileSentAsTwoEmptyBlocks)
 {
-    WriteFile(folder + "/e.trf", "old");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/e.trf", "old"));
     service.ServeFile(&a, Block(0, 1, "e.trf", {}));
     service.ServeFile(&a, Block(0, 2, "e.trf", {}));
     EXPECT_EQ(a.sent.size(), 2);
@@ -470,7 +470,7 @@ TEST_F(FileServiceTest, AnUploadRefusedAtItsFirstBlockCanBeTriedAgain)
 {
     const int block = int(CFileService::kSpaceBlock);
     service.SetFolderLimit(2 * block);
-    WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f'));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f')));
     auto upload = [&](const QByteArray &name, const QByteArray &data) {
         service.ServeFile(&a, Block(0, 1, name, data));
         if (LastAnswer(a) != Answer(0, 1))
@@ -486,7 +486,7 @@ TEST_F(FileServiceTest, AnUploadRefusedAtItsFirstBlockCanBeTriedAgain)
         EXPECT_EQ(upload(name, "new"), Answer(0, 1));
         EXPECT_EQ(ReadFile(folder + "/" + name), "new");
         ASSERT_TRUE(QFile::remove(folder + "/" + name));
-        WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f'));
+        ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/filler.bin", QByteArray(2 * block, 'f')));
     }
 }
 
@@ -503,7 +503,7 @@ TEST_F(FileServiceTest, HostileNamesAreRefused)
         "/etc/passwd", "../outside.trf", "a/../../outside.trf", "..", "sub/../x.trf", "C:\\Windows\\x.trf",
         "\\\\server\\share\\x.trf", "..\\outside.trf", "", "dir/", ".", QByteArray(130, 'n'),
         "missing-folder/x.trf"};
-    WriteFile(root.filePath("outside.trf"), "secret");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(root.filePath("outside.trf"), "secret"));
     for (const QByteArray &name : names) {
         FakeClient c(3);
         service.ServeFile(&c, ReadRequest(name));
@@ -528,7 +528,7 @@ TEST_F(FileServiceTest, NamesInsideTheFolderAreServed)
 
 TEST_F(FileServiceTest, LinksLeadingOutOfTheFolderAreRefused)
 {
-    WriteFile(root.filePath("outside.trf"), "secret");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(root.filePath("outside.trf"), "secret"));
     ASSERT_TRUE(QFile::link(root.filePath("outside.trf"), folder + "/link.trf"));
     ASSERT_TRUE(QFile::link(root.path(), folder + "/up"));
     service.ServeFile(&a, ReadRequest("link.trf"));
@@ -562,7 +562,7 @@ TEST_F(FileServiceTest, CountsOutsideTheBlockAreRefused)
 
 TEST_F(FileServiceTest, ATransferBelongsToItsClient)
 {
-    WriteFile(folder + "/r.trf", QByteArray(3000, 'r'));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/r.trf", QByteArray(3000, 'r')));
     service.ServeFile(&a, ReadRequest("r.trf"));
     // B's records neither advance nor end A's read: B's stray acknowledgement is
     // a (refused) write block of its own.
@@ -589,8 +589,8 @@ TEST_F(FileServiceTest, ATransferBelongsToItsClient)
 
 TEST_F(FileServiceTest, ANewReadRequestRestartsTheClientsRead)
 {
-    WriteFile(folder + "/one.trf", QByteArray(2000, '1'));
-    WriteFile(folder + "/two.trf", "22");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/one.trf", QByteArray(2000, '1')));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/two.trf", "22"));
     service.ServeFile(&a, ReadRequest("one.trf"));
     service.ServeFile(&a, ReadRequest("two.trf"));
     const DataBlock blk = ParseBlock(a.sent.last());
@@ -601,7 +601,7 @@ TEST_F(FileServiceTest, ANewReadRequestRestartsTheClientsRead)
 
 TEST_F(FileServiceTest, AClientLeavingMidWriteKeepsTheOldFile)
 {
-    WriteFile(folder + "/keep.trf", "previous");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/keep.trf", "previous"));
     service.ServeFile(&a, Block(0, 1, "keep.trf", "partial"));
     service.ForgetClient(1);
     EXPECT_FALSE(service.IsWriting(1));
@@ -610,8 +610,8 @@ TEST_F(FileServiceTest, AClientLeavingMidWriteKeepsTheOldFile)
 
 TEST_F(FileServiceTest, ReadRequestEndsTheClientsOwnWrite)
 {
-    WriteFile(folder + "/keep.trf", "previous");
-    WriteFile(folder + "/r.trf", "r");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/keep.trf", "previous"));
+    ASSERT_NO_FATAL_FAILURE(WriteFile(folder + "/r.trf", "r"));
     service.ServeFile(&a, Block(0, 1, "keep.trf", "partial"));
     service.ServeFile(&a, ReadRequest("r.trf"));
     EXPECT_FALSE(service.IsWriting(1));

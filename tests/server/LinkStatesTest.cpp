@@ -75,7 +75,7 @@ TEST_F(LinkStatesTest, SearchTriesEachPortAndRemembersTheOneThatAnswers)
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
     EXPECT_EQ(link.configured, QList<int>{1});
     EXPECT_TRUE(link.raw.isEmpty()) << "the port settles for 500 ms first";
-    Elapse(500);
+    ASSERT_NO_FATAL_FAILURE(Elapse(500));
     EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
     EXPECT_EQ(host.timers.value(CServerCore::TimerNextPort), 1000);
 
@@ -83,7 +83,7 @@ TEST_F(LinkStatesTest, SearchTriesEachPortAndRemembersTheOneThatAnswers)
     core.OnTimer(CServerCore::TimerNextPort);
     EXPECT_EQ(link.stops, 1);
     EXPECT_EQ(link.configured, (QList<int>{1, 2}));
-    Elapse(500);
+    ASSERT_NO_FATAL_FAILURE(Elapse(500));
     EXPECT_EQ(link.raw, (QList<QByteArray>{kIdentify, kIdentify}));
 
     FromPabx("Ketra 4850 V2.31");
@@ -103,7 +103,7 @@ TEST_F(LinkStatesTest, SearchSkipsPortsThatDoNotOpen)
     core.StartSearch();
     EXPECT_EQ(link.configured, (QList<int>{1, 3, 4}));
     EXPECT_EQ(core.PortIndex(), 2);
-    Elapse(500);
+    ASSERT_NO_FATAL_FAILURE(Elapse(500));
     EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
 }
 
@@ -124,7 +124,7 @@ TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
     testsupport::clearMessageBoxes();
     link.openable.clear();
     core.StartSearch();
-    Elapse(500);
+    ASSERT_NO_FATAL_FAILURE(Elapse(500));
     core.OnTimer(CServerCore::TimerNextPort); // the only port stays silent
     EXPECT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(host.comDialogs, 2);
@@ -169,7 +169,7 @@ TEST_F(LinkStatesTest, SilentExchangeResetsTheLink)
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
     EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(link.log, (QStringList{"flush", "renew"}));
     EXPECT_TRUE(a->sent.isEmpty()) << "the waiting client relies on its own time-out";
 }
@@ -192,7 +192,7 @@ TEST_F(LinkStatesTest, CtsReturningWhileFramedSwitchesAgain)
     EXPECT_TRUE(link.raw.isEmpty());
     core.OnModemLine(0, 1);
     EXPECT_TRUE(link.raw.isEmpty());
-    Elapse(100);
+    ASSERT_NO_FATAL_FAILURE(Elapse(100));
     EXPECT_EQ(link.raw, QList<QByteArray>{kConfig});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     core.OnModemLine(0, 1); // not framed now: ignored
@@ -260,7 +260,7 @@ TEST_F(LinkStatesTest, ALineThatCannotBeHadIsAskedForAgainUntilItIs)
     link.busy = true;
     core.OnTimer(CServerCore::TimerReply);
     a->sent.clear();
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_FALSE(link.open);
     EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_DISCONNECT});
     EXPECT_EQ(host.connectText, "Connetti");
@@ -288,7 +288,7 @@ TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkConnecting);
     EXPECT_EQ(host.connectText, "Disconnetti");
     EXPECT_TRUE(link.raw.isEmpty());
-    Elapse(100);
+    ASSERT_NO_FATAL_FAILURE(Elapse(100));
     EXPECT_EQ(link.raw, QList<QByteArray>{kIdentify});
     EXPECT_EQ(host.timers.value(CServerCore::TimerIdentify), 10000);
     FromPabx("4850");
@@ -303,7 +303,7 @@ TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
 TEST_F(LinkStatesTest, ConnectGivesUpAfterThreeUnansweredIdentifies)
 {
     core.OnConnectCommand();
-    Elapse(100);
+    ASSERT_NO_FATAL_FAILURE(Elapse(100));
     core.OnTimer(CServerCore::TimerIdentify);
     core.OnTimer(CServerCore::TimerIdentify);
     EXPECT_EQ(link.raw, QList<QByteArray>(3, kIdentify));

@@ -398,7 +398,7 @@ TEST_F(ServerCoreTest, ReservationPassesRawBytesAndKeepsOthersOut)
     EXPECT_TRUE(link.log.isEmpty()) << "the port stays held through the pause";
     EXPECT_TRUE(link.open);
     EXPECT_TRUE(a->sent.isEmpty());
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
     EXPECT_EQ(link.log, QStringList{"renew"});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeRaw);
@@ -442,12 +442,12 @@ TEST_F(ServerCoreTest, ReleaseReturnsToFramedMode)
 
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER)); // again while holding it
-    Elapse(300);
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"OK", "OK"}));
     link.raw.clear();
     Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(a->TextsOfType(MSG_RELEASE_SERVER), (QList<QByteArray>{"KO", "OK"}));
     EXPECT_FALSE(core.IsReserved());
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
@@ -473,7 +473,7 @@ TEST_F(ServerCoreTest, AReservationWithoutTheLineIsRefusedAndTheLineAskedForAgai
     link.lineLost = true;
     link.busy = true;
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"KO"});
     EXPECT_FALSE(core.IsReserved());
     EXPECT_NE(core.GetLinkState(), CServerCore::LinkRaw);
@@ -483,7 +483,7 @@ TEST_F(ServerCoreTest, AReservationWithoutTheLineIsRefusedAndTheLineAskedForAgai
     core.OnTimer(CServerCore::TimerReopen);
     ASSERT_TRUE(link.open);
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), (QList<QByteArray>{"KO", "OK"}));
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
 }
@@ -494,11 +494,11 @@ TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFrame
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     FakeClient *b = Connect(CClientSocket::ModeConfig);
     Send(a, ServerMessage::Empty(MSG_RESERV_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     link.raw.clear();
     Close(a);
     EXPECT_FALSE(core.IsReserved());
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
     FromPabx("OK");
@@ -1175,19 +1175,19 @@ TEST_F(ServerCoreTest, ReservationStopsThePollAndFramedModeRestartsIt)
     FakeClient *cfg = Connect(CClientSocket::ModeConfig);
     Send(mon, ServerMessage::Empty(MSG_MONITOR_HELLO));
     Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_TRUE(core.LampEngine().IsIdle());
     EXPECT_FALSE(host.timers.contains(13));
     link.frames.clear();
     Send(cfg, ServerMessage::Empty(MSG_RELEASE_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     FromPabx("OK");
     EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
     EXPECT_EQ(host.timers.value(13), 1000);
 
     // The monitor leaving during a download sends nothing into the raw stream.
     Send(cfg, ServerMessage::Empty(MSG_RESERV_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     link.frames.clear();
     Close(mon);
     EXPECT_TRUE(link.frames.isEmpty());
@@ -1229,7 +1229,7 @@ TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsT
         core.OnTimer(13);
     EXPECT_EQ(mon->TextsOfType(MSG_NO_CONNECT).size(), 2);
     EXPECT_EQ(link.log.filter("flush").size(), 1);
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(link.log.filter("renew").size(), 1) << "started afresh once";
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     link.frames.clear();
@@ -1302,7 +1302,7 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(b->Types(), QList<int>{MSG_SERVER_BUSY});
     for (int k = 0; k < 20; ++k) {
         EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER).size(), k);
-        Elapse(300);
+        ASSERT_NO_FATAL_FAILURE(Elapse(300));
     }
     EXPECT_EQ(a->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>(20, "OK"));
     EXPECT_FALSE(core.IsWaiting());
@@ -1311,7 +1311,7 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     // A silent exchange: the reset reopens the port. A server command of another
     // client is answered meanwhile; what needs the exchange follows the reopen.
     Send(a, ServerMessage::Empty(MSG_RELEASE_SERVER));
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     FromPabx("OK");
     Send(a, Text(MSG_PABX_TEXT, "*340#"));
     core.OnTimer(CServerCore::TimerReply);
@@ -1324,7 +1324,7 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_TRUE(b->sent.isEmpty()) << "behind its own record that needs the exchange";
     EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
     EXPECT_TRUE(link.raw.isEmpty());
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
@@ -1343,7 +1343,7 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     FromPabx("OK");
     EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_EQ(core.DeferredCount(), 2);
-    Elapse(300);
+    ASSERT_NO_FATAL_FAILURE(Elapse(300));
     // What the line brought during the pause belongs to before it and is dropped; the
     // watchdog asks again, which switches the unframed exchange first.
     EXPECT_TRUE(link.frames.isEmpty());
@@ -1358,7 +1358,7 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     core.OnModemLine(0, 1); // CTS back: 100 ms, then the switch
     FromPabx("OK");
     EXPECT_EQ(core.DeferredCount(), 1);
-    Elapse(100);
+    ASSERT_NO_FATAL_FAILURE(Elapse(100));
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed) << "the OK that came during the wait";
 

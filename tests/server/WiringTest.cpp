@@ -109,7 +109,7 @@ TEST(Wiring, CoreTalksToTheExchangeThroughTheRealLink)
     ASSERT_TRUE(link.IsOpen());
     QByteArray written;
     ASSERT_TRUE(testsupport::waitFor([&] { return (written += pabx.Take()).contains("\rATI0\r"); }));
-    pabx.Write("Ketra 4850\r");
+    ASSERT_NO_FATAL_FAILURE(pabx.Write("Ketra 4850\r"));
     ASSERT_TRUE(testsupport::waitFor([&] { return core.GetLinkState() == CServerCore::LinkNotFramed; }));
     EXPECT_FALSE(host.IsTimerActive(CServerCore::TimerNextPort));
 
@@ -122,7 +122,7 @@ TEST(Wiring, CoreTalksToTheExchangeThroughTheRealLink)
     core.OnClientMessage(a, login);
     written.clear();
     ASSERT_TRUE(testsupport::waitFor([&] { return (written += pabx.Take()).contains("\rATD CONFIG\r"); }));
-    pabx.Write("OK\r");
+    ASSERT_NO_FATAL_FAILURE(pabx.Write("OK\r"));
     ASSERT_TRUE(testsupport::waitFor([&] { return core.GetLinkState() == CServerCore::LinkFramed; }));
 
     core.OnClientMessage(a, login);

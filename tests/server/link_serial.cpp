@@ -143,7 +143,7 @@ TEST_F(PabxLinkTest, FramesReachTheOwnerWithoutThePortsEventThread)
     } releaser{hold->release};
     ASSERT_TRUE(hold->held.try_acquire_for(std::chrono::seconds(5)));
     const QByteArray a("\x01\x05*340*1#", 10), b("\x01\x05*EXIT#", 8);
-    put(frame(a) + frame(b));
+    ASSERT_NO_FATAL_FAILURE(put(frame(a) + frame(b)));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }, 5000));
     EXPECT_EQ(owner.units, (QList<QByteArray>{a, b}));
     EXPECT_FALSE(owner.offThread);
@@ -159,7 +159,7 @@ TEST_F(PabxLinkTest, TextLineIsHandledBeforeTheBytesBehindIt)
             link.SetMode(CPabxLink::RX_FRAMED);
     };
     const QByteArray f("\x01\x05*PRIMARY#", 11);
-    put("\rATD CONFIG\rOK\r" + frame(f));
+    ASSERT_NO_FATAL_FAILURE(put("\rATD CONFIG\rOK\r" + frame(f)));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }));
     EXPECT_EQ(owner.units, (QList<QByteArray>{"OK", f}));
 }
@@ -167,7 +167,7 @@ TEST_F(PabxLinkTest, TextLineIsHandledBeforeTheBytesBehindIt)
 TEST_F(PabxLinkTest, RawModePassesBytesAndNoOwnerMeansNothingDelivered)
 {
     link.SetMode(CPabxLink::RX_RAW);
-    put(QByteArray("4850>\x7E\x00\x15", 8));
+    ASSERT_NO_FATAL_FAILURE(put(QByteArray("4850>\x7E\x00\x15", 8)));
     QByteArray got;
     ASSERT_TRUE(testsupport::waitFor([&] {
         got.clear();
@@ -183,12 +183,12 @@ TEST_F(PabxLinkTest, RawModePassesBytesAndNoOwnerMeansNothingDelivered)
     // A frame with "700": the pause after it shows that it was handed over (to no one).
     std::atomic<bool> paused{false};
     link.SetSleeper([&](int) { paused = true; });
-    put(frame(QByteArray("\x01\x05*700*1#")));
+    ASSERT_NO_FATAL_FAILURE(put(frame(QByteArray("\x01\x05*700*1#"))));
     ASSERT_TRUE(testsupport::waitFor([&] { return paused.load(); }));
     QCoreApplication::sendPostedEvents(); // the hand-over was queued before the pause
     link.SetOwner(&owner);
     const qsizetype before = owner.units.size();
-    put(frame(QByteArray("\x01\x05*B#")));
+    ASSERT_NO_FATAL_FAILURE(put(frame(QByteArray("\x01\x05*B#"))));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() > before; }));
     EXPECT_EQ(owner.units.mid(before), QList<QByteArray>{QByteArray("\x01\x05*B#")});
 }
@@ -202,7 +202,7 @@ TEST_F(PabxLinkTest, FrameWith700HoldsTheNextBytesThroughTheClockSeam)
         release.acquire();
     });
     const QByteArray first("\x01\x05*700*1#", 10), second("\x01\x05*701*0#", 10);
-    put(frame(first) + frame(second));
+    ASSERT_NO_FATAL_FAILURE(put(frame(first) + frame(second)));
     ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 1 && pausedMs == 100; }));
     // The reading thread waits in the pause: what it handed over before is queued.
     QCoreApplication::sendPostedEvents();

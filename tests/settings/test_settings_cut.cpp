@@ -153,7 +153,7 @@ TEST(SettingsFileCut, EveryReaderRefusesEveryCutOfAFileItsProgramWrote)
         ASSERT_TRUE(p.changedReadBack());
 
         for (qsizetype length = 0; length < whole.size(); ++length) {
-            writeAll(p.path, whole.left(length));
+            ASSERT_NO_FATAL_FAILURE(writeAll(p.path, whole.left(length)));
             IniFile::DamagedFile damaged;
             const int read = p.load(&damaged);
             EXPECT_TRUE(read == 0 && damaged.IsFound())
@@ -164,12 +164,12 @@ TEST(SettingsFileCut, EveryReaderRefusesEveryCutOfAFileItsProgramWrote)
         }
 
         // Bytes past the end record are no file this program wrote either.
-        writeAll(p.path, whole + QByteArray(8, '\0'));
+        ASSERT_NO_FATAL_FAILURE(writeAll(p.path, whole + QByteArray(8, '\0')));
         IniFile::DamagedFile damaged;
         EXPECT_EQ(p.load(&damaged), 0);
         EXPECT_TRUE(damaged.IsFound());
 
-        writeAll(p.path, whole);
+        ASSERT_NO_FATAL_FAILURE(writeAll(p.path, whole));
         EXPECT_TRUE(p.changedReadBack());
         EXPECT_EQ(p.load(&damaged), 1);
         EXPECT_FALSE(damaged.IsFound());
@@ -192,10 +192,10 @@ TEST(SettingsFileCut, AReaderOfTheFormatAsEverReadsTheNewFilesAndOldFilesReadAsE
         // end record. It reads as ever, a header alone included.
         QByteArray old = whole.left(whole.size() - 12);
         old.replace(p.titleAt + titleSize - 4, 4, QByteArray(4, '\0'));
-        writeAll(p.path, old);
+        ASSERT_NO_FATAL_FAILURE(writeAll(p.path, old));
         EXPECT_TRUE(p.changedReadBack());
         IniFile::DamagedFile damaged;
-        writeAll(p.path, old.left(p.titleAt + titleSize));
+        ASSERT_NO_FATAL_FAILURE(writeAll(p.path, old.left(p.titleAt + titleSize)));
         EXPECT_EQ(p.load(&damaged), 1);
         EXPECT_FALSE(damaged.IsFound());
     }
@@ -213,7 +213,7 @@ TEST(SettingsFileCut, ADamagedFileIsKeptUnderTheFirstFreeNameAndNotWrittenOverUn
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(p.writeChanged());
             cuts.append(readAll(p.path).left(70 + round));
-            writeAll(p.path, cuts.last());
+            ASSERT_NO_FATAL_FAILURE(writeAll(p.path, cuts.last()));
             IniFile::DamagedFile damaged;
             ASSERT_EQ(p.load(&damaged), 0);
             ASSERT_TRUE(damaged.IsFound());

@@ -230,7 +230,7 @@ TEST(SettingsFile, ReaderSkipsUnknownAndEmptyRecordsAndRaisesSmallVoiceArea)
     EXPECT_EQ(cfg.voiceAreaSize, 120000);
     EXPECT_EQ(cfg.serverPort, 2000);
 
-    writeAll(cfg.GetFilePath(), header(CCfgIniFile::kTitle));
+    ASSERT_NO_FATAL_FAILURE(writeAll(cfg.GetFilePath(), header(CCfgIniFile::kTitle)));
     EXPECT_EQ(cfg.Load(), 1); // header alone: nothing changes
     EXPECT_EQ(cfg.serverPort, 2000);
 }
@@ -258,7 +258,7 @@ TEST(SettingsFile, ForeignOrDamagedFilesLoadNothing)
     };
     for (const auto &c : cases) {
         CCfgIniFile cfg;
-        writeAll(cfg.GetFilePath(), c.bytes);
+        ASSERT_NO_FATAL_FAILURE(writeAll(cfg.GetFilePath(), c.bytes));
         EXPECT_EQ(cfg.Load(), 0) << c.what;
         EXPECT_EQ(cfg.serverPort, 1000) << c.what;
         EXPECT_EQ(cfg.GetLanguage(), "Italiano") << c.what;

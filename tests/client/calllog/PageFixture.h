@@ -54,17 +54,17 @@ protected:
         page->EnsureInitialized();
         page->show();
         if (answerCount) {
-            expectSent("*PWDP*7482#");
+            ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
             reply("*PRIMARY#");
-            expectSent("*707#");
+            ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
             reply("*707*0#");
-            expectSent("*EXIT#");
+            ASSERT_NO_FATAL_FAILURE(expectSent("*EXIT#"));
         }
     }
     // Opens the page and asks for every kind of call.
     void openAndRead()
     {
-        open();
+        ASSERT_NO_FATAL_FAILURE(open());
         check(CPageGestioneTrafficoTelefonico::IDC_REQ_IN, true);
         check(CPageGestioneTrafficoTelefonico::IDC_REQ_OUT, true);
         check(CPageGestioneTrafficoTelefonico::IDC_REQ_MISSED, true);

@@ -33,12 +33,12 @@ QListWidgetItem *filterItem(Page &page, int list, const QString &text)
 
 TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 {
-    open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     reply("*707*125#");
-    expectSent("*EXIT#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*EXIT#"));
     EXPECT_EQ(page->GetDlgItemText(Page::IDC_COUNT), "125 chiamate nel log del PABX");
     EXPECT_EQ(page->GetState(), Page::Idle);
     EXPECT_FALSE(page->GetDlgItem(Page::IDC_SAVE)->isEnabled());
@@ -46,7 +46,7 @@ TEST_F(CallLogPageTest, OpeningShowsTheLogCount)
 
 TEST_F(CallLogPageTest, QueryBytes)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     // The first query of the page: incoming and unanswered of every extension.
     check(Page::IDC_REQ_IN, true);
     check(Page::IDC_REQ_MISSED, true);
@@ -71,12 +71,12 @@ TEST_F(CallLogPageTest, QueryBytes)
 
 TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 {
-    openAndRead();
+    ASSERT_NO_FATAL_FAILURE(openAndRead());
     // An answer that is no acceptance keeps the page waiting.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x05", 2));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0 && page->Timers().Interval(Page::kReplyTimer) > 0; }));
     EXPECT_EQ(page->GetState(), Page::WaitQuery);
-    deliver(threeCalls());
+    ASSERT_NO_FATAL_FAILURE(deliver(threeCalls()));
     EXPECT_EQ(column(0), QStringList({"81", "82", "83"}));
     // A record cut short is no call.
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x03", 2) + record(11, 33, "0522", 2, 5, 0).left(20));
@@ -92,7 +92,7 @@ TEST_F(CallLogPageTest, RecordsAreListedPricedAndRebuilt)
 
 TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
 {
-    openAndRead();
+    ASSERT_NO_FATAL_FAILURE(openAndRead());
     stub.SendData(MSG_PABX_QUERY, QByteArray("\x01\x02", 2));
     ASSERT_TRUE(waitFor([&] { return page->GetState() == Page::Idle; }));
     auto *list = page->Item<QTreeView>(Page::IDC_LIST);
@@ -122,21 +122,21 @@ TEST_F(CallLogPageTest, ArrivingCallsAreListedTogetherAtTheTick)
 
 TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     check(Page::IDC_DEL_IN, true);
     check(Page::IDC_DEL_OUT, true);
     testsupport::answerMessageBoxes({platform::IDOK});
     click(Page::IDC_DELETE);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*704*023#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*704*023#"));
     // A reply of another command is dropped.
     reply("*999*1#");
     reply("*704*023#");
-    expectSent("*705*023#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*705*023#"));
     reply("*705*023#");
     // The count is asked again.
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
     EXPECT_EQ(testsupport::messageBoxes().last().text,
               "Chiamate entranti/Chiamate uscenti di tutti gli interni sono state cancellate");
@@ -145,17 +145,17 @@ TEST_F(CallLogPageTest, DeletingTwoKindsSendsOneCommandAfterTheOther)
     page->Item<QComboBox>(Page::IDC_DEL_EXT)->setCurrentText("41");
     testsupport::answerMessageBoxes({platform::IDOK});
     click(Page::IDC_DELETE);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*706*011#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*706*011#"));
     reply("*706*011#");
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     EXPECT_EQ(testsupport::messageBoxes().last().text, "Tutte le chiamate dell'interno 41 sono state cancellate");
 }
 
 TEST_F(CallLogPageTest, CancelledDeleteSendsNothing)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     check(Page::IDC_DEL_IN, true);
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     click(Page::IDC_DELETE);
@@ -167,7 +167,7 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
 {
     theConfigModel().SetAccessLevel(3);
     theConfigModel().SetLoginExtension("011");
-    open(false);
+    ASSERT_NO_FATAL_FAILURE(open(false));
     for (int id : {Page::IDC_DEL_IN, Page::IDC_DEL_OUT, Page::IDC_DEL_MISSED, Page::IDC_DEL_EXT, Page::IDC_DELETE})
         EXPECT_FALSE(page->GetDlgItem(id)->isEnabled()) << id;
     for (int id : {Page::IDC_REQ_EXT, Page::IDC_DEL_EXT}) {
@@ -179,14 +179,14 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
 
 TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 {
-    open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     reply("*PRIMARY#");
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
-    expectSent("*707#");
+    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
     page->Timers().Fire(Page::kReplyTimer);
     EXPECT_EQ(page->GetState(), Page::Idle);
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
@@ -195,8 +195,8 @@ TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
 
 TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)
 {
-    open(false);
-    expectSent("*PWDP*7482#");
+    ASSERT_NO_FATAL_FAILURE(open(false));
+    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
     page->Timers().Fire(Page::kReplyTimer);
     EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), -1); // not armed again
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());

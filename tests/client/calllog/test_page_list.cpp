@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         CallLogPageTest::SetUp();
-        openAndRead();
+        ASSERT_NO_FATAL_FAILURE(openAndRead());
         deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)), // 0.10
                  record(12, 34, "3351234567", 1, 60, stamp(2012, 5, 7, 10)),
                  record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11)),
@@ -420,9 +420,9 @@ TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
     for (const auto &p : pickers) {
         SCOPED_TRACE(p.picker);
         probe.answer = p.file;
-        p.open();
+        ASSERT_NO_FATAL_FAILURE(p.open());
         probe.answer.clear();
-        p.open();
+        ASSERT_NO_FATAL_FAILURE(p.open());
         EXPECT_EQ(probe.offered, p.folder);
     }
     // The printout's folder is not the list's.
@@ -818,7 +818,7 @@ TEST_F(CallLogListTest, ThePrintoutRunsAtTheQualityOfTheApplicationsPrinter)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
     // A picture printed at its own size: 300 pixels are one inch at 300 dots per inch.
     QTemporaryDir dir;
-    useHeaderPicture(dir, 300, 60);
+    ASSERT_NO_FATAL_FAILURE(useHeaderPicture(dir, 300, 60));
     CCfgIniFile &cfg = theCfgIniFile();
     cfg.fitImageToWidth = 0;
     cfg.imageFirstPageOnly = 1;
@@ -858,7 +858,7 @@ TEST_F(CallLogListTest, PrintoutAndPictures)
         many << record(11 + k % 12, 33 + k % 3, prefixes[k % 4] + QByteArray::number(100000 + k), 2, 30 + k * 7,
                        stamp(2012, 5, 7 + k % 7, 8 + k % 12, k % 60));
     click(Page::IDC_READ);
-    deliver(many);
+    ASSERT_NO_FATAL_FAILURE(deliver(many));
     ASSERT_EQ(page->Rows().size(), 120);
     const QString dir = snapshotDir();
     const QString pdf = dir + "/calllog-printout.pdf";

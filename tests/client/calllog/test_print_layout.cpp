@@ -163,7 +163,7 @@ TEST(CallPrintLayout, EveryTextStaysInItsCellAwayFromItsNeighbours)
         p.end();
         if (const QString dir = qEnvironmentVariable("VELDMARK_SNAPSHOT_DIR"); !dir.isEmpty())
             page.save(dir + QStringLiteral("/calllog-print-cells-%1.png").arg(QString::fromLatin1(language)));
-        expectTextsInsideTheirCells(page);
+        ASSERT_NO_FATAL_FAILURE(expectTextsInsideTheirCells(page));
     }
     CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
 }

@@ -92,7 +92,7 @@ TEST_F(CallLogPictures, InEveryLanguage)
     for (const char *language : {"Italiano", "Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
         seen = stub.Texts().size();
-        open(false);
+        ASSERT_NO_FATAL_FAILURE(open(false));
         EXPECT_NE(page->GetDlgItemText(CPageGestioneTrafficoTelefonico::IDC_SAVE).isEmpty(), true);
         if (QByteArray(language) != "Italiano") {
             EXPECT_NE(page->GetDlgItemText(CPageGestioneTrafficoTelefonico::IDC_DELETE), "Cancella") << language;

@@ -88,7 +88,7 @@ protected:
 
 TEST_F(ClockPage, ShowingTheTabLogsInAndReadsDateThenTime)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     EXPECT_EQ(theServerLink().GetReceiver(), page.get());
     ASSERT_TRUE(waitForTexts(3));
@@ -118,7 +118,7 @@ TEST_F(ClockPage, ShowingTheTabLogsInAndReadsDateThenTime)
 TEST_F(ClockPage, TheDatePickerShowsTheDateInTheProgramsLanguage)
 {
     // Qt's own locale of an English or unset machine showed "24 May 2026".
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     const struct {
         const char *language, *shown;
     } cases[] = {{"Italiano", "24/05/2026"}, {"Spagnolo", "24/5/2026"}}; // the second after a switch
@@ -154,7 +154,7 @@ TEST_F(ClockPage, ControlsFollowTheLoginAndTheAccessLevel)
     };
     for (const Row &row : rows) {
         server.received.clear();
-        session(row.level, row.loggedIn);
+        ASSERT_NO_FATAL_FAILURE(session(row.level, row.loggedIn));
         open();
         if (row.loggedIn) {
             ASSERT_TRUE(settled());
@@ -178,7 +178,7 @@ TEST_F(ClockPage, ADateTakesTheCenturyOfThePc)
 {
     platform::ScopedHook<&CPageDataOra::SetClock> clock([] { return QDateTime(QDate(2005, 1, 1), QTime(0, 0)); });
     server.store["*370#"] = "311299";
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(settled());
     EXPECT_EQ(pabxDate(), QDate(2099, 12, 31));
@@ -186,7 +186,7 @@ TEST_F(ClockPage, ADateTakesTheCenturyOfThePc)
 
 TEST_F(ClockPage, SendingDateAndTimeWritesThePickersAndWaitsForTheEcho)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(settled());
     page->Item<QDateEdit>(P::IDC_DATE)->setDate(QDate(2027, 11, 2));
@@ -205,7 +205,7 @@ TEST_F(ClockPage, SendingDateAndTimeWritesThePickersAndWaitsForTheEcho)
 TEST_F(ClockPage, AnAnswerOfTheWrongLengthIsIgnoredAndTheReadGoesAgain)
 {
     server.store["*360#"] = "093"; // "*360*093#": nine characters
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(waitForTexts(3));
     QCoreApplication::processEvents();
@@ -221,7 +221,7 @@ TEST_F(ClockPage, AnAnswerOfTheWrongLengthIsIgnoredAndTheReadGoesAgain)
 
 TEST_F(ClockPage, ASilentExchangeGetsTwoSendingsThenANewLoginThenTheUserIsTold)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(settled());
     server.received.clear();
@@ -248,7 +248,7 @@ TEST_F(ClockPage, ASilentExchangeGetsTwoSendingsThenANewLoginThenTheUserIsTold)
 TEST_F(ClockPage, ABusyServerStopsTheExchange)
 {
     server.busy.insert("*370#");
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
     EXPECT_EQ(testsupport::messageBoxTexts(),
@@ -260,7 +260,7 @@ TEST_F(ClockPage, ABusyServerStopsTheExchange)
 
 TEST_F(ClockPage, AClosedServerEndsTheSessionButKeepsTheSheetOpen)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     open();
     ASSERT_TRUE(settled());
     server.CloseClient();

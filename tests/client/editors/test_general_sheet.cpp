@@ -218,7 +218,7 @@ TEST_F(Editors, InterniSpecialiRefusesANumberTheNumberingPlanLacks)
     CCustomPropertysheet sheet(QStringLiteral("Prova"), &mainWindow);
     sheet.AddPage(&page);
     sheet.Create();
-    choose(page.GetDlgItem(CPageDerivatiGenerali::IDC_FAX), 2);
+    ASSERT_NO_FATAL_FAILURE(choose(page.GetDlgItem(CPageDerivatiGenerali::IDC_FAX), 2));
     sheet.SendCommand(IDOK);
     EXPECT_EQ(sheet.Result(), 0) << "the sheet stays open";
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Il numero 99 non si trova nel piano di numerazione."});

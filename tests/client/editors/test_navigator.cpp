@@ -243,7 +243,7 @@ TEST_F(NavigatorTest, PropertiesRunsTheItemsOwnEditor)
         commands.clear();
         theConfigModel().SetShowAllDevices(1);
         navigator->FillAll();
-        pick(item, CNavigator::ID_PROPERTIES);
+        ASSERT_NO_FATAL_FAILURE(pick(item, CNavigator::ID_PROPERTIES));
         EXPECT_EQ(commands, QList<int>{item});
     }
     // A click on an item runs it straight away.
@@ -280,7 +280,7 @@ TEST_F(NavigatorTest, SendAndReadMoveTheItemsSections)
         transfers.clear();
         modelChanges = 0;
         statusUpdates = 0;
-        pick(c.item, c.command);
+        ASSERT_NO_FATAL_FAILURE(pick(c.item, c.command));
         EXPECT_EQ(transfers, c.transfers) << "item " << c.item;
         EXPECT_EQ(statusUpdates, 1) << "item " << c.item;
         EXPECT_EQ(modelChanges, c.modelChanges) << "item " << c.item;
@@ -320,7 +320,7 @@ TEST_F(NavigatorTest, AReadAsksBeforeItReplacesChangesNotYetSent)
         replaceQuestions = 0;
         transfersEnded = 0;
         replaceAnswer = c.answer;
-        pick(c.item, c.command);
+        ASSERT_NO_FATAL_FAILURE(pick(c.item, c.command));
         EXPECT_EQ(replaceQuestions, c.questions) << "item " << c.item << " command " << c.command;
         EXPECT_EQ(transfers.size(), c.transfers) << "item " << c.item << " command " << c.command;
         // What ran may have left the configuration equal to the exchange's.
@@ -346,10 +346,10 @@ TEST_F(NavigatorTest, CopyAndPasteALineCopiesItsParameters)
     for (int n : line1)
         model.SetParam(n, QString::number(n));
     model.SetAllModified(false);
-    pick(1025, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1025, CNavigator::ID_COPY));
     EXPECT_EQ(navigator->CopiedLine(), 0);
     EXPECT_EQ(menu(1027).last(), "Incolla");
-    pick(1027, CNavigator::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(pick(1027, CNavigator::ID_PASTE));
     for (int k = 0; k < line1.size(); ++k)
         EXPECT_EQ(param(line3[k]), QString::number(line1[k])) << "parameter " << line3[k];
     const QList<int> modified = modifiedParams();
@@ -368,9 +368,9 @@ TEST_F(NavigatorTest, CopyAndPasteAnExtensionCopiesItsValuesNotItsCodes)
     setExtension(0, "Ufficio", "1", 1);
     CConfigModel &model = theConfigModel();
     model.SetAllModified(false);
-    pick(1028, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1028, CNavigator::ID_COPY));
     setExtension(0, "Cambiato", "1", 1); // the copy is what the extension held at copying
-    pick(1030, CNavigator::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(pick(1030, CNavigator::ID_PASTE));
     const CInternoData pasted = model.GetInterno(2);
     EXPECT_EQ(pasted.GetName().GetStringValue(), "Ufficio");
     EXPECT_TRUE(pasted.GetName().IsModified());
@@ -392,7 +392,7 @@ TEST_F(NavigatorTest, CopyAndPasteFollowTheLogin)
         EXPECT_EQ(navigator->CopiedExtension(), -1) << "level " << level;
     }
     login(2, true);
-    pick(1028, CNavigator::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(pick(1028, CNavigator::ID_COPY));
     setExtension(1, "Ufficio", "1", 1);
     login(1, true);
     bar.BuildItemMenu(1028);

@@ -24,10 +24,10 @@ void setEntry(int i, const char *number, const char *note)
 
 void fillSomeEntries()
 {
-    setEntry(0, "0522998877", "Ufficio tecnico");
-    setEntry(5, "A3355512345C", "Reperibile");
-    setEntry(42, "", "Solo una nota");
-    setEntry(99, "0039066789", "");
+    ASSERT_NO_FATAL_FAILURE(setEntry(0, "0522998877", "Ufficio tecnico"));
+    ASSERT_NO_FATAL_FAILURE(setEntry(5, "A3355512345C", "Reperibile"));
+    ASSERT_NO_FATAL_FAILURE(setEntry(42, "", "Solo una nota"));
+    ASSERT_NO_FATAL_FAILURE(setEntry(99, "0039066789", ""));
 }
 
 class PhoneBookReport : public SectionReports
@@ -73,7 +73,7 @@ TEST_F(PhoneBookReport, TextReportMatchesItsGoldenFile)
 
 TEST_F(PhoneBookReport, ShortDialCodesInEveryRendering)
 {
-    fillSomeEntries();
+    ASSERT_NO_FATAL_FAILURE(fillSomeEntries());
     CSysRubDoc doc;
     const QString text = fromCp1252(savedText(doc));
     EXPECT_TRUE(
@@ -112,7 +112,7 @@ TEST_F(PhoneBookReport, CompactPrintoutLeavesEmptyEntriesOut)
     EXPECT_EQ(blocks[0].notices, QStringList({"Nessun numero in rubrica"}));
     EXPECT_EQ(printToPngs(*view, "phonebook-empty-compact"), 1);
 
-    fillSomeEntries();
+    ASSERT_NO_FATAL_FAILURE(fillSomeEntries());
     blocks = blocksOf(layOut(*view, kTallPage, 300));
     QStringList codes;
     for (const QStringList &row : blocks[0].tables[0].rows)

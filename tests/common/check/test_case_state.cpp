@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QProcess>
+#include <QSettings>
 #include <QLocale>
 #include <QPalette>
 #include <QStyle>
@@ -30,6 +32,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -157,6 +160,20 @@ const QString &startStyle()
     return style;
 }
 
+// The names the first case found (each case finds them so).
+const QStringList &startNames()
+{
+    static const QStringList names{QCoreApplication::organizationName(), QCoreApplication::organizationDomain(),
+                                   QCoreApplication::applicationName(), QCoreApplication::applicationVersion()};
+    return names;
+}
+
+QStringList currentNames()
+{
+    return {QCoreApplication::organizationName(), QCoreApplication::organizationDomain(),
+            QCoreApplication::applicationName(), QCoreApplication::applicationVersion()};
+}
+
 void QueueCallOfThisCase(const std::function<void(std::function<void()>)> &queue)
 {
     queue([queuedIn = CurrentCase()] {
@@ -244,6 +261,14 @@ const Leftover kLeftovers[] = {
      [] { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }},
     {"the global thread pool's size", [] { return QThreadPool::globalInstance()->maxThreadCount() != kMarkedPoolSize; },
      [] { QThreadPool::globalInstance()->setMaxThreadCount(kMarkedPoolSize); }},
+    {"the organisation's and the application's names", [] { return currentNames() == startNames(); },
+     [] {
+         startNames();
+         QCoreApplication::setOrganizationName(QStringLiteral("Left Behind"));
+         QCoreApplication::setOrganizationDomain(QStringLiteral("left.example"));
+         QCoreApplication::setApplicationName(QStringLiteral("LeftBehind"));
+         QCoreApplication::setApplicationVersion(QStringLiteral("9.9"));
+     }},
 };
 
 class LeftoverState : public ::testing::TestWithParam<int>
@@ -322,12 +347,66 @@ const Running kRunning[] = {
          EXPECT_TRUE(server->listen(testsupport::tempRoot() + "/left-listening"));
          return [server] { server->close(); };
      }},
+    // The next case would write its settings below the other folder.
+    {"QSettings' user folder", "QSettings' folder",
+     [] {
+         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, testsupport::tempRoot() + "/elsewhere");
+         return [] {};
+     }},
+    {"a repeating timer of the application", "a timer of the application",
+     [] {
+         auto *timer = new QTimer(qApp);
+         timer->start(50);
+         return [timer] { delete timer; };
+     }},
+    {"work in a thread pool of its own", "thread pool of its own",
+     [] {
+         auto stop = std::make_shared<std::atomic<bool>>(false);
+         auto pool = std::make_shared<QThreadPool>();
+         pool->start([stop] {
+             while (!*stop)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         });
+         return [stop, pool] {
+             *stop = true;
+             pool->waitForDone();
+         };
+     }},
+    {"a child process", "child process",
+     [] {
+         auto child = std::make_shared<QProcess>();
+         child->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+         EXPECT_TRUE(child->waitForStarted(10000));
+         return [child] {
+             child->kill();
+             child->waitForFinished(10000);
+         };
+     }},
+    {"a call queued to a living object", "call queued to QObject",
+     [] {
+         auto receiver = std::make_shared<QObject>();
+         auto ran = std::make_shared<bool>(false);
+         QMetaObject::invokeMethod(
+             receiver.get(), [ran] { *ran = true; }, Qt::QueuedConnection);
+         return [receiver, ran] { EXPECT_TRUE(*ran) << "run as the case ended, not in the next one"; };
+     }},
+    {"RLIMIT_FSIZE", "RLIMIT_FSIZE",
+     [] {
+         struct rlimit small {};
+         ::getrlimit(RLIMIT_FSIZE, &small);
+         small.rlim_cur = 16 * 1024;
+         EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+         return [] {};
+     }},
 };
 
 TEST(LeftBehind, NamesWhatACaseLeftRunningOrChanged)
 {
     struct sigaction termBefore {};
     ::sigaction(SIGTERM, nullptr, &termBefore);
+    struct rlimit sizeBefore {};
+    ::getrlimit(RLIMIT_FSIZE, &sizeBefore);
+    const QString settingsBefore = QSettings(QSettings::IniFormat, QSettings::UserScope, "o", "a").fileName();
     testsupport::LeftBehind probe(200);
     probe.Note();
     EXPECT_EQ(probe.Check(), QStringList()) << "a case that leaves nothing";
@@ -346,6 +425,11 @@ TEST(LeftBehind, NamesWhatACaseLeftRunningOrChanged)
     struct sigaction term {};
     ::sigaction(SIGTERM, nullptr, &term);
     EXPECT_EQ(term.sa_handler, termBefore.sa_handler) << "SIGTERM put back";
+    struct rlimit size {};
+    ::getrlimit(RLIMIT_FSIZE, &size);
+    EXPECT_EQ(size.rlim_cur, sizeBefore.rlim_cur) << "RLIMIT_FSIZE put back";
+    EXPECT_EQ(QSettings(QSettings::IniFormat, QSettings::UserScope, "o", "a").fileName(), settingsBefore)
+        << "QSettings' folder put back";
 }
 
 } // namespace

@@ -26,7 +26,7 @@ namespace {
 
 TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
 {
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     EXPECT_EQ(text(ids::ext::Number), QStringLiteral("41"));
     EXPECT_EQ(item<QLineEdit>(ids::ext::Password)->echoMode(), QLineEdit::Password);
     type(ids::ext::Name, QStringLiteral("Reception"));
@@ -56,7 +56,7 @@ TEST_F(PocketprogWindow, ExtensionsKeepEditsAcrossPagesAndCheckPasswords)
     EXPECT_EQ(bytes(img::extensionOffset(2) + 34, 16), Bytes(std::begin("ABCDEFGHIJKLMNOP"), std::end("ABCDEFGHIJKLMNOP") - 1));
     img::PackDigits(QStringLiteral("0000"), image() + img::extensionOffset(1) + 2, 2);
     testsupport::clearMessageBoxes();
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     EXPECT_EQ(text(ids::ext::Number), QStringLiteral("42")); // the page keeps its record
     click(ids::Back);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Illegal Password, Extension 46"});
@@ -66,7 +66,7 @@ TEST_F(PocketprogWindow, ANameTakesOnlyWhatItsFileKeepsAndComesBackWhole)
 {
     // The image and its file keep a name in Windows-1252: a paste holding a letter it
     // has no code for is refused, such a typed letter dropped.
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     auto *name = item<QLineEdit>(ids::ext::Name);
     clickOn(name);
     ASSERT_TRUE(name->hasFocus());
@@ -77,18 +77,18 @@ TEST_F(PocketprogWindow, ANameTakesOnlyWhatItsFileKeepsAndComesBackWhole)
     click(ids::Back);
     EXPECT_EQ(bytes(img::extensionOffset(1) + 34, 15),
               Bytes(std::begin("Citt\xe0 \x80 \xabNord\xbb"), std::end("Citt\xe0 \x80 \xabNord\xbb")));
-    pick(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
     typeOver(ids::file::Name, QStringLiteral("nomi"));
     press(ids::file::Action);
     QFile saved(folder + "nomi.kpx");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains(QByteArray("Citt\xe0 \x80 \xabNord\xbb")));
     press(ids::Back);
-    pick(ID_FILE_NEW);
-    pick(ID_FILE_OPEN);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
     typeOver(ids::file::Name, QStringLiteral("nomi"));
     press(ids::file::Action);
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     EXPECT_EQ(text(ids::ext::Name), kept);
     EXPECT_TRUE(QFile::remove(folder + "nomi.kpx")); // the folder is the next test's too
 }
@@ -96,7 +96,7 @@ TEST_F(PocketprogWindow, ANameTakesOnlyWhatItsFileKeepsAndComesBackWhole)
 TEST_F(PocketprogWindow, ExtensionSubPagesEditTheChosenExtension)
 {
     image()[img::kSystemBlock + 6] = 0x04; // extension 43 present
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     scroll(ids::ext::Scroll, 43);
     EXPECT_EQ(text(ids::ext::Presence), QStringLiteral("Present"));
     scroll(ids::ext::Scroll, 44);
@@ -149,7 +149,7 @@ TEST_F(PocketprogWindow, ExtensionSubPagesEditTheChosenExtension)
 
 TEST_F(PocketprogWindow, CodesKeepAnIllegalPasswordOutButStoreTheRest)
 {
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     EXPECT_EQ(item<QLineEdit>(ids::codes::Password)->echoMode(), QLineEdit::Password);
     EXPECT_EQ(text(ids::codes::GeneralCall), QStringLiteral("40"));
     EXPECT_TRUE(item<QLineEdit>(ids::codes::GeneralCall)->isReadOnly());
@@ -163,7 +163,7 @@ TEST_F(PocketprogWindow, CodesKeepAnIllegalPasswordOutButStoreTheRest)
     EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0x40, 0x17}));
     EXPECT_EQ(system[23], 9);
     testsupport::clearMessageBoxes();
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     type(ids::codes::Password, QStringLiteral("4826"));
     click(ids::Back);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
@@ -172,7 +172,7 @@ TEST_F(PocketprogWindow, CodesKeepAnIllegalPasswordOutButStoreTheRest)
 
 TEST_F(PocketprogWindow, TimesAndNightValueLabels)
 {
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     tap(ids::Tab2);
     ASSERT_EQ(slot(), SlotTimes);
     tap(ids::times::Parking);
@@ -199,7 +199,7 @@ TEST_F(PocketprogWindow, TimesAndNightValueLabels)
 
     // Night: neither manual bit set shows "Night" and sets its bit.
     image()[img::kSystemBlock + 25] = 0x00;
-    menu(ID_FUNCTIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FUNCTIONS));
     click(ids::Next);
     ASSERT_EQ(slot(), SlotNight);
     EXPECT_TRUE(page()->IsHighlighted(ids::night::Night));
@@ -233,12 +233,12 @@ TEST_F(PocketprogWindow, HardwareShowsWhatTheExchangeReported)
     } doors[] = {{1, "4+N"}, {2, "1+N"}, {0, "None"}, {4, "Dorvox"}};
     for (const auto &d : doors) {
         system[9] = d.kind;
-        menu(ID_HARDWARE);
+        ASSERT_NO_FATAL_FAILURE(menu(ID_HARDWARE));
         EXPECT_EQ(text(ids::hardware::Door), QString::fromLatin1(d.shown));
         EXPECT_FALSE(item<QWidget>(ids::hardware::Door)->isEnabled());
         click(ids::Back);
     }
-    menu(ID_HARDWARE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_HARDWARE));
     for (int n = 0; n < 12; ++n) {
         EXPECT_EQ(checked(ids::hardware::Extension01 + n), n == 0 || n == 7 || n == 11) << n;
         EXPECT_FALSE(item<QWidget>(ids::hardware::Extension01 + n)->isEnabled());
@@ -249,7 +249,7 @@ TEST_F(PocketprogWindow, HardwareShowsWhatTheExchangeReported)
 
 TEST_F(PocketprogWindow, ClassesAndServices)
 {
-    menu(ID_CLASSES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CLASSES));
     EXPECT_EQ(text(ids::classes::Number), QStringLiteral("0"));
     check(ids::classes::InDisa, true);
     scroll(ids::classes::Scroll, 4);
@@ -265,7 +265,7 @@ TEST_F(PocketprogWindow, ClassesAndServices)
     click(ids::Back);
     EXPECT_EQ(bytes(img::classOffset(4) + 2, 4), (Bytes{7, 0x43, 2, 0x2F}));
 
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     tap(ids::Tab3);
     choose(ids::services::Operator, 5);       // extension 45
     choose(ids::services::AnswerMachine, 12); // extension 52
@@ -280,7 +280,7 @@ TEST_F(PocketprogWindow, ClassesAndServices)
 TEST_F(PocketprogWindow, DoorphoneChoicesAndActuators)
 {
     image()[img::kSystemBlock + 9] = 3;
-    menu(ID_DOORPHONE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_DOORPHONE));
     EXPECT_EQ(text(ids::doorphone::Presence), QStringLiteral("Present Dulex"));
     EXPECT_EQ(text(ids::doorphone::Actuators), QStringLiteral("Actuators"));
     EXPECT_TRUE(page()->IsHighlighted(ids::doorphone::Bell1));
@@ -304,7 +304,7 @@ TEST_F(PocketprogWindow, DoorphoneChoicesAndActuators)
 TEST_F(PocketprogWindow, LinesAndTheirSubPages)
 {
     image()[img::kSystemBlock + 8] = 0x01;
-    menu(ID_LINES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LINES));
     EXPECT_EQ(text(ids::lines::Number), QStringLiteral("1"));
     EXPECT_EQ(text(ids::lines::Presence), QStringLiteral("Present"));
     scroll(ids::lines::Scroll, 2);
@@ -337,7 +337,7 @@ TEST_F(PocketprogWindow, LinesAndTheirSubPages)
 
 TEST_F(PocketprogWindow, NumberListsKeepGapsAndTheirLimits)
 {
-    menu(ID_LISTS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LISTS));
     EXPECT_EQ(text(ids::numlists::Name), QStringLiteral("Blacklist"));
     EXPECT_EQ(text(ids::numlists::Box0 + 2), QStringLiteral("199"));
     choose(ids::numlists::Select, 1);
@@ -378,7 +378,7 @@ TEST_F(PocketprogWindow, NumberListsKeepGapsAndTheirLimits)
 
 TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
 {
-    menu(ID_DATEHOUR);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_DATEHOUR));
     auto *date = item<QDateEdit>(ids::clock::Date);
     EXPECT_EQ(date->date(), QDate(2000, 1, 1));
     EXPECT_EQ(item<QTimeEdit>(ids::clock::Time)->displayFormat(), QStringLiteral("HH:mm"));
@@ -395,7 +395,7 @@ TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
     EXPECT_EQ(bytes(img::kDateBlock + 2, 5), (Bytes{0, 6, 7, 17, 45}));
 
     testsupport::clearMessageBoxes();
-    menu(ID_RELAYS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_RELAYS));
     click(ids::relay::Relay2);
     click(ids::relay::Relay4);
     EXPECT_FALSE(checked(ids::relay::Relay2)); // one relay at a time
@@ -410,22 +410,22 @@ TEST_F(PocketprogWindow, ClockAndRelayNeedTheLink)
 TEST_F(PocketprogWindow, WhatSaveWroteOpenAndDeleteFindByTheSameName)
 {
     image()[img::kDoorBlock + 2] = 33;
-    pick(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
     ASSERT_TRUE(QFile::exists(folder + "cliente1.kpx"));
     press(ids::Back);
-    pick(ID_FILE_NEW);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
     ASSERT_EQ(image()[img::kDoorBlock + 2], 10);
 
-    pick(ID_FILE_OPEN);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
     EXPECT_EQ(slot(), SlotLogin);
     EXPECT_EQ(image()[img::kDoorBlock + 2], 33);
 
-    pick(ID_FILE_DELETE);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_DELETE));
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Delete ?"});
@@ -436,11 +436,11 @@ TEST_F(PocketprogWindow, WhatSaveWroteOpenAndDeleteFindByTheSameName)
 TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
 {
     image()[img::kDoorBlock + 2] = 33;
-    pick(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
     typeOver(ids::file::Name, QStringLiteral("cliente1"));
     press(ids::file::Action);
     press(ids::Back);
-    pick(ID_FILE_NEW);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
     ASSERT_EQ(image()[img::kDoorBlock + 2], 10);
     testsupport::FifoWatch fifo(folder + "pipe.kpx");
     ASSERT_TRUE(fifo.Made());
@@ -448,7 +448,7 @@ TEST_F(PocketprogWindow, OnlyARegularFileOfAnImagesSizeOpens)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(1 << 30)); // sparse
     big.close();
 
-    pick(ID_FILE_OPEN);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
     for (const char *name : {"pipe", "big"}) {
         testsupport::clearMessageBoxes();
         typeOver(ids::file::Name, QString::fromLatin1(name));
@@ -512,10 +512,10 @@ TEST_F(PocketprogWindow, AFileWithAPasswordItsPageRefusesDoesNotOpen)
         f.write(img::ImageToFileBytes(saved));
         f.close();
 
-        pick(ID_FILE_NEW);
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
         const Bytes before = bytes(0, img::kImageSize);
         testsupport::clearMessageBoxes();
-        pick(ID_FILE_OPEN);
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
         typeOver(ids::file::Name, QString::fromLatin1(c.name));
         press(ids::file::Action);
         if (c.opens) {
@@ -535,7 +535,7 @@ TEST_F(PocketprogWindow, AFileWithAPasswordItsPageRefusesDoesNotOpen)
 
 TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
 {
-    menu(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_SAVE));
     ASSERT_EQ(slot(), SlotFile);
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Save"));
     click(ids::file::Action);
@@ -552,9 +552,9 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     snapshot("edited_File");
     click(ids::Back);
 
-    menu(ID_FILE_NEW);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_NEW));
     EXPECT_EQ(image()[img::extensionOffset(3) + 34], 0);
-    menu(ID_FILE_OPEN);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_OPEN));
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Open"));
     list = item<QListWidget>(ids::file::List);
     list->setCurrentRow(1);
@@ -564,7 +564,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     EXPECT_EQ(bytes(img::extensionOffset(3) + 34, 9), Bytes(std::begin("Magazzino"), std::end("Magazzino") - 1));
 
     testsupport::clearMessageBoxes();
-    menu(ID_FILE_DELETE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_DELETE));
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Delete"));
     type(ids::file::Name, QString());
     click(ids::file::Action);
@@ -582,9 +582,9 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     // File > Reset deletes every data image after its confirmation.
     testsupport::clearMessageBoxes();
     testsupport::answerMessageBoxes({platform::IDCANCEL});
-    menu(ID_FILE_RESET);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_RESET));
     EXPECT_TRUE(QFile::exists(folder + "Other.KPX") || QFile::exists(folder + "Other.kpx"));
-    menu(ID_FILE_RESET);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_RESET));
     EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Delete All Files!", "Delete All Files!"}));
     EXPECT_TRUE(img::ListImageFiles(folder).isEmpty());
 }

@@ -115,7 +115,7 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
         {ID_DOORPHONE, "CPocketprogDlg11", {}, {}},
     };
     for (const auto &v : visits) {
-        menu(v.command);
+        ASSERT_NO_FATAL_FAILURE(menu(v.command));
         if (v.command == ID_EXTENSIONS)
             scroll(ids::ext::Scroll, 45);
         if (v.command == ID_LINES)
@@ -129,13 +129,13 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
         while (slot() != SlotSession)
             click(ids::Back);
     }
-    menu(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_SAVE));
     snapshot("CPocketprogDlg2");
     click(ids::Back);
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 
     // Edits on several pages.
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     EXPECT_EQ(text(ids::ext::Name), QStringLiteral("Reception")); // the page kept extension 45
     EXPECT_EQ(text(ids::ext::Presence), QStringLiteral("Present"));
     type(ids::ext::Name, QStringLiteral("Magazzino"));
@@ -143,27 +143,27 @@ TEST_F(PocketprogOnExchange, ReadEditWriteBackAndFindTheEditsInTheExchange)
     check(ids::join::Inbound1 + 1, false);
     click(ids::Back);
     click(ids::Back);
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     type(ids::codes::District, QStringLiteral("0471"));
     click(ids::Back);
-    menu(ID_LISTS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LISTS));
     for (int n = 1; n < 5; ++n)
         click(ids::Next);
     ASSERT_EQ(text(ids::numlists::Name), QStringLiteral("Emergency"));
     EXPECT_EQ(text(ids::numlists::Box0 + 2), QStringLiteral("999"));
     type(ids::numlists::Box0 + 3, QStringLiteral("112"));
     click(ids::Back);
-    menu(ID_LINES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LINES));
     EXPECT_EQ(text(ids::lines::Number), QStringLiteral("2"));
     EXPECT_TRUE(checked(ids::lines::DisaDay) && checked(ids::lines::DisaNight) && checked(ids::lines::DisaSatSun));
     tap(ids::Tab2);
     type(ids::linesblack::Box0, QStringLiteral("0039333"));
     click(ids::Back);
     click(ids::Back);
-    menu(ID_DOORPHONE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_DOORPHONE));
     choose(ids::doorphone::Actuator1, 1);
     click(ids::Back);
-    menu(ID_CLASSES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CLASSES));
     scroll(ids::classes::Scroll, 3);
     check(ids::classes::AllMob, true);
     click(ids::Back);
@@ -200,7 +200,7 @@ TEST_F(PocketprogOnExchange, AnEditMadeWhileOtherBlocksAreReadIsStored)
     press(ids::session::Lists);
     press(ids::session::Read);
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 4"); }));
-    pick(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_EXTENSIONS));
     ASSERT_EQ(slot(), SlotExtensions);
     ASSERT_EQ(text(ids::ext::Number), QStringLiteral("41"));
     typeOver(ids::ext::Name, QStringLiteral("Magazzino"));
@@ -209,7 +209,7 @@ TEST_F(PocketprogOnExchange, AnEditMadeWhileOtherBlocksAreReadIsStored)
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
     EXPECT_EQ(bytes(img::extensionOffset(1) + 34, 10), toBytes(QByteArray("Magazzino\0", 10)));
     EXPECT_EQ(bytes(img::listOffset(4), img::kListSize), toBytes(sim->store().lists[4]));
-    pick(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_EXTENSIONS));
     EXPECT_EQ(text(ids::ext::Name), QStringLiteral("Magazzino"));
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join(" | ").toStdString();
 }
@@ -236,7 +236,7 @@ TEST_F(PocketprogOnExchange, AnEditToARecordStillToComeIsKeptOverIt)
     press(ids::session::Read);
 
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading Extension 2"); }));
-    pick(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_EXTENSIONS));
     for (int i = 0; i < 4; ++i)
         stepDown(ids::ext::Scroll);
     ASSERT_EQ(text(ids::ext::Number), QStringLiteral("45"));
@@ -248,7 +248,7 @@ TEST_F(PocketprogOnExchange, AnEditToARecordStillToComeIsKeptOverIt)
     press(ids::Back);
 
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 2"); }));
-    pick(ID_LISTS);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_LISTS));
     for (int n = 1; n < 5; ++n)
         press(ids::Next);
     ASSERT_EQ(text(ids::numlists::Name), QStringLiteral("Emergency"));
@@ -283,7 +283,7 @@ TEST_F(PocketprogOnExchange, ASessionLostDuringAReadLeavesNoReadBehind)
     press(ids::session::Lists);
     press(ids::session::Read);
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading List 4"); }));
-    pick(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(pick(ID_CODES));
     sim->closeSession();
     ASSERT_TRUE(
         testsupport::waitFor([&] { return !app->Port().isOpen() && !testsupport::messageBoxTexts().isEmpty(); }));
@@ -304,7 +304,7 @@ TEST_F(PocketprogOnExchange, ASessionLostDuringAReadLeavesNoReadBehind)
 TEST_F(PocketprogOnExchange, ClockRelayAndResets)
 {
     ASSERT_TRUE(logIn());
-    menu(ID_DATEHOUR);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_DATEHOUR));
     item<QDateEdit>(ids::clock::Date)->setDate(QDate(2012, 3, 4));
     item<QTimeEdit>(ids::clock::Time)->setTime(QTime(17, 30));
     click(ids::clock::Write);
@@ -321,7 +321,7 @@ TEST_F(PocketprogOnExchange, ClockRelayAndResets)
     EXPECT_EQ(item<QTimeEdit>(ids::clock::Time)->time(), QTime(8, 15));
     click(ids::Back);
 
-    menu(ID_RELAYS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_RELAYS));
     click(ids::relay::Test); // no relay chosen: nothing is sent
     click(ids::relay::Relay3);
     click(ids::relay::Test);
@@ -335,7 +335,7 @@ TEST_F(PocketprogOnExchange, ClockRelayAndResets)
     click(ids::session::Read);
     click(ids::session::Read);
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"IrDA Port is busy!"});
-    menu(ID_RELAYS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_RELAYS));
     click(ids::relay::Test);
     EXPECT_EQ(testsupport::messageBoxTexts().last(), QStringLiteral("Busy!"));
     click(ids::Back);
@@ -436,19 +436,19 @@ TEST_F(PocketprogOnExchange, FilesHoldWhatWasRead)
     click(ids::session::All);
     click(ids::session::Read);
     ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
-    menu(ID_FILE_SAVE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_SAVE));
     type(ids::file::Name, QStringLiteral("office"));
     click(ids::file::Action);
     EXPECT_EQ(item<QListWidget>(ids::file::List)->count(), 1);
     click(ids::Back);
     EXPECT_EQ(slot(), SlotSession);
-    menu(ID_FILE_NEW);
-    menu(ID_FILE_OPEN);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_NEW));
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_OPEN));
     item<QListWidget>(ids::file::List)->setCurrentRow(0);
     click(ids::file::Action);
     EXPECT_EQ(slot(), SlotSession); // the main page while connected
     expectImageIsTheExchanges();
-    menu(ID_FILE_DELETE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_DELETE));
     item<QListWidget>(ids::file::List)->setCurrentRow(0);
     click(ids::file::Action);
     EXPECT_TRUE(img::ListImageFiles(folder).isEmpty());
@@ -458,7 +458,7 @@ TEST_F(PocketprogOnExchange, FilesHoldWhatWasRead)
 TEST_F(PocketprogOnExchange, NoBuiltInLoginAndTheEndsOfASession)
 {
     // The image's factory password is no login: only the exchange's own is.
-    connect(QStringLiteral("0000"));
+    ASSERT_NO_FATAL_FAILURE(connect(QStringLiteral("0000")));
     ASSERT_TRUE(runUntil([&] { return !app->Port().isOpen() && !testsupport::messageBoxTexts().isEmpty(); }, 100));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Password Error, Session Closed!"});
     EXPECT_EQ(slot(), SlotLogin);
@@ -483,8 +483,8 @@ TEST_F(PocketprogOnExchange, NoBuiltInLoginAndTheEndsOfASession)
 
     // A second CONNECT while the port is open is refused.
     testsupport::clearMessageBoxes();
-    connect(QStringLiteral("1234"));
-    connect(QStringLiteral("1234"));
+    ASSERT_NO_FATAL_FAILURE(connect(QStringLiteral("1234")));
+    ASSERT_NO_FATAL_FAILURE(connect(QStringLiteral("1234")));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"IrDA Port already Opened."});
     ASSERT_TRUE(runUntil([&] { return slot() == SlotSession; }));
 }

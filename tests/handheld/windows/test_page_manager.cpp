@@ -42,7 +42,7 @@ TEST_F(PocketprogWindow, MenuLeadsToEveryPageAndBack)
     EXPECT_EQ(app->Screen().size(), QSize(CHandheldScreen::kWidth, CHandheldScreen::kHeight));
     for (const MenuPage &m : kMenuPages) {
         SCOPED_TRACE(m.title);
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         EXPECT_EQ(slot(), m.slot);
         EXPECT_EQ(title(), AppTitle() + QLatin1String(m.title));
         EXPECT_FALSE(app->MenuBar()->isVisible()); // only the main pages have the menu bar
@@ -50,7 +50,7 @@ TEST_F(PocketprogWindow, MenuLeadsToEveryPageAndBack)
         click(ids::Back);
         EXPECT_EQ(slot(), SlotLogin);
         EXPECT_TRUE(app->MenuBar()->isVisible());
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         EXPECT_EQ(page(), first) << "a page is made once and shown again";
         click(ids::Back);
     }
@@ -94,7 +94,7 @@ TEST_F(PocketprogWindow, GroupsMoveByArrowsAndTabs)
         {{ids::Next, false, SlotLinesDisa}, {ids::Next, false, SlotLinesBlack}, {ids::Next, false, SlotLinesDisa},
          {ids::Tab2, true, SlotLinesBlack}, {ids::Back, false, SlotLines}, {ids::Tab1, true, SlotLinesDisa}});
     // A page's own tab does nothing.
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     tap(ids::Tab1);
     EXPECT_EQ(slot(), SlotCodes);
     EXPECT_TRUE(page()->IsHighlighted(ids::Tab1));
@@ -144,7 +144,7 @@ TEST_F(PocketprogWindow, EveryPageStoresWhatItLoaded)
 
     for (const MenuPage &m : kMenuPages) {
         SCOPED_TRACE(m.title);
-        menu(m.command);
+        ASSERT_NO_FATAL_FAILURE(menu(m.command));
         // Every field the page edits has its control, of a kind that shows it.
         for (const Field &f : FieldsOf(m.slot)) {
             QWidget *w = page()->GetDlgItem(f.ctrlId);
@@ -155,31 +155,31 @@ TEST_F(PocketprogWindow, EveryPageStoresWhatItLoaded)
         click(ids::Back);
     }
     // The sub-pages, with other records chosen on the record pages.
-    menu(ID_EXTENSIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
     scroll(ids::ext::Scroll, 45);
     EXPECT_EQ(text(ids::ext::Name), QStringLiteral("Reception"));
     for (int s : {ids::Tab1, ids::Tab2, ids::Tab3})
         tap(s);
     click(ids::Back);
     click(ids::Back);
-    menu(ID_LINES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LINES));
     scroll(ids::lines::Scroll, 2);
     tap(ids::Tab1);
     tap(ids::Tab2);
     EXPECT_EQ(text(ids::linesblack::Box0 + 4), QStringLiteral("0212345678"));
     click(ids::Back);
     click(ids::Back);
-    menu(ID_CODES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CODES));
     tap(ids::Tab2);
     tap(ids::Tab3);
     click(ids::Back);
-    menu(ID_FUNCTIONS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FUNCTIONS));
     click(ids::Next);
     click(ids::Back);
-    menu(ID_CLASSES);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_CLASSES));
     scroll(ids::classes::Scroll, 6);
     click(ids::Back);
-    menu(ID_LISTS);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_LISTS));
     for (int n = 0; n < 8; ++n)
         click(ids::Next);
     click(ids::Back);
@@ -268,7 +268,7 @@ TEST_F(PocketprogWindow, QuitExitAndTheCancelKeyEndTheProgram)
     app = std::make_unique<CPocketprogApp>(folder);
     app->Start(false);
     QSignalSpy cancel(app.get(), &CPocketprogApp::quitRequested);
-    menu(ID_DOORPHONE);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_DOORPHONE));
     QTest::keyClick(item<QWidget>(ids::doorphone::Number), Qt::Key_Escape);
     EXPECT_EQ(cancel.count(), 1);
 
@@ -284,7 +284,7 @@ TEST_F(PocketprogWindow, FileNewRestoresTheDefaults)
     const Bytes defaults = bytes(0, img::kImageSize);
     image()[img::kSystemBlock + 12] = 77;
     image()[img::listOffset(3) + 4] = 0x12;
-    menu(ID_FILE_NEW);
+    ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_NEW));
     EXPECT_EQ(bytes(0, img::kImageSize), defaults);
 }
 

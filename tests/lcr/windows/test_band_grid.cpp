@@ -88,14 +88,14 @@ TEST_F(BandGrid, ComputedTableIsDrawnInTheProvidersColours)
     enterTariffs();
     // Nothing computed yet: every slot in the colour of "no provider".
     EXPECT_EQ(row(CategoryLocal, DayWeekday), span(0, 47, 255, 255));
-    expectPictureFollowsTable();
+    ASSERT_NO_FATAL_FAILURE(expectPictureFollowsTable());
 
     command(CVeldmark2LCRDlg::ID_COMPUTE);
     EXPECT_EQ(row(CategoryLocal, DayWeekday), span(16, 35, 0, 1));
     EXPECT_EQ(row(CategoryLocal, DaySaturday), span(0, 47, 6, 6));
     EXPECT_EQ(row(CategoryMobile, DaySunday), span(40, 43, 0, 6));
     EXPECT_EQ(row(CategoryNational, DayWeekday), span(0, 47, 6, 6));
-    expectPictureFollowsTable();
+    ASSERT_NO_FATAL_FAILURE(expectPictureFollowsTable());
     EXPECT_EQ(grid()->PictureOwner().SlotColour(0), QColor(200, 30, 30));
     EXPECT_EQ(grid()->PictureOwner().SlotColour(6), grid()->PictureOwner().Colour(kLcrNoProviderColour));
 
@@ -110,7 +110,7 @@ TEST_F(BandGrid, ComputedTableIsDrawnInTheProvidersColours)
     EXPECT_EQ(grid()->Legend().Count(), 0);
     command(CVeldmark2LCRDlg::ID_COMPUTE);
     EXPECT_EQ(row(CategoryLocal, DayWeekday), span(0, 47, 6, 6));
-    expectPictureFollowsTable();
+    ASSERT_NO_FATAL_FAILURE(expectPictureFollowsTable());
 }
 
 TEST_F(BandGrid, LegendPicksTheProviderThatTheMousePaints)
@@ -128,7 +128,7 @@ TEST_F(BandGrid, LegendPicksTheProviderThatTheMousePaints)
     EXPECT_EQ(row(CategoryNational, DaySaturday), span(10, 14, 1, 6));
     drag(Qt::RightButton, CategoryLocal, DayWeekday, 16, 20);
     EXPECT_EQ(row(CategoryLocal, DayWeekday).mid(14, 8), (QList<int>{1, 1, 6, 6, 6, 6, 6, 0}));
-    expectPictureFollowsTable();
+    ASSERT_NO_FATAL_FAILURE(expectPictureFollowsTable());
     EXPECT_TRUE(messageBoxes().isEmpty());
     snapshot(*dlg, "CViewClass-hand-edits");
 

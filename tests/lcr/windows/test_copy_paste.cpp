@@ -46,12 +46,12 @@ TEST_F(CopyPaste, WholeProviderGoesToAnotherKeepingItsNameAndColour)
     pickDayType(DaySunday);
     enterBand(9, 0, 10, 0, "00200");
     rightClickLine(config()->ProviderList(), 2);
-    chooseMenuItem(CDialConfig::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_COPY));
     EXPECT_TRUE(doc().providerCopied);
 
     const LcrColour betaColour = doc().colours[1];
     EXPECT_EQ(rightClickLine(config()->ProviderList(), 1), (QStringList{"Copia", "Incolla"}));
-    chooseMenuItem(CDialConfig::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_PASTE));
     EXPECT_EQ(doc().providers[1].name, "Beta");
     EXPECT_EQ(doc().providers[1].prefix, "1066");
     EXPECT_EQ(doc().colours[1], betaColour);
@@ -73,7 +73,7 @@ TEST_F(CopyPaste, CategoryAcrossTheWeekReplacesOnlyThatCategory)
     pickDayType(DaySaturday);
     enterBand(9, 0, 10, 0, "00100");
     EXPECT_EQ(rightClickLine(config()->CategoryList(), CategoryNational), QStringList{"Copia"});
-    chooseMenuItem(CDialConfig::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_COPY));
 
     pickProvider(1);
     pickDayType(DayWeekday);
@@ -82,7 +82,7 @@ TEST_F(CopyPaste, CategoryAcrossTheWeekReplacesOnlyThatCategory)
     enterBand(12, 0, 13, 0, "00300"); // local of Beta: stays
     pickCategory(CategoryNational);
     EXPECT_EQ(rightClickLine(config()->CategoryList(), CategoryNational), (QStringList{"Copia", "Incolla"}));
-    chooseMenuItem(CDialConfig::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_PASTE));
 
     const LcrProvider &beta = doc().providers[1];
     EXPECT_EQ(endHours(beta.bands[DayWeekday][CategoryNational]), QList<int>{9});
@@ -102,7 +102,7 @@ TEST_F(CopyPaste, BandListMenuAppliesToTheOtherDaysOnly)
     enterBand(20, 0, 22, 0, "00100"); // overwritten by the whole week
     pickDayType(DaySaturday);
     rightClickBands();
-    chooseMenuItem(CDialConfig::ID_APPLY_WEEK);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_APPLY_WEEK));
     const LcrProvider &alfa = doc().providers[0];
     for (int d : {DayWeekday, DaySaturday, DaySunday})
         EXPECT_EQ(endHours(alfa.bands[d][CategoryLocal]), QList<int>{9}) << d;
@@ -110,11 +110,11 @@ TEST_F(CopyPaste, BandListMenuAppliesToTheOtherDaysOnly)
 
     // One list copied and pasted onto another provider's list of the same day and category.
     rightClickBands();
-    chooseMenuItem(CDialConfig::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_COPY));
     pickProvider(2);
     EXPECT_EQ(rightClickBands(), (QStringList{"Copia", "Incolla", "Applica feriali", "Applica su domenica",
                                               "Applica a tutta la settimana"}));
-    chooseMenuItem(CDialConfig::ID_PASTE);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_PASTE));
     EXPECT_EQ(bandRows(), QStringList{"08:00-09:00 0.01"});
     EXPECT_TRUE(doc().providers[2].bands[DayWeekday][CategoryLocal].isEmpty());
 
@@ -122,7 +122,7 @@ TEST_F(CopyPaste, BandListMenuAppliesToTheOtherDaysOnly)
     pickDayType(DayWeekday);
     EXPECT_EQ(rightClickBands(), (QStringList{"Copia", "Incolla", "Applica su sabato", "Applica su domenica",
                                               "Applica a tutta la settimana"}));
-    chooseMenuItem(CDialConfig::ID_APPLY_SATURDAY);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_APPLY_SATURDAY));
     EXPECT_TRUE(doc().providers[2].bands[DaySaturday][CategoryLocal].isEmpty()); // the empty weekday list
     EXPECT_EQ(endHours(doc().providers[0].bands[DaySaturday][CategoryLocal]), QList<int>{9});
 }
@@ -171,7 +171,7 @@ TEST_F(CopyPaste, WithoutASelectedProviderNothingHappens)
     rightClickBands();
     config()->ProviderList()->clearSelection();
     config()->ProviderList()->setCurrentRow(-1);
-    chooseMenuItem(CDialConfig::ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(chooseMenuItem(CDialConfig::ID_COPY));
     EXPECT_FALSE(doc().bandListCopied);
     // And the provider list opens no menu without a selected line.
     config()->OnListRightClick(CDialConfig::ModeProviders);

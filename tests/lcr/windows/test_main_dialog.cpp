@@ -107,7 +107,7 @@ TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
 {
     open();
     showPage(1);
-    chooseLanguage("Inglese");
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Inglese"));
     command(CVeldmark2LCRDlg::ID_OPTIONS);
 
     EXPECT_EQ(dlg->MenuBar()->actions().first()->text(), "File");
@@ -130,12 +130,12 @@ TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
     snapshot(*dlg, "CVeldmark2LCRDlg-english");
 
     // On to Spanish: looked up through the English texts now on screen.
-    chooseLanguage("Spagnolo");
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Spagnolo"));
     command(CVeldmark2LCRDlg::ID_OPTIONS);
     EXPECT_EQ(dlg->Tree()->topLevelItem(1)->text(0), QString::fromUtf8("Configuración"));
     EXPECT_EQ(config()->GetDlgItemText(1007), "Nombre del proveedor");
     snapshot(*dlg, "CVeldmark2LCRDlg-spanish");
-    chooseLanguage("Francese");
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Francese"));
     command(CVeldmark2LCRDlg::ID_OPTIONS);
     EXPECT_EQ(config()->GetDlgItemText(1008), QString::fromUtf8("Préfixe de l'opérateur (ex. : 1055)"));
     showPage(0);
@@ -145,7 +145,7 @@ TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
 TEST_F(LcrWindow, SameLanguageOrCancelChangesAndWritesNothing)
 {
     open();
-    chooseLanguage("Italiano");
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Italiano"));
     command(CVeldmark2LCRDlg::ID_OPTIONS);
     platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(
         [](platform::Dialog &d) { d.SendCommand(platform::IDCANCEL); });

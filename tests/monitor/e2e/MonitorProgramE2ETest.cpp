@@ -52,7 +52,7 @@ protected:
     // framed mode and named two extensions, and the monitor's port in its profile.
     void StartExchange()
     {
-        StartAll();
+        ASSERT_NO_FATAL_FAILURE(StartAll());
         admin = NewClient();
         ASSERT_EQ(admin->AskPabx("*PWDP*7482#"), "*PRIMARY#");
         ASSERT_EQ(admin->AskPabx("*NAME*011*Reception#"), "*NAME*011*Reception#");
@@ -72,18 +72,22 @@ protected:
         frame->resize(760, 560);
         frame->show();
         frame->LampBar()->show();
-        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([](platform::Dialog &d) {
+        // A connection refused asks again: the user confirms a few times, then cancels
+        // (a server that cannot connect would be asked for without end).
+        int rounds = 0;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&rounds](platform::Dialog &d) {
+            const int answer = ++rounds <= kConfirmRounds ? platform::IDOK : platform::IDCANCEL;
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
-                d.SendCommand(platform::IDOK);
+                d.SendCommand(answer);
                 return;
             }
             if (auto *server = dynamic_cast<CServerAddressDlg *>(&d)) {
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
-                d.SendCommand(platform::IDOK);
+                d.SendCommand(answer);
             }
             testsupport::waitFor([&] { return !d.isVisible(); }, 60000);
         });
-        ASSERT_EQ(frame->OnStartConnection(), 1);
+        ASSERT_EQ(frame->OnStartConnection(), 1) << rounds << " dialogs answered";
         ASSERT_TRUE(monitor->link.IsStatusAccepted());
     }
 
@@ -117,6 +121,7 @@ protected:
             20000);
     }
 
+    static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two, each up to a minute
     std::unique_ptr<TestClient> admin;
     std::unique_ptr<CLampMonitor> monitor = std::make_unique<CLampMonitor>();
     std::unique_ptr<CMainFrame> frame;
@@ -126,8 +131,8 @@ protected:
 
 TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
 {
-    StartExchange();
-    StartMonitor();
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(StartMonitor());
 
     // What was read after connecting.
     EXPECT_EQ(Device(0xB1)->GetName(), "Reception");
@@ -140,11 +145,11 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     // An internal call, an external call, a three-party call and a line ringing at an
     // extension.
     // Each with the number its parties see, as the exchange gives it.
-    Place("0:3:B1:B2=42");
-    Place("1:3:B3:51=0612345678");
-    Place("2:3:B4:B5=45");
-    Place("3:17:B6:B4:0:0:2");
-    Place("4:4:52:FF:0:00020000=0698765432");
+    ASSERT_NO_FATAL_FAILURE(Place("0:3:B1:B2=42"));
+    ASSERT_NO_FATAL_FAILURE(Place("1:3:B3:51=0612345678"));
+    ASSERT_NO_FATAL_FAILURE(Place("2:3:B4:B5=45"));
+    ASSERT_NO_FATAL_FAILURE(Place("3:17:B6:B4:0:0:2"));
+    ASSERT_NO_FATAL_FAILURE(Place("4:4:52:FF:0:00020000=0698765432"));
     ASSERT_TRUE(WaitForLamps({{0xB1, LAMP_RED_TIMED}, {0xB2, LAMP_RED_TIMED}, {0xB3, LAMP_RED_TIMED},
                               {0x51, LAMP_RED_TIMED}, {0xB4, LAMP_RED_TIMED}, {0xB5, LAMP_RED_TIMED},
                               {0xB6, LAMP_RED_TIMED}, {0x52, LAMP_RED}, {0xB7, LAMP_BLINKING}}));
@@ -186,8 +191,8 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
 
 TEST_F(MonitorProgramE2E, AnIdleExchangeShowsEveryLampIdle)
 {
-    StartExchange();
-    StartMonitor();
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(StartMonitor());
     // Lamps left lit from before (as after a call the exchange no longer reports):
     // the next dump of the idle exchange puts every one of them out.
     for (CLampDevice *d : monitor->table.GetDeviceList())

@@ -22,7 +22,7 @@ QPoint inWindow(QWidget *w, const QPoint &local)
 
 TEST_F(MonitorWindows, ADoubleClickOnTheLampsOpensTheSheetAndOnlyTheGripperMovesTheBar)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     CLampFieldBar *bar = frame->LampBar();
     bar->show();
     QWindow *window = frame->windowHandle();

@@ -33,7 +33,7 @@ QString settingsPath()
 
 TEST_F(MonitorWindows, FirstStartShowsNoBarsAndGivingUpTheConnectionEndsWithoutSaving)
 {
-    OpenFrame(true);
+    ASSERT_NO_FATAL_FAILURE(OpenFrame(true));
     const CClampIniFile &s = monitor->settings;
     EXPECT_EQ(s.horizontal, 1);
     EXPECT_EQ(s.smallView, 0);
@@ -60,7 +60,7 @@ TEST_F(MonitorWindows, FirstStartShowsNoBarsAndGivingUpTheConnectionEndsWithoutS
 
 TEST_F(MonitorWindows, CancelInTheServerDialogGoesBackToTheModeDialog)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     QStringList shown;
     EXPECT_EQ(RunFlow([&](platform::Dialog &d) {
                   if (dynamic_cast<CConnectModeDlg *>(&d)) {
@@ -86,7 +86,7 @@ TEST_F(MonitorWindows, AForeignSettingsFileIsIgnoredAndReplacedAtClose)
         bytes.replace(4, 9, "Straniero");
         f.write(bytes + QByteArray("\x0b\0\0\0\x04\0\0\0\0\0\0\0", 12));
     }
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     EXPECT_EQ(monitor->settings.horizontal, 1);
     frame->LampBar()->show();
     frame->close();
@@ -115,7 +115,7 @@ TEST_F(MonitorWindows, ACutSettingsFileIsSaidAndKeptBesideAndANewOneWrittenAtClo
     earlier.write("an earlier copy");
     earlier.close();
 
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(settingsPath() + ".damaged.2"))
         << testsupport::messageBoxes()[0].text.toStdString();
@@ -137,7 +137,7 @@ TEST_F(MonitorWindows, ConnectingReadsTheParametersThenFollowsTheDumps)
     server.values["501*011"] = "1000000";
     // A dump sent while the parameters are read never reaches the devices.
     server.afterHello = [this] { SendDump({deviceStatus(0xB3, 1, LAMP_GREEN, "presto")}); };
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ASSERT_TRUE(Connect("7482"));
     EXPECT_FALSE(frame->WasDestroyed());
     EXPECT_TRUE(server.textsOfType(MSG_PABX_TEXT).contains("*PWDP*7482#"));
@@ -179,7 +179,7 @@ TEST_F(MonitorWindows, AWrongPasswordIsSaidAndTheServerIsAskedForAnother)
 {
     server.password = "7482";
     server.values["HW"] = "1110111111111111011";
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     QStringList typed{"1111", "7482"};
     int modeDialogs = 0;
     QStringList readingEnds;
@@ -223,7 +223,7 @@ TEST_F(MonitorWindows, AWrongPasswordIsSaidAndTheServerIsAskedForAnother)
 TEST_F(MonitorWindows, ALostExchangeEndsTheCallsAndGreysTheLampsUntilTheNextDump)
 {
     server.values["HW"] = "1110111111111111011";
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     frame->LampBar()->show();
     ASSERT_TRUE(Connect());
     const CDeviceTable &t = monitor->table;
@@ -284,7 +284,7 @@ TEST_F(MonitorWindows, ALostExchangeEndsTheCallsAndGreysTheLampsUntilTheNextDump
 
 TEST_F(MonitorWindows, ADumpThatStopsIsClosedAfterASecondWithoutItsEnd)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ASSERT_TRUE(Connect());
     // The starts and ends of receptions: the reading's own, then the dumps'.
     auto commands = [&] {
@@ -311,7 +311,7 @@ TEST_F(MonitorWindows, ADumpThatStopsIsClosedAfterASecondWithoutItsEnd)
 
 TEST_F(MonitorWindows, TheSmallViewShrinksTheWindowAndKeepsTheNormalSize)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     CClampIniFile &s = monitor->settings;
     frame->LampBar()->show();
     frame->resize(700, 500);
@@ -370,7 +370,7 @@ TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
         edited.lampBarShown = 1;
         ASSERT_EQ(edited.Save(), 1);
     }
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     CClampIniFile &s = monitor->settings;
     ASSERT_EQ(s.smallHeight, 100000);
     QCoreApplication::processEvents();
@@ -414,7 +414,7 @@ TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
 
 TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     CClampIniFile &s = monitor->settings;
     const struct {
         int shown, mode, wparam;
@@ -431,7 +431,7 @@ TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)
 
 TEST_F(MonitorWindows, AClosedServerIsSaidAndTheMonitorClosesKeepingItsSettings)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ASSERT_TRUE(Connect());
     frame->CallsBar()->show();
     server.peer()->close();

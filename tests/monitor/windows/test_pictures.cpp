@@ -86,7 +86,7 @@ class MonitorPictures : public MonitorWindows
 
 TEST_F(MonitorPictures, LampFieldInEveryState)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     Populate(*monitor);
     frame->resize(760, 560);
     frame->LampBar()->show();
@@ -124,7 +124,7 @@ TEST_F(MonitorPictures, LampFieldInEveryState)
 // shows its tooltip though another window is the active one.
 TEST_F(MonitorWindows, LampsAndTilesShowTooltipsWhileAnotherWindowIsActive)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ShowCalls(*frame, *monitor);
     QWidget other; // the program the user works in
     other.resize(200, 100);
@@ -155,7 +155,7 @@ TEST_F(MonitorWindows, LampsAndTilesShowTooltipsWhileAnotherWindowIsActive)
 
 TEST_F(MonitorPictures, CallsPanel)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     ShowCalls(*frame, *monitor);
     CCallsPanel &panel = frame->View()->Panel();
     ASSERT_EQ(panel.Tile(0).GetPartyCount(), 2);
@@ -175,7 +175,7 @@ TEST_F(MonitorPictures, CallsPanel)
 TEST_F(MonitorWindows, PictureOfTheReading)
 {
     server.answerLimit = 20;
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     bool seen = false;
     RunFlow([&](platform::Dialog &d) {
         if (dynamic_cast<CConnectModeDlg *>(&d)) {

@@ -43,7 +43,7 @@ void RunSheet(CMainFrame &frame, const std::function<void(CCustomPropertysheet &
 
 TEST_F(MonitorWindows, TheTileSizeShowsInThePreviewAndLaysTheTilesOut)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     frame->resize(900, 600);
     QCoreApplication::processEvents();
     RunSheet(*frame, [&](CCustomPropertysheet &sheet, CPageDimIcon &page) {
@@ -69,7 +69,7 @@ TEST_F(MonitorWindows, TheTileSizeShowsInThePreviewAndLaysTheTilesOut)
 
 TEST_F(MonitorWindows, CancelChangesNothing)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     const bool shown = frame->LampBar()->isVisibleTo(frame.get());
     RunSheet(
         *frame,
@@ -84,7 +84,7 @@ TEST_F(MonitorWindows, CancelChangesNothing)
 
 TEST_F(MonitorWindows, ThePanelsShownFollowTheChecksAsTheCallsPanelModeAllows)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     RunSheet(*frame, [](CCustomPropertysheet &, CPageDimIcon &page) {
         // Mode 0: no calls panel to choose.
         EXPECT_FALSE(page.GetDlgItem(CPageDimIcon::IDC_CALLS_PANEL)->isEnabled());
@@ -114,7 +114,7 @@ TEST_F(MonitorWindows, ThePanelsShownFollowTheChecksAsTheCallsPanelModeAllows)
 
 TEST_F(MonitorWindows, TheSmallViewKeepsTheCallsListHiddenWhateverAsksForIt)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     // Whatever an earlier run saved: the normal view without the calls list.
     monitor->settings.callsPanelMode = 2;
     monitor->settings.smallView = 0;
@@ -143,7 +143,7 @@ TEST_F(MonitorWindows, TheSmallViewKeepsTheCallsListHiddenWhateverAsksForIt)
 
 TEST_F(MonitorWindows, AnotherLanguageRetranslatesTitleColumnsAndMenu)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     RunSheet(*frame, [](CCustomPropertysheet &, CPageDimIcon &page) {
         QComboBox *combo = page.Item<QComboBox>(CPageDimIcon::IDC_LANGUAGE);
         EXPECT_EQ(combo->currentText(), "Italiano");
@@ -175,7 +175,7 @@ TEST_F(MonitorWindows, AnotherLanguageRetranslatesTitleColumnsAndMenu)
 
 TEST_F(MonitorWindows, TheLegendAndTheProductPage)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     RunSheet(*frame, [](CCustomPropertysheet &sheet, CPageDimIcon &) {
         ASSERT_EQ(sheet.GetPageCount(), 3);
         EXPECT_EQ(sheet.GetPage(1)->Title(), "Dispositivi");
@@ -199,7 +199,7 @@ TEST_F(MonitorWindows, TheLegendAndTheProductPage)
 
 TEST_F(MonitorWindows, DoubleClicksOpenTheSheetAndTheWindowMenuHasAbout)
 {
-    OpenFrame();
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
     frame->LampBar()->show();
     int sheets = 0;
     platform::ScopedHook<&platform::Dialog::SetModalResponder> answer(

@@ -29,7 +29,7 @@ TEST(DamagedCopy, EachCopyTakesTheFirstFreeNameAndNoneIsReplacedOrWrittenThrough
         const QString path = root + "/settings.cfg";
         // Taken already: an earlier copy, and a link to nowhere (which a copy must not
         // create its target through).
-        writeAll(path + ".damaged", "earlier copy");
+        ASSERT_NO_FATAL_FAILURE(writeAll(path + ".damaged", "earlier copy"));
         ASSERT_TRUE(QFile::link(root + "/target-of-link", path + ".damaged.2"));
 
         const struct {
@@ -37,7 +37,7 @@ TEST(DamagedCopy, EachCopyTakesTheFirstFreeNameAndNoneIsReplacedOrWrittenThrough
             const char *keptAs;
         } rounds[] = {{"first damaged", ".damaged.3"}, {"second damaged", ".damaged.4"}};
         for (const auto &r : rounds) {
-            writeAll(path, r.bytes);
+            ASSERT_NO_FATAL_FAILURE(writeAll(path, r.bytes));
             int error = -1;
             const QString kept = platform::KeepDamaged(path, how, &error);
             EXPECT_EQ(kept, path + r.keptAs);

@@ -117,19 +117,19 @@ TEST_F(Docking, EdgeFacesTheFramesCentreOnEverySideAndNoneWhileFloating)
 TEST_F(Docking, EdgeDragResizesByTheDistanceWithinTheLimits)
 {
     dock(Qt::TopDockWidgetArea);
-    drag(0, 40);
+    ASSERT_NO_FATAL_FAILURE(drag(0, 40));
     EXPECT_EQ(bar->m_horzDockSize.height(), 190) << "top bar dragged down grows";
     dock(Qt::BottomDockWidgetArea);
     bar->m_horzDockSize.setHeight(150);
-    drag(0, 40);
+    ASSERT_NO_FATAL_FAILURE(drag(0, 40));
     EXPECT_EQ(bar->m_horzDockSize.height(), 110) << "bottom bar dragged down shrinks";
-    drag(0, 5000);
+    ASSERT_NO_FATAL_FAILURE(drag(0, 5000));
     EXPECT_EQ(bar->m_horzDockSize.height(), 32) << "never below the minimum";
-    drag(0, -5000);
+    ASSERT_NO_FATAL_FAILURE(drag(0, -5000));
     EXPECT_EQ(bar->m_horzDockSize.height(), 32 + frame.height()) << "at most current + frame extent";
     dock(Qt::RightDockWidgetArea);
     bar->m_vertDockSize.setWidth(200);
-    drag(-30, 0);
+    ASSERT_NO_FATAL_FAILURE(drag(-30, 0));
     EXPECT_EQ(bar->m_vertDockSize.width(), 230);
 }
 

@@ -99,7 +99,7 @@ TEST_F(ControlPictures, IconButtons)
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
     QApplication::sendEvent(hover, &enter);
     ASSERT_TRUE(hover->IsMouseOver());
-    save("iconbutton_states", &page);
+    ASSERT_NO_FATAL_FAILURE(save("iconbutton_states", &page));
 
     // Transparent: the button shows the picture its parent paints.
     class Picture : public QWidget
@@ -120,7 +120,7 @@ TEST_F(ControlPictures, IconButtons)
     overPicture->SetIcon(icon(QColor(40, 200, 40)));
     overPicture->SetTransparent();
     picture.show();
-    save("iconbutton_transparent", &picture);
+    ASSERT_NO_FATAL_FAILURE(save("iconbutton_transparent", &picture));
 }
 
 TEST_F(ControlPictures, GradientProgressBars)
@@ -158,7 +158,7 @@ TEST_F(ControlPictures, GradientProgressBars)
     vertical->ModifyStyle(0, PBS_VERTICAL);
     vertical->setGeometry(380, 190, 30, 55);
     page.show();
-    save("gradient_progress", &page);
+    ASSERT_NO_FATAL_FAILURE(save("gradient_progress", &page));
 }
 
 TEST_F(ControlPictures, DibBitmap)
@@ -176,7 +176,7 @@ TEST_F(ControlPictures, DibBitmap)
     QPainter p(&img);
     dib.BlitTo(&p, 6, 6);
     p.end();
-    save("dib_bitmap", img);
+    ASSERT_NO_FATAL_FAILURE(save("dib_bitmap", img));
 }
 
 TEST_F(ControlPictures, BitmapComboBox)
@@ -193,10 +193,10 @@ TEST_F(ControlPictures, BitmapComboBox)
     combo.setCurrentIndex(2);
     combo.resize(220, combo.sizeHint().height());
     combo.show();
-    save("bitmapcombo_closed", &combo);
+    ASSERT_NO_FATAL_FAILURE(save("bitmapcombo_closed", &combo));
     combo.showPopup();
     combo.view()->setCurrentIndex(combo.model()->index(1, 0));
-    save("bitmapcombo_list", combo.view());
+    ASSERT_NO_FATAL_FAILURE(save("bitmapcombo_list", combo.view()));
     combo.hidePopup();
 }
 
@@ -214,14 +214,14 @@ TEST_F(ControlPictures, LinksWaitBoxAndFilterEdit)
     page.show();
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(hover, &enter);
-    save("linklabel_states", &page);
+    ASSERT_NO_FATAL_FAILURE(save("linklabel_states", &page));
 
     CWaitDlg wait;
     wait.SetTitles("Attendere", "Ricerca server centralino in corso");
     wait.Create();
     wait.SetMessage("PC-UFFICIO (192.168.1.20)");
     wait.adjustSize();
-    save("waitdlg", &wait);
+    ASSERT_NO_FATAL_FAILURE(save("waitdlg", &wait));
 
     CCharFilterEdit edit;
     edit.SetAllowedChars("0123456789*#P");
@@ -229,7 +229,7 @@ TEST_F(ControlPictures, LinksWaitBoxAndFilterEdit)
     edit.show();
     QTest::keyClicks(&edit, "*12#P0abc55");
     EXPECT_EQ(edit.text(), "*12#P055");
-    save("charfilter_edit", &edit);
+    ASSERT_NO_FATAL_FAILURE(save("charfilter_edit", &edit));
 }
 
 TEST_F(ControlPictures, ColourListBox)
@@ -258,11 +258,11 @@ TEST_F(ControlPictures, ColourListBox)
     }
     list.show();
     list.setCurrentRow(0);
-    save("colourlist_selected", &list);
+    ASSERT_NO_FATAL_FAILURE(save("colourlist_selected", &list));
     list.StartEdit(4);
     ASSERT_NE(list.Editor(), nullptr);
     list.Editor()->setText("Fascia verde (in modifica)");
-    save("colourlist_editing", &list);
+    ASSERT_NO_FATAL_FAILURE(save("colourlist_editing", &list));
     list.Editor()->End(false);
 }
 
@@ -284,9 +284,9 @@ TEST_F(ControlPictures, SortListCtrl)
     list->SortByColumn(1, true);
     list->SetEditable(true);
     page.show();
-    save("sortlist_sorted", &page);
+    ASSERT_NO_FATAL_FAILURE(save("sortlist_sorted", &page));
     ASSERT_TRUE(list->BeginEdit(1, 0));
-    save("sortlist_editing", &page);
+    ASSERT_NO_FATAL_FAILURE(save("sortlist_editing", &page));
     list->EndEdit(false);
 }
 
@@ -302,7 +302,7 @@ TEST_F(ControlPictures, XListCtrl)
     list->header()->resizeSection(0, 120);
     list->header()->resizeSection(1, 110);
     page.show();
-    save("xlist_empty", &page);
+    ASSERT_NO_FATAL_FAILURE(save("xlist_empty", &page));
 
     const QStringList choices{" Assente", " Presente"};
     QVector<QPixmap> images{icon(QColor(230, 160, 0)), icon(QColor(0, 120, 220))};
@@ -327,7 +327,7 @@ TEST_F(ControlPictures, XListCtrl)
     list->setFocus();
     list->topLevelItem(0)->setSelected(true);
     list->setCurrentItem(list->topLevelItem(0));
-    save("xlist_cells", &page);
+    ASSERT_NO_FATAL_FAILURE(save("xlist_cells", &page));
 
     // The drop-down of the selected row's combo cell, and a committed choice.
     const QRect cell = list->CellRect(0, 1);
@@ -339,13 +339,13 @@ TEST_F(ControlPictures, XListCtrl)
         const QPoint at = page.mapFromGlobal(list->DropDown()->geometry().topLeft());
         p.drawPixmap(at, list->DropDown()->grab());
     }
-    save("xlist_dropdown", withDrop);
+    ASSERT_NO_FATAL_FAILURE(save("xlist_dropdown", withDrop));
     QTest::keyClick(list->DropDown(), Qt::Key_Down);
     QTest::keyClick(list->DropDown(), Qt::Key_Return);
     controlstest::drain();
     list->topLevelItem(1)->setSelected(true);
     list->setCurrentItem(list->topLevelItem(1));
-    save("xlist_committed", &page);
+    ASSERT_NO_FATAL_FAILURE(save("xlist_committed", &page));
 }
 
 TEST_F(ControlPictures, DockingBars)
@@ -382,10 +382,10 @@ TEST_F(ControlPictures, DockingBars)
     frame.addDockWidget(Qt::RightDockWidgetArea, clients);
     frame.show();
     QCoreApplication::processEvents();
-    save("docking_frame", &frame);
+    ASSERT_NO_FATAL_FAILURE(save("docking_frame", &frame));
     tabbed->TabCtrl()->setCurrentIndex(1);
-    save("docking_second_tab", tabbed);
+    ASSERT_NO_FATAL_FAILURE(save("docking_second_tab", tabbed));
     clients->setFloating(true);
     QCoreApplication::processEvents();
-    save("docking_floating", clients);
+    ASSERT_NO_FATAL_FAILURE(save("docking_floating", clients));
 }

@@ -28,7 +28,7 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
 {
     pabxsim::SimOptions options;
     options.faults.noStatus = true;
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -68,7 +68,7 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
 // from an address of its own, so that no address's allowance for lists holds one back.
 TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavingSameRowsOrNot)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient("127.0.0.2");
     a->BecomeConfigClient("ADMIN");
     auto b = NewClient("127.0.0.3");
@@ -118,7 +118,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
 // comes from an address of its own, as from its own PC.
 TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersStay)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < 5; ++i) {
         readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
@@ -171,7 +171,7 @@ TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersS
 // many connections it opens. Counted by what the readers got.
 TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddressMay)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     std::vector<std::unique_ptr<TestClient>> readers;
     for (int i = 0; i < 5; ++i) {
         readers.push_back(NewClient(QStringLiteral("127.0.0.%1").arg(2 + i)));
@@ -279,7 +279,7 @@ TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");

@@ -58,7 +58,7 @@ protected:
 // earlier one, which stays; the file written back is sound at the next start.
 TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplaced)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*NTRASF*kept#"), "*NTRASF*kept#");
@@ -69,8 +69,8 @@ TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplace
     const QByteArray whole = ReadAll(Path());
     ASSERT_EQ(whole.size(), (CDataServer::kItemCount - 2) * CDataServer::kRecordSize);
     const QByteArray cut = whole.left(whole.size() - 100);
-    Write(Path(), cut);
-    Write(Path() + ".damaged", "from an earlier start");
+    ASSERT_NO_FATAL_FAILURE(Write(Path(), cut));
+    ASSERT_NO_FATAL_FAILURE(Write(Path() + ".damaged", "from an earlier start"));
 
     ASSERT_NO_FATAL_FAILURE(Restart());
     auto b = NewClient();
@@ -100,7 +100,7 @@ TEST_F(DataFile, ADamagedFileIsSaidAtTheStartItsWholeRecordsKeptAndNoCopyReplace
 // stays as it was.
 TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*before-the-cut#"), "*PARCL*before-the-cut#");
@@ -131,7 +131,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
         start.setProcessEnvironment(ServerEnvironment());
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        Write(Path(), cut);
+        ASSERT_NO_FATAL_FAILURE(Write(Path(), cut));
         if (c.needsNamespace) {
             // A file system just large enough for the file, then filled.
             const QString script =
@@ -168,7 +168,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
 // one is, never taken as a sound one that the next save would make final.
 TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*NTRASF*kept#"), "*NTRASF*kept#");
@@ -194,7 +194,7 @@ TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
         SCOPED_TRACE(c.what);
         QDir(QFileInfo(Path()).path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
-        Write(Path(), c.bytes);
+        ASSERT_NO_FATAL_FAILURE(Write(Path(), c.bytes));
         ASSERT_NO_FATAL_FAILURE(Restart());
         const QString expected = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record "
                                                 "interi. Una copia del file è in %1.damaged.")
@@ -223,7 +223,7 @@ TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
 TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     server.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_TRUE(StopServer());
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -261,7 +261,7 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
 // earlier release's naming included) are no save of the server's and stay as they are.
 TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     {
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*older#"), "*PARCL*older#");
@@ -295,7 +295,7 @@ TEST_F(DataFile, ASaveCutOffBeforeItsRenameIsTakenAtTheNextStart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Write(left, c.left);
+        ASSERT_NO_FATAL_FAILURE(Write(left, c.left));
         ASSERT_NO_FATAL_FAILURE(Restart());
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*" + c.parcl + "#");
@@ -366,7 +366,7 @@ TEST_F(DataFile, AFileThatCannotBeReadIsSaidAndTheServerDoesNotStart)
 TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
     ASSERT_EQ(Command(*a, "*AGS007*second#"), "*AGS007*second#");

@@ -28,7 +28,7 @@ TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     // A configuration client's text puts the exchange in framed mode for the poll.
     auto a = NewClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -74,7 +74,7 @@ TEST_F(ServerE2E, LampsComeBackWhenASilentExchangeAnswersAgain)
     qputenv("VELDMARK_LAMP_ASK_AGAIN_MS", "2500");
     pabxsim::SimOptions options;
     options.faults.noStatus = true;
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 15000));

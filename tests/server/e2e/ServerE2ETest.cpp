@@ -168,7 +168,7 @@ QProcessEnvironment WithoutDisplay(QProcessEnvironment env)
 
 TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto b = NewClient();
     a->BecomeConfigClient("ADMIN");
@@ -221,7 +221,7 @@ TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
 
 TEST_F(ServerE2E, ServerCommandsAnswerFromTheDataItemsAndMonitorsSeeThem)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto monitor = NewClient();
     a->BecomeConfigClient();
@@ -265,7 +265,7 @@ TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3", "5:7:FF:B5:1", "6:3:82:B7"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     // The status frames need the exchange framed, which a configuration client's text does.
     auto a = NewClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -303,7 +303,7 @@ TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
 
 TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconnect)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto b = NewClient();
     a->BecomeConfigClient();
@@ -343,7 +343,7 @@ TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconn
 
 TEST_F(ServerE2E, TheLineStaysHeldThroughAReservationAndIsAskedForAgainWhenLost)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -396,7 +396,7 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLin
 {
     pabxsim::SimOptions options;
     options.calls = QStringList{"0:2:B3"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
@@ -426,7 +426,7 @@ TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)
 {
     pabxsim::SimOptions options;
     options.records = QStringList{"12:40:0612:2:60", "50:13:0456:1:30"};
-    StartAll(options);
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto a = NewClient();
     auto remote = NewClient();
     auto monitor = NewClient();
@@ -469,7 +469,7 @@ TEST_F(ServerE2E, CallRecordsAreAcknowledgedAndReachConfigurationClientsOnly)
 
 TEST_F(ServerE2E, BulkFramesAreReassembledForTheirClient)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto other = NewClient();
     a->BecomeConfigClient();
@@ -503,7 +503,7 @@ TEST_F(ServerE2E, BulkFramesAreReassembledForTheirClient)
 
 TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto b = NewClient();
     QByteArray content(2500, '\0');
@@ -558,7 +558,7 @@ TEST_F(ServerE2E, FileServiceCopiesBothWaysInsideItsFolderAndRefusesOtherNames)
 TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
 {
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "MAXFILESMB", 1);
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     int answers = 0;
     // Every block answered; true when the closing one was accepted.
@@ -590,7 +590,7 @@ TEST_F(ServerE2E, UploadsStopAtTheFoldersLimitAndOldFilesStay)
 
 TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -610,7 +610,7 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
 // told, the exchange gets its "*EXIT#", and the data items read back after a restart.
 TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     const QList<QPair<int, QByteArray>> closing = {
         {SIGHUP, "HUP"}, {SIGQUIT, "QUIT"}, {SIGXCPU, "XCPU"}, {SIGPWR, "PWR"}};
     for (const auto &[sig, name] : closing) {
@@ -648,7 +648,7 @@ TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
 // it goes on serving, and still closes saved at the end.
 TEST_F(ServerE2E, SignalsThatWouldKillTheServerUnsavedAreIgnored)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     a->BecomeConfigClient();
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
@@ -669,7 +669,7 @@ TEST_F(ServerE2E, SignalsThatWouldKillTheServerUnsavedAreIgnored)
 
 TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     auto a = NewClient();
     auto b = NewClient();
     ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
@@ -694,7 +694,7 @@ TEST_F(ServerE2E, ClosingTellsEveryClientAndTheExchangeAndSavesTheDataItems)
 
 TEST_F(ServerE2E, SigtermEndsTheServerWithoutWaitingForClientsThatDoNotRead)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     std::vector<std::unique_ptr<testsupport::SilentClient>> silent;
     for (int i = 0; i < 30; ++i) {
         silent.push_back(std::make_unique<testsupport::SilentClient>(port));
@@ -726,7 +726,7 @@ protected:
     // The exchange and the server start; PARCL is set to value and saved by a close.
     void SaveAndStop(const QByteArray &value)
     {
-        StartAll();
+        ASSERT_NO_FATAL_FAILURE(StartAll());
         auto a = NewClient();
         ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
         a->Close();
@@ -746,7 +746,7 @@ protected:
 // before either, so the close saves what the file held and what was set meanwhile.
 TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
 {
-    SaveAndStop("precious");
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("precious"));
     const QList<QPair<int, QByteArray>> closing = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
     for (const auto &[sig, name] : closing) {
         SCOPED_TRACE(name.constData());
@@ -778,7 +778,7 @@ TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
 // the file's path, ends with code 2, and the old file stays whole.
 TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
 {
-    SaveAndStop("old");
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("old"));
     server.setProcessChannelMode(QProcess::SeparateChannels);
     QString error;
     ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error)) << error.toStdString();
@@ -821,7 +821,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
     const Case cases[] = {{"in the debug console", SIGTERM, true}, {"still framed", SIGHUP, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        StartAll();
+        ASSERT_NO_FATAL_FAILURE(StartAll());
         auto a = NewClient();
         auto b = NewClient();
         ASSERT_NO_FATAL_FAILURE(LogInBoth(*a, *b));
@@ -861,7 +861,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
 // one where its box shows for a moment. Started "in case", it ends without a word.
 TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     OwnXServer x;
     ASSERT_TRUE(x.Start()) << x.Said().toStdString();
     // A stale forwarded display: the kernel accepts the connection, nobody answers it.
@@ -1187,7 +1187,7 @@ TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
     qputenv("XDG_RUNTIME_DIR", "run");
     qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
     server.setWorkingDirectory(root + "/a");
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     QProcess second;
     second.setProcessEnvironment(ServerEnvironment());
     second.setWorkingDirectory(root + "/b");
@@ -1246,7 +1246,7 @@ TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
 
 TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOnce)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     // Another user: a runtime folder and a data folder of its own, the same profile's port.
     const QString runtime = testsupport::tempRoot() + "/other-runtime";
     const QString data = testsupport::tempRoot() + "/other-data";

@@ -1,5 +1,6 @@
 // Options (language switch) and the settings file SERVIniFile.cfg.
 #include "tests/server/windows/Fixture.h"
+#include "tests/common/ForkedChild.h"
 
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
@@ -86,7 +87,7 @@ TEST(ServIniFile, ForeignMissingOrDamagedFilesLeaveTheDefaults)
     };
     for (const auto &[what, bytes] : files) {
         SCOPED_TRACE(what);
-        writeFile(path, bytes);
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, bytes));
         CServIniFile s;
         EXPECT_EQ(s.Load(), 0);
         EXPECT_EQ(s.GetLanguage(), "Italiano");
@@ -111,7 +112,7 @@ TEST_F(ServerWindow, SettingsFileIsReadWhenTheWindowIsBuiltAndWrittenWhenItGoes)
     CServIniFile file;
     ASSERT_TRUE(file.SetLanguage("Inglese"));
     ASSERT_EQ(file.Save(), 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
     EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_CONNECT), "Connect");
     EXPECT_EQ(dlg->GetDlgItemText(1019), "Clients currently connected");
@@ -128,8 +129,8 @@ TEST_F(ServerWindow, SettingsFileIsReadWhenTheWindowIsBuiltAndWrittenWhenItGoes)
 
 TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     QStringList languages;
     QString shown;
     auto choose = [&](const QString &language) {
@@ -156,7 +157,7 @@ TEST_F(ServerWindow, OptionsSwitchTheLanguageOfEveryText)
 
     // Connected, so the button reads "Disconnetti" before the switch.
     dlg->SendCommand(CServerDlg::IDC_CONNECT);
-    endLineWait();
+    ASSERT_NO_FATAL_FAILURE(endLineWait());
     choose("Inglese");
     EXPECT_EQ(shown, "Italiano");
     EXPECT_EQ(theServIniFile().GetLanguage(), "Inglese");
@@ -208,21 +209,19 @@ void chooseLanguage(CServerDlg &dlg, const QString &language)
 // no close) leaves it, and the run command's language, read from the file, follows.
 TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString path = theServIniFile().GetFilePath();
     QFile::remove(path);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // This process as it is now, its window open: the choice, then the kill.
+    // This process as it is now, its window open: the choice, then the kill. A copy
+    // that hangs is ended with the case.
+    testsupport::ForkedChild child([&] {
         chooseLanguage(*dlg, "Spagnolo");
         ::raise(SIGKILL);
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_TRUE(testsupport::waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000))
-        << "the child chose nothing in time";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.WaitForEnd(30000);
+    ASSERT_TRUE(status) << "the child chose nothing in time";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
     CServIniFile written;
     ASSERT_EQ(written.Load(), 1) << "no file, or not a sound one, after the kill";
     EXPECT_EQ(written.GetLanguage(), "Spagnolo");
@@ -232,7 +231,7 @@ TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
 
 TEST_F(ServerWindow, AChoiceThatCannotBeWrittenIsSaid)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString path = theServIniFile().GetFilePath();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
@@ -258,9 +257,9 @@ TEST_F(ServerWindow, ADamagedSettingsFileIsKeptBesideAndSaid)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray cut = f.readAll().left(56 + 8 + 8); // header and language record, no end
     f.close();
-    writeFile(path + ".damaged", "an earlier copy");
-    writeFile(path, cut);
-    open();
+    ASSERT_NO_FATAL_FAILURE(writeFile(path + ".damaged", "an earlier copy"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, cut));
+    ASSERT_NO_FATAL_FAILURE(open());
     const QString notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE)->text();
     EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(path + ".damaged.2"))) << notice.toStdString();
     EXPECT_EQ(readFile(path + ".damaged.2"), cut);

@@ -129,7 +129,7 @@ class ServerWindowPictures : public ServerWindow
 
 TEST_F(ServerWindowPictures, SecondaryWindows)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     platform::ScopedHook<&CComDlg::SetPortProbeForTests> portProbeForTests([] { return QList<int>{1, 2, 5}; });
     CComDlg com(dlg.get());
     com.m_port = 2;
@@ -149,7 +149,7 @@ TEST_F(ServerWindowPictures, SecondaryWindows)
     about.Create();
     snapshot(about, "CAboutDlg");
 
-    restore();
+    ASSERT_NO_FATAL_FAILURE(restore());
     dlg->TrayMenu().popup(dlg->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(testsupport::waitFor([&] { return dlg->TrayMenu().isVisible(); }));
     snapshot(dlg->TrayMenu(), "TrayMenu");

@@ -43,7 +43,7 @@ int profilePort()
 
 TEST_F(ServerWindow, StartsHiddenInTheTrayWithItsTexts)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(testsupport::waitFor([&] { return !dlg->isVisible(); }));
     EXPECT_EQ(dlg->Tray().ToolTip(), "Veldmark2");
     EXPECT_EQ(dlg->windowTitle(), "Veldmark2");
@@ -72,7 +72,7 @@ TEST_F(ServerWindow, StartsHiddenInTheTrayWithItsTexts)
         EXPECT_NE(FindAction(&dlg->SystemMenu(), id), nullptr) << id;
     EXPECT_EQ(FindAction(&dlg->SystemMenu(), CServerDlg::IDM_ABOUTBOX)->text(), "Informazioni su Veldmark2...");
 
-    restore();
+    ASSERT_NO_FATAL_FAILURE(restore());
     addClient("PC-UFFICIO", "Configuratore");
     core.OnClientDetailsChanged();
     snapshot(*dlg, "CServerDlg");
@@ -84,7 +84,7 @@ TEST_F(ServerWindow, WithoutANotificationAreaTheWindowStaysOnScreen)
 {
     trayAvailable = 0;
     SetUp();
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     // The start's posted "to the tray" is handled by now.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -101,8 +101,8 @@ TEST_F(ServerWindow, WithoutANotificationAreaTheWindowStaysOnScreen)
 
 TEST_F(ServerWindow, ConnectButtonOpensAndClosesTheLinkAndLocksTheComButton)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     dlg->Item<QPushButton>(CServerDlg::IDC_CONNECT)->click();
     EXPECT_TRUE(link.open);
     endLineWait(); // the exchange's settling time before the identify
@@ -146,7 +146,7 @@ TEST_F(ServerWindow, ComDialogChoosesThePortTheNextConnectUses)
         {{1, 3}, 3, "COM3", "COM1", false, 3}, // Annulla
         {{}, 5, "", "", true, 5},              // nothing found: the old value stays
     };
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chosen.toStdString() + " stored " + std::to_string(c.stored));
         Profile profile("Veldmark2");
@@ -199,7 +199,7 @@ TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
         ++opened;
         d.Item<QPushButton>(IDOK)->click();
     });
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     FindAction(&dlg->TrayMenu(), CServerDlg::ID_COM)->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(profilePort(), 2);
@@ -217,7 +217,7 @@ TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
 
 TEST_F(ServerWindow, LampsFlashWithTheTraffic)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     CStatusLamp *clientRx = dlg->Lamp(CServerDlg::IDC_CLIENT_RX);
     addClient("PC", "1");
     EXPECT_EQ(clientRx->Color(), CStatusLamp::FlashColor());
@@ -238,7 +238,7 @@ TEST_F(ServerWindow, LampsFlashWithTheTraffic)
 
 TEST_F(ServerWindow, ClientListFollowsTheCore)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     addClient("PC-UFFICIO", "Configuratore");
     FakeClient *second = addClient("", "Monitor");
     core.OnClientDetailsChanged();
@@ -255,8 +255,8 @@ TEST_F(ServerWindow, ClientListFollowsTheCore)
 
 TEST_F(ServerWindow, AFullServerSaysSoUnderTheClientListUntilAnIdIsFree)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     auto *notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE);
     ASSERT_TRUE(notice);
     FakeClient *first = addClient("PC1", "ADMIN");
@@ -276,8 +276,8 @@ TEST_F(ServerWindow, AFullServerSaysSoUnderTheClientListUntilAnIdIsFree)
 // notice, until a save succeeds again.
 TEST_F(ServerWindow, AFailedSaveStaysUnderTheClientListUntilASaveSucceeds)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     auto *notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE);
     ASSERT_TRUE(notice);
     // A file where the data file's folder should be: the save fails with a real reason.
@@ -404,8 +404,8 @@ TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFrontWithoutTheKeyb
 
 TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     dlg->showMinimized();
     ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->isVisible(); }));
     EXPECT_TRUE(dlg->Tray().IsShown());
@@ -428,7 +428,7 @@ TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)
 
 TEST_F(ServerWindow, ClosingAsksWhileClientsAreConnected)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     addClient("PC", "1");
     link.open = true;
 
@@ -541,8 +541,8 @@ TEST_F(ServerWindow, ASignalWhileTheCloseQuestionIsOpenClosesAsYesWould)
 
 TEST_F(ServerWindow, EnterDoesNotEndTheServerAndEscAsksLikeClose)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     dlg->OnOK();
     EXPECT_TRUE(dlg->IsRunning());
     addClient("PC", "1");
@@ -555,8 +555,8 @@ TEST_F(ServerWindow, EnterDoesNotEndTheServerAndEscAsksLikeClose)
 
 TEST_F(ServerWindow, HelpButtonOpensTheServerHelpOrSaysItIsMissing)
 {
-    open();
-    restore();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(restore());
     dlg->Item<QPushButton>(CServerDlg::IDC_HELP)->click();
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile trovare il file di help");
@@ -564,7 +564,7 @@ TEST_F(ServerWindow, HelpButtonOpensTheServerHelpOrSaysItIsMissing)
 
 TEST_F(ServerWindow, AboutFromTheSystemMenu)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     QString title;
     QString version;
     answerNextDialogs([&](Dialog &d) {

@@ -54,7 +54,7 @@ void chooseServerLanguage(const QString &language)
 
 TEST(Cfgini, AFileThatIsNotSoundIsKeptBesideTheNewOneAndSaid)
 {
-    chooseServerLanguage(QStringLiteral("Inglese"));
+    ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(QStringLiteral("Inglese")));
     const QString path = CCfgIniFile::GetConfigFolder() + CCfgIniFile::kFileName;
     const QString kept = path + ".damaged";
     const struct {
@@ -145,7 +145,7 @@ TEST(Cfgini, ADamagedFileIsSaidInTheServersLanguage)
         {"Inglese", "cfgini: %1 is not a sound settings file (%2): kept as %3; the new one starts from the defaults"},
     };
     for (const auto &c : cases) {
-        chooseServerLanguage(c.language);
+        ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(c.language));
         QFile::remove(kept);
         {
             QFile damaged(path);

@@ -37,8 +37,8 @@ TEST(Profiles, AFailedStartPutsEveryProfileBackAsItWas)
     // missing, the client's settings file truncated.
     const QByteArray server = "; mine\r\n[CONFIGURATION]\r\nCOMPORT=3\r\nCHANNELAS=1000\r\nMAXFILESMB=9\r\n";
     const QByteArray client = QByteArray("\x01\x02\x03", 3);
-    write(paths[0], server);
-    write(paths[2], client);
+    ASSERT_NO_FATAL_FAILURE(write(paths[0], server));
+    ASSERT_NO_FATAL_FAILURE(write(paths[2], client));
 
     ProfileSnapshot snapshot;
     QString error;
@@ -48,7 +48,7 @@ TEST(Profiles, AFailedStartPutsEveryProfileBackAsItWas)
     EXPECT_TRUE(note.isEmpty()) << note.toStdString();
     EXPECT_EQ(platform::Profile("Veldmark2").GetProfileInt("CONFIGURATION", "CHANNELAS", 0), 34104);
     EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "127.0.0.1");
-    write(paths[2], "changed");
+    ASSERT_NO_FATAL_FAILURE(write(paths[2], "changed"));
 
     ASSERT_TRUE(snapshot.Restore(&error)) << error.toStdString();
     EXPECT_EQ(read(paths[0]), server);
@@ -85,9 +85,9 @@ TEST(Profiles, ADamagedProfileIsKeptAsDamagedAndANewOneBegun)
         for (const QString &path : {paths[0], paths[1]}) {
             QFile::remove(paths[0] + ".damaged");
             QFile::remove(paths[1] + ".damaged");
-            write(paths[0], "[CONFIGURATION]\nCOMPORT=2\n");
+            ASSERT_NO_FATAL_FAILURE(write(paths[0], "[CONFIGURATION]\nCOMPORT=2\n"));
             QFile::remove(paths[1]);
-            write(path, c.bytes);
+            ASSERT_NO_FATAL_FAILURE(write(path, c.bytes));
             ProfileSnapshot snapshot;
             QString note, error;
             ASSERT_TRUE(snapshot.Take(paths, &error)) << c.name;
@@ -112,7 +112,7 @@ TEST(Profiles, TwoDamagedProfilesInARowKeepBothCopies)
                                       "[CONFIGURATION]\nCOMPORT=2\n\xfe\xff[y]\n"};
         const QString kept[] = {path + ".damaged", path + ".damaged.2"};
         for (int round = 0; round < 2; ++round) {
-            write(path, damaged[round]);
+            ASSERT_NO_FATAL_FAILURE(write(path, damaged[round]));
             QString note, error;
             ASSERT_TRUE(WriteServerProfiles(34104, &note, &error)) << error.toStdString();
             EXPECT_TRUE(
@@ -131,7 +131,7 @@ TEST(Profiles, AWriteThatFailsGivesTheSystemsReason)
     const QStringList paths = RunProfiles();
     const QString folder = QFileInfo(paths[0]).absolutePath();
     QDir(folder).removeRecursively();
-    write(folder, "a file where the profiles' folder should be");
+    ASSERT_NO_FATAL_FAILURE(write(folder, "a file where the profiles' folder should be"));
     QString note, error;
     EXPECT_FALSE(WriteServerProfiles(34104, &note, &error));
     EXPECT_EQ(error, paths[0] + " non può essere scritto (Not a directory)");

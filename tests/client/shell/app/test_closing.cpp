@@ -49,8 +49,8 @@ TEST_F(NetApp, ClosingWithUnsavedChangesAsksAndOnlyNoOrASaveLetItClose)
 {
     theConfigModel().SetParam(118, "Ditta Rossi");
     ASSERT_EQ(g_configModified, 1);
-    startServer();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
 
     // Cancel: the window stays, nothing else happens.
     testsupport::answerMessageBoxes({IDCANCEL});
@@ -110,8 +110,8 @@ TEST_F(NetApp, AReceptionKeepsChangesThatWereNotSentUnsaved)
 
 TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
 {
-    startServer();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     // "Connetti al centralino" while connected, answered with Cancel: the session stays.
     testsupport::answerMessageBoxes({IDCANCEL});
     ASSERT_TRUE(frame->RouteCommand(ID_CONNECT));

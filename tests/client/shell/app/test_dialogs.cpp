@@ -348,11 +348,11 @@ TEST_F(NetApp, AboutOfflineShowsWhatTheLastSessionReadAsOnline)
 
 TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
 {
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     server->store["*910#"] = "0123";
     server->store["*920#"] = "2103241530";
     theConfigModel().SetLoginCommand("*PWDP*1234#");
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
 
     CAboutDlg dlg(frame);
     dlg.Create();
@@ -374,9 +374,9 @@ TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
 
 TEST_F(NetApp, AboutShowsFirmwareAndDateInTheirTwoShapes)
 {
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     theConfigModel().SetLoginCommand("*PWDP*1234#");
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     struct Case {
         QString firmwareReply, firmware, dateReply, dateLabel, date;
     };
@@ -424,7 +424,7 @@ TEST_F(NetApp, AboutShowsFirmwareAndDateInTheirTwoShapes)
 
 TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
 {
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     server->store["*910#"] = "0123";
     auto *dlg = new CSendCommandDlg(frame);
     std::unique_ptr<CSendCommandDlg> owner(dlg);
@@ -436,7 +436,7 @@ TEST_F(NetApp, ConsoleSendsAsTypedAndListsTheAnswers)
     dlg->Item<QPushButton>(IDOK)->click();
     EXPECT_EQ(dlg->GetState(), CSendCommandDlg::Idle);
 
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     theServerLink().SetReceiver(dlg);
     edit->clear();
     dlg->Item<QPushButton>(IDOK)->click(); // an empty command: nothing
@@ -529,7 +529,7 @@ TEST_F(NetApp, AConsoleCommandThatCannotGoIsSaidAndNotWaitedFor)
 
 TEST_F(NetApp, TheConsoleCommandGivesTheReceiverBackToTheMainWindow)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
         EXPECT_NE(dynamic_cast<CSendCommandDlg *>(&dlg), nullptr);
         EXPECT_EQ(theServerLink().GetReceiver(), &dlg);

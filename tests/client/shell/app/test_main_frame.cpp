@@ -160,7 +160,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
     };
     QMap<int, QList<bool>> seen;
     for (const State &s : sessionStates) {
-        session(s.level, s.loggedIn);
+        ASSERT_NO_FATAL_FAILURE(session(s.level, s.loggedIn));
         for (const auto &[id, _] : expected) {
             // Menu items and tool-bar buttons agree with the route's answer.
             const bool enabled = frame->QueryCommand(id).IsEnabled();
@@ -182,7 +182,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
     EXPECT_TRUE(frame->Flags() == before);
 
     // A disabled command never runs, whatever sends it.
-    session(1, true);
+    ASSERT_NO_FATAL_FAILURE(session(1, true));
     EXPECT_FALSE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
@@ -192,7 +192,7 @@ TEST_F(NetApp, EachCommandFollowsItsRuleInEverySessionState)
 
 TEST_F(NetApp, CommandsWithoutTheirWindowStayDisabledAndDoNothing)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     for (int id : {int(ID_FILE_SEND_MAIL), 1001, 1013, 1025, 1039, int(ID_NAV_PROPERTIES)}) {
         EXPECT_FALSE(frame->QueryCommand(id).IsEnabled()) << id;
         EXPECT_FALSE(frame->RouteCommand(id)) << id;
@@ -284,8 +284,8 @@ TEST_F(NetApp, InfoTextsFillTheClientsBarAndCountOthersTransfers)
     bar->setFloating(false);
 
     // The session ends: the bar is emptied, the counters and panes reset.
-    startServer();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     ASSERT_TRUE(theServerLink().IsConnected());
     EXPECT_EQ(frame->DisconnectFromServer(theServerLink(), true), 1);
     EXPECT_TRUE(rows().isEmpty());
@@ -313,8 +313,8 @@ TEST_F(NetApp, DisconnectingWhileNotConnectedChangesNothing)
 
 TEST_F(NetApp, InfoRecordsAreReadAndQueryAnswersDroppedButRepliesWait)
 {
-    startServer();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     CServerLink &link = theServerLink();
     server->SendRecord(MSG_INFO_FROM_SERVER, "*CFG*UFFICIO*192.168.001.010*ADMIN#");
     ASSERT_TRUE(testsupport::waitFor([&] { return frame->ClientsBar()->Records().size() == 1; }));
@@ -332,8 +332,8 @@ TEST_F(NetApp, InfoRecordsAreReadAndQueryAnswersDroppedButRepliesWait)
 
 TEST_F(NetApp, TheServerClosingEndsTheSession)
 {
-    startServer();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     server->CloseClient();
     ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"ATTENZIONE: Il server è stato chiuso!"});
@@ -391,7 +391,7 @@ TEST_F(NetApp, ReportWindowsAreFoundByKindAndOpenedOnce)
 TEST_F(NetApp, BarTogglesStoreTheirFlagsForTheNextStart)
 {
     ViewOptions *view = theCfgIniFile().GetViewOptions();
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     ASSERT_TRUE(frame->RouteCommand(ID_VIEW_STATUS_BAR));
     EXPECT_FALSE(MDIFrame::IsBarVisible(frame->StatusPanes()));
     EXPECT_EQ(view->statusBar, 0);
@@ -413,7 +413,7 @@ TEST_F(NetApp, BarTogglesStoreTheirFlagsForTheNextStart)
     EXPECT_TRUE(FindAction(frame->ToolBar(), ID_SHOW_ALL_DEVICES)->isChecked());
 
     // A normal close writes the settings; the next start keeps the status bar hidden.
-    session(4, false);
+    ASSERT_NO_FATAL_FAILURE(session(4, false));
     ASSERT_TRUE(frame->close());
     app.reset();
     theCfgIniFile().GetViewOptions()->statusBar = 1;

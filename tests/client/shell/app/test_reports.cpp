@@ -49,7 +49,7 @@ protected:
 
 TEST_F(Reports, GeneralReportFromTheMenuAndTheNavigatorOpensOnce)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     ASSERT_TRUE(frame->RouteCommand(ID_REPORT_GENERALE));
     ASSERT_EQ(frame->MDIChildren().size(), 1);
     ChildFrame *general = frame->MDIChildren().first();
@@ -78,7 +78,7 @@ TEST_F(Reports, GeneralReportFromTheMenuAndTheNavigatorOpensOnce)
     for (ChildFrame *child : frame->MDIChildren())
         delete child;
     pump();
-    session(1, true);
+    ASSERT_NO_FATAL_FAILURE(session(1, true));
     EXPECT_FALSE(frame->RouteCommand(ID_REPORT_GENERALE));
     frame->RouteCommand(ID_NAV_VIEW);
     EXPECT_TRUE(frame->MDIChildren().isEmpty());
@@ -86,7 +86,7 @@ TEST_F(Reports, GeneralReportFromTheMenuAndTheNavigatorOpensOnce)
 
 TEST_F(Reports, WindowsOpenCascadedOverMostOfTheAreaWithTheProgramsIcon)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     frame->show();
     ASSERT_TRUE(testsupport::waitFor([&] { return frame->MdiClient()->viewport()->width() > 600; }));
     const QSize area = frame->MdiClient()->viewport()->size();
@@ -123,7 +123,7 @@ TEST_F(Reports, NavigatorReportFolderOffersOnlyVisualizza)
                            "Numeri telefonici", "Gestori"}));
     EXPECT_EQ(navigator->ItemCommands(folder), NavigatorReportCommands());
     for (int logged = 0; logged <= 1; ++logged) {
-        session(2, logged);
+        ASSERT_NO_FATAL_FAILURE(session(2, logged));
         frame->OnModelChanged(); // the folders again
         std::unique_ptr<QMenu> menu(navigator->BuildItemMenu(ID_NAV_REPORT_INTERNI, frame));
         ASSERT_NE(menu, nullptr);

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(SectionReportWindows, EachOpensOnceFromItsMenuCommandAndItsNavigatorItem)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     OutlookBar *navigator = frame->Navigator();
     for (const ReportCase &c : reportCases()) {
         SCOPED_TRACE(c.title);
@@ -122,7 +122,7 @@ TEST_F(SectionReportWindows, EachOpensOnceFromItsMenuCommandAndItsNavigatorItem)
 
 TEST_F(SectionReportWindows, AllFollowTheLanguageOfTheSettings)
 {
-    session(2, true);
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
     for (const ReportCase &c : reportCases())
         ASSERT_TRUE(frame->RouteCommand(c.menuCommand));
     theCfgIniFile().SetLanguage(QStringLiteral("Inglese"));

@@ -169,7 +169,7 @@ TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)
         EXPECT_TRUE(index.isEmpty() || index == "011") << write.toStdString();
     }
     EXPECT_TRUE(texts.filter(QRegularExpression("^\\*HW\\*")).isEmpty());
-    write("ext41.lir", file);
+    ASSERT_NO_FATAL_FAILURE(write("ext41.lir", file));
 
     configfile::Contents contents;
     EXPECT_EQ(read("ext41.lir", contents), Check::Ok);
@@ -187,7 +187,7 @@ TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)
 
 TEST_F(ConfigFileTest, AnAdministratorsFileIsRefusedToAnExtension)
 {
-    write("admin.lir", configfile::Build(theConfigModel()));
+    ASSERT_NO_FATAL_FAILURE(write("admin.lir", configfile::Build(theConfigModel())));
     theConfigModel().SetAccessLevel(3);
     theConfigModel().SetLoginExtension("41");
     configfile::Contents contents;
@@ -231,7 +231,7 @@ TEST_F(ConfigFileTest, DamagedAndForeignFilesAreRefusedWithTheModelUnchanged)
         {"empty record", withRecord(3, ""), Check::Damaged},
     };
     for (const auto &c : cases) {
-        write("bad.lir", c.bytes);
+        ASSERT_NO_FATAL_FAILURE(write("bad.lir", c.bytes));
         configfile::Contents contents;
         EXPECT_EQ(configfile::ReadFile(path("bad.lir"), model, contents), c.expected) << c.name;
         EXPECT_TRUE(contents.records.isEmpty()) << c.name;
@@ -244,7 +244,7 @@ TEST_F(ConfigFileTest, AHugeFileIsRefusedWithoutBeingRead)
 {
     QByteArray header(configfile::kHeaderSize, '\0');
     header[0] = 1;
-    write("huge.lir", header);
+    ASSERT_NO_FATAL_FAILURE(write("huge.lir", header));
     QFile f(path("huge.lir"));
     ASSERT_TRUE(f.resize(qint64(4) << 30)); // sparse: 4 GiB of nothing
     configfile::Contents contents;
@@ -254,7 +254,7 @@ TEST_F(ConfigFileTest, AHugeFileIsRefusedWithoutBeingRead)
 
 TEST_F(ConfigFileTest, AFailedWriteLeavesTheOldFileWhole)
 {
-    write("kept.lir", "the old file");
+    ASSERT_NO_FATAL_FAILURE(write("kept.lir", "the old file"));
     const QByteArray bytes = configfile::Build(theConfigModel());
     // The disk takes no more than a few bytes: the new file cannot be completed.
     struct sigaction ignore {}, old {};

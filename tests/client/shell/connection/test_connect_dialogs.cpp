@@ -376,7 +376,7 @@ TEST_F(ConnectDialogs, AnEmptyLanOrNoServerInItIsTold)
 
 TEST_F(ConnectDialogs, ARenewedLoginOffersOnlyTheSessionsServer)
 {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     CConnectDlg dlg;
     dlg.m_reLogin = true;
     dlg.Create();

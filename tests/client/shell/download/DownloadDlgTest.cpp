@@ -381,7 +381,7 @@ TEST_F(DownloadTest, EachKindOfFileIsPickedInTheFolderItWasLastPickedIn)
 TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     theCfgIniFile().voiceAreaSize = 120000;
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
@@ -418,7 +418,7 @@ TEST_F(DownloadTest, FirmwareAndPhrasesGoThroughTheConsoleAndTheServerIsReleased
 TEST_F(DownloadTest, TwoFilesWithoutFirmwareShareOneConsole)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
     ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(1500)));
@@ -442,7 +442,7 @@ TEST_F(DownloadTest, LineFaultsAreRepairedByResending)
         pabxsim::SimOptions o;
         o.faults.console = c.faults;
         SimServer server(o);
-        connectTo(server);
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         const QString ph = phrases(4000);
@@ -461,7 +461,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
     // Six NAKs for one packet (the exchange answers nothing else after the first).
     {
         SimServer server(silentAfterFirstPacket());
-        connectTo(server);
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
         CDownloadDlg dlg;
         ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg, 3000));
         for (int i = 0; i < 6; ++i)
@@ -480,7 +480,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
     // The exchange falls silent in the middle of a file: five re-sends, then the end.
     {
         SimServer server(silentAfterFirstPacket());
-        connectTo(server);
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
@@ -495,7 +495,7 @@ TEST_F(DownloadTest, AFailedJobReleasesTheServerAndNeverReportsSuccess)
     {
         SimServer server;
         server.reserveAnswer = "KO";
-        connectTo(server);
+        ASSERT_NO_FATAL_FAILURE(connectTo(server));
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, phrases(3000)));
@@ -511,7 +511,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
 {
     SimServer server(silentAfterFirstPacket());
     server.answerRelease = false; // the release goes unanswered: a second failure
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg, 3000));
 
@@ -545,7 +545,7 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
 TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 {
     SimServer server(silentAfterFirstPacket());
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     {
         CDownloadDlg dlg;
         ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
@@ -561,7 +561,7 @@ TEST_F(DownloadTest, ClosingTheDialogDuringAJobReleasesTheServer)
 TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 {
     SimServer server(silentAfterFirstPacket());
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     ASSERT_NO_FATAL_FAILURE(startWaitingJob(dlg));
     server.CloseClient();
@@ -576,7 +576,7 @@ TEST_F(DownloadTest, AServerThatClosesEndsTheJobAtOnce)
 TEST_F(DownloadTest, NoFileNoJob)
 {
     SimServer server;
-    connectTo(server);
+    ASSERT_NO_FATAL_FAILURE(connectTo(server));
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
     dlg.OnDownload();

@@ -104,7 +104,7 @@ protected:
         pabxsim::SimOptions o;
         o.faults.console.silentAfter = 8; // the music's 4 packets, then 4 of the phrases' 9
         SimServer server(o);
-        connect(server);
+        ASSERT_NO_FATAL_FAILURE(connect(server));
         CDownloadDlg dlg;
         dlg.EnsureInitialized();
         ASSERT_TRUE(dlg.AddFileOfKind(4, file("Frasario_4850_it.fra", WithHeader(Header(36, "4850 F", "01.07"), 9000))));
@@ -142,7 +142,7 @@ protected:
     void resetAfterASequence(const QString &language, QStringList *texts)
     {
         SimServer server;
-        connect(server);
+        ASSERT_NO_FATAL_FAILURE(connect(server));
         CResetDlg dlg;
         dlg.EnsureInitialized();
         dlg.Item<QCheckBox>(CResetDlg::IDC_SISTEMA)->setChecked(true);
@@ -166,7 +166,7 @@ protected:
         intercom.SetRelayTimer("5", 1);
         theConfigModel().SetCitofono(intercom);
         SimServer server;
-        connect(server);
+        ASSERT_NO_FATAL_FAILURE(connect(server));
         CRelayPanelDlg dlg;
         dlg.EnsureInitialized();
         for (int id : {CRelayPanelDlg::IDC_POWER12, CRelayPanelDlg::IDC_POWER24, CRelayPanelDlg::IDC_POWER230}) {
@@ -186,9 +186,9 @@ protected:
 TEST_F(DownloadWindows, EveryTextHasItsTranslationsAndEachWindowIsPictured)
 {
     QStringList texts;
-    downloadInAJob("Italiano", &texts);
-    resetAfterASequence("Italiano", &texts);
-    relayPanelWithPower("Italiano", &texts);
+    ASSERT_NO_FATAL_FAILURE(downloadInAJob("Italiano", &texts));
+    ASSERT_NO_FATAL_FAILURE(resetAfterASequence("Italiano", &texts));
+    ASSERT_NO_FATAL_FAILURE(relayPanelWithPower("Italiano", &texts));
     // What the windows say as they work.
     for (const char *t : {"Download eseguito correttamente", "Download non riuscito", "Preparazione al download in corso",
                           "Errore in fase di lettura indirizzi di Download!", "Attendere", "Conversione file in corso",
@@ -204,9 +204,9 @@ TEST_F(DownloadWindows, EveryTextHasItsTranslationsAndEachWindowIsPictured)
     EXPECT_TRUE(testsupport::allTranslated(texts));
     for (const char *language : {"Inglese", "Spagnolo", "Francese"}) {
         CLocale::SetProgramDefaults(QString::fromLatin1(language), QStringLiteral("LocaleCfg.loc"));
-        downloadInAJob(QString::fromLatin1(language), nullptr);
-        resetAfterASequence(QString::fromLatin1(language), nullptr);
-        relayPanelWithPower(QString::fromLatin1(language), nullptr);
+        ASSERT_NO_FATAL_FAILURE(downloadInAJob(QString::fromLatin1(language), nullptr));
+        ASSERT_NO_FATAL_FAILURE(resetAfterASequence(QString::fromLatin1(language), nullptr));
+        ASSERT_NO_FATAL_FAILURE(relayPanelWithPower(QString::fromLatin1(language), nullptr));
     }
 }
 

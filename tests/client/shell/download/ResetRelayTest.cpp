@@ -75,7 +75,7 @@ protected:
 TEST_F(PanelTest, ResetSendsTheCheckedCommandsAfterConfirmationAndLogsEachEcho)
 {
     SimServer server;
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     CResetDlg dlg;
     dlg.EnsureInitialized();
     EXPECT_EQ(dlg.Results().mid(1, 1), QStringList{"Esito Reset"});
@@ -84,7 +84,7 @@ TEST_F(PanelTest, ResetSendsTheCheckedCommandsAfterConfirmationAndLogsEachEcho)
     // Answered "No": nothing goes out.
     testsupport::answerMessageBoxes({platform::IDNO});
     dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_TRUE(server.texts.isEmpty());
     testsupport::answerMessageBoxes({platform::IDYES});
     dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
@@ -101,7 +101,7 @@ TEST_F(PanelTest, ResetSendsTheCheckedCommandsAfterConfirmationAndLogsEachEcho)
 TEST_F(PanelTest, NoResetBehindARefusedLoginOrWithoutSession)
 {
     SimServer server;
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     theConfigModel().SetLoginCommand("*PWDP*0000#");
     CResetDlg dlg;
     dlg.EnsureInitialized();
@@ -109,7 +109,7 @@ TEST_F(PanelTest, NoResetBehindARefusedLoginOrWithoutSession)
     testsupport::answerMessageBoxes({platform::IDYES});
     dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
     ASSERT_TRUE(waitFor([&] { return server.texts.size() == 2; }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(textsOf(server), QStringList({"*PWDP*0000#", "*EXIT#"}));
     EXPECT_TRUE(server.sim.Resets().isEmpty());
     EXPECT_EQ(dlg.Results().mid(3), QStringList{"<< Errore"});
@@ -149,7 +149,7 @@ TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
 {
     SimServer server;
     server.silent << "*944#";
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     CResetDlg dlg;
     dlg.EnsureInitialized();
     for (int id : {CResetDlg::IDC_BLACK_LIST, CResetDlg::IDC_CLASSI})
@@ -158,7 +158,7 @@ TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
     dlg.SendCommand(CResetDlg::IDC_RESET_PABX);
     ASSERT_TRUE(waitFor([&] { return dlg.CurrentCommand() == "*944#"; }));
     for (int i = 0; i < 3; ++i) {
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_TRUE(dlg.Timers().Fire(CResetDlg::kTimer)) << i;
     }
     ASSERT_TRUE(waitFor([&] { return !dlg.IsRunning() && server.texts.size() == 6; }));
@@ -170,7 +170,7 @@ TEST_F(PanelTest, ResetCommandsAreTriedThreeTimesEach)
 TEST_F(PanelTest, ResetRightsByAccessLevelAndTheApplicationReset)
 {
     SimServer server;
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     const int boxIds[] = {CResetDlg::IDC_RUBRICA, CResetDlg::IDC_CLASSI,     CResetDlg::IDC_GESTORI,
                           CResetDlg::IDC_PREFISSI, CResetDlg::IDC_BLACK_LIST, CResetDlg::IDC_SISTEMA};
     struct Case { int level; bool boxes; bool pabx; bool application; };
@@ -208,7 +208,7 @@ TEST_F(PanelTest, ResetRightsByAccessLevelAndTheApplicationReset)
 TEST_F(PanelTest, ResetDialogClosesWhenTheServerCloses)
 {
     SimServer server;
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     CResetDlg dlg;
     dlg.EnsureInitialized();
     platform::PostAppMessage(&dlg, WM_SERVER_CLOSED, 0);
@@ -220,7 +220,7 @@ TEST_F(PanelTest, ResetDialogClosesWhenTheServerCloses)
 TEST_F(PanelTest, RelayPanelLayoutFollowsTheIntercomSettings)
 {
     SimServer server;
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     CCitofonoData intercom = theConfigModel().GetCitofono();
     intercom.SetRelayMode("2", 1);
     intercom.SetRelayMode("3", 4);
@@ -326,7 +326,7 @@ TEST_F(PanelTest, ALineGoingDownAndUpDoesNotStandInForTheAnswer)
     dlg.Create();
     server.SendRecord(MSG_PABX_DISCONNECT, QByteArray());
     server.SendRecord(MSG_PABX_CONNECT, QByteArray());
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     const int before = int(server.texts.size());
     testsupport::clickThroughWindow(dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2));
     ASSERT_TRUE(waitFor([&] { return dlg.GetDlgItem(CRelayPanelDlg::IDC_ACT2)->isEnabled(); }));
@@ -344,7 +344,7 @@ TEST_F(PanelTest, PowerSuppliesAreShownWithTheirLamps)
     o.powerValue[2] = 0;
     o.powerState[2] = 0;
     SimServer server(o);
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     g_intercomInterface = 2;
     CRelayPanelDlg dlg;
     dlg.EnsureInitialized();
@@ -370,7 +370,7 @@ TEST_F(PanelTest, RelayButtonsFollowTheLogin)
     const int first[] = {CRelayPanelDlg::IDC_ACT1_ON, CRelayPanelDlg::IDC_ACT1_OFF};
     struct Case { bool loggedIn; int level; bool firstOn; bool othersOn; };
     const Case cases[] = {{true, 1, true, false}, {true, 2, true, true}, {true, 3, true, true}, {false, 4, false, false}};
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     for (const Case &c : cases) {
         theServerLink().SetLoggedIn(c.loggedIn);
         theConfigModel().SetAccessLevel(c.level);
@@ -391,7 +391,7 @@ TEST_F(PanelTest, AnUnansweredRelayCommandGoesThreeTimesThenTheLoginThenGivesUp)
 {
     SimServer server;
     server.silent << "*RELAY*21#";
-    connect(server);
+    ASSERT_NO_FATAL_FAILURE(connect(server));
     g_intercomInterface = 2;
     CRelayPanelDlg dlg;
     dlg.EnsureInitialized();
@@ -406,7 +406,7 @@ TEST_F(PanelTest, AnUnansweredRelayCommandGoesThreeTimesThenTheLoginThenGivesUp)
     ASSERT_TRUE(waitFor([&] { return server.texts.size() == 5; }));
     EXPECT_EQ(textsOf(server), QStringList({"*RELAY*21#", "*RELAY*21#", "*RELAY*21#", "*PWDP*7482#", "*RELAY*21#"}));
     fire(3);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
                           "collegato."});

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsListed)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     ASSERT_TRUE(Login("7482"));
     EXPECT_EQ(frame->StatusPanes()->PaneIconId(CMainFrame::PANE_CONNECTION), CMainFrame::IDI_LOGGED_IN);
 
@@ -104,7 +104,7 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
 
 TEST_F(ConsoleE2E, APastedCommandLongerThanAFrameIsCutToOneAndReachesTheExchange)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     ASSERT_TRUE(Login("7482"));
     const QString pasted = QStringLiteral("*910#") + QString(100002 - 5, u'9');
     QString held;

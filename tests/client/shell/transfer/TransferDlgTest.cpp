@@ -276,7 +276,7 @@ TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
     // Three attempts, then the login again, which restarts at the first item.
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_TRUE(waitCount(silent, attempt));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         EXPECT_EQ(dlg.Timers().Interval(CTransferDlg::kWatchdogTimer), 5000);
         ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     }
@@ -285,7 +285,7 @@ TEST_F(TransferTest, RefusedAndSilentItemsAreReportedNotHidden)
     // Silent again after the renewed login: given up, the rest goes on.
     for (int attempt = 4; attempt <= 6; ++attempt) {
         ASSERT_TRUE(waitCount(silent, attempt));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(settle());
         ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
     }
     ASSERT_TRUE(waitEnd(dlg));
@@ -315,10 +315,10 @@ TEST_F(TransferTest, ALateAnswerIsNotTakenForTheNextItem)
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Receive, section::General);
     ASSERT_TRUE(waitCount(late, 1));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer)); // re-sent; both answers come
     ASSERT_TRUE(waitCount(lateRefused, 1));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer)); // refused twice
     ASSERT_TRUE(waitEnd(dlg));
 
@@ -376,7 +376,7 @@ TEST_F(TransferTest, LineDownAndUpNoticesDoNotHoldUpTheAnswers)
         EXPECT_EQ(server.Count(readKey(item)), 1) << readKey(item).toStdString();
         EXPECT_EQ(valueText(item), server.store.value(readKey(item))) << readKey(item).toStdString();
     }
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(theServerLink().ReplyCount(), 0);
 }
 
@@ -418,7 +418,7 @@ TEST_F(TransferTest, AnUnknownLoginAnswerKeepsTheWatchdog)
     start(dlg, CTransferDlg::Receive, section::General);
     ASSERT_TRUE(waitCount("*PWDP*7482#", 1));
     ASSERT_TRUE(waitFor([&] { return theServerLink().ReplyCount() == 0; }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(dlg.GetState(), CTransferSession::WaitLogin);
     EXPECT_TRUE(dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer));
     ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
@@ -583,7 +583,7 @@ TEST_F(TransferTest, ShowsWhatItIsDoing)
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Receive, section::General);
     ASSERT_TRUE(waitCount(readKey(items[2]), 1));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(dlg.GetDlgItemText(1409), "Lettura dati : " + items[2]->GetDescription());
     EXPECT_EQ(dlg.Progress()->FormatText(), QString("Lettura dati : %1%").arg(3 * 100 / int(items.size())));
     EXPECT_EQ(dlg.GetDlgItemText(2), "Annulla");

@@ -174,12 +174,12 @@ TEST_F(TransferSessionTest, OnlyTheItemsOwnAnswerSettlesIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         session.Stop();
-        started();
+        ASSERT_NO_FATAL_FAILURE(started());
         int item = 0;
         if (c.lateDue) {
             // Sent twice, answered once: one answer to the first item is still due
             // while the second waits.
-            fireWatchdog(1);
+            ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
             session.OnReply(own);
             item = 1;
             host.take();
@@ -210,7 +210,7 @@ TEST_F(TransferSessionTest, OnlyTheItemsOwnAnswerSettlesIt)
 
 TEST_F(TransferSessionTest, AnAnswerTheHostDoesNotTakeKeepsTheItemWaiting)
 {
-    started();
+    ASSERT_NO_FATAL_FAILURE(started());
     host.takeAnswers = false;
     host.timers.clear();
     session.OnReply(answerTo(items[0], "?"));
@@ -223,19 +223,19 @@ TEST_F(TransferSessionTest, AnAnswerTheHostDoesNotTakeKeepsTheItemWaiting)
 
 TEST_F(TransferSessionTest, ASilentItemBringsTheLoginBackAndTheLoopStartsAgain)
 {
-    started();
+    ASSERT_NO_FATAL_FAILURE(started());
     session.OnReply(answerTo(items[0], "1"));
     host.take();
-    fireWatchdog(2);
+    ASSERT_NO_FATAL_FAILURE(fireWatchdog(2));
     EXPECT_EQ(host.take(), (QStringList{read(1), read(1)}));
-    fireWatchdog(1);
+    ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
     EXPECT_EQ(host.take(), QStringList{"> *PWDP*7482# (1)"});
     EXPECT_EQ(session.FirstNotReached(), 1);
     session.OnReply("*PRIMARY#");
     EXPECT_EQ(host.take().mid(0, 2), (QStringList{"bar 500", read(0)})) << "from the first item again";
     session.OnReply(answerTo(items[0], "1"));
     EXPECT_EQ(session.FirstNotReached(), 1) << "the first item was handled on the first pass";
-    fireWatchdog(3);
+    ASSERT_NO_FATAL_FAILURE(fireWatchdog(3));
     const QStringList events = host.take();
     EXPECT_TRUE(events.contains("unanswered " + readCommand(items[1]))) << events.join('\n').toStdString();
     EXPECT_EQ(session.CurrentCommand(), readCommand(items[2]));
@@ -270,9 +270,9 @@ TEST_F(TransferSessionTest, AnUnansweredLoginIsSentThreeTimesThenTheServerIsSile
     host.take();
     session.OnReply("*HELLO#");
     EXPECT_TRUE(host.armed()) << "no answer to the login: the watchdog keeps watching";
-    fireWatchdog(2);
+    ASSERT_NO_FATAL_FAILURE(fireWatchdog(2));
     EXPECT_EQ(host.take(), (QStringList{"clear", "> *PWDP*7482# (1)", "clear", "> *PWDP*7482# (1)"}));
-    fireWatchdog(1);
+    ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
     EXPECT_EQ(host.take(), QStringList{"silent"});
     EXPECT_EQ(session.GetState(), CTransferSession::Idle);
     EXPECT_EQ(session.FirstNotReached(), 0);

@@ -80,7 +80,7 @@ public:
     void Replace(const QString &name, const QByteArray &script)
     {
         QFile::remove(m_dir + '/' + name);
-        writeFile(m_dir + '/' + name, "#!/usr/bin/env bash\n" + script, true);
+        ASSERT_NO_FATAL_FAILURE(writeFile(m_dir + '/' + name, "#!/usr/bin/env bash\n" + script, true));
     }
     // Veldmark2Net's stand-in: once it says "ready" on the run command's descriptor,
     // each close request (SIGTERM) opens a question that stays until the test answers
@@ -123,7 +123,7 @@ done
                            "while [ ! -s '%3' ]; do sleep 0.02; done\n"
                            "exec '%4/Veldmark2'\n")
                 .arg(portFile, QStringLiteral(TAKE_PORT), otherPid, testsupport::binDir());
-        Replace("Veldmark2", QFile::encodeName(script));
+        ASSERT_NO_FATAL_FAILURE(Replace("Veldmark2", QFile::encodeName(script)));
     }
     // Veldmark2's stand-in: listens on the port its profile names, as the server does.
     // first: shell lines it runs first.
@@ -553,7 +553,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString settings = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config/CFGIniFile.cfg";
         const QByteArray serverBytes = "; by hand\r\n[CONFIGURATION]\r\nCOMPORT=2\r\nCHANNELAS="
             + QByteArray::number(port) + "\r\nMAXFILESMB=12\r\n";
-        writeFile(serverProfile, serverBytes);
+        ASSERT_NO_FATAL_FAILURE(writeFile(serverProfile, serverBytes));
         QFile::remove(monitorProfile);
         const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir()
             || !QFileInfo::exists(QFileInfo(settings).absolutePath());
@@ -594,7 +594,7 @@ TEST_F(RunCommandE2E, ATakenPortIsSaidAndNothingStartsAgainstTheOtherProgram)
     programs.StandInClient();
     const QString otherPid = Folder("other.pid");
     // The other program takes the profile's port, the server then starts and tries it.
-    programs.TakePortFirst(otherPid, Folder("port"));
+    ASSERT_NO_FATAL_FAILURE(programs.TakePortFirst(otherPid, Folder("port")));
     RunCommand run;
     run.Start(programs.Dir());
     ASSERT_TRUE(run.Ends()) << run.Said();
@@ -642,11 +642,11 @@ TEST_F(RunCommandE2E, OptionsAfterTheDashesAreTheSubstitutesAndTheUsers)
 
     // A script of the user's, named as the user sees it from the current folder.
     const QString mine = Folder("mine");
-    writeFile(mine + "/mycalls.script", "# nothing happens\n");
+    ASSERT_NO_FATAL_FAILURE(writeFile(mine + "/mycalls.script", "# nothing happens\n"));
     RunCommand run;
     run.Start(programs.Dir(), {"--", "--script", "mycalls.script"}, {}, mine);
     ASSERT_NE(run.Listening(), 0) << run.Said();
-    closeThroughTheClient(run, programs);
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }
 
 // The run command speaks the language chosen for the server (Italian until one is
@@ -801,7 +801,7 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
     programs.StandInClient();
     const QString profile = platform::Profile("Veldmark2").fileName();
     const QByteArray damaged = "[CONFIGURATION]\nCHANNELAS=abc\n\xff\xfe[x]\n";
-    writeFile(profile, damaged);
+    ASSERT_NO_FATAL_FAILURE(writeFile(profile, damaged));
     RunCommand run;
     run.Start(programs.Dir());
     const quint16 listening = run.Listening();
@@ -810,7 +810,7 @@ TEST_F(RunCommandE2E, ADamagedServerProfileIsKeptAndTheRunGoesOn)
         << run.Said();
     EXPECT_EQ(readFile(profile + ".damaged"), damaged);
     EXPECT_EQ(profilePort(profile), listening);
-    closeThroughTheClient(run, programs);
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }
 
 // A server that does not stop is ended with its helpers (its process group, while it

@@ -1,0 +1,216 @@
+#include "tests/common/CaseBound.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <execinfo.h>
+#include <pthread.h>
+#include <set>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The sanitizer's own printer names functions, files and lines; without the sanitizer
+// the C library's names what it can.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
+namespace testsupport {
+
+namespace {
+
+CaseWatchdog *g_current = nullptr;
+
+int stackSignal()
+{
+    return SIGRTMIN + 6;
+}
+
+std::atomic<bool> g_stackPrinted{false};
+
+void printOwnStack(int)
+{
+    if (__sanitizer_print_stack_trace) {
+        __sanitizer_print_stack_trace();
+    } else {
+        void *frames[64];
+        ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
+    }
+    g_stackPrinted = true;
+}
+
+QString threadName(const QString &task)
+{
+    QFile comm(task + QStringLiteral("/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+}
+
+// Each thread prints its own stack in the handler of a signal sent to it alone, one
+// after the other; a thread that does not take the signal in time is said so.
+void printThreadStacks()
+{
+    const pid_t self = pid_t(::syscall(SYS_gettid));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const pid_t tid = id.toInt();
+        if (tid == self)
+            continue;
+        std::fprintf(stderr, "\nThread %d (%s):\n", tid, qPrintable(threadName(tasks.filePath(id))));
+        g_stackPrinted = false;
+        if (::syscall(SYS_tgkill, ::getpid(), tid, stackSignal()) != 0)
+            continue;
+        for (int waited = 0; waited < 10000 && !g_stackPrinted; waited += 10)
+            ::usleep(10'000);
+        if (!g_stackPrinted)
+            std::fprintf(stderr, "(no stack: the thread did not take the signal within 10 s)\n");
+    }
+}
+
+// The processes this one started, theirs, and so on, children before their own.
+void collectDescendants(pid_t pid, std::vector<pid_t> *out, std::set<pid_t> *seen)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &child : QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts)) {
+            const pid_t c = child.toInt();
+            if (c > 0 && seen->insert(c).second) {
+                out->push_back(c);
+                collectDescendants(c, out, seen);
+            }
+        }
+    }
+}
+
+void endDescendants()
+{
+    std::vector<pid_t> all;
+    std::set<pid_t> seen;
+    collectDescendants(::getpid(), &all, &seen);
+    // Stopped first, so none of them starts another or reaps one before the kill.
+    for (pid_t p : all)
+        ::kill(p, SIGSTOP);
+    for (pid_t p : all) {
+        std::fprintf(stderr, "Ended process %d, started by the case\n", p);
+        ::kill(p, SIGKILL);
+    }
+}
+
+} // namespace
+
+CaseWatchdog::CaseWatchdog(Clock now, Expire expire, std::chrono::milliseconds poll)
+    : m_now(std::move(now)), m_expire(std::move(expire)), m_poll(poll)
+{
+    m_thread = std::thread([this] { run(); });
+    ::pthread_setname_np(m_thread.native_handle(), "case watchdog");
+}
+
+CaseWatchdog::~CaseWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void CaseWatchdog::Start(const std::string &name)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_name = name;
+    m_started = m_now();
+    m_bound = kCaseBound;
+    m_running = true;
+    m_expired = false;
+}
+
+void CaseWatchdog::SetBound(std::chrono::seconds bound)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bound = bound;
+}
+
+void CaseWatchdog::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_running = false;
+}
+
+bool CaseWatchdog::Look()
+{
+    std::string name;
+    std::chrono::seconds bound;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_running || m_expired || m_now() - m_started < m_bound)
+            return false;
+        m_expired = true;
+        name = m_name;
+        bound = m_bound;
+    }
+    m_expire(name, bound);
+    return true;
+}
+
+void CaseWatchdog::run()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!m_ending) {
+        m_wake.wait_for(lock, m_poll, [this] { return m_ending; });
+        if (m_ending)
+            break;
+        lock.unlock();
+        Look();
+        lock.lock();
+    }
+}
+
+CaseWatchdog *CaseWatchdog::Current()
+{
+    return g_current;
+}
+
+void CaseWatchdog::SetCurrent(CaseWatchdog *watchdog)
+{
+    g_current = watchdog;
+}
+
+void SetCaseBound(std::chrono::seconds bound)
+{
+    if (CaseWatchdog *watchdog = CaseWatchdog::Current())
+        watchdog->SetBound(bound);
+}
+
+void PrepareStackPrinting()
+{
+    struct sigaction action {};
+    action.sa_handler = printOwnStack;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(stackSignal(), &action, nullptr);
+    // The C library loads its unwinder on the first call: not inside a handler.
+    void *frame[1];
+    ::backtrace(frame, 1);
+}
+
+void EndCaseOverItsBound(const std::string &name, std::chrono::seconds bound)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n%s ran longer than its bound of %lld s: it is ended as a failure. Every thread's stack:\n",
+                 name.c_str(), static_cast<long long>(bound.count()));
+    printThreadStacks();
+    endDescendants();
+    std::fflush(stderr);
+    std::printf("[  FAILED  ] %s (longer than its bound of %lld s)\n", name.c_str(),
+                static_cast<long long>(bound.count()));
+    std::fflush(stdout);
+    ::_exit(1);
+}
+
+} // namespace testsupport

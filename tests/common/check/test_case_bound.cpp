@@ -1,0 +1,210 @@
+// No case runs for ever: the watchdog on its own clock, and the listener ending a case
+// over its bound in a test executable of its own (this one, run again on a probe case).
+#include "tests/common/CaseBound.h"
+#include "tests/common/FullDisk.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using std::chrono::seconds;
+using Time = std::chrono::steady_clock::time_point;
+
+// A clock that moves only when told.
+struct HandClock {
+    std::atomic<Time::rep> ticks{0};
+    Time operator()() const { return Time(Time::duration(ticks.load())); }
+    void Advance(std::chrono::steady_clock::duration by) { ticks += by.count(); }
+};
+
+struct Expiry {
+    std::mutex lock;
+    std::vector<std::pair<std::string, seconds>> seen;
+    void operator()(const std::string &name, seconds bound)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        seen.emplace_back(name, bound);
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return seen.size();
+    }
+};
+
+struct CaseRun {
+    const char *what;
+    seconds ownBound; // 0: the default
+    seconds ran;      // on the case's clock
+    bool stopped;     // the case ended before the look
+    bool expires;
+};
+
+TEST(CaseWatchdog, EndsOnlyACaseOverItsOwnBound)
+{
+    const CaseRun runs[] = {
+        {"just under the default bound", seconds(0), testsupport::kCaseBound - seconds(1), false, false},
+        {"at the default bound", seconds(0), testsupport::kCaseBound, false, true},
+        {"ended before the bound was reached", seconds(0), testsupport::kCaseBound * 2, true, false},
+        {"under a longer bound of its own", testsupport::kCaseBound * 2, testsupport::kCaseBound + seconds(1), false,
+         false},
+        {"over a longer bound of its own", testsupport::kCaseBound * 2, testsupport::kCaseBound * 2, false, true},
+        {"over a shorter bound of its own", seconds(2), seconds(3), false, true},
+    };
+    for (const CaseRun &r : runs) {
+        SCOPED_TRACE(r.what);
+        HandClock clock;
+        Expiry expiry;
+        // The thread never looks on its own here: each look is the test's.
+        testsupport::CaseWatchdog watchdog(std::ref(clock), std::ref(expiry), std::chrono::hours(24));
+        watchdog.Start("Suite.Case");
+        if (r.ownBound.count())
+            watchdog.SetBound(r.ownBound);
+        clock.Advance(r.ran);
+        if (r.stopped)
+            watchdog.Stop();
+        EXPECT_EQ(watchdog.Look(), r.expires);
+        EXPECT_FALSE(watchdog.Look()) << "ended once";
+        ASSERT_EQ(expiry.Count(), r.expires ? 1u : 0u);
+        if (r.expires) {
+            EXPECT_EQ(expiry.seen[0].first, "Suite.Case");
+            EXPECT_EQ(expiry.seen[0].second, r.ownBound.count() ? r.ownBound : testsupport::kCaseBound);
+        }
+    }
+}
+
+TEST(CaseWatchdog, EachCaseStartsWithTheDefaultBoundOnItsOwnClock)
+{
+    HandClock clock;
+    Expiry expiry;
+    testsupport::CaseWatchdog watchdog(std::ref(clock), std::ref(expiry), std::chrono::hours(24));
+    watchdog.Start("Suite.First");
+    watchdog.SetBound(testsupport::kCaseBound * 3);
+    clock.Advance(testsupport::kCaseBound * 2);
+    EXPECT_FALSE(watchdog.Look());
+    // The next case neither keeps the first one's bound nor its time.
+    watchdog.Start("Suite.Second");
+    clock.Advance(testsupport::kCaseBound - seconds(1));
+    EXPECT_FALSE(watchdog.Look());
+    clock.Advance(seconds(1));
+    EXPECT_TRUE(watchdog.Look());
+    ASSERT_EQ(expiry.Count(), 1u);
+    EXPECT_EQ(expiry.seen[0].first, "Suite.Second");
+}
+
+TEST(CaseWatchdog, ItsThreadLooksWithoutBeingAsked)
+{
+    HandClock clock;
+    Expiry expiry;
+    testsupport::CaseWatchdog watchdog(std::ref(clock), std::ref(expiry), std::chrono::milliseconds(1));
+    watchdog.Start("Suite.Hangs");
+    clock.Advance(testsupport::kCaseBound);
+    EXPECT_TRUE(testsupport::waitFor([&] { return expiry.Count() > 0; }, 30000));
+    EXPECT_EQ(expiry.Count(), 1u);
+}
+
+const char kProbeVariable[] = "VELDMARK_CASE_BOUND_PROBE";
+
+// Runs only in the process the next case starts: a case that hangs, with a child
+// process running and a full disk mounted.
+TEST(CaseBoundProbe, HangsPastItsBound)
+{
+    const QString notes = qEnvironmentVariable(kProbeVariable);
+    if (notes.isEmpty())
+        GTEST_SKIP() << "the probe that EndsACaseOverItsBound runs";
+    testsupport::SetCaseBound(seconds(1));
+    auto *child = new QProcess; // left running, as a hung case leaves it
+    child->start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(child->waitForStarted(10000));
+    testsupport::FullDisk disk;
+    QFile out(notes);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::number(child->processId()) + '\n'
+              + (disk.Made() ? QFile::encodeName(QFileInfo(disk.Path("x")).path()) : QByteArray()) + '\n');
+    out.close();
+    // Longer than the bound by far; the watchdog ends it first.
+    std::this_thread::sleep_for(seconds(120));
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Running(const QByteArray &pid)
+{
+    const QByteArray stat = ReadAll("/proc/" + QString::fromLatin1(pid) + "/stat");
+    return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
+{
+    const QString notes = testsupport::tempRoot() + "/probe-notes";
+    // The probe's children are this process's once the probe has gone, so that
+    // nothing else ends them (some systems end whatever is left without a parent).
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct Adopter {
+        ~Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } adopter;
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kProbeVariable, notes);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CaseBoundProbe.HangsPastItsBound"});
+    const bool ended = run.waitForFinished(120000);
+    if (!ended) {
+        run.kill();
+        run.waitForFinished(10000);
+    }
+    const QString said = QString::fromLocal8Bit(run.readAll());
+    ASSERT_TRUE(ended) << "the probe was not ended by its bound\n" << said.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_NE(run.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("CaseBoundProbe.HangsPastItsBound ran longer than its bound of 1 s"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("[  FAILED  ] CaseBoundProbe.HangsPastItsBound")) << said.toStdString();
+    // The hung thread's own stack names the case's body and its file.
+    EXPECT_TRUE(said.contains("Thread ") && said.contains(" in TestBody ") && said.contains("test_case_bound.cpp:"))
+        << said.toStdString();
+    const QList<QByteArray> noted = ReadAll(notes).split('\n');
+    ASSERT_GE(noted.size(), 2) << "the probe wrote no notes\n" << said.toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); }, 20000)) << "its child still runs";
+    // Ours now: ended (if the fault left it) and reaped.
+    const pid_t adopted = noted[0].toInt();
+    if (adopted > 0 && ::waitpid(adopted, nullptr, WNOHANG) == 0) {
+        ::kill(adopted, SIGKILL);
+        ::waitpid(adopted, nullptr, 0);
+    }
+    if (!noted[1].isEmpty()) {
+        EXPECT_FALSE(ReadAll("/proc/self/mountinfo").contains(" " + noted[1] + " ")) << "its mount outlived it";
+    }
+}
+
+// A full disk is mounted where only this process sees it.
+TEST(FullDisk, MountsWhereTheProcessThatStartedTheTestsDoesNotSeeIt)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no right to mount here";
+    const QByteArray folder = QFile::encodeName(QFileInfo(disk.Path("x")).path());
+    EXPECT_TRUE(ReadAll("/proc/self/mountinfo").contains(" " + folder + " "));
+    EXPECT_FALSE(ReadAll(QStringLiteral("/proc/%1/mountinfo").arg(::getppid())).contains(" " + folder + " "))
+        << "mounted where the system sees it";
+    EXPECT_TRUE(disk.Fill());
+}
+
+} // namespace

@@ -139,14 +139,17 @@ void CategoryChart::EditSlot(unsigned /*flags*/, int x, int y, bool clear)
 void CategoryChart::OnLeftButton(unsigned flags, int x, int y)
 {
     EditSlot(flags, x, y, false);
-    if (m_changed)
+    if (m_changed) {
         repaintAndInvalidate();
+        LcrChanges().Tell();
+    }
 }
 
 void CategoryChart::OnRightButton(unsigned flags, int x, int y)
 {
     EditSlot(flags, x, y, true);
     repaintAndInvalidate();
+    LcrChanges().Tell();
 }
 
 // ---- CategoryChartSet ----
@@ -173,6 +176,7 @@ void CategoryChartSet::ComputeAll()
 {
     for (int c = 0; c < kLcrCategories; ++c)
         m_charts[c].Compute(c);
+    LcrChanges().Tell();
 }
 
 void CategoryChartSet::SetOwner(ChartSetOwner *page)

@@ -279,8 +279,10 @@ bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryCh
     return true;
 }
 
-bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table)
+bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table, bool *renamed)
 {
+    if (renamed)
+        *renamed = false;
     QByteArray data;
     platform::FileError error;
     const platform::FileRead read = platform::readRegularFile(path, LccFile::kMaxFileSize, data, &error);
@@ -304,7 +306,16 @@ bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table
     }
     if (!tableNamesProvidersInUse(QDir::toNativeSeparators(path), loaded, rows))
         return false;
+    // Two providers of one name could not be told apart, nor either edited: the
+    // repeated one is renamed and said; the file on the disk stays as it is.
+    const QStringList told = LcrRules::MakeNamesUnique(loaded, LccFile::kNameSize);
     doc = std::move(loaded);
     SetProviderTable(table, rows);
+    if (!told.isEmpty()) {
+        LcrMessages::Warn(QStringLiteral("Il file %1 ha provider con lo stesso nome, cambiati così:"),
+                          {QDir::toNativeSeparators(path)}, told);
+        if (renamed)
+            *renamed = true;
+    }
     return true;
 }

@@ -32,5 +32,7 @@ bool Decode(const QByteArray &data, CLcrDocument *doc, LcrProviderTable *table);
 // written is reported and an existing file stays as it was. True when written.
 bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryChartSet &table);
 // Loads path into the record and the table's provider bytes (the table's costs stay).
-// A file that cannot be opened or is damaged is reported and changes nothing.
-bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table);
+// A file that cannot be opened or is damaged is reported and changes nothing. A
+// provider whose name another has is renamed (LcrRules::MakeNamesUnique), said, and
+// *renamed set: the record then differs from the file.
+bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table, bool *renamed = nullptr);

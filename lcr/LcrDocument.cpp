@@ -64,6 +64,12 @@ CLcrDocument &LcrDocument()
     return doc;
 }
 
+LcrChangeSignal &LcrChanges()
+{
+    static LcrChangeSignal changes;
+    return changes;
+}
+
 void ClearBandList(LcrBandList *list)
 {
     if (list)

@@ -3,6 +3,7 @@
 // prefix, a colour and twelve lists of time bands (three day types by four call
 // categories), plus the three copy buffers of the provider page.
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -83,6 +84,19 @@ public:
 
 // The editor's one record, reached by every page and command.
 CLcrDocument &LcrDocument();
+
+// Each edit of what the editor keeps (the providers, their colours and bands, the
+// best-provider table) is told here once done, so a window can show it without
+// looking at the whole record after every key.
+class LcrChangeSignal : public QObject
+{
+    Q_OBJECT
+public:
+    void Tell() { emit changed(); }
+signals:
+    void changed();
+};
+LcrChangeSignal &LcrChanges();
 
 // Removes and frees every band of the list.
 void ClearBandList(LcrBandList *list);

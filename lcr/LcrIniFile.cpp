@@ -24,7 +24,9 @@ int CLcrIniFile::Read()
 {
     QList<IniFile::Record> records;
     const IniFile::LoadStatus status = IniFile::read(path, header(), &records);
-    damaged.Loaded(status);
+    // A file at the editor's own place without its header is no file the editor may
+    // write over in silence: kept beside as a damaged one is.
+    damaged.Loaded(status == IniFile::LoadStatus::WrongTitle ? IniFile::LoadStatus::Damaged : status);
     if (status != IniFile::LoadStatus::Ok)
         return 0;
     for (const IniFile::Record &r : records) {

@@ -24,7 +24,8 @@ public:
     virtual ~CLcrIniFile() = default;
 
     // 1 when the file carries this program's title (even without records); 0 when it is
-    // missing, foreign or damaged, and then the fields keep their values.
+    // missing, foreign or damaged, and then the fields keep their values. A foreign or
+    // damaged file is marked in damaged: kept beside and said at the start.
     int Read();
     // 1 when written; 0 when the file cannot be written (the old file then stays).
     int Write();

@@ -41,9 +41,12 @@ QString format(const QString &italianFormat, const QStringList &args)
 const QString kTitle = QStringLiteral("Messaggio per l'utente");
 } // namespace
 
-void Warn(const QString &italianFormat, const QStringList &args)
+void Warn(const QString &italianFormat, const QStringList &args, const QStringList &lines)
 {
-    platform::MessageBox(format(italianFormat, args), CLocale::Tr(kTitle), platform::MB_ICONEXCLAMATION);
+    QString text = format(italianFormat, args);
+    for (const QString &line : lines)
+        text += u'\n' + line;
+    platform::MessageBox(text, CLocale::Tr(kTitle), platform::MB_ICONEXCLAMATION);
 }
 
 bool Ask(const QString &italianFormat, const QStringList &args)

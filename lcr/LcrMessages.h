@@ -9,8 +9,8 @@ struct FileError;
 
 namespace LcrMessages {
 
-// "Messaggio per l'utente", exclamation icon.
-void Warn(const QString &italianFormat, const QStringList &args = {});
+// "Messaggio per l'utente", exclamation icon; lines (translated already) follow, one a line.
+void Warn(const QString &italianFormat, const QStringList &args = {}, const QStringList &lines = {});
 // Yes/No question in the same box; true for Yes.
 bool Ask(const QString &italianFormat, const QStringList &args = {});
 // The file could not be opened or read: the system's reason.

@@ -1,5 +1,8 @@
 #include "lcr/ProviderRules.h"
 
+#include "platform/core/Locale.h"
+#include "platform/core/UniqueName.h"
+
 namespace LcrRules {
 namespace {
 
@@ -237,6 +240,36 @@ RecordBreach CheckRecord(const CLcrDocument &doc)
         }
     }
     return {};
+}
+
+QStringList MakeNamesUnique(CLcrDocument &doc, int maxLength)
+{
+    QStringList told;
+    auto &providers = doc.providers;
+    for (int p = 0; p < kLcrProviders; ++p) {
+        const QString was = providers[p].name;
+        if (!providers[p].InUse() || was.isEmpty())
+            continue;
+        bool repeated = false;
+        for (int q = 0; q < kLcrProviders; ++q)
+            repeated = repeated || (q != p && providers[q].name == was && (q < p || !providers[q].InUse()));
+        if (!repeated)
+            continue;
+        const QString name = platform::UniqueName(
+            was,
+            [&](const QString &n) {
+                if (n == was)
+                    return true;
+                for (int q = 0; q < kLcrProviders; ++q)
+                    if (q != p && providers[q].name == n)
+                        return true;
+                return false;
+            },
+            maxLength);
+        providers[p].name = name;
+        told << CLocale::Tr(QStringLiteral("il provider \"%1\" è ora \"%2\"")).arg(was, name);
+    }
+    return told;
 }
 
 } // namespace LcrRules

@@ -4,6 +4,7 @@
 #include "lcr/LcrDocument.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace LcrRules {
 
@@ -62,5 +63,11 @@ struct RecordBreach {
 // every slot's lists bands that start and end on the hour or half hour, pass the
 // page's band checks and overlap no other band of their list. The first breach.
 RecordBreach CheckRecord(const CLcrDocument &doc);
+
+// A record a file brought made to hold the page's naming rule: a provider in use
+// whose name a free slot or a lower one has is renamed as every list a file brings
+// is (platform::UniqueName: "Tim_1"), within maxLength characters. A line for each
+// provider renamed (translated), empty when none was.
+QStringList MakeNamesUnique(CLcrDocument &doc, int maxLength);
 
 } // namespace LcrRules

@@ -302,9 +302,21 @@ bool CConfigModel::SelectItems(ProgParamList &out, quint8 passwordLimit, int all
 int CConfigModel::RestoreSavedValues(quint32 sectionMask)
 {
     for (CProgParam *item : m_items)
-        if (!(item->GetSectionMask() & ~sectionMask))
+        if (!(item->GetSectionMask() & ~sectionMask)) {
             item->RestoreSavedValue();
+            m_notReceived.remove(item);
+        }
     return 1;
+}
+
+void CConfigModel::NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing)
+{
+    for (const CProgParam *item : selected) {
+        if (missing.contains(item))
+            m_notReceived.insert(item);
+        else
+            m_notReceived.remove(item);
+    }
 }
 
 void CConfigModel::SetAllModified(bool modified)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <memory>
@@ -54,7 +55,15 @@ public:
     int ParseReply(const QString &reply);
     bool SelectItems(ProgParamList &out, quint8 passwordLimit, int allLevels, const QString &indexFilter,
                      quint32 sectionMask) const;
+    // Also settles the items it restores (NoteReceived).
     int RestoreSavedValues(quint32 sectionMask);
+    // A receive from the exchange settles the items it selected: those it did not
+    // bring (cut short, refused, unanswered) hold values that are not the exchange's
+    // until a later receive, a file or a restore settles them.
+    void NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing);
+    bool IsReceivedInPart() const { return !m_notReceived.isEmpty(); }
+    int NotReceivedCount() const { return int(m_notReceived.size()); }
+    bool WasNotReceived(const CProgParam *item) const { return m_notReceived.contains(item); }
     void SetAllModified(bool modified);
     bool IsExtensionCode(QStringView code) const;
 
@@ -141,6 +150,7 @@ private:
     QStringList m_lineCodes;
     QStringList m_indexedCodes;
     ProgParamList m_items;
+    QSet<const CProgParam *> m_notReceived;
     int m_accessLevel = 0;
     QString m_loginExtension;
     QString m_loginCommand;

@@ -524,6 +524,15 @@ void CPageGestioneTrafficoTelefonico::OnAppMessage(int message, qintptr wparam, 
 
 void CPageGestioneTrafficoTelefonico::OnServerMessage(int kind)
 {
+    if (m_state == WaitServer && kind == MSG_SERVER_COMMAND) {
+        // The server answered what it answers by itself: the exchange is the silent one.
+        QString answer;
+        theServerLink().PopReplyText(answer);
+        KillTimer(kReplyTimer);
+        m_state = Idle;
+        userMessage(SilenceText(true), platform::MB_OK);
+        return;
+    }
     switch (kind) {
     case MSG_SERVER_BUSY:
         KillTimer(kReplyTimer);
@@ -548,8 +557,7 @@ void CPageGestioneTrafficoTelefonico::onQueryAnswer()
         return;
     KillTimer(kReplyTimer);
     if (m.DataLength() >= 2 && static_cast<unsigned char>(m.payload[1]) == calllog::kQueryAccepted) {
-        ClearEntries();
-        m_fromFile = false;
+        beginReading(false);
         m_state = Idle;
         m_retry = 0;
         enableOutput(true);
@@ -672,16 +680,26 @@ void CPageGestioneTrafficoTelefonico::OnTimer(int id)
         if (m_listBusy)
             return;
         KillTimer(kRebuildTimer);
+        // The exchange's calls arrive until this pause: the dates open on them.
+        if (!m_fromFile)
+            openDatesOnCalls();
         RebuildList();
         return;
     }
     if (id != kReplyTimer)
         return;
     KillTimer(kReplyTimer);
-    if (m_retry >= 2) {
-        m_retry = 0;
+    if (m_state == WaitServer) {
         m_state = Idle;
-        userMessage(Loc("Nessuna risposta da parte del server"), platform::MB_OK);
+        userMessage(SilenceText(false), platform::MB_OK);
+        return;
+    }
+    if (m_retry >= 2) {
+        // Which of the two is silent: the server is asked something it answers by itself.
+        m_retry = 0;
+        m_state = WaitServer;
+        AskServerItself();
+        SetTimer(kReplyTimer, kServerAnswerMs);
         return;
     }
     ++m_retry;
@@ -847,8 +865,36 @@ void CPageGestioneTrafficoTelefonico::rebuildList(const std::function<void(int)>
 
 void CPageGestioneTrafficoTelefonico::showFileCount()
 {
-    if (m_fromFile)
-        SetDlgItemText(IDC_COUNT, Loc("%1 chiamate lette dal file, %2 mostrate").arg(m_accessible).arg(m_model.size()));
+    if (!m_read)
+        return;
+    SetDlgItemText(
+        IDC_COUNT,
+        (m_fromFile ? Loc("%1 chiamate lette dal file, %2 mostrate") : Loc("%1 chiamate lette dal PABX, %2 mostrate"))
+            .arg(m_accessible)
+            .arg(m_model.size()));
+}
+
+void CPageGestioneTrafficoTelefonico::beginReading(bool fromFile)
+{
+    ClearEntries();
+    // Nothing the last reading set stays over this one: every line, extension and kind
+    // it brings is offered ticked, and the label waits for its count.
+    ResetFilters();
+    m_read = true;
+    m_fromFile = fromFile;
+}
+
+void CPageGestioneTrafficoTelefonico::openDatesOnCalls()
+{
+    // The date filter opens on the reading's own days, so no call of it is hidden by a
+    // date it did not choose (a call after today, one before 2000, another file's days).
+    if (const QDate first = m_calls.firstDate(), last = m_calls.lastDate(); first.isValid()) {
+        const bool was = m_rebuilding;
+        m_rebuilding = true;
+        Item<QDateEdit>(IDC_DATE_FROM)->setDate(first);
+        Item<QDateEdit>(IDC_DATE_TO)->setDate(last);
+        m_rebuilding = was;
+    }
 }
 
 void CPageGestioneTrafficoTelefonico::SortByColumn(int column)
@@ -946,18 +992,10 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
         userMessage(result.error, platform::MB_ICONEXCLAMATION);
         return false;
     }
-    ClearEntries();
+    beginReading(true);
     m_calls = std::move(result.calls);
     m_calls.keepCostsRead();
-    m_fromFile = true;
-    // The date filter opens on the file's own days, so no call of it is hidden by a
-    // date it did not choose (a call after today, one before 2000).
-    if (const QDate first = m_calls.firstDate(), last = m_calls.lastDate(); first.isValid()) {
-        m_rebuilding = true;
-        Item<QDateEdit>(IDC_DATE_FROM)->setDate(first);
-        Item<QDateEdit>(IDC_DATE_TO)->setDate(last);
-        m_rebuilding = false;
-    }
+    openDatesOnCalls();
     if (progress)
         progress->SetListing();
     rebuildList(progress ? [&](int permille) { progress->Progress(800 + permille / 5); } : std::function<void(int)>());

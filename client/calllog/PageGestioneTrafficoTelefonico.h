@@ -115,8 +115,16 @@ public:
         IDC_COUNT = 1721, IDC_LIST = 1239,
     };
     enum State : int {
-        Idle = 0, WaitLogin = 1, WaitDeleteAll = 2, WaitDeleteIn = 3, WaitDeleteOut = 4, WaitDeleteMissed = 5,
-        WaitQuery = 9, WaitCount = 10,
+        Idle = 0,
+        WaitLogin = 1,
+        WaitDeleteAll = 2,
+        WaitDeleteIn = 3,
+        WaitDeleteOut = 4,
+        WaitDeleteMissed = 5,
+        WaitQuery = 9,
+        WaitCount = 10,
+        // The exchange left the page's text unanswered: the server itself is asked.
+        WaitServer = 11,
     };
     // Calls that arrive are listed together at each tick of kRowTimer.
     enum : int { kReplyTimer = 1, kRebuildTimer = 21, kRowTimer = 22, kReplyTimeout = 5000, kRebuildDelay = 1000,
@@ -214,8 +222,14 @@ private:
     QSet<QString> m_filterValues[3]; // what the three check lists hold
     bool m_ascending = true;
     bool m_rebuilding = false;
-    // The calls came from a file: the count label counts them and those listed.
+    // Where the calls listed were read (none before the first reading): the count
+    // label counts them and those listed.
+    bool m_read = false;
     bool m_fromFile = false;
+    // A reading begins: the last one's calls, extensions offered and label go.
+    void beginReading(bool fromFile);
+    // The date filter from the first to the last day of the calls read.
+    void openDatesOnCalls();
     // Calls the login may see (all but other extensions' with an extension password):
     // those the list does not show are left out by the filters.
     qsizetype m_accessible = 0;

@@ -73,6 +73,7 @@ bool CPageDataOra::OnInitDialog()
     m_text.clear();
     m_type = 0;
     m_waitingLogin = false;
+    m_askingServer = false;
     m_count = 0;
     m_pending = None;
     m_readTimeAfterDate = false;
@@ -112,6 +113,7 @@ bool CPageDataOra::OnSetActive()
     CEditorPage::OnSetActive();
     m_afterLogin.clear();
     m_waitingLogin = false;
+    m_askingServer = false;
     if (!theServerLink().IsLoggedIn())
         return true;
     m_afterLogin = kReadDate;
@@ -184,6 +186,7 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     if (message == WM_SERVER_CLOSED) {
         KillTimer(kWatchdogTimer);
         m_pending = None;
+        m_askingServer = false;
         TellServerClosed();
         // The sheet stays open: what the user typed on the other pages can still be
         // confirmed, offline. Only the clock can no longer be reached.
@@ -195,6 +198,7 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     if (wparam == MSG_SERVER_BUSY) {
         KillTimer(kWatchdogTimer);
         m_pending = None;
+        m_askingServer = false;
         TellServerBusy();
         return;
     }
@@ -205,6 +209,16 @@ void CPageDataOra::OnAppMessage(int message, qintptr wparam, qintptr)
     QString text;
     if (!link.PopReplyText(text) || text.isEmpty() || m_pending == None)
         return;
+    if (m_askingServer) {
+        if (wparam != MSG_SERVER_COMMAND)
+            return;
+        // The server answered for itself: the exchange behind it is what is silent.
+        KillTimer(kWatchdogTimer);
+        m_askingServer = false;
+        m_pending = None;
+        UserMessageText(SilenceText(true), platform::MB_OK);
+        return;
+    }
     if (exchange::IsLoginAccepted(text)) {
         link.ClearReplyQueue();
         m_text = m_afterLogin;
@@ -257,6 +271,12 @@ void CPageDataOra::OnTimer(int id)
     if (id != kWatchdogTimer)
         return;
     KillTimer(kWatchdogTimer);
+    if (m_askingServer) {
+        m_askingServer = false;
+        m_pending = None;
+        UserMessageText(SilenceText(false), platform::MB_OK);
+        return;
+    }
     if (m_count < 2) {
         send();
     } else if (!m_waitingLogin) {
@@ -267,8 +287,9 @@ void CPageDataOra::OnTimer(int id)
         m_waitingLogin = true;
         send();
     } else {
-        UserMessage(QStringLiteral("Nessuna risposta da parte del server"), platform::MB_OK);
-        m_pending = None;
+        m_askingServer = true;
+        AskServerItself();
+        SetTimer(kWatchdogTimer, kServerAnswerMs);
     }
 }
 

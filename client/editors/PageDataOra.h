@@ -71,6 +71,8 @@ private:
     QString m_text;
     int m_type = 0;
     bool m_waitingLogin = false;
+    // The exchange stayed silent: the server itself is asked which side is.
+    bool m_askingServer = false;
     int m_count = 0;
     Operation m_pending = None;
     bool m_readTimeAfterDate = false;

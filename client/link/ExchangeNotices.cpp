@@ -22,6 +22,18 @@ QString ServerBusyText()
         "Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, riprovare più tardi.");
 }
 
+void AskServerItself()
+{
+    theServerLink().SendText(QString::fromLatin1(kServerProbe), MSG_SERVER_COMMAND);
+}
+
+QString SilenceText(bool serverAnswered)
+{
+    return serverAnswered ? Loc("Il server risponde, ma il centralino no: controllare che il centralino sia acceso e "
+                                "collegato al server.")
+                          : Loc("Nessuna risposta da parte del server");
+}
+
 void DropNoticeRecord()
 {
     QByteArray record(ServerMessage::kRecordSize, '\0');

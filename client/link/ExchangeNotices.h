@@ -34,4 +34,14 @@ bool TakeAnswer(platform::Dialog &dialog, int timerId, int message, qintptr wpar
 // it (the new level is 0 or 4).
 bool RenewLogin(platform::Dialog &dialog);
 
+// Which of the two is silent when the exchange left a text unanswered: the server
+// is asked something it answers by itself (AskServerItself, a server command), and
+// an answer of that type within kServerAnswerMs says the server is there.
+constexpr char kServerProbe[] = "*PARCL#";
+constexpr int kServerAnswerMs = 3000;
+void AskServerItself();
+// The silence said: the server answered and the exchange behind it did not, or the
+// server itself did not answer.
+QString SilenceText(bool serverAnswered);
+
 } // namespace net

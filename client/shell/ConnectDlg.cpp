@@ -25,8 +25,6 @@ namespace net {
 namespace {
 
 constexpr int kAnimationIcons[] = {176, 276, 277, 278};
-// A read of an item the server keeps itself: it answers it with or without the exchange.
-const QString kServerProbe = QStringLiteral("*PARCL#");
 
 platform::Hook<CConnectDlg::LanLister> &lanLister()
 {
@@ -452,8 +450,7 @@ void CConnectDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     // behind it is what is missing.
     if (wparam == MSG_SERVER_COMMAND && m_serverAsked && m_state == WaitLogin) {
         KillTimer(kLoginTimer);
-        giveUp(Loc("Il server risponde, ma il centralino no: controllare che il centralino sia acceso e collegato "
-                   "al server."));
+        giveUp(SilenceText(true));
         return;
     }
     if (m_state == WaitLogin)
@@ -492,11 +489,11 @@ void CConnectDlg::OnTimer(int id)
         // Which of the two is silent, the server or the exchange behind it: the
         // server is asked something it answers by itself.
         m_serverAsked = true;
-        theServerLink().SendText(kServerProbe, MSG_SERVER_COMMAND);
+        AskServerItself();
         SetTimer(kLoginTimer, kServerAnswerMs);
         return;
     }
-    giveUp(Loc("Nessuna risposta da parte del server"));
+    giveUp(SilenceText(false));
 }
 
 void CConnectDlg::giveUp(const QString &text)

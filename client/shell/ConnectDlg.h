@@ -4,6 +4,7 @@
 // leaves the address to the user. "Conferma" opens the session and sends the
 // exchange's password; the exchange's answer fixes the access level. The same
 // dialog serves for a renewed login during a transfer.
+#include "client/link/ExchangeNotices.h"
 #include "platform/widgets/WaitDlg.h"
 #include "platform/ui/Dialog.h"
 
@@ -33,7 +34,7 @@ public:
     static constexpr int kLoginTimer = 1;
     static constexpr int kLoginTimeoutMs = 5000;
     // How long the server's own answer is waited for after three unanswered logins.
-    static constexpr int kServerAnswerMs = 3000;
+    static constexpr int kServerAnswerMs = net::kServerAnswerMs;
     // A connection attempt (of "Conferma" or a LAN probe) is given up after this.
     static constexpr int kConnectTimer = 7;
     static constexpr int kConnectTimeoutMs = 5000;

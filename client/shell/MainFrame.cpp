@@ -394,7 +394,28 @@ int CMainFrame::OnModelChanged()
     FillNavigatorFolders();
     if (m_navigator)
         m_navigator->Repaint();
+    ShowReceivedInPart();
     return 1;
+}
+
+void CMainFrame::ShowReceivedInPart()
+{
+    QString title = windowTitle();
+    if (!m_partMark.isEmpty() && title.endsWith(m_partMark))
+        title.chop(m_partMark.size());
+    m_partMark.clear();
+    const CConfigModel &model = theConfigModel();
+    if (model.IsReceivedInPart()) {
+        m_partMark = QStringLiteral(" - ") + Loc("programmazione ricevuta in parte");
+        title += m_partMark;
+        if (m_statusBar)
+            m_statusBar->showMessage(Loc("La programmazione è stata ricevuta solo in parte: %1 parametri non sono "
+                                         "quelli del centralino.")
+                                         .arg(model.NotReceivedCount()));
+    } else if (m_statusBar) {
+        m_statusBar->clearMessage();
+    }
+    setWindowTitle(title);
 }
 
 void CMainFrame::updateDeviceFlags()

@@ -67,6 +67,9 @@ public:
     void UpdateToolbarTooltips();
     // Device flags into the model's sections, then the navigator's folders again.
     int OnModelChanged();
+    // A programming received in part says so in the title and the status bar until
+    // a receive, a file or a new configuration settles it.
+    void ShowReceivedInPart();
     static int InitDeviceChoiceTable(DeviceChoiceEntry table[5]);
 
     // --- the session
@@ -207,6 +210,7 @@ private:
     CClientsBar *m_clientsBar = nullptr;
     CTabbedDockingBar *m_printBar = nullptr;
     platform::StatusBar *m_statusBar = nullptr;
+    QString m_partMark; // what ShowReceivedInPart added to the title
     CCaptionBar *m_toolBar = nullptr;
     QDockWidget *m_navigatorBar = nullptr;
     platform::OutlookBar *m_navigator = nullptr;

@@ -111,6 +111,7 @@ void loadConfigurationFile(CMainFrame &frame)
     // A following send transmits the whole loaded configuration.
     model.SetAllModified(true);
     frame.setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(QFileInfo(path).fileName()));
+    frame.ShowReceivedInPart();
     g_configModified = 0;
 }
 
@@ -217,6 +218,7 @@ int CMainFrame::ConnectionFlow()
                     ApplyAccessLevel(3);
                 }
                 setWindowTitle(QStringLiteral("Veldmark2Net"));
+                ShowReceivedInPart();
                 g_configModified = 0;
             } else {
                 retry = true;
@@ -293,6 +295,7 @@ bool CMainFrame::SaveConfiguration()
         return false;
     }
     setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(info.fileName()));
+    ShowReceivedInPart();
     g_configModified = 0;
     return true;
 }

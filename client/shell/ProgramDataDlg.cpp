@@ -3,6 +3,7 @@
 #include "platform/widgets/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/TariffParts.h"
+#include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
@@ -40,7 +41,11 @@ CProgramDataDlg::CProgramDataDlg(QWidget *parent)
         QObject::connect(Item<QCheckBox>(box.id), &QCheckBox::toggled, this, [this] { updateConfirm(); });
 }
 
-CProgramDataDlg::~CProgramDataDlg() = default;
+CProgramDataDlg::~CProgramDataDlg()
+{
+    // A closed server ends the dialog without its "Esci".
+    noteReceived();
+}
 
 void CProgramDataDlg::SetDirection(quint8 direction)
 {
@@ -224,6 +229,14 @@ void CProgramDataDlg::OnOK()
         UserMessage("ATTENZIONE: collegarsi al server", platform::MB_ICONINFORMATION);
         return;
     }
+    // What a cut receive left out is not sent as if it were the exchange's: only what
+    // was received, or changed here since, goes.
+    if (!receiving() && model.IsReceivedInPart() && m_sendAll)
+        UserMessageText(Loc("La programmazione è stata ricevuta solo in parte: i %1 parametri non ricevuti non vengono "
+                            "inviati, se non sono stati modificati.")
+                            .arg(model.NotReceivedCount()),
+                        platform::MB_ICONINFORMATION);
+    m_receiveRunning = receiving();
     m_session.Start(true);
 }
 
@@ -292,8 +305,10 @@ void CProgramDataDlg::ItemRefused(CProgParam &item, const QString &command)
 
 void CProgramDataDlg::ItemUnanswered(CProgParam &item, const QString &command)
 {
-    recordError(QStringLiteral("%1-> %2 %3").arg(Loc("Errore in fase di configurazione: inviato"), command,
-                                                 Loc("Nessuna risposta da parte del server")));
+    // The login before it was answered: the exchange is what left this item unanswered.
+    recordError(QStringLiteral("%1-> %2 %3")
+                    .arg(Loc("Errore in fase di configurazione: inviato"), command,
+                         Loc("Nessuna risposta da parte del centralino")));
     m_lostItems.insert(&item);
 }
 
@@ -316,18 +331,39 @@ void CProgramDataDlg::Ended(bool switchOff)
                     platform::MB_ICONINFORMATION);
 }
 
-void CProgramDataDlg::ServerSilent()
+void CProgramDataDlg::ServerSilent(bool serverAnswered)
 {
-    UserMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
-                platform::MB_ICONEXCLAMATION);
+    if (serverAnswered)
+        UserMessageText(SilenceText(true), platform::MB_ICONEXCLAMATION);
+    else
+        UserMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
+                    platform::MB_ICONEXCLAMATION);
     loseRest();
-    recordError(Loc("Nessuna risposta da parte del server"));
+    recordError(SilenceText(serverAnswered));
+    noteReceived();
+}
+
+void CProgramDataDlg::noteReceived()
+{
+    if (!m_receiveRunning)
+        return;
+    m_receiveRunning = false;
+    QSet<const CProgParam *> missing(m_lostItems.cbegin(), m_lostItems.cend());
+    const ProgParamList &selection = m_session.Selection();
+    for (size_t i = size_t(m_session.FirstNotReached()); i < selection.size(); ++i)
+        missing.insert(selection[i]);
+    theConfigModel().NoteReceived(selection, missing);
+    if (!missing.isEmpty())
+        addReport(Loc("Programmazione ricevuta in parte: %1 parametri non sono stati ricevuti e non sono quelli del "
+                      "centralino.")
+                      .arg(missing.size()));
 }
 
 void CProgramDataDlg::Finished()
 {
     tariffStep();
     m_finished = true;
+    noteReceived();
     m_session.EndNotice();
     if (LostCount() > 0)
         addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(LostCount()));
@@ -382,6 +418,7 @@ void CProgramDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         loseRest();
         m_errorFlag = true;
         addReport(Loc("Trasferimento incompleto: %1 parametri non sono stati trasferiti.").arg(LostCount()));
+        noteReceived();
     }
 }
 
@@ -392,6 +429,7 @@ void CProgramDataDlg::OnTimer(int id)
 
 void CProgramDataDlg::OnCancel()
 {
+    noteReceived();
     m_session.Stop();
     if (m_session.IsAnnounced())
         m_session.EndNotice();

@@ -78,7 +78,7 @@ private:
     void ItemUnanswered(CProgParam &item, const QString &command) override;
     void Started() override;
     void Ended(bool switchOff) override;
-    void ServerSilent() override;
+    void ServerSilent(bool serverAnswered) override;
     void Finished() override;
 
     bool receiving() const { return m_direction == Receive; }
@@ -109,6 +109,10 @@ private:
     QSet<const CProgParam *> m_lostItems;
     // A busy or silent server stopped the transfer here (-1: it did not).
     int m_notReachedFrom = -1;
+    // A receive started and its end not yet noted in the model.
+    bool m_receiveRunning = false;
+    // Tells the model which items of the receive it did not bring (lost, or not reached).
+    void noteReceived();
 };
 
 } // namespace net

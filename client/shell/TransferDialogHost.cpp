@@ -37,7 +37,7 @@ bool CTransferDialogHost::TakeLinkNotice(int message, qintptr wparam)
     }
     QString text;
     if (theServerLink().PopReplyText(text))
-        m_session.OnReply(text);
+        m_session.OnReply(text, int(wparam));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "client/shell/TransferDlg.h"
 
 #include "platform/widgets/GradientPainter.h"
+#include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
@@ -53,7 +54,26 @@ CTransferDlg::CTransferDlg(QWidget *parent)
     m_font.setWeight(QFont::Bold);
 }
 
-CTransferDlg::~CTransferDlg() = default;
+CTransferDlg::~CTransferDlg()
+{
+    noteReceived();
+}
+
+void CTransferDlg::noteReceived()
+{
+    // However the receive ended (done, cut, cancelled, the server closed), the model
+    // knows which of its items it did not bring.
+    if (!m_receiveStarted)
+        return;
+    m_receiveStarted = false;
+    QSet<const CProgParam *> missing(m_refused.cbegin(), m_refused.cend());
+    for (const CProgParam *item : m_unanswered)
+        missing.insert(item);
+    const ProgParamList &selection = m_session.Selection();
+    for (size_t i = size_t(m_session.FirstNotReached()); i < selection.size(); ++i)
+        missing.insert(selection[i]);
+    theConfigModel().NoteReceived(selection, missing);
+}
 
 CGradientProgressCtrl *CTransferDlg::Progress() const
 {
@@ -101,6 +121,7 @@ bool CTransferDlg::OnInitDialog()
     bar->SetStep(1);
 
     setStatus(Loc("Sto negoziando il trasferimento dati"));
+    m_receiveStarted = receiving();
     m_session.Start(m_loginFirst);
     return true;
 }
@@ -139,16 +160,22 @@ void CTransferDlg::Ended(bool switchOff)
                     platform::MB_ICONINFORMATION);
 }
 
-void CTransferDlg::ServerSilent()
+void CTransferDlg::ServerSilent(bool serverAnswered)
 {
-    showMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
-                platform::MB_ICONEXCLAMATION);
+    if (serverAnswered)
+        platform::MessageBox(SilenceText(true), Loc("Messaggio per l'utente"),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    else
+        showMessage("Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato.",
+                    platform::MB_ICONEXCLAMATION);
+    noteReceived();
     EndDialog(platform::IDCANCEL);
 }
 
 void CTransferDlg::Finished()
 {
     m_session.EndNotice();
+    noteReceived();
     if (!m_refused.isEmpty() || !m_unanswered.isEmpty()) {
         reportLost(false);
         EndDialog(IDINCOMPLETE);
@@ -181,6 +208,7 @@ void CTransferDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         KillTimer(kCancelTimer);
     if (TakeLinkNotice(message, wparam)) {
         reportLost(true);
+        noteReceived();
         EndDialog(IDINCOMPLETE);
     }
 }
@@ -210,6 +238,7 @@ void CTransferDlg::OnCancel()
     if (m_cancelStep >= 0 || Result() != 0)
         return;
     m_session.Stop();
+    noteReceived();
     m_cancelStep = 0;
     SetTimer(kCancelTimer, kCancelStepMs);
 }

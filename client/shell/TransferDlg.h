@@ -64,7 +64,7 @@ private:
     void ItemUnanswered(CProgParam &item, const QString &command) override;
     void Started() override {}
     void Ended(bool switchOff) override;
-    void ServerSilent() override;
+    void ServerSilent(bool serverAnswered) override;
     void Finished() override;
 
     bool receiving() const { return m_direction != Send; }
@@ -84,6 +84,9 @@ private:
 
     QList<CProgParam *> m_refused;
     QList<CProgParam *> m_unanswered;
+    bool m_receiveStarted = false;
+    // Tells the model which items of the receive it did not bring (once).
+    void noteReceived();
     int m_cancelStep = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "client/shell/TransferSession.h"
 
+#include "client/link/ExchangeNotices.h"
+
 #include "model/ConfigModel.h"
 #include "wire/ExchangeAnswers.h"
 #include "model/ProgParam.h"
@@ -93,6 +95,13 @@ bool CTransferSession::passesDayNightRule(CProgParam *item)
     return true;
 }
 
+bool CTransferSession::receivedOrChanged(const CProgParam &item) const
+{
+    // A cut receive left this item at a value that is not the exchange's: sending it
+    // would write that value into the exchange.
+    return item.IsModified() || !m_model.WasNotReceived(&item);
+}
+
 bool CTransferSession::sendNextItem(bool restart)
 {
     if (restart) {
@@ -113,7 +122,7 @@ bool CTransferSession::sendNextItem(bool restart)
         QString command;
         if (m_receiving) {
             item->BuildReadCommand(command);
-        } else if (m_host.Offers(*item) && passesDayNightRule(item)) {
+        } else if (receivedOrChanged(*item) && m_host.Offers(*item) && passesDayNightRule(item)) {
             item->BuildWriteCommand(command);
             if (item->sendState == 2)
                 m_switchOffNotice = true;
@@ -151,11 +160,20 @@ void CTransferSession::finish()
     m_host.Finished();
 }
 
-void CTransferSession::OnReply(const QString &text)
+void CTransferSession::OnReply(const QString &text, int type)
 {
     switch (m_state) {
     case WaitLogin: loginAnswer(text); break;
     case WaitItem: itemAnswer(text); break;
+    case WaitServer:
+        // Only the server's own answer says it is there (a late text of the exchange
+        // is no answer to the question).
+        if (type == MSG_SERVER_COMMAND) {
+            m_host.KillTimer(kWatchdogTimer);
+            m_state = Idle;
+            m_host.ServerSilent(true);
+        }
+        break;
     case Idle: break; // nothing waits for it
     }
 }
@@ -304,9 +322,16 @@ void CTransferSession::OnTimer(int id)
             sendLogin();
             return;
         }
+        // Which of the two is silent: the server is asked something it answers by itself.
         m_attempts = 0;
+        m_state = WaitServer;
+        m_host.SendText(QString::fromLatin1(kServerProbe), MSG_SERVER_COMMAND);
+        m_host.SetTimer(kWatchdogTimer, kServerAnswerMs);
+        return;
+    }
+    if (m_state == WaitServer) {
         m_state = Idle;
-        m_host.ServerSilent();
+        m_host.ServerSilent(false);
     }
 }
 

@@ -54,7 +54,9 @@ public:
     // The refused login was not renewed: the transfer is over.
     virtual void LoginDeclined() = 0;
     // The login went unanswered three times: the transfer stops where it is.
-    virtual void ServerSilent() = 0;
+    // serverAnswered: the server answered what it answers by itself, so the exchange
+    // behind it is the silent one.
+    virtual void ServerSilent(bool serverAnswered) = 0;
     // Every item was handled and "*EXIT#" went out; the host gives the end notice
     // (EndNotice) when its own last steps allow.
     virtual void Finished() = 0;
@@ -63,7 +65,8 @@ public:
 class CTransferSession
 {
 public:
-    enum State { Idle = 0, WaitLogin = 1, WaitItem = 3 };
+    // WaitServer: the exchange went silent and the server itself is asked.
+    enum State { Idle = 0, WaitLogin = 1, WaitItem = 3, WaitServer = 4 };
     static constexpr int kWatchdogTimer = 1;
     static constexpr int kWatchdogMs = 5000;
     static constexpr int kProgressBase = 500;
@@ -79,8 +82,8 @@ public:
 
     // Announces the transfer, then sends the login (loginFirst) or the first item.
     void Start(bool loginFirst);
-    // A text taken from the reply queue.
-    void OnReply(const QString &text);
+    // A text taken from the reply queue, with its message type.
+    void OnReply(const QString &text, int type = 0);
     void OnTimer(int id);
     // Nothing waits any more (a closed server, a cancel, a busy server).
     void Stop();
@@ -106,6 +109,8 @@ private:
     bool sendNextItem(bool restart);
     // Whether an item goes in a send (its command is built only then).
     bool passesDayNightRule(CProgParam *item);
+    // A send writes no item a cut receive did not bring, unless it was changed since.
+    bool receivedOrChanged(const CProgParam &item) const;
     void goOn(bool restart);
     void finish();
     void loginAnswer(const QString &text);

@@ -108,8 +108,7 @@ PrefixTable *AddTable(ProviderRecord *provider, const QString &name)
     return table;
 }
 
-ProviderRecord *NewProvider(int number, const QString &name, const QString &accessPrefix,
-                            const QString &districtPrefix)
+ProviderRecord *NewProvider(int number, const QString &name, const QString &accessPrefix, const QString &districtPrefix)
 {
     auto *provider = new ProviderRecord;
     provider->number = number;
@@ -124,18 +123,6 @@ ProviderRecord *NewProvider(int number, const QString &name, const QString &acce
     national->entries << QStringLiteral("0") << QStringLiteral("-00") << QStringLiteral("-") + local;
     provider->currentTable = locals;
     return provider;
-}
-
-QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken, int maxLength)
-{
-    if (!taken(name))
-        return name;
-    for (int n = 1;; ++n) {
-        const QString suffix = QStringLiteral("_%1").arg(n);
-        const QString candidate = (maxLength < 0 ? name : name.left(maxLength - suffix.size())) + suffix;
-        if (!taken(candidate))
-            return candidate;
-    }
 }
 
 ProviderRecord *FindProvider(const ProviderList &list, const QString &name)

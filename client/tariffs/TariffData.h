@@ -5,6 +5,7 @@
 // the expansion of tables over any list. No widgets; the lists hold heap records
 // owned by the list, as the configuration model's own list does.
 #include "model/TariffRecords.h"
+#include "platform/core/UniqueName.h"
 
 #include <QList>
 #include <QString>
@@ -56,9 +57,8 @@ ProviderRecord *NewProvider(int number, const QString &name, const QString &acce
 // A new empty table numbered from the provider's counter, appended to its tables.
 PrefixTable *AddTable(ProviderRecord *provider, const QString &name);
 
-// name when taken() says it is free, else "name_1", "name_2" ... the first free one;
-// with maxLength, the name is shortened before its "_n" so that the whole fits.
-QString UniqueName(const QString &name, const std::function<bool(const QString &)> &taken, int maxLength = -1);
+// The naming rule every list a file brings holds (the LCR editor's too).
+using platform::UniqueName;
 ProviderRecord *FindProvider(const ProviderList &list, const QString &name);
 PrefixTable *FindTable(const ProviderRecord *provider, const QString &name);
 ProviderRecord *ProviderByNumber(const ProviderList &list, int number);

@@ -226,11 +226,26 @@ QString PictureFileProblem(const QString &path)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (reader.read().isNull())
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (reader.read().isNull()) {
+        // The picture's size is in its header: one larger than the reader lets itself
+        // hold in memory is a sound file it refuses, not a damaged one.
+        const int limit = QImageReader::allocationLimit();
+        const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        if (size.isValid() && limit > 0
+            && qint64(size.width()) * size.height() * std::max(depth, 1) / 8 > qint64(limit) * 1024 * 1024)
+            return Loc("Il file %1 è un'immagine di %2 x %3 punti: per leggerla servono più dei %4 MB di memoria "
+                       "che il lettore di immagini si concede.")
+                .arg(shown)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(limit);
         return (reader.error() == QImageReader::UnsupportedFormatError
                     ? Loc("Il file %1 non è un'immagine di un formato conosciuto.")
                     : Loc("Il file %1 non è un'immagine leggibile: i suoi dati sono danneggiati."))
             .arg(shown);
+    }
     return {};
 }
 

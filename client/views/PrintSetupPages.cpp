@@ -91,8 +91,13 @@ void CPrintSetupGeneralPage::DoDataExchange(platform::DataExchange &dx)
     platform::DDV_MinMaxInt(dx, m_linesPerPage, 1, 60);
     if (dx.m_bSaveAndValidate) {
         dx.PrepareCtrl(IDC_PICTURE_PATH);
-        if (const QString path = m_ui->picturePath->text(); !CCfgIniFile::CanKeepHeaderImagePath(path))
+        const QString path = m_ui->picturePath->text();
+        if (!CCfgIniFile::CanKeepHeaderImagePath(path))
             dx.Fail(CCfgIniFile::CannotKeepPathText(path));
+        // A path typed into the field is held to what a picked one is.
+        if (!path.isEmpty() && path != m_picturePath)
+            if (const QString why = PictureFileProblem(path); !why.isEmpty())
+                dx.Fail(why);
     }
 }
 

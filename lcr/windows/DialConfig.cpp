@@ -269,6 +269,7 @@ void CDialConfig::InsertProvider()
     m_doc.providers[slot].prefix = prefix;
     m_doc.colours[slot] = fromQColor(m_ui->colour->Colour());
     RefreshProviderList();
+    LcrChanges().Tell();
 }
 
 void CDialConfig::UpdateProvider()
@@ -291,6 +292,7 @@ void CDialConfig::UpdateProvider()
     m_doc.providers[slot].name = name;
     m_doc.providers[slot].prefix = prefix;
     RefreshProviderList();
+    LcrChanges().Tell();
 }
 
 void CDialConfig::OnListSelChange(int index, int mode)
@@ -334,6 +336,8 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
         m_doc.providers[slot].prefix.clear();
     }
     RefreshProviderList();
+    if (answer == platform::IDYES)
+        LcrChanges().Tell();
 }
 
 // ---- bands ----
@@ -363,6 +367,7 @@ void CDialConfig::InsertBand()
     }
     LcrRules::InsertBandSorted(*list, {start, end, cost});
     RefreshProviderList();
+    LcrChanges().Tell();
 }
 
 void CDialConfig::OnBandListKeyDown(int key)
@@ -380,6 +385,7 @@ void CDialConfig::OnBandListKeyDown(int key)
         return;
     list->removeAt(position);
     RefreshProviderList();
+    LcrChanges().Tell();
 }
 
 // ---- language ----
@@ -507,8 +513,10 @@ void CDialConfig::OnPaste()
     const auto lists = clipboardLists(slot);
     for (const auto &[list, buffer] : lists)
         CopyBandList(buffer, list);
-    if (!lists.isEmpty())
+    if (!lists.isEmpty()) {
         RefreshProviderList();
+        LcrChanges().Tell();
+    }
 }
 
 void CDialConfig::OnApply(int targetDayType)
@@ -517,6 +525,7 @@ void CDialConfig::OnApply(int targetDayType)
         return;
     LcrProvider &current = m_doc.providers[m_doc.currentProvider];
     CopyBandList(GetCurrentBandList(), &current.bands[targetDayType][m_doc.currentCategory]);
+    LcrChanges().Tell();
 }
 
 void CDialConfig::OnApplyWholeWeek()

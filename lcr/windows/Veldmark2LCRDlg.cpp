@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QScopeGuard>
 #include <QTreeWidget>
+#include <algorithm>
 #include <csignal>
 
 namespace lcr {
@@ -67,40 +68,6 @@ platform::FileDialogRequest fileRequest(QWidget *parent, bool save, const char *
     r.overwritePrompt = true;
     return r;
 }
-
-// Whatever the user does to the pages ends in a key, a click or a posted page
-// message: after each (once per turn of the event loop) the title is looked at again.
-class TitleWatch : public QObject
-{
-public:
-    explicit TitleWatch(CVeldmark2LCRDlg *dialog) : QObject(dialog), m_dialog(dialog)
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        const bool input = type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease
-            || type == QEvent::InputMethod || type == QEvent::Drop || type >= QEvent::User;
-        if (input && !m_pending) {
-            m_pending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_pending = false;
-                    m_dialog->UpdateTitle();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    CVeldmark2LCRDlg *m_dialog;
-    bool m_pending = false;
-};
 
 // The wait cursor while a file is read or written.
 class WaitCursor
@@ -242,26 +209,36 @@ bool CVeldmark2LCRDlg::OnInitDialog()
     ShowPage(previous, false);
     ShowPage(m_pages.front().get(), true);
     markSaved();
-    if (!m_titleWatch)
-        m_titleWatch = new TitleWatch(this);
+    connect(&LcrChanges(), &LcrChangeSignal::changed, this, [this] { UpdateTitle(); });
     return true;
 }
 
-QByteArray CVeldmark2LCRDlg::fileBytes() const
+CVeldmark2LCRDlg::KeptWork CVeldmark2LCRDlg::keptWork() const
 {
+    const CLcrDocument &doc = LcrDocument();
+    KeptWork work;
+    work.providers = doc.providers;
+    std::copy_n(doc.colours.begin(), kLcrProviders, work.colours.begin());
     const CategoryChartSet *table = ChartSet();
-    return LccFile::Encode(LcrDocument(), table ? ProviderTable(*table) : LcrProviderTable());
+    work.table = table ? ProviderTable(*table) : LcrProviderTable();
+    return work;
 }
 
 void CVeldmark2LCRDlg::markSaved()
 {
-    m_saved = fileBytes();
+    m_saved = keptWork();
+    UpdateTitle();
+}
+
+void CVeldmark2LCRDlg::markUnsaved()
+{
+    m_saved.reset();
     UpdateTitle();
 }
 
 bool CVeldmark2LCRDlg::IsModified() const
 {
-    return IsInitialized() && fileBytes() != m_saved;
+    return IsInitialized() && (!m_saved || keptWork() != *m_saved);
 }
 
 void CVeldmark2LCRDlg::UpdateTitle()
@@ -283,7 +260,8 @@ bool CVeldmark2LCRDlg::SaveModified()
     m_asking = false;
     switch (answer) {
     case platform::IDYES:
-        return OnFileSave();
+        // The open file is saved over; only a configuration without one asks for a name.
+        return m_path.isEmpty() ? OnFileSave() : writeConfiguration(m_path);
     case platform::IDNO:
         return true;
     default:
@@ -467,22 +445,35 @@ void CVeldmark2LCRDlg::OnFileOpen()
     if (path.isEmpty() || !table)
         return;
     bool read = false;
+    bool renamed = false;
     {
         WaitCursor wait;
-        read = ReadLccFile(path, LcrDocument(), *table);
+        read = ReadLccFile(path, LcrDocument(), *table, &renamed);
     }
     if (read) {
         m_path = path;
-        markSaved();
+        // Names made unique on the way in are not in the file until it is saved.
+        renamed ? markUnsaved() : markSaved();
     }
     NotifyPages(WM_DOCUMENT_CHANGED);
 }
 
 bool CVeldmark2LCRDlg::OnFileSave()
 {
-    QString path;
-    if (!saveAs("lcc", WriteLccFile, &path))
+    const QString path = platform::GetFileName(fileRequest(this, true, "lcc"));
+    return !path.isEmpty() && writeConfiguration(path);
+}
+
+bool CVeldmark2LCRDlg::writeConfiguration(const QString &path)
+{
+    const CategoryChartSet *table = ChartSet();
+    if (!table)
         return false;
+    {
+        WaitCursor wait;
+        if (!WriteLccFile(path, LcrDocument(), *table))
+            return false;
+    }
     m_path = path;
     markSaved();
     return true;
@@ -493,18 +484,14 @@ void CVeldmark2LCRDlg::OnExport()
     saveAs("lcr", ExportLcrFile);
 }
 
-bool CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save, QString *written)
+bool CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save)
 {
     const QString path = platform::GetFileName(fileRequest(this, true, extension));
     const CategoryChartSet *table = ChartSet();
     if (path.isEmpty() || !table)
         return false;
     WaitCursor wait;
-    if (!save(path, LcrDocument(), *table))
-        return false;
-    if (written)
-        *written = path;
-    return true;
+    return save(path, LcrDocument(), *table);
 }
 
 void CVeldmark2LCRDlg::OnPrint()

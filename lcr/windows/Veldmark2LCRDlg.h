@@ -3,12 +3,14 @@
 // above the page area, the menu and the tool bar. Its commands work the tariff
 // record and the best-provider table; the pages hear of them through three posted
 // messages (the data were replaced, compute the table, the language changed).
+#include "lcr/CategoryChart.h"
 #include "platform/core/AppMessage.h"
 #include "platform/ui/Dialog.h"
 
 #include <QMenu>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui {
@@ -105,8 +107,9 @@ public:
     static CategoryChartSet *ChartSet();
 
     // ---- unsaved changes ----
-    // Whether what "Salva configurazione" would write differs from what was last
-    // opened, saved or started anew.
+    // Whether anything the editor keeps (each provider's name, whole prefix, colour and
+    // bands, and the best-provider table) differs from what was last opened, saved or
+    // started anew. The title follows each edit the record tells of (LcrChanges).
     bool IsModified() const;
     // Asks whether to save the changes first (Sì saves, No drops them); false when
     // the user cancelled or the save did not happen.
@@ -120,18 +123,27 @@ public:
 
 private:
     using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);
-    // Asks for a file with that extension and writes it with save; true (and the
-    // file in written) when it was written.
-    bool saveAs(const char *extension, SaveFunction save, QString *written = nullptr);
+    // Asks for a file with that extension and writes it with save; true when it was written.
+    bool saveAs(const char *extension, SaveFunction save);
+    // Writes the configuration to path, which becomes its file; true when written.
+    bool writeConfiguration(const QString &path);
     void buildMenu();
     void buildToolBar();
     void buildTree();
     void translateToolTips();
     void refreshTreeTexts();
     void onTreeSelection();
-    // The editor file's bytes for the record and the published table.
-    QByteArray fileBytes() const;
+    struct KeptWork {
+        std::array<LcrProvider, kLcrProviders> providers;
+        std::array<LcrColour, kLcrProviders> colours;
+        LcrProviderTable table;
+        bool operator==(const KeptWork &) const = default;
+    };
+    // The record's part the editor keeps, and the published table.
+    KeptWork keptWork() const;
     void markSaved();
+    // The record differs from its file although nothing was edited since it was opened.
+    void markUnsaved();
 
     std::unique_ptr<Ui::CVeldmark2LCRDlg> m_ui;
     std::unique_ptr<CHtmlPrint> m_reportView;
@@ -145,9 +157,9 @@ private:
     bool m_selecting = false;
     QString m_title;
     QString m_path;        // the configuration's file, empty before it had one
-    QByteArray m_saved;    // fileBytes() when it was last opened, saved or started anew
+    // keptWork() when it was last opened, saved or started anew
+    std::optional<KeptWork> m_saved;
     bool m_asking = false; // the question about unsaved changes is open
-    QObject *m_titleWatch = nullptr;
 };
 
 // Builds menu 131 of the editor into a menu bar: File, "Tabella Provider", Options

@@ -152,6 +152,50 @@ TEST(ProviderRules, NewAndUpdatedProvidersAreChecked)
     EXPECT_EQ(CheckUpdatedProvider(doc, 0, doc.providers[0].name, "9999"), ProviderCheck::Accepted);
 }
 
+// A record a file brought: each provider in use whose name a lower one or a free slot
+// has is renamed, so that every one of them then passes the page's update check.
+TEST(ProviderRules, RepeatedNamesOfARecordAreMadeUnique)
+{
+    const QString longName = "Telecomunicazioni_Srl"; // 21 characters: the whole field
+    const struct {
+        const char *what;
+        QStringList names;    // slot by slot; a name without prefix is a free slot's
+        QStringList expected; // names afterwards
+        int told;
+    } cases[] = {
+        {"none repeated", {"Tim", "Wind", "", "", "", ""}, {"Tim", "Wind", "", "", "", ""}, 0},
+        {"the later one renamed", {"Tim", "Wind", "Tim", "", "", ""}, {"Tim", "Wind", "Tim_1", "", "", ""}, 1},
+        {"past a name taken", {"Tim", "Tim_1", "Tim", "Tim", "", ""}, {"Tim", "Tim_1", "Tim_2", "Tim_3", "", ""}, 2},
+        {"a free slot's name", {"Wind", "free:Wind", "", "", "", ""}, {"Wind_1", "Wind", "", "", "", ""}, 1},
+        {"cut to the field",
+         {longName, longName, "", "", "", ""},
+         {longName, "Telecomunicazioni_S_1", "", "", "", ""},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CLcrDocument doc;
+        for (int i = 0; i < kLcrProviders; ++i) {
+            QString name = c.names[i];
+            const bool free = name.startsWith("free:") || name.isEmpty();
+            lcrtest::setProvider(doc, i, name.remove("free:"), free ? QString() : QString("10%1").arg(i));
+        }
+        const QStringList told = MakeNamesUnique(doc, 21);
+        QStringList names;
+        for (const LcrProvider &p : doc.providers)
+            names << p.name;
+        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(told.size(), c.told);
+        for (int i = 0; i < kLcrProviders; ++i) {
+            if (doc.providers[i].InUse()) {
+                EXPECT_EQ(CheckUpdatedProvider(doc, i, doc.providers[i].name, doc.providers[i].prefix),
+                          ProviderCheck::Accepted)
+                    << i;
+            }
+        }
+    }
+}
+
 TEST(ProviderRules, CostDigitsAreTenThousandths)
 {
     EXPECT_FLOAT_EQ(CostFromDigits("01234"), 0.1234f);

@@ -2,11 +2,13 @@
 // into the list, deletes one kind after another, time-outs and a closed server.
 #include "platform/core/ProcessWide.h"
 #include "PageFixture.h"
+#include "client/link/ExchangeNotices.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffSheet.h"
 #include "platform/ui/Dialog.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QListWidget>
 #include <QTreeView>
 
@@ -177,20 +179,61 @@ TEST_F(CallLogPageTest, ExtensionLoginSeesItsOwnExtensionOnly)
     }
 }
 
-TEST_F(CallLogPageTest, ThreeUnansweredSendsEndWithAMessage)
+// Three unanswered sends (the count, a "Leggi") end with the server asked something it
+// answers by itself: the message says which side is silent.
+TEST_F(CallLogPageTest, ThreeUnansweredSendsEndSayingWhichSideIsSilent)
 {
-    ASSERT_NO_FATAL_FAILURE(open(false));
-    ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
-    reply("*PRIMARY#");
-    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
-    page->Timers().Fire(Page::kReplyTimer);
-    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
-    page->Timers().Fire(Page::kReplyTimer);
-    ASSERT_NO_FATAL_FAILURE(expectSent("*707#"));
-    page->Timers().Fire(Page::kReplyTimer);
-    EXPECT_EQ(page->GetState(), Page::Idle);
-    ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
-    EXPECT_EQ(testsupport::messageBoxes().last().text, "Nessuna risposta da parte del server");
+    const QString exchangeSilent =
+        "Il server risponde, ma il centralino no: controllare che il centralino sia acceso e collegato al server.";
+    const struct {
+        const char *what;
+        bool read; // "Leggi" rather than the count at opening
+        bool serverAnswers;
+        QString said;
+    } cases[] = {
+        {"count, the server answers", false, true, exchangeSilent},
+        {"count, nothing answers", false, false, "Nessuna risposta da parte del server"},
+        {"Leggi, the server answers", true, true, exchangeSilent},
+        {"Leggi, nothing answers", true, false, "Nessuna risposta da parte del server"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        page.reset();
+        stub.sent.clear();
+        seen = 0;
+        testsupport::clearMessageBoxes();
+        const auto asked = [&] {
+            return std::count_if(stub.sent.cbegin(), stub.sent.cend(), [](const ServerMessage &m) {
+                return m.type == MSG_SERVER_COMMAND && m.Text() == "*PARCL#";
+            });
+        };
+        const auto sends = [&] { return c.read ? stub.Queries().size() : stub.Texts().count("*707#"); };
+        if (c.read) {
+            ASSERT_NO_FATAL_FAILURE(openAndRead());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(open(false));
+            ASSERT_NO_FATAL_FAILURE(expectSent("*PWDP*7482#"));
+            reply("*PRIMARY#");
+        }
+        ASSERT_TRUE(waitFor([&] { return sends() == 1; }));
+        for (int n = 2; n <= 3; ++n) {
+            page->Timers().Fire(Page::kReplyTimer);
+            ASSERT_TRUE(waitFor([&] { return sends() == n; }));
+        }
+        page->Timers().Fire(Page::kReplyTimer);
+        ASSERT_TRUE(waitFor([&] { return asked() == 1; }));
+        EXPECT_TRUE(testsupport::messageBoxes().isEmpty()) << "nothing said before the server is heard";
+        EXPECT_EQ(page->Timers().Interval(Page::kReplyTimer), kServerAnswerMs);
+        if (c.serverAnswers) {
+            stub.SendText(MSG_SERVER_COMMAND, "*PARCL*0#");
+            ASSERT_TRUE(waitFor([&] { return !testsupport::messageBoxes().isEmpty(); }));
+        } else {
+            page->Timers().Fire(Page::kReplyTimer);
+        }
+        EXPECT_EQ(page->GetState(), Page::Idle);
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_EQ(testsupport::messageBoxes().last().text, c.said);
+    }
 }
 
 TEST_F(CallLogPageTest, UnansweredLoginEndsSilently)

@@ -394,6 +394,83 @@ TEST_F(CallLogListTest, AFileIsListedWholeAndTheCountAndSaveSayWhatTheFiltersLea
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
 }
 
+// Each reading, from a file or from the exchange, sets the filter from what it read:
+// the dates open on its own days, every extension it brings is offered ticked (one
+// unticked for the last reading too), and the label counts its calls.
+TEST_F(CallLogListTest, EachReadingSetsTheFilterFromWhatItRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("calls2019.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calllog::ExportTitle().toLatin1()
+            + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+              "81;41;U;N;0522123456;07/05/2019;09:00:00;00:02:05;0.10\r\n"
+              "81;42;U;N;021234567;15/06/2019;09:00:00;00:02:05;0.10\r\n"
+              "82;42;E;N;3351234567;31/12/2019;23:59:00;00:01:00;0.00\r\n");
+    f.close();
+    const auto count = [&] { return page->GetDlgItemText(Page::IDC_COUNT); };
+    const auto dates = [&] {
+        return std::pair{page->Item<QDateEdit>(Page::IDC_DATE_FROM)->date(),
+                         page->Item<QDateEdit>(Page::IDC_DATE_TO)->date()};
+    };
+    const auto untick = [&](const char *extension) {
+        QListWidgetItem *line = filterItem(*page, Page::IDC_EXTENSIONS, extension);
+        ASSERT_NE(line, nullptr) << extension;
+        line->setCheckState(Qt::Unchecked);
+    };
+    const auto ticked = [&](const char *extension) {
+        QListWidgetItem *line = filterItem(*page, Page::IDC_EXTENSIONS, extension);
+        return line && line->checkState() == Qt::Checked;
+    };
+    const auto readFile = [&] {
+        check(Page::IDC_FROM_FILE, true);
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{path}; });
+        click(Page::IDC_READ);
+    };
+    const auto readExchange = [&] {
+        check(Page::IDC_FROM_FILE, false);
+        for (int kind : {Page::IDC_REQ_IN, Page::IDC_REQ_OUT, Page::IDC_REQ_MISSED})
+            check(kind, true);
+        click(Page::IDC_READ);
+        deliver({record(11, 33, "0522123456", 2, 125, stamp(2012, 5, 7, 9)),
+                 record(34, 12, "3351234567", 1, 60, stamp(2012, 5, 9, 10)),
+                 record(35, 0, "021234", 5, 0, stamp(2012, 5, 8, 11))});
+    };
+
+    // The exchange's extension 41 unticked; the file brings 41 too.
+    ASSERT_NO_FATAL_FAILURE(untick("41"));
+    ASSERT_NO_FATAL_FAILURE(readFile());
+    EXPECT_EQ(page->Rows().size(), 3);
+    EXPECT_TRUE(ticked("41"));
+    EXPECT_EQ(dates(), std::pair(QDate(2019, 5, 7), QDate(2019, 12, 31)));
+    EXPECT_EQ(count(), "3 chiamate lette dal file, 3 mostrate");
+
+    // The file's 41 unticked, then the exchange read: its 2012 calls all shown.
+    ASSERT_NO_FATAL_FAILURE(untick("41"));
+    ASSERT_EQ(count(), "3 chiamate lette dal file, 2 mostrate");
+    ASSERT_NO_FATAL_FAILURE(readExchange());
+    EXPECT_EQ(column(3), (QStringList{"0522123456", "3351234567", "021234"}));
+    EXPECT_TRUE(ticked("41"));
+    EXPECT_TRUE(ticked("42"));
+    EXPECT_EQ(dates(), std::pair(QDate(2012, 5, 7), QDate(2012, 5, 9)));
+    EXPECT_EQ(count(), "3 chiamate lette dal PABX, 3 mostrate");
+
+    // "Salva" writes what was read.
+    const QString saved = dir.filePath("saved.csv");
+    {
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{saved}; });
+        testsupport::clearMessageBoxes();
+        click(Page::IDC_SAVE);
+    }
+    QFile out(saved);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().count("\r\n") - 3, 3);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+}
+
 TEST_F(CallLogListTest, EachFileDialogOpensInTheFolderItsKindWasLastPickedIn)
 {
     QTemporaryDir dir;

@@ -219,30 +219,50 @@ TEST_F(ClockPage, AnAnswerOfTheWrongLengthIsIgnoredAndTheReadGoesAgain)
     EXPECT_EQ(pabxTime(), QTime(10, 15));
 }
 
-TEST_F(ClockPage, ASilentExchangeGetsTwoSendingsThenANewLoginThenTheUserIsTold)
+// After two sendings and a new login the server itself is asked: the user is told which
+// side is silent, the exchange behind an answering server or the server.
+TEST_F(ClockPage, ASilentExchangeGetsTwoSendingsThenANewLoginThenTheUserIsToldWhichSideIsSilent)
 {
-    ASSERT_NO_FATAL_FAILURE(session(2, true));
-    open();
-    ASSERT_TRUE(settled());
-    server.received.clear();
-    server.silent.insert("*370#");
-    page->SendCommand(P::IDC_READ_DATE);
-    ASSERT_TRUE(waitForTexts(1));
-    ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer)); // the command again
-    ASSERT_TRUE(waitForTexts(2));
-    ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer)); // a new login, answered: the command again
-    ASSERT_TRUE(waitForTexts(4));
-    EXPECT_EQ(server.Texts(), QStringList({"*370#", "*370#", "*PWDP*7482#", "*370#"}));
-    EXPECT_TRUE(page->IsWaitingForLogin());
-    ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
-    ASSERT_TRUE(waitForTexts(5));
-    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
-    ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
-    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna risposta da parte del server"});
-    EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
-    EXPECT_EQ(page->PendingOperation(), P::None);
-    EXPECT_FALSE(page->Timers().IsSet(P::kWatchdogTimer));
-    EXPECT_EQ(controls(), "1110000") << "the buttons stay disabled until the tab is shown again";
+    for (const bool serverSilent : {false, true}) {
+        SCOPED_TRACE(serverSilent ? "the server is silent" : "the exchange is silent");
+        sheet.reset();
+        page.reset();
+        testsupport::clearMessageBoxes();
+        server.serverSilent = serverSilent;
+        server.silent.clear();
+        ASSERT_NO_FATAL_FAILURE(session(2, true));
+        open();
+        ASSERT_TRUE(settled());
+        server.received.clear();
+        server.silent.insert("*370#");
+        page->SendCommand(P::IDC_READ_DATE);
+        ASSERT_TRUE(waitForTexts(1));
+        ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer)); // the command again
+        ASSERT_TRUE(waitForTexts(2));
+        ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer)); // a new login, answered: the command again
+        ASSERT_TRUE(waitForTexts(4));
+        EXPECT_EQ(server.Texts(), QStringList({"*370#", "*370#", "*PWDP*7482#", "*370#"}));
+        EXPECT_TRUE(page->IsWaitingForLogin());
+        ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
+        ASSERT_TRUE(waitForTexts(5));
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+        ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer)); // the server is asked
+        ASSERT_TRUE(waitForTexts(6));
+        EXPECT_EQ(server.Texts().last(), "*PARCL#");
+        if (serverSilent) {
+            EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << "nothing said before the server's time is up";
+            ASSERT_TRUE(page->Timers().Fire(P::kWatchdogTimer));
+        }
+        ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }));
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{serverSilent ? QString("Nessuna risposta da parte del server")
+                                           : QString("Il server risponde, ma il centralino no: controllare che il "
+                                                     "centralino sia acceso e collegato al server.")});
+        EXPECT_EQ(testsupport::messageBoxes().value(0).title, "Messaggio per l'utente");
+        EXPECT_EQ(page->PendingOperation(), P::None);
+        EXPECT_FALSE(page->Timers().IsSet(P::kWatchdogTimer));
+        EXPECT_EQ(controls(), "1110000") << "the buttons stay disabled until the tab is shown again";
+    }
 }
 
 TEST_F(ClockPage, ABusyServerStopsTheExchange)

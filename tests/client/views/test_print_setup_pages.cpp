@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -170,6 +172,13 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
             large.setPixel(x, y, qRgb(x * 4, y * 4, (x ^ y) * 4));
     ASSERT_TRUE(large.save(cut));
     ASSERT_TRUE(QFile(cut).resize(QFileInfo(cut).size() / 2));
+    // A sound picture larger than the image reader lets itself hold in memory (a
+    // 20000 x 20000 one at its usual 256 MB; here its limit is brought down to 1 MB).
+    const QString huge = dir.filePath("grande.png");
+    ASSERT_TRUE(QImage(1000, 1000, QImage::Format_RGB32).save(huge));
+    const int limit = QImageReader::allocationLimit();
+    const auto putBack = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+    QImageReader::setAllocationLimit(1);
     general.m_picturePath = QStringLiteral("/home/tecnico/logo.png");
     show(general);
 
@@ -184,6 +193,10 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
         {empty, QStringLiteral("Il file %1 è vuoto: non è un'immagine.").arg(empty)},
         {fake, QStringLiteral("Il file %1 non è un'immagine di un formato conosciuto.").arg(fake)},
         {cut, QStringLiteral("Il file %1 non è un'immagine leggibile: i suoi dati sono danneggiati.").arg(cut)},
+        {huge,
+         QStringLiteral("Il file %1 è un'immagine di 1000 x 1000 punti: per leggerla servono più dei 1 MB di "
+                        "memoria che il lettore di immagini si concede.")
+             .arg(huge)},
         {good, {}},
     };
     for (const auto &c : cases) {
@@ -194,6 +207,13 @@ TEST_F(PrintSetupPages, TheHeaderPictureIsARegularFileOfAPicturesSize)
         testsupport::clickThroughWindow(general.Item<QPushButton>(1181));
         EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(general.Item<QLineEdit>(1393)->text(), c.message.isEmpty() ? c.path : before);
+        // The same path typed into the field is held to the same on OK.
+        const QString picked = general.Item<QLineEdit>(1393)->text();
+        testsupport::clearMessageBoxes();
+        general.Item<QLineEdit>(1393)->setText(c.path);
+        EXPECT_EQ(general.UpdateData(true), c.message.isEmpty());
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        general.Item<QLineEdit>(1393)->setText(picked);
     }
     // A path kept from before that has become a FIFO prints no picture, and waits for nothing.
     CPrintPicture picture;

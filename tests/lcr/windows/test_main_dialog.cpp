@@ -12,7 +12,9 @@
 #include "lcr/windows/Veldmark2LCRApp.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -212,34 +214,51 @@ TEST_F(LcrWindow, ProgramStartsInTheStoredLanguageAndWritesItAtTheEnd)
     EXPECT_EQ(stored.languageCopy, "Inglese");
 }
 
-// A settings file cut short (between its two records) is said at start and kept beside;
-// the file written at the end is a new one.
-TEST_F(LcrWindow, ACutSettingsFileIsSaidAndKeptBesideAndANewOneWrittenAtTheEnd)
+// A settings file cut short (between its two records) or with a header that is not the
+// editor's is said at start and kept beside; the file written at the end is a new one.
+TEST_F(LcrWindow, ADamagedOrForeignSettingsFileIsSaidAndKeptBesideAndANewOneWrittenAtTheEnd)
 {
     LcrIniFile().language = "Inglese";
     ASSERT_EQ(LcrIniFile().Write(), 1);
     const QString path = LcrIniFile().path;
-    LcrIniFile() = CLcrIniFile();
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray cut = f.readAll().left(50 + 8 + 8);
+    const QByteArray good = f.readAll();
     f.close();
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(cut);
-    f.close();
-    testsupport::clearMessageBoxes();
+    QByteArray foreign = good;
+    foreign.replace(12, 3, "CFG"); // "Velto Lirna CFG - Ketra 2005 -"
+    QByteArray garbage = good;
+    garbage.replace(0, 8, QByteArray("\x7f\x01\xfe\x00garb", 8));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut between its records", good.left(50 + 8 + 8)},
+        {"another program's title", foreign},
+        {"a header of bytes that are no title", garbage},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &old : QDir(QFileInfo(path).path()).entryList({"LCRIniFile.cfg*"}))
+            QFile::remove(QFileInfo(path).path() + "/" + old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        LcrIniFile() = CLcrIniFile();
+        testsupport::clearMessageBoxes();
 
-    CVeldmark2LCRApp app;
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(path + ".damaged"))
-        << testsupport::messageBoxes()[0].text.toStdString();
-    EXPECT_EQ(LcrIniFile().language, "Italiano") << "a cut file gives nothing";
-    QFile copy(path + ".damaged");
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), cut);
-    EXPECT_EQ(app.ExitInstance(), 0);
-    CLcrIniFile stored;
-    EXPECT_EQ(stored.Read(), 1);
+        CVeldmark2LCRApp app;
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains(path + ".damaged"))
+            << testsupport::messageBoxes()[0].text.toStdString();
+        EXPECT_EQ(LcrIniFile().language, "Italiano") << "a damaged file gives nothing";
+        QFile copy(path + ".damaged");
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        CLcrIniFile stored;
+        EXPECT_EQ(stored.Read(), 1);
+    }
 }
 
 TEST(CaptionStrip, BackgroundFadesInBandsFromTheRightToBlack)

@@ -266,3 +266,119 @@ TEST_F(UnsavedChanges, ASignalAsksAsTheCloseButtonDoes)
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kAskedUnnamed, kAskedUnnamed}));
 }
+
+// "Sì" to the question over an opened file saves over that file, without a file
+// dialog; only a configuration without a file asks for a name.
+TEST_F(UnsavedChanges, YesSavesOverTheOpenFileAndOnlyANewOneAsksForAName)
+{
+    const QString gamma = files.filePath("gamma.lcc");
+    open();
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+    ASSERT_EQ(providers(), QStringList{"Gamma"});
+    enterWork();
+    ASSERT_EQ(dlg->windowTitle(), kModifiedTitle);
+    fileRequests.clear();
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Salvare le modifiche a gamma.lcc?"});
+    EXPECT_TRUE(fileRequests.isEmpty()) << "no dialog asks for the name the file has";
+    EXPECT_EQ(namesIn(readAll(gamma)), (QStringList{"Gamma", "Alfa", "Beta"}));
+    EXPECT_FALSE(QFile::exists(savePath));
+    EXPECT_EQ(providers(), QStringList());
+
+    // The new configuration has no file: Sì asks for one.
+    enterWork();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+    ASSERT_EQ(fileRequests.size(), 1);
+    EXPECT_TRUE(fileRequests[0].save);
+    EXPECT_EQ(namesIn(readAll(savePath)), (QStringList{"Alfa", "Beta"}));
+    EXPECT_EQ(namesIn(readAll(gamma)), (QStringList{"Gamma", "Alfa", "Beta"}));
+}
+
+// Everything the editor keeps is a change, the prefix's fifth digit too (the editor
+// file holds four, the exchange's table five): the title shows it and the close asks.
+TEST_F(UnsavedChanges, EveryFieldTheEditorKeepsIsAChange)
+{
+    const struct {
+        const char *what;
+        const char *name;
+        const char *prefix;
+        bool changed;
+    } cases[] = {
+        {"a fifth prefix digit", "Alfa", "10551", true},
+        {"another prefix digit", "Alfa", "1056", true},
+        {"another name", "Alfa2", "1055", true},
+        {"the same texts again", "Alfa", "1055", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc().Reset();
+        open();
+        showPage(1);
+        enterProvider("Alfa", "1055");
+        command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+        ASSERT_EQ(dlg->windowTitle(), kTitle);
+        pickProvider(0);
+        auto *nameEdit = item<QLineEdit>(CDialConfig::IDC_NAME);
+        auto *prefixEdit = item<QLineEdit>(CDialConfig::IDC_PREFIX);
+        nameEdit->clear();
+        prefixEdit->clear();
+        typeInto(nameEdit, c.name);
+        typeInto(prefixEdit, c.prefix);
+        clickAt(item<QPushButton>(CDialConfig::IDC_UPDATE_PROVIDER));
+        ASSERT_EQ(doc().providers[0].prefix, c.prefix);
+        EXPECT_EQ(dlg->windowTitle(), c.changed ? kModifiedTitle : kTitle);
+        EXPECT_EQ(dlg->IsModified(), c.changed);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDCANCEL});
+        dlg->windowHandle()->close();
+        flush();
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  c.changed ? QStringList{"Salvare le modifiche a saved.lcc?"} : QStringList());
+        EXPECT_EQ(dlg->isVisible(), c.changed);
+        dlg.reset();
+    }
+}
+
+// A file with two providers of one name opens with the second made unique, said, and
+// shown as unsaved; both can then be edited. The file on the disk stays as it was.
+TEST_F(UnsavedChanges, RepeatedProviderNamesOfAFileAreMadeUniqueAndSaid)
+{
+    CLcrDocument twice;
+    for (int slot : {0, 2}) {
+        twice.providers[slot].name = "Tim";
+        twice.providers[slot].prefix = slot == 0 ? "1055" : "1066";
+    }
+    twice.providers[1].name = "Tim_1";
+    twice.providers[1].prefix = "1077";
+    const QByteArray bytes = LccFile::Encode(twice, LcrProviderTable());
+    {
+        QFile f(files.filePath("gamma.lcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    open();
+    testsupport::clearMessageBoxes();
+    clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+    EXPECT_EQ(providers(), (QStringList{"Tim", "Tim_1", "Tim_2"}));
+    ASSERT_EQ(testsupport::messageBoxTexts().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxTexts()[0],
+              QStringLiteral("Il file %1 ha provider con lo stesso nome, cambiati così:\nil provider \"Tim\" è ora "
+                             "\"Tim_2\"")
+                  .arg(QDir::toNativeSeparators(files.filePath("gamma.lcc"))));
+    EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+    EXPECT_EQ(readAll(files.filePath("gamma.lcc")), bytes);
+
+    // The renamed provider takes an edit of its prefix.
+    showPage(1);
+    testsupport::clearMessageBoxes();
+    pickProvider(2);
+    auto *prefixEdit = item<QLineEdit>(CDialConfig::IDC_PREFIX);
+    prefixEdit->clear();
+    typeInto(prefixEdit, "1088");
+    clickAt(item<QPushButton>(CDialConfig::IDC_UPDATE_PROVIDER));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_EQ(doc().providers[2].prefix, "1088");
+}

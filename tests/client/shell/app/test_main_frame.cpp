@@ -10,6 +10,8 @@
 #include "client/shell/ClientsBar.h"
 #include "client/shell/LogTxRxView.h"
 #include "client/shell/MainMenu.h"
+#include "model/ConfigModel.h"
+#include "model/SectionData.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/OutlookBar.h"
 
@@ -17,6 +19,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -609,4 +612,34 @@ TEST_F(NetApp, ACutSettingsFileIsSaidAtStartAndKeptBeside)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), cut);
     EXPECT_FALSE(QFile::exists(path)) << "a new one is begun at close";
+}
+
+// A programming received in part says so in the title and the status bar, beside the
+// file's name, until what was missing is settled (a receive, a file, a restore).
+TEST_F(NetApp, AProgrammingReceivedInPartSaysSoUntilItIsSettled)
+{
+    CConfigModel &model = theConfigModel();
+    ProgParamList general;
+    model.SelectItems(general, 2, 1, QString(), section::General);
+    ASSERT_GT(general.size(), 3u);
+    frame->setWindowTitle("Veldmark2Net - prova.cfg");
+    model.NoteReceived(general, {general[1], general[2]});
+    frame->OnModelChanged();
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg - programmazione ricevuta in parte");
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              "La programmazione è stata ricevuta solo in parte: 2 parametri non sono quelli del centralino.");
+    // Said once, however often the model changes.
+    frame->OnModelChanged();
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg - programmazione ricevuta in parte");
+
+    model.NoteReceived(general, {});
+    frame->OnModelChanged();
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg");
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QString());
+
+    model.NoteReceived(general, {general[0]});
+    model.RestoreSavedValues(0xFFFFFFFFu);
+    frame->OnModelChanged();
+    EXPECT_FALSE(model.IsReceivedInPart());
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg");
 }

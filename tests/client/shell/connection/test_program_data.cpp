@@ -155,8 +155,40 @@ TEST_F(ProgramData, AnItemSilentTwiceIsGivenUpAndReported)
     EXPECT_EQ(server->Count("*PWDP*1234#"), 2);
     const QStringList lines = errorLines(*dlg);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), "Errore in fase di configurazione: inviato-> *340*0# Nessuna risposta da parte del server");
+    EXPECT_EQ(lines.first(),
+              "Errore in fase di configurazione: inviato-> *340*0# Nessuna risposta da parte del centralino");
     EXPECT_EQ(server->store.value("*610#"), "45") << "the items after it went on";
+}
+
+// An item a receive did not bring is marked: the report says the programming came in
+// part, and "Invia tutto" sends what came but not the value the model holds for it.
+TEST_F(ProgramData, AReceiveInPartIsSaidAndASendLeavesOutWhatDidNotCome)
+{
+    CConfigModel &model = theConfigModel();
+    server->silent.insert("*610#");
+    {
+        auto dlg = open(CProgramDataDlg::Receive);
+        run(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, 8);
+        EXPECT_FALSE(dlg->Succeeded());
+        EXPECT_TRUE(dlg->ReportLines().contains("Programmazione ricevuta in parte: 1 parametri non sono stati "
+                                                "ricevuti e non sono quelli del centralino."))
+            << dlg->ReportLines().join('\n').toStdString();
+    }
+    EXPECT_TRUE(model.IsReceivedInPart());
+    EXPECT_EQ(model.NotReceivedCount(), 1);
+
+    server->silent.clear();
+    server->received.clear();
+    testsupport::clearMessageBoxes();
+    auto dlg = open(CProgramDataDlg::Send);
+    dlg->Item<QCheckBox>(CProgramDataDlg::IDC_SEND_ALL)->setChecked(true);
+    run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_EQ(testsupport::messageBoxTexts().value(0),
+              "La programmazione è stata ricevuta solo in parte: i 1 parametri non ricevuti non vengono inviati, se "
+              "non sono stati modificati.");
+    EXPECT_GE(server->Count(QStringLiteral("*340*%1#").arg(model.GetParam(0).GetValue())), 1) << "what came goes";
+    for (const QString &text : server->Texts())
+        EXPECT_FALSE(text.startsWith("*610*")) << text.toStdString();
 }
 
 TEST_F(ProgramData, LateAnswersAndADroppedLoginDoNotCountAgainstTheNextItem)

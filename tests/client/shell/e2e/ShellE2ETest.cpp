@@ -4,6 +4,7 @@
 // never answers reaches the user.
 #include "platform/core/ProcessWide.h"
 #include "platform/widgets/GradientPainter.h"
+#include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
 #include "client/shell/TransferDlg.h"
@@ -256,17 +257,27 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
     // unanswered, no answer is on its way any more.
     ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
     // The watchdog elapses as often as it is armed: re-sends, the login again, its
-    // re-sends.
+    // re-sends. Then the server is asked something it answers by itself: its answer
+    // is waited for, not timed out.
     int fired = 0;
     while (dlg.Result() == 0 && fired < 20) {
         ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0 || dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer); }));
+        if (dlg.Timers().Interval(CTransferDlg::kWatchdogTimer) == kServerAnswerMs)
+            break;
         if (dlg.Timers().Fire(CTransferDlg::kWatchdogTimer))
             ++fired;
     }
-    EXPECT_NE(dlg.Result(), 0) << "the dialog ends";
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; })) << "the server's answer ends the dialog";
     EXPECT_NE(dlg.Result(), platform::IDOK);
     EXPECT_LE(fired, 8);
-    ASSERT_FALSE(testsupport::messageBoxTexts().isEmpty());
-    EXPECT_TRUE(testsupport::messageBoxTexts().last().contains("non risponde"))
-        << testsupport::messageBoxTexts().join("\n").toStdString();
+    // The server answers, the exchange does not: the user is told so.
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il server risponde, ma il centralino no: controllare che il centralino sia acceso e "
+                          "collegato al server."});
+    // What came is the exchange's; the rest is marked as not received.
+    ProgParamList general;
+    theConfigModel().SelectItems(general, 2, 1, QString(), section::General);
+    EXPECT_TRUE(theConfigModel().IsReceivedInPart());
+    EXPECT_GT(theConfigModel().NotReceivedCount(), 0);
+    EXPECT_LT(theConfigModel().NotReceivedCount(), int(general.size()));
 }

@@ -396,19 +396,115 @@ TEST_F(TransferTest, ABusyServerEndsTheTransferAsNotDone)
     EXPECT_EQ(testsupport::messageBoxes()[0].title, "Messaggio per l'utente");
 }
 
-TEST_F(TransferTest, ASilentExchangeEndsWithTheServerMessage)
+// A login the exchange leaves unanswered three times: the server itself is asked, and
+// the message says which of the two is silent.
+TEST_F(TransferTest, ASilentExchangeEndsSayingWhichSideIsSilent)
 {
     server.loginAnswer.clear();
-    CTransferDlg dlg;
-    start(dlg, CTransferDlg::Receive, section::General);
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_TRUE(waitCount("*PWDP*7482#", attempt));
-        ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
+    server.store.remove("*PARCL#"); // the server answers its own item itself
+    const struct {
+        const char *what;
+        bool serverSilent;
+        QString said;
+    } cases[] = {
+        {"the server answers", false,
+         "Il server risponde, ma il centralino no: controllare che il centralino sia acceso e collegato al server."},
+        {"the server is silent", true,
+         "Attenzione il server non risponde! Controllare che il server sia avviato e il PABX collegato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.serverSilent = c.serverSilent;
+        server.received.clear();
+        testsupport::clearMessageBoxes();
+        CTransferDlg dlg;
+        start(dlg, CTransferDlg::Receive, section::General);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            ASSERT_TRUE(waitCount("*PWDP*7482#", attempt));
+            ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
+        }
+        ASSERT_TRUE(waitCount("*PARCL#", 1));
+        if (c.serverSilent) {
+            settle();
+            EXPECT_EQ(dlg.Result(), 0) << "nothing said before the server is heard";
+            ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
+        }
+        ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+        EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.said});
     }
-    EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
-    EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{"Attenzione il server non risponde! Controllare che il server sia avviato e il PABX "
-                          "collegato."});
+}
+
+// A receive the exchange cut short marks the model received in part; a send then
+// writes only what came (and what was changed since), never the values that did not.
+TEST_F(TransferTest, AReceiveCutShortIsMarkedAndASendWritesOnlyWhatCame)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList items = selection(section::General);
+    ASSERT_GT(items.size(), 6u);
+    server.silent.insert(readKey(items[3]));
+    // The server answers its own item itself, not from the exchange's store.
+    const QString parcl = server.store.take("*PARCL#");
+    {
+        CTransferDlg dlg;
+        start(dlg, CTransferDlg::Receive, section::General);
+        // Silent on its three attempts; the login again is left unanswered too.
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            ASSERT_TRUE(waitCount(readKey(items[3]), attempt));
+            settle();
+            if (attempt == 3)
+                server.loginAnswer.clear();
+            ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
+        }
+        for (int attempt = 2; attempt <= 4; ++attempt) {
+            ASSERT_TRUE(waitCount("*PWDP*7482#", attempt));
+            settle();
+            ASSERT_TRUE(dlg.Timers().Fire(CTransferDlg::kWatchdogTimer));
+        }
+        ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+        EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    }
+    EXPECT_TRUE(model.IsReceivedInPart());
+    EXPECT_EQ(model.NotReceivedCount(), int(items.size()) - 3);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(model.WasNotReceived(items[i]), i >= 3) << i;
+
+    // The send: what came goes back, one not received only once it was changed.
+    server.loginAnswer = "*PRIMARY#";
+    server.silent.clear();
+    server.received.clear();
+    const auto writeOf = [](CProgParam *item) {
+        QString command;
+        item->BuildWriteCommand(command);
+        return command;
+    };
+    std::vector<CProgParam *> came, missed;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!writeOf(items[i]).isEmpty())
+            (i < 3 ? came : missed).push_back(items[i]);
+    ASSERT_FALSE(came.empty());
+    ASSERT_GE(missed.size(), 2u);
+    missed[1]->SetModified(true);
+    {
+        CTransferDlg dlg;
+        start(dlg, CTransferDlg::Send, section::General);
+        ASSERT_TRUE(waitEnd(dlg));
+        EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
+    }
+    for (CProgParam *item : came)
+        EXPECT_EQ(server.Count(writeOf(item)), 1) << writeOf(item).toStdString();
+    EXPECT_EQ(server.Count(writeOf(missed[0])), 0) << "a value that did not come is not written";
+    EXPECT_EQ(server.Count(writeOf(missed[1])), 1) << "changed since: written";
+
+    // A whole receive settles it.
+    server.store.insert("*PARCL#", parcl);
+    {
+        CTransferDlg dlg;
+        start(dlg, CTransferDlg::Receive, section::General);
+        ASSERT_TRUE(waitEnd(dlg));
+        EXPECT_EQ(dlg.Result(), platform::IDOK);
+    }
+    EXPECT_FALSE(model.IsReceivedInPart());
 }
 
 TEST_F(TransferTest, AnUnknownLoginAnswerKeepsTheWatchdog)

@@ -2,6 +2,7 @@
 // settles which item, a silent item and a dropped or refused login, and the order
 // in which the command, the progress and the status go out.
 #include "client/shell/TransferSession.h"
+#include "client/link/ExchangeNotices.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "wire/ServerMessage.h"
@@ -68,7 +69,7 @@ public:
         return renew;
     }
     void LoginDeclined() override { events << "declined"; }
-    void ServerSilent() override { events << "silent"; }
+    void ServerSilent(bool serverAnswered) override { events << (serverAnswered ? "exchange silent" : "silent"); }
     void Finished() override { events << "finished"; }
 
     bool armed() const { return timers.value(CTransferSession::kWatchdogTimer) == CTransferSession::kWatchdogMs; }
@@ -264,16 +265,38 @@ TEST_F(TransferSessionTest, ARefusedLoginIsRenewedAndTheTransferAnnouncedAgain)
     EXPECT_FALSE(session.IsAnnounced());
 }
 
-TEST_F(TransferSessionTest, AnUnansweredLoginIsSentThreeTimesThenTheServerIsSilent)
+// After the third unanswered login the server itself is asked something it answers by
+// itself: its answer says the exchange is the silent one, none says the server is.
+TEST_F(TransferSessionTest, AnUnansweredLoginIsSentThreeTimesThenTheSilentSideIsFound)
 {
-    session.Start(true);
-    host.take();
-    session.OnReply("*HELLO#");
-    EXPECT_TRUE(host.armed()) << "no answer to the login: the watchdog keeps watching";
-    ASSERT_NO_FATAL_FAILURE(fireWatchdog(2));
-    EXPECT_EQ(host.take(), (QStringList{"clear", "> *PWDP*7482# (1)", "clear", "> *PWDP*7482# (1)"}));
-    ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
-    EXPECT_EQ(host.take(), QStringList{"silent"});
-    EXPECT_EQ(session.GetState(), CTransferSession::Idle);
-    EXPECT_EQ(session.FirstNotReached(), 0);
+    const struct {
+        const char *what;
+        QString answer; // empty: none comes
+        int answerType; // the message type it comes as
+        QStringList said;
+    } cases[] = {
+        {"the server answers", "*PARCL*0#", MSG_SERVER_COMMAND, {"exchange silent"}},
+        {"nothing answers", {}, 0, {"silent"}},
+        {"a late text of the exchange is no answer", "*HELLO#", MSG_PABX_TEXT, {"silent"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        session.Stop();
+        session.Start(true);
+        host.take();
+        session.OnReply("*HELLO#");
+        EXPECT_TRUE(host.armed()) << "no answer to the login: the watchdog keeps watching";
+        ASSERT_NO_FATAL_FAILURE(fireWatchdog(2));
+        EXPECT_EQ(host.take(), (QStringList{"clear", "> *PWDP*7482# (1)", "clear", "> *PWDP*7482# (1)"}));
+        ASSERT_NO_FATAL_FAILURE(fireWatchdog(1));
+        EXPECT_EQ(host.take(), QStringList{QStringLiteral("> *PARCL# (%1)").arg(MSG_SERVER_COMMAND)});
+        ASSERT_EQ(host.timers.value(CTransferSession::kWatchdogTimer), kServerAnswerMs);
+        if (!c.answer.isEmpty())
+            session.OnReply(c.answer, c.answerType);
+        if (session.GetState() != CTransferSession::Idle)
+            session.OnTimer(CTransferSession::kWatchdogTimer);
+        EXPECT_EQ(host.take(), c.said);
+        EXPECT_EQ(session.GetState(), CTransferSession::Idle);
+        EXPECT_EQ(session.FirstNotReached(), 0);
+    }
 }

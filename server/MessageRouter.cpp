@@ -285,10 +285,15 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         case MSG_MONITORED_TEXT: {
             if (!m_link->IsOpen())
                 return;
+            // What goes to the monitors is charged to its sender as type-5 texts are;
+            // past the allowance the client is cut off and its record goes nowhere.
+            const bool relay = type == MSG_MONITORED_TEXT && chargeFanOut(client);
+            if (client->Overrun())
+                return;
             const QByteArray text = record.Text();
             if (type == MSG_TRACKED_TEXT)
                 m_data.Dispatch(text, 0, client);
-            if (type == MSG_MONITORED_TEXT)
+            if (relay)
                 RelayRecordToMonitors(record);
             // Setting the mode restarts the receiver: only when it is not framed already,
             // so a reply half received for another client is not thrown away.

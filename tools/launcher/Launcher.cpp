@@ -168,7 +168,9 @@ void Launcher::afterSim()
         return;
     // Whether a copy of the server runs already, asked before anything is written.
     {
-        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName),
+                                             platform::SingleInstance::DataFolder(),
+                                             platform::SingleInstance::Hold::DataFolderToo);
         if (!probe.error().isEmpty())
             return fail(
                 Loc(QStringLiteral(
@@ -188,7 +190,9 @@ QString Launcher::anotherCopyText(qint64 runCommand) const
     // What the running copy says of itself in its guard: "<process> <port>".
     QByteArray holder;
     {
-        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName),
+                                             platform::SingleInstance::DataFolder(),
+                                             platform::SingleInstance::Hold::DataFolderToo);
         if (!probe.isFirst())
             holder = probe.holderInfo();
     }

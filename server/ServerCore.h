@@ -101,13 +101,14 @@ public:
     static constexpr int kClientListMs = 250;
     // What one sender (a peer's address, CSenderAllowances) makes the server repeat to
     // the others, charged to it whatever connection it comes by, for each of its
-    // programs the others see (programsOf; one at least): transfer notices and type-4
-    // and type-5 texts to the monitors this many at once and this many more a minute
-    // (eight a second), past which the connection is cut off and the address barred for
-    // kSenderBarMs; the client list its connections' identities, hellos and leaving
-    // send, which costs a record per client listed, this many, past which the list
-    // waits for the next (one connection's own identities and hellos past as many cut
-    // it off and bar its address).
+    // programs the others see (programsOf; one at least): transfer notices and type-5
+    // texts to the monitors this many at once and this many more a minute (eight a
+    // second), past which the connection is cut off and the address barred for
+    // kSenderBarMs (type-4 texts are charged too, but past it only not relayed); the
+    // client list its connections' identities, hellos and leaving send, which costs a
+    // record per client listed, this many, past which the list waits for the next (one
+    // connection's own identities and hellos past as many cut it off and bar its
+    // address).
     static constexpr int kFanOutBurst = 40;
     static constexpr int kFanOutPerMinute = 480;
     static constexpr int kListBurst = 8;

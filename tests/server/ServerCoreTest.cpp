@@ -808,9 +808,6 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
          CClientSocket::ModeConfig},
         {"type-5 texts for the monitors", Text(MSG_MONITORED_COMMAND, "*CMDSERV*NAMECLIENT*X#"), MSG_TRACKED_TEXT,
          "*CMDSERV*NAMECLIENT*X#", CClientSocket::ModeMonitor},
-        // These go to the exchange too, which answers each before the next is taken.
-        {"type-4 texts for the monitors", Text(MSG_MONITORED_TEXT, "*630#"), MSG_MONITORED_TEXT, "*630#",
-         CClientSocket::ModeMonitor},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -899,6 +896,37 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
         EXPECT_TRUE(back->cutOff);
         EXPECT_EQ(got(), 88);
     }
+}
+
+// Type-4 texts go to the exchange, and unchanged to every monitor: charged to their
+// sender's allowance as type-5 ones are, 40 at once and 8 a second. They are the
+// client's own requests (a whole receive sends dozens): past it they still go to the
+// exchange but not to the monitors, and nobody is cut off or barred for them.
+TEST_F(ServerCoreTest, TypeFourTextsReachTheMonitorsWithinTheirSendersAllowance)
+{
+    AddressedCore a;
+    FakeClient *monitor = a.Connect("10.0.0.1");
+    a.Send(monitor, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    FakeClient *sender = a.Connect("10.0.0.7", CClientSocket::ModeConfig);
+    auto relayed = [&] { return int(monitor->TextsOfType(MSG_MONITORED_TEXT).size()); };
+    auto send = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            const qsizetype asked = a.link.frames.size();
+            a.Send(sender, Text(MSG_MONITORED_TEXT, "*630#"));
+            ASSERT_EQ(a.link.frames.size(), asked + 1) << "it goes to the exchange";
+            QByteArray answer = Frame(1, sender->GetId(), "*630*1#");
+            answer.append('\0');
+            a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()), int(answer.size() - 1));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(send(50));
+    EXPECT_EQ(relayed(), 40);
+    a.host.now += 1000;
+    ASSERT_NO_FATAL_FAILURE(send(10));
+    EXPECT_EQ(relayed(), 48);
+    EXPECT_EQ(sender->TextsOfType(MSG_PABX_TEXT).size(), 60) << "every one answered";
+    EXPECT_FALSE(sender->cutOff);
+    EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for them";
 }
 
 // A refused connection is told why in a busy record, and closed.

@@ -24,6 +24,7 @@ void CMonitorLink::DeleteSocket()
 bool CMonitorLink::CreateSocket()
 {
     DeleteSocket();
+    m_serverReason.clear();
     m_socket = new CListeningSocket(this);
     return true;
 }
@@ -42,6 +43,7 @@ bool CMonitorLink::CreateAndConnect(const QString &address, quint16 port)
 
 bool CMonitorLink::Connect(const QString &address, quint16 port)
 {
+    m_serverReason.clear();
     if (!m_socket || !m_socket->Connect(address, port, kConnectTimeoutMs))
         return false;
     m_connected = true;
@@ -100,8 +102,11 @@ void CMonitorLink::RouteRecord(const QByteArray &record)
         m_replyQueue.append(record);
         platform::PostAppMessage(m_replyWindow, monitor::WM_REPLY_NOTICE, type);
         break;
-    case MSG_INFO_FROM_SERVER:
     case MSG_SERVER_BUSY:
+        if (const QByteArray why = ServerMessage::Decode(record.constData()).Text(); !why.isEmpty())
+            m_serverReason = platform::fromCp1252(why);
+        [[fallthrough]];
+    case MSG_INFO_FROM_SERVER:
     case MSG_RESERV_SERVER:
     case MSG_RELEASE_SERVER:
     case MSG_MONITOR_HELLO:

@@ -56,6 +56,9 @@ public:
     bool PopServerText(QString *text);
     bool PopServerMessage(ServerMessage *record);
     void ClearServerQueue();
+    // What the server said as it refused or closed this connection (the text of its
+    // busy record), empty when it said nothing; forgotten when a connection begins.
+    QString ServerReason() const { return m_serverReason; }
     bool PopStatusRecord(ServerMessage *record);
     int GetStatusCount() const;
     int GetReplyCount() const { return int(m_replyQueue.size()); }
@@ -77,6 +80,7 @@ private:
     bool m_statusAccepted = false;
     bool m_monitorRegistered = false;
     bool m_connected = false;
+    QString m_serverReason;
     QList<QByteArray> m_replyQueue;
     QList<QByteArray> m_serverQueue;
     QList<QByteArray> m_statusQueue;

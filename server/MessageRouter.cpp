@@ -285,10 +285,20 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         case MSG_MONITORED_TEXT: {
             if (!m_link->IsOpen())
                 return;
+            // What goes to the monitors is charged to its sender's allowance as type-5
+            // texts are. These are the client's own requests to the exchange (a whole
+            // receive sends dozens): past the allowance they still go there, but not to
+            // the monitors, and nobody is cut off for them.
+            const bool monitors = std::any_of(m_clients.begin(), m_clients.end(),
+                                              [](const auto &c) { return c->GetMode() == CClientSocket::ModeMonitor; });
+            const bool relay = type == MSG_MONITORED_TEXT && monitors
+                && m_senders.Take(client->Sender(), CSenderAllowances::Records, NowMs(), false,
+                                  programsOf(client->Sender()))
+                    == CSenderAllowances::Taken;
             const QByteArray text = record.Text();
             if (type == MSG_TRACKED_TEXT)
                 m_data.Dispatch(text, 0, client);
-            if (type == MSG_MONITORED_TEXT)
+            if (relay)
                 RelayRecordToMonitors(record);
             // Setting the mode restarts the receiver: only when it is not framed already,
             // so a reply half received for another client is not thrown away.

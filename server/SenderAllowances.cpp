@@ -10,25 +10,34 @@ CSenderAllowances::CSenderAllowances(const std::array<Rate, kKinds> &rates, qint
     : m_rates(rates), m_barMs(barMs)
 {}
 
-void CSenderAllowances::refill(Entry &entry, qint64 now) const
+qint64 CSenderAllowances::spentAt(const Entry &entry, int kind, qint64 now, int programs) const
 {
-    if (now <= entry.at)
-        return;
+    const qint64 refilled = qMax<qint64>(0, now - entry.at) * m_rates[size_t(kind)].perMinute * programs;
+    return qMax<qint64>(0, entry.spent[size_t(kind)] - refilled);
+}
+
+void CSenderAllowances::refill(Entry &entry, qint64 now, int programs) const
+{
+    bool spent = false;
     for (int k = 0; k < kKinds; ++k) {
-        const qint64 full = m_rates[size_t(k)].burst * kOne;
-        entry.left[size_t(k)] = qMin(full, entry.left[size_t(k)] + (now - entry.at) * m_rates[size_t(k)].perMinute);
+        if (now > entry.at)
+            entry.spent[size_t(k)] = spentAt(entry, k, now, entry.programs);
+        spent = spent || entry.spent[size_t(k)] > 0;
     }
-    entry.at = now;
+    entry.at = qMax(entry.at, now);
+    // Programs that leave take their part with them only once what they spent is
+    // refilled: the list their leaving sends is still theirs.
+    entry.programs = spent ? qMax(entry.programs, programs) : programs;
 }
 
 qint64 CSenderAllowances::untilForgotten(const Entry &entry, qint64 now) const
 {
     qint64 until = entry.barredUntil > now ? entry.barredUntil - now : 0;
     for (int k = 0; k < kKinds; ++k) {
-        const Rate &rate = m_rates[size_t(k)];
-        const qint64 missing = rate.burst * kOne - entry.left[size_t(k)] - (now - entry.at) * rate.perMinute;
-        if (missing > 0)
-            until = qMax(until, rate.perMinute > 0 ? (missing + rate.perMinute - 1) / rate.perMinute : m_barMs);
+        const qint64 pace = qint64(m_rates[size_t(k)].perMinute) * entry.programs;
+        const qint64 spent = spentAt(entry, k, now, entry.programs);
+        if (spent > 0)
+            until = qMax(until, pace > 0 ? (spent + pace - 1) / pace : m_barMs);
     }
     return until;
 }
@@ -60,8 +69,6 @@ CSenderAllowances::Entry &CSenderAllowances::entryOf(const QString &sender, qint
         if (m_entries.size() >= kMaxSenders)
             makeRoom(now);
         Entry fresh;
-        for (int k = 0; k < kKinds; ++k)
-            fresh.left[size_t(k)] = m_rates[size_t(k)].burst * kOne;
         fresh.at = now;
         it = m_entries.insert(sender, fresh);
     }
@@ -73,15 +80,17 @@ void CSenderAllowances::Bar(const QString &sender, qint64 now)
     entryOf(sender, now).barredUntil = now + m_barMs;
 }
 
-CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kind, qint64 now, bool barring)
+CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kind, qint64 now, bool barring,
+                                                  int programs)
 {
+    programs = qMax(1, programs);
     Entry &entry = entryOf(sender, now);
     if (barring && entry.barredUntil > now)
         return Barred;
-    refill(entry, now);
-    qint64 &left = entry.left[size_t(kind)];
-    if (left >= kOne) {
-        left -= kOne;
+    refill(entry, now, programs);
+    qint64 &spent = entry.spent[size_t(kind)];
+    if (spent + kOne <= m_rates[size_t(kind)].burst * kOne * entry.programs) {
+        spent += kOne;
         return Taken;
     }
     if (barring)
@@ -89,17 +98,20 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
     return PastIt;
 }
 
-qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now) const
+qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now, int programs) const
 {
     const auto it = m_entries.constFind(sender);
     if (it == m_entries.cend())
         return 0;
     const Rate &rate = m_rates[size_t(kind)];
-    const qint64 left =
-        qMin(rate.burst * kOne, it->left[size_t(kind)] + qMax<qint64>(0, now - it->at) * rate.perMinute);
-    if (left >= kOne)
+    // Refilled at the pace it had until now, from now on at that of its programs then.
+    const qint64 spent = spentAt(*it, kind, now, it->programs);
+    programs = spent > 0 ? qMax(it->programs, programs) : qMax(1, programs);
+    const qint64 over = spent + kOne - rate.burst * kOne * programs;
+    if (over <= 0)
         return 0;
-    return rate.perMinute > 0 ? (kOne - left + rate.perMinute - 1) / rate.perMinute : m_barMs;
+    const qint64 pace = qint64(rate.perMinute) * programs;
+    return pace > 0 ? (over + pace - 1) / pace : m_barMs;
 }
 
 bool CSenderAllowances::IsBarred(const QString &sender, qint64 now) const

@@ -4,7 +4,6 @@
 
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/Profile.h"
 
 #include <QCoreApplication>
 
@@ -83,16 +82,15 @@ QByteArray CServerApp::HolderInfo(qint64 pid, quint16 port)
 
 QString CServerApp::AlreadyRunningText(const QByteArray &holderInfo)
 {
+    // What the running copy says of itself: a port that copy listens on, or that it
+    // listens on none (never the profile's port, which another server may hold).
     const QList<QByteArray> fields = holderInfo.simplified().split(' ');
     const qint64 pid = fields.value(0).toLongLong();
-    int port = fields.value(1).toInt();
-    if (port <= 0)
-        port = platform::Profile(QStringLiteral("Veldmark2"))
-                   .GetProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("CHANNELAS"), 0);
-    if (port <= 0 || port > 65535)
-        port = CServerCore::kDefaultPort;
-    return CLocale::Tr(QStringLiteral("Veldmark2 è già in esecuzione.")) + QLatin1Char(' ')
-           + CLocale::Tr(QStringLiteral("Processo %1, porta TCP %2."))
-                 .arg(pid > 0 ? QString::number(pid) : QStringLiteral("?"))
-                 .arg(port);
+    const int port = fields.value(1).toInt();
+    QString text = CLocale::Tr(QStringLiteral("Veldmark2 è già in esecuzione."));
+    if (pid > 0 && port > 0 && port <= 65535)
+        text += QLatin1Char(' ') + CLocale::Tr(QStringLiteral("Processo %1, porta TCP %2.")).arg(pid).arg(port);
+    else if (pid > 0)
+        text += QLatin1Char(' ') + CLocale::Tr(QStringLiteral("Processo %1, non in ascolto.")).arg(pid);
+    return text;
 }

@@ -57,7 +57,8 @@ public:
     static QString SettingsLanguage();
     // What the running copy tells others about itself (its process id and TCP port),
     // and what a second copy of the same user then says: a copy runs already, and
-    // where (the profile's port when the first copy did not say).
+    // where (its process and the port it listens on, or that it listens on none; only
+    // that it runs when its lock says nothing).
     static QByteArray HolderInfo(qint64 pid, quint16 port);
     static QString AlreadyRunningText(const QByteArray &holderInfo);
     // The option with which programs start the server in case none runs: a copy

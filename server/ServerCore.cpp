@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QHash>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -152,13 +154,13 @@ bool CServerCore::Listen()
     }
     delete m_listener;
     m_listener = new QTcpServer(this);
-    QObject::connect(m_listener, &QTcpServer::newConnection, this, [this] {
-        while (m_listener->hasPendingConnections()) {
-            QTcpSocket *socket = m_listener->nextPendingConnection();
-            AddClient(std::make_unique<CTcpClientSocket>(socket, this));
-        }
-    });
     if (m_listener->listen(QHostAddress::Any, quint16(port))) {
+        // Accepted here rather than by the listener: the accept says where a connection
+        // came from even when its peer has reset it already, which the socket itself
+        // no longer tells.
+        m_listener->pauseAccepting();
+        auto *incoming = new QSocketNotifier(m_listener->socketDescriptor(), QSocketNotifier::Read, m_listener);
+        QObject::connect(incoming, &QSocketNotifier::activated, this, [this, incoming] { acceptPending(incoming); });
         if (!m_listenFailure.isEmpty()) {
             m_listenFailure.clear();
             showNotices();
@@ -185,6 +187,39 @@ bool CServerCore::Listen()
     m_host->Log(m_listenFailure);
     showNotices();
     return false;
+}
+
+void CServerCore::acceptPending(QSocketNotifier *incoming)
+{
+    for (;;) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        const int fd = ::accept4(int(m_listener->socketDescriptor()), reinterpret_cast<sockaddr *>(&from), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: asked again a little later rather than
+                // at once, which would only fail again.
+                incoming->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, incoming, [incoming] { incoming->setEnabled(true); });
+            }
+            return;
+        }
+        // One host whether it comes in over IPv4 or as an IPv4-mapped IPv6 address.
+        const QHostAddress peer(reinterpret_cast<const sockaddr *>(&from));
+        bool v4 = false;
+        const quint32 ipv4 = peer.toIPv4Address(&v4);
+        const QString address = v4 ? QHostAddress(ipv4).toString() : peer.toString();
+        auto *socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(fd)) {
+            delete socket;
+            ::close(fd);
+            continue;
+        }
+        AddClient(std::make_unique<CTcpClientSocket>(socket, this, address));
+    }
 }
 
 quint16 CServerCore::ListeningPort() const
@@ -349,14 +384,15 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
     if (sender.isEmpty())
         sender = QStringLiteral("#%1").arg(++m_connections);
     client->SetSender(sender);
-    if (m_senders.IsBarred(sender, NowMs())) {
+    if (const qint64 until = m_senders.BarredUntil(sender, NowMs()); until >= 0) {
         // Said in the log once, when the address was barred.
         ServerMessage busy = ServerMessage::Empty(MSG_SERVER_BUSY);
-        ServerMessage::MakeText(MSG_SERVER_BUSY,
-                                platform::toCp1252(CLocale::Tr(QStringLiteral(
-                                    "Il server rifiuta per ora le connessioni da questo indirizzo: troppi avvisi per "
-                                    "gli altri client."))),
-                                &busy);
+        ServerMessage::MakeText(
+            MSG_SERVER_BUSY,
+            platform::toCp1252(CLocale::Tr(QStringLiteral("Il server rifiuta le connessioni da questo indirizzo per "
+                                                          "altri %1 s: troppi avvisi per gli altri client."))
+                                   .arg((until - NowMs() + 999) / 1000)),
+            &busy);
         client->SendFinal(busy);
         client->ShutDown();
         return false;
@@ -525,7 +561,8 @@ bool CServerCore::chargeFanOut(CClientSocket *client)
 {
     if (client->Overrun())
         return false;
-    const CSenderAllowances::Result result = m_senders.Take(client->Sender(), CSenderAllowances::Records, NowMs());
+    const CSenderAllowances::Result result =
+        m_senders.Take(client->Sender(), CSenderAllowances::Records, NowMs(), true, programsOf(client->Sender()));
     if (result == CSenderAllowances::Taken)
         return true;
     // Barred by another of its connections: this one's records are not repeated.
@@ -552,7 +589,17 @@ void CServerCore::cutOffForNotices(CClientSocket *client, int perMinute)
                     .arg(clientLabel(client))
                     .arg(perMinute));
     logBarred(client->Sender());
-    // Said here: the watch removes it without a word of its own.
+    // The peer is told why (a program shows it rather than a server that closed), then
+    // nothing more goes to it; the watch removes it without a word of its own.
+    ServerMessage busy = ServerMessage::Empty(MSG_SERVER_BUSY);
+    ServerMessage::MakeText(
+        MSG_SERVER_BUSY,
+        platform::toCp1252(CLocale::Tr(QStringLiteral("Il server ha chiuso questa connessione: troppi avvisi per gli "
+                                                      "altri client da questo indirizzo, rifiutato per %1 s."))
+                               .arg(kSenderBarMs / 1000)),
+        &busy);
+    client->SendFinal(busy);
+    client->ShutDown();
     m_trimmed.insert(client->GetId());
     client->CutOff();
 }
@@ -568,7 +615,7 @@ void CServerCore::listFor(const QString &sender)
         return;
     }
     const qint64 now = NowMs();
-    if (m_senders.Take(sender, CSenderAllowances::Lists, now, false) == CSenderAllowances::Taken) {
+    if (m_senders.Take(sender, CSenderAllowances::Lists, now, false, programsOf(sender)) == CSenderAllowances::Taken) {
         // The list as it stands now: whatever waited is in it.
         m_listsOwedBy.clear();
         m_host->KillTimer(TimerSenderLists);
@@ -584,8 +631,10 @@ void CServerCore::sendListsOwed()
     const qint64 now = NowMs();
     qint64 next = -1;
     for (const QString &sender : std::as_const(m_listsOwedBy)) {
-        const qint64 wait = m_senders.WaitFor(sender, CSenderAllowances::Lists, now);
-        if (wait == 0 && m_senders.Take(sender, CSenderAllowances::Lists, now, false) == CSenderAllowances::Taken) {
+        const int programs = programsOf(sender);
+        const qint64 wait = m_senders.WaitFor(sender, CSenderAllowances::Lists, now, programs);
+        if (wait == 0
+            && m_senders.Take(sender, CSenderAllowances::Lists, now, false, programs) == CSenderAllowances::Taken) {
             m_listsOwedBy.clear();
             m_host->KillTimer(TimerSenderLists);
             SendClientList();
@@ -597,6 +646,13 @@ void CServerCore::sendListsOwed()
         m_host->SetTimer(TimerSenderLists, int(qMin<qint64>(next, kSenderBarMs)));
     else
         m_host->KillTimer(TimerSenderLists);
+}
+
+int CServerCore::programsOf(const QString &sender) const
+{
+    return int(std::count_if(m_clients.begin(), m_clients.end(), [&sender](const auto &c) {
+        return !c->IsClosed() && !c->Overrun() && isListed(*c) && c->Sender() == sender;
+    }));
 }
 
 void CServerCore::logBarred(const QString &sender)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QTcpServer;
 
 class CServerCore : public platform::AppMessageReceiver,
@@ -93,17 +94,21 @@ public:
     // place (and id) to a newcomer: a late answer may still come for its id.
     static constexpr int kLateAnswerMs = 10000;
     static constexpr int kDefaultPort = 1000;
+    // An accept that failed for want of descriptors or memory is tried again this late.
+    static constexpr int kAcceptRetryMs = 100;
     // The client list goes out to one client at most this often, however often it is
     // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
     // What one sender (a peer's address, CSenderAllowances) makes the server repeat to
-    // the others, charged to it whatever connection it comes by: transfer notices and
-    // type-5 texts to the monitors this many at once and this many more a minute (eight
-    // a second), past which the connection is cut off and the address barred for
-    // kSenderBarMs; the client list its connections' identities, hellos and leaving
-    // send, which costs a record per client listed, this many, past which the list
-    // waits for the next (one connection's own identities and hellos past as many cut
-    // it off and bar its address).
+    // the others, charged to it whatever connection it comes by, for each of its
+    // programs the others see (programsOf; one at least): transfer notices and type-5
+    // texts to the monitors this many at once and this many more a minute (eight a
+    // second), past which the connection is cut off and the address barred for
+    // kSenderBarMs (type-4 texts are charged too, but past it only not relayed); the
+    // client list its connections' identities, hellos and leaving send, which costs a
+    // record per client listed, this many, past which the list waits for the next (one
+    // connection's own identities and hellos past as many cut it off and bar its
+    // address).
     static constexpr int kFanOutBurst = 40;
     static constexpr int kFanOutPerMinute = 480;
     static constexpr int kListBurst = 8;
@@ -249,6 +254,9 @@ protected:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
 
 private:
+    // Takes the connections waiting on the listening socket, each with the address the
+    // accept gave.
+    void acceptPending(QSocketNotifier *incoming);
     int allocateId();
     // Every id is taken: the connection that gives its place to newcomer is told why and
     // closed; the id for the newcomer (allocateId's next), or 0.
@@ -272,6 +280,9 @@ private:
     // for a reader is charged (not one every reader is owed already).
     void listFor(const QString &sender);
     void sendListsOwed();
+    // The programs behind sender that the others see (its configuration clients and
+    // monitors still connected): its allowances are as many programs' (at least one's).
+    int programsOf(const QString &sender) const;
     // Said once as an address is barred.
     void logBarred(const QString &sender);
     static bool isListed(const CClientSocket &client);

@@ -9,7 +9,8 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
-CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core) : m_socket(socket), m_core(core)
+CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core, const QString &peerAddress)
+    : m_peerAddress(peerAddress), m_socket(socket), m_core(core)
 {
     m_takenAt = m_core->NowMs();
     if (!m_socket)
@@ -108,14 +109,15 @@ bool CTcpClientSocket::SentWholeRecord() const
 QString CTcpClientSocket::PeerText() const
 {
     if (!m_socket)
-        return {};
-    return m_socket->peerAddress().toString() + QLatin1Char(':') + QString::number(m_socket->peerPort());
+        return m_peerAddress;
+    const QString address = m_peerAddress.isEmpty() ? m_socket->peerAddress().toString() : m_peerAddress;
+    return address + QLatin1Char(':') + QString::number(m_socket->peerPort());
 }
 
 QString CTcpClientSocket::PeerAddress() const
 {
-    if (!m_socket)
-        return {};
+    if (!m_peerAddress.isEmpty() || !m_socket)
+        return m_peerAddress;
     // One host whether it comes in over IPv4 or as an IPv4-mapped IPv6 address.
     const QHostAddress address = m_socket->peerAddress();
     bool v4 = false;

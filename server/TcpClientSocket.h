@@ -37,8 +37,9 @@ public:
     // superseded rather than in megabytes of the system's.
     static constexpr int kSystemSendBuffer = 64 * 1024;
 
-    // Takes over the connected socket.
-    CTcpClientSocket(QTcpSocket *socket, CServerCore *core);
+    // Takes over the connected socket; peerAddress: where it came from, as the accept
+    // said it (a socket the peer reset at once no longer says it itself).
+    CTcpClientSocket(QTcpSocket *socket, CServerCore *core, const QString &peerAddress = {});
     ~CTcpClientSocket() override;
 
     bool SendRecord(const ServerMessage &message) override;
@@ -60,6 +61,7 @@ public:
     QString PeerAddress() const override;
 
 private:
+    QString m_peerAddress;
     // A record, or a list whose records are made as they go out (next: the first text
     // not yet sent). at: when it was queued (CServerCore::NowMs).
     struct Entry {

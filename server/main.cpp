@@ -145,7 +145,9 @@ int main(int argc, char **argv)
 {
     QElapsedTimer started;
     started.start();
-    platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName));
+    platform::SingleInstance instance(QString::fromLatin1(CServerApp::kInstanceName),
+                                      platform::SingleInstance::DataFolder(),
+                                      platform::SingleInstance::Hold::DataFolderToo);
     // Without its guard the server cannot tell whether another copy runs: it does not
     // start, and says what failed.
     if (instance.failed()) {

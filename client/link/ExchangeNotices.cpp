@@ -43,7 +43,14 @@ void DropNoticeRecord()
 void TellServerBusy()
 {
     DropNoticeRecord();
-    tellUser(ServerBusyText());
+    // The server's own reason when it gave one (this PC barred, every id taken).
+    CServerLink &link = theServerLink();
+    if (link.ServerReason().isEmpty()) {
+        tellUser(ServerBusyText());
+    } else if (!link.ServerReasonShown()) {
+        link.SetServerReasonShown();
+        tellUser(link.ServerReason());
+    }
 }
 
 void ReportServerBusy(platform::Dialog &dialog, int timerId)
@@ -54,11 +61,19 @@ void ReportServerBusy(platform::Dialog &dialog, int timerId)
 
 void TellServerClosed()
 {
+    CServerLink &link = theServerLink();
+    const QString reason = link.ServerReason();
+    const bool shown = link.ServerReasonShown();
+    link.SetServerReasonShown();
     if (CSessionControl *session = GetSessionControl())
         session->DisconnectFromServer(false);
     else
-        theServerLink().Close();
-    tellUser(Loc("ATTENZIONE: Il server è stato chiuso!"));
+        link.Close();
+    // A server that said why it closed the connection is not said to have closed.
+    if (reason.isEmpty())
+        tellUser(Loc("ATTENZIONE: Il server è stato chiuso!"));
+    else if (!shown)
+        tellUser(reason);
 }
 
 void EndOnServerClosed(platform::Dialog &dialog, int timerId)

@@ -39,6 +39,8 @@ void CServerLink::EnableTrafficLog(bool on)
 bool CServerLink::CreateSocket()
 {
     m_socket.reset();
+    m_serverReason.clear();
+    m_serverReasonShown = false;
     m_socket = std::make_unique<CListeningSocket>(this);
     return true; // a Qt socket object cannot fail to be made; it opens on connect
 }
@@ -165,6 +167,8 @@ void CServerLink::readMessage(CListeningSocket *socket)
         return; // nothing whole arrived: an all-zero record would be dropped anyway
     const ServerMessage m = ServerMessage::Decode(record.constData());
     const int type = m.type;
+    if (type == MSG_SERVER_BUSY && !m.Text().isEmpty())
+        m_serverReason = platform::fromCp1252(m.Text());
     switch (type) {
     case MSG_PABX_TEXT:
     case MSG_TRACKED_TEXT:

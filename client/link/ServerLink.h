@@ -101,6 +101,13 @@ public:
     int InfoCount() const { return int(m_infoQueue.size()); }
     int CallLogCount() const { return int(m_callLogQueue.size()); }
 
+    // What the server said as it refused or closed this connection (the text of its
+    // busy record), empty when it said nothing; forgotten when a connection begins.
+    // Shown once: the notice of the connection's end does not repeat it.
+    QString ServerReason() const { return m_serverReason; }
+    bool ServerReasonShown() const { return m_serverReasonShown; }
+    void SetServerReasonShown() { m_serverReasonShown = true; }
+
     void LogMessage(const ServerMessage &message, bool sent);
     CListeningSocket *Socket() const { return m_socket.get(); }
 
@@ -118,6 +125,8 @@ private:
     bool m_connected = false;
     bool m_trafficLog = false;
     bool m_loggedIn = false;
+    QString m_serverReason;
+    bool m_serverReasonShown = false;
     QList<QByteArray> m_infoQueue;
     QList<QByteArray> m_replyQueue;
     QList<QByteArray> m_callLogQueue;

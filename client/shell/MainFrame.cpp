@@ -255,11 +255,17 @@ void CMainFrame::OnAppMessage(int message, qintptr wparam, qintptr)
     case WM_TOOLBAR_LAYOUT:
         UpdateToolbarTooltips();
         break;
-    case WM_SERVER_CLOSED:
-        platform::MessageBox(CLocale::Tr("ATTENZIONE: Il server è stato chiuso!"), CLocale::Tr("Messaggio per l'utente"),
-                             platform::MB_ICONEXCLAMATION);
+    case WM_SERVER_CLOSED: {
+        // The server's own reason when it gave one, once.
+        CServerLink &link = theServerLink();
+        const QString reason = link.ServerReason();
+        if (reason.isEmpty() || !link.ServerReasonShown())
+            platform::MessageBox(reason.isEmpty() ? CLocale::Tr("ATTENZIONE: Il server è stato chiuso!") : reason,
+                                 CLocale::Tr("Messaggio per l'utente"), platform::MB_ICONEXCLAMATION);
+        link.SetServerReasonShown();
         DisconnectFromServer(theServerLink(), false);
         break;
+    }
     case WM_VIEW_CLOSED:
         if (m_app)
             m_app->ReloadMainMenu();

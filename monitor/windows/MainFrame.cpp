@@ -365,7 +365,10 @@ void CMainFrame::OnServerClosed(int)
 {
     KillTimer(CMonitorFeed::TimerRefresh);
     KillTimer(CMonitorFeed::TimerDump);
-    monitorui::Warn(Loc("ATTENZIONE: Il server è stato chiuso!"), platform::MB_ICONEXCLAMATION);
+    // The server's own reason when it gave one (this PC barred for too many notices).
+    const QString reason = m_monitor.link.ServerReason();
+    monitorui::Warn(reason.isEmpty() ? Loc("ATTENZIONE: Il server è stato chiuso!") : reason,
+                    platform::MB_ICONEXCLAMATION);
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 

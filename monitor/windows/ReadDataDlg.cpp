@@ -113,8 +113,10 @@ void CReadDataDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         m_link.PopServerMessage(nullptr);
         if (wparam == MSG_SERVER_BUSY) {
             Dialog::KillTimer(CReadDataSession::kTimer);
-            Warn(Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
-                    "riprovare più tardi."));
+            const QString reason = m_link.ServerReason();
+            Warn(reason.isEmpty() ? Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro "
+                                        "utente, riprovare più tardi.")
+                                  : reason);
         }
         break;
     default:

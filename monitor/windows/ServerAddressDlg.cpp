@@ -307,8 +307,10 @@ void CServerAddressDlg::OnAppMessage(int message, qintptr wparam, qintptr)
     if (wparam == MSG_SERVER_BUSY) {
         stopTimers();
         m_link.PopServerMessage(nullptr);
-        monitorui::Warn(Loc("Il server è stato momentaneamente riservato in modo esclusivo da un altro utente, "
-                           "riprovare più tardi."),
+        const QString reason = m_link.ServerReason();
+        monitorui::Warn(reason.isEmpty() ? Loc("Il server è stato momentaneamente riservato in modo esclusivo da un "
+                                               "altro utente, riprovare più tardi.")
+                                         : reason,
                         platform::MB_ICONEXCLAMATION);
         return;
     }

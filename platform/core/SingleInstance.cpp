@@ -3,6 +3,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/System.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,28 +54,16 @@ QString fitRuntimeFolder(QString *unfit = nullptr)
     return {};
 }
 
-// Makes the folder and its missing parents with mode (less the umask); the system's
-// error of the call that failed, 0 when the folder is there. made: the folders made,
-// the last first.
-int makeFolders(const QString &folder, mode_t mode, QStringList *made = nullptr)
+// An exclusive lock of one byte of the open file, held as long as the file is open in
+// this process (an open file description's lock, as flock's).
+bool lockByte(int fd, qint64 byte)
 {
-    const QString clean = QDir::cleanPath(folder);
-    QStringList missing;
-    for (QString at = clean; !at.isEmpty() && at != QStringLiteral("/"); at = QFileInfo(at).path()) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(at).constData(), &st) == 0)
-            break;
-        missing.prepend(at);
-    }
-    for (const QString &at : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(at).constData(), mode) == 0) {
-            if (made)
-                made->prepend(at);
-        } else if (errno != EEXIST) {
-            return errno;
-        }
-    }
-    return 0;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(byte);
+    range.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
 } // namespace
@@ -104,8 +93,19 @@ QString SingleInstance::DataFolder()
     return QDir::cleanPath(suiteDataFolder(QStringLiteral("Config")));
 }
 
-SingleInstance::SingleInstance(const QString &name, const QString &dataFolder)
+SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, Hold hold)
 {
+    const QString data = QDir::cleanPath(dataFolder);
+    // In the lock naming the copy, each data folder (as a symbolic link or ".." reach
+    // it) has a byte of its own to lock: copies for other data folders run side by side.
+    const QString canonical = QFileInfo(data).canonicalFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(canonical.isEmpty() ? data : canonical), QCryptographicHash::Sha256);
+    qint64 slot = 0;
+    for (int i = 0; i < 6; ++i)
+        slot = (slot << 8) | quint8(digest.at(i));
+    const qint64 runtimeByte = kSlotsFrom + slot;
+
     const bool runtime = !fitRuntimeFolder(&m_runtimeUnfit).isEmpty();
     const QString folder = Folder();
     const QByteArray folderPath = QFile::encodeName(folder);
@@ -113,7 +113,7 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder)
     // XDG rules ask, 0700); a runtime folder is used as it is.
     QStringList made;
     if (!runtime) {
-        if (const int error = makeFolders(folder, 0700, &made); error != 0) {
+        if (const int error = makeFolders(folder, 0700, nullptr, &made); error != 0) {
             refuse(folder, Refusal::System, error);
             return;
         }
@@ -145,16 +145,21 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder)
             m_tightened = folder;
             m_formerMode = mode;
         }
-        m_first = lockIn(dir, folder, name, &m_fd);
+        m_first = lockIn(dir, folder, name, &m_fd, runtimeByte);
     }
     ::close(dir);
-    if (!m_first)
+    if (!m_first) {
+        // What the copy holding it says of itself is read from the data folder's lock.
+        if (!failed()) {
+            m_heldInRuntime = true;
+            openHolderInfo(data, name);
+        }
         return;
+    }
 
     // The data folder, however this copy found the folder above: another copy whose
     // environment names another runtime folder meets this one here.
     m_first = false;
-    const QString data = QDir::cleanPath(dataFolder);
     if (const int error = makeFolders(data, 0777); error != 0) {
         refuse(data, Refusal::System, error);
         return;
@@ -165,11 +170,41 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder)
         return;
     }
     m_first = lockIn(dataDir, data, name, &m_dataFd);
+    // A lock file can be removed or replaced under the copy holding it (a clean-up, a
+    // restore, a sync); the folder itself cannot while it is held open, so the copy
+    // that writes the folder's files holds that too.
+    if (m_first && hold == Hold::DataFolderToo) {
+        if (::flock(dataDir, LOCK_EX | LOCK_NB) == 0) {
+            m_folderFd = dataDir;
+        } else {
+            m_first = false;
+            if (errno != EWOULDBLOCK)
+                refuse(data, Refusal::System, errno);
+        }
+    }
     m_heldInData = !m_first && !failed();
-    ::close(dataDir);
+    if (m_folderFd != dataDir)
+        ::close(dataDir);
 }
 
-bool SingleInstance::lockIn(int dir, const QString &folder, const QString &name, int *fd)
+void SingleInstance::openHolderInfo(const QString &data, const QString &name)
+{
+    const int dataDir = ::open(QFile::encodeName(data).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dataDir < 0)
+        return;
+    const QByteArray file = QFile::encodeName(name + QStringLiteral(".lock"));
+    const int fd = ::openat(dataDir, file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    ::close(dataDir);
+    struct stat lock {};
+    if (fd >= 0 && ::fstat(fd, &lock) == 0 && S_ISREG(lock.st_mode) && lock.st_uid == ::geteuid()) {
+        m_dataFd = fd;
+        m_heldInData = true;
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool SingleInstance::lockIn(int dir, const QString &folder, const QString &name, int *fd, qint64 byte)
 {
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
     const QByteArray file = QFile::encodeName(name + QStringLiteral(".lock"));
@@ -188,9 +223,9 @@ bool SingleInstance::lockIn(int dir, const QString &folder, const QString &name,
         refuse(path, Refusal::NotRegularFile);
     } else if (lock.st_uid != ::geteuid()) {
         refuse(path, Refusal::OtherOwner, int(lock.st_uid));
-    } else if (::flock(opened, LOCK_EX | LOCK_NB) == 0) {
+    } else if (byte < 0 ? ::flock(opened, LOCK_EX | LOCK_NB) == 0 : lockByte(opened, byte)) {
         had = true;
-    } else if (errno != EWOULDBLOCK) {
+    } else if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EACCES) {
         refuse(path, Refusal::System, errno);
     }
     // Another copy's is read through this file: it was checked.
@@ -256,18 +291,21 @@ void SingleInstance::setHolderInfo(const QByteArray &info)
 
 QByteArray SingleInstance::holderInfo() const
 {
-    const int fd = m_heldInData ? m_dataFd : m_fd;
-    if (fd < 0)
-        return {};
-    QByteArray info(256, '\0');
-    const ssize_t n = ::pread(fd, info.data(), size_t(info.size()), 0);
-    info.resize(n > 0 ? n : 0);
-    return info;
+    auto read = [](int fd) {
+        QByteArray info(256, '\0');
+        const ssize_t n = fd >= 0 ? ::pread(fd, info.data(), size_t(info.size()), 0) : 0;
+        info.resize(n > 0 ? n : 0);
+        return info;
+    };
+    // The data folder's lock is that copy's alone; the other one, shared by the copies
+    // of every data folder, says what the last of them wrote.
+    const QByteArray info = m_heldInData ? read(m_dataFd) : QByteArray();
+    return info.isEmpty() && m_heldInRuntime ? read(m_fd) : info;
 }
 
 SingleInstance::~SingleInstance()
 {
-    for (const int fd : {m_fd, m_dataFd}) {
+    for (const int fd : {m_fd, m_dataFd, m_folderFd}) {
         if (fd >= 0)
             ::close(fd);
     }

@@ -1,10 +1,11 @@
 #pragma once
 // One running copy per data folder and name: an flock on "<name>.lock" in the data
 // folder itself (whatever the environment of the copy, two copies that would write the
-// same files meet there), and another in a folder of the user's own that names the
-// copy holding it: the XDG runtime folder when it is the user's own folder of mode
-// 0700, or else veldmark-<host> in the user's cache folder (below the home, where no
-// other user can make it first). A runtime folder that is not so is not used and never
+// same files meet there), for the program that writes them on the folder too, and a
+// lock of the data folder's own byte (by its path's hash) of "<name>.lock" in a folder
+// of the user's own that names the copy holding it: the XDG runtime folder when it is the user's own
+// folder of mode 0700, or else veldmark-<host> in the user's cache folder (below the
+// home, where no other user can make it first). A runtime folder that is not so is not used and never
 // changed (said in notice); only the folder the guard made itself is tightened to 0700
 // (through the descriptor held). Each lock is a regular file of the user's, opened
 // without following a symbolic link: otherwise another local user could plant the lock
@@ -17,8 +18,16 @@ namespace platform {
 class SingleInstance
 {
 public:
+    enum class Hold {
+        // The lock files alone.
+        LockFile,
+        // The data folder itself too (flock on the folder, which no clean-up or restore
+        // of the lock file can take away): for the one program that writes the folder's
+        // files; a second guard of any name that asks for it meets the first.
+        DataFolderToo,
+    };
     // dataFolder: the folder whose files one copy at a time may write (made when missing).
-    explicit SingleInstance(const QString &name, const QString &dataFolder = DataFolder());
+    explicit SingleInstance(const QString &name, const QString &dataFolder = DataFolder(), Hold hold = Hold::LockFile);
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
@@ -52,12 +61,20 @@ private:
     void refuse(const QString &path, Refusal why, int detail = 0);
     // Opens and locks "<name>.lock" in the folder open as dir; the descriptor in fd
     // (kept unless refused), true when the lock is had.
-    bool lockIn(int dir, const QString &folder, const QString &name, int *fd);
+    // byte: the byte of the file to lock (-1: the whole file, flock).
+    bool lockIn(int dir, const QString &folder, const QString &name, int *fd, qint64 byte = -1);
+    // Opens the data folder's "<name>.lock" of another copy to read what it says.
+    void openHolderInfo(const QString &data, const QString &name);
+    // Where the bytes of the data folders begin, past anything a copy says of itself.
+    static constexpr qint64 kSlotsFrom = qint64(1) << 20;
 
     int m_fd = -1;     // in the folder naming the copy
     int m_dataFd = -1; // in the data folder
-    // Which of the two another copy holds (its holder info is read there).
+    int m_folderFd = -1; // the data folder itself (Hold::DataFolderToo)
+    // Another copy's holder info is read in the data folder's lock (m_dataFd open)...
     bool m_heldInData = false;
+    // ...or, where that says nothing, in the other, whose byte that copy holds.
+    bool m_heldInRuntime = false;
     bool m_first = false;
     QString m_refusedPath;
     Refusal m_refusal = Refusal::None;

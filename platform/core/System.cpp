@@ -17,8 +17,10 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VELDMARK_VERSION_TEXT
@@ -57,6 +59,30 @@ QString programFolder()
 bool makePath(const QString &path)
 {
     return QDir().mkpath(path);
+}
+
+int makeFolders(const QString &folder, unsigned mode, QString *failed, QStringList *made)
+{
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString at = clean; !at.isEmpty() && at != QStringLiteral("/"); at = QFileInfo(at).path()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(at).constData(), &st) == 0)
+            break;
+        missing.prepend(at);
+    }
+    for (const QString &at : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(at).constData(), mode_t(mode)) == 0) {
+            if (made)
+                made->prepend(at);
+        } else if (errno != EEXIST) {
+            const int error = errno;
+            if (failed)
+                *failed = at;
+            return error;
+        }
+    }
+    return 0;
 }
 
 QString suiteDataFolder(const QString &subFolder)

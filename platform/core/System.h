@@ -20,6 +20,10 @@ QString configFolder();
 QString programFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool makePath(const QString &path);
+// Makes the folder and each missing one above it with mode (less the umask): 0 when the
+// folder is there, else the system's error of the first that could not be made, whose
+// path goes to failed. made: the folders made, the last first.
+int makeFolders(const QString &folder, unsigned mode, QString *failed = nullptr, QStringList *made = nullptr);
 // The suite's per-user folder "Velto Lirna/Veldmark2Net/<subFolder>/" under the
 // local application data, created when missing; ends with '/'.
 QString suiteDataFolder(const QString &subFolder);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <csignal>
+#include <sys/socket.h>
 
 namespace e2e {
 
@@ -22,6 +23,14 @@ void TestClient::Close()
     m_socket.disconnectFromHost();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.waitForDisconnected(2000);
+}
+
+void TestClient::Reset()
+{
+    const linger reset{1, 0};
+    if (m_socket.socketDescriptor() >= 0)
+        ::setsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    m_socket.abort();
 }
 
 bool TestClient::Send(const ServerMessage &record)

@@ -20,6 +20,8 @@ public:
     bool Connect(quint16 port, const QString &from = {});
     bool IsConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     void Close();
+    // Ends the connection with a reset (SO_LINGER 0), whatever the server has read.
+    void Reset();
     bool Send(const ServerMessage &record);
     bool SendText(int type, const QByteArray &text);
     bool SendData(int type, const QByteArray &bytes);

@@ -185,7 +185,9 @@ protected:
         sim = std::make_unique<pabxsim::SimRunner>(options);
         QString error;
         ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
-        serverGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(CServerApp::kInstanceName));
+        serverGuard = std::make_unique<platform::SingleInstance>(QString::fromLatin1(CServerApp::kInstanceName),
+                                                                 platform::SingleInstance::DataFolder(),
+                                                                 platform::SingleInstance::Hold::DataFolderToo);
         ASSERT_TRUE(serverGuard->isFirst());
         serverGuard->setHolderInfo(CServerApp::HolderInfo(::getpid(), port));
         qputenv("VELDMARK_SERIAL_PORTS", linkPath.toLocal8Bit());

@@ -786,3 +786,38 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
 }
 
 } // namespace
+
+// Connections reset before the server takes them are charged to the address they came
+// from, as the accept gave it (the socket itself no longer tells it): the lists their
+// leaving sends a reader are that address's, 8 at once and then one when it has one
+// again, however many come.
+TEST_F(ConnectionsTest, AConnectionResetBeforeTheServerTakesItIsChargedToTheAddressItCameFrom)
+{
+    ReadingPeer reader;
+    ASSERT_TRUE(reader.Connect(port, "127.0.0.2"));
+    reader.Send(Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    auto lists = [&] {
+        return int(std::count_if(reader.records.begin(), reader.records.end(), [](const ServerMessage &m) {
+            return m.type == MSG_INFO_FROM_SERVER && m.Text() == "*INFO*CLIENTCONN*START#";
+        }));
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return lists() == 1; }));
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        // The reader's turn for the list has come.
+        host.now += CServerCore::kClientListMs;
+        if (host.timers.contains(CServerCore::TimerClientList))
+            core.OnTimer(CServerCore::TimerClientList);
+        const int before = lists();
+        std::unique_ptr<QTcpSocket> peer = ConnectFrom("127.0.0.9", port);
+        ASSERT_TRUE(peer);
+        const linger reset{1, 0};
+        ASSERT_EQ(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+        peer->abort();
+        // Taken and gone: its leaving sent the list, or the list waits for its address.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return lists() > before || host.timers.contains(CServerCore::TimerSenderLists); }));
+    }
+    EXPECT_EQ(lists(), 1 + 8);
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerSenderLists));
+}

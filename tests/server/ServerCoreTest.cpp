@@ -806,7 +806,7 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
     const QList<Case> cases = {
         {"transfer notices", Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"), MSG_INFO_FROM_SERVER, "*CLIENTTX*START***#",
          CClientSocket::ModeConfig},
-        {"texts for the monitors", Text(MSG_MONITORED_COMMAND, "*CMDSERV*NAMECLIENT*X#"), MSG_TRACKED_TEXT,
+        {"type-5 texts for the monitors", Text(MSG_MONITORED_COMMAND, "*CMDSERV*NAMECLIENT*X#"), MSG_TRACKED_TEXT,
          "*CMDSERV*NAMECLIENT*X#", CClientSocket::ModeMonitor},
     };
     for (const Case &c : cases) {
@@ -815,8 +815,16 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
         FakeClient *reader = a.Connect("10.0.0.1", c.readerMode);
         auto got = [&] { return reader->TextsOfType(c.readerType).count(c.readerText); };
         auto send = [&](FakeClient *from, int n) {
-            for (int k = 0; k < n; ++k)
+            for (int k = 0; k < n; ++k) {
+                const qsizetype asked = a.link.frames.size();
                 a.Send(from, c.record);
+                if (a.link.frames.size() > asked) {
+                    QByteArray answer = Frame(1, from->GetId(), "*630*1#");
+                    answer.append('\0');
+                    a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()),
+                                      int(answer.size() - 1));
+                }
+            }
         };
 
         // At the allowed pace, over connection after connection, for long: all of it goes.
@@ -890,6 +898,37 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
     }
 }
 
+// Type-4 texts go to the exchange, and unchanged to every monitor: charged to their
+// sender's allowance as type-5 ones are, 40 at once and 8 a second. They are the
+// client's own requests (a whole receive sends dozens): past it they still go to the
+// exchange but not to the monitors, and nobody is cut off or barred for them.
+TEST_F(ServerCoreTest, TypeFourTextsReachTheMonitorsWithinTheirSendersAllowance)
+{
+    AddressedCore a;
+    FakeClient *monitor = a.Connect("10.0.0.1");
+    a.Send(monitor, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    FakeClient *sender = a.Connect("10.0.0.7", CClientSocket::ModeConfig);
+    auto relayed = [&] { return int(monitor->TextsOfType(MSG_MONITORED_TEXT).size()); };
+    auto send = [&](int n) {
+        for (int k = 0; k < n; ++k) {
+            const qsizetype asked = a.link.frames.size();
+            a.Send(sender, Text(MSG_MONITORED_TEXT, "*630#"));
+            ASSERT_EQ(a.link.frames.size(), asked + 1) << "it goes to the exchange";
+            QByteArray answer = Frame(1, sender->GetId(), "*630*1#");
+            answer.append('\0');
+            a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()), int(answer.size() - 1));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(send(50));
+    EXPECT_EQ(relayed(), 40);
+    a.host.now += 1000;
+    ASSERT_NO_FATAL_FAILURE(send(10));
+    EXPECT_EQ(relayed(), 48);
+    EXPECT_EQ(sender->TextsOfType(MSG_PABX_TEXT).size(), 60) << "every one answered";
+    EXPECT_FALSE(sender->cutOff);
+    EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for them";
+}
+
 // A refused connection is told why in a busy record, and closed.
 TEST_F(ServerCoreTest, AConnectionFromABarredAddressIsToldWhyAndClosed)
 {
@@ -914,30 +953,50 @@ TEST_F(ServerCoreTest, AConnectionFromABarredAddressIsToldWhyAndClosed)
 }
 
 // The client list that an address's connections make the server send (their identities,
-// hellos and leaving) is charged to the address: 8 at once and one every 5 s after
-// that; past it the list waits for the address's next one, unless another goes first.
-// Nothing is cut off for it.
-TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllowanceWait)
+// hellos and leaving) is charged to the address, 8 at once and one every 5 s after that
+// for each of its programs the others see; past it the list waits for the address's
+// next one, unless another goes first. Nothing is cut off for it. Programs that come
+// (several on one PC) bring their own; one coming and going again and again, or
+// connections that never say who they are, do not.
+TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItsProgramsAndPastTheirAllowanceWait)
 {
     struct Case {
         const char *name;
         // The n-th thing of the address's (from 0) that sends the list.
         std::function<void(AddressedCore &, QList<FakeClient *> &, int n)> event;
+        // Connections of the address there before: listed or not.
+        int before;
+        unsigned char beforeMode;
+        // Lists that go at once of the twelve.
+        int atOnce;
     };
     const QList<Case> cases = {
         {"identities of new connections",
          [](AddressedCore &a, QList<FakeClient *> &own, int n) {
              own.append(a.Connect("10.0.0.7"));
              a.Send(own.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
-         }},
+         },
+         0, CClientSocket::ModeNew, 12},
         {"hellos of new monitors",
          [](AddressedCore &a, QList<FakeClient *> &own, int) {
              own.append(a.Connect("10.0.0.7"));
              a.Send(own.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
-         }},
-        {"connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }},
+         },
+         0, CClientSocket::ModeNew, 12},
+        {"listed connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }, 12,
+         CClientSocket::ModeConfig, 12},
         {"connections that said nothing leaving",
-         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }},
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }, 12, CClientSocket::ModeNew, 8},
+        {"one connection coming with its identity and going, again and again",
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) {
+             if (n % 2) {
+                 a.Close(own.last());
+                 return;
+             }
+             own.append(a.Connect("10.0.0.7"));
+             a.Send(own.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
+         },
+         0, CClientSocket::ModeNew, 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -945,11 +1004,8 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
         FakeClient *reader = a.Connect("10.0.0.1");
         a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
         QList<FakeClient *> own;
-        if (QByteArray(c.name).contains("leaving")) {
-            const bool listed = !QByteArray(c.name).contains("nothing");
-            for (int k = 0; k < 12; ++k)
-                own.append(a.Connect("10.0.0.7", listed ? CClientSocket::ModeConfig : CClientSocket::ModeNew));
-        }
+        for (int k = 0; k < c.before; ++k)
+            own.append(a.Connect("10.0.0.7", c.beforeMode));
         auto lists = [&] { return int(reader->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#")); };
         const int before = lists();
         // Twelve, a quarter of a second apart: the reader's turn has come each time.
@@ -959,7 +1015,16 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
                 a.core.OnTimer(CServerCore::TimerClientList);
             c.event(a, own, n);
         }
-        EXPECT_EQ(lists() - before, 8);
+        EXPECT_EQ(lists() - before, c.atOnce);
+        if (c.before == 0 && c.atOnce == 12) { // none of them closed
+            for (FakeClient *f : std::as_const(own))
+                EXPECT_FALSE(f->cutOff);
+        }
+        EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for it";
+        if (c.atOnce == 12) {
+            EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists)) << "nothing waits";
+            continue;
+        }
         // The ninth goes when the address has one again: 5 s after its first was drawn.
         ASSERT_TRUE(a.host.timers.contains(CServerCore::TimerSenderLists));
         const qint64 due = 250 + 5000;
@@ -974,17 +1039,76 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
         EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
         const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
         const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
-        const QByteArray kind = QByteArray(c.name).contains("monitors") ? "*LMP***#" : "*CFG***111#";
-        if (QByteArray(c.name).contains("leaving"))
-            EXPECT_EQ(last, (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*INFO*CLIENTCONN*END#"}));
-        else
-            EXPECT_TRUE(last.contains(kind)) << "the last one's row";
-        if (!QByteArray(c.name).contains("leaving")) {
-            for (FakeClient *f : std::as_const(own))
-                EXPECT_FALSE(f->cutOff);
-        }
-        EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for it";
+        EXPECT_EQ(last, (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*INFO*CLIENTCONN*END#"}));
     }
+}
+
+// Sixteen monitors and sixteen configuration clients on one PC (one address) at their
+// honest pace, for a minute: the monitors' notices of each status dump and the
+// clients' logins and transfers all reach the reader, nobody is cut off or barred, and
+// the list of their logins goes at once. One of them flooding is still cut off within
+// what the address's programs together may send.
+TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndAFloodStillIs)
+{
+    AddressedCore a;
+    FakeClient *reader = a.Connect("10.0.0.1");
+    a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    QList<FakeClient *> monitors;
+    QList<FakeClient *> clients;
+    auto turn = [&](int ms) {
+        a.host.now += ms;
+        if (a.host.timers.contains(CServerCore::TimerClientList))
+            a.core.OnTimer(CServerCore::TimerClientList);
+    };
+    for (int n = 0; n < 16; ++n) {
+        turn(250);
+        monitors.append(a.Connect("10.0.0.7"));
+        a.Send(monitors.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+        turn(250);
+        clients.append(a.Connect("10.0.0.7"));
+        a.Send(clients.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
+    }
+    turn(250);
+    const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+    const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
+    EXPECT_EQ(last.size(), 1 + 1 + 32 + 1) << "every login listed, at once";
+    EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
+
+    auto notices = [&] {
+        const QList<QByteArray> got = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+        return int(std::count_if(got.begin(), got.end(), [](const QByteArray &t) { return t.startsWith("*CLIENT"); }));
+    };
+    const int before = notices();
+    int sent = 0;
+    // A dump every 600 ms, its start and end said by each monitor; a transfer by one
+    // client or another every 2.4 s.
+    for (int step = 0; step < 100; ++step) {
+        turn(600);
+        for (FakeClient *m : std::as_const(monitors)) {
+            a.Send(m, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"));
+            a.Send(m, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"));
+            sent += 2;
+        }
+        if (step % 4 == 0) {
+            FakeClient *c = clients[(step / 4) % 16];
+            a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+            a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"));
+            sent += 2;
+        }
+    }
+    EXPECT_EQ(notices() - before, sent);
+    for (FakeClient *f : monitors + clients)
+        ASSERT_FALSE(f->cutOff);
+    EXPECT_FALSE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
+
+    // One of them floods: cut off within what 32 programs may send at once.
+    FakeClient *flooder = clients.first();
+    const int flooded = notices();
+    for (int k = 0; k < 32 * 40 + 1 && !flooder->cutOff; ++k)
+        a.Send(flooder, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+    EXPECT_TRUE(flooder->cutOff);
+    EXPECT_LE(notices() - flooded, 32 * 40);
+    EXPECT_FALSE(a.Connect("10.0.0.7"));
 }
 
 // One connection's own identities and hellos (one a login) past 8 at once and one

@@ -193,7 +193,9 @@ void Launcher::afterSim()
         return;
     // Whether a copy of the server runs already, asked before anything is written.
     {
-        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName),
+                                             platform::SingleInstance::DataFolder(),
+                                             platform::SingleInstance::Hold::DataFolderToo);
         if (!probe.error().isEmpty())
             return fail(noGuardText(probe.error()));
         if (!probe.isFirst())
@@ -217,7 +219,9 @@ Launcher::Holder Launcher::serverHolder()
     // What the running copy says of itself in its guard: "<process> <port>".
     QByteArray info;
     {
-        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName));
+        const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName),
+                                             platform::SingleInstance::DataFolder(),
+                                             platform::SingleInstance::Hold::DataFolderToo);
         if (probe.isFirst() || !probe.error().isEmpty())
             return {};
         info = probe.holderInfo();

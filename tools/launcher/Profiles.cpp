@@ -5,6 +5,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Profile.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/System.h"
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
 
@@ -82,15 +83,12 @@ namespace {
 // reason of the first that could not be made (a read-only home, a folder of another's).
 bool makeFolder(const QString &folder, QString *why)
 {
-    QStringList missing;
-    for (QString f = folder; !QFileInfo::exists(f) && QFileInfo(f).path() != f; f = QFileInfo(f).path())
-        missing.prepend(f);
-    for (const QString &f : std::as_const(missing))
-        if (::mkdir(QFile::encodeName(f).constData(), 0777) != 0 && errno != EEXIST) {
-            const QString reason = platform::SystemReason(errno); // before the lookup below
-            *why = Loc(QStringLiteral("la cartella %1 non può essere creata: %2")).arg(f, reason);
-            return false;
-        }
+    QString failed;
+    if (const int error = platform::makeFolders(folder, 0777, &failed); error != 0) {
+        const QString reason = platform::SystemReason(error); // before the lookup below
+        *why = Loc(QStringLiteral("la cartella %1 non può essere creata: %2")).arg(failed, reason);
+        return false;
+    }
     return true;
 }
 

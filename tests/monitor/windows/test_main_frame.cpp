@@ -1,3 +1,4 @@
+#include "platform/core/Codec.h"
 // The main window: first start, settings kept, the connection flow, status dumps,
 // the small view and the end when the server goes away.
 #include "platform/core/ProcessWide.h"
@@ -427,6 +428,22 @@ TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)
         frame->OnCallerDisplay(c.wparam);
         EXPECT_EQ(frame->CallsBar()->isVisibleTo(frame.get()), c.visible) << c.shown << c.mode << c.wparam;
     }
+}
+
+// A server that cuts this PC off says why as it closes: that is shown, not that the
+// server was closed.
+TEST_F(MonitorWindows, AServerThatSaysWhyItClosedTheConnectionIsShownWithItsReason)
+{
+    OpenFrame();
+    ASSERT_TRUE(Connect());
+    const QString reason = QStringLiteral("Il server ha chiuso questa connessione: troppi avvisi per gli altri client "
+                                          "da questo indirizzo, rifiutato per 60 s.");
+    server.send(MSG_SERVER_BUSY, platform::toCp1252(reason));
+    server.peer()->flush();
+    server.peer()->close();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isVisible(); }));
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].text, reason);
 }
 
 TEST_F(MonitorWindows, AClosedServerIsSaidAndTheMonitorClosesKeepingItsSettings)

@@ -228,6 +228,9 @@ TEST(SingleInstance, OneCopyPerDataFolderWhateverTheRuntimeFolder)
         {"none, then a runtime folder", {}, runtimeFolder("a"), data, false},
         {"two runtime folders", runtimeFolder("a"), runtimeFolder("b"), data, false},
         {"another data folder", runtimeFolder("a"), runtimeFolder("b"), root + "/other data/Config", true},
+        {"another data folder, the same runtime folder", runtimeFolder("a"), runtimeFolder("a"),
+         root + "/third data/Config", true},
+        {"another data folder, no runtime folder", {}, {}, root + "/fourth data/Config", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +248,49 @@ TEST(SingleInstance, OneCopyPerDataFolderWhateverTheRuntimeFolder)
     }
     EXPECT_TRUE(QFileInfo(data + "/Veldmark2.lock").isFile());
     EXPECT_TRUE(QFileInfo(root + "/other data/Config/Veldmark2.lock").isFile());
+}
+
+// The program that writes the data folder's files holds the folder itself: its lock
+// file removed or replaced under it (a clean-up, a restore, a sync) lets no second copy
+// for that folder in, whatever its runtime folder.
+TEST(SingleInstance, ALockFileRemovedOrReplacedUnderTheHolderLetsNoSecondCopyOfTheFolderIn)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    const QString data = platform::SingleInstance::DataFolder();
+    const QString lock = data + "/Veldmark2.lock";
+    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+    const QList<std::pair<const char *, std::function<bool()>>> treatments = {
+        {"removed", [&] { return QFile::remove(lock); }},
+        {"replaced",
+         [&] {
+             {
+                 QFile other(lock + ".new");
+                 if (!other.open(QIODevice::WriteOnly) || other.write("1 2") != 3)
+                     return false;
+             }
+             return ::rename(QFile::encodeName(lock + ".new").constData(), QFile::encodeName(lock).constData()) == 0;
+         }},
+    };
+    int n = 0;
+    for (const auto &[name, treat] : treatments) {
+        SCOPED_TRACE(name);
+        const QString first = root + QStringLiteral("/first %1").arg(n);
+        const QString second = root + QStringLiteral("/second %1").arg(n++);
+        ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+        ::chmod(QFile::encodeName(first).constData(), 0700);
+        ::chmod(QFile::encodeName(second).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+        platform::SingleInstance holder("Veldmark2", data, hold);
+        ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+        ASSERT_TRUE(treat());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(second));
+        platform::SingleInstance again("Veldmark2", data, hold);
+        EXPECT_FALSE(again.failed()) << again.error().toStdString();
+        EXPECT_FALSE(again.isFirst());
+        // Another program's guard of the same folder is not the writer's.
+        EXPECT_TRUE(platform::SingleInstance("Veldmark2-run", data).isFirst());
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 // Without a runtime folder the guard is below the user's home (the cache folder), not

@@ -228,9 +228,13 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
         const char *name;
         QString from;
         QByteArray hello;
+        // Reset at once, before the server may have taken the connection: it is
+        // still its address's.
+        bool reset = false;
     };
     const QList<Churn> churns = {{"saying nothing", "127.0.0.10", {}},
-                                 {"saying its identity", "127.0.0.11", "*IDCL*998#"}};
+                                 {"saying its identity", "127.0.0.11", "*IDCL*998#"},
+                                 {"saying its identity and reset at once", "127.0.0.12", "*IDCL*997#", true}};
     for (const Churn &churn : churns) {
         SCOPED_TRACE(churn.name);
         std::vector<int> before;
@@ -243,9 +247,13 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
                 peer->SendText(MSG_SERVER_COMMAND, churn.hello);
                 QElapsedTimer turn;
                 turn.start();
-                testsupport::waitFor([&] { return turn.elapsed() >= 250; });
+                if (!churn.reset)
+                    testsupport::waitFor([&] { return turn.elapsed() >= 250; });
             }
-            peer->Close();
+            if (churn.reset)
+                peer->Reset();
+            else
+                peer->Close();
             QElapsedTimer turn;
             turn.start();
             testsupport::waitFor([&] { return turn.elapsed() >= 250; });
@@ -271,6 +279,128 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
     }
     for (auto &r : readers)
         EXPECT_FALSE(r->WasClosedByServer());
+}
+
+// Sixteen lamp monitors and sixteen configuration clients on one PC (one address)
+// doing their normal work: each monitor says the start and end of every status dump it
+// gets, each client logs in, receives, and some reconnect. Nobody is refused or cut
+// off, the list of their logins reaches every reader, and a reader on another PC gets
+// no more than a flood may cost it (0.1 MB/s).
+TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
+{
+    StartAll();
+    const QString pc = QStringLiteral("127.0.0.20");
+    auto outside = NewClient(QStringLiteral("127.0.0.21"));
+    outside->BecomeConfigClient("500");
+    std::vector<std::unique_ptr<TestClient>> monitors;
+    std::vector<std::unique_ptr<TestClient>> clients;
+    // The dump starts and ends each monitor has said.
+    std::vector<int> starts;
+    std::vector<int> ends;
+    auto serve = [&] {
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            TestClient &m = *monitors[i];
+            const int begun = m.Count(MSG_STATUS_BEGIN);
+            const int ended = m.Count(MSG_STATUS_END);
+            for (; starts[i] < begun; ++starts[i])
+                m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
+            for (; ends[i] < ended; ++ends[i])
+                m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
+        }
+        for (auto &c : clients)
+            c->Received();
+        outside->Received();
+    };
+    // Serves the monitors while waiting for done (or for ms to pass, with done null).
+    auto serveUntil = [&](const std::function<bool()> &done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        return testsupport::waitFor(
+            [&] {
+                serve();
+                return done ? done() : clock.elapsed() >= ms;
+            },
+            ms);
+    };
+    auto login = [&](std::unique_ptr<TestClient> &c, int n) {
+        c = NewClient(pc);
+        c->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*C" + QByteArray::number(n) + "#");
+        c->SendText(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(200 + n) + "#");
+    };
+    for (int n = 0; n < 16; ++n) {
+        monitors.push_back(NewClient(pc));
+        starts.push_back(0);
+        ends.push_back(0);
+        monitors.back()->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*M" + QByteArray::number(n) + "#");
+        monitors.back()->SendType(MSG_MONITOR_HELLO);
+        clients.emplace_back();
+        login(clients.back(), n);
+        serveUntil({}, 100);
+    }
+    // Every reader's last list names all of them.
+    // Its rows, the notices that came after it aside.
+    auto lastList = [](TestClient &c) {
+        const QList<QByteArray> texts = c.TextsOfType(MSG_INFO_FROM_SERVER);
+        const qsizetype start = texts.lastIndexOf("*INFO*CLIENTCONN*START#");
+        const qsizetype end = texts.indexOf("*INFO*CLIENTCONN*END#", start);
+        return start < 0 || end < 0 ? QList<QByteArray>() : texts.mid(start, end - start + 1);
+    };
+    auto complete = [&](TestClient &c) {
+        const QList<QByteArray> list = lastList(c);
+        if (list.size() != 1 + 33 + 1)
+            return false;
+        for (int n = 0; n < 16; ++n) {
+            if (!list.contains("*LMP*M" + QByteArray::number(n) + "**#")
+                || !list.contains("*CFG*C" + QByteArray::number(n) + "**" + QByteArray::number(200 + n) + "#"))
+                return false;
+        }
+        return true;
+    };
+    auto allComplete = [&] {
+        return complete(*outside)
+            && std::all_of(clients.begin(), clients.end(), [&](const auto &c) { return complete(*c); });
+    };
+    ASSERT_TRUE(serveUntil(allComplete, 20000))
+        << "the list of every login reaches every reader: " << lastList(*outside).join(' ').toStdString();
+
+    // Their work: every client receives in turn, two of them reconnect on the way.
+    const qsizetype outsideBefore = outside->Received().size();
+    const std::vector<int> dumpsBefore = starts;
+    QElapsedTimer work;
+    work.start();
+    for (int n = 0; n < 16; ++n) {
+        TestClient &c = *clients[size_t(n)];
+        c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
+        const int before = c.Count(MSG_PABX_TEXT);
+        c.SendText(MSG_PABX_TEXT, "*PWDP*7482#");
+        EXPECT_TRUE(serveUntil([&] { return c.Count(MSG_PABX_TEXT) > before; }, 10000)) << "client " << n;
+        c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
+        if (n % 8 == 7) {
+            clients[size_t(n)]->Close();
+            login(clients[size_t(n)], n);
+        }
+        serveUntil({}, 500);
+    }
+    serveUntil({}, 5000);
+    ASSERT_TRUE(serveUntil(allComplete, 20000)) << "the reconnected ones listed again";
+    const double seconds = double(work.elapsed()) / 1000.0;
+
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(monitors[i]->WasClosedByServer());
+        EXPECT_EQ(monitors[i]->Count(MSG_SERVER_BUSY), 0);
+        EXPECT_GT(starts[i], dumpsBefore[i]) << "the dumps went on";
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(clients[i]->WasClosedByServer());
+        EXPECT_EQ(clients[i]->Count(MSG_SERVER_BUSY), 0);
+    }
+    // The outside reader saw the monitors' notices, and no more than its share.
+    const QList<QByteArray> texts = outside->TextsOfType(MSG_INFO_FROM_SERVER);
+    EXPECT_GT(texts.count("*CLIENTRX*START**LMP*#"), 16);
+    const double share = double(outside->Received().size() - outsideBefore) * ServerMessage::kRecordSize / seconds;
+    EXPECT_LT(share, 100000.0) << seconds << " s";
 }
 
 // SIGTERM while the monitors are in the middle of a status dump: each one still gets

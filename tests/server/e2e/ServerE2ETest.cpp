@@ -1081,11 +1081,16 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         const char *what;
         QString first; // empty: none
         QString second;
+        // The first copy's lock file in the data folder is removed before the second starts
+        // (a clean-up of lock files, a restore or a sync of the folder).
+        bool lockRemoved = false;
     };
     const QList<Case> cases = {
         {"a desktop session, then a plain shell", runtimeFolder("desktop"), {}},
         {"a plain shell, then a desktop session", {}, runtimeFolder("desktop")},
         {"two sessions", runtimeFolder("desktop"), runtimeFolder("other")},
+        {"two sessions, the lock file removed", runtimeFolder("desktop"), runtimeFolder("other"), true},
+        {"a desktop session, then a plain shell, the lock file removed", runtimeFolder("desktop"), {}, true},
     };
     pabxsim::SimOptions options;
     options.linkPath = linkPath;
@@ -1112,18 +1117,28 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         const int before = a->Count(MSG_SERVER_COMMAND);
         a->SendText(MSG_SERVER_COMMAND, "*PARCL*second#");
         ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, before + 1));
+        if (c.lockRemoved) {
+            ASSERT_TRUE(QFile::remove(CUtility::GetDataFolder("Config") + "Veldmark2.lock"));
+        }
 
         QProcess second;
         second.setProcessEnvironment(withRuntime(c.second));
         second.start(ServerBinary(), {});
-        ASSERT_TRUE(second.waitForFinished(20000)) << "ends at once";
+        if (!second.waitForFinished(20000)) {
+            ADD_FAILURE() << "a second copy runs on the same data";
+            testsupport::signalProcess(second, SIGKILL);
+            second.waitForFinished(5000);
+        }
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
-                                        .arg(server.processId())
-                                        .arg(port)))
-            << said.toStdString();
+        // Where the first runs, when its lock still says it.
+        const QString where = c.lockRemoved
+            ? QStringLiteral("Veldmark2 è già in esecuzione.\n")
+            : QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                  .arg(server.processId())
+                  .arg(port);
+        EXPECT_TRUE(said.startsWith(where)) << said.toStdString();
         a->Close();
         ASSERT_TRUE(EndsOnSigterm(server, 10000));
         QFile saved(dataFile);
@@ -1175,6 +1190,48 @@ TEST_F(ServerE2E, AReadOnlyHomeIsSaidWithTheReasonOfTheCallThatFailed)
             QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n").arg(c.refused, readOnly)))
             << said.toStdString();
     }
+}
+
+// A first copy that listens nowhere (its port held by another program): a second one
+// says that copy's process and that it does not listen, never the profile's port,
+// which another program holds.
+TEST_F(ServerE2E, ASecondCopySaysTheFirstListensNowhereWhenItDoesNot)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, port));
+    pabxsim::SimOptions options;
+    options.linkPath = linkPath;
+    sim = std::make_unique<pabxsim::SimRunner>(options);
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    server.setProcessEnvironment(ServerEnvironment());
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(ServerBinary(), {});
+    QString first;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            first += QString::fromLocal8Bit(server.readAllStandardError());
+            return first.contains("non può accettare client");
+        },
+        20000))
+        << first.toStdString();
+    // Once past the start's first event loop pass, its lock says it listens nowhere.
+    const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QFile lock(dataLock);
+        return lock.open(QIODevice::ReadOnly) && lock.readAll() == QByteArray::number(server.processId()) + " 0";
+    }));
+    QProcess second;
+    second.setProcessEnvironment(ServerEnvironment());
+    second.start(ServerBinary(), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, non in ascolto.\n").arg(server.processId())))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QString::number(port))) << said.toStdString();
 }
 
 // A relative XDG_RUNTIME_DIR names no runtime folder (the XDG rules): two copies started

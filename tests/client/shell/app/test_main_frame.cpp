@@ -1,3 +1,4 @@
+#include "platform/core/Codec.h"
 // The main window: what it shows at start, which commands each session state
 // enables, the status panes, the server's INFO texts in the clients bar, the
 // report windows it finds, and the bars it shows and hides.
@@ -331,6 +332,21 @@ TEST_F(NetApp, InfoRecordsAreReadAndQueryAnswersDroppedButRepliesWait)
     QString text;
     ASSERT_TRUE(link.PopReplyText(text));
     EXPECT_EQ(text, "*910*0123#");
+}
+
+// A server that cuts this PC off says why as it closes: that is shown, not that the
+// server was closed.
+TEST_F(NetApp, AServerThatSaysWhyItClosedTheSessionIsShownWithItsReason)
+{
+    startServer();
+    session(2, true);
+    const QString reason = QStringLiteral("Il server ha chiuso questa connessione: troppi avvisi per gli altri client "
+                                          "da questo indirizzo, rifiutato per 60 s.");
+    server->SendRecord(MSG_SERVER_BUSY, platform::toCp1252(reason));
+    server->CloseClient();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{reason});
+    EXPECT_FALSE(theServerLink().IsLoggedIn());
 }
 
 TEST_F(NetApp, TheServerClosingEndsTheSession)

@@ -1,3 +1,4 @@
+#include "platform/core/Codec.h"
 // The connection-mode, configuration-mode and login dialogs driven by control id,
 // the login against a stand-in server, and the LAN search.
 #include "platform/core/ProcessWide.h"
@@ -323,6 +324,27 @@ TEST_F(ConnectDialogs, ABusyServerIsToldAndTheSessionClosed)
     EXPECT_EQ(testsupport::messageBoxTexts().last(), "Nessuna risposta da parte del server");
     EXPECT_FALSE(theServerLink().IsConnected());
     EXPECT_FALSE(dlg->Timers().IsSet(CConnectDlg::kLoginTimer));
+}
+
+// A server that refuses this PC says why: that is shown once, neither a reservation by
+// another user nor a closed server.
+TEST_F(ConnectDialogs, ARefusingServersOwnReasonIsShownOnceInsteadOfABusyOrClosedServer)
+{
+    auto dlg = open(CConnectDlg::ManualSearch);
+    server->loginAnswer.clear();
+    confirm(*dlg, "127.0.0.1", "1234");
+    ASSERT_TRUE(waitFor([&] { return server->Count("*PWDP*1234#") == 1; }));
+    const QString reason = QStringLiteral(
+        "Il server rifiuta le connessioni da questo indirizzo per altri 42 s: troppi avvisi per gli altri client.");
+    server->SendRecord(MSG_SERVER_BUSY, platform::toCp1252(reason));
+    server->CloseClient();
+    ASSERT_TRUE(waitFor([&] { return testsupport::messageBoxTexts().contains(reason); }));
+    ASSERT_TRUE(waitFor([&] { return !theServerLink().IsConnected(); }));
+    const QStringList said = testsupport::messageBoxTexts();
+    EXPECT_EQ(said.count(reason), 1) << said.join('\n').toStdString();
+    for (const QString &text : said) {
+        EXPECT_FALSE(text.contains("riservato") || text.contains("chiuso")) << text.toStdString();
+    }
 }
 
 TEST_F(ConnectDialogs, AClosedServerEndsTheDialogThroughTheMainWindow)

@@ -1,0 +1,58 @@
+#include "server/SenderAllowances.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A burst of one, refilled once a minute: a sender that took its one is remembered
+// until the minute is over.
+CSenderAllowances OneAMinute()
+{
+    return CSenderAllowances({CSenderAllowances::Rate{1, 1}, CSenderAllowances::Rate{1, 1}}, 60000);
+}
+
+} // namespace
+
+// The table is bounded: past its bound the sender nearest to full again goes (here the
+// one that took first), however many addresses come; the others keep what they spent.
+TEST(SenderAllowances, TheTableKeepsAtMostItsBoundAndForgetsTheSenderNearestToFullFirst)
+{
+    CSenderAllowances table = OneAMinute();
+    qint64 now = 0;
+    for (int n = 0; n < CSenderAllowances::kMaxSenders; ++n)
+        ASSERT_EQ(table.Take(QString::number(n), CSenderAllowances::Records, ++now, false), CSenderAllowances::Taken);
+    EXPECT_EQ(table.Count(), CSenderAllowances::kMaxSenders);
+    for (int n = 0; n < 100; ++n)
+        ASSERT_EQ(table.Take(QStringLiteral("new %1").arg(n), CSenderAllowances::Records, ++now, false),
+                  CSenderAllowances::Taken);
+    EXPECT_EQ(table.Count(), CSenderAllowances::kMaxSenders);
+    EXPECT_EQ(table.WaitFor(QStringLiteral("99"), CSenderAllowances::Records, now), 0) << "the first ones went";
+    EXPECT_GT(table.WaitFor(QStringLiteral("100"), CSenderAllowances::Records, now), 0) << "the next ones stay";
+    EXPECT_GT(table.WaitFor(QStringLiteral("new 0"), CSenderAllowances::Records, now), 0);
+}
+
+// Each program behind an address is allowed what one alone would be, at once; the
+// programs that leave take their part away only once what was spent is refilled.
+TEST(SenderAllowances, ASendersAllowanceIsThatOfItsProgramsAndShrinksOnceRefilled)
+{
+    CSenderAllowances table({CSenderAllowances::Rate{2, 60}, CSenderAllowances::Rate{2, 60}}, 60000);
+    const QString pc = QStringLiteral("10.0.0.7");
+    auto takes = [&](qint64 at, int programs) {
+        int n = 0;
+        while (n < 100 && table.Take(pc, CSenderAllowances::Records, at, false, programs) == CSenderAllowances::Taken)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(takes(0, 3), 6);
+    // Two of the three left meanwhile: what they spent is still theirs to refill, at
+    // three programs' pace (three a second).
+    EXPECT_EQ(takes(0, 1), 0);
+    EXPECT_EQ(table.WaitFor(pc, CSenderAllowances::Records, 0, 1), 334);
+    EXPECT_EQ(takes(1000, 1), 3);
+    // Refilled: one program's allowance again.
+    EXPECT_EQ(takes(10000, 1), 2);
+    // A fourth program coming brings its own at once.
+    EXPECT_EQ(takes(10000, 4), 6);
+    EXPECT_EQ(table.Take(pc, CSenderAllowances::Records, 10000, true, 4), CSenderAllowances::PastIt);
+    EXPECT_TRUE(table.IsBarred(pc, 10000));
+}

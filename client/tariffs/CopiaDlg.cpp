@@ -273,8 +273,8 @@ void CCopiaDlg::onBlock(const ServerMessage &m)
 
 QString CCopiaDlg::cannotWrite(const QString &reason) const
 {
-    return TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}) + QStringLiteral(": ") +
-           reason;
+    return TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}) + QStringLiteral(": ")
+        + reason;
 }
 
 void CCopiaDlg::acknowledge()

@@ -44,6 +44,12 @@ Saved notSaved(int code)
     return notSaved(SystemReason(code));
 }
 
+// The system's words for the call that just failed; Qt's own where the system left none.
+QString lastReason(const QFileDevice &file)
+{
+    return errno != 0 ? SystemReason(errno) : file.errorString();
+}
+
 // After the rename: the file is saved whatever the folder's sync says.
 Saved afterRename(const QString &path)
 {
@@ -128,10 +134,14 @@ SafeFile::~SafeFile() = default;
 
 bool SafeFile::Open()
 {
-    if (m_file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk takes in part is tried again for the rest, so the
+    // one that fails gives the system's reason (a buffered flush says only that it fell
+    // short).
+    errno = 0;
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return true;
     m_failed = true;
-    m_reason = m_file.errorString();
+    m_reason = lastReason(m_file);
     return false;
 }
 
@@ -139,15 +149,40 @@ bool SafeFile::Write(const char *data, qint64 size)
 {
     if (m_failed)
         return false;
-    if (m_file.write(data, size) == size)
-        return true;
-    m_failed = true;
-    m_reason = m_file.errorString();
-    return false;
+    m_pending.append(data, size);
+    return m_pending.size() < kPiece || drain();
+}
+
+QIODevice &SafeFile::Device()
+{
+    drain();
+    return m_file;
+}
+
+bool SafeFile::drain()
+{
+    for (qsizetype at = 0; !m_failed && at < m_pending.size();) {
+        errno = 0;
+        const qint64 put = m_file.write(m_pending.constData() + at, m_pending.size() - at);
+        if (put <= 0) {
+            m_failed = true;
+            m_reason = lastReason(m_file);
+        }
+        at += qMax<qint64>(put, 0);
+    }
+    m_pending.clear();
+    return !m_failed;
 }
 
 Saved SafeFile::Commit()
 {
+    if (m_file.isOpen())
+        drain();
+    // A write through Device() that failed: its reason, before the commit says its own.
+    if (!m_failed && m_file.error() != QFileDevice::NoError) {
+        m_failed = true;
+        m_reason = m_file.errorString();
+    }
     if (m_failed || !m_file.isOpen()) {
         if (m_file.isOpen())
             m_file.cancelWriting();
@@ -252,13 +287,15 @@ Saved commitDurably(QSaveFile &file, QString *error)
     };
     // A commit alone takes a failed flush of the last bytes (a full disk) for success
     // and leaves the file short: the buffer is flushed first.
+    errno = 0;
     if (!file.isOpen() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = lastReason(file);
         file.cancelWriting();
         return refused(reason);
     }
+    errno = 0;
     if (!file.commit())
-        return refused(file.errorString());
+        return refused(lastReason(file));
     return afterRename(path);
 }
 

@@ -57,15 +57,19 @@ public:
     bool Write(const QByteArray &bytes) { return Write(bytes.constData(), bytes.size()); }
     // For a writer that streams (an archive, a text stream); its failures are found by
     // Commit.
-    QIODevice &Device() { return m_file; }
+    QIODevice &Device();
     // Every byte flushed and synced, the file renamed over the target, its folder synced.
     Saved Commit();
     // Why Open or Write failed, in the system's words.
     QString Reason() const;
 
 private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    bool drain();
+
     QString m_path;
     QSaveFile m_file;
+    QByteArray m_pending; // written in pieces of kPiece
     QString m_reason;
     bool m_failed = false;
 };

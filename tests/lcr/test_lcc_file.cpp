@@ -322,7 +322,8 @@ TEST_F(LccFileTest, UnwritableFileIsReported)
     CategoryChartSet charts(&doc);
     EXPECT_FALSE(WriteLccFile(path("no/such/folder/a.lcc"), doc, charts));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                                       .arg(path("no/such/folder/a.lcc"), platform::SystemReason(ENOENT)));
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              QStringLiteral("Impossibile scrivere il file %1: %2.")
+                  .arg(path("no/such/folder/a.lcc"), platform::SystemReason(ENOENT)));
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_ICONEXCLAMATION);
 }

@@ -123,6 +123,7 @@ TEST_F(LcrExportTest, OverlongPrefixOrUnwritableFileIsReportedAndNothingWritten)
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(ExportLcrFile(dir.filePath("missing/x.lcr"), doc, charts));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text, QStringLiteral("Impossibile scrivere il file %1: %2.")
-                                                       .arg(dir.filePath("missing/x.lcr"), platform::SystemReason(ENOENT)));
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              QStringLiteral("Impossibile scrivere il file %1: %2.")
+                  .arg(dir.filePath("missing/x.lcr"), platform::SystemReason(ENOENT)));
 }

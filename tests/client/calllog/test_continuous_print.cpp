@@ -170,10 +170,7 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
         QString log = QDir::cleanPath(CUtility::GetLogFolder());
         QString aside = log + ".aside";
         bool moved = false;
-        LogOnDisk(const QString &target)
-        {
-            moved = QDir().rename(log, aside) && QFile::link(target, log);
-        }
+        LogOnDisk(const QString &target) { moved = QDir().rename(log, aside) && QFile::link(target, log); }
         ~LogOnDisk()
         {
             QFile::remove(log);
@@ -187,10 +184,11 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
     ASSERT_TRUE(disk.Fill());
     for (int second : {0, 15, 28})
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, 3, second))));
-    EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in "
-                                         "memoria e sono scritte con la prossima chiamata.")
-                              .arg(daily, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in "
+                                   "memoria e sono scritte con la prossima chiamata.")
+                        .arg(daily, platform::SystemReason(ENOSPC))});
     EXPECT_EQ(readFile(daily), "");
     EXPECT_EQ(page.UnwrittenCalls(), 3);
 

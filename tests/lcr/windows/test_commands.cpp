@@ -325,7 +325,8 @@ TEST_F(Commands, APrintToAFullDiskKeepsTheOldPdfAndSaysWhy)
     EXPECT_FALSE(dlg->ReportView()->Printed());
     EXPECT_EQ(readAll(pdfPath), good);
     EXPECT_EQ(testsupport::messageBoxTexts(),
-              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdfPath, platform::SystemReason(ENOSPC))});
+              QStringList{
+                  QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdfPath, platform::SystemReason(ENOSPC))});
 
     disk.Empty();
     testsupport::clearMessageBoxes();

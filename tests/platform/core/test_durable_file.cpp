@@ -75,7 +75,8 @@ int refusedBeside(const char *, int, int)
 // Each road into the door: whole bytes, bytes streamed, bytes from memory.
 using Road = std::function<platform::Saved(const QString &path, const QByteArray &bytes)>;
 const QList<std::pair<const char *, Road>> kRoads = {
-    {"whole bytes", [](const QString &path, const QByteArray &bytes) { return platform::WriteFileSafely(path, bytes); }},
+    {"whole bytes",
+     [](const QString &path, const QByteArray &bytes) { return platform::WriteFileSafely(path, bytes); }},
     {"streamed",
      [](const QString &path, const QByteArray &bytes) {
          platform::SafeFile file(path);
@@ -136,9 +137,10 @@ TEST(SafeWrite, AFolderThatCannotBeSyncedAfterTheRenameIsSaidAsSavedNotAsLost)
         EXPECT_TRUE(saved);
         EXPECT_EQ(saved.What(), platform::Saved::Kind::FolderNotSynced);
         EXPECT_EQ(bytesOf(path), bytes);
-        EXPECT_EQ(saved.Text(path),
-                  QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
-                      .arg(path, platform::SystemReason(EIO)));
+        EXPECT_EQ(
+            saved.Text(path),
+            QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
+                .arg(path, platform::SystemReason(EIO)));
     }
     // The server's data file commits its own QSaveFile through the same door.
     QSaveFile file(path);

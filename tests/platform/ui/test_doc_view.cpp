@@ -275,8 +275,9 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     fileDialogs.Set([&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
     EXPECT_FALSE(doc->DoSave({}, true));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text,
-              QString("Impossibile scrivere il file %1: %2.").arg(dir + "/missing/x.txt", platform::SystemReason(ENOENT)));
+    EXPECT_EQ(
+        testsupport::messageBoxes()[0].text,
+        QString("Impossibile scrivere il file %1: %2.").arg(dir + "/missing/x.txt", platform::SystemReason(ENOENT)));
     EXPECT_EQ(doc->GetPathName(), dir + "/lines.txt");
 }
 

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 namespace img {
@@ -149,18 +148,18 @@ bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_
         return false;
     }
     // Written through a temporary file: a failed write keeps the former file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        warn(QStringLiteral("Cannot create file %1!").arg(name));
+    platform::SafeFile file(path);
+    if (!file.Open()) {
+        warn(QStringLiteral("Cannot create file %1! %2").arg(name, file.Reason()));
         return false;
     }
-    const QByteArray bytes = ImageToFileBytes(image);
-    if (file.write(bytes) != bytes.size() || !platform::commitDurably(file)) {
-        file.cancelWriting();
-        warn(QStringLiteral("Cannot write file %1!").arg(name));
-        return false;
-    }
-    return true;
+    file.Write(ImageToFileBytes(image));
+    const platform::Saved saved = file.Commit();
+    if (!saved)
+        warn(QStringLiteral("Cannot write file %1! %2").arg(name, saved.Reason()));
+    else if (saved.What() == platform::Saved::Kind::FolderNotSynced)
+        warn(QStringLiteral("File %1 saved, but its folder could not be synced: %2").arg(name, saved.Reason()));
+    return bool(saved);
 }
 
 bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *image)

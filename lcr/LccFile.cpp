@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -271,12 +270,9 @@ bool WriteLccFile(const QString &path, const CLcrDocument &doc, const CategoryCh
             return false;
     }
     const QByteArray data = LccFile::Encode(doc, ProviderTable(table));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !platform::commitDurably(f)) {
-        LcrMessages::CannotWrite(path);
-        return false;
-    }
-    return true;
+    const platform::Saved saved = platform::WriteFileSafely(path, data);
+    LcrMessages::TellSaved(saved, path);
+    return bool(saved);
 }
 
 bool ReadLccFile(const QString &path, CLcrDocument &doc, CategoryChartSet &table, bool *renamed)

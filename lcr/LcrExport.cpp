@@ -4,7 +4,6 @@
 #include "lcr/LcrMessages.h"
 #include "platform/core/Codec.h"
 
-#include <QSaveFile>
 #include <string_view>
 
 namespace LcrExport {
@@ -47,10 +46,7 @@ bool ExportLcrFile(const QString &path, const CLcrDocument &doc, const CategoryC
                           {p.prefix, p.name.isEmpty() ? p.prefix : p.name});
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !platform::commitDurably(f)) {
-        LcrMessages::CannotWrite(path);
-        return false;
-    }
-    return true;
+    const platform::Saved saved = platform::WriteFileSafely(path, data);
+    LcrMessages::TellSaved(saved, path);
+    return bool(saved);
 }

@@ -1,5 +1,6 @@
 #include "lcr/LcrMessages.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegularFile.h"
@@ -63,6 +64,12 @@ void CannotRead(const QString &path, const platform::FileError &error)
 void CannotWrite(const QString &path)
 {
     Warn(QStringLiteral("Impossibile scrivere il file %1."), {QDir::toNativeSeparators(path)});
+}
+
+void TellSaved(const platform::Saved &saved, const QString &path)
+{
+    if (const QString text = saved.Text(path); !text.isEmpty())
+        platform::MessageBox(text, CLocale::Tr(kTitle), platform::MB_ICONEXCLAMATION);
 }
 
 int AskSaveChanges(const QString &fileName)

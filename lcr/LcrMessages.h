@@ -5,6 +5,7 @@
 
 namespace platform {
 struct FileError;
+class Saved;
 }
 
 namespace LcrMessages {
@@ -16,6 +17,9 @@ bool Ask(const QString &italianFormat, const QStringList &args = {});
 // The file could not be opened or read: the system's reason.
 void CannotRead(const QString &path, const platform::FileError &error);
 void CannotWrite(const QString &path);
+// What a save came to, when there is something to say: that it was not written and
+// why, or that it was but its folder could not be synced.
+void TellSaved(const platform::Saved &saved, const QString &path);
 // Whether to save the changes to the configuration (named by its file, when it has
 // one) first: IDYES, IDNO or IDCANCEL.
 int AskSaveChanges(const QString &fileName);

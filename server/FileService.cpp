@@ -160,9 +160,7 @@ void CFileService::sendNextBlock(CClientSocket *client, Transfer &t, bool first)
 
 void CFileService::dropUpload(Upload &u)
 {
-    if (u.file)
-        u.file->cancelWriting();
-    u.file.reset();
+    u.file.reset(); // what it wrote beside goes with it
     u.path.clear();
     u.written = 0;
     u.blocks = 0;
@@ -202,8 +200,8 @@ bool CFileService::startUpload(Upload &u, const char *nameField, const QByteArra
 {
     dropUpload(u);
     const QString path = ResolveName(nameField);
-    auto file = std::make_unique<QSaveFile>(path);
-    if (path.isEmpty() || QFileInfo(path).isDir() || !file->open(QIODevice::WriteOnly))
+    auto file = std::make_unique<platform::SafeFile>(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !file->Open())
         return false;
     u.state = Upload::Writing;
     u.file = std::move(file);
@@ -222,7 +220,7 @@ bool CFileService::takeBlock(Upload &u, unsigned char sequence, const char *data
     if (again) {
         u.pending.clear();
     } else if (!u.pending.isEmpty()) {
-        if (u.file->write(u.pending) != u.pending.size())
+        if (!u.file->Write(u.pending))
             return false;
         u.written += u.pending.size();
         u.pending.clear();
@@ -237,7 +235,7 @@ bool CFileService::takeBlock(Upload &u, unsigned char sequence, const char *data
         u.pending = QByteArray(data, count);
         return true;
     }
-    if (!platform::commitDurably(*u.file))
+    if (!u.file->Commit())
         return false;
     u.file.reset();
     ++m_commits;

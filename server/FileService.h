@@ -3,11 +3,11 @@
 // 1024 bytes (FileBlock records of MSG_FILE_TRANSFER). Names from the network are
 // resolved inside the server's own folder for such files; each client has its own
 // transfer, so no client can continue, read or cut off another's.
+#include "platform/core/DurableFile.h"
 #include "wire/ServerMessage.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <map>
 #include <memory>
@@ -82,7 +82,7 @@ private:
         QByteArray name;
         // The sequence of its latest block: taken, refused, or its end block.
         unsigned char last = 0;
-        std::unique_ptr<QSaveFile> file;
+        std::unique_ptr<platform::SafeFile> file;
         QString path;
         qint64 written = 0;
         // Blocks of data taken (a block sent again counted once).

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace IniFile {
@@ -113,12 +112,10 @@ bool write(const QString &path, const Header &header, const QList<Record> &recor
     for (const Record &r : records)
         data.append(recordBytes(r.tag, r.value));
     data.append(recordBytes(kTagEnd, intRecord(kTagEnd, qint32(records.size())).value));
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && platform::commitDurably(f))
-        return true;
-    if (error)
-        *error = f.errorString();
-    return false;
+    const platform::Saved saved = platform::WriteFileSafely(path, data);
+    if (!saved && error)
+        *error = saved.Reason();
+    return bool(saved);
 }
 
 LoadStatus read(const QString &path, const Header &expected, QList<Record> *records, qint32 *version)

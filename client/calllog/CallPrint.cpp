@@ -26,11 +26,6 @@ platform::Hook<PrinterFactory> &factory()
     return hook;
 }
 
-void tellFailure(const QString &text)
-{
-    platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-}
-
 bool begin(QPainter &p, QPrinter &printer)
 {
     if (!p.begin(&printer)) {
@@ -316,10 +311,8 @@ PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &r
         return PrintResult::Cancelled;
     platform::FilePrintout file(printer);
     QPainter p;
-    if (!file.Ready()) {
-        tellFailure(file.Error());
+    if (!file.Ready())
         return PrintResult::Failed;
-    }
     if (!begin(p, printer))
         return PrintResult::Failed;
     int page = 1;
@@ -340,11 +333,7 @@ PrintResult PrintCallList(QPrinter &printer, qsizetype count, const RowSource &r
         return PrintResult::Cancelled;
     }
     p.end();
-    if (!file.Commit()) {
-        tellFailure(file.Error());
-        return PrintResult::Failed;
-    }
-    return PrintResult::Printed;
+    return file.Commit() ? PrintResult::Printed : PrintResult::Failed;
 }
 
 bool PrintCallList(QPrinter &printer, const QList<calllog::CallRow> &rows)
@@ -357,10 +346,8 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
     if (lines.isEmpty())
         return false;
     platform::FilePrintout file(printer);
-    if (!file.Ready()) {
-        tellFailure(file.Error());
+    if (!file.Ready())
         return false;
-    }
     QPainter p;
     if (!begin(p, printer))
         return false;
@@ -386,11 +373,7 @@ bool PrintLines(QPrinter &printer, const QStringList &lines)
         y += v;
     }
     p.end();
-    if (!file.Commit()) {
-        tellFailure(file.Error());
-        return false;
-    }
-    return true;
+    return file.Commit();
 }
 
 } // namespace CallPrint

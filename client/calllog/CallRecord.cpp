@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace net {
@@ -328,22 +327,18 @@ namespace {
 WriteResult writeLines(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
                        const WorkProgress &progress)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    QString why;
+    platform::SafeFile file(path);
+    bool ok = file.Open();
     for (qsizetype k = 0; ok && k < count; ++k) {
         if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
             return WriteResult::Cancelled; // the temporary file goes with `file`
-        ok = file.write(platform::toCp1252(line(k) + QStringLiteral("\r\n"))) >= 0;
+        ok = file.Write(platform::toCp1252(line(k) + QStringLiteral("\r\n")));
     }
-    if (ok && platform::commitDurably(file, &why))
-        return WriteResult::Written;
     // Said with the system's reason (a full disk, a folder that may not be written).
-    if (!ok)
-        why = file.errorString();
-    platform::MessageBox(Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), why),
-                         Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    return WriteResult::Failed;
+    const platform::Saved saved = file.Commit();
+    if (const QString text = saved.Text(path); !text.isEmpty())
+        platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return saved ? WriteResult::Written : WriteResult::Failed;
 }
 } // namespace
 

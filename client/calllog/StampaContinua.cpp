@@ -100,7 +100,7 @@ void CStampaContinuaPage::AddRow(const calllog::CallRow &row, const QDate &callD
     m_queue.append(line);
     const CCfgIniFile &cfg = theCfgIniFile();
     if (cfg.printToLogFile)
-        AppendDailyLog(line, callDate);
+        LogCall(line, callDate);
     scrollToBottom();
     if (cfg.printToPrinter)
         PrintPending(false);
@@ -111,16 +111,50 @@ QString CStampaContinuaPage::DailyLogPath(const QDate &callDate)
     return QDir(CUtility::GetLogFolder()).filePath(calllog::DailyLogName(callDate));
 }
 
-bool CStampaContinuaPage::AppendDailyLog(const QString &line, const QDate &callDate)
+bool CStampaContinuaPage::AppendDailyLog(const QString &line, const QDate &callDate, QString *why)
 {
     QFile file(DailyLogPath(callDate));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+    // Unbuffered: a write refused is refused here, not again when the file closes.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (why)
+            *why = file.errorString();
         return false;
+    }
+    const qint64 before = file.size();
     QByteArray out;
-    if (file.size() == 0)
+    if (before == 0)
         out = platform::toCp1252(calllog::PrintTitleLine() + QStringLiteral("\n\n"));
     out += platform::toCp1252(line + u'\n');
-    return file.write(out) == out.size();
+    if (file.write(out) == out.size())
+        return true;
+    if (why)
+        *why = file.errorString();
+    // No half line stays to be followed by the whole one when it is tried again.
+    file.resize(before);
+    return false;
+}
+
+void CStampaContinuaPage::LogCall(const QString &line, const QDate &callDate)
+{
+    m_unwritten.append({callDate, line});
+    if (m_unwritten.size() > kMaxUnwritten)
+        m_unwritten.removeFirst();
+    QString why;
+    while (!m_unwritten.isEmpty() && AppendDailyLog(m_unwritten.first().line, m_unwritten.first().date, &why))
+        m_unwritten.removeFirst();
+    if (m_unwritten.isEmpty()) {
+        m_logFailureSaid = false;
+        return;
+    }
+    if (m_logFailureSaid)
+        return;
+    // Noted before the box: calls that come while it is open are not said again.
+    m_logFailureSaid = true;
+    platform::MessageBox(
+        Loc("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono scritte "
+            "con la prossima chiamata.")
+            .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why),
+        Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 bool CStampaContinuaPage::PrintPending(bool requested)

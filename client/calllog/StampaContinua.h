@@ -28,8 +28,15 @@ public:
     // Prints the queue when it holds a page's lines, or (requested) whatever it holds
     // after the print dialog; the queue empties only when printed.
     bool PrintPending(bool requested);
-    // Appends the line to the daily file of that date in the Log folder.
-    bool AppendDailyLog(const QString &line, const QDate &callDate);
+    // Appends the line to the daily file of that date in the Log folder; a write that
+    // fails leaves the file as it was and says why in why.
+    bool AppendDailyLog(const QString &line, const QDate &callDate, QString *why = nullptr);
+    // The call's line into its daily file, after the lines that could not be written
+    // before it. A failure is said once, with the system's reason, until a line goes in
+    // again; the lines wait for the next call (up to kMaxUnwritten, the oldest go first).
+    void LogCall(const QString &line, const QDate &callDate);
+    static constexpr qsizetype kMaxUnwritten = 10000;
+    qsizetype UnwrittenCalls() const { return m_unwritten.size(); }
     // The saved list ("Salva" of the other tab).
     QStringList SavedListLines() const;
     // The titles in the current language, each column wide enough for its title.
@@ -44,6 +51,12 @@ public:
 private:
     CCallListModel m_model;
     QStringList m_queue;
+    struct LogLine {
+        QDate date;
+        QString line;
+    };
+    QList<LogLine> m_unwritten;
+    bool m_logFailureSaid = false;
     bool m_fitted = false;
 };
 

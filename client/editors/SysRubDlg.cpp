@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QBitmap>
 #include <QHeaderView>
-#include <QSaveFile>
 
 namespace net {
 
@@ -237,14 +236,13 @@ void CSysRubDlg::OnSave()
         return;
     WaitCursor wait;
     QByteArray bytes;
-    bool written = RubFile::Build(*m_book, g_fileFormatVersion, g_phoneBookFileHeader, bytes);
-    if (written) {
-        // The old file stays whole unless the new one was written completely.
-        QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && platform::commitDurably(file);
-    }
-    if (!written)
+    if (!RubFile::Build(*m_book, g_fileFormatVersion, g_phoneBookFileHeader, bytes)) {
         CEditorPage::UserMessageText(Loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    // The old file stays whole unless the new one was written completely.
+    if (const QString text = platform::WriteFileSafely(path, bytes).Text(path); !text.isEmpty())
+        CEditorPage::UserMessageText(text, platform::MB_ICONEXCLAMATION);
 }
 
 void CSysRubDlg::OnOpen()

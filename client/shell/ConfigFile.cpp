@@ -6,7 +6,6 @@
 #include "platform/core/Codec.h"
 #include "platform/core/RegularFile.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace net {
@@ -199,16 +198,9 @@ void Apply(CConfigModel &model, const Contents &contents)
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
 }
 
-bool WriteFile(const QString &path, const QByteArray &bytes, QString *error)
+platform::Saved WriteFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !platform::commitDurably(file)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return platform::WriteFileSafely(path, bytes);
 }
 
 } // namespace configfile

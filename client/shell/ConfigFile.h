@@ -4,6 +4,8 @@
 // item, each the item's write command as it would go to the exchange. A file is
 // read and checked whole before the model is touched; it is written through a
 // temporary file, so a failed save leaves the old file as it was.
+#include "platform/core/DurableFile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -53,8 +55,9 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
 Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error = nullptr);
 // The model becomes the factory configuration plus the file's records.
 void Apply(CConfigModel &model, const Contents &contents);
-// Writes the bytes through a temporary file renamed over the target at the end.
-bool WriteFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Writes the bytes safely (platform::WriteFileSafely): what it came to, with the
+// system's reason.
+platform::Saved WriteFile(const QString &path, const QByteArray &bytes);
 
 } // namespace configfile
 

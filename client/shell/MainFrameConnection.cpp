@@ -285,15 +285,15 @@ bool CMainFrame::SaveConfiguration()
                     platform::MB_ICONEXCLAMATION);
         return false;
     }
-    bool written = false;
+    platform::Saved saved;
     {
         WaitCursor wait;
-        written = configfile::WriteFile(path, configfile::Build(theConfigModel()));
+        saved = configfile::WriteFile(path, configfile::Build(theConfigModel()));
     }
-    if (!written) {
-        UserMessage("Impossibile salvare la configurazione: il file non è stato scritto.", platform::MB_ICONEXCLAMATION);
+    if (const QString text = saved.Text(path); !text.isEmpty())
+        UserMessageText(text, platform::MB_ICONEXCLAMATION);
+    if (!saved)
         return false;
-    }
     setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(info.fileName()));
     ShowReceivedInPart();
     g_configModified = 0;

@@ -241,36 +241,40 @@ void CCopiaDlg::onBlock(const ServerMessage &m)
         return;
     }
     if (!m_writeFile) {
-        m_writeFile = std::make_unique<QSaveFile>(ReceivedPath(m_current));
-        if (!m_writeFile->open(QIODevice::WriteOnly)) {
+        m_writeFile = std::make_unique<platform::SafeFile>(ReceivedPath(m_current));
+        if (!m_writeFile->Open()) {
             char refusal[2] = {kOpData, 0};
             theServerLink().SendData(refusal, 2, MSG_FILE_TRANSFER);
-            fail(Failure::LocalFile,
-                 TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}), true);
+            fail(Failure::LocalFile, cannotWrite(m_writeFile->Reason()), true);
             return;
         }
     }
     if (count == 0) {
         acknowledge();
         KillTimer(kTimer);
-        if (!platform::commitDurably(*m_writeFile)) {
+        // A file whose folder could not be synced is there all the same.
+        if (const platform::Saved saved = m_writeFile->Commit(); !saved) {
             m_writeFile.reset();
-            fail(Failure::LocalFile,
-                 TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}), false);
+            fail(Failure::LocalFile, cannotWrite(saved.Reason()), false);
             return;
         }
         m_writeFile.reset();
         fileDone();
         return;
     }
-    if (m_bytes + count > kMaxReceive || m_writeFile->write(m.payload.data() + kDataOffset, count) != count) {
-        fail(Failure::LocalFile, TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}),
-             false);
+    if (m_bytes + count > kMaxReceive || !m_writeFile->Write(m.payload.data() + kDataOffset, count)) {
+        fail(Failure::LocalFile, cannotWrite(m_writeFile->Reason()), false);
         return;
     }
     m_bytes += count;
     m_sequence = sequence;
     acknowledge();
+}
+
+QString CCopiaDlg::cannotWrite(const QString &reason) const
+{
+    return TariffMessages::Format("impossibile scrivere il file %1", {ReceivedPath(m_current)}) + QStringLiteral(": ")
+        + reason;
 }
 
 void CCopiaDlg::acknowledge()
@@ -352,7 +356,6 @@ void CCopiaDlg::closeFiles()
     if (m_readFile.isOpen())
         m_readFile.close();
     if (m_writeFile) {
-        m_writeFile->cancelWriting();
         m_writeFile.reset();
     }
 }

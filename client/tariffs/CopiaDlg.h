@@ -6,12 +6,12 @@
 // block and acknowledges it, and keeps the file only when its end arrived. The
 // dialog closes by itself: IDOK when every file was copied, IDABORT otherwise.
 #include "wire/ServerMessage.h"
+#include "platform/core/DurableFile.h"
 #include "platform/ui/Dialog.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringList>
 #include <memory>
 
@@ -87,6 +87,8 @@ private:
     // Ends the current file as failed; the run goes on with the next file unless
     // stop, and ends with IDABORT.
     void fail(Failure why, const QString &detail, bool stop);
+    // "impossibile scrivere il file <the file received>: <reason>".
+    QString cannotWrite(const QString &reason) const;
     void finish();
     void closeFiles();
     void showProgress();
@@ -99,7 +101,7 @@ private:
     quint8 m_resends = 0;
     QByteArray m_block;
     QFile m_readFile;
-    std::unique_ptr<QSaveFile> m_writeFile;
+    std::unique_ptr<platform::SafeFile> m_writeFile;
     QString m_current;
     qint64 m_bytes = 0;
     qint64 m_size = 0;

@@ -28,7 +28,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTabBar>
 #include <QTimeEdit>
 
@@ -700,9 +699,7 @@ void CPageFasceProvider::exportProvider()
     if (path.isEmpty())
         return;
     const QByteArray data = ProviderCsv::Export(*p);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !platform::commitDurably(file))
-        TariffMessages::CannotWrite(path);
+    TariffMessages::TellSaved(platform::WriteFileSafely(path, data), path);
 }
 
 void CPageFasceProvider::importProvider()

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -257,12 +256,9 @@ int WriteTariffFile(const QString &path, const QString &districtPrefix, int conf
 {
     const QByteArray data =
         TariffFile::Encode(districtPrefix, configured, providers, CUtility::GetVersionString(3));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !platform::commitDurably(file)) {
-        TariffMessages::CannotWrite(path);
-        return 0;
-    }
-    return 1;
+    const platform::Saved saved = platform::WriteFileSafely(path, data);
+    TariffMessages::TellSaved(saved, path);
+    return saved ? 1 : 0;
 }
 
 int ReadTariffFile(QWidget *owner, const QString &path, QString *districtPrefix, int *configured,

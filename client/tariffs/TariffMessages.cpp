@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffMessages.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 
@@ -49,9 +50,10 @@ int Ask(const QString &text, unsigned buttons)
     return platform::MessageBox(text, Loc("Messaggio per l'utente"), buttons | platform::MB_ICONQUESTION);
 }
 
-void CannotWrite(const QString &path)
+void TellSaved(const platform::Saved &saved, const QString &path)
 {
-    Warn("Impossibile scrivere il file %1.", {QDir::toNativeSeparators(path)});
+    if (const QString text = saved.Text(path); !text.isEmpty())
+        WarnText(text);
 }
 
 } // namespace TariffMessages

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class Saved;
+}
+
 namespace net {
 
 namespace TariffMessages {
@@ -21,7 +25,9 @@ void WarnText(const QString &text);
 void Inform(const QString &text);
 // Question icon with the given buttons (MB_YESNO, MB_YESNOCANCEL); the button pressed.
 int Ask(const QString &text, unsigned buttons);
-void CannotWrite(const QString &path);
+// What a save came to, when there is something to say: that it was not written and
+// why, or that it was but its folder could not be synced.
+void TellSaved(const platform::Saved &saved, const QString &path);
 
 } // namespace TariffMessages
 

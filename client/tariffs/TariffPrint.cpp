@@ -168,10 +168,8 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setDocName(QStringLiteral("Fasce Provider"));
     platform::FilePrintout file(printer);
-    if (!file.Ready()) {
-        TariffMessages::WarnText(file.Error());
+    if (!file.Ready())
         return false;
-    }
     platform::DeviceContext dc(&printer);
     if (!dc.IsValid()) {
         TariffMessages::WarnText(platform::CannotPrintText());
@@ -195,11 +193,7 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
     }
     dc.End();
     QFile::remove(spool);
-    if (!file.Commit()) {
-        TariffMessages::WarnText(file.Error());
-        return false;
-    }
-    return true;
+    return file.Commit();
 }
 
 PrinterFactory SetPrinterFactory(PrinterFactory f)

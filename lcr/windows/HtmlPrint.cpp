@@ -37,8 +37,11 @@ void CHtmlPrint::OnDocumentComplete(const QUrl &url)
     printer.setDocName(documentTitle().trimmed());
     if (!platform::RunPrintDialog(printer, parentWidget()))
         return;
+    platform::FilePrintout file(printer);
+    if (!file.Ready())
+        return;
     document()->print(&printer);
-    m_printed = true;
+    m_printed = file.Commit();
 }
 
 } // namespace lcr

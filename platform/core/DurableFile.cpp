@@ -1,26 +1,265 @@
 #include "platform/core/DurableFile.h"
 
+#include "platform/core/Locale.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/core/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-SyncCall g_folderSync = ::fsync;
+platform::Hook<SyncCall> &folderSync()
+{
+    static platform::Hook<SyncCall> hook("SetFolderSyncCall", ::fsync);
+    return hook;
+}
+
+int openBeside(const char *path, int flags, int mode)
+{
+    return ::open(path, flags, mode);
+}
+
+platform::Hook<BesideOpenCall> &besideOpen()
+{
+    static platform::Hook<BesideOpenCall> hook("SetBesideOpenCall", openBeside);
+    return hook;
+}
+
+Saved notSaved(const QString &reason)
+{
+    return {Saved::Kind::NotSaved, reason};
+}
+
+Saved notSaved(int code)
+{
+    return notSaved(SystemReason(code));
+}
+
+// The system's words for the call that just failed; Qt's own where the system left none.
+QString lastReason(const QFileDevice &file)
+{
+    return errno != 0 ? SystemReason(errno) : file.errorString();
+}
+
+// After the rename: the file is saved whatever the folder's sync says.
+Saved afterRename(const QString &path)
+{
+    if (const int code = syncFolderOf(path); code != 0)
+        return {Saved::Kind::FolderNotSynced, SystemReason(code)};
+    return {Saved::Kind::Whole, {}};
+}
+
+bool writeAll(int fd, const char *data, qint64 size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, data, size_t(size), at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        data += put;
+        size -= put;
+        at += put;
+    }
+    return true;
+}
+
+// Copies every byte of source into fd from its start; false with errno set.
+bool copyAll(int source, int fd)
+{
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(source, piece.data(), size_t(piece.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!writeAll(fd, piece.constData(), got, at))
+            return false;
+        at += got;
+    }
+}
+
+// The file's own bytes replaced where it is: its room is taken first, so a disk without
+// it leaves the old bytes as they were.
+Saved copyInPlace(const QByteArray &target, int source, off_t size)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return notSaved(errno);
+    int code = size > 0 ? ::posix_fallocate(fd, 0, size) : 0;
+    if (code == 0)
+        code = copyAll(source, fd) && ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code == 0 ? Saved{Saved::Kind::Whole, {}} : notSaved(code);
+}
 } // namespace
+
+QString Saved::Text(const QString &path) const
+{
+    switch (m_kind) {
+    case Kind::Whole:
+        return {};
+    case Kind::FolderNotSynced:
+        return Loc("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
+            .arg(QDir::toNativeSeparators(path), m_reason);
+    case Kind::NotSaved:
+        break;
+    }
+    return CannotWriteText(path, m_reason);
+}
+
+QString CannotWriteText(const QString &path, const QString &reason)
+{
+    return Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+
+SafeFile::SafeFile(const QString &path) : m_path(path), m_file(path) {}
+
+SafeFile::~SafeFile() = default;
+
+bool SafeFile::Open()
+{
+    // Unbuffered: a write the disk takes in part is tried again for the rest, so the
+    // one that fails gives the system's reason (a buffered flush says only that it fell
+    // short).
+    errno = 0;
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return true;
+    m_failed = true;
+    m_reason = lastReason(m_file);
+    return false;
+}
+
+bool SafeFile::Write(const char *data, qint64 size)
+{
+    if (m_failed)
+        return false;
+    m_pending.append(data, size);
+    return m_pending.size() < kPiece || drain();
+}
+
+QIODevice &SafeFile::Device()
+{
+    drain();
+    return m_file;
+}
+
+bool SafeFile::drain()
+{
+    for (qsizetype at = 0; !m_failed && at < m_pending.size();) {
+        errno = 0;
+        const qint64 put = m_file.write(m_pending.constData() + at, m_pending.size() - at);
+        if (put <= 0) {
+            m_failed = true;
+            m_reason = lastReason(m_file);
+        }
+        at += qMax<qint64>(put, 0);
+    }
+    m_pending.clear();
+    return !m_failed;
+}
+
+Saved SafeFile::Commit()
+{
+    if (m_file.isOpen())
+        drain();
+    // A write through Device() that failed: its reason, before the commit says its own.
+    if (!m_failed && m_file.error() != QFileDevice::NoError) {
+        m_failed = true;
+        m_reason = m_file.errorString();
+    }
+    if (m_failed || !m_file.isOpen()) {
+        if (m_file.isOpen())
+            m_file.cancelWriting();
+        return notSaved(m_reason.isEmpty() ? m_file.errorString() : m_reason);
+    }
+    return commitDurably(m_file);
+}
+
+QString SafeFile::Reason() const
+{
+    return m_reason;
+}
+
+Saved WriteFileSafely(const QString &path, const QByteArray &bytes)
+{
+    SafeFile file(path);
+    if (!file.Open())
+        return notSaved(file.Reason());
+    file.Write(bytes);
+    return file.Commit();
+}
+
+Saved CopyFileSafely(const QString &path, int source)
+{
+    struct stat from {};
+    if (::fstat(source, &from) != 0)
+        return notSaved(errno);
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return notSaved(EISDIR);
+    QByteArray beside;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        beside = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() % 1000000);
+        fd = besideOpen().Get()(beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int code = errno;
+        // A folder that takes no new file may still hold a file the user may write.
+        const bool folderRefused = code == EACCES || code == EPERM || code == EROFS;
+        if (folderRefused && exists && S_ISREG(old.st_mode))
+            return copyInPlace(target, source, from.st_size);
+        return notSaved(code);
+    }
+    bool ok = copyAll(source, fd);
+    if (ok && exists)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    int code = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (ok && ::rename(beside.constData(), target.constData()) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        ::unlink(beside.constData());
+        return notSaved(code);
+    }
+    return afterRename(path);
+}
 
 SyncCall SetFolderSyncCall(SyncCall call)
 {
-    const SyncCall before = g_folderSync;
-    g_folderSync = call ? call : ::fsync;
-    return before;
+    return folderSync().Set(call ? call : ::fsync);
+}
+
+BesideOpenCall SetBesideOpenCall(BesideOpenCall call)
+{
+    return besideOpen().Set(call ? call : openBeside);
 }
 
 int syncFolderOf(const QString &path)
@@ -29,7 +268,7 @@ int syncFolderOf(const QString &path)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = g_folderSync(fd) == 0 ? 0 : errno;
+    int error = folderSync().Get()(fd) == 0 ? 0 : errno;
     // A file system that cannot sync a folder (some network ones) keeps no rename the
     // less for it.
     if (error == EINVAL || error == EROFS)
@@ -38,28 +277,26 @@ int syncFolderOf(const QString &path)
     return error;
 }
 
-bool commitDurably(QSaveFile &file, QString *error)
+Saved commitDurably(QSaveFile &file, QString *error)
 {
     const QString path = file.fileName();
+    auto refused = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return notSaved(reason);
+    };
     // A commit alone takes a failed flush of the last bytes (a full disk) for success
     // and leaves the file short: the buffer is flushed first.
+    errno = 0;
     if (!file.isOpen() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
+        const QString reason = lastReason(file);
         file.cancelWriting();
-        return false;
+        return refused(reason);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (const int code = syncFolderOf(path); code != 0) {
-        if (error)
-            *error = SystemReason(code);
-        return false;
-    }
-    return true;
+    errno = 0;
+    if (!file.commit())
+        return refused(lastReason(file));
+    return afterRename(path);
 }
 
 } // namespace platform

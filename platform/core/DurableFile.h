@@ -1,24 +1,106 @@
 #pragma once
-// A file written beside and renamed over its old self is on disk only once the folder
-// holding it is: a power cut after the rename could otherwise bring the old file back.
+// Every file the programs save is written beside its old self and renamed over it once
+// every byte reached the disk; the folder holding it is synced after the rename, since a
+// power cut could otherwise bring the old file back. SafeFile is the one road: what it
+// comes to is a Saved, which carries the system's reason for the user.
+#include <QSaveFile>
 #include <QString>
 
-class QSaveFile;
+#include <memory>
 
 namespace platform {
+
+// What a safe write came to.
+class Saved
+{
+public:
+    enum class Kind {
+        Whole,           // the new file took the old one's place and is on the disk
+        FolderNotSynced, // it took its place, but the folder's sync failed: a power cut could bring the old one back
+        NotSaved,        // the old file is as it was (or there is none)
+    };
+    Saved() = default;
+    Saved(Kind kind, QString reason) : m_kind(kind), m_reason(std::move(reason)) {}
+
+    Kind What() const { return m_kind; }
+    // The file holds the new bytes (its folder synced or not).
+    explicit operator bool() const { return m_kind != Kind::NotSaved; }
+    // The system's words for what went wrong; empty for Whole.
+    const QString &Reason() const { return m_reason; }
+    // The words for the user, translated, with the path in the system's form: that the
+    // file could not be written and why, or that it was saved but its folder could not
+    // be synced and why; empty for Whole.
+    QString Text(const QString &path) const;
+
+private:
+    Kind m_kind = Kind::NotSaved;
+    QString m_reason;
+};
+
+// "Impossibile scrivere il file <path>: <reason>." (translated).
+QString CannotWriteText(const QString &path, const QString &reason);
+
+// The safe write of one file. Open, write (through Write or Device()), Commit; a
+// SafeFile ended without Commit leaves the old file as it was and nothing beside it.
+class SafeFile
+{
+public:
+    explicit SafeFile(const QString &path);
+    ~SafeFile();
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+
+    const QString &Path() const { return m_path; }
+    // Opens the file beside the target; false, and Reason() says why, when it cannot be.
+    bool Open();
+    bool Write(const char *data, qint64 size);
+    bool Write(const QByteArray &bytes) { return Write(bytes.constData(), bytes.size()); }
+    // For a writer that streams (an archive, a text stream); its failures are found by
+    // Commit.
+    QIODevice &Device();
+    // Every byte flushed and synced, the file renamed over the target, its folder synced.
+    Saved Commit();
+    // Why Open or Write failed, in the system's words.
+    QString Reason() const;
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    bool drain();
+
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_pending; // written in pieces of kPiece
+    QString m_reason;
+    bool m_failed = false;
+};
+
+// The whole file at once, safely.
+Saved WriteFileSafely(const QString &path, const QByteArray &bytes);
+
+// The file written from an open descriptor's bytes (a printout made in memory), safely.
+// When the folder takes no new file but the file itself may be written (a shared
+// folder's own file), it is written in place: its room is reserved first, so a full disk
+// leaves the old file as it was.
+Saved CopyFileSafely(const QString &path, int sourceFd);
+
+// Commits a QSaveFile as SafeFile does: for the few writers of platform/ and the server's
+// own data files that hold their QSaveFile themselves. error takes the reason when the
+// file was not saved.
+Saved commitDurably(QSaveFile &file, QString *error = nullptr);
 
 // Syncs the folder holding path (its entries: a rename, a new name); the system's
 // error, 0 on success.
 int syncFolderOf(const QString &path);
 
-// Commits the file only when every byte reached the disk (its buffer flushed, its
-// bytes synced, renamed over the old one) and syncs its folder. False when any step
-// fails: nothing replaced, and the system's reason in error when given.
-bool commitDurably(QSaveFile &file, QString *error = nullptr);
-
 // The fsync() a folder's sync goes through; a test gives one that notes which folder
-// was synced and when.
+// was synced and when, or one that fails.
 using SyncCall = int (*)(int fd);
 SyncCall SetFolderSyncCall(SyncCall call);
+
+// The open() that makes the file beside the target for CopyFileSafely goes through; a
+// test gives one that refuses as a folder the user may not write would (tests run as
+// root).
+using BesideOpenCall = int (*)(const char *path, int flags, int mode);
+BesideOpenCall SetBesideOpenCall(BesideOpenCall call);
 
 } // namespace platform

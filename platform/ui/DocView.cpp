@@ -15,9 +15,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrinter>
-#include <optional>
 #include <memory>
-#include <QSaveFile>
 #include <QStyle>
 
 namespace platform {
@@ -120,17 +118,16 @@ bool Document::OnOpenDocument(const QString &path)
 
 bool Document::OnSaveDocument(const QString &path)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        Archive archive(&file, true);
+    SafeFile file(path);
+    if (file.Open()) {
+        Archive archive(&file.Device(), true);
         Serialize(archive);
-        ok = platform::commitDurably(file);
     }
-    if (!ok) {
-        MessageBox(CLocale::Tr(QStringLiteral("Impossibile salvare il documento.")), {}, MB_ICONEXCLAMATION);
+    const Saved saved = file.Commit();
+    if (!saved.Text(path).isEmpty())
+        MessageBox(saved.Text(path), {}, MB_ICONEXCLAMATION);
+    if (!saved)
         return false;
-    }
     m_modified = false;
     return true;
 }
@@ -352,14 +349,10 @@ void View::OnEndPrinting(DeviceContext &, PrintJob &) {}
 int View::PrintPages(QPrinter &printer, PrintJob &job)
 {
     job.printer = &printer;
-    std::optional<FilePrintout> file;
-    if (!job.preview) {
-        file.emplace(printer);
-        if (!file->Ready()) {
-            MessageBox(file->Error(), {}, MB_ICONEXCLAMATION);
-            return 0;
-        }
-    }
+    // The preview's own print button prints through here too, into the file it chose.
+    FilePrintout file(printer);
+    if (!file.Ready())
+        return 0;
     DeviceContext dc(&printer, job.preview);
     if (!dc.IsValid()) {
         MessageBox(CannotPrintText(), {}, MB_ICONEXCLAMATION);
@@ -385,10 +378,8 @@ int View::PrintPages(QPrinter &printer, PrintJob &job)
     }
     OnEndPrinting(dc, job);
     dc.End();
-    if (file && !file->Commit()) {
-        MessageBox(file->Error(), {}, MB_ICONEXCLAMATION);
+    if (!file.Commit())
         return 0;
-    }
     return printed;
 }
 

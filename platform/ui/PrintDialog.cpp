@@ -2,15 +2,16 @@
 
 #include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/ProcessWide.h"
 #include "platform/core/RegularFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -70,15 +71,18 @@ bool ShowPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-QString CannotWriteText(const QString &path, const QString &reason)
+bool PaintsAPreview(QPrinter &printer)
 {
-    return Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+    // The preview paints its pages as pictures; the same printer prints on paper or
+    // into a PDF when the preview's own print button is pressed.
+    const QPaintEngine *engine = printer.paintEngine();
+    return engine && engine->type() == QPaintEngine::Picture;
 }
 
 FilePrintout::FilePrintout(QPrinter &printer) : m_printer(printer)
 {
     const QString target = printer.outputFileName();
-    if (target.isEmpty())
+    if (target.isEmpty() || PaintsAPreview(printer))
         return;
     m_target = target;
     // The printer writes into memory of the program's own: its writes cannot fail
@@ -101,38 +105,30 @@ FilePrintout::~FilePrintout()
     m_printer.setOutputFileName(m_target);
 }
 
+bool FilePrintout::Ready() const
+{
+    if (m_error.isEmpty())
+        return true;
+    tell();
+    return false;
+}
+
 bool FilePrintout::Commit()
 {
     if (!ToFile())
         return true;
     if (!Ready())
         return false;
-    // Beside the target, renamed over it once every byte is on the disk.
-    QSaveFile file(m_target);
-    bool ok = file.open(QIODevice::WriteOnly);
-    QString why = file.errorString();
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (off_t at = 0; ok;) {
-        const ssize_t got = ::pread(m_memory, piece.data(), size_t(piece.size()), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            if (!ok)
-                why = SystemReason(errno);
-            break;
-        }
-        at += got;
-        ok = file.write(piece.constData(), got) == got;
-        if (!ok)
-            why = file.errorString();
-    }
-    if (ok && commitDurably(file, &why))
-        return true;
-    if (file.isOpen())
-        file.cancelWriting();
-    m_error = CannotWriteText(m_target, why);
-    return false;
+    const Saved saved = CopyFileSafely(m_target, m_memory);
+    m_error = saved.Text(m_target);
+    if (!m_error.isEmpty())
+        tell();
+    return bool(saved);
+}
+
+void FilePrintout::tell() const
+{
+    MessageBox(m_error, Loc("Messaggio per l'utente"), MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace platform

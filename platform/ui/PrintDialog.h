@@ -1,6 +1,8 @@
 #pragma once
 // The print dialog: InstallStandardDialogs() sets the real one, tests set their own
 // (for example one that sends the job to a PDF file); without any, printing is cancelled.
+#include "platform/core/DurableFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,10 +24,12 @@ bool ShowPrintDialog(QPrinter &printer, QWidget *parent);
 // What a printout says when it cannot begin (translated): that no printer is
 // installed, else that the printer cannot be used.
 QString CannotPrintText();
-// A printout to a file (a PDF) is written beside the file and takes its place only
-// once every page was written whole: a printout stopped or failed leaves what the
-// file held as it was and nothing half-written beside it. Made before the printer
-// is begun on; a printer that prints on paper is left alone.
+// The one scope every printout opens, before the printer is begun on. A printout to a
+// file (a PDF) is made whole in memory and only then written, as every save is
+// (platform::CopyFileSafely): a printout stopped or failed leaves what the file held as
+// it was, the printer takes the next printout as well as the first, and what went wrong
+// is said with the system's reason. A printer that prints on paper, or a preview's
+// page, is left alone.
 class FilePrintout
 {
 public:
@@ -36,24 +40,26 @@ public:
     FilePrintout &operator=(const FilePrintout &) = delete;
 
     bool ToFile() const { return !m_target.isEmpty(); }
-    // False when the printout cannot be taken (Error() says why): nothing may be
+    // False when the printout cannot be taken, said to the user: nothing may be
     // printed then.
-    bool Ready() const { return m_error.isEmpty(); }
-    // After the painter ended: the printout written beside the target, flushed to
-    // the disk and renamed over it. False, and Error() says why in the system's
-    // words, when it was not. For a printer that prints on paper it does nothing.
+    bool Ready() const;
+    // After the painter ended: the printout put in the file's place. What went wrong
+    // is said to the user; false when the file does not hold the printout. For a
+    // printer that prints on paper it does nothing.
     bool Commit();
-    // "Impossibile scrivere il file <target>: <reason>." (translated).
+    // The last words said ("Impossibile scrivere il file <target>: <reason>.", or that
+    // it was written but its folder could not be synced), translated.
     QString Error() const { return m_error; }
 
 private:
+    void tell() const;
+
     QPrinter &m_printer;
     QString m_target, m_error;
     int m_memory = -1;
 };
-// The words of a file that could not be written: "Impossibile scrivere il file %1: %2."
-// with the path in the system's form and the system's reason.
-QString CannotWriteText(const QString &path, const QString &reason);
+// Whether the printer is painting a print preview's pages (not printing them).
+bool PaintsAPreview(QPrinter &printer);
 
 // The printers the system has; tests give their own list.
 using InstalledPrinters = std::function<QStringList()>;

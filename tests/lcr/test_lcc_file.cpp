@@ -1,11 +1,13 @@
 #include "lcr/LccFile.h"
 #include "lcr/ProviderRules.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/lcr/LcrTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -320,6 +322,8 @@ TEST_F(LccFileTest, UnwritableFileIsReported)
     CategoryChartSet charts(&doc);
     EXPECT_FALSE(WriteLccFile(path("no/such/folder/a.lcc"), doc, charts));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Impossibile scrivere il file"));
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              QStringLiteral("Impossibile scrivere il file %1: %2.")
+                  .arg(path("no/such/folder/a.lcc"), platform::SystemReason(ENOENT)));
     EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_ICONEXCLAMATION);
 }

@@ -1,10 +1,13 @@
 #include "lcr/LcrExport.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/lcr/LcrTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using lcrtest::band;
 
@@ -120,5 +123,7 @@ TEST_F(LcrExportTest, OverlongPrefixOrUnwritableFileIsReportedAndNothingWritten)
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(ExportLcrFile(dir.filePath("missing/x.lcr"), doc, charts));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Impossibile scrivere il file"));
+    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+              QStringLiteral("Impossibile scrivere il file %1: %2.")
+                  .arg(dir.filePath("missing/x.lcr"), platform::SystemReason(ENOENT)));
 }

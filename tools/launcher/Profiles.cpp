@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <cerrno>
 #include <cstdlib>
@@ -68,9 +67,8 @@ bool ProfileSnapshot::Restore(QString *error) const
         QFile current(kept.path);
         if (current.open(QIODevice::ReadOnly) && current.readAll() == kept.bytes)
             continue;
-        QSaveFile f(kept.path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(kept.bytes) != kept.bytes.size() || !platform::commitDurably(f)) {
-            *error += kept.path + QStringLiteral(": ") + f.errorString() + u'\n';
+        if (const platform::Saved saved = platform::WriteFileSafely(kept.path, kept.bytes); !saved) {
+            *error += kept.path + QStringLiteral(": ") + saved.Reason() + u'\n';
             ok = false;
         }
     }

@@ -9,8 +9,13 @@
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
+#include "tests/common/FullDisk.h"
+#include "platform/core/RegularFile.h"
+#include "settings/Utility.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -150,6 +155,53 @@ TEST_F(ContinuousPrintTest, DailyFileOfTheCallsDate)
     const QByteArray second = readFile(CStampaContinuaPage::DailyLogPath(QDate(2012, 5, 8)));
     EXPECT_EQ(second, (titles + calllog::PrintLine(page.Rows()[2]) + "\n").toLatin1());
     EXPECT_TRUE(CStampaContinuaPage::DailyLogPath(QDate(2012, 5, 8)).endsWith("/Log/PrintLog_08-05-2012.txt"));
+}
+
+// A call its daily file cannot take (a full disk) is said once, with the system's
+// reason, and waits: the next call that can be written brings it in, in order, and no
+// half line is left between them.
+TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithTheNextCall)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    // The Log folder on the small disk for the length of the case.
+    struct LogOnDisk {
+        QString log = QDir::cleanPath(CUtility::GetLogFolder());
+        QString aside = log + ".aside";
+        bool moved = false;
+        LogOnDisk(const QString &target) { moved = QDir().rename(log, aside) && QFile::link(target, log); }
+        ~LogOnDisk()
+        {
+            QFile::remove(log);
+            QDir().rename(aside, log);
+        }
+    } onDisk(QFileInfo(disk.Path("x")).path());
+    ASSERT_TRUE(onDisk.moved);
+    theCfgIniFile().printToLogFile = 1;
+    CStampaContinuaPage page;
+    const QString daily = CStampaContinuaPage::DailyLogPath(QDate(2012, 5, 7));
+    ASSERT_TRUE(disk.Fill());
+    for (int second : {0, 15, 28})
+        page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, 3, second))));
+    EXPECT_EQ(
+        testsupport::messageBoxTexts(),
+        QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in "
+                                   "memoria e sono scritte con la prossima chiamata.")
+                        .arg(daily, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(readFile(daily), "");
+    EXPECT_EQ(page.UnwrittenCalls(), 3);
+
+    disk.Empty();
+    testsupport::clearMessageBoxes();
+    page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, 4, 0))));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    QString expected = calllog::PrintTitleLine() + "\n\n";
+    ASSERT_EQ(page.Rows().size(), 4);
+    for (const calllog::CallRow &row : page.Rows())
+        expected += calllog::PrintLine(row) + "\n";
+    EXPECT_EQ(readFile(daily), expected.toLatin1());
+    EXPECT_EQ(page.UnwrittenCalls(), 0);
 }
 
 TEST_F(ContinuousPrintTest, SavedListMarksTransferredCalls)

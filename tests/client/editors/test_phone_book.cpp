@@ -403,7 +403,7 @@ TEST_F(PhoneBook, AFailedSaveOrOpenSaysSo)
     EXPECT_EQ(
         testsupport::messageBoxTexts(),
         QStringList(
-            {QStringLiteral("Impossibile scrivere il file %1.").arg(nextFile),
+            {QStringLiteral("Impossibile scrivere il file %1: %2.").arg(nextFile, platform::SystemReason(ENOENT)),
              QStringLiteral("Impossibile aprire il file %1: %2.").arg(nextFile, platform::SystemReason(ENOENT))}));
     EXPECT_FALSE(QFile::exists(nextFile));
 

@@ -9,6 +9,8 @@
 #include "lcr/windows/Veldmark2LCRApp.h"
 #include "lcr/windows/HtmlPrint.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FullDisk.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 
@@ -17,6 +19,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 using namespace lcr;
 
@@ -299,6 +303,39 @@ TEST_F(Commands, PrintLoadsTheReportAndPrintsItsDocument)
     command(CVeldmark2LCRDlg::ID_PRINT);
     ASSERT_NE(dlg->ReportView(), nullptr);
     EXPECT_FALSE(dlg->ReportView()->Printed());
+}
+
+// A print to a PDF on a full disk keeps the old file byte for byte, says why and is not
+// taken for printed; the next print, with room, is whole.
+TEST_F(Commands, APrintToAFullDiskKeepsTheOldPdfAndSaysWhy)
+{
+    testsupport::FullDisk disk(256 * 1024);
+    if (!disk.Made())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    pdfPath = disk.Path("report.pdf");
+    const QByteArray good = "%PDF-1.4 an older report\n%%EOF\n";
+    {
+        QFile f(pdfPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(good) == good.size());
+    }
+    ASSERT_TRUE(disk.Fill());
+    testsupport::clearMessageBoxes();
+    command(CVeldmark2LCRDlg::ID_PRINT);
+    ASSERT_NE(dlg->ReportView(), nullptr);
+    EXPECT_FALSE(dlg->ReportView()->Printed());
+    EXPECT_EQ(readAll(pdfPath), good);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{
+                  QStringLiteral("Impossibile scrivere il file %1: %2.").arg(pdfPath, platform::SystemReason(ENOSPC))});
+
+    disk.Empty();
+    testsupport::clearMessageBoxes();
+    command(CVeldmark2LCRDlg::ID_PRINT);
+    ASSERT_NE(dlg->ReportView(), nullptr);
+    EXPECT_TRUE(dlg->ReportView()->Printed());
+    EXPECT_TRUE(readAll(pdfPath).startsWith("%PDF"));
+    EXPECT_TRUE(readAll(pdfPath).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
 }
 
 TEST_F(Commands, AReportThatCannotBeWrittenIsNamedAndNotPrinted)

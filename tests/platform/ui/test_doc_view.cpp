@@ -2,6 +2,7 @@
 // route, saving, printing, and the recent-file list.
 #include "platform/core/ProcessWide.h"
 #include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/DocView.h"
@@ -11,6 +12,7 @@
 #include "tests/common/FifoWatch.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
+#include "tests/common/FullDisk.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
 
@@ -22,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -272,7 +275,9 @@ TEST_F(DocViewTest, SaveWritesTheDocumentWholeOrKeepsTheOldFile)
     fileDialogs.Set([&](const FileDialogRequest &) { return QStringList{dir + "/missing/x.txt"}; });
     EXPECT_FALSE(doc->DoSave({}, true));
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text, "Impossibile salvare il documento.");
+    EXPECT_EQ(
+        testsupport::messageBoxes()[0].text,
+        QString("Impossibile scrivere il file %1: %2.").arg(dir + "/missing/x.txt", platform::SystemReason(ENOENT)));
     EXPECT_EQ(doc->GetPathName(), dir + "/lines.txt");
 }
 
@@ -405,6 +410,70 @@ TEST_F(DocViewTest, PreviewPaintsEveryPageOnWhatThePreviewGives)
     EXPECT_TRUE(frame.RouteCommand(ID_FILE_PRINT_PREVIEW));
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(view->printed, (QList<int>{1, 2, 3}));
+}
+
+// The preview's own print button prints into the file the user chose, through the
+// same door as every printout: on a full disk the old file stays byte for byte and the
+// reason is said, and the program's printer takes the next printouts whole.
+TEST_F(DocViewTest, ThePreviewsPrintKeepsTheOldFileOnAFullDiskAndLeavesThePrinterWhole)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString pdf = disk.Path("out.pdf");
+    const QByteArray good = "%PDF-1.4 an older printout\n%%EOF\n";
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(good) == good.size());
+    }
+    ASSERT_TRUE(disk.Fill());
+    PagesView *view = viewOf(open());
+    QPrinter &printer = DefaultPrinter();
+    struct Restore {
+        QPrinter &printer;
+        QPrinter::OutputFormat format = printer.outputFormat();
+        QString file = printer.outputFileName();
+        ~Restore()
+        {
+            printer.setOutputFormat(format);
+            printer.setOutputFileName(file);
+        }
+    } restore{printer};
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    // As the real preview does: its pages painted as pictures, then its print button.
+    platform::ScopedHook<&platform::SetPrintPreviewHandler> previewer(
+        [](QPrinter &p, const std::function<void(QPrinter *)> &paint, QWidget *) {
+            QPrintPreviewWidget preview(&p);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *page) { paint(page); });
+            preview.updatePreview();
+            preview.print();
+        });
+    EXPECT_TRUE(frame.RouteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QString("Impossibile scrivere il file %1: %2.").arg(pdf, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(bytesOf(pdf), good);
+    EXPECT_EQ(QDir(QFileInfo(pdf).path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "out.pdf"}));
+
+    disk.Empty();
+    testsupport::clearMessageBoxes();
+    view->printed.clear();
+    EXPECT_TRUE(frame.RouteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_EQ(view->printed, (QList<int>{1, 2, 3, 1, 2, 3})) << "the preview's pages, then the printout's";
+    EXPECT_TRUE(bytesOf(pdf).startsWith("%PDF"));
+    EXPECT_TRUE(bytesOf(pdf).trimmed().endsWith("%%EOF"));
+    // A new file, printed without the preview.
+    const QString next = disk.Path("next.pdf");
+    printer.setOutputFileName(next);
+    PrintJob job;
+    job.direct = true;
+    EXPECT_EQ(view->PrintPages(printer, job), 3);
+    EXPECT_TRUE(bytesOf(next).trimmed().endsWith("%%EOF"));
 }
 
 TEST(RecentFileListTest, KeepsTheNewestFirstWithoutDuplicatesAndShowsThemInTheMenu)

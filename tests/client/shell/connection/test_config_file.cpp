@@ -5,12 +5,14 @@
 #include "model/ProgParam.h"
 #include "model/SectionData.h"
 #include "platform/core/Codec.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -265,13 +267,12 @@ TEST_F(ConfigFileTest, AFailedWriteLeavesTheOldFileWhole)
     rlimit small = before;
     small.rlim_cur = 1000;
     setrlimit(RLIMIT_FSIZE, &small);
-    QString error;
-    const bool written = configfile::WriteFile(path("kept.lir"), bytes, &error);
+    const platform::Saved saved = configfile::WriteFile(path("kept.lir"), bytes);
     setrlimit(RLIMIT_FSIZE, &before);
     sigaction(SIGXFSZ, &old, nullptr);
 
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), platform::SystemReason(EFBIG));
     QFile f(path("kept.lir"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "the old file");

@@ -13,6 +13,7 @@
 #include "client/shell/TransferDlg.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "platform/ui/Settled.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/FifoWatch.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QDialog>
 #include <QApplication>
+#include <cerrno>
 #include <csignal>
 
 using namespace net;
@@ -347,7 +349,8 @@ TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave
     testsupport::answerMessageBoxes({platform::IDYES});
     EXPECT_FALSE(frame->QuerySaveConfiguration("Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?"));
     EXPECT_EQ(testsupport::messageBoxTexts().last(),
-              "Impossibile salvare la configurazione: il file non è stato scritto.");
+              QStringLiteral("Impossibile scrivere il file %1: %2.")
+                  .arg(testsupport::tempRoot() + "/no-such-folder/x.lir", platform::SystemReason(ENOENT)));
     EXPECT_EQ(g_configModified, 1);
 
     // The good file loads.

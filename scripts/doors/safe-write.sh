@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# A file is saved through platform::SafeFile / WriteFileSafely (written beside, synced, renamed, the system's reason returned): no QSaveFile and no rename elsewhere.
+# Allowed besides platform/:
+#  - tests/: a case makes its own fixtures (a file moved aside, a folder renamed);
+#  - server/DataItems.cpp: the server's own data file, saved in pieces through
+#    platform::commitDurably, whose damaged copies are renamed aside where they are kept.
+source "$DOORS_LIB"
+door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(platform|tests)/|^server/DataItems\.cpp:'

@@ -1,0 +1,196 @@
+// The safe write every save goes through: on a full disk the old file stays as it was
+// and the system's reason is given; a folder whose sync fails after the rename holds
+// the new file, and says so; a file whose folder takes no new file is written in place,
+// never at the cost of its old bytes when the disk has no room.
+#include "platform/core/DurableFile.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/core/RegularFile.h"
+#include "tests/common/FullDisk.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+bool put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Bytes in memory of the process's own, as a printout is made.
+class Memory
+{
+public:
+    explicit Memory(const QByteArray &bytes) : m_fd(::memfd_create("test", MFD_CLOEXEC))
+    {
+        if (m_fd >= 0 && ::write(m_fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Memory()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+int failingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+int refusedBeside(const char *, int, int)
+{
+    errno = EACCES;
+    return -1;
+}
+
+// Each road into the door: whole bytes, bytes streamed, bytes from memory.
+using Road = std::function<platform::Saved(const QString &path, const QByteArray &bytes)>;
+const QList<std::pair<const char *, Road>> kRoads = {
+    {"whole bytes",
+     [](const QString &path, const QByteArray &bytes) { return platform::WriteFileSafely(path, bytes); }},
+    {"streamed",
+     [](const QString &path, const QByteArray &bytes) {
+         platform::SafeFile file(path);
+         if (file.Open())
+             for (qsizetype at = 0; at < bytes.size(); at += 1000)
+                 file.Device().write(bytes.mid(at, 1000));
+         return file.Commit();
+     }},
+    {"from memory",
+     [](const QString &path, const QByteArray &bytes) {
+         Memory memory(bytes);
+         return platform::CopyFileSafely(path, memory.Fd());
+     }},
+};
+
+TEST(SafeWrite, AFullDiskKeepsTheOldFileAsItWasAndSaysTheSystemsReason)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.Path("conf.lcc");
+    ASSERT_TRUE(put(path, "old bytes"));
+    ASSERT_TRUE(disk.Fill());
+    const QStringList before = entries(QFileInfo(path).path());
+    const QByteArray big(256 * 1024, 'n');
+    for (const auto &[name, road] : kRoads) {
+        SCOPED_TRACE(name);
+        const platform::Saved saved = road(path, big);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.What(), platform::Saved::Kind::NotSaved);
+        EXPECT_EQ(saved.Reason(), platform::SystemReason(ENOSPC));
+        EXPECT_EQ(saved.Text(path), QStringLiteral("Impossibile scrivere il file %1: %2.").arg(path, saved.Reason()));
+        EXPECT_EQ(bytesOf(path), "old bytes");
+        EXPECT_EQ(entries(QFileInfo(path).path()), before) << "nothing left beside it";
+    }
+    disk.Empty();
+    for (const auto &[name, road] : kRoads) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = QByteArray(name) + " new";
+        const platform::Saved saved = road(path, bytes);
+        EXPECT_EQ(saved.What(), platform::Saved::Kind::Whole);
+        EXPECT_EQ(saved.Text(path), "");
+        EXPECT_EQ(bytesOf(path), bytes);
+    }
+}
+
+TEST(SafeWrite, AFolderThatCannotBeSyncedAfterTheRenameIsSaidAsSavedNotAsLost)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("rubrica.rub");
+    ASSERT_TRUE(put(path, "old"));
+    platform::ScopedHook<&platform::SetFolderSyncCall> sync(failingSync);
+    for (const auto &[name, road] : kRoads) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = QByteArray(name) + " new";
+        const platform::Saved saved = road(path, bytes);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(saved.What(), platform::Saved::Kind::FolderNotSynced);
+        EXPECT_EQ(bytesOf(path), bytes);
+        EXPECT_EQ(
+            saved.Text(path),
+            QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
+                .arg(path, platform::SystemReason(EIO)));
+    }
+    // The server's data file commits its own QSaveFile through the same door.
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("data file");
+    QString error;
+    EXPECT_TRUE(platform::commitDurably(file, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(bytesOf(path), "data file");
+}
+
+TEST(SafeWrite, AFileInAFolderThatTakesNoNewFileIsWrittenInPlaceFromMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("shared.pdf");
+    ASSERT_TRUE(put(path, "an older and longer printout"));
+    platform::ScopedHook<&platform::SetBesideOpenCall> folder(refusedBeside);
+    {
+        Memory memory("%PDF new %%EOF");
+        const platform::Saved saved = platform::CopyFileSafely(path, memory.Fd());
+        EXPECT_EQ(saved.What(), platform::Saved::Kind::Whole) << saved.Reason().toStdString();
+        EXPECT_EQ(bytesOf(path), "%PDF new %%EOF");
+        EXPECT_EQ(entries(dir.path()), QStringList{"shared.pdf"});
+    }
+    {
+        // No file there to write in place: the folder's refusal is the reason.
+        Memory memory("%PDF");
+        const QString missing = dir.filePath("new.pdf");
+        const platform::Saved saved = platform::CopyFileSafely(missing, memory.Fd());
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.Reason(), platform::SystemReason(EACCES));
+        EXPECT_FALSE(QFile::exists(missing));
+    }
+}
+
+TEST(SafeWrite, AFileWrittenInPlaceKeepsItsOldBytesWhenTheDiskHasNoRoom)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.Path("shared.pdf");
+    ASSERT_TRUE(put(path, "%PDF old %%EOF"));
+    ASSERT_TRUE(disk.Fill());
+    platform::ScopedHook<&platform::SetBesideOpenCall> folder(refusedBeside);
+    Memory memory(QByteArray(256 * 1024, 'p'));
+    const platform::Saved saved = platform::CopyFileSafely(path, memory.Fd());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), platform::SystemReason(ENOSPC));
+    EXPECT_EQ(bytesOf(path), "%PDF old %%EOF");
+}
+
+} // namespace

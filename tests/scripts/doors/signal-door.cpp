@@ -1,0 +1,4 @@
+// planted: monitor/windows/Planted.cpp
+#include <csignal>
+void onHangUp(int) {}
+void takeHangUp() { ::signal(SIGHUP, onHangUp); }

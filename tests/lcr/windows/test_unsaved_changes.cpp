@@ -300,10 +300,14 @@ TEST_F(UnsavedChanges, ASignalOverAnOpenWindowAsksAndIsNotDropped)
         QStringList asked;
         bool closes;
     } cases[] = {
-        {"No: the colour dialog stays; the user ends it, then the editor: its question", platform::IDNO,
-         {askedOver, kAskedUnnamed}, false},
-        {"Sì: the colour dialog ends, the work is asked about, No closes", platform::IDYES,
-         {askedOver, kAskedUnnamed}, true},
+        {"No: the colour dialog stays; the user ends it, then the editor: its question",
+         platform::IDNO,
+         {askedOver, kAskedUnnamed},
+         false},
+        {"Sì: the colour dialog ends, the work is asked about, No closes",
+         platform::IDYES,
+         {askedOver, kAskedUnnamed},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,10 @@
 // Pocketprog: the handheld programmer, which programs the exchange directly over the
 // infrared port (COM3 of the platform's port list).
+#include "handheld/AppTitle.h"
+#include "handheld/windows/HandheldScreen.h"
 #include "handheld/windows/PocketprogApp.h"
 #include "platform/core/System.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/StandardDialogs.h"
 
 #include <QApplication>
@@ -11,6 +14,7 @@ using namespace handheld;
 
 int main(int argc, char **argv)
 {
+    const int closeStatusFd = platform::CloseOnSignals::TakeStatusFd();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // The handheld speaks English whatever the machine's language, and so do Qt's own
@@ -25,5 +29,13 @@ int main(int argc, char **argv)
     CPocketprogApp pocketprog(folder);
     QObject::connect(&pocketprog, &CPocketprogApp::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     pocketprog.Start();
+    // Ctrl+C, TERM and the terminal closing end it as its close button does, the
+    // infrared link closed on the way; the handheld speaks English.
+    platform::CloseOnSignals closing(
+        QStringLiteral("Pocketprog was asked to close, but a window is still open. Close it, cancelling the changes "
+                       "not confirmed there? (No: the window stays open with its changes.)"),
+        &pocketprog.Screen());
+    closing.SetTitle(AppTitle());
+    closing.ReportTo(closeStatusFd);
     return app.exec();
 }

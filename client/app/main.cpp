@@ -1,13 +1,14 @@
 // Veldmark2Net: the configuration client of the Ketra 4850 exchange, an MDI window
 // over its session with the server Veldmark2.
 #include "client/calllog/CallLogParts.h"
-#include "client/shell/CloseOnSignal.h"
+#include "client/shell/CloseRequest.h"
 #include "client/shell/MainFrame.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/StandardDialogs.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ using namespace net;
 int main(int argc, char **argv)
 {
     // Taken first, so no program this one starts inherits it.
-    const int closeStatusFd = CloseOnSignal::TakeStatusFd();
+    const int closeStatusFd = platform::CloseOnSignals::TakeStatusFd();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veldmark2Net"));
     CLocale::SetProgramDefaults(theCfgIniFile().GetLanguage(), QStringLiteral("LocaleCfg.loc"));
@@ -32,8 +33,9 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     if (!netApp.InitInstance(arguments))
         return 0;
-    // SIGTERM and SIGINT (the run command's Ctrl+C) close as the window's close does.
-    CloseOnSignal closeOnSignal(netApp.GetMainFrame(), [] { QCoreApplication::quit(); });
+    // INT (the run command's Ctrl+C), TERM and HUP close as the window's close does.
+    platform::CloseOnSignals closeOnSignal(kCloseRequestQuestion, netApp.GetMainFrame(),
+                                           [] { QCoreApplication::quit(); });
     closeOnSignal.ReportTo(closeStatusFd);
     const int rc = app.exec();
     netApp.ExitInstance();

@@ -4,7 +4,7 @@
 #include "client/shell/MainFrame.h"
 
 #include "platform/widgets/DockingBar.h"
-#include "client/shell/CloseOnSignal.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
@@ -248,7 +248,7 @@ int CMainFrame::ConnectionFlow()
             break;
         // A close the user confirmed ended the dialog: the flow ends as its mode
         // dialog's Annulla ends it, instead of asking again.
-        if (CloseOnSignal::IsClosing())
+        if (platform::CloseOnSignals::IsClosing())
             return leave();
     }
     raise();

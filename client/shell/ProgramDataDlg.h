@@ -48,6 +48,7 @@ public:
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    QString WhatACloseCuts() const override { return SendCutNote(); }
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;

@@ -4,6 +4,7 @@
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/Dialog.h"
 
 namespace net {
@@ -81,6 +82,15 @@ bool CTransferDialogHost::RenewLogin()
 void CTransferDialogHost::LoginDeclined()
 {
     m_dialog.EndDialog(platform::IDCANCEL);
+}
+
+QString CTransferDialogHost::SendCutNote() const
+{
+    if (!m_session.IsRunning() || m_session.IsReceiving())
+        return {};
+    return Loc("È in corso l'invio della programmazione al centralino. Chiudendo ora l'invio si interrompe: il "
+               "centralino resta con una parte della nuova programmazione, quella ricevuta finora, e con la "
+               "programmazione di prima per il resto.");
 }
 
 } // namespace net

@@ -24,6 +24,9 @@ protected:
     // to the session. True when a busy server stopped a running transfer: the dialog
     // then says what was lost.
     bool TakeLinkNotice(int message, qintptr wparam);
+    // While a send runs: what a close request's "Sì" leaves the exchange with (the
+    // dialogs' WhatACloseCuts); empty otherwise.
+    QString SendCutNote() const;
 
     void SendText(const QString &text, int type) override;
     void ClearReplies() override;

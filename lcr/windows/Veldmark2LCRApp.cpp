@@ -5,6 +5,7 @@
 #include "lcr/windows/Veldmark2LCRDlg.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -33,7 +34,7 @@ CVeldmark2LCRApp::~CVeldmark2LCRApp()
     platform::SetFolderMemory(std::move(m_formerFolders));
 }
 
-bool CVeldmark2LCRApp::InitInstance()
+bool CVeldmark2LCRApp::InitInstance(platform::CloseOnSignals *closing)
 {
     // Every menu text the table lacks is added to it once.
     {
@@ -44,8 +45,8 @@ bool CVeldmark2LCRApp::InitInstance()
     }
     m_dialog = std::make_unique<CVeldmark2LCRDlg>();
     m_dialog->AddStandardPages();
-    // Ctrl+C in the terminal it was started from closes it as its close button does.
-    m_dialog->CloseOnSignals();
+    if (closing)
+        closing->Watch(m_dialog.get());
     m_dialog->DoModal();
     m_dialog.reset();
     return false;

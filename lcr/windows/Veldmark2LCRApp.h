@@ -5,7 +5,16 @@
 
 #include <memory>
 
+namespace platform {
+class CloseOnSignals;
+}
+
 namespace lcr {
+
+// The question when a close request (Ctrl+C, TERM, HUP) finds a window over the editor.
+inline constexpr const char *kCloseRequestQuestion =
+    "È stata chiesta la chiusura di Veldmark2LCR, ma una finestra è ancora aperta. Chiuderla, annullando le "
+    "modifiche non confermate? (No: la finestra resta aperta con le sue modifiche.)";
 
 class CVeldmark2LCRDlg;
 
@@ -18,9 +27,10 @@ public:
     CVeldmark2LCRApp();
     ~CVeldmark2LCRApp();
 
-    // Builds the main window with its two pages and runs it until it is closed.
+    // Builds the main window with its two pages and runs it until it is closed; the
+    // close requests closing takes (INT, TERM, HUP) close it as its close button does.
     // Returns false: the program ends with the window.
-    bool InitInstance();
+    bool InitInstance(platform::CloseOnSignals *closing = nullptr);
     // Writes the settings file; returns the program's exit code.
     int ExitInstance();
 

@@ -17,7 +17,6 @@
 #include "lcr/LcrMessages.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
-#include "platform/core/SignalPipe.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CVeldmark2LCRDlg.h"
@@ -32,7 +31,6 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <algorithm>
-#include <csignal>
 
 namespace lcr {
 
@@ -273,19 +271,6 @@ void CVeldmark2LCRDlg::OnCancel()
 {
     if (SaveModified())
         Dialog::OnCancel();
-}
-
-void CVeldmark2LCRDlg::CloseOnSignals()
-{
-    new platform::SignalPipe(
-        {SIGTERM, SIGINT},
-        [this](int) {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (m_asking || (modal && modal != this) || !isVisible())
-                return;
-            close();
-        },
-        this);
 }
 
 void CVeldmark2LCRDlg::buildMenu()

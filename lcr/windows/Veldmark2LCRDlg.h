@@ -116,10 +116,6 @@ public:
     bool SaveModified();
     // The title again, with " *" while there are unsaved changes.
     void UpdateTitle();
-    // SIGTERM and SIGINT close the window as its close button does, question first.
-    // A signal while another window runs over the editor, or while the question is
-    // open, is ignored: that window is asking the user already.
-    void CloseOnSignals();
 
 private:
     using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);

@@ -73,6 +73,9 @@ public:
     virtual bool OnCommand(int id);
     // Sees every key press meant for the dialog or its controls first; true consumes it.
     virtual bool PreTranslateMessage(QKeyEvent *event);
+    // What ending the dialog now would leave half done (a send cut short), said when a
+    // close request asks whether to end it; empty when nothing.
+    virtual QString WhatACloseCuts() const { return {}; }
 
 public:
     void accept() override;

@@ -116,6 +116,11 @@ bool IsSettled()
     return g_busy == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 
+int BusyDepth()
+{
+    return g_busy;
+}
+
 void RunWhenSettled(QObject *context, const char *key, std::function<void()> work)
 {
     if (Settler *settler = Settler::instance())

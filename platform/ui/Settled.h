@@ -28,6 +28,8 @@ public:
 
 // True while no command, modal loop or popup menu is running.
 bool IsSettled();
+// How many commands and modal loops run now, one inside the other.
+int BusyDepth();
 // Runs work from the event loop once settled (never from inside this call);
 // nothing runs when context is gone by then.
 void RunWhenSettled(QObject *context, const char *key, std::function<void()> work);

@@ -1,9 +1,11 @@
 #pragma once
-// A modal window that a close did not end fails the case, and is closed, instead of
-// leaving the case waiting for ever.
+// A modal window that a close did not end fails the case, and is ended (with any
+// window over it, as their Escape) instead of leaving the case waiting for ever.
+#include "platform/ui/EndAsEscape.h"
+
 #include <QApplication>
-#include <QDialog>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,9 @@ public:
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [] {
-            if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            if (QWidget *open = platform::WindowAskingOver(nullptr)) {
                 ADD_FAILURE() << "still open: " << open->metaObject()->className();
-                open->reject();
+                platform::EndWindowsAskingOver(nullptr);
             }
         });
         m_timer.start(ms);

@@ -5,7 +5,8 @@
 // window's close runs with its question about unsaved work.
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/CustomPropertysheet.h"
-#include "client/shell/CloseOnSignal.h"
+#include "client/shell/CloseRequest.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/core/MessageBox.h"
 #include "tests/client/editors/MainFrameFixture.h"
 #include "tests/client/shell/app/CloseStatusPair.h"
@@ -56,7 +57,7 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
         ASSERT_GE(status.fds[0], 0);
         int closed = 0;
         {
-            CloseOnSignal onSignal(frame, [&] { ++closed; });
+            platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
             onSignal.ReportTo(status.fds[1]);
             EXPECT_EQ(status.Read(), "ready\n");
             frame->show();

@@ -1,6 +1,6 @@
 // Work typed into the editor is never dropped without a word: a change shows in the
 // title, and closing the window, "Nuova configurazione", "Apri configurazione" and a
-// Ctrl+C or TERM to the program ask whether to save it first (Sì / No / Annulla).
+// Ctrl+C, TERM or HUP to the program ask whether to save it first (Sì / No / Annulla).
 // Everything goes through the real window: clicks and keys at the controls' places.
 #include "platform/core/ProcessWide.h"
 #include "tests/lcr/windows/Fixture.h"
@@ -8,9 +8,15 @@
 #include "lcr/LccFile.h"
 #include "lcr/windows/Veldmark2LCRApp.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/CloseOnSignals.h"
+#include "platform/ui/ColourButton.h"
+#include "platform/ui/EndAsEscape.h"
+#include "tests/common/ModalGuard.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 #include <csignal>
@@ -235,36 +241,114 @@ TEST_F(UnsavedChanges, ASaveThatDoesNotHappenKeepsTheWork)
     }
 }
 
-// Ctrl+C or TERM to the running program take the close button's road.
+// Ctrl+C, TERM and the terminal closing (HUP) take the close button's road.
 TEST_F(UnsavedChanges, ASignalAsksAsTheCloseButtonDoes)
 {
     // As from a terminal: in the background of a shell the test has INT ignored, and a
     // signal ignored at the start stays ignored.
     const auto before = ::signal(SIGINT, SIG_DFL);
-    const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
-    CVeldmark2LCRApp app;
-    int answered = 0;
-    platform::ScopedHook<&platform::Dialog::SetModalResponder> run([&](platform::Dialog &d) {
-        dlg.reset(dynamic_cast<CVeldmark2LCRDlg *>(&d));
-        const auto programsOwn = qScopeGuard([&] { (void)dlg.release(); }); // the program owns its window
-        ASSERT_TRUE(dlg);
-        enterWork();
-        testsupport::clearMessageBoxes();
-        testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDNO});
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 1; }));
-        flush();
-        EXPECT_TRUE(d.isVisible()) << "Annulla keeps it";
-        EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
-        ASSERT_EQ(::raise(SIGINT), 0);
-        EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 2; }));
-        flush();
-        EXPECT_FALSE(d.isVisible()) << "No closes it";
-        answered = int(testsupport::messageBoxTexts().size());
+    const auto beforeHup = ::signal(SIGHUP, SIG_DFL);
+    const auto restore = qScopeGuard([before, beforeHup] {
+        ::signal(SIGINT, before);
+        ::signal(SIGHUP, beforeHup);
     });
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(answered, 2);
-    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kAskedUnnamed, kAskedUnnamed}));
+    const int kinds[] = {SIGTERM, SIGINT, SIGHUP};
+    for (const int sig : kinds) {
+        SCOPED_TRACE(sig);
+        doc().Reset();
+        platform::CloseOnSignals closing(kCloseRequestQuestion);
+        CVeldmark2LCRApp app;
+        int answered = 0;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> run([&](platform::Dialog &d) {
+            dlg.reset(dynamic_cast<CVeldmark2LCRDlg *>(&d));
+            const auto programsOwn = qScopeGuard([&] { (void)dlg.release(); }); // the program owns its window
+            ASSERT_TRUE(dlg);
+            struct sigaction taken {};
+            ASSERT_EQ(::sigaction(sig, nullptr, &taken), 0);
+            ASSERT_NE(taken.sa_handler, SIG_DFL) << "its default would end the editor with the work";
+            enterWork();
+            testsupport::clearMessageBoxes();
+            testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDNO});
+            ASSERT_EQ(::raise(sig), 0);
+            EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 1; }));
+            flush();
+            EXPECT_TRUE(d.isVisible()) << "Annulla keeps it";
+            EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
+            ASSERT_EQ(::raise(sig), 0);
+            EXPECT_TRUE(testsupport::waitFor([] { return testsupport::messageBoxTexts().size() == 2; }));
+            flush();
+            EXPECT_FALSE(d.isVisible()) << "No closes it";
+            answered = int(testsupport::messageBoxTexts().size());
+        });
+        EXPECT_FALSE(app.InitInstance(&closing));
+        EXPECT_EQ(answered, 2);
+        EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kAskedUnnamed, kAskedUnnamed}));
+    }
+}
+
+// A signal while another window is open over the editor (Qt's own colour dialog) is
+// not dropped: whether to close that window is asked; "Sì" ends it as its Escape
+// (no colour taken) and the editor's own question about its work follows.
+TEST_F(UnsavedChanges, ASignalOverAnOpenWindowAsksAndIsNotDropped)
+{
+    const auto before = ::signal(SIGINT, SIG_DFL);
+    const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
+    const QString askedOver = QString::fromUtf8(kCloseRequestQuestion);
+    const struct {
+        const char *name;
+        int answer; // to the question over the colour dialog
+        QStringList asked;
+        bool closes;
+    } cases[] = {
+        {"No: the colour dialog stays; the user ends it, then the editor: its question",
+         platform::IDNO,
+         {askedOver, kAskedUnnamed},
+         false},
+        {"Sì: the colour dialog ends, the work is asked about, No closes",
+         platform::IDYES,
+         {askedOver, kAskedUnnamed},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Reset();
+        platform::CloseOnSignals closing(kCloseRequestQuestion);
+        CVeldmark2LCRApp app;
+        QColor picked = Qt::blue;
+        bool ranOut = false;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> run([&](platform::Dialog &d) {
+            dlg.reset(dynamic_cast<CVeldmark2LCRDlg *>(&d));
+            const auto programsOwn = qScopeGuard([&] { (void)dlg.release(); });
+            ASSERT_TRUE(dlg);
+            enterWork();
+            testsupport::clearMessageBoxes();
+            testsupport::answerMessageBoxes({c.answer, platform::IDNO});
+            QTimer::singleShot(0, &d, [&] {
+                ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+                ASSERT_EQ(::raise(SIGINT), 0);
+                ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }));
+                if (QWidget *still = platform::WindowAskingOver(&d)) {
+                    // "No": the user goes on in the colour dialog and leaves it.
+                    platform::EndAsEscape(still);
+                }
+            });
+            const testsupport::ModalGuard guard(60000);
+            picked = platform::ShowColourDialog(Qt::red, &d);
+            if (c.closes) {
+                EXPECT_TRUE(testsupport::waitFor([&] { return !d.isVisible(); }));
+            } else {
+                flush();
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(providers(), (QStringList{"Alfa", "Beta"}));
+                d.SendCommand(platform::IDCANCEL); // the user ends it: asked, No
+            }
+            ranOut = true;
+        });
+        EXPECT_FALSE(app.InitInstance(&closing));
+        EXPECT_TRUE(ranOut);
+        EXPECT_FALSE(picked.isValid()) << "ended as its Escape: no colour";
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.asked);
+    }
 }
 
 // "Sì" to the question over an opened file saves over that file, without a file

@@ -5,7 +5,8 @@
 #include "Fixture.h"
 #include "tests/client/shell/app/CloseStatusPair.h"
 
-#include "client/shell/CloseOnSignal.h"
+#include "client/shell/CloseRequest.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "settings/CfgIniFile.h"
 #include "client/shell/MainMenu.h"
 #include "model/ProgParam.h"
@@ -141,24 +142,31 @@ TEST_F(NetApp, ExitAndConnectGoThroughTheirQuestions)
     EXPECT_FALSE(frame->isVisible());
 }
 
-// SIGTERM and SIGINT (the run command's Ctrl+C) take the window's road: with unsaved
-// work the question comes, and Cancel keeps the program and tells the run command
-// ("kept"); without, it closes.
+// SIGTERM, SIGINT (the run command's Ctrl+C) and SIGHUP (the terminal closing) take
+// the window's road: with unsaved work the question comes, and Cancel keeps the
+// program and tells the run command ("kept"); without, it closes.
 TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
 {
     // As from a terminal: in the background of a shell the test has INT ignored, and a
     // signal ignored at the start stays ignored.
     const auto before = ::signal(SIGINT, SIG_DFL);
-    const auto restore = qScopeGuard([before] { ::signal(SIGINT, before); });
+    const auto beforeHup = ::signal(SIGHUP, SIG_DFL); // the terminal closing
+    const auto restore = qScopeGuard([before, beforeHup] {
+        ::signal(SIGINT, before);
+        ::signal(SIGHUP, beforeHup);
+    });
     int closed = 0;
     CloseStatusPair status;
-    CloseOnSignal onSignal(frame, [&] { ++closed; });
+    platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
     onSignal.ReportTo(status.fds[1]);
     EXPECT_EQ(status.Read(), "ready\n");
     frame->show();
     theConfigModel().SetParam(118, "Ditta Bianchi"); // the model outlives a test: a value of its own
     ASSERT_EQ(g_configModified, 1);
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction taken {};
+        ASSERT_EQ(::sigaction(sig, nullptr, &taken), 0);
+        ASSERT_NE(taken.sa_handler, SIG_DFL) << sig << ": its default would end the program with the work";
         testsupport::clearMessageBoxes();
         testsupport::answerMessageBoxes({IDCANCEL});
         ASSERT_EQ(::raise(sig), 0);
@@ -182,7 +190,7 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
 TEST_F(NetApp, ASignalWhileTheQuestionIsOpenLeavesItOpen)
 {
     CloseStatusPair status;
-    CloseOnSignal onSignal(frame, [] {});
+    platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [] {});
     onSignal.ReportTo(status.fds[1]);
     EXPECT_EQ(status.Read(), "ready\n");
     frame->show();
@@ -213,7 +221,7 @@ TEST_F(NetApp, ACloseIsDroppedWhenAnotherWindowOpensInPlaceOfTheOneItEnded)
 {
     CloseStatusPair status;
     int closed = 0;
-    CloseOnSignal onSignal(frame, [&] { ++closed; });
+    platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
     onSignal.ReportTo(status.fds[1]);
     ASSERT_EQ(status.Read(), "ready\n");
     frame->show();
@@ -250,10 +258,10 @@ TEST_F(NetApp, ACloseIsDroppedWhenAnotherWindowOpensInPlaceOfTheOneItEnded)
     EXPECT_EQ(opened, 2);
     // Back in the program's own loop: the waiting work has had its turn, and closed nothing.
     testsupport::clearMessageBoxes();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::IsWaitingToSettle(&onSignal, "closeOnSignal"); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::CloseOnSignals::IsClosing(); }));
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(frame->isVisible());
-    EXPECT_FALSE(CloseOnSignal::IsClosing());
+    EXPECT_FALSE(platform::CloseOnSignals::IsClosing());
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
 }
 
@@ -306,7 +314,7 @@ TEST_F(NetApp, ACloseConfirmedOverQtsOwnDialogsEndsThemAndTheProgram)
             SCOPED_TRACE(std::string(kind.name) + (runCommand ? " under the run command" : " alone"));
             CloseStatusPair status;
             int closed = 0;
-            CloseOnSignal onSignal(frame, [&] { ++closed; });
+            platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
             if (runCommand) {
                 onSignal.ReportTo(status.fds[1]);
                 ASSERT_EQ(status.Read(), "ready\n");

@@ -3,7 +3,8 @@
 #include "platform/core/ProcessWide.h"
 #include "tests/common/ModalGuard.h"
 #include "ConnectionFixture.h"
-#include "client/shell/CloseOnSignal.h"
+#include "client/shell/CloseRequest.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "client/shell/ConfigFile.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
@@ -212,7 +213,7 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheLoginEndsTheFlow)
         const QString name = c.firstStart ? "first start" : "later pass";
         CloseStatusPair status;
         int closed = 0;
-        CloseOnSignal onSignal(frame, [&] { ++closed; });
+        platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
         onSignal.ReportTo(status.fds[1]);
         ASSERT_EQ(status.Read(), "ready\n");
         frame->show();
@@ -247,7 +248,7 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheLoginEndsTheFlow)
             EXPECT_TRUE(waitFor([&] { return closed == 1; })) << name.toStdString();
         else
             EXPECT_TRUE(frame->isHidden()) << name.toStdString() << ": the program ends";
-        EXPECT_TRUE(waitFor([] { return !CloseOnSignal::IsClosing(); })) << name.toStdString();
+        EXPECT_TRUE(waitFor([] { return !platform::CloseOnSignals::IsClosing(); })) << name.toStdString();
         EXPECT_EQ(testsupport::messageBoxTexts().size(), 1) << name.toStdString() << ": only whether to close";
         EXPECT_EQ(status.Read(), "") << name.toStdString() << ": nothing kept it";
         platform::Dialog::SetModalResponder(nullptr);
@@ -574,7 +575,7 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheOpenFileDialogEndsItAndTheProgram)
         SCOPED_TRACE(runCommand ? "under the run command" : "alone");
         CloseStatusPair status;
         int closed = 0;
-        CloseOnSignal onSignal(frame, [&] { ++closed; });
+        platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
         if (runCommand) {
             onSignal.ReportTo(status.fds[1]);
             ASSERT_EQ(status.Read(), "ready\n");
@@ -602,7 +603,7 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheOpenFileDialogEndsItAndTheProgram)
         EXPECT_TRUE(waitFor([&] { return closed == 1; })) << "the window's close followed";
         EXPECT_FALSE(frame->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        EXPECT_TRUE(waitFor([] { return !CloseOnSignal::IsClosing(); }));
+        EXPECT_TRUE(waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
         if (runCommand) {
             EXPECT_EQ(status.Read(), "") << "nothing kept it";
         }

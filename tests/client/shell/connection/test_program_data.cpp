@@ -4,14 +4,18 @@
 #include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
 #include "platform/widgets/GradientPainter.h"
+#include "client/shell/CloseRequest.h"
 #include "client/shell/ProgramDataDlg.h"
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "tests/common/RoundTrip.h"
 #include "tests/common/Snapshot.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/CloseOnSignals.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <csignal>
 
 #include <tuple>
 
@@ -443,4 +447,50 @@ TEST_F(ProgramData, TheDetailsFoldAwayAndTheDialogKeepsItsPlace)
     auto receive = open(CProgramDataDlg::Receive);
     receive->SendCommand(CProgramDataDlg::IDC_SELECT_ALL);
     snapshot(*receive, "program-data-receive");
+}
+
+// A close request (Ctrl+C, TERM) while the dialog runs: during a send the question says
+// a send is running and what "Sì" leaves the exchange with; a reception adds nothing.
+TEST_F(ProgramData, ACloseRequestDuringASendSaysWhatTheExchangeIsLeftWith)
+{
+    const QString note = "È in corso l'invio della programmazione al centralino. Chiudendo ora l'invio si "
+                         "interrompe: il centralino resta con una parte della nuova programmazione, quella "
+                         "ricevuta finora, e con la programmazione di prima per il resto.";
+    const struct {
+        quint8 direction;
+        bool saysTheSend;
+    } cases[] = {{CProgramDataDlg::Send, true}, {CProgramDataDlg::Receive, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        ASSERT_TRUE(theConfigModel().SetParam(0, "0"));
+        ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+        server->serverSilent = true; // nothing is answered: the transfer runs
+        QWidget window;
+        window.show();
+        platform::CloseOnSignals closing(kCloseRequestQuestion, &window);
+        QStringList asked;
+        bool running = false;
+        platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+            asked << r.text;
+            return int(platform::IDNO); // the transfer goes on
+        });
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
+            auto &dlg = dynamic_cast<CProgramDataDlg &>(d);
+            dlg.Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
+            dlg.SendCommand(platform::IDOK);
+            running = dlg.GetState() != CTransferSession::Idle;
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            ASSERT_TRUE(waitFor([&] { return !asked.isEmpty(); }));
+            dlg.SendCommand(platform::IDCANCEL);
+        });
+        CProgramDataDlg dlg;
+        dlg.SetDirection(c.direction);
+        dlg.DoModal();
+        EXPECT_TRUE(running);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8(kCloseRequestQuestion))) << asked[0].toStdString();
+        EXPECT_EQ(asked[0].endsWith("\n\n" + note), c.saysTheSend) << asked[0].toStdString();
+        EXPECT_TRUE(window.isVisible()) << "No keeps the program";
+        server->serverSilent = false;
+    }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The one way code ends a window it did not open: as the user's Escape ends it. A
+// message box answers with its escape button ("No", "Annulla"), never with no answer:
+// Qt's own confirmations (a file dialog's "delete?", a print dialog's "replace?") read
+// anything but "No" as a yes. Any other dialog is rejected (its Annulla), a popup menu
+// closed. Ending every open window goes from the innermost outwards, so each caller's
+// code, as its loop returns, sees the answer of the window it opened.
+class QWidget;
+
+namespace platform {
+
+// Ends one window as its Escape does; false when it is still open afterwards.
+bool EndAsEscape(QWidget *window);
+// The innermost window that asks the user now over keep (a popup menu, a window
+// running modally, one of the project's dialogs run by DoModal); nullptr when none.
+QWidget *WindowAskingOver(const QWidget *keep);
+// Ends every window that asks the user over keep, innermost first; false when one
+// would not end (it is left open, with those outside it).
+bool EndWindowsAskingOver(const QWidget *keep);
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# A window the code did not open is ended only through platform::EndAsEscape (its Escape: a box's "No", a dialog's Annulla), never by a reject() or close() of its own.
+source "$DOORS_LIB"
+# The code that looks the open windows up (the modal or popup one, the top-level
+# list) and ends one of them itself. Tests drive their windows as a user does.
+lookup='(activeModalWidget|activePopupWidget|topLevelWidgets|modalWindow)[[:space:]]*\('
+ending='->(reject|close|done)[[:space:]]*\('
+grep -rlE --include='*.cpp' --include='*.h' --exclude-dir='build*' --exclude-dir=.git --exclude-dir=doors \
+  "$lookup" . 2>/dev/null | sed 's|^\./||' | grep -vE '^(platform|tests)/' | sort |
+  while IFS= read -r file; do
+    grep -nE -e "$ending" "$file" | sed "s|^|$file:|"
+  done

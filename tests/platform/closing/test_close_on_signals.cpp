@@ -1,0 +1,217 @@
+// A close request (Ctrl+C, TERM, HUP) over Qt's own dialogs and the confirmations they
+// open inside: "Sì" to the program's question ends each window as its Escape does,
+// innermost first, so Qt's "delete?" and "replace?" answer "No" and nothing is
+// deleted or overwritten; then the main window closes.
+#include "platform/core/ProcessWide.h"
+#include "platform/ui/CloseOnSignals.h"
+#include "platform/ui/EndAsEscape.h"
+#include "tests/common/ModalGuard.h"
+#include "tests/common/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("È stata chiesta la chiusura, ma una finestra è ancora aperta. Chiuderla?");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The program's main window and its door; the question is answered by answer.
+class CloseRequest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        window.resize(400, 300);
+        window.show();
+        door = std::make_unique<CloseOnSignals>(kQuestion, &window, [this] { ++closed; });
+    }
+
+    // Raises sig once the window that asks now is a message box saying asked (Qt's
+    // own confirmation, opened inside its dialog).
+    void raiseOverBox(const QString &asked, int sig)
+    {
+        QTimer::singleShot(0, [this, asked, sig] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            confirmationOpen = box && box->isVisible() && box->text().contains(asked);
+            ::raise(sig);
+        });
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+    int closed = 0;
+    bool confirmationOpen = false;
+    QStringList asked;
+    ScopedHook<&SetMessageBoxHandler> answer{[this](const MessageBoxRequest &r) {
+        asked << r.text;
+        return int(IDYES);
+    }};
+    std::unique_ptr<CloseOnSignals> door;
+};
+
+} // namespace
+
+// Qt's file dialog, "Elimina" from a file's menu: Qt asks "are you sure?" (default No).
+TEST_F(CloseRequest, SiOverTheFileDialogsDeleteQuestionDeletesNothing)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        closed = 0;
+        asked.clear();
+        window.show();
+        const QString kept = dir.filePath("keep.lir");
+        ASSERT_TRUE(writeFile(kept, "programmazione"));
+        QFileDialog dialog(&window, QStringLiteral("Salva configurazione"), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        QTimer::singleShot(0, &dialog, [&] {
+            // The file, picked in the list once the folder is read, and its menu.
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                dialog.selectFile(QStringLiteral("keep.lir"));
+                return list->selectionModel() && !list->selectionModel()->selectedRows().isEmpty();
+            }));
+            const QModelIndex picked = list->selectionModel()->selectedRows().first();
+            QTimer::singleShot(0, &dialog, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                auto *remove = dialog.findChild<QAction *>(QStringLiteral("qt_delete_action"));
+                ASSERT_NE(remove, nullptr);
+                ASSERT_TRUE(remove->isEnabled());
+                raiseOverBox(QStringLiteral("keep.lir"), sig);
+                menu->setActiveAction(remove);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &enter);
+            });
+            emit list->customContextMenuRequested(list->visualRect(picked).center());
+        });
+        const testsupport::ModalGuard guard(60000);
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_TRUE(confirmationOpen) << "Qt's confirmation was open when the signal came";
+        EXPECT_EQ(asked, QStringList{kQuestion});
+        EXPECT_EQ(readAll(kept), "programmazione") << "the file is not deleted";
+        EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the window's close follows";
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(WindowAskingOver(nullptr), nullptr);
+    }
+}
+
+// Qt's print dialog printing to an existing file: Qt asks "replace it?" (default No).
+TEST_F(CloseRequest, SiOverThePrintDialogsReplaceQuestionOverwritesNothing)
+{
+    const QString kept = dir.filePath("keep.pdf");
+    ASSERT_TRUE(writeFile(kept, "%PDF-1.4 stampa di ieri\n%%EOF\n"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(kept);
+    QPrintDialog dialog(&printer, &window);
+    QTimer::singleShot(0, &dialog, [&] {
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QAbstractButton *print = buttons->button(QDialogButtonBox::Ok);
+        ASSERT_NE(print, nullptr);
+        raiseOverBox(QStringLiteral("keep.pdf"), SIGTERM);
+        print->click();
+    });
+    const testsupport::ModalGuard guard(60000);
+    if (dialog.exec() == QDialog::Accepted) {
+        // The print the program would make now.
+        QPainter painter(&printer);
+        painter.drawText(100, 100, QStringLiteral("stampa di oggi"));
+    }
+    EXPECT_TRUE(confirmationOpen) << "Qt's confirmation was open when the signal came";
+    EXPECT_EQ(asked, QStringList{kQuestion});
+    EXPECT_EQ(readAll(kept), "%PDF-1.4 stampa di ieri\n%%EOF\n") << "the file is not overwritten";
+    EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; }));
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Each box ended by the door answers as its Escape: the escape button the box has (or
+// takes: a "No"), else rejected; a dialog rejected; a box that cannot end stays.
+TEST(EndAsEscape, ABoxAnswersWithItsEscapeButtonNeverWithNoAnswer)
+{
+    using B = QMessageBox;
+    const struct {
+        B::StandardButtons buttons;
+        B::StandardButton defaultButton;
+        B::StandardButton expected;
+    } cases[] = {
+        {B::Yes | B::No, B::Yes, B::No},
+        {B::Yes | B::No | B::Cancel, B::Yes, B::Cancel},
+        {B::Ok | B::Cancel, B::Ok, B::Cancel},
+        {B::Ok, B::Ok, B::Ok},
+        {B::Save | B::Discard | B::Cancel, B::Save, B::Cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.buttons));
+        QMessageBox box(QMessageBox::Question, "Messaggio", "Sovrascrivere?", c.buttons);
+        box.setDefaultButton(c.defaultButton);
+        bool ended = false;
+        QTimer::singleShot(0, &box, [&] { ended = EndAsEscape(&box); });
+        const testsupport::ModalGuard guard(20000);
+        box.exec();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(box.standardButton(box.clickedButton()), c.expected);
+    }
+}
+
+// Innermost first: the window over another ends before it, and the one below sees
+// its answer when its own loop returns.
+TEST(EndAsEscape, EveryWindowEndsFromTheInnermostOutwards)
+{
+    QWidget main;
+    main.show();
+    QDialog outer(&main);
+    QStringList order;
+    QObject::connect(&outer, &QDialog::rejected, [&] { order << "outer"; });
+    int innerAnswer = -1;
+    QTimer::singleShot(0, &outer, [&] {
+        QMessageBox inner(QMessageBox::Warning, "Elimina", "Eliminare?", QMessageBox::Yes | QMessageBox::No, &outer);
+        QObject::connect(&inner, &QMessageBox::finished, [&] { order << "inner"; });
+        QTimer::singleShot(0, &inner, [&] {
+            EXPECT_EQ(WindowAskingOver(&main), &inner);
+            EXPECT_TRUE(EndWindowsAskingOver(&main));
+        });
+        inner.exec();
+        innerAnswer = inner.standardButton(inner.clickedButton());
+    });
+    const testsupport::ModalGuard guard(20000);
+    EXPECT_EQ(outer.exec(), QDialog::Rejected);
+    EXPECT_EQ(order, (QStringList{"inner", "outer"}));
+    EXPECT_EQ(innerAnswer, QMessageBox::No);
+    EXPECT_TRUE(main.isVisible()) << "the window kept is not ended";
+    EXPECT_EQ(WindowAskingOver(&main), nullptr);
+}

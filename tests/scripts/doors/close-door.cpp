@@ -1,0 +1,7 @@
+// planted: handheld/main.cpp
+#include <QApplication>
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return app.exec();
+}

@@ -2,10 +2,11 @@
 // What a spreadsheet writes back when a CSV file of ours is opened and saved again:
 // ';', ',' or a tab between fields, any field in quotes (a quoted field may hold the
 // separator, doubled quotes and line ends), CR LF, LF or CR alone at the end of a
-// line, UTF-8 (with or without a byte-order mark), UTF-16, Windows-1252 or ISO-8859-15.
-// Read one record
-// at a time, so a large file is never held twice. The files we write guard a field
-// a spreadsheet would run as a formula with an apostrophe: the reader takes it off.
+// line, UTF-8 (with or without a byte-order mark), UTF-16, Windows-1252 or ISO-8859-15,
+// and a first line "sep=;" that names the separator. Read one record at a time, with
+// no list of lines and no decoded copy of the text (a UTF-16 file alone is turned
+// into UTF-8 once, half its size, a megabyte at a time). The files we write guard a
+// field a spreadsheet would run as a formula with an apostrophe: the reader takes it off.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,9 +23,10 @@ enum class Charset { Cp1252, Utf8, Utf16, Iso8859_15 };
 // and not all ASCII. Bytes after a UTF-16 mark are UTF-16, and so are bytes whose
 // first character is ASCII with a zero byte beside it (our files begin with a
 // title). Bytes with one of the eight signs ISO-8859-15 puts where Windows-1252 has
-// signs no name holds (A4 A6 A8 B4 B8 BC BD BE: its euro, Š, š, Ž, ž, Œ, œ, Ÿ) and no
-// byte of 80-9F are ISO-8859-15. Anything else is Windows-1252. *bom: the mark's
-// length (0, 2 or 3).
+// ¤ ¦ ¨ ´ ¸ ¼ ½ ¾ (A4 A6 A8 B4 B8 BC BD BE: its euro, Š, š, Ž, ž, Œ, œ, Ÿ) and no
+// byte of 80-9F are ISO-8859-15: a name may hold those signs too, so our own files
+// never leave them to this guess (EncodeForSpreadsheet). Anything else is
+// Windows-1252. *bom: the mark's length (0, 2 or 3).
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom = nullptr);
 // The name a spreadsheet's dialog gives the character set.
 const char *CharsetName(Charset charset);

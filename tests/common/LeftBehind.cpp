@@ -259,6 +259,20 @@ std::map<int, QString> LeftBehind::Threads()
     return threads;
 }
 
+namespace {
+// What started() finds, asked again every 10 ms for up to waitMs while it finds any.
+template <class Started>
+auto untilNoneLeft(int waitMs, Started started)
+{
+    auto left = started();
+    for (int waited = 0; waited < waitMs && !left.empty(); waited += 10) {
+        ::usleep(10'000);
+        left = started();
+    }
+    return left;
+}
+} // namespace
+
 QStringList LeftBehind::checkThreads(bool poolDone)
 {
     auto started = [this, poolDone] {
@@ -269,11 +283,7 @@ QStringList LeftBehind::checkThreads(bool poolDone)
         return left;
     };
     // A thread told to stop may take a moment to end.
-    std::map<int, QString> left = started();
-    for (int waited = 0; waited < m_waitMs && !left.empty(); waited += 10) {
-        ::usleep(10'000);
-        left = started();
-    }
+    const std::map<int, QString> left = untilNoneLeft(m_waitMs, started);
     QStringList said;
     for (const auto &[id, name] : left)
         said << (name == kPooled
@@ -321,11 +331,7 @@ QStringList LeftBehind::checkChildren()
         return left;
     };
     // A child told to end may take a moment.
-    std::map<int, QString> left = started();
-    for (int waited = 0; waited < m_waitMs && !left.empty(); waited += 10) {
-        ::usleep(10'000);
-        left = started();
-    }
+    const std::map<int, QString> left = untilNoneLeft(m_waitMs, started);
     QStringList said;
     for (const auto &[id, command] : left) {
         said << QStringLiteral("child process %1 (%2) running: end it and wait for it").arg(id).arg(command);

@@ -89,6 +89,10 @@ public:
         for (QObject *o = receiver; o; o = o->parent())
             if (o == QCoreApplication::instance())
                 return false;
+        // Qt's own animation driver posts to itself while any animation runs.
+        if (receiver->inherits("QAnimationTimer") || receiver->inherits("QUnifiedTimer")
+            || receiver->inherits("QAnimationDriver"))
+            return false;
         const QString name = receiver->objectName();
         ran << QString::fromLatin1(receiver->metaObject()->className())
                 + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
@@ -130,12 +134,10 @@ QStringList LeftBehind::Check()
 {
     QStringList said = checkSignals();
     said << checkLimits() << checkSettingsPaths() << checkQueuedCalls() << checkTimers();
-    // Work it gave the pool would run on into the next case. Once the pool is done
-    // it has no threads left: a pooled thread after that is a pool's of its own.
-    const bool poolDone = QThreadPool::globalInstance()->waitForDone(m_waitMs);
-    if (!poolDone)
+    // Work it gave the pool would run on into the next case.
+    if (!QThreadPool::globalInstance()->waitForDone(m_waitMs))
         said << QStringLiteral("work still running in the global thread pool");
-    said << checkThreads(poolDone) << checkChildren() << checkSockets();
+    said << checkThreads() << checkChildren() << checkSockets();
     return said;
 }
 
@@ -273,12 +275,14 @@ auto untilNoneLeft(int waitMs, Started started)
 }
 } // namespace
 
-QStringList LeftBehind::checkThreads(bool poolDone)
+QStringList LeftBehind::checkThreads()
 {
-    auto started = [this, poolDone] {
+    // A pooled thread is left out: Qt keeps pools of its own (host lookups) whose idle
+    // threads outlive a case by half a minute and cannot be told from another pool's.
+    auto started = [this] {
         std::map<int, QString> left;
         for (const auto &[id, name] : Threads())
-            if (!m_threads.count(id) && !LivesWithTheProcess(name) && (poolDone || name != kPooled))
+            if (!m_threads.count(id) && !LivesWithTheProcess(name) && name != kPooled)
                 left.emplace(id, name);
         return left;
     };
@@ -286,11 +290,7 @@ QStringList LeftBehind::checkThreads(bool poolDone)
     const std::map<int, QString> left = untilNoneLeft(m_waitMs, started);
     QStringList said;
     for (const auto &[id, name] : left)
-        said << (name == kPooled
-                     ? QStringLiteral(
-                           "thread %1 of a thread pool of its own running: wait for its work and delete the pool")
-                           .arg(id)
-                     : QStringLiteral("thread %1 (\"%2\") running: stop and join it").arg(id).arg(name));
+        said << QStringLiteral("thread %1 (\"%2\") running: stop and join it").arg(id).arg(name);
     return said;
 }
 

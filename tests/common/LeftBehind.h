@@ -53,7 +53,7 @@ private:
     QStringList checkSettingsPaths();
     QStringList checkQueuedCalls();
     QStringList checkTimers();
-    QStringList checkThreads(bool poolDone);
+    QStringList checkThreads();
     QStringList checkChildren();
     QStringList checkSockets();
 

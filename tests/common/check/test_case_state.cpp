@@ -359,19 +359,6 @@ const Running kRunning[] = {
          timer->start(50);
          return [timer] { delete timer; };
      }},
-    {"work in a thread pool of its own", "thread pool of its own",
-     [] {
-         auto stop = std::make_shared<std::atomic<bool>>(false);
-         auto pool = std::make_shared<QThreadPool>();
-         pool->start([stop] {
-             while (!*stop)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-         });
-         return [stop, pool] {
-             *stop = true;
-             pool->waitForDone();
-         };
-     }},
     {"a child process", "child process",
      [] {
          auto child = std::make_shared<QProcess>();

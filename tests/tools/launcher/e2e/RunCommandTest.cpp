@@ -981,6 +981,8 @@ TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAnd
                          "one again, close Veldmark2Net and start again: scripts/run.sh -- --script 'my calls.script'"))
         << run.Said();
     EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
+    // The client may still be writing down its process when the substitute ends.
+    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
     EXPECT_TRUE(processRuns(programs.ClientPid()));
     ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
 }

@@ -181,13 +181,19 @@ QProcessEnvironment ServerE2E::ServerEnvironment() const
     return env;
 }
 
-void ServerE2E::StartAll(const pabxsim::SimOptions &given)
+void ServerE2E::StartExchange(const pabxsim::SimOptions &given)
 {
     pabxsim::SimOptions options = given;
     options.linkPath = linkPath;
     sim = std::make_unique<pabxsim::SimRunner>(options);
     QString error;
     ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+}
+
+void ServerE2E::StartAll(const pabxsim::SimOptions &given)
+{
+    ASSERT_NO_FATAL_FAILURE(StartExchange(given));
+    QString error;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error))
         << error.toStdString();

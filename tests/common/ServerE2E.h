@@ -62,6 +62,8 @@ protected:
 
     // Starts the substitute exchange (its link path is the server's only port) and the server.
     void StartAll(const pabxsim::SimOptions &options = {});
+    // The substitute exchange alone, on the server's port: the case starts the server.
+    void StartExchange(const pabxsim::SimOptions &options = {});
     // The server's environment: the test's XDG folders, the exchange's port, offscreen.
     QProcessEnvironment ServerEnvironment() const;
     QString ServerBinary() const;

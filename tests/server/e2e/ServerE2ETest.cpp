@@ -985,11 +985,8 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
 // guard is below the home.
 TEST_F(ServerE2E, NeitherAnotherUsersFolderNorAnUnfitRuntimeFolderStopsTheStartOrIsChanged)
 {
-    pabxsim::SimOptions options;
-    options.linkPath = linkPath;
-    sim = std::make_unique<pabxsim::SimRunner>(options);
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
     QString error;
-    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     const QString tmp = testsupport::tempRoot() + "/tmp";
     const QString theirs = tmp + "/veldmark-" + QString::number(::geteuid());
@@ -1092,11 +1089,8 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         {"two sessions, the lock file removed", runtimeFolder("desktop"), runtimeFolder("other"), true},
         {"a desktop session, then a plain shell, the lock file removed", runtimeFolder("desktop"), {}, true},
     };
-    pabxsim::SimOptions options;
-    options.linkPath = linkPath;
-    sim = std::make_unique<pabxsim::SimRunner>(options);
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
     QString error;
-    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     const QString dataFile = CUtility::GetDataFolder("Config") + "DataServer358.dts";
     auto withRuntime = [&](const QString &runtime) {
@@ -1199,11 +1193,7 @@ TEST_F(ServerE2E, ASecondCopySaysTheFirstListensNowhereWhenItDoesNot)
 {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, port));
-    pabxsim::SimOptions options;
-    options.linkPath = linkPath;
-    sim = std::make_unique<pabxsim::SimRunner>(options);
-    QString error;
-    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
     server.setProcessEnvironment(ServerEnvironment());
     server.setProcessChannelMode(QProcess::SeparateChannels);
@@ -1264,11 +1254,8 @@ TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
 // Veldmark2 &` over ssh, then the terminal closes (HUP). SIGTERM still closes it.
 TEST_F(ServerE2E, AClosingSignalIgnoredAtItsStartStaysIgnored)
 {
-    pabxsim::SimOptions options;
-    options.linkPath = linkPath;
-    sim = std::make_unique<pabxsim::SimRunner>(options);
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
     QString error;
-    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
     const QList<QPair<const char *, std::function<bool()>>> starts = {
         {"HUP ignored by the parent",
          [&] {

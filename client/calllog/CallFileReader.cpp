@@ -329,8 +329,26 @@ QString CallFileReader::retypedNotice() const
         .arg(fieldName(m_retypedField), m_retyped);
 }
 
+bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
+{
+    const qsizetype c = reader.replacedField();
+    if (c < 0)
+        return false;
+    refuse(Loc("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in "
+               "un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file "
+               "com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa "
+               "occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti "
+               "\"Unicode (UTF-8)\": il file non è stato letto.")
+               .arg(reader.line())
+               .arg(c + 1)
+               .arg(reader.field(c).trimmed()));
+    return true;
+}
+
 void CallFileReader::readRecord()
 {
+    if (lostLetters(m_reader))
+        return;
     switch (m_phase) {
     case Phase::Title:
         if (isTitle(m_reader)) {
@@ -452,7 +470,7 @@ void CallFileReader::seekTitles()
                    .arg(m_reader.line()));
         return;
     }
-    if (m_ahead.usedSize() == 0 || !isTitleLine(m_ahead) || isTitle(m_ahead))
+    if (lostLetters(m_ahead) || m_ahead.usedSize() == 0 || !isTitleLine(m_ahead) || isTitle(m_ahead))
         return;
     if (!takeTitles(m_ahead)) {
         if (m_phase != Phase::Done)

@@ -56,6 +56,9 @@ private:
     bool isTitleLine(const platform::csv::Reader &reader) const;
     // The file is refused: nothing of it is kept.
     void refuse(const QString &error);
+    // A field of the record holds U+FFFD: the file is refused saying which character
+    // set to open it in.
+    bool lostLetters(const platform::csv::Reader &reader);
     void finish();
 
     bool m_csv;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace net {
@@ -323,28 +324,46 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress 
 
 namespace {
 // The lines one at a time through a temporary file, which takes the path's place
-// only when every line was written.
+// only when every line was written. In Windows-1252; or, for a file a spreadsheet
+// opens, ASCII as it is and UTF-8 behind its byte-order mark once a line holds a
+// character beyond ASCII (the titles of other languages): a line that does after
+// ASCII ones starts the file again in UTF-8.
 WriteResult writeLines(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
-                       const WorkProgress &progress)
+                       const WorkProgress &progress, bool spreadsheet)
 {
-    platform::SafeFile file(path);
-    bool ok = file.Open();
-    for (qsizetype k = 0; ok && k < count; ++k) {
-        if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
-            return WriteResult::Cancelled; // the temporary file goes with `file`
-        ok = file.Write(platform::toCp1252(line(k) + QStringLiteral("\r\n")));
+    const auto ascii = [](const QString &text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    bool utf8 = false;
+    for (;;) {
+        platform::SafeFile file(path);
+        bool ok = file.Open() && (!utf8 || file.Write(QByteArray("\xEF\xBB\xBF")));
+        bool again = false;
+        for (qsizetype k = 0; ok && k < count; ++k) {
+            if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
+                return WriteResult::Cancelled; // the temporary file goes with `file`
+            const QString text = line(k) + QStringLiteral("\r\n");
+            if (spreadsheet && !utf8 && !ascii(text)) {
+                utf8 = again = true;
+                break;
+            }
+            ok = file.Write(utf8 ? text.toUtf8() : platform::toCp1252(text));
+        }
+        if (again)
+            continue; // the temporary file goes with `file`
+        // Said with the system's reason (a full disk, a folder that may not be written).
+        const platform::Saved saved = file.Commit();
+        if (const QString text = saved.Text(path); !text.isEmpty())
+            platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return saved ? WriteResult::Written : WriteResult::Failed;
     }
-    // Said with the system's reason (a full disk, a folder that may not be written).
-    const platform::Saved saved = file.Commit();
-    if (const QString text = saved.Text(path); !text.isEmpty())
-        platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-    return saved ? WriteResult::Written : WriteResult::Failed;
 }
 } // namespace
 
 bool WriteTextFile(const QString &path, const QStringList &lines)
 {
-    return writeLines(path, lines.size(), [&lines](qsizetype k) { return lines[k]; }, {}) == WriteResult::Written;
+    return writeLines(path, lines.size(), [&lines](qsizetype k) { return lines[k]; }, {}, false)
+        == WriteResult::Written;
 }
 
 WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
@@ -353,7 +372,7 @@ WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const 
     const QStringList head = ExportHead(csv);
     return writeLines(
         path, head.size() + count,
-        [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress);
+        [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress, true);
 }
 
 namespace {

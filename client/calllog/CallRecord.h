@@ -100,7 +100,9 @@ bool WriteTextFile(const QString &path, const QStringList &lines);
 using WorkProgress = std::function<bool(int permille)>;
 // Writes an export of `count` calls as WriteTextFile does, made and written one
 // row(k) at a time: its memory does not grow with the calls. A stopped writing
-// leaves what the path held as it was.
+// leaves what the path held as it was. ASCII as it is; UTF-8 behind its byte-order
+// mark when a title holds a character beyond ASCII ("Línea", "Durée"), which every
+// spreadsheet opens as written.
 enum class WriteResult { Written, Failed, Cancelled };
 WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
                           const WorkProgress &progress = {});

@@ -168,6 +168,9 @@ public:
     ImportResult Run();
 
 private:
+    // The next record; false at the end, or when a field holds U+FFFD (the file is
+    // refused: a program read it in another character set and saved it).
+    bool next();
     bool readTitles();
     // The second title line, after the first (its fields, and its line).
     bool readColumns(const QStringList &first, int firstLine);
@@ -221,18 +224,39 @@ private:
     ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
     char m_decimal = 0;
+    bool m_lost = false; // refused for a U+FFFD
     platform::csv::RetypedMark m_retyped, m_formMark;
+    // The first text another character set reads otherwise: where, and its other reading.
+    platform::csv::OtherReading m_otherReading;
+    platform::csv::RetypedMark m_otherReadingAt;
     // Cells of columns the file is not read by: how many, and the first one.
     qsizetype m_leftOut = 0;
     int m_leftOutLine = 0, m_leftOutField = 0;
 };
 
+bool Importer::next()
+{
+    if (!m_reader.Next())
+        return false;
+    const qsizetype c = m_reader.replacedField();
+    if (c < 0)
+        return true;
+    m_lost = true;
+    return refuseAt(int(c),
+                    "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il "
+                    "file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va "
+                    "ripreso il file com'era prima (o esportato di nuovo) e aperto scegliendo il set di caratteri "
+                    "\"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato esportato da una versione "
+                    "precedente, altrimenti \"Unicode (UTF-8)\". Nessun provider è stato importato.",
+                    m_reader.field(c));
+}
+
 bool Importer::readTitles()
 {
     const char *notProvider = "Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e "
                               "\"PREFISSO PROVIDER\". Nessun provider è stato importato.";
-    if (!m_reader.Next())
-        return refuse(notProvider, {}, ImportStatus::NotProvider);
+    if (!next())
+        return m_lost ? false : refuse(notProvider, {}, ImportStatus::NotProvider);
     const QStringList first = m_reader.fields();
     // Read as one column and saved again: every line is one quoted cell.
     static const QRegularExpression separators(QStringLiteral("[;,\t]"));
@@ -268,8 +292,8 @@ bool Importer::isTitleLine() const
 
 bool Importer::readColumns(const QStringList &first, int firstLine)
 {
-    if (!m_reader.Next())
-        return refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
+    if (!next())
+        return m_lost ? false : refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
                       {});
     const QStringList second = m_reader.fields();
     const int titleLines[2] = {firstLine, m_reader.line()};
@@ -367,12 +391,11 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
                         "salvato in un altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. "
                         "Nessun provider è stato importato.",
                         text);
-    if (m_reader.charset() == platform::csv::Charset::Cp1252) {
-        if (const platform::csv::ForeignCharset *foreign = platform::csv::UnlikelyCp1252(m_reader.raw(column)))
-            return refuse("Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il "
-                          "set di caratteri del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato.",
-                          {QString::number(m_reader.line()), QString::number(column + 1), text,
-                           platform::csv::DecodeForeign(m_reader.raw(column), *foreign), QLatin1String(foreign->name)});
+    // Read as written; the first text another set reads otherwise is shown in both readings.
+    if (m_otherReading.charset == nullptr) {
+        m_otherReading = platform::csv::OtherReadingOf(m_reader.raw(column), m_reader.charset());
+        if (m_otherReading.charset)
+            m_otherReadingAt = {m_reader.line(), column + 1, text};
     }
     if (!platform::isCp1252Text(text))
         return refuseAt(column,
@@ -590,7 +613,7 @@ ImportResult Importer::Run()
     if (!readTitles())
         return m_result;
     m_decimal = fileDecimal();
-    while (m_reader.Next()) {
+    while (next()) {
         if (m_reader.usedSize() == 0)
             continue;
         if (isTitleLine()) {
@@ -601,6 +624,8 @@ ImportResult Importer::Run()
             return m_result;
         }
     }
+    if (m_lost)
+        return m_result;
     if (m_reader.unclosedLine()) {
         refuse("Riga %1, campo %2: le virgolette aperte non sono chiuse. Nessun provider è stato importato.",
                {QString::number(m_reader.unclosedLine()), QString::number(m_reader.unclosedField())});
@@ -622,9 +647,17 @@ ImportResult Importer::Run()
     }
     m_result.status = ImportStatus::Imported;
     QStringList notices;
-    if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
-        notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.",
-                                          {QLatin1String(platform::csv::CharsetName(m_reader.charset()))});
+    const QLatin1String charset(platform::csv::CharsetName(m_reader.charset()));
+    if (m_otherReading.charset)
+        notices << TariffMessages::Format(
+            "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
+            "legge \"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il set "
+            "di caratteri %5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in LibreOffice: "
+            "\"Salva con nome\", \"Modifica impostazioni filtro\") e importato di nuovo.",
+            {charset, QString::number(m_otherReadingAt.line), QString::number(m_otherReadingAt.field),
+             m_otherReadingAt.text, QLatin1String(m_otherReading.charset), m_otherReading.text.trimmed()});
+    else if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
+        notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.", {charset});
     if (m_leftOut > 0)
         notices << TariffMessages::Format(
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "

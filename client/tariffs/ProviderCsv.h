@@ -1,8 +1,8 @@
 #pragma once
 // One provider as a semicolon-separated text file a spreadsheet opens: two fixed
 // header lines, then one line per row of each table (its entries and, per weekday,
-// its bands side by side), 32 fields a line, CR LF line ends; Windows-1252, or UTF-8 with
-// its mark when a text holds a character another character set would read otherwise.
+// its bands side by side), 32 fields a line, CR LF line ends; ASCII, or UTF-8 with its
+// mark when a text holds a character beyond it.
 // Texts are quoted when they hold the separator or a quote, and a text that a
 // spreadsheet would run as a formula is written behind an apostrophe; exclusions
 // ("-00", "-Locali") are written as they are.

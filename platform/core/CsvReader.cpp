@@ -154,51 +154,40 @@ int utf16Order(QByteArrayView bytes, qsizetype *bom)
 
 const ForeignCharset kForeignCharsets[2] = {{"IBM-850", kIbm850}, {"Mac Roman", kMacRoman}};
 
-const ForeignCharset *UnlikelyCp1252(QByteArrayView bytes)
+OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
 {
-    const auto letterAt = [&](qsizetype k) {
-        return k >= 0 && k < bytes.size() && fromCp1252(bytes.sliced(k, 1)).at(0).isLetter();
-    };
-    for (qsizetype k = 0; k < bytes.size(); ++k) {
-        const auto b = static_cast<unsigned char>(bytes[k]);
-        if (b < 0x80 || b > 0x9F || b == 0x80 || b == 0x92)
-            continue;
-        const QChar c = fromCp1252(bytes.sliced(k, 1)).at(0);
-        bool unlikely;
-        if (c.isLetter())
-            unlikely = !letterAt(k + 1); // "CaffŠ", "Estero Š"; not "Škoda"
-        else if (b == 0x82 || b == 0x84 || b == 0x8B || b == 0x91 || b == 0x93)
-            unlikely = letterAt(k - 1); // an opening mark after a letter
-        else if (b == 0x94 || b == 0x9B)
-            unlikely = letterAt(k + 1); // a closing mark before a letter
-        else
-            unlikely = letterAt(k - 1) || letterAt(k + 1);
-        if (!unlikely)
-            continue;
-        // The set that reads an Italian vowel there first, else one that reads a letter.
-        const ForeignCharset *letter = nullptr;
-        for (const ForeignCharset &foreign : kForeignCharsets) {
-            const QChar read(foreign.high[b - 0x80]);
-            if (QStringView(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9\u00C0\u00C8\u00C9\u00CC\u00D2\u00D9").contains(read))
-                return &foreign;
-            if (!letter && read.isLetter())
-                letter = &foreign;
+    OtherReading other;
+    if (charset == Charset::Iso8859_15) {
+        if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return iso8859_15Sign(static_cast<unsigned char>(c)); })) {
+            other.charset = CharsetName(Charset::Cp1252);
+            other.text = fromCp1252(bytes);
         }
-        if (letter)
-            return letter;
+        return other;
     }
-    return nullptr;
+    if (charset != Charset::Cp1252)
+        return other;
+    static constexpr QStringView vowels(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9\u00C0\u00C8\u00C9\u00CC\u00D2\u00D9");
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            continue;
+        const QChar read = fromCp1252(QByteArrayView(&c, 1)).at(0);
+        for (const ForeignCharset &foreign : kForeignCharsets) {
+            const QChar letter(foreign.high[b - 0x80]);
+            if (letter != read && vowels.contains(letter)) {
+                other.charset = foreign.name;
+                other.text = DecodeForeign(bytes, foreign);
+                return other;
+            }
+        }
+    }
+    return other;
 }
 
 QByteArray EncodeForSpreadsheet(const QString &text)
 {
-    const QByteArray cp1252 = toCp1252(text);
-    for (const char c : cp1252) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 0x80 && b <= 0x9F) || iso8859_15Sign(b))
-            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    }
-    return cp1252;
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.toLatin1() : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
@@ -547,6 +536,20 @@ bool Reader::foreignBytes(qsizetype field) const
         const auto b = static_cast<unsigned char>(c);
         return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
     });
+}
+
+qsizetype Reader::replacedField() const
+{
+    // Only a file of Unicode holds it: in UTF-8 (a file of UTF-16 is read as such) EF BF BD.
+    if (m_charset != Charset::Utf8 && m_charset != Charset::Utf16)
+        return -1;
+    const qsizetype at = QByteArrayView(m_buffer).indexOf("\xEF\xBF\xBD");
+    if (at < 0)
+        return -1;
+    for (qsizetype k = 0; k < size(); ++k)
+        if (at < m_fields[size_t(k)].end)
+            return k;
+    return -1;
 }
 
 QStringList Reader::fields() const

@@ -39,17 +39,29 @@ struct ForeignCharset {
 };
 extern const ForeignCharset kForeignCharsets[2];
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
-// A text of Windows-1252 bytes whose reading there is unlikely where another set reads
-// a letter (80-9F: "…" glued to a word where IBM-850 has "à", "Š" alone where it has
-// "è", "“" after a letter where Mac Roman has "ì"): the set that reads it so, else
-// null. "€", "’" and letters inside words are taken as written.
-const ForeignCharset *UnlikelyCp1252(QByteArrayView bytes);
 
-// Text for a file a spreadsheet opens: Windows-1252 when every character reads the
-// same in the sets a spreadsheet may take it for; UTF-8 with its mark when one is a
-// sign ISO-8859-15 puts elsewhere (¤ ¦ ¨ ´ ¸ ¼ ½ ¾) or a byte of 80-9F (which the DOS
-// and Mac sets read as letters), so that what is written reads back as written.
+// A text's bytes as another character set reads them, where that reading may be the
+// one its writer meant: for a file read as Windows-1252, IBM-850's or Mac Roman's
+// where it reads an accented vowel in place of another character (Mac Roman's
+// "È Sera" is "é Sera" in Windows-1252, IBM-850's "Ô Sera", and "Societ…" is IBM-850's
+// "Società"); for one read as ISO-8859-15, Windows-1252's where a byte is one of the
+// eight it reads otherwise ("Piano œ ora" / "Piano ½ ora"). Nothing decides between
+// them: the text is read in the file's set and the other reading shown. charset null
+// when there is none.
+struct OtherReading {
+    const char *charset = nullptr;
+    QString text;
+};
+OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset);
+
+// Text for a file a spreadsheet opens: ASCII as it is; UTF-8 behind its byte-order
+// mark once a character is beyond ASCII, which every spreadsheet on every system
+// opens as written (a file of Windows-1252 is read in another set by default by
+// LibreOffice on Linux, and its save puts U+FFFD in place of the letters).
 QByteArray EncodeForSpreadsheet(const QString &text);
+// What a program puts in place of a byte it could not read in the character set it
+// took: the file was read in the wrong set and saved, and the letters are lost.
+constexpr char16_t kReplacement = 0xFFFD;
 
 // A cost as a spreadsheet writes it in any convention: digits with a decimal sign,
 // '.' or ',', and before it groups of three digits joined by the other one, by an
@@ -135,6 +147,8 @@ public:
     // Whether the field holds a byte Windows-1252 has no character for: the file is
     // in another character set.
     bool foreignBytes(qsizetype field) const;
+    // The first field of the record that holds U+FFFD (kReplacement), -1 when none.
+    qsizetype replacedField() const;
     QString field(qsizetype field) const;
     // Bytes of the file (a part of a field) in its character set.
     QString text(QByteArrayView bytes) const;

@@ -236,26 +236,101 @@ TEST(CsvReader, Iso8859_15IsToldByItsEightSigns)
     }
 }
 
-// What our files write reads back as written: Windows-1252 when every character reads
-// the same in the sets a spreadsheet may take the file for, else UTF-8 with its mark.
+// What our files write reads back as written: ASCII as it is, anything beyond it in
+// UTF-8 behind its mark (a spreadsheet on Linux opens a file in UTF-8 unless told).
 TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
 {
     const struct {
         QString text;
         bool utf8;
     } cases[] = {
-        {u"Societ\u00E0 Nord;10,00"_s, false}, {u"Piano \u00BD ora"_s, true},
-        {u"dell\u00B4Adda"_s, true},           {u"\u20AC 10"_s, true},
-        {u"Nord \u2013 Sud"_s, true},
+        {u"Alfa;10,00"_s, false},          {u"Societ\u00E0 Nord;10,00"_s, true}, {u"Piano \u00BD ora"_s, true},
+        {u"dell\u00B4Adda"_s, true},       {u"\u20AC 10"_s, true},               {u"Nord \u2013 Sud"_s, true},
+        {u"L\u00EDnea;Dur\u00E9e"_s, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const QByteArray bytes = platform::csv::EncodeForSpreadsheet(c.text + "\r\n");
         EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), c.utf8);
+        if (!c.utf8) {
+            EXPECT_EQ(bytes, (c.text + "\r\n").toLatin1());
+        }
         Reader reader(bytes);
         ASSERT_TRUE(reader.Next());
         EXPECT_EQ(reader.fields().join(u';').toStdString(), c.text.toStdString());
     }
+}
+
+// Windows-1252 is read as written; where IBM-850 or Mac Roman read an accented vowel
+// in place of another character, and where ISO-8859-15 differs, the other reading is
+// there to be shown.
+TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
+{
+    const struct {
+        QByteArray field;
+        QString read;
+        const char *charset; // of the other reading, null for none
+        QString other;
+    } cases[] = {
+        // Italian typography in Windows-1252: read as written.
+        {"Societ\xE0\x85", u"Societ\u00E0\u2026"_s, "IBM-850", u"Societ\u00D3\u00E0"_s},
+        {"Lun\x96Ven", u"Lun\u2013Ven"_s, nullptr, {}},
+        {"Casa\x97Ufficio", u"Casa\u2014Ufficio"_s, "IBM-850", u"Casa\u00F9Ufficio"_s},
+        {"Telefonia\x99", u"Telefonia\u2122"_s, nullptr, {}},
+        {"Casa\x95Ufficio", u"Casa\u2022Ufficio"_s, "IBM-850", u"Casa\u00F2Ufficio"_s},
+        {"Tariffa\x86", u"Tariffa\u2020"_s, nullptr, {}},
+        {"dell\x91" "Adda", u"dell\u2018Adda"_s, nullptr, {}},
+        {"dell\x92" "Adda", u"dell\u2019Adda"_s, nullptr, {}},
+        {"L\x93" "Economica\x94", u"L\u201CEconomica\u201D"_s, "Mac Roman", u"L\u00ECEconomica\u00EE"_s},
+        {"Kra\x9A Trieste", u"Kra\u0161 Trieste"_s, nullptr, {}},
+        {"Societ\xE0 Citt\xE0 Pi\xF9", u"Societ\u00E0 Citt\u00E0 Pi\u00F9"_s, nullptr, {}},
+        // Capitals and letters inside words of the Mac and DOS sets.
+        {"\xE9 Sera", u"\u00E9 Sera"_s, "Mac Roman", u"\u00C8 Sera"_s},
+        {"\xCBncora", u"\u00CBncora"_s, "Mac Roman", u"\u00C0ncora"_s},
+        {"Merc\x88to", u"Merc\u02C6to"_s, "Mac Roman", u"Merc\u00E0to"_s},
+        {"\xD4 Sera", u"\u00D4 Sera"_s, "IBM-850", u"\u00C8 Sera"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read.toStdString());
+        Reader reader(c.field + ";x\n");
+        ASSERT_EQ(reader.charset(), Charset::Cp1252);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.field(0).toStdString(), c.read.toStdString());
+        const platform::csv::OtherReading other = platform::csv::OtherReadingOf(reader.raw(0), reader.charset());
+        EXPECT_STREQ(other.charset, c.charset);
+        EXPECT_EQ(other.text.toStdString(), c.other.toStdString());
+    }
+    // A person's "Piano ½ ora" is ISO-8859-15's "Piano œ ora": both are given.
+    Reader latin9(QByteArray("Piano \xBD ora;x\n"));
+    ASSERT_EQ(latin9.charset(), Charset::Iso8859_15);
+    ASSERT_TRUE(latin9.Next());
+    EXPECT_EQ(latin9.field(0), u"Piano \u0153 ora"_s);
+    const platform::csv::OtherReading other = platform::csv::OtherReadingOf(latin9.raw(0), latin9.charset());
+    EXPECT_STREQ(other.charset, "Windows-1252");
+    EXPECT_EQ(other.text, u"Piano \u00BD ora"_s);
+    EXPECT_EQ(platform::csv::OtherReadingOf(latin9.raw(1), latin9.charset()).charset, nullptr);
+    // UTF-8 is read as written, with no other reading.
+    EXPECT_EQ(platform::csv::OtherReadingOf("Societ\xC3\xA0", Charset::Utf8).charset, nullptr);
+}
+
+// U+FFFD in a field (a program read the file in a wrong set and saved it): the first
+// field that holds it; in UTF-16 too, and never in a single-byte set.
+TEST(CsvReader, TheFieldThatHoldsAReplacementIsFound)
+{
+    Reader utf8(QByteArray("Linea;L\xEF\xBF\xBDnea;N\xEF\xBF\xBDmero\r\nok;\"ok\"\r\n"));
+    ASSERT_TRUE(utf8.Next());
+    EXPECT_EQ(utf8.replacedField(), 1);
+    EXPECT_EQ(utf8.field(1), u"L\uFFFDnea"_s);
+    ASSERT_TRUE(utf8.Next());
+    EXPECT_EQ(utf8.replacedField(), -1);
+    Reader utf16(QByteArray("\xFF\xFE" "a\0;\0\xFD\xFF\n\0", 10));
+    ASSERT_TRUE(utf16.Next());
+    EXPECT_EQ(utf16.replacedField(), 1);
+    // Windows-1252's "ï¿½" is three letters.
+    Reader cp1252(QByteArray("a;\xEF\xBF\xBD \x80\n"));
+    ASSERT_EQ(cp1252.charset(), Charset::Cp1252);
+    ASSERT_TRUE(cp1252.Next());
+    EXPECT_EQ(cp1252.replacedField(), -1);
 }
 
 // A first line "sep=X" names the separator and is no record; the lines keep their numbers.

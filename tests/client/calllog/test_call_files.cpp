@@ -4,6 +4,7 @@
 #include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
 #include "platform/core/Codec.h"
+#include "platform/core/Locale.h"
 #include "settings/Utility.h"
 
 #include <QDir>
@@ -575,6 +576,87 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
         EXPECT_EQ(cells(r.calls).join('\n').toStdString(), c.calls.join('\n').toStdString());
     }
+}
+
+// "Salva" writes the titles of the program's language: ASCII as it is (Italian, byte
+// for byte as before), UTF-8 behind its mark when a title holds a letter beyond it
+// ("Línea", "Transféré"), which every spreadsheet opens as written; both read back.
+TEST(CallFiles, SavedTitlesBeyondAsciiAreUtf8BehindItsMarkAndReadBack)
+{
+    QTemporaryDir dir;
+    const QList<CallRow> rows = threeRows();
+    const struct {
+        const char *language;
+        QString titles; // empty: ASCII, as before
+    } cases[] = {
+        {"Italiano", {}},
+        {"Spagnolo", QString::fromUtf8("L\u00EDnea;Extensi\u00F3n;Tipo;Transferida;N\u00FAmero;Fecha;Hora;Duraci\u00F3n;Coste")},
+        {"Francese", QString::fromUtf8("Ligne;Poste;Type;Transf\u00E9r\u00E9;Num\u00E9ro;Date;Heure;Dur\u00E9e;Co\u00FBt")},
+    };
+    for (const auto &c : cases) {
+        for (bool csv : {true, false}) {
+            SCOPED_TRACE(std::string(c.language) + (csv ? " CSV" : " LOG"));
+            CLocale::SetProgramDefaults(QString::fromLatin1(c.language), QStringLiteral("LocaleCfg.loc"));
+            const QString path = dir.filePath(csv ? "calls.csv" : "calls.log");
+            ASSERT_EQ(calllog::WriteCallFile(path, csv, rows.size(), [&](qsizetype k) { return rows[k]; }, {}),
+                      calllog::WriteResult::Written);
+            const QByteArray lines = writtenBytes(calllog::ExportLines(rows, csv));
+            CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (c.titles.isEmpty()) {
+                EXPECT_EQ(bytes.toStdString(), lines.toStdString());
+            } else {
+                ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+                EXPECT_EQ(QString::fromUtf8(bytes.mid(3)).toStdString(), platform::fromCp1252(lines).toStdString());
+                if (csv) {
+                    EXPECT_TRUE(QString::fromUtf8(bytes).contains(c.titles)) << bytes.toStdString();
+                }
+            }
+            const calllog::ImportResult r = calllog::ReadCallFile(path, csv, {});
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.notice.toStdString(), "");
+            EXPECT_EQ(r.calls.size(), 3);
+        }
+    }
+}
+
+// A log saved with Spanish or French titles in Windows-1252 (as before), opened in
+// LibreOffice with its preselected UTF-8 and saved: its letters are U+FFFD, and the
+// file is refused saying so and which character set opens it.
+TEST(CallFiles, LettersLostToAWrongCharacterSetRefuseTheFileNamingTheSet)
+{
+    const struct {
+        const char *file;
+        int field;
+        QString title;
+    } cases[] = {
+        {"calls-libreoffice-es-opened-utf8.csv", 1, QString::fromUtf8("L\uFFFDnea")},
+        {"calls-libreoffice-fr-opened-utf8.csv", 4, QString::fromUtf8("Transf\uFFFDr\uFFFD")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const calllog::ImportResult r =
+            calllog::ReadCallFile(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file, true, {});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.calls.size(), 0);
+        EXPECT_EQ(r.error.toStdString(),
+                  QString("Riga 3, campo %1: \"%2\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto "
+                          "il file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. "
+                          "Va ripreso il file com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il "
+                          "set di caratteri \"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da "
+                          "una versione precedente, altrimenti \"Unicode (UTF-8)\": il file non è stato letto.")
+                      .arg(c.field)
+                      .arg(c.title)
+                      .toStdString());
+    }
+    // A LOG file too, and a U+FFFD among the calls.
+    const QByteArray log = "\xEF\xBB\xBF" + title().toUtf8() + "\r\n\r\nL\xEF\xBF\xBDnea  Interno\r\n";
+    EXPECT_TRUE(calllog::ReadCallText(log, false).error.startsWith("Riga 3, campo 1: \"L\uFFFDnea  Interno\""));
+    const QByteArray csv = title().toUtf8() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+                           "81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0,10 \xEF\xBF\xBD\r\n";
+    EXPECT_TRUE(calllog::ReadCallText(csv, true).error.startsWith("Riga 4, campo 9: \"0,10 \uFFFD\""));
 }
 
 TEST(CallFiles, TheProgressIsToldAndTheReadingStopsWhenAsked)

@@ -71,6 +71,11 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
           "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
           "Il log chiamate è stato letto nel set di caratteri %1.",
+          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in un "
+          "set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era "
+          "prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa occidentale "
+          "(Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti \"Unicode "
+          "(UTF-8)\": il file non è stato letto.",
           "%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove può): "
           "la prima alla riga %2, campo \"%3\": \"%4\".",
           "Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "

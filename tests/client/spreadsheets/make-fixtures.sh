@@ -320,3 +320,36 @@ gnumeric "$tmp/names.ods" it_IT.UTF-8 provider-gnumeric-iso8859-15.csv \
 LC_ALL=C grep -a -v '^;;;-00;' provider.csv >"$tmp/no-00.csv"
 gnumeric "$(as_tabs "$tmp/no-00.csv")" it_IT.UTF-8 provider-gnumeric-retyped.csv \
   'separator=; quoting-mode=auto eol=windows format=preserve'
+
+# --- character sets. LibreOffice on Linux preselects "Unicode (UTF-8)" (76) when it
+# opens a CSV file; the other sets a user may pick: 1 Windows-1252, 2 Mac Roman,
+# 4 IBM-850.
+libreoffice_charset() { # source output column-types import-charset export-options
+  cp "$1" "$tmp/in.csv"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless --infilter="CSV:59,34,$4,1,$3,1040" \
+    --convert-to "csv:Text - txt - csv (StarCalc):$5" --outdir "$tmp/out" "$tmp/in.csv" >/dev/null 2>&1
+  mv "$tmp/out/in.csv" "$2"
+}
+# An export of an earlier version (Windows-1252) opened with the preselected UTF-8 and
+# saved: U+FFFD where its letters were ("Societ\u00E0" becomes "Societ\uFFFD").
+libreoffice_charset provider.csv provider-libreoffice-opened-utf8.csv "$text32" 76 "59,34,76,1,,1040"
+edit_cells calls.csv "$tmp/es.csv" "3:1=Línea" "3:2=Extensión" 3:3=Tipo 3:4=Transferida "3:5=Número" 3:6=Fecha \
+  3:7=Hora "3:8=Duración" 3:9=Coste
+libreoffice_charset "$tmp/es.csv" calls-libreoffice-es-opened-utf8.csv "$text9" 76 "59,34,76,1,,1040"
+edit_cells calls.csv "$tmp/fr.csv" 3:1=Ligne 3:2=Poste 3:3=Type "3:4=Transféré" "3:5=Numéro" 3:6=Date \
+  3:7=Heure "3:8=Durée" "3:9=Coût"
+libreoffice_charset "$tmp/fr.csv" calls-libreoffice-fr-opened-utf8.csv "$text9" 76 "59,34,76,1,,1040"
+# What the page exports now (UTF-8 behind its byte-order mark) opened the same way
+# and saved: every letter stays.
+python3 -c 'import sys; open(sys.argv[2], "wb").write(b"\xef\xbb\xbf" + open(sys.argv[1], "rb").read().decode("cp1252").encode())' \
+  provider.csv "$tmp/utf8.csv"
+libreoffice_charset "$tmp/utf8.csv" provider-libreoffice-export-utf8.csv "$text32" 76 "59,34,76,1,,1040"
+# Names typed with Italian typography ("…" of the autocorrection, dashes, marks),
+# Windows-1252 opened and saved as such.
+edit_cells provider.csv "$tmp/typography.csv" "3:1=Telefonia™ L“Economica”" "3:3=Lun–Ven…" \
+  "5:3=Casa•Ufficio—Tariffa†" "7:4=-Lun–Ven…"
+libreoffice_charset "$tmp/typography.csv" provider-libreoffice-typography.csv "$text32" 1 "59,34,1,1,,1040"
+# Names with capitals and letters inside words, saved in Mac Roman (2) and IBM-850 (4).
+edit_cells provider.csv "$tmp/capitals.csv" "3:1=È Sera" "3:3=Àncora" "5:3=Mercàto" "7:4=-Àncora"
+libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-macroman.csv "$text32" 1 "59,34,2,1,,1040"
+libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-ibm850.csv "$text32" 1 "59,34,4,1,,1040"

@@ -5,6 +5,7 @@
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
 #include "platform/core/Codec.h"
+#include "platform/core/CsvReader.h"
 
 #include <QFile>
 
@@ -37,6 +38,20 @@ QString retyped(int line, int field, const QString &text)
         .arg(line)
         .arg(field)
         .arg(text);
+}
+
+// What the importer says of a file read in its set where another reads a text otherwise.
+QString otherReading(const char *charset, int line, int field, const QString &text, const char *other,
+                     const QString &otherText)
+{
+    return QString("Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
+                   "legge \"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il "
+                   "set di caratteri %5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in "
+                   "LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e importato di nuovo.")
+        .arg(QLatin1String(charset))
+        .arg(line)
+        .arg(field)
+        .arg(text, QLatin1String(other), otherText);
 }
 
 // An export's text: UTF-8 behind its mark, else Windows-1252.
@@ -91,7 +106,11 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
 {
     Providers source{nord()};
     const QByteArray exported = ProviderCsv::Export(*source.list[0]);
-    ASSERT_EQ(fileBytes(kFixtures + "/provider.csv"), exported) << "provider.csv is what the page exports";
+    // provider.csv is what the page exported before, in Windows-1252; it now exports
+    // the same text in UTF-8 behind its byte-order mark.
+    ASSERT_EQ(platform::fromCp1252(fileBytes(kFixtures + "/provider.csv")), exportText(exported))
+        << "provider.csv is what the page exports";
+    ASSERT_TRUE(exported.startsWith("\xEF\xBB\xBF"));
     const QString converted =
         "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
         "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
@@ -132,6 +151,17 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
              + retyped(3, 5, "8:00"),
          {},
          false},
+        // The export of now, opened in LibreOffice with its "Unicode (UTF-8)" and saved.
+        {"provider-libreoffice-export-utf8.csv", {}},
+        // The export of before, opened so and saved: "Società" became "Societ\uFFFD".
+        {"provider-libreoffice-opened-utf8.csv",
+         "Riga 3, campo 1: \"Societ\uFFFD Nord\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il "
+         "file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il "
+         "file com'era prima (o esportato di nuovo) e aperto scegliendo il set di caratteri \"Europa occidentale "
+         "(Windows-1252/WinLatin 1)\" se è stato esportato da una versione precedente, altrimenti \"Unicode "
+         "(UTF-8)\". Nessun provider è stato importato.",
+         {},
+         false},
         {"provider-gnumeric-onecolumn.csv",
          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
          "come separatore. Nessun provider è stato importato.",
@@ -168,10 +198,26 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
     // Monday's first cost formatted with groups: 1234,50.
     const QByteArray grouped = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const QString latin9Name = QStringLiteral("\u0160\u00E1rka \u017Di\u017E \u20AC \u0161\u017E \u0152\u0153");
-    const QByteArray latin9 = platform::toCp1252(platform::fromCp1252(exported)
-                                                     .replace(QStringLiteral("Societ\u00E0 Nord"), latin9Name)
-                                                     .replace("Locali;", QStringLiteral("Locali \u0160;")));
-    const QString latin9Read = "Il file di provider è stato letto nel set di caratteri ISO-8859-15.";
+    const QByteArray latin9 = "\xEF\xBB\xBF"
+        + exportText(exported)
+              .replace(QStringLiteral("Societ\u00E0 Nord"), latin9Name)
+              .replace("Locali;", QStringLiteral("Locali \u0160;"))
+              .toUtf8();
+    // The provider with another name and tables (its exclusion "-Locali" follows the
+    // first, behind the apostrophe of a text a spreadsheet may run).
+    const auto renamed = [&](const QString &name, const QString &first, const QString &second) {
+        return "\xEF\xBB\xBF"
+            + exportText(exported)
+                  .replace(QStringLiteral("Societ\u00E0 Nord"), name)
+                  .replace(";-Locali;", ";" + platform::csv::QuoteField("-" + first) + ";")
+                  .replace("Locali", first)
+                  .replace("Nazionali", second)
+                  .toUtf8();
+    };
+    const QString typographyName = QStringLiteral("Telefonia\u2122 L\u201C" "Economica\u201D");
+    // The first name in both readings.
+    const QString latin9Read = otherReading("ISO-8859-15", 3, 1, latin9Name, "Windows-1252",
+                                            QStringLiteral("\u00A6\u00E1rka \u00B4i\u00B8 \u00A4 \u00A8\u00B8 \u00BC\u00BD"));
     const struct {
         const char *file;
         QString message;
@@ -187,6 +233,22 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
         {"provider-gnumeric-fr-fr-costs.csv", {}, grouped},
         {"provider-libreoffice-iso8859-15-names.csv", latin9Read, latin9, latin9Name},
         {"provider-gnumeric-iso8859-15.csv", latin9Read, latin9, latin9Name},
+        // Italian typography in Windows-1252, saved as such by LibreOffice: read as
+        // written; Mac Roman reads "ì" for its "“".
+        {"provider-libreoffice-typography.csv",
+         otherReading("Windows-1252", 3, 1, typographyName, "Mac Roman",
+                      QStringLiteral("Telefonia\u00F4 L\u00ECEconomica\u00EE")),
+         renamed(typographyName, QStringLiteral("Lun\u2013Ven\u2026"), QStringLiteral("Casa\u2022Ufficio\u2014Tariffa\u2020")),
+         typographyName},
+        // Saved in Mac Roman and in IBM-850: read in Windows-1252, the other reading shown.
+        {"provider-libreoffice-macroman.csv",
+         otherReading("Windows-1252", 3, 1, QStringLiteral("\u00E9 Sera"), "Mac Roman", QStringLiteral("\u00C8 Sera")),
+         renamed(QStringLiteral("\u00E9 Sera"), QStringLiteral("\u00CBncora"), QStringLiteral("Merc\u02C6to")),
+         QStringLiteral("\u00E9 Sera")},
+        {"provider-libreoffice-ibm850.csv",
+         otherReading("Windows-1252", 3, 1, QStringLiteral("\u00D4 Sera"), "IBM-850", QStringLiteral("\u00C8 Sera")),
+         renamed(QStringLiteral("\u00D4 Sera"), QStringLiteral("\u00B7ncora"), QStringLiteral("Merc\u2026to")),
+         QStringLiteral("\u00D4 Sera")},
         // Re-typed: "0522" became 522 and "-00" is gone; the "8:00" shows it.
         {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00") + " Nessun provider è stato importato.", {}},
         {"provider-libreoffice-undecided.csv",
@@ -208,7 +270,7 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
             continue;
         EXPECT_EQ(providerLines(), QStringList{c.name});
         EXPECT_EQ(exportText(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
-                  platform::fromCp1252(c.back).toStdString());
+                  exportText(c.back).toStdString());
     }
 }
 
@@ -219,9 +281,9 @@ TEST_F(ProviderImport, EachProviderOfAFileIsImported)
 {
     Providers source{nord()};
     const QByteArray nordFile = ProviderCsv::Export(*source.list[0]);
-    QString est = QString::fromLatin1(nordFile);
+    QString est = exportText(nordFile);
     est.replace(QStringLiteral("Societ\u00E0 Nord;1055"), QStringLiteral("Telefonia Est;1066"));
-    const QByteArray estFile = est.toLatin1();
+    const QByteArray estFile = est.toLatin1(); // ASCII alone
     const QByteArray nordAgain = QByteArray(nordFile).replace("Nord;1055", "Nord_1;1055");
     const struct {
         QString file;
@@ -232,7 +294,7 @@ TEST_F(ProviderImport, EachProviderOfAFileIsImported)
         {kFixtures + "/provider-two-libreoffice.csv", {QStringLiteral("Societ\u00E0 Nord"), "Telefonia Est"}, estFile},
         {write("titoli.csv", nordFile + estFile), {QStringLiteral("Societ\u00E0 Nord"), "Telefonia Est"}, estFile},
         // The same provider twice: the second under a name of its own.
-        {write("due.csv", nordFile + nordFile.mid(headers().size())),
+        {write("due.csv", nordFile + nordFile.mid(nordFile.indexOf(headers()) + headers().size())),
          {QStringLiteral("Societ\u00E0 Nord"), QStringLiteral("Societ\u00E0 Nord_1")},
          nordAgain},
     };
@@ -539,46 +601,58 @@ TEST(ProviderExport, EveryNameThePageTakesReadsBackAsWritten)
     }
 }
 
-// A provider file saved in IBM-850 or Mac Roman: its accented letters are Windows-1252
-// signs glued to words there, or letters standing alone; the file's character set
-// cannot be told, and it is refused naming both readings. What Windows-1252 writes
-// of Italian names ("dell’Adda", "Nord – Sud", "Škoda", "10 €") is taken as written.
-TEST(ProviderImportCharsets, AFileInTheDosOrMacSetIsRefusedNamingBothReadings)
+// Windows-1252 is the format's own set: its typography glued to words is read as
+// written and never refused. Where the DOS or Mac set reads an accented vowel in the
+// place of a character (the capitals and inner letters of a file saved there), the
+// file is still read in Windows-1252, and the first such text shown in both readings.
+TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsShown)
 {
     const QByteArray head = QByteArray(ProviderCsv::kHeaderLine1) + "\r\n" + ProviderCsv::kHeaderLine2 + "\r\n";
-    const auto import = [&](const QByteArray &name) {
-        return ProviderCsv::Import(head + name + ";1055;T;0522" + QByteArray(28, ';') + "\r\n", 1,
-                                   [](const QString &) { return false; });
-    };
     const struct {
         QByteArray name;
-        const char *cp1252, *foreign, *set;
-    } refused[] = {
-        {"Societ\x85 Nord", "Societ\u2026 Nord", "Societ\u00E0 Nord", "IBM-850"},
-        {"Estero \x8A", "Estero \u0160", "Estero \u00E8", "IBM-850"},
-        {"Caff\x8A Nord", "Caff\u0160 Nord", "Caff\u00E8 Nord", "IBM-850"},
-        {"Citt\x88", "Citt\u02C6", "Citt\u00E0", "Mac Roman"},
-        {"Luned\x93", "Luned\u201C", "Luned\u00EC", "Mac Roman"},
+        const char *read;
+        const char *set = nullptr; // where another set reads it otherwise
+        const char *other = nullptr;
+    } cases[] = {
+        {"Societ\xE0\x85", "Societ\u00E0\u2026", "IBM-850", "Societ\u00D3\u00E0"},
+        {"Tariffe estive\x85", "Tariffe estive\u2026", "IBM-850", "Tariffe estive\u00E0"},
+        {"Altri operatori\x85", "Altri operatori\u2026", "IBM-850", "Altri operatori\u00E0"},
+        {"Lun\x96Ven", "Lun\u2013Ven"},
+        {"Tratta Milano\x96Roma", "Tratta Milano\u2013Roma"},
+        {"Serie A\x96" "B", "Serie A\u2013" "B"},
+        {"Casa\x97Ufficio", "Casa\u2014Ufficio", "IBM-850", "Casa\u00F9Ufficio"},
+        {"Telefonia\x99", "Telefonia\u2122"},
+        {"Casa\x95Ufficio", "Casa\u2022Ufficio", "IBM-850", "Casa\u00F2Ufficio"},
+        {"Tariffa\x86", "Tariffa\u2020"},
+        {"dell\x91" "Adda", "dell\u2018" "Adda"},
+        {"Telefonia dell\x92" "Adda", "Telefonia dell\u2019" "Adda"},
+        {"L\x93" "Economica\x94", "L\u201C" "Economica\u201D", "Mac Roman", "L\u00EC" "Economica\u00EE"},
+        {"Kra\x9A Trieste", "Kra\u0161 Trieste"},
+        {"Nord \x96 Sud", "Nord \u2013 Sud"},
+        {"\x8Akoda", "\u0160koda", "IBM-850", "\u00E8koda"},
+        {"Tariffa 10\x80", "Tariffa 10\u20AC"},
+        {"Societ\xE0 Citt\xE0 Pi\xF9", "Societ\u00E0 Citt\u00E0 Pi\u00F9"},
+        // Saved by a Mac or in DOS: capitals, and letters inside words.
+        {"\xE9 Sera", "\u00E9 Sera", "Mac Roman", "\u00C8 Sera"},
+        {"\xCBncora", "\u00CBncora", "Mac Roman", "\u00C0ncora"},
+        {"Merc\x88to", "Merc\u02C6to", "Mac Roman", "Merc\u00E0to"},
+        {"\xD4 Sera", "\u00D4 Sera", "IBM-850", "\u00C8 Sera"},
     };
-    for (const auto &c : refused) {
-        SCOPED_TRACE(c.cp1252);
-        const ProviderCsv::ImportResult r = import(c.name);
-        EXPECT_EQ(r.status, ProviderCsv::ImportStatus::Invalid);
-        EXPECT_TRUE(r.providers.isEmpty());
-        EXPECT_EQ(r.error.toStdString(),
-                  QString("Riga 3, campo 1: \"%1\" in Windows-1252 si legge \"%2\" in %3: non si può stabilire il set "
-                          "di caratteri del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato.")
-                      .arg(QString::fromUtf8(c.cp1252), QString::fromUtf8(c.foreign), QLatin1String(c.set))
-                      .toStdString());
-    }
-    for (const QByteArray &name : {QByteArray("Telefonia dell\x92"
-                                              "Adda"),
-                                   QByteArray("Nord \x96 Sud"), QByteArray("\x8Akoda"), QByteArray("Tariffa 10\x80")}) {
-        SCOPED_TRACE(platform::fromCp1252(name).toStdString());
-        const ProviderCsv::ImportResult r = import(name);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.read);
+        // The name in the provider's column and as a table's.
+        const ProviderCsv::ImportResult r =
+            ProviderCsv::Import(head + c.name + ";1055;" + c.name + ";0522" + QByteArray(28, ';') + "\r\n", 1,
+                                [](const QString &) { return false; });
         Providers back(r.providers);
         ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
-        EXPECT_EQ(back.list[0]->name, platform::fromCp1252(name));
+        EXPECT_EQ(back.list[0]->name.toStdString(), c.read);
+        ASSERT_EQ(back.list[0]->tables.size(), 1);
+        EXPECT_EQ(back.list[0]->tables[0]->name.toStdString(), c.read);
+        EXPECT_EQ(r.notice.toStdString(),
+                  c.set ? otherReading("Windows-1252", 3, 1, QString::fromUtf8(c.read), c.set, QString::fromUtf8(c.other))
+                              .toStdString()
+                        : "");
     }
 }
 
@@ -647,8 +721,15 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "Riga %1, campo %2: il costo \"%3\" ha più dei due decimali che la pagina tiene. Nessun provider è stato "
           "importato.",
           "%1 Nessun provider è stato importato.",
-          "Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il set di caratteri "
-          "del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato."})
+          "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si legge "
+          "\"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il set di caratteri "
+          "%5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con "
+          "nome\", \"Modifica impostazioni filtro\") e importato di nuovo.",
+          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in un "
+          "set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era "
+          "prima (o esportato di nuovo) e aperto scegliendo il set di caratteri \"Europa occidentale "
+          "(Windows-1252/WinLatin 1)\" se è stato esportato da una versione precedente, altrimenti \"Unicode "
+          "(UTF-8)\". Nessun provider è stato importato."})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

@@ -334,14 +334,15 @@ bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
     const qsizetype c = reader.replacedField();
     if (c < 0)
         return false;
-    refuse(Loc("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in "
-               "un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file "
-               "com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa "
-               "occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti "
-               "\"Unicode (UTF-8)\": il file non è stato letto.")
-               .arg(reader.line())
-               .arg(c + 1)
-               .arg(reader.field(c).trimmed()));
+    refuse(
+        Loc("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in "
+            "un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file "
+            "com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa "
+            "occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti "
+            "\"Unicode (UTF-8)\": il file non è stato letto.")
+            .arg(reader.line())
+            .arg(c + 1)
+            .arg(reader.field(c).trimmed()));
     return true;
 }
 

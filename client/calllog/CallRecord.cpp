@@ -362,7 +362,8 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
 
 bool WriteTextFile(const QString &path, const QStringList &lines)
 {
-    return writeLines(path, lines.size(), [&lines](qsizetype k) { return lines[k]; }, {}, false)
+    return writeLines(
+               path, lines.size(), [&lines](qsizetype k) { return lines[k]; }, {}, false)
         == WriteResult::Written;
 }
 

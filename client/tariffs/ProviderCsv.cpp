@@ -293,8 +293,10 @@ bool Importer::isTitleLine() const
 bool Importer::readColumns(const QStringList &first, int firstLine)
 {
     if (!next())
-        return m_lost ? false : refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
-                      {});
+        return m_lost
+            ? false
+            : refuse("Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
+                     {});
     const QStringList second = m_reader.fields();
     const int titleLines[2] = {firstLine, m_reader.line()};
     m_columns = Columns();

@@ -158,7 +158,8 @@ OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
 {
     OtherReading other;
     if (charset == Charset::Iso8859_15) {
-        if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return iso8859_15Sign(static_cast<unsigned char>(c)); })) {
+        if (std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return iso8859_15Sign(static_cast<unsigned char>(c)); })) {
             other.charset = CharsetName(Charset::Cp1252);
             other.text = fromCp1252(bytes);
         }

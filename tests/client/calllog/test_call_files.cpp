@@ -590,8 +590,10 @@ TEST(CallFiles, SavedTitlesBeyondAsciiAreUtf8BehindItsMarkAndReadBack)
         QString titles; // empty: ASCII, as before
     } cases[] = {
         {"Italiano", {}},
-        {"Spagnolo", QString::fromUtf8("L\u00EDnea;Extensi\u00F3n;Tipo;Transferida;N\u00FAmero;Fecha;Hora;Duraci\u00F3n;Coste")},
-        {"Francese", QString::fromUtf8("Ligne;Poste;Type;Transf\u00E9r\u00E9;Num\u00E9ro;Date;Heure;Dur\u00E9e;Co\u00FBt")},
+        {"Spagnolo",
+         QString::fromUtf8("L\u00EDnea;Extensi\u00F3n;Tipo;Transferida;N\u00FAmero;Fecha;Hora;Duraci\u00F3n;Coste")},
+        {"Francese",
+         QString::fromUtf8("Ligne;Poste;Type;Transf\u00E9r\u00E9;Num\u00E9ro;Date;Heure;Dur\u00E9e;Co\u00FBt")},
     };
     for (const auto &c : cases) {
         for (bool csv : {true, false}) {
@@ -641,21 +643,23 @@ TEST(CallFiles, LettersLostToAWrongCharacterSetRefuseTheFileNamingTheSet)
             calllog::ReadCallFile(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file, true, {});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.calls.size(), 0);
-        EXPECT_EQ(r.error.toStdString(),
-                  QString("Riga 3, campo %1: \"%2\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto "
-                          "il file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. "
-                          "Va ripreso il file com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il "
-                          "set di caratteri \"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da "
-                          "una versione precedente, altrimenti \"Unicode (UTF-8)\": il file non è stato letto.")
-                      .arg(c.field)
-                      .arg(c.title)
-                      .toStdString());
+        EXPECT_EQ(
+            r.error.toStdString(),
+            QString("Riga 3, campo %1: \"%2\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto "
+                    "il file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. "
+                    "Va ripreso il file com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il "
+                    "set di caratteri \"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da "
+                    "una versione precedente, altrimenti \"Unicode (UTF-8)\": il file non è stato letto.")
+                .arg(c.field)
+                .arg(c.title)
+                .toStdString());
     }
     // A LOG file too, and a U+FFFD among the calls.
     const QByteArray log = "\xEF\xBB\xBF" + title().toUtf8() + "\r\n\r\nL\xEF\xBF\xBDnea  Interno\r\n";
     EXPECT_TRUE(calllog::ReadCallText(log, false).error.startsWith("Riga 3, campo 1: \"L\uFFFDnea  Interno\""));
-    const QByteArray csv = title().toUtf8() + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
-                           "81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0,10 \xEF\xBF\xBD\r\n";
+    const QByteArray csv = title().toUtf8()
+        + "\r\n\r\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\r\n"
+          "81;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0,10 \xEF\xBF\xBD\r\n";
     EXPECT_TRUE(calllog::ReadCallText(csv, true).error.startsWith("Riga 4, campo 9: \"0,10 \uFFFD\""));
 }
 

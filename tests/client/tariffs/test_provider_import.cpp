@@ -214,10 +214,11 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
                   .replace("Nazionali", second)
                   .toUtf8();
     };
-    const QString typographyName = QStringLiteral("Telefonia\u2122 L\u201C" "Economica\u201D");
+    const QString typographyName = QStringLiteral("Telefonia\u2122 L\u201CEconomica\u201D");
     // The first name in both readings.
-    const QString latin9Read = otherReading("ISO-8859-15", 3, 1, latin9Name, "Windows-1252",
-                                            QStringLiteral("\u00A6\u00E1rka \u00B4i\u00B8 \u00A4 \u00A8\u00B8 \u00BC\u00BD"));
+    const QString latin9Read =
+        otherReading("ISO-8859-15", 3, 1, latin9Name, "Windows-1252",
+                     QStringLiteral("\u00A6\u00E1rka \u00B4i\u00B8 \u00A4 \u00A8\u00B8 \u00BC\u00BD"));
     const struct {
         const char *file;
         QString message;
@@ -238,7 +239,8 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
         {"provider-libreoffice-typography.csv",
          otherReading("Windows-1252", 3, 1, typographyName, "Mac Roman",
                       QStringLiteral("Telefonia\u00F4 L\u00ECEconomica\u00EE")),
-         renamed(typographyName, QStringLiteral("Lun\u2013Ven\u2026"), QStringLiteral("Casa\u2022Ufficio\u2014Tariffa\u2020")),
+         renamed(typographyName, QStringLiteral("Lun\u2013Ven\u2026"),
+                 QStringLiteral("Casa\u2022Ufficio\u2014Tariffa\u2020")),
          typographyName},
         // Saved in Mac Roman and in IBM-850: read in Windows-1252, the other reading shown.
         {"provider-libreoffice-macroman.csv",
@@ -619,14 +621,14 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         {"Altri operatori\x85", "Altri operatori\u2026", "IBM-850", "Altri operatori\u00E0"},
         {"Lun\x96Ven", "Lun\u2013Ven"},
         {"Tratta Milano\x96Roma", "Tratta Milano\u2013Roma"},
-        {"Serie A\x96" "B", "Serie A\u2013" "B"},
+        {"Serie A\226B", "Serie A\u2013B"},
         {"Casa\x97Ufficio", "Casa\u2014Ufficio", "IBM-850", "Casa\u00F9Ufficio"},
         {"Telefonia\x99", "Telefonia\u2122"},
         {"Casa\x95Ufficio", "Casa\u2022Ufficio", "IBM-850", "Casa\u00F2Ufficio"},
         {"Tariffa\x86", "Tariffa\u2020"},
-        {"dell\x91" "Adda", "dell\u2018" "Adda"},
-        {"Telefonia dell\x92" "Adda", "Telefonia dell\u2019" "Adda"},
-        {"L\x93" "Economica\x94", "L\u201C" "Economica\u201D", "Mac Roman", "L\u00EC" "Economica\u00EE"},
+        {"dell\221Adda", "dell\u2018Adda"},
+        {"Telefonia dell\222Adda", "Telefonia dell\u2019Adda"},
+        {"L\223Economica\x94", "L\u201CEconomica\u201D", "Mac Roman", "L\u00ECEconomica\u00EE"},
         {"Kra\x9A Trieste", "Kra\u0161 Trieste"},
         {"Nord \x96 Sud", "Nord \u2013 Sud"},
         {"\x8Akoda", "\u0160koda", "IBM-850", "\u00E8koda"},
@@ -650,9 +652,10 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         ASSERT_EQ(back.list[0]->tables.size(), 1);
         EXPECT_EQ(back.list[0]->tables[0]->name.toStdString(), c.read);
         EXPECT_EQ(r.notice.toStdString(),
-                  c.set ? otherReading("Windows-1252", 3, 1, QString::fromUtf8(c.read), c.set, QString::fromUtf8(c.other))
-                              .toStdString()
-                        : "");
+                  c.set
+                      ? otherReading("Windows-1252", 3, 1, QString::fromUtf8(c.read), c.set, QString::fromUtf8(c.other))
+                            .toStdString()
+                      : "");
     }
 }
 

@@ -244,8 +244,12 @@ TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
         QString text;
         bool utf8;
     } cases[] = {
-        {u"Alfa;10,00"_s, false},          {u"Societ\u00E0 Nord;10,00"_s, true}, {u"Piano \u00BD ora"_s, true},
-        {u"dell\u00B4Adda"_s, true},       {u"\u20AC 10"_s, true},               {u"Nord \u2013 Sud"_s, true},
+        {u"Alfa;10,00"_s, false},
+        {u"Societ\u00E0 Nord;10,00"_s, true},
+        {u"Piano \u00BD ora"_s, true},
+        {u"dell\u00B4Adda"_s, true},
+        {u"\u20AC 10"_s, true},
+        {u"Nord \u2013 Sud"_s, true},
         {u"L\u00EDnea;Dur\u00E9e"_s, true},
     };
     for (const auto &c : cases) {
@@ -279,9 +283,9 @@ TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
         {"Telefonia\x99", u"Telefonia\u2122"_s, nullptr, {}},
         {"Casa\x95Ufficio", u"Casa\u2022Ufficio"_s, "IBM-850", u"Casa\u00F2Ufficio"_s},
         {"Tariffa\x86", u"Tariffa\u2020"_s, nullptr, {}},
-        {"dell\x91" "Adda", u"dell\u2018Adda"_s, nullptr, {}},
-        {"dell\x92" "Adda", u"dell\u2019Adda"_s, nullptr, {}},
-        {"L\x93" "Economica\x94", u"L\u201CEconomica\u201D"_s, "Mac Roman", u"L\u00ECEconomica\u00EE"_s},
+        {"dell\221Adda", u"dell\u2018Adda"_s, nullptr, {}},
+        {"dell\222Adda", u"dell\u2019Adda"_s, nullptr, {}},
+        {"L\223Economica\x94", u"L\u201CEconomica\u201D"_s, "Mac Roman", u"L\u00ECEconomica\u00EE"_s},
         {"Kra\x9A Trieste", u"Kra\u0161 Trieste"_s, nullptr, {}},
         {"Societ\xE0 Citt\xE0 Pi\xF9", u"Societ\u00E0 Citt\u00E0 Pi\u00F9"_s, nullptr, {}},
         // Capitals and letters inside words of the Mac and DOS sets.
@@ -323,7 +327,7 @@ TEST(CsvReader, TheFieldThatHoldsAReplacementIsFound)
     EXPECT_EQ(utf8.field(1), u"L\uFFFDnea"_s);
     ASSERT_TRUE(utf8.Next());
     EXPECT_EQ(utf8.replacedField(), -1);
-    Reader utf16(QByteArray("\xFF\xFE" "a\0;\0\xFD\xFF\n\0", 10));
+    Reader utf16(QByteArray("\377\376a\0;\0\375\377\n\0", 10));
     ASSERT_TRUE(utf16.Next());
     EXPECT_EQ(utf16.replacedField(), 1);
     // Windows-1252's "ï¿½" is three letters.

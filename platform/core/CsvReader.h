@@ -42,12 +42,12 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
 
 // A text's bytes as another character set reads them, where that reading may be the
 // one its writer meant: for a file read as Windows-1252, IBM-850's or Mac Roman's
-// where it reads an accented vowel in place of another character (Mac Roman's
-// "È Sera" is "é Sera" in Windows-1252, IBM-850's "Ô Sera", and "Societ…" is IBM-850's
-// "Società"); for one read as ISO-8859-15, Windows-1252's where a byte is one of the
-// eight it reads otherwise ("Piano œ ora" / "Piano ½ ora"). Nothing decides between
-// them: the text is read in the file's set and the other reading shown. charset null
-// when there is none.
+// where it reads an accented vowel in place of another character ("È Sera" saved on a
+// Mac reads "é Sera" in Windows-1252, saved in DOS "Ô Sera"; Windows-1252's "Societ…"
+// is IBM-850's "Società"); for one read as ISO-8859-15, Windows-1252's where a byte
+// is one of the eight it reads otherwise ("Piano œ ora" / "Piano ½ ora"). Nothing
+// decides between them: the text is read in the file's set and the other reading
+// shown. charset null when there is none.
 struct OtherReading {
     const char *charset = nullptr;
     QString text;
@@ -59,9 +59,6 @@ OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset);
 // opens as written (a file of Windows-1252 is read in another set by default by
 // LibreOffice on Linux, and its save puts U+FFFD in place of the letters).
 QByteArray EncodeForSpreadsheet(const QString &text);
-// What a program puts in place of a byte it could not read in the character set it
-// took: the file was read in the wrong set and saved, and the letters are lost.
-constexpr char16_t kReplacement = 0xFFFD;
 
 // A cost as a spreadsheet writes it in any convention: digits with a decimal sign,
 // '.' or ',', and before it groups of three digits joined by the other one, by an
@@ -147,7 +144,9 @@ public:
     // Whether the field holds a byte Windows-1252 has no character for: the file is
     // in another character set.
     bool foreignBytes(qsizetype field) const;
-    // The first field of the record that holds U+FFFD (kReplacement), -1 when none.
+    // The first field of the record that holds U+FFFD, -1 when none: what a program puts
+    // where it could not read a byte in the set it took, so the file was read in the
+    // wrong set and saved, and the letters are lost.
     qsizetype replacedField() const;
     QString field(qsizetype field) const;
     // Bytes of the file (a part of a field) in its character set.

@@ -39,10 +39,9 @@ CApplicationEnd::CApplicationEnd(CServerApp &server) : m_server(server)
     connect(qApp, &QGuiApplication::saveStateRequest, this, saveWaiting, Qt::DirectConnection);
 #endif
     // Qt says the X connection broke before it calls exit(1), while nothing has been
-    // destroyed yet; the exit handler takes any other exit() under the server.
+    // destroyed yet. An exit handler would run after the destructors of the statics
+    // made since (the translation table among them): the close cannot run there.
     g_before = qInstallMessageHandler(onMessage);
-    static const bool registered = std::atexit(onExit) == 0;
-    Q_UNUSED(registered);
 }
 
 CApplicationEnd::~CApplicationEnd()
@@ -66,7 +65,7 @@ bool CApplicationEnd::eventFilter(QObject *watched, QEvent *event)
 
 void CApplicationEnd::endNow()
 {
-    // Once: an exit() from within the close finds the first one under way.
+    // Once: the close might meet the broken connection again.
     static bool ending = false;
     if (ending)
         return;
@@ -82,14 +81,6 @@ void CApplicationEnd::onMessage(QtMsgType type, const QMessageLogContext &contex
     // Both of Qt's roads to its exit(1) on a lost X connection say this first.
     if (type == QtWarningMsg && g_watching && onMainThread()
         && text.startsWith(QLatin1String("The X11 connection broke")))
-        g_watching->endNow();
-}
-
-void CApplicationEnd::onExit()
-{
-    // exit() on another thread leaves the server to the process's end: its sockets
-    // and timers are the main thread's.
-    if (g_watching && onMainThread())
         g_watching->endNow();
 }
 

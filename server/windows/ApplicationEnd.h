@@ -6,9 +6,10 @@
 //   which Qt delivers as one) closes without the window's question, its close decided;
 // - an event loop ended by QCoreApplication::exit closes as it returns;
 // - the session manager's save-yourself writes what waits for its delay now;
-// - a lost display (Qt ends the process with exit(1) from its event loop) closes
-//   without the window, a box or an event loop (CServerApp::EndWithoutDisplay), and
-//   the process ends with the server's own code.
+// - a lost display (Qt says "The X11 connection broke" and ends the process with
+//   exit(1) from its event loop) closes at Qt's line, without the window, a box or an
+//   event loop (CServerApp::EndWithoutDisplay), and the process ends with the server's
+//   own code.
 // One at a time, for as long as it lives.
 #include <QObject>
 
@@ -32,7 +33,6 @@ private:
     // (once; a second call returns).
     void endNow();
     static void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
-    static void onExit();
 
     CServerApp &m_server;
 };

@@ -812,16 +812,27 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
 // Qt ends the process from its event loop. The server closes first, without its window
 // or a box: what the client was last answered is saved (only the closing save writes
 // it here), the client and the exchange are told, and the code says whether the save
-// succeeded, also while saves fail.
+// succeeded, also while saves fail and with the close question open (Esc in the window,
+// typed with xdotool: the box's own event loop meets the loss).
 TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
 {
     ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
     struct Case {
         const char *what;
         bool saveFails;
+        bool question;
         int code;
     };
-    const Case cases[] = {{"saved", false, server::kExitClosed}, {"the save fails", true, server::kExitNotSaved}};
+    const Case cases[] = {{"saved", false, false, server::kExitClosed},
+                          {"the save fails", true, false, server::kExitNotSaved},
+                          {"the close question open", false, true, server::kExitClosed}};
+    // The visible windows named Veldmark2 (package xdotool).
+    auto shownWindows = [](const QStringList &more = {}) {
+        QProcess xdotool;
+        xdotool.start("xdotool", QStringList{"search"} + more + QStringList{"--onlyvisible", "--name", "^Veldmark2$"});
+        xdotool.waitForFinished(20000);
+        return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
     const QByteArray keptDisplay = qgetenv("DISPLAY");
     const QByteArray keptDelay = qgetenv("VELDMARK_SAVE_DELAY_MS");
     const auto putBack = qScopeGuard([&] {
@@ -853,6 +864,13 @@ TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
             const qint64 pid = server.processId();
             ASSERT_GT(pid, 0) << "the server ended before its limit was set";
             ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+        }
+        if (c.question) {
+            const QStringList window = shownWindows({"--sync"});
+            ASSERT_EQ(window.size(), 1) << "xdotool (package xdotool) finds the window";
+            ASSERT_EQ(QProcess::execute("xdotool", {"windowfocus", "--sync", window.first()}), 0);
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, 20000)) << "the question";
         }
         x.reset();
         ASSERT_TRUE(server.waitForFinished(20000));

@@ -1,8 +1,8 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
 // window in the notification area; the signals that end a process close it as the
 // window's close would (saved, goodbyes sent), the others that would kill it unsaved
-// are ignored, and so does every other end of the application (CApplicationEnd). One copy runs per user; another says so and ends (quietly with
-// --if-not-running).
+// are ignored; every other end of the application closes it so too (CApplicationEnd).
+// One copy runs per user; another says so and ends (quietly with --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SignalPipe.h"

@@ -232,7 +232,7 @@ void CServerDlg::ShowComDialog()
 
 void CServerDlg::Alert()
 {
-    // Queued behind the start's "to the tray", so the window it brings out stays out.
+    // Queued behind the start's "to the tray", so the tray icon it marks is there.
     if (m_alertPending)
         return;
     m_alertPending = true;
@@ -417,7 +417,7 @@ void CServerDlg::changeEvent(QEvent *event)
 void CServerDlg::showEvent(QShowEvent *event)
 {
     Dialog::showEvent(event);
-    // Only the user shows it now (a notice never does).
+    // Shown (by the user, or with the COM dialog), it is seen: a notice never shows it.
     clearUrgent();
 }
 

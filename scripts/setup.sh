@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  poppler-utils clang-format xvfb qt6-l10n-tools
+  poppler-utils clang-format xvfb xdotool qt6-l10n-tools
 )
 # The fuzz targets build with clang and its libFuzzer.
 for arg in "$@"; do

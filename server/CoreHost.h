@@ -26,8 +26,12 @@ public:
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
     void ReturnFreeMemory() override;
-    // A local event loop, looking at done() whenever what had come is handled.
+    // A local event loop, looking at done() whenever what had come is handled; without
+    // one (SetWithoutEventLoop) a pause that looks at done() every few milliseconds.
     void WaitUntil(int ms, const std::function<bool()> &done) override;
+    // The display is gone: an event loop would meet it again (Qt ends the process
+    // there), so nothing runs one any more.
+    void SetWithoutEventLoop() { m_withoutEventLoop = true; }
 
     // Window side: forwarded when set.
     std::function<void(const QString &)> onConnectTexts;
@@ -44,8 +48,11 @@ public:
     void Log(const QString &text) override;
     void ShowNotice(const QString &text) override;
     void Alert() override;
+    // The window's reactions are dropped: it is going, or its display is.
+    void ForgetWindow();
 
 private:
     std::function<void(int)> m_onTimer;
     QHash<int, QTimer *> m_timers;
+    bool m_withoutEventLoop = false;
 };

@@ -52,22 +52,45 @@ bool CServerApp::Quit()
     return true;
 }
 
+namespace {
+// The close is decided, a question open now too (whose box reads no once its loop
+// ends): every box answers itself, unseen, with its first button (yes, close with
+// clients connected).
+void answerBoxesUnseen()
+{
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &request) {
+        return platform::DefaultButton(request.flags);
+    });
+}
+} // namespace
+
 void CServerApp::QuitOnSignal()
 {
     if (m_quitRequested)
         return;
     m_quitRequested = true;
-    // The signal is the user's answer already, to a question open now too (whose box
-    // reads no once its loop ends): a box answers itself with its first
-    // button (yes, close with clients connected).
-    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest &request) {
-        return platform::DefaultButton(request.flags);
-    });
+    answerBoxesUnseen();
     m_core.ConfirmClose();
     Quit();
     // Every event loop running ends (an open box, a dialog, the main loop), and one
     // started later returns at once.
     QCoreApplication::exit(0);
+}
+
+void CServerApp::EndWithoutDisplay()
+{
+    m_quitRequested = true;
+    m_host.ForgetWindow();
+    m_host.SetWithoutEventLoop();
+    answerBoxesUnseen();
+    m_core.ConfirmClose();
+    if (m_quit)
+        return;
+    // Nothing of a close under way returns here (the process ends after): its
+    // goodbyes had not gone yet, they follow a question or a save.
+    m_core.Shutdown();
+    m_core.CloseClients();
+    m_quit = true;
 }
 
 QString CServerApp::SettingsLanguage()

@@ -325,6 +325,15 @@ bool CServerCore::Shutdown()
     return true;
 }
 
+void CServerCore::SaveWaiting()
+{
+    if (m_closing || !m_saveSoon)
+        return;
+    m_host->KillTimer(TimerSaveSoon);
+    m_saveSoon = false;
+    saveItems(false);
+}
+
 bool CServerCore::leaveRawForClosing()
 {
     // A release or the reserving client's leaving may have begun its end already.

@@ -157,6 +157,9 @@ public:
     bool ClosingSaveFailed() const { return m_closingSaveFailed; }
     // Closes every client connection.
     void CloseClients();
+    // A change that waits for its delay (or a failed save's retry) is written now: a
+    // session manager asks so before it may end the desktop without another word.
+    void SaveWaiting();
 
     // ---- clients ----
     // Takes a new connection; false (and the socket is shut down) when no id is free.

@@ -43,7 +43,7 @@ public:
     // takes it away.
     virtual void Log(const QString &) {}
     virtual void ShowNotice(const QString &) {}
-    // The notice shown tells of data lost or at risk: the window comes to the front
-    // and asks for attention whatever covers it, never taking the keyboard.
+    // The notice shown tells of data lost or at risk: the window asks for attention
+    // where the user left it, never shown, raised or given the keyboard by it.
     virtual void Alert() {}
 };

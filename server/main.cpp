@@ -1,8 +1,8 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
 // window in the notification area; the signals that end a process close it as the
 // window's close would (saved, goodbyes sent), the others that would kill it unsaved
-// are ignored. One copy runs per user; another says so and ends (quietly with
-// --if-not-running).
+// are ignored; every other end of the application closes it so too (CApplicationEnd).
+// One copy runs per user; another says so and ends (quietly with --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SignalPipe.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/StandardDialogs.h"
 #include "server/ExitCode.h"
 #include "server/ServerApp.h"
+#include "server/windows/ApplicationEnd.h"
 #include "server/windows/ServerDlg.h"
 
 #include <QApplication>
@@ -206,6 +207,8 @@ int main(int argc, char **argv)
         return kExitDataUnreadable;
     }
     toClose = &server;
+    // The session's end, a quit from anywhere and a lost display close it too.
+    const CApplicationEnd ending(server);
     CServerDlg window(server);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     // Where this copy listens, for a second one to say: once the start has listened

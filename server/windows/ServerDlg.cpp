@@ -81,14 +81,8 @@ CServerDlg::CServerDlg(CServerApp &app, QWidget *parent) : CServerDlg(app.Core()
 
 CServerDlg::~CServerDlg()
 {
-    if (m_host) {
-        m_host->onConnectTexts = nullptr;
-        m_host->onClientList = nullptr;
-        m_host->onFlashLamp = nullptr;
-        m_host->onComDialog = nullptr;
-        m_host->onNotice = nullptr;
-        m_host->onAlert = nullptr;
-    }
+    if (m_host)
+        m_host->ForgetWindow();
     m_tray.Remove();
     theServIniFile().Save();
 }
@@ -238,7 +232,7 @@ void CServerDlg::ShowComDialog()
 
 void CServerDlg::Alert()
 {
-    // Queued behind the start's "to the tray", so the window it brings out stays out.
+    // Queued behind the start's "to the tray", so the tray icon it marks is there.
     if (m_alertPending)
         return;
     m_alertPending = true;
@@ -248,11 +242,22 @@ void CServerDlg::Alert()
             m_alertPending = false;
             if (!m_running)
                 return;
-            // Never activated: keys the user types in another program would reach the
-            // server's window (Esc asks to close, Enter answers the box in front).
-            CTrayAnimation::BringOutUrgent(this);
+            markUrgent();
         },
         Qt::QueuedConnection);
+}
+
+void CServerDlg::markUrgent()
+{
+    // Where the user left it: a window shown, raised or restored by the desktop is
+    // activated by many window managers, and the keys typed in another program (Esc
+    // asks to close, Enter and "s" answer the box in front) would reach it. The
+    // desktop marks it (its task bar entry flashes) until it is activated.
+    QApplication::alert(this);
+    m_urgent = true;
+    if (m_tray.IsShown())
+        m_tray.Modify(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                      kProgram + QLatin1Char('\n') + Item<QLabel>(IDC_NOTICE)->text());
 }
 
 // ---- commands ----
@@ -396,6 +401,8 @@ bool CServerDlg::PreTranslateMessage(QKeyEvent *event)
 void CServerDlg::changeEvent(QEvent *event)
 {
     Dialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        clearUrgent();
     // Minimising goes to the tray; without a notification area the window stays minimised.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_running && platform::TrayIcon::IsAvailable()) {
         QTimer::singleShot(0, this, [this] {
@@ -405,6 +412,22 @@ void CServerDlg::changeEvent(QEvent *event)
             toTray();
         });
     }
+}
+
+void CServerDlg::showEvent(QShowEvent *event)
+{
+    Dialog::showEvent(event);
+    // Shown (by the user, or with the COM dialog), it is seen: a notice never shows it.
+    clearUrgent();
+}
+
+void CServerDlg::clearUrgent()
+{
+    // The user looked: the tray icon is the program's own again.
+    if (!m_urgent)
+        return;
+    m_urgent = false;
+    m_tray.Modify(m_icon, kProgram);
 }
 
 void CServerDlg::contextMenuEvent(QContextMenuEvent *event)

@@ -70,8 +70,9 @@ public:
     // Out of the tray and the COM dialog, once the current work is done.
     void ShowComDialog();
     // A notice tells of data lost or at risk: once the current work is done the window
-    // comes out of the tray or from under what covers it, and asks for attention; the
-    // keyboard stays where the user types.
+    // is marked urgent, and the tray icon shows a warning with the notice as its tip
+    // until the window is activated. Its state stays as the user left it (in the tray,
+    // minimised, covered): never shown, raised or activated by a notice.
     void Alert();
 
     // ---- the window's commands ----
@@ -101,10 +102,13 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void toTray();
+    void markUrgent();
+    void clearUrgent();
     void translateLamps();
     QAction *addMenuItem(QMenu &menu, int id, const char *italian);
 
@@ -121,6 +125,7 @@ private:
     bool m_comDialogPending = false;
     QString m_settingsNotice; // the settings file found damaged, said until the server closes
     bool m_alertPending = false;
+    bool m_urgent = false; // marked by a notice, until the window is activated
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

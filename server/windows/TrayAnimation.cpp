@@ -78,19 +78,4 @@ void CTrayAnimation::RestoreFromTray(QWidget *window)
     platform::TrayIcon::RestoreFromTray(window);
 }
 
-void CTrayAnimation::BringOutUrgent(QWidget *window)
-{
-    if (!window)
-        return;
-    if (!window->isVisible() && IsMinimizeAnimationOn())
-        animate(GetTrayRect(window), captionRect(window));
-    const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    window->showNormal();
-    window->raise();
-    window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-    // The desktop marks it urgent (its task bar entry flashes) while it is not active.
-    QApplication::alert(window);
-}
-
 } // namespace server

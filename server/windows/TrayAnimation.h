@@ -23,9 +23,6 @@ public:
     static bool HideToTray(QWidget *window, const platform::TrayIcon &tray);
     // Shows the window again, active and in front.
     static void RestoreFromTray(QWidget *window);
-    // Shows the window again in front, marked as asking for attention, without taking
-    // the keyboard from the program the user types in.
-    static void BringOutUrgent(QWidget *window);
 
 private:
     static void animate(const QRect &from, const QRect &to);

@@ -401,6 +401,27 @@ TEST_F(LinkStatesTest, AChangeIsWrittenSoonAndTheChangesMeanwhileInOneWrite)
     EXPECT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon)) << "armed again after the write";
 }
 
+// The session manager's save-yourself writes the change that waits for its delay, at
+// once; with nothing waiting it writes nothing.
+TEST_F(LinkStatesTest, TheSessionsSaveRequestWritesTheChangeThatWaits)
+{
+    core.Initialize();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    ServerMessage m;
+    ASSERT_TRUE(ServerMessage::MakeText(MSG_SERVER_COMMAND, "*PARCL*waiting#", &m));
+    core.OnClientMessage(a, m);
+    ASSERT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon));
+    core.SaveWaiting();
+    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "written, not again at the delay";
+    CDataServer file;
+    file.SetFilePath(core.DataItems().FilePath());
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Find("PARCL")->Value(), "waiting");
+    ASSERT_TRUE(QFile::remove(core.DataItems().FilePath()));
+    core.SaveWaiting();
+    EXPECT_FALSE(QFile::exists(core.DataItems().FilePath())) << "nothing waited";
+}
+
 // A damaged file is said in the log and stays in the window's notice, with its path and
 // its copy; what was read is written back whole at once.
 TEST_F(LinkStatesTest, ADamagedFileIsSaidInTheLogAndTheWindow)

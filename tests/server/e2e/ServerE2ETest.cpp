@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <atomic>
 #include <cerrno>
@@ -805,6 +806,86 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
     kept.SetFilePath(path);
     ASSERT_TRUE(kept.Load());
     EXPECT_EQ(kept.Find("PARCL")->Value(), "old");
+}
+
+// The display goes away under the server (its X server ends, as a logout takes it down):
+// Qt ends the process from its event loop. The server closes first, without its window
+// or a box: what the client was last answered is saved (only the closing save writes
+// it here), the client and the exchange are told, and the code says whether the save
+// succeeded, also while saves fail and with the close question open (Esc in the window,
+// typed with xdotool: the box's own event loop meets the loss).
+TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
+    struct Case {
+        const char *what;
+        bool saveFails;
+        bool question;
+        int code;
+    };
+    const Case cases[] = {{"saved", false, false, server::kExitClosed},
+                          {"the save fails", true, false, server::kExitNotSaved},
+                          {"the close question open", false, true, server::kExitClosed}};
+    // The visible windows named Veldmark2 (package xdotool).
+    auto shownWindows = [](const QStringList &more = {}) {
+        QProcess xdotool;
+        xdotool.start("xdotool", QStringList{"search"} + more + QStringList{"--onlyvisible", "--name", "^Veldmark2$"});
+        xdotool.waitForFinished(20000);
+        return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    const QByteArray keptDisplay = qgetenv("DISPLAY");
+    const QByteArray keptDelay = qgetenv("VELDMARK_SAVE_DELAY_MS");
+    const auto putBack = qScopeGuard([&] {
+        qputenv("DISPLAY", keptDisplay);
+        qputenv("VELDMARK_SAVE_DELAY_MS", keptDelay);
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+        CDataServer before;
+        before.SetFilePath(path);
+        ASSERT_TRUE(before.Load());
+        auto x = std::make_unique<OwnXServer>();
+        ASSERT_TRUE(x->Start()) << x->Said().toStdString();
+        qputenv("DISPLAY", x->Display().toLocal8Bit());
+        qputenv("VELDMARK_SAVE_DELAY_MS", "600000");
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error, 20000,
+                                                QStringLiteral("xcb")))
+            << error.toStdString();
+        auto a = NewClient();
+        a->BecomeConfigClient();
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        const QByteArray value = QByteArray(c.what).replace(' ', '-');
+        ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
+        if (c.saveFails) {
+            const rlimit small{16384, 16384};
+            const qint64 pid = server.processId();
+            ASSERT_GT(pid, 0) << "the server ended before its limit was set";
+            ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+        }
+        if (c.question) {
+            const QStringList window = shownWindows({"--sync"});
+            ASSERT_EQ(window.size(), 1) << "xdotool (package xdotool) finds the window";
+            ASSERT_EQ(QProcess::execute("xdotool", {"windowfocus", "--sync", window.first()}), 0);
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, 20000)) << "the question";
+        }
+        x.reset();
+        ASSERT_TRUE(server.waitForFinished(20000));
+        const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(server.exitCode(), c.code) << said.toStdString();
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << said.toStdString();
+        EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "\"*EXIT#\" to the exchange";
+        CDataServer kept;
+        kept.SetFilePath(path);
+        ASSERT_TRUE(kept.Load());
+        EXPECT_EQ(kept.Find("PARCL")->Value(), c.saveFails ? before.Find("PARCL")->Value() : value);
+        a->Close();
+        clients.clear();
+    }
 }
 
 // A shutdown while a client holds the line for a download: the exchange never reads a

@@ -321,45 +321,34 @@ TEST_F(ServerWindow, AFailedSaveStaysUnderTheClientListUntilASaveSucceeds)
 }
 
 // A notice that tells of data lost or at risk (a save that failed, a damaged file at
-// the start) brings the window out of the tray, out of its minimised state or from under
-// the window that covers it (the run command puts the client's exactly over it), and
-// never takes the keyboard: the keys the user types into another program go on there,
-// not into the server's window (Esc would ask to close it).
-TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFrontWithoutTheKeyboard)
+// the start) leaves the window where the user put it: in the tray, minimised, covered by
+// the program the user types in (the run command puts the client's exactly over it).
+// It never takes the keyboard (Esc would ask to close it, Enter or "s" answer its
+// question); the tray icon, where there is one, shows the notice until the window is
+// looked at.
+TEST_F(ServerWindow, ANoticeThatRisksDataLeavesTheWindowWhereItIsAndMarksTheTray)
 {
     const QString blocked = testsupport::tempRoot() + "/blocked";
     {
         QFile in(blocked);
         ASSERT_TRUE(in.open(QIODevice::WriteOnly));
     }
+    enum class Where { Tray, Minimised, Covered };
     struct Case {
         const char *what;
-        int tray;
-        std::function<void(CServerDlg &, QWidget &cover)> put; // where the window is before
-        bool damagedAtStart;                                   // else a save that fails
+        Where where;
+        bool damagedAtStart; // else a save that fails
     };
     const QList<Case> cases = {
-        {"in the tray, a save fails", 1, [](CServerDlg &, QWidget &) {}, false},
-        {"in the tray, a damaged file at the start", 1, [](CServerDlg &, QWidget &) {}, true},
-        {"minimised without a notification area", 0,
-         [](CServerDlg &window, QWidget &) {
-             window.showMinimized();
-             ASSERT_TRUE(testsupport::waitFor([&] { return window.isMinimized(); }));
-         },
-         false},
-        {"covered by another window", 0,
-         [](CServerDlg &window, QWidget &cover) {
-             cover.setGeometry(window.frameGeometry());
-             cover.show();
-             cover.raise();
-             cover.activateWindow();
-             ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == &cover; }));
-         },
-         false},
+        {"in the tray, a save fails", Where::Tray, false},
+        {"in the tray, a damaged file at the start", Where::Tray, true},
+        {"minimised without a notification area, a save fails", Where::Minimised, false},
+        {"minimised without a notification area, a damaged file at the start", Where::Minimised, true},
+        {"covered by the program the user types in", Where::Covered, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        trayAvailable = c.tray;
+        trayAvailable = c.where == Where::Tray ? 1 : 0;
         platform::TrayIcon::SetAvailableForTests(trayAvailable);
         FakeLink caseLink;
         CServerCoreHost caseHost{[](int) {}};
@@ -379,25 +368,49 @@ TEST_F(ServerWindow, ANoticeThatRisksDataBringsTheWindowToTheFrontWithoutTheKeyb
         dlg->Create();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(); // the start's "to the tray" is handled
-        QWidget cover;
-        ASSERT_NO_FATAL_FAILURE(c.put(*dlg, cover));
-        ASSERT_TRUE(!dlg->isVisible() || dlg->isMinimized() || QApplication::activeWindow() != dlg.get());
-        if (c.damagedAtStart) {
-            ASSERT_TRUE(core->ReadItems());
-        } else {
-            ASSERT_TRUE(core->ReadItems());
+        // Where nothing is drawn, the platform activates every window it shows: the
+        // program the user types in is shown last, and holds the keyboard.
+        QWidget typing;
+        if (c.where == Where::Minimised) {
+            dlg->showMinimized();
+            ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isMinimized(); }));
+        }
+        if (c.where != Where::Tray) {
+            typing.setGeometry(dlg->frameGeometry());
+            typing.show();
+            typing.raise();
+            typing.activateWindow();
+            ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == &typing; }));
+        }
+        const bool visible = dlg->isVisible();
+        const bool minimised = dlg->isMinimized();
+        ASSERT_EQ(visible, c.where != Where::Tray);
+        ASSERT_EQ(minimised, c.where == Where::Minimised);
+        ASSERT_TRUE(core->ReadItems());
+        if (!c.damagedAtStart) {
             core->DataItems().SetFilePath(blocked + "/DataServer358.dts");
             core->OnTimer(CServerCore::TimerSave);
         }
-        EXPECT_TRUE(testsupport::waitFor([&] { return dlg->isVisible() && !dlg->isMinimized(); }));
-        for (int i = 0; i < 5; ++i)
+        const QString notice = dlg->GetDlgItemText(CServerDlg::IDC_NOTICE);
+        ASSERT_TRUE(notice.contains(c.damagedAtStart ? "danneggiato" : "Impossibile salvare")) << notice.toStdString();
+        // The alert is queued: it has run once the tray's tip says the notice.
+        if (c.where == Where::Tray) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return dlg->Tray().ToolTip() == "Veldmark2\n" + notice; }))
+                << dlg->Tray().ToolTip().toStdString();
+        }
+        for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
-        EXPECT_TRUE(dlg->GetDlgItem(CServerDlg::IDC_NOTICE)->isVisible());
-        // Where nothing is drawn, the platform itself activates every window it shows
-        // (a desktop leaves a window shown without activation alone): only a window
-        // shown already tells here whether the server took the keyboard.
-        if (cover.isVisible()) {
-            EXPECT_EQ(QApplication::activeWindow(), &cover);
+        EXPECT_EQ(dlg->isVisible(), visible);
+        EXPECT_EQ(dlg->isMinimized(), minimised);
+        if (c.where != Where::Tray) {
+            EXPECT_EQ(QApplication::activeWindow(), &typing);
+            EXPECT_TRUE(typing.isActiveWindow());
+        }
+        if (c.where == Where::Tray) {
+            // Looked at: the tray icon is the program's own again.
+            dlg->OnCommand(CServerDlg::ID_SHOW);
+            EXPECT_TRUE(testsupport::waitFor([&] { return dlg->Tray().ToolTip() == "Veldmark2"; }))
+                << dlg->Tray().ToolTip().toStdString();
         }
     }
 }

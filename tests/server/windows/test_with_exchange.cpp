@@ -7,10 +7,15 @@
 #include "platform/core/Profile.h"
 #include "platform/core/MessageBox.h"
 #include "server/ServerApp.h"
+#include "server/windows/ApplicationEnd.h"
 #include "wire/ServerMessage.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTcpSocket>
+#include <QTimer>
+#include <optional>
 
 using namespace server;
 
@@ -68,33 +73,57 @@ TEST_F(ServerWindowOnTheExchange, FindsTheExchangeAtStartAndClosesTheServer)
     }
 }
 
+// A client of the server over TCP: the server commands it sends, the answers and the
+// types of every record it got.
+struct CommandClient {
+    QTcpSocket socket;
+    ServerMessageReader reader;
+    QList<QByteArray> answers;
+    QList<int> types;
+
+    bool connect(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    void command(const QByteArray &text)
+    {
+        ServerMessage m;
+        ServerMessage::MakeText(MSG_SERVER_COMMAND, text, &m);
+        socket.write(m.Encode());
+        socket.flush();
+    }
+    void read()
+    {
+        const QByteArray bytes = socket.readAll();
+        reader.Append(bytes.constData(), bytes.size());
+        ServerMessage m;
+        while (reader.Next(&m)) {
+            types.append(m.type);
+            if (m.type == MSG_SERVER_COMMAND)
+                answers.append(m.Text());
+        }
+    }
+    bool answered(int count)
+    {
+        return testsupport::waitFor(
+            [&] {
+                read();
+                return answers.size() >= count;
+            },
+            count > 0 ? 10000 : 300);
+    }
+};
+
 // Closing the window with a client connected asks first; the client is served while
 // the question is open, and what it was last answered is what the file holds after
 // "Sì". Once the question is answered, nothing more is answered.
 TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLastAnswered)
 {
-    QTcpSocket client;
-    ServerMessageReader reader;
-    QList<QByteArray> answers;
-    auto command = [&](const QByteArray &text) {
-        ServerMessage m;
-        ServerMessage::MakeText(MSG_SERVER_COMMAND, text, &m);
-        client.write(m.Encode());
-        client.flush();
-    };
-    auto answered = [&](int count) {
-        return testsupport::waitFor(
-            [&] {
-                const QByteArray bytes = client.readAll();
-                reader.Append(bytes.constData(), bytes.size());
-                ServerMessage m;
-                while (reader.Next(&m))
-                    if (m.type == MSG_SERVER_COMMAND)
-                        answers.append(m.Text());
-                return answers.size() >= count;
-            },
-            count > 0 ? 10000 : 300);
-    };
+    CommandClient client;
+    QList<QByteArray> &answers = client.answers;
+    auto command = [&](const QByteArray &text) { client.command(text); };
+    auto answered = [&](int count) { return client.answered(count); };
     {
         CServerApp app;
         CServerDlg window(app);
@@ -102,8 +131,7 @@ TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLast
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(
             testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
-        client.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(client.waitForConnected(5000));
+        ASSERT_TRUE(client.connect(port));
         command("*PARCL*before#");
         ASSERT_TRUE(answered(1));
 
@@ -125,4 +153,91 @@ TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLast
     CDataServer kept;
     ASSERT_TRUE(kept.Load());
     EXPECT_EQ(kept.Find("PARCL")->Value(), "set-while-open") << "what the client was last answered";
+}
+
+// Every way the application ends that is not the window's close closes the server as a
+// closing signal does: the save of what the clients were last answered (here only the
+// closing save can write it), type 17 to every client, no question, and the code by
+// the save. The window is where it starts (in the tray, where a desktop's quit does not
+// close it) or on screen (where it would ask its question, and a quit would wait for
+// the answer).
+TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAndSaysGoodbye)
+{
+    const QString blocked = testsupport::tempRoot() + "/blocked";
+    {
+        QFile in(blocked);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char *what;
+        std::function<void()> end;
+        int tray;
+        bool saveFails;
+    };
+    const auto quit = [] { QCoreApplication::quit(); };
+    // What Qt does with the session manager's "die".
+    const auto die = [] {
+        QEvent event(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &event);
+    };
+    const auto exit = [] { QCoreApplication::exit(0); };
+    const QList<Case> cases = {
+        {"QCoreApplication::quit, in the tray", quit, 1, false},
+        {"QCoreApplication::quit, on screen", quit, 0, false},
+        {"the session manager's die, in the tray", die, 1, false},
+        {"the session manager's die, on screen", die, 0, false},
+        {"QCoreApplication::exit", exit, 1, false},
+        {"the session manager's die while saves fail", die, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TrayIcon::SetAvailableForTests(c.tray);
+        const QByteArray value = QByteArray::number(&c - cases.data()) + "-acknowledged";
+        CommandClient client;
+        std::optional<ScopedHook<&SetMessageBoxHandler>> boxes;
+        QList<QString> asked;
+        {
+            CServerApp app;
+            app.Core().SetSaveDelay(600000); // only the closing save can write
+            CServerDlg window(app);
+            QObject::connect(&window, &QDialog::finished, qApp, &QApplication::quit);
+            const CApplicationEnd ending(app);
+            window.Create();
+            ASSERT_TRUE(app.Start());
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+            ASSERT_TRUE(client.connect(port));
+            client.command("*PARCL*" + value + "#");
+            ASSERT_TRUE(client.answered(1));
+            if (c.saveFails)
+                app.Core().DataItems().SetFilePath(blocked + "/DataServer358.dts");
+            // Whatever the close asks is noted and answered "No" (the question's default).
+            boxes.emplace([&](const MessageBoxRequest &box) {
+                asked.append(box.text);
+                return DefaultButton(box.flags);
+            });
+            QTimer::singleShot(0, qApp, c.end);
+            QTimer bound;
+            bound.setSingleShot(true);
+            QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            bound.start(30000);
+            const int code = QApplication::exec();
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(app.HasQuit());
+            EXPECT_EQ(app.ExitCode(), c.saveFails ? server::kExitNotSaved : server::kExitClosed);
+            EXPECT_EQ(app.Core().ListeningPort(), 0);
+        }
+        boxes.reset();
+        EXPECT_FALSE(asked.contains("1 utenti connessi! Vuoi chiudere ugualmente il server?")) << "decided, not asked";
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            client.read();
+            return client.types.contains(MSG_SERVER_EXIT);
+        })) << "the goodbye";
+        CDataServer kept;
+        ASSERT_TRUE(kept.Load());
+        if (c.saveFails)
+            EXPECT_NE(kept.Find("PARCL")->Value(), value);
+        else
+            EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "what the client was last answered";
+    }
 }

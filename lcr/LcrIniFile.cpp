@@ -47,7 +47,7 @@ int CLcrIniFile::Read()
     return 1;
 }
 
-int CLcrIniFile::Write()
+int CLcrIniFile::Write(QString *error)
 {
     if (!damaged.MayWrite())
         return 0;
@@ -59,7 +59,7 @@ int CLcrIniFile::Write()
         if (IniFile::fitsPath(text, kMaxValue - 1))
             records.append(IniFile::pathRecord(kTagLastFolder, kTagLastFolderUtf8, text));
     }
-    return IniFile::write(path, header(), records) ? 1 : 0;
+    return IniFile::write(path, header(), records, error) ? 1 : 0;
 }
 
 CLcrIniFile &LcrIniFile()

@@ -27,8 +27,9 @@ public:
     // missing, foreign or damaged, and then the fields keep their values. A foreign or
     // damaged file is marked in damaged: kept beside and said at the start.
     int Read();
-    // 1 when written; 0 when the file cannot be written (the old file then stays).
-    int Write();
+    // 1 when written; 0 when the file cannot be written (the old file then stays), and
+    // error gets the system's reason (empty while a damaged file is not kept).
+    int Write(QString *error = nullptr);
 
     QString languageCopy = QStringLiteral("Italiano");
     QString language = QStringLiteral("Italiano");

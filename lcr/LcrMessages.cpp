@@ -1,5 +1,6 @@
 #include "lcr/LcrMessages.h"
 
+#include "lcr/LcrIniFile.h"
 #include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -70,6 +71,18 @@ void TellSaved(const platform::Saved &saved, const QString &path)
 {
     if (const QString text = saved.Text(path); !text.isEmpty())
         platform::MessageBox(text, CLocale::Tr(kTitle), platform::MB_ICONEXCLAMATION);
+}
+
+bool WriteSettings()
+{
+    CLcrIniFile &settings = LcrIniFile();
+    QString why;
+    if (settings.Write(&why))
+        return true;
+    // A damaged file not kept was said at the start, and is left as it is.
+    if (settings.damaged.MayWrite())
+        TellSaved(platform::Saved(platform::Saved::Kind::NotSaved, why), settings.path);
+    return false;
 }
 
 int AskSaveChanges(const QString &fileName)

@@ -20,6 +20,9 @@ void CannotWrite(const QString &path);
 // What a save came to, when there is something to say: that it was not written and
 // why, or that it was but its folder could not be synced.
 void TellSaved(const platform::Saved &saved, const QString &path);
+// Writes the editor's settings file; one that cannot be written is said, with the
+// system's reason. False when it was not written.
+bool WriteSettings();
 // Whether to save the changes to the configuration (named by its file, when it has
 // one) first: IDYES, IDNO or IDCANCEL.
 int AskSaveChanges(const QString &fileName);

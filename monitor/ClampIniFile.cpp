@@ -76,7 +76,7 @@ int CClampIniFile::Load()
     return 1;
 }
 
-int CClampIniFile::Save() const
+int CClampIniFile::Save(QString *error) const
 {
     if (!m_damaged.MayWrite())
         return 0;
@@ -84,5 +84,5 @@ int CClampIniFile::Save() const
                                    IniFile::textRecord(TagPreviousLanguage, m_previousLanguage)};
     for (const IntField &f : intFields())
         records.append(IniFile::intRecord(f.tag, this->*(f.field)));
-    return IniFile::write(m_filePath, FileHeader(kTitle), records) ? 1 : 0;
+    return IniFile::write(m_filePath, FileHeader(kTitle), records, error) ? 1 : 0;
 }

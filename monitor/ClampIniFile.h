@@ -30,8 +30,9 @@ public:
     // 1 when read; 0 when the file is missing, foreign or damaged, and then every
     // setting keeps its value.
     int Load();
-    // 1 when written; 0 when it cannot be (the old file stays).
-    int Save() const;
+    // 1 when written; 0 when it cannot be (the old file stays), and error gets the
+    // system's reason (empty while a damaged file found at start is not kept).
+    int Save(QString *error = nullptr) const;
 
     // False (nothing changes) for an empty name or one the file cannot hold.
     bool SetPreviousLanguage(const QString &language);

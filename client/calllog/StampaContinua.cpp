@@ -7,6 +7,7 @@
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/PrintDialog.h"
@@ -64,6 +65,7 @@ void CStampaContinuaPage::RetranslateColumns()
     for (const char *c : kColumns)
         titles << Loc(c);
     m_model.SetTitles(titles);
+    m_logTitles.clear();
     // Each title fits its column, in whatever language; a column the user made wider stays so.
     // The first column also holds the call's picture.
     const QFontMetrics fm(header()->font());
@@ -113,48 +115,79 @@ QString CStampaContinuaPage::DailyLogPath(const QDate &callDate)
 
 bool CStampaContinuaPage::AppendDailyLog(const QString &line, const QDate &callDate, QString *why)
 {
-    QFile file(DailyLogPath(callDate));
-    // Unbuffered: a write refused is refused here, not again when the file closes.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (why)
-            *why = file.errorString();
-        return false;
-    }
-    const qint64 before = file.size();
-    QByteArray out;
-    if (before == 0)
-        out = platform::toCp1252(calllog::PrintTitleLine() + QStringLiteral("\n\n"));
-    out += platform::toCp1252(line + u'\n');
-    if (file.write(out) == out.size())
+    // A new daily file opens with the titles; a line the disk takes in part is cut back,
+    // so no half line is followed by the whole one when it is tried again.
+    if (m_logTitles.isEmpty())
+        m_logTitles = platform::toCp1252(calllog::PrintTitleLine() + QStringLiteral("\n\n"));
+    return platform::AppendWhole(DailyLogPath(callDate), platform::toCp1252(line + u'\n'), m_logTitles, why);
+}
+
+bool CStampaContinuaPage::WriteUnwritten(QString *why)
+{
+    while (!m_unwritten.isEmpty() && AppendDailyLog(m_unwritten.first().line, m_unwritten.first().date, why))
+        m_unwritten.removeFirst();
+    if (m_unwritten.isEmpty()) {
+        KillTimer(kRetryTimer);
+        m_logFailureSaid = false;
+        m_dropped = 0;
         return true;
-    if (why)
-        *why = file.errorString();
-    // No half line stays to be followed by the whole one when it is tried again.
-    file.resize(before);
+    }
+    // Tried again on its own: space may come back with no call to bring the lines in.
+    if (!Timers().IsSet(kRetryTimer))
+        SetTimer(kRetryTimer, kRetryMs);
     return false;
+}
+
+void CStampaContinuaPage::OnTimer(int id)
+{
+    if (id == kRetryTimer)
+        WriteUnwritten();
+    else
+        AppWindow<QTreeView>::OnTimer(id);
 }
 
 void CStampaContinuaPage::LogCall(const QString &line, const QDate &callDate)
 {
     m_unwritten.append({callDate, line});
-    if (m_unwritten.size() > kMaxUnwritten)
+    // The first line the bound lets go is said; the others follow it unsaid, until the
+    // file takes the lines again.
+    QString dropped;
+    if (m_unwritten.size() > kMaxUnwritten) {
+        if (m_dropped++ == 0)
+            dropped = m_unwritten.first().line.simplified();
         m_unwritten.removeFirst();
-    QString why;
-    while (!m_unwritten.isEmpty() && AppendDailyLog(m_unwritten.first().line, m_unwritten.first().date, &why))
-        m_unwritten.removeFirst();
-    if (m_unwritten.isEmpty()) {
-        m_logFailureSaid = false;
-        return;
     }
-    if (m_logFailureSaid)
-        return;
-    // Noted before the box: calls that come while it is open are not said again.
-    m_logFailureSaid = true;
-    platform::MessageBox(
-        Loc("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono scritte "
-            "con la prossima chiamata.")
+    QString why;
+    if (!WriteUnwritten(&why) && !m_logFailureSaid) {
+        // Noted before the box: calls that come while it is open are not said again.
+        m_logFailureSaid = true;
+        platform::MessageBox(
+            Loc("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono "
+                "scritte appena il file le accetta.")
+                .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why),
+            Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+    if (!dropped.isEmpty())
+        platform::MessageBox(Loc("Più di %1 chiamate attendono di essere scritte nel file di log: la più vecchia "
+                                 "(%2) è stata scartata, e così sarà per una ad ogni nuova chiamata finché il file "
+                                 "non le accetta.")
+                                 .arg(kMaxUnwritten)
+                                 .arg(dropped),
+                             Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool CStampaContinuaPage::QueryCloseWithUnwritten()
+{
+    QString why;
+    if (WriteUnwritten(&why))
+        return true;
+    const int answer = platform::MessageBox(
+        Loc("%1 chiamate non sono state scritte nel file di log %2: %3. Se il programma si chiude ora, sono perse. "
+            "Chiudere comunque?")
+            .arg(m_unwritten.size())
             .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why),
-        Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        Loc("Messaggio per l'utente"), platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    return answer == platform::IDYES;
 }
 
 bool CStampaContinuaPage::PrintPending(bool requested)

@@ -33,10 +33,22 @@ public:
     bool AppendDailyLog(const QString &line, const QDate &callDate, QString *why = nullptr);
     // The call's line into its daily file, after the lines that could not be written
     // before it. A failure is said once, with the system's reason, until a line goes in
-    // again; the lines wait for the next call (up to kMaxUnwritten, the oldest go first).
+    // again; the lines wait (up to kMaxUnwritten: the oldest go first, and that is said)
+    // and are tried again every kRetryMs and with each call, whether the log is still
+    // on or not, until the file takes them.
     void LogCall(const QString &line, const QDate &callDate);
+    // Writes the waiting lines, in order, as far as the file takes them; true when none
+    // waits. why: the system's reason for the one that did not go in.
+    bool WriteUnwritten(QString *why = nullptr);
+    // Before the program ends: the waiting lines are written, or the user is told how
+    // many would be lost and chooses; false to stay.
+    bool QueryCloseWithUnwritten() override;
     static constexpr qsizetype kMaxUnwritten = 10000;
+    static constexpr int kRetryTimer = 1;
+    static constexpr int kRetryMs = 5000;
     qsizetype UnwrittenCalls() const { return m_unwritten.size(); }
+    qsizetype DroppedCalls() const { return m_dropped; }
+    void OnTimer(int id) override;
     // The saved list ("Salva" of the other tab).
     QStringList SavedListLines() const;
     // The titles in the current language, each column wide enough for its title.
@@ -57,6 +69,8 @@ private:
     };
     QList<LogLine> m_unwritten;
     bool m_logFailureSaid = false;
+    qsizetype m_dropped = 0; // the oldest lines the bound let go since the file last took them all
+    QByteArray m_logTitles;  // a new daily file's titles, in the language they were last shown in
     bool m_fitted = false;
 };
 

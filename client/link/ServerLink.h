@@ -33,6 +33,9 @@ class CCallRecordSink
 public:
     virtual ~CCallRecordSink() = default;
     virtual void AddCallRecord(const ServerMessage &record) = 0;
+    // Before the program ends: what the sink keeps unwritten is written, or the user
+    // chooses to lose it; false to stay.
+    virtual bool QueryCloseWithUnwritten() { return true; }
 };
 
 class CServerLink : public CListeningSocketOwner
@@ -73,6 +76,7 @@ public:
     void SetMainWindow(QObject *window) { m_mainWindow = window; }
     void SetCallLogReceiver(QObject *page) { m_callLogPage = page; }
     void SetContinuousPrintPage(CCallRecordSink *page) { m_printPage = page; }
+    CCallRecordSink *ContinuousPrintPage() const { return m_printPage; }
     QObject *GetReceiver() const { return m_receiver; }
     QObject *GetMainWindow() const { return m_mainWindow; }
     // Stands in for the main frame's hand-over of each log line to the open

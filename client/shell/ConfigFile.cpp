@@ -6,7 +6,10 @@
 #include "platform/core/Codec.h"
 #include "platform/core/RegularFile.h"
 
+#include <QSet>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace net {
 
@@ -33,6 +36,39 @@ QString recordKey(const CProgParam *item)
     return read + u'*';
 }
 
+const QByteArray &notReceivedMark()
+{
+    static const QByteArray mark(kNotReceivedMark, sizeof kNotReceivedMark);
+    return mark;
+}
+
+// The key a record's command begins with: the longest that leaves a value without a
+// further field; empty when none.
+QString keyOf(const QString &text, const QList<QString> &keys)
+{
+    for (const QString &key : keys) {
+        if (!text.startsWith(key))
+            continue;
+        // The value runs from the key to the '#': no further field may hide in it.
+        const QStringView value = QStringView(text).mid(key.size(), text.size() - key.size() - 1);
+        if (!value.contains(u'*'))
+            return key;
+    }
+    return {};
+}
+
+// Every item's key, the longest first: an indexed item's key is longer than a plain one's.
+QList<QString> sortedKeys(const ProgParamList &items)
+{
+    QList<QString> keys;
+    keys.reserve(qsizetype(items.size()));
+    for (const CProgParam *item : items)
+        keys.append(recordKey(item));
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 QString checkRecord(const QByteArray &field, const QList<QString> &keys, QString &text)
 {
     const qsizetype end = field.indexOf('\0');
@@ -47,14 +83,8 @@ QString checkRecord(const QByteArray &field, const QList<QString> &keys, QString
     text = platform::fromCp1252(bytes);
     if (!text.startsWith(u'*') || !text.endsWith(u'#') || text.count(u'#') != 1)
         return QStringLiteral("a record that is no command: ") + text;
-    for (const QString &key : keys) {
-        if (!text.startsWith(key))
-            continue;
-        // The value runs from the key to the '#': no further field may hide in it.
-        const QStringView value = QStringView(text).mid(key.size(), text.size() - key.size() - 1);
-        if (!value.contains(u'*'))
-            return {};
-    }
+    if (!keyOf(text, keys).isEmpty())
+        return {};
     return QStringLiteral("a command this configuration does not know: ") + text;
 }
 
@@ -102,12 +132,15 @@ QByteArray Build(CConfigModel &model)
         if (command.isEmpty())
             continue;
         const QByteArray bytes = platform::toCp1252(command);
-        // A command that does not fit its record with its end would come back cut:
-        // it is left out rather than saved wrong.
-        if (bytes.size() >= kRecordSize)
+        const bool marked = model.WasNotReceived(item);
+        // A command that does not fit its record with its end (and its mark) would come
+        // back cut, or as if received: it is left out rather than saved wrong.
+        if (bytes.size() + 1 + (marked ? notReceivedMark().size() : 0) > kRecordSize)
             continue;
         QByteArray record(kRecordSize, '\0');
         record.replace(0, bytes.size(), bytes);
+        if (marked)
+            record.replace(bytes.size() + 1, notReceivedMark().size(), notReceivedMark());
         out += record;
     }
     return out;
@@ -145,26 +178,23 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out)
         out.fault = QStringLiteral("more records than items");
         return Check::Damaged;
     }
-    QList<QString> keys;
-    keys.reserve(qsizetype(items.size()));
-    for (const CProgParam *item : items)
-        keys.append(recordKey(item));
-    // The longest key first: an indexed item's key is longer than a plain one's.
-    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const QList<QString> keys = sortedKeys(items);
 
     out.records.reserve(count);
     for (qsizetype r = 0; r < count; ++r) {
         QString text;
-        const QString fault =
-            checkRecord(QByteArray::fromRawData(bytes.constData() + kHeaderSize + r * kRecordSize, kRecordSize), keys,
-                        text);
+        const QByteArray field =
+            QByteArray::fromRawData(bytes.constData() + kHeaderSize + r * kRecordSize, kRecordSize);
+        const QString fault = checkRecord(field, keys, text);
         if (!fault.isEmpty()) {
             out.fault = QStringLiteral("record %1: %2").arg(r + 1).arg(fault);
             out.records.clear();
+            out.notReceived.clear();
             return Check::Damaged;
         }
         out.records.append(text);
+        const qsizetype end = field.indexOf('\0');
+        out.notReceived.append(field.mid(end + 1, notReceivedMark().size()) == notReceivedMark());
     }
     return Check::Ok;
 }
@@ -196,6 +226,28 @@ void Apply(CConfigModel &model, const Contents &contents)
     for (const QString &record : contents.records)
         model.ParseReply(record);
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
+    // The marked records' items: those whose key the record's command begins with.
+    const ProgParamList &items = model.GetParamVector();
+    QSet<QString> markedKeys;
+    if (contents.notReceived.contains(true)) {
+        const QList<QString> keys = sortedKeys(items);
+        for (qsizetype r = 0; r < contents.records.size(); ++r)
+            if (r < contents.notReceived.size() && contents.notReceived[r])
+                markedKeys.insert(keyOf(contents.records[r], keys));
+    }
+    QSet<const CProgParam *> missing;
+    for (const CProgParam *item : items)
+        if (markedKeys.contains(recordKey(item)))
+            missing.insert(item);
+    model.NoteReceived(items, missing);
+}
+
+void ArmLoadedForSend(CConfigModel &model)
+{
+    model.SetAllModified(true);
+    for (CProgParam *item : model.GetParamVector())
+        if (model.WasNotReceived(item))
+            item->SetModified(false);
 }
 
 platform::Saved WriteFile(const QString &path, const QByteArray &bytes)

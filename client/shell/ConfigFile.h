@@ -4,6 +4,10 @@
 // item, each the item's write command as it would go to the exchange. A file is
 // read and checked whole before the model is touched; it is written through a
 // temporary file, so a failed save leaves the old file as it was.
+// An item a cut receive did not bring keeps its record, marked after the command's
+// end (kNotReceivedMark): every reader reads a record up to its end and passes the
+// rest of the field by, so a file with marks loads everywhere, and here the marked
+// items stay not received: a send leaves them out until they are received or edited.
 #include "platform/core/DurableFile.h"
 
 #include <QByteArray>
@@ -24,6 +28,9 @@ constexpr int kHeaderSize = 140;
 constexpr int kTextSize = 132;
 constexpr int kRecordSize = 129;
 constexpr qint32 kVersion = 1;
+// Right after the NUL that ends a record's command: the item did not come from the
+// exchange. A command too long to leave room for it is left out of the file.
+inline constexpr char kNotReceivedMark[4] = {'\x01', 'N', 'R', '\x01'};
 
 // The numbering-plan entry of an extension-password session (the login extension's
 // entry, or the entry of an offline extension's "0nn" reference); 0 for any other.
@@ -45,6 +52,7 @@ struct Contents {
     qint32 version = 0;
     qint32 extensionEntry = 0;
     QList<QString> records;
+    QList<bool> notReceived; // per record: marked as not received
     QString fault; // what was wrong, for a damaged file
 };
 
@@ -53,8 +61,12 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
 // Reads the file (refusing one larger than a file of this model can be) and checks it.
 // Unreadable: the system's reason in *error.
 Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error = nullptr);
-// The model becomes the factory configuration plus the file's records.
+// The model becomes the factory configuration plus the file's records; the items of
+// the marked records are noted as not received.
 void Apply(CConfigModel &model, const Contents &contents);
+// After a load: a following send transmits the whole loaded configuration, but for
+// the items the file marks as never received from the exchange.
+void ArmLoadedForSend(CConfigModel &model);
 // Writes the bytes safely (platform::WriteFileSafely): what it came to, with the
 // system's reason.
 platform::Saved WriteFile(const QString &path, const QByteArray &bytes);

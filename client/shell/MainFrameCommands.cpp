@@ -22,6 +22,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "settings/Utility.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/System.h"
 #include "platform/ui/DocView.h"
@@ -441,6 +442,9 @@ bool CMainFrame::QuerySaveConfiguration(const QString &question)
 
 bool CMainFrame::OnClose()
 {
+    // Calls the log file could not take yet are written now, or their loss is asked.
+    if (CCallRecordSink *log = theServerLink().ContinuousPrintPage(); log && !log->QueryCloseWithUnwritten())
+        return false;
     if (!QuerySaveConfiguration(
             QStringLiteral("Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?")))
         return false;
@@ -458,8 +462,11 @@ bool CMainFrame::OnClose()
             break;
         }
     }
-    theCfgIniFile().Save();
     saveNavigatorWidth();
+    // The settings go with the program: a file that cannot take them is said.
+    if (CCfgIniFile &cfg = theCfgIniFile(); !cfg.Save() && cfg.Damaged().MayWrite())
+        platform::MessageBox(platform::CannotWriteText(cfg.GetFilePath(), cfg.LastSaveError()),
+                             CLocale::Tr("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
     DisconnectFromServer(theServerLink(), true);
     return true;
 }

@@ -108,8 +108,7 @@ void loadConfigurationFile(CMainFrame &frame)
     }
     frame.OnModelChanged();
     frame.UpdateStatusIcons();
-    // A following send transmits the whole loaded configuration.
-    model.SetAllModified(true);
+    configfile::ArmLoadedForSend(model);
     frame.setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(QFileInfo(path).fileName()));
     frame.ShowReceivedInPart();
     g_configModified = 0;
@@ -294,6 +293,13 @@ bool CMainFrame::SaveConfiguration()
         UserMessageText(text, platform::MB_ICONEXCLAMATION);
     if (!saved)
         return false;
+    // The file keeps the mark of what did not come; the user learns it is in there.
+    if (const CConfigModel &model = theConfigModel(); model.IsReceivedInPart())
+        UserMessageText(Loc("La configurazione salvata è stata ricevuta solo in parte: %1 parametri non sono quelli "
+                            "del centralino. Il file li segna, e un invio li tralascia finché non sono ricevuti o "
+                            "modificati.")
+                            .arg(model.NotReceivedCount()),
+                        platform::MB_ICONINFORMATION);
     setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(info.fileName()));
     ShowReceivedInPart();
     g_configModified = 0;

@@ -2,6 +2,7 @@
 
 #include "lcr/LcrDocument.h"
 #include "lcr/LcrIniFile.h"
+#include "lcr/LcrMessages.h"
 #include "lcr/windows/Veldmark2LCRDlg.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
@@ -54,7 +55,7 @@ bool CVeldmark2LCRApp::InitInstance(platform::CloseOnSignals *closing)
 
 int CVeldmark2LCRApp::ExitInstance()
 {
-    LcrIniFile().Write();
+    LcrMessages::WriteSettings();
     return 0;
 }
 

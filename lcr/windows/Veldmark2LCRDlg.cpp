@@ -508,7 +508,7 @@ void CVeldmark2LCRDlg::OnOptions()
     platform::LocaleUi::TranslateMenu(locale, &m_sysMenu, file);
 
     settings.language = options.m_language;
-    settings.Write();
+    LcrMessages::WriteSettings();
     CLocale::SetProgramDefaults(settings.language, file);
 
     for (auto &record : m_pages) {

@@ -10,6 +10,7 @@
 #include "monitor/windows/ReadDataDlg.h"
 #include "monitor/windows/ServerAddressDlg.h"
 #include "monitor/windows/SettingsSheet.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
@@ -377,7 +378,10 @@ void CMainFrame::SaveSettings()
     CClampIniFile &s = m_monitor.settings;
     s.lampBarShown = m_lampBar && m_lampBar->isVisibleTo(this) ? 1 : 0;
     s.callsBarShown = m_callsBar && m_callsBar->isVisibleTo(this) ? 1 : 0;
-    s.Save();
+    // A file that cannot be written is said: the choices would otherwise be gone unseen.
+    QString why;
+    if (!s.Save(&why) && s.Damaged().MayWrite())
+        monitorui::Warn(platform::CannotWriteText(s.GetFilePath(), why), platform::MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)

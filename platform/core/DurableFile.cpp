@@ -34,6 +34,12 @@ platform::Hook<BesideOpenCall> &besideOpen()
     return hook;
 }
 
+platform::Hook<AppendWriteCall> &appendWrite()
+{
+    static platform::Hook<AppendWriteCall> hook("SetAppendWriteCall", ::write);
+    return hook;
+}
+
 Saved notSaved(const QString &reason)
 {
     return {Saved::Kind::NotSaved, reason};
@@ -275,6 +281,61 @@ int syncFolderOf(const QString &path)
         error = 0;
     ::close(fd);
     return error;
+}
+
+bool AppendWhole(const QString &path, const QByteArray &bytes, const QByteArray &head, QString *reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        made = fd >= 0;
+    }
+    if (fd < 0) {
+        if (reason)
+            *reason = SystemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        if (reason)
+            *reason = SystemReason(code);
+        return false;
+    }
+    const off_t before = st.st_size;
+    const QByteArray out = before == 0 ? head + bytes : bytes;
+    const char *data = out.constData();
+    qint64 left = out.size();
+    int code = 0;
+    while (left > 0) {
+        const ssize_t put = appendWrite().Get()(fd, data, size_t(left));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            code = put == 0 ? EIO : errno;
+            break;
+        }
+        data += put;
+        left -= put;
+    }
+    if (code != 0) {
+        // What went in of them comes out again; a file that held nothing goes.
+        const bool cut = ::ftruncate(fd, before) == 0;
+        if (made || (cut && before == 0))
+            ::unlink(name.constData());
+    }
+    ::close(fd);
+    if (code != 0 && reason)
+        *reason = SystemReason(code);
+    return code == 0;
+}
+
+AppendWriteCall SetAppendWriteCall(AppendWriteCall call)
+{
+    return appendWrite().Set(call ? call : ::write);
 }
 
 Saved commitDurably(QSaveFile &file, QString *error)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -82,6 +83,18 @@ Saved WriteFileSafely(const QString &path, const QByteArray &bytes);
 // folder's own file), it is written in place: its room is reserved first, so a full disk
 // leaves the old file as it was.
 Saved CopyFileSafely(const QString &path, int sourceFd);
+
+// Adds bytes at the end of a file that grows a line at a time (a log): all of them or
+// none. A file made here first takes head (its title); a write the disk takes in part
+// is cut back to where the file ended, and a file left without a byte is removed, so a
+// log never holds a half line nor an empty file without its title. False, and reason
+// the system's words, when the bytes are not in the file.
+bool AppendWhole(const QString &path, const QByteArray &bytes, const QByteArray &head, QString *reason = nullptr);
+
+// The write() AppendWhole goes through; a test gives one that takes part of the bytes
+// and then fails as a disk that fills would.
+using AppendWriteCall = ssize_t (*)(int fd, const void *data, size_t size);
+AppendWriteCall SetAppendWriteCall(AppendWriteCall call);
 
 // Commits a QSaveFile as SafeFile does: for the few writers of platform/ and the server's
 // own data files that hold their QSaveFile themselves. error takes the reason when the

@@ -4,6 +4,7 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallPrint.h"
 #include "client/calllog/StampaContinua.h"
+#include "client/link/ServerLink.h"
 #include "settings/CfgIniFile.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
@@ -12,6 +13,8 @@
 #include "tests/common/FullDisk.h"
 #include "platform/core/RegularFile.h"
 #include "settings/Utility.h"
+#include "platform/core/DurableFile.h"
+#include "platform/ui/WindowTimers.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +43,30 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A disk that takes this many more bytes, then fails every write for want of space:
+// a write that reaches its end is taken in part.
+qint64 g_room = 0;
+ssize_t fillingWrite(int fd, const void *data, size_t size)
+{
+    if (g_room <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t put = ::write(fd, data, size_t(std::min<qint64>(qint64(size), g_room)));
+    if (put > 0)
+        g_room -= put;
+    return put;
+}
+
+// The daily file's bytes for these lines: the titles, then each line.
+QByteArray dailyBytes(const QStringList &lines)
+{
+    QString out = calllog::PrintTitleLine() + "\n\n";
+    for (const QString &l : lines)
+        out += l + "\n";
+    return out.toLatin1();
+}
+
 class ContinuousPrintTest : public ::testing::Test
 {
 protected:
@@ -47,6 +74,8 @@ protected:
     platform::ScopedHook<&CallPrint::SetPrinterFactory> keepPrinterFactory;
     platform::ScopedHook<&platform::SetPrintDialogHandler> keepPrintDialogs;
     platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+    platform::ScopedHook<&platform::SetAppendWriteCall> keepWrites;
+    platform::ScopedHook<&platform::WindowTimers::SetManual> keepTimers;
 
 protected:
     void SetUp() override
@@ -57,6 +86,7 @@ protected:
         cfg.printToPrinter = 0;
         cfg.printToLogFile = 0;
         cfg.linesPerPage = 40;
+        platform::WindowTimers::SetManual(true);
         CallPrint::SetPrinterFactory([this] {
             auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
             p->setOutputFormat(QPrinter::PdfFormat);
@@ -187,9 +217,9 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
     EXPECT_EQ(
         testsupport::messageBoxTexts(),
         QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in "
-                                   "memoria e sono scritte con la prossima chiamata.")
+                                   "memoria e sono scritte appena il file le accetta.")
                         .arg(daily, platform::SystemReason(ENOSPC))});
-    EXPECT_EQ(readFile(daily), "");
+    EXPECT_FALSE(QFile::exists(daily)) << "no empty file without its titles";
     EXPECT_EQ(page.UnwrittenCalls(), 3);
 
     disk.Empty();
@@ -202,6 +232,137 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
         expected += calllog::PrintLine(row) + "\n";
     EXPECT_EQ(readFile(daily), expected.toLatin1());
     EXPECT_EQ(page.UnwrittenCalls(), 0);
+}
+
+// The disk fills in the middle of a line: what went in of it is cut back, the user is
+// told the system's reason, and the calls kept are written once the file takes them
+// again, by the retry timer, with no call to bring them, the log off meanwhile.
+TEST_F(ContinuousPrintTest, AHalfWrittenLineIsCutBackAndTheKeptCallsAreWrittenWithoutANewCall)
+{
+    const QString daily = CStampaContinuaPage::DailyLogPath(QDate(2012, 6, 4));
+    QFile::remove(daily);
+    theCfgIniFile().printToLogFile = 1;
+    CStampaContinuaPage page;
+    page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 4, 9, 0))));
+    ASSERT_EQ(readFile(daily), dailyBytes({calllog::PrintLine(page.Rows()[0])}));
+
+    g_room = 20; // part of the next line
+    platform::SetAppendWriteCall(fillingWrite);
+    page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 4, 9, 1))));
+    page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 4, 9, 2))));
+    EXPECT_EQ(g_room, 0) << "the write was taken in part";
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano "
+                                         "in memoria e sono scritte appena il file le accetta.")
+                              .arg(daily, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(readFile(daily), dailyBytes({calllog::PrintLine(page.Rows()[0])})) << "no half line";
+    EXPECT_EQ(page.UnwrittenCalls(), 2);
+    ASSERT_TRUE(page.Timers().IsSet(CStampaContinuaPage::kRetryTimer));
+    EXPECT_EQ(page.Timers().Interval(CStampaContinuaPage::kRetryTimer), CStampaContinuaPage::kRetryMs);
+
+    // Still full: the retry changes nothing and says nothing again.
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(page.Timers().Fire(CStampaContinuaPage::kRetryTimer));
+    EXPECT_EQ(page.UnwrittenCalls(), 2);
+    EXPECT_EQ(readFile(daily), dailyBytes({calllog::PrintLine(page.Rows()[0])}));
+
+    // Space comes back, the log is turned off, no call comes: the timer writes them.
+    theCfgIniFile().printToLogFile = 0;
+    platform::SetAppendWriteCall(nullptr);
+    ASSERT_TRUE(page.Timers().Fire(CStampaContinuaPage::kRetryTimer));
+    EXPECT_EQ(page.UnwrittenCalls(), 0);
+    EXPECT_FALSE(page.Timers().IsSet(CStampaContinuaPage::kRetryTimer));
+    QStringList lines;
+    for (const calllog::CallRow &row : page.Rows())
+        lines << calllog::PrintLine(row);
+    EXPECT_EQ(readFile(daily), dailyBytes(lines));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    QFile::remove(daily);
+}
+
+// A new day's file that takes not even its titles is not left behind empty.
+TEST_F(ContinuousPrintTest, ANewDailyFileThatTakesNothingIsNotLeftBehind)
+{
+    for (const qint64 room : {qint64(0), qint64(30)}) {
+        const QString daily = CStampaContinuaPage::DailyLogPath(QDate(2012, 6, 5));
+        QFile::remove(daily);
+        theCfgIniFile().printToLogFile = 1;
+        CStampaContinuaPage page;
+        g_room = room;
+        platform::SetAppendWriteCall(fillingWrite);
+        page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 5, 9, 0))));
+        EXPECT_EQ(page.UnwrittenCalls(), 1) << room;
+        EXPECT_FALSE(QFile::exists(daily)) << room;
+        testsupport::clearMessageBoxes();
+    }
+}
+
+// Past kMaxUnwritten calls the oldest go, and that is said once, naming the first one
+// that went; the ones kept are written in order once the file takes them.
+TEST_F(ContinuousPrintTest, TheBoundOnKeptCallsSaysWhatItDrops)
+{
+    const QDate day(2012, 6, 6);
+    const QString daily = CStampaContinuaPage::DailyLogPath(day);
+    QFile::remove(daily);
+    CStampaContinuaPage page;
+    g_room = 0;
+    platform::SetAppendWriteCall(fillingWrite);
+    const qsizetype total = CStampaContinuaPage::kMaxUnwritten + 3;
+    QStringList lines;
+    for (qsizetype k = 0; k < total; ++k) {
+        lines << QStringLiteral("linea %1").arg(k);
+        page.LogCall(lines.last(), day);
+    }
+    EXPECT_EQ(page.UnwrittenCalls(), CStampaContinuaPage::kMaxUnwritten);
+    EXPECT_EQ(page.DroppedCalls(), 3);
+    const QStringList said = testsupport::messageBoxTexts();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said[1], QStringLiteral("Più di %1 chiamate attendono di essere scritte nel file di log: la più vecchia "
+                                      "(linea 0) è stata scartata, e così sarà per una ad ogni nuova chiamata finché "
+                                      "il file non le accetta.")
+                           .arg(CStampaContinuaPage::kMaxUnwritten));
+
+    platform::SetAppendWriteCall(nullptr);
+    ASSERT_TRUE(page.Timers().Fire(CStampaContinuaPage::kRetryTimer));
+    EXPECT_EQ(page.UnwrittenCalls(), 0);
+    EXPECT_EQ(page.DroppedCalls(), 0);
+    EXPECT_EQ(readFile(daily), dailyBytes(lines.mid(3)));
+    QFile::remove(daily);
+}
+
+// Before the program ends the kept calls are written; while they still cannot be, the
+// user is told how many would be lost and why, and chooses.
+TEST_F(ContinuousPrintTest, TheCloseWritesTheKeptCallsOrSaysHowManyWouldBeLost)
+{
+    const QDate day(2012, 6, 7);
+    const QString daily = CStampaContinuaPage::DailyLogPath(day);
+    QFile::remove(daily);
+    CStampaContinuaPage page;
+    EXPECT_EQ(theServerLink().ContinuousPrintPage(), &page);
+    g_room = 0;
+    platform::SetAppendWriteCall(fillingWrite);
+    page.LogCall("prima", day);
+    page.LogCall("seconda", day);
+    ASSERT_EQ(page.UnwrittenCalls(), 2);
+
+    const QString question = QStringLiteral("2 chiamate non sono state scritte nel file di log %1: %2. Se il "
+                                            "programma si chiude ora, sono perse. Chiudere comunque?")
+                                 .arg(daily, platform::SystemReason(ENOSPC));
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({answer});
+        EXPECT_EQ(page.QueryCloseWithUnwritten(), answer == platform::IDYES);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{question});
+        EXPECT_EQ(page.UnwrittenCalls(), 2);
+    }
+
+    // Space again: written, nothing asked.
+    platform::SetAppendWriteCall(nullptr);
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(page.QueryCloseWithUnwritten());
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+    EXPECT_EQ(readFile(daily), dailyBytes({"prima", "seconda"}));
+    QFile::remove(daily);
 }
 
 TEST_F(ContinuousPrintTest, SavedListMarksTransferredCalls)

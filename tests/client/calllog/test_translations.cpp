@@ -46,9 +46,12 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Riga %1, campo \"%2\" non valido: il file non è stato letto.", "Il file è troppo grande.", "Numero di campi",
           "Nascondi numero chiamante", "Visualizza numero chiamante", "Visualizza ma nascondi ultime 3 cifre",
           "Gestione Log", "Stampante/Log", "Campo lampade", "Impossibile scrivere il file %1.",
-          "Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono scritte con "
-          "la "
-          "prossima chiamata.",
+          "Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono scritte "
+          "appena il file le accetta.",
+          "Più di %1 chiamate attendono di essere scritte nel file di log: la più vecchia (%2) è stata scartata, e "
+          "così sarà per una ad ogni nuova chiamata finché il file non le accetta.",
+          "%1 chiamate non sono state scritte nel file di log %2: %3. Se il programma si chiude ora, sono perse. "
+          "Chiudere comunque?",
           // Reading a file: its window and what it tells.
           "Lettura del log chiamate", "Lettura dati", "Il file non ha chiamate: l'elenco non è cambiato.",
           // Saving and printing a long list: the same window, and the question before many pages.

@@ -3,6 +3,7 @@
 // and end with its settings file.
 #include "platform/core/ProcessWide.h"
 #include "tests/lcr/windows/Fixture.h"
+#include "platform/core/RegularFile.h"
 
 #include "platform/widgets/LinkLabel.h"
 #include "lcr/windows/AboutDlg.h"
@@ -292,4 +293,31 @@ TEST_F(LcrWindow, NewCaptionRepaintsTheStripAndKeepsItsTitle)
     // The title's right end is drawn the same way both times.
     EXPECT_EQ(before.copy(before.width() - 60, 0, 60, before.height()),
               after.copy(after.width() - 60, 0, 60, after.height()));
+}
+
+// Settings the file cannot take, at the end or at a change of language, are said with
+// the system's reason.
+TEST_F(LcrWindow, SettingsThatCannotBeWrittenAreSaidWithTheSystemsReason)
+{
+    const QString blocker = files.path() + "/not-a-folder";
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + "/LCRIniFile.cfg";
+    const QString said =
+        QStringLiteral("Impossibile scrivere il file %1: %2.").arg(path, platform::SystemReason(ENOTDIR));
+    {
+        CVeldmark2LCRApp app;
+        LcrIniFile().path = path;
+        testsupport::clearMessageBoxes();
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{said});
+    }
+    open();
+    LcrIniFile().path = path;
+    testsupport::clearMessageBoxes();
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage("Inglese"));
+    command(CVeldmark2LCRDlg::ID_OPTIONS);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{said});
 }

@@ -11,6 +11,7 @@
 #include "monitor/windows/SettingsSheet.h"
 #include "tests/common/WindowInput.h"
 #include "tests/monitor/MonitorTestSupport.h"
+#include "platform/core/RegularFile.h"
 
 #include <QFile>
 #include <QLabel>
@@ -459,4 +460,22 @@ TEST_F(MonitorWindows, AClosedServerIsSaidAndTheMonitorClosesKeepingItsSettings)
     CClampIniFile read;
     ASSERT_EQ(read.Load(), 1);
     EXPECT_EQ(read.callsBarShown, 1);
+}
+
+// Settings the file cannot take are said at close with the system's reason.
+TEST_F(MonitorWindows, SettingsThatCannotBeWrittenAreSaidAtClose)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    const QString blocker = testsupport::tempRoot() + "/not-a-folder";
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + "/CLAMPIniFile.cfg";
+    monitor->settings.SetFilePath(path);
+    testsupport::clearMessageBoxes();
+    frame->close();
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(path, platform::SystemReason(ENOTDIR))});
+    QFile::remove(blocker);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/RegularFile.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -346,4 +347,62 @@ TEST_F(NetApp, ACloseConfirmedOverQtsOwnDialogsEndsThemAndTheProgram)
             }
         }
     }
+}
+
+namespace {
+// The continuous print's page as the close sees it: it may hold calls unwritten.
+class KeptCalls : public CCallRecordSink
+{
+public:
+    void AddCallRecord(const ServerMessage &) override {}
+    bool QueryCloseWithUnwritten() override
+    {
+        ++asked;
+        return mayClose;
+    }
+    int asked = 0;
+    bool mayClose = false;
+};
+} // namespace
+
+// The close asks the continuous print first about calls it could not write: a "No"
+// there keeps the program open, and nothing else is asked or done.
+TEST_F(NetApp, ClosingAsksAboutKeptLogCallsFirst)
+{
+    KeptCalls kept;
+    CCallRecordSink *former = theServerLink().ContinuousPrintPage();
+    theServerLink().SetContinuousPrintPage(&kept);
+    const auto putBack = qScopeGuard([&] { theServerLink().SetContinuousPrintPage(former); });
+    theConfigModel().SetParam(118, "Ditta Rossi");
+    testsupport::clearMessageBoxes();
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(kept.asked, 1);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+
+    kept.mayClose = true;
+    testsupport::answerMessageBoxes({IDNO});
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(kept.asked, 2);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kConfigQuestion});
+}
+
+// Settings the file cannot take are said at close with the system's reason.
+TEST_F(NetApp, SettingsThatCannotBeWrittenAreSaidAtClose)
+{
+    CCfgIniFile &cfg = theCfgIniFile();
+    const QString kept = cfg.GetFilePath();
+    const auto putBack = qScopeGuard([&] { cfg.SetFilePath(kept); });
+    const QString blocker = testsupport::tempRoot() + "/not-a-folder";
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocker + "/CFGIniFile.cfg";
+    cfg.SetFilePath(path);
+    cfg.printToLogFile = 0;
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("Impossibile scrivere il file %1: %2.").arg(path, platform::SystemReason(ENOTDIR))});
+    QFile::remove(blocker);
 }

@@ -631,7 +631,9 @@ TEST_F(NetApp, ACutSettingsFileIsSaidAtStartAndKeptBeside)
 }
 
 // A programming received in part says so in the title and the status bar, beside the
-// file's name, until what was missing is settled (a receive, a file, a restore).
+// file's name, until what was missing is settled (a receive, a restore). A file saved
+// from it keeps the mark, and says so: loaded, the items that did not come are marked
+// again and left out of the next send.
 TEST_F(NetApp, AProgrammingReceivedInPartSaysSoUntilItIsSettled)
 {
     CConfigModel &model = theConfigModel();
@@ -648,10 +650,39 @@ TEST_F(NetApp, AProgrammingReceivedInPartSaysSoUntilItIsSettled)
     frame->OnModelChanged();
     EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg - programmazione ricevuta in parte");
 
+    // Saved: the file keeps the mark and the user is told.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("parte.lir");
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [&](const platform::FileDialogRequest &) { return QStringList{file}; });
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(frame->SaveConfiguration());
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"La configurazione salvata è stata ricevuta solo in parte: 2 parametri non sono quelli del "
+                          "centralino. Il file li segna, e un invio li tralascia finché non sono ricevuti o "
+                          "modificati."});
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - parte.lir - programmazione ricevuta in parte");
+
     model.NoteReceived(general, {});
     frame->OnModelChanged();
-    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg");
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - parte.lir");
     EXPECT_EQ(frame->statusBar()->currentMessage(), QString());
+
+    // Loaded: marked again, and only what came is armed for the next send.
+    frame->OnLoadConfiguration();
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - parte.lir - programmazione ricevuta in parte");
+    EXPECT_EQ(model.NotReceivedCount(), 2);
+    EXPECT_TRUE(model.WasNotReceived(general[1]));
+    EXPECT_TRUE(model.WasNotReceived(general[2]));
+    EXPECT_FALSE(general[1]->IsModified());
+    EXPECT_FALSE(general[2]->IsModified());
+    EXPECT_TRUE(general[0]->IsModified());
+    EXPECT_TRUE(general[3]->IsModified());
+
+    model.NoteReceived(general, {});
+    frame->setWindowTitle("Veldmark2Net - prova.cfg");
+    frame->OnModelChanged();
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg");
 
     model.NoteReceived(general, {general[0]});
     model.RestoreSavedValues(0xFFFFFFFFu);

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <cerrno>
@@ -148,6 +149,69 @@ TEST_F(ConfigFileTest, EveryValueComesBackAndTheRestIsFactory)
         s.chop(1);
     EXPECT_EQ(now, before);
     EXPECT_EQ(model.GetParam(18).GetValue(), "90") << "an item the file holds at its factory value is factory again";
+}
+
+// Items a cut receive did not bring keep their mark in the file, after their record's
+// end: the commands are those of the same file unmarked (what every reader reads, up to
+// each record's end), and a load here notes exactly those items as not received.
+TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
+{
+    CConfigModel &model = theConfigModel();
+    CInternoData ext = model.GetInterno(2);
+    ASSERT_TRUE(ext.SetName("Magazzino"));
+    model.SetInterno(ext, 2);
+    const ProgParamList &items = model.GetParamVector();
+    const QByteArray unmarked = configfile::Build(model);
+
+    // Every other item of the first sixty the file carries did not come, and the name of
+    // extension 13.
+    const QStringList carried = records(unmarked);
+    QSet<const CProgParam *> missing;
+    for (size_t i = 0; i < 60; i += 2) {
+        QString command;
+        items[i]->BuildWriteCommand(command);
+        if (carried.contains(command))
+            missing.insert(items[i]);
+    }
+    ASSERT_GE(missing.size(), 25);
+    for (const CProgParam *item : items)
+        if (item->GetCode() == "NAME" && item->CommandIndex() == "013")
+            missing.insert(item);
+    model.NoteReceived(items, missing);
+    const QByteArray marked = configfile::Build(model);
+    ASSERT_EQ(marked.size(), unmarked.size());
+    EXPECT_EQ(records(marked), records(unmarked));
+    int marks = 0;
+    for (qsizetype at = configfile::kHeaderSize; at < marked.size(); at += configfile::kRecordSize) {
+        const QByteArray field = marked.mid(at, configfile::kRecordSize);
+        const qsizetype end = field.indexOf('\0');
+        if (field.mid(end + 1, 4) == QByteArray("\x01NR\x01", 4)) {
+            ++marks;
+            EXPECT_EQ(field.mid(end + 5), QByteArray(configfile::kRecordSize - end - 5, '\0'));
+        } else {
+            EXPECT_EQ(field.mid(end), QByteArray(configfile::kRecordSize - end, '\0'));
+        }
+    }
+    EXPECT_EQ(marks, missing.size());
+    const qsizetype name = records(marked).indexOf("*NAME*013*Magazzino#");
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(marked.mid(configfile::kHeaderSize + name * configfile::kRecordSize, 25),
+              QByteArray("*NAME*013*Magazzino#\0\x01NR\x01", 25));
+
+    SetUp(); // factory, nothing marked
+    ASSERT_FALSE(model.IsReceivedInPart());
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::Parse(marked, model, contents), Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    EXPECT_EQ(model.NotReceivedCount(), missing.size());
+    for (const CProgParam *item : items)
+        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+    EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Magazzino");
+
+    // The unmarked file settles them all.
+    ASSERT_EQ(configfile::Parse(unmarked, model, contents), Check::Ok);
+    configfile::Apply(model, contents);
+    EXPECT_FALSE(model.IsReceivedInPart());
 }
 
 TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)

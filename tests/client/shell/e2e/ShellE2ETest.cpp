@@ -7,6 +7,7 @@
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
+#include "client/shell/ConfigFile.h"
 #include "client/shell/TransferDlg.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
@@ -280,4 +281,62 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
     EXPECT_TRUE(theConfigModel().IsReceivedInPart());
     EXPECT_GT(theConfigModel().NotReceivedCount(), 0);
     EXPECT_LT(theConfigModel().NotReceivedCount(), int(general.size()));
+}
+
+// A receive stopped part-way, saved to a file and loaded again, still knows what did
+// not come: a send of everything leaves it out, and the exchange keeps its own values
+// (extension 41's name here).
+TEST_F(ShellE2E, AReceiveStoppedPartWaySavedAndLoadedNeverSendsWhatDidNotCome)
+{
+    CConfigModel &model = theConfigModel();
+    const qsizetype ext41 = model.GetExtensionNumberList()->indexOf("41");
+    ASSERT_GE(ext41, 0);
+    const QString nameIndex = model.GetInterno(int(ext41)).GetName().CommandIndex();
+    CProgParam *name41 = nullptr;
+    for (CProgParam *item : model.GetParamVector())
+        if (item->GetCode() == "NAME" && item->CommandIndex() == nameIndex)
+            name41 = item;
+    ASSERT_NE(name41, nullptr);
+    const QString index = name41->CommandIndex();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) { s.SetValue("NAME", index, "Magazzino"); });
+    ASSERT_EQ(Login("7482"), "*PRIMARY#");
+    {
+        CTransferDlg dlg;
+        dlg.SetDirection(CTransferDlg::Receive);
+        dlg.SetSectionMask(section::All);
+        dlg.Create();
+        // A few items come in; the exchange then falls silent and the user stops.
+        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+        sim->Simulator().SetFaults([] {
+            pabxsim::SimFaults f;
+            f.silent = true;
+            return f;
+        }());
+        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+        dlg.SendCommand(platform::IDCANCEL);
+        ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
+        EXPECT_EQ(dlg.Result(), platform::IDCANCEL);
+    }
+    sim->Simulator().SetFaults(pabxsim::SimFaults());
+    ASSERT_TRUE(model.IsReceivedInPart());
+    ASSERT_TRUE(model.WasNotReceived(name41));
+
+    // Saved, then loaded into a model that starts afresh.
+    const QString path = testsupport::tempRoot() + "/parte.lir";
+    ASSERT_TRUE(configfile::WriteFile(path, configfile::Build(model)));
+    model.RestoreSavedValues(0xFFFFFFFFu);
+    ASSERT_FALSE(model.IsReceivedInPart());
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::ReadFile(path, model, contents), configfile::Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    configfile::ArmLoadedForSend(model);
+    EXPECT_TRUE(model.WasNotReceived(name41));
+
+    {
+        CTransferDlg dlg;
+        EXPECT_EQ(Transfer(CTransferDlg::Send, section::All, dlg), platform::IDOK)
+            << testsupport::messageBoxTexts().join("\n").toStdString();
+    }
+    EXPECT_EQ(StoreValue("NAME", index), "Magazzino");
 }

@@ -143,7 +143,9 @@ void CDialConfig::OnAppMessage(int message, qintptr wparam, qintptr lparam)
     case CColourListBox::WM_CLB_KEYDOWN: OnListKey(int(wparam), int(lparam)); break;
     case CColourListBox::WM_CLB_SELCHANGE: OnListSelChange(int(wparam), int(lparam)); break;
     case CColourListBox::WM_CLB_RBUTTONDOWN: OnListRightClick(int(lparam)); break;
-    case CVeldmark2LCRDlg::WM_DOCUMENT_CHANGED: OnDocumentChanged(); break;
+    case CVeldmark2LCRDlg::WM_DOCUMENT_CHANGED:
+        OnDocumentChanged();
+        break;
     case CVeldmark2LCRDlg::WM_LANGUAGE_CHANGED: OnLanguageChanged(); break;
     default: break;
     }

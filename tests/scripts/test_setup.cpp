@@ -61,8 +61,8 @@ TEST(TestScript, CtestsTimeoutLeavesACasesBoundTimeToFireAndReport)
         ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(VELDMARK_SOURCE_DIR "/scripts/test.sh", root + "/tree/scripts/test.sh"));
     // The steps before the tests pass at once; ctest notes how it was asked.
-    for (const char *step : {"setup.sh", "check-format.sh", "check-doors.sh", "check-labels.sh", "run.sh",
-                             "check-readme-programs.sh"})
+    for (const char *step :
+         {"setup.sh", "check-format.sh", "check-doors.sh", "check-labels.sh", "run.sh", "check-readme-programs.sh"})
         ASSERT_NO_FATAL_FAILURE(writeTool(root + "/tree/scripts/" + step, "exit 0\n"));
     ASSERT_NO_FATAL_FAILURE(
         writeTool(tools + "/ctest", "echo \"$(basename \"$PWD\") $*\" >>'" + QFile::encodeName(log) + "'\n"));

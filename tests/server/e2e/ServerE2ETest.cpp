@@ -131,8 +131,9 @@ public:
             return true;
         // Xvfb takes the first number no other X server holds: a run beside this
         // one, or a display of the system's, never meets it on one display.
-        m_x.start("Xvfb", {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0",
-                           "800x600x24"});
+        m_x.start(
+            "Xvfb",
+            {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", "800x600x24"});
         if (!m_x.waitForStarted(10000))
             return false;
         const bool said = testsupport::waitFor(

@@ -284,7 +284,10 @@ TEST_F(DownloadTest, AVoiceFileTheDiskCannotTakeIsSaidWithTheSystemsReason)
         QString tools = QDir::cleanPath(CUtility::GetToolsFolder());
         QString aside = tools + ".aside";
         bool moved = false;
-        explicit ToolsOnDisk(const QString &target) { moved = QDir().rename(tools, aside) && QFile::link(target, tools); }
+        explicit ToolsOnDisk(const QString &target)
+        {
+            moved = QDir().rename(tools, aside) && QFile::link(target, tools);
+        }
         ~ToolsOnDisk()
         {
             QFile::remove(tools);

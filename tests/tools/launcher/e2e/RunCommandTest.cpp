@@ -982,11 +982,13 @@ TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAnd
 {
     const struct {
         QStringList args;
-        QString simArgs;   // what the substitute was started with
-        QString speed;     // as the run says it
-        QString again;     // the options to start again with
+        QString simArgs; // what the substitute was started with
+        QString speed;   // as the run says it
+        QString again;   // the options to start again with
     } cases[] = {
-        {{"--", "--script", "my calls.script"}, "--baud 115200 --script my calls.script", "115200 baud",
+        {{"--", "--script", "my calls.script"},
+         "--baud 115200 --script my calls.script",
+         "115200 baud",
          "-- --script 'my calls.script'"},
         {{"--", "--baud", "9600"}, "--baud 9600", "9600 baud", "-- --baud 9600"},
         {{"--", "--baud", "0"}, "--baud 0", "unpaced", "-- --baud 0"},

@@ -368,6 +368,35 @@ TEST(SimLine, APeerThatNeverReadsMeetsABoundedBacklog)
     }
 }
 
+namespace {
+
+// Frames of the exchange's own, each told apart, given before the start (every one is
+// there at its first step); all of them, in order.
+QByteArray InjectFrames(SimRunner &sim, int count, int size)
+{
+    QByteArray all;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray frame = QByteArray::number(i).rightJustified(size, char('a' + i % 26));
+        all += frame;
+        sim.Inject(frame);
+    }
+    return all;
+}
+
+// What the server's side reads once it opens the line, until bytes have come (or 20 s).
+QByteArray ReadFrames(SimRunner &sim, qsizetype bytes)
+{
+    platform::SerialPort port;
+    if (!port.open(sim.SlavePath(), 115200))
+        return {};
+    QByteArray got;
+    for (int i = 0; i < 400 && got.size() < bytes; ++i)
+        got += port.read(65536, 50);
+    return got;
+}
+
+} // namespace
+
 // The exchange's own frames (broadcasts) for a server that does not read wait with it
 // while its output buffer is full: no more than the bound and one frame wait at once,
 // and once read every frame comes, whole and in order.
@@ -377,21 +406,12 @@ TEST(SimLine, TheExchangesOwnFramesWaitWhileItsBacklogIsFull)
     constexpr int kFrames = 40;
     constexpr int kFrame = 1000;
     SimRunner sim; // unpaced
-    QByteArray all;
-    for (int i = 0; i < kFrames; ++i) {
-        const QByteArray frame = QByteArray::number(i).rightJustified(kFrame, char('a' + i % 26));
-        all += frame;
-        sim.Inject(frame); // before the start: every frame is there at its first step
-    }
+    const QByteArray all = InjectFrames(sim, kFrames, kFrame);
     ASSERT_TRUE(sim.Start());
     ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
         << "backlog " << sim.Backlog();
     EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
-    platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
-    QByteArray got;
-    for (int i = 0; i < 400 && got.size() < all.size(); ++i)
-        got += port.read(65536, 50);
+    const QByteArray got = ReadFrames(sim, all.size());
     EXPECT_TRUE(got == all) << got.size() << " bytes of " << all.size();
     EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
     sim.Stop();
@@ -419,22 +439,13 @@ TEST(SimLine, ALineThatRefusesBytesIsNotWrittenUntilItTakesThemAgain)
         errno = error;
         return w;
     });
-    QByteArray all;
-    for (int i = 0; i < kFrames; ++i) {
-        const QByteArray frame = QByteArray::number(i).rightJustified(kFrame, char('a' + i % 26));
-        all += frame;
-        sim.Inject(frame);
-    }
+    const QByteArray all = InjectFrames(sim, kFrames, kFrame);
     ASSERT_TRUE(sim.Start());
     ASSERT_TRUE(testsupport::waitFor([&] { return refused > 0; }, 20000)) << "the line never refused";
     // However often the loop wakes meanwhile (idle, a hang-up), nothing is tried.
     EXPECT_FALSE(testsupport::waitFor([&] { return triedWhileRefused > 0; }, 1500))
         << triedWhileRefused << " writes tried while the line refused";
-    platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
-    QByteArray got;
-    for (int i = 0; i < 400 && got.size() < all.size(); ++i)
-        got += port.read(65536, 50);
+    const QByteArray got = ReadFrames(sim, all.size());
     EXPECT_TRUE(got == all) << got.size() << " bytes of " << all.size();
     sim.Stop();
     EXPECT_EQ(triedWhileRefused, 0);

@@ -86,6 +86,9 @@ public:
         m_loop.SetWriteObserver(std::move(observer));
     }
 
+    // Test seam: the write that puts the exchange's slices on the line; set before Start.
+    LineLoop::WriteCall SetLineWriteCall(LineLoop::WriteCall call) { return m_loop.SetWriteCall(std::move(call)); }
+
     // Test seam: how the runner's thread reads its own counters, just before it may sleep
     // and right after it woke (default: the kernel's); set before Start.
     using RunReading = LineLoop::RunReading;

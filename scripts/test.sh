@@ -28,4 +28,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-test
-ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+# A case's own bound (300 s, tests/common/CaseBound.h) ends it first, naming it with
+# every thread's stack; ctest's clock starts earlier, with the process, and its kill
+# says nothing: its timeout stays well above the bound, room to print included.
+ctest --output-on-failure -j"$(nproc)" --timeout 420 "$@"

@@ -1,6 +1,7 @@
 #include "client/shell/AudioConverter.h"
 
 #include "settings/CfgIniFile.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/RegularFile.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ CAudioConverter::CAudioConverter() = default;
 
 int CAudioConverter::Convert(const QString &sourcePath, const QString &outputPath, int seconds)
 {
+    m_writeError.clear();
     if (sourcePath.isEmpty() || outputPath.isEmpty())
         return NoPath;
     AudioBuffer buffer;
@@ -314,10 +316,10 @@ int CAudioConverter::WriteVoiceFile(const QString &path, const QList<qint16> &s)
     if (count > kMaxVoiceLength)
         return TooLong;
     qToBigEndian<quint32>(quint32(count), reinterpret_cast<uchar *>(out.data()));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size())
-        return Unsupported;
-    return Ok;
+    // A voice file made before stays whole until the new one is on the disk.
+    const platform::Saved saved = platform::WriteFileSafely(path, out);
+    m_writeError = saved.Text(path);
+    return saved ? Ok : CannotWrite;
 }
 
 namespace {
@@ -337,12 +339,11 @@ struct Dither {
 
 } // namespace
 
-bool CAudioConverter::DecodeMp3(const QString &source, const QString &pcmPath, int seconds, int *sampleRate)
+bool CAudioConverter::DecodeMp3(const QString &source, QByteArray *out, int seconds, int *sampleRate)
 {
+    out->clear();
     QFile in;
-    QFile out(pcmPath);
-    if (platform::openRegularFile(source, kMaxSourceFileBytes, in) != platform::FileRead::Ok
-        || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (platform::openRegularFile(source, kMaxSourceFileBytes, in) != platform::FileRead::Ok)
         return false;
     mad_stream stream;
     mad_frame frame;
@@ -408,8 +409,12 @@ bool CAudioConverter::DecodeMp3(const QString &source, const QString &pcmPath, i
         if (pcm.size() + 1152 * 4 > kOutputSize || synth.pcm.length < 1152) {
             const qint64 room = cap - written;
             const qint64 n = qMin<qint64>(room, pcm.size());
-            if (n > 0 && out.write(pcm.constData(), n) != n)
+            if (n > 0)
+                out->append(pcm.constData(), n);
+            if (out->size() > kMaxSourceBytes) {
                 ok = false;
+                break;
+            }
             written += qMax<qint64>(n, 0);
             pcm.clear();
             if (written >= cap)
@@ -418,12 +423,12 @@ bool CAudioConverter::DecodeMp3(const QString &source, const QString &pcmPath, i
     }
     if (ok && !pcm.isEmpty() && cap > written) {
         const qint64 n = qMin<qint64>(cap - written, pcm.size());
-        ok = out.write(pcm.constData(), n) == n;
+        out->append(pcm.constData(), n);
     }
     mad_synth_finish(&synth);
     mad_frame_finish(&frame);
     mad_stream_finish(&stream);
-    return ok && *sampleRate > 0;
+    return ok && *sampleRate > 0 && out->size() <= kMaxSourceBytes;
 }
 
 namespace {
@@ -520,16 +525,9 @@ int CAudioConverter::convertMp3(AudioBuffer &b)
     // The decoder turns almost anything into a little sound: only audio goes on.
     if (!HasMpegAudio(b.sourcePath))
         return Unsupported;
-    const QFileInfo src(b.sourcePath);
-    const QString pcmPath = QDir(QFileInfo(b.outputPath).absolutePath())
-                                .filePath(src.completeBaseName() + QStringLiteral("PCM16_16.tmp"));
     int rate = 0;
-    if (!DecodeMp3(b.sourcePath, pcmPath, b.seconds, &rate))
+    if (!DecodeMp3(b.sourcePath, &b.data, b.seconds, &rate))
         return Unsupported;
-    QFile pcm(pcmPath);
-    if (!pcm.open(QIODevice::ReadOnly) || pcm.size() > kMaxSourceBytes)
-        return Unsupported;
-    b.data = pcm.readAll();
     b.bitsPerSample = 16;
     b.channels = 2;
     b.sampleRate = rate;

@@ -43,6 +43,7 @@ public:
         Unreadable = 5,   // WAV header or samples cannot be read
         NoPath = 6,       // source or output path empty
         TooLong = 7,      // more than the voice file's length field can hold
+        CannotWrite = 8,  // the voice file could not be written: WriteError() says why
     };
     // The voice file's length field keeps 17 bits.
     static constexpr int kMaxVoiceLength = 0x1FFFF;
@@ -62,6 +63,9 @@ public:
     // answering machine). The voice area (bytes) comes from the settings unless set.
     int Convert(const QString &sourcePath, const QString &outputPath, int seconds);
     void SetVoiceAreaSize(int bytes) { m_voiceArea = bytes; }
+    // After Convert: the words for the user when the voice file could not be written
+    // (or was, but its folder could not be synced), with the system's reason; else empty.
+    const QString &WriteError() const { return m_writeError; }
 
     // The parts, open for tests.
     static WavInfo ReadWavInfo(const QString &path);
@@ -77,8 +81,9 @@ public:
         m_predicted = 0;
         m_index = 0;
     }
-    // MP3 into 16-bit little-endian stereo PCM at the file's rate, at most seconds long.
-    static bool DecodeMp3(const QString &source, const QString &pcmPath, int seconds, int *sampleRate);
+    // MP3 into 16-bit little-endian stereo PCM at the file's rate, at most seconds long
+    // (and never more than kMaxSourceBytes: false then).
+    static bool DecodeMp3(const QString &source, QByteArray *pcm, int seconds, int *sampleRate);
     // True when the file's start (after any ID3v2 tag) holds a run of MPEG audio
     // frames, each header where the previous frame ends and all of one version, layer
     // and sample rate, that is either kMpegLongRun frames long or at least kMpegRun
@@ -97,6 +102,7 @@ private:
     qint16 m_predicted = 0;
     int m_index = 0;
     int m_voiceArea = -1;
+    QString m_writeError;
 };
 
 } // namespace net

@@ -284,6 +284,12 @@ bool CDownloadDlg::AddFileOfKind(int kind, const QString &path)
     const int seconds = k.slot >= 5 ? 30 : 15;
     const int result = converter.Convert(path, output, seconds);
     wait.DestroyWindow();
+    // A voice file that could not be written is no wrong type: the system says why.
+    if (!converter.WriteError().isEmpty())
+        platform::MessageBox(converter.WriteError(), CLocale::Tr(QStringLiteral("Download")),
+                             platform::MB_ICONEXCLAMATION);
+    if (result == CAudioConverter::CannotWrite)
+        return false;
     if (result != CAudioConverter::Ok) {
         message(QStringLiteral("Tipo di file errato"), platform::MB_ICONEXCLAMATION);
         return false;

@@ -143,7 +143,9 @@ void CDialConfig::OnAppMessage(int message, qintptr wparam, qintptr lparam)
     case CColourListBox::WM_CLB_KEYDOWN: OnListKey(int(wparam), int(lparam)); break;
     case CColourListBox::WM_CLB_SELCHANGE: OnListSelChange(int(wparam), int(lparam)); break;
     case CColourListBox::WM_CLB_RBUTTONDOWN: OnListRightClick(int(lparam)); break;
-    case CVeldmark2LCRDlg::WM_DOCUMENT_CHANGED: RefreshProviderList(); break;
+    case CVeldmark2LCRDlg::WM_DOCUMENT_CHANGED:
+        OnDocumentChanged();
+        break;
     case CVeldmark2LCRDlg::WM_LANGUAGE_CHANGED: OnLanguageChanged(); break;
     default: break;
     }
@@ -185,6 +187,22 @@ void CDialConfig::RefreshProviderList()
             m_ui->bands->topLevelItem(row)->setData(0, Qt::UserRole, int(i));
         }
     }
+}
+
+void CDialConfig::OnDocumentChanged()
+{
+    RefreshProviderList();
+    // The fields are what "Aggiorna" writes into the selected provider: after a new
+    // or opened record they show that provider, never one of the record before.
+    const int slot = selectedProviderSlot();
+    if (slot < 0) {
+        m_ui->name->clear();
+        m_ui->prefix->clear();
+        return;
+    }
+    m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
+    m_ui->name->setText(m_doc.providers[slot].name);
+    m_ui->prefix->setText(m_doc.providers[slot].prefix);
 }
 
 void CDialConfig::EnableEditing(bool enable)

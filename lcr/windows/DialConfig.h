@@ -88,6 +88,8 @@ public:
     // The current band list; null when the day type or category is out of range.
     LcrBandList *GetCurrentBandList();
     void RefreshProviderList();
+    // A new or opened record: the lists and the provider fields shown afresh.
+    void OnDocumentChanged();
     void EnableEditing(bool enable);
     // Appends a row for the band and returns its index.
     int AddBandRow(const LcrBand &band);

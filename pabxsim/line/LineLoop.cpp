@@ -142,7 +142,8 @@ bool LineLoop::writeDue(int fd, ExchangeLine &line, bool *blocked)
         const QByteArray slice = line.TakeDue(now);
         if (slice.isEmpty())
             return true;
-        const ssize_t w = ::write(fd, slice.constData(), size_t(slice.size()));
+        const ssize_t w = m_write ? m_write(fd, slice.constData(), size_t(slice.size()))
+                                  : ::write(fd, slice.constData(), size_t(slice.size()));
         if (w < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         const qsizetype n = qMax<ssize_t>(w, 0);

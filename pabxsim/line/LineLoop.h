@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <sys/types.h>
 #include <utility>
 
 namespace pabxsim {
@@ -81,6 +82,10 @@ public:
     {
         m_observer = std::move(observer);
     }
+    // Test seam: the write that puts a slice on the line (default: the system's write,
+    // with its errno); set before it runs.
+    using WriteCall = std::function<ssize_t(int fd, const char *data, size_t size)>;
+    WriteCall SetWriteCall(WriteCall call) { return std::exchange(m_write, std::move(call)); }
     // Test seam: how Run's thread reads its own counters, just before it may sleep and
     // right after it woke (default: the kernel's); set before it runs.
     enum class RunReading { BeforeSleep, AfterWake };
@@ -114,6 +119,7 @@ private:
     QList<QByteArray> m_sends;
     std::function<void(const QByteArray &, qint64)> m_observer;
     RunCounterReader m_counterReader;
+    WriteCall m_write;
     std::atomic<bool> m_recording{false};
     std::mutex m_latenessLock;
     LineLateness m_lateness;

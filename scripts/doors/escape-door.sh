@@ -3,8 +3,10 @@
 source "$DOORS_LIB"
 # The code that looks the open windows up (the modal or popup one, the top-level
 # list) and ends one of them itself. Tests drive their windows as a user does.
-lookup='(activeModalWidget|activePopupWidget|topLevelWidgets|modalWindow)[[:space:]]*\('
-ending='->(reject|close|done)[[:space:]]*\('
+# An ending is called on the window, or asked for by name or by member (invokeMethod,
+# a queued connection).
+lookup='(activeModalWidget|activePopupWidget|topLevelWidgets|modalWindow|activeWindow|allWidgets|allWindows|topLevelWindows)[[:space:]]*\('
+ending='->(reject|close|done)[[:space:]]*\(|invokeMethod[[:space:]]*\([^;]*"(reject|close|done)"|&[[:alnum:]_]+::(reject|close|done)([^[:alnum:]_]|$)'
 grep -rlE --include='*.cpp' --include='*.h' --exclude-dir='build*' --exclude-dir=.git --exclude-dir=doors \
   "$lookup" . 2>/dev/null | sed 's|^\./||' | grep -vE '^(platform|tests)/' | sort |
   while IFS= read -r file; do

@@ -7,3 +7,17 @@
 #    and its folder synced; a whole save left by a kill is renamed into place at start.
 source "$DOORS_LIB"
 door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(platform|tests)/|^server/DataItems\.cpp:'
+# Nor is a file written over in place (a QFile opened WriteOnly or Truncate but not
+# Append, an ofstream or fstream, fopen for writing, open with O_TRUNC): a full disk
+# cuts it short with its old bytes gone. Besides platform/, tests/ and bench/ (the
+# cases' fixtures in folders of their own), the programs' own working files, which no
+# user keeps and each is begun anew:
+#  - lcr/HtmlReport.cpp: the report's page in the TmpFile folder, made for each print;
+#  - client/views/PrintReport.cpp: the report's print spool in the TmpFile folder;
+#  - client/link/LogTxRxFile.cpp: the link's trace, begun with each session and
+#    removed at its end;
+#  - pabxsim/PabxSimulator.cpp: the substitute's copies of the files it received,
+#    for the test that sent them.
+# Lines on memory (a QBuffer, a QDataStream on bytes) and #include lines are no file.
+door_calls '(^|[^[:alnum:]_])(WriteOnly|Truncate|O_TRUNC|w?o?fstream|ios(_base)?::(out|trunc))([^[:alnum:]_]|$)|fopen[[:space:]]*\([^;]*"w' \
+  '^(platform|tests|bench)/|^(lcr/HtmlReport|client/views/PrintReport|client/link/LogTxRxFile|pabxsim/PabxSimulator)\.cpp:|Append|ios(_base)?::app|QBuffer|QDataStream|^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include'

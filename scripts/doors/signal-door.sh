@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A signal's disposition is set only in platform/ (platform::SignalPipe, and platform::CloseOnSignals for the programs with a window); the files below are named with their own reason.
+# A signal's disposition or mask is set only in platform/ (platform::SignalPipe, and platform::CloseOnSignals for the programs with a window); the files below are named with their own reason.
 source "$DOORS_LIB"
 # Set elsewhere on purpose, each for a reason of its own:
 # - server/main.cpp: the server has no window to ask through; it ends its line and
@@ -8,6 +8,10 @@ source "$DOORS_LIB"
 #   HUP, asking its programs through their doors; it ignores SIGPIPE from them.
 # - tools/launcher/Launcher.cpp, pabxsim/ServerProcess.cpp: a started child's
 #   dispositions put back to the default before it runs.
+# - pabxsim/main.cpp: the substitute has no window; it blocks INT and TERM and takes
+#   them with sigtimedwait between its script's steps.
 # - tests/: the tests set and check their own process's dispositions.
-door_calls '(SignalPipe|sigaction|(^|[^[:alnum:]_])signal\()' \
-  '^(platform/|tests/|server/main\.cpp:|tools/launcher/main\.cpp:|tools/launcher/Launcher\.cpp:|pabxsim/ServerProcess\.cpp:)'
+# A signal blocked or taken by waiting (a mask, signalfd, sigwait) never reaches the
+# door either.
+door_calls '(SignalPipe|sigaction|(^|[^[:alnum:]_])(signal|bsd_signal|sysv_signal|sigset|sighold|sigignore|pthread_sigmask|sigprocmask|signalfd|sigwait|sigwaitinfo|sigtimedwait|sigsuspend)[[:space:]]*\()' \
+  '^(platform/|tests/|server/main\.cpp:|tools/launcher/main\.cpp:|tools/launcher/Launcher\.cpp:|pabxsim/ServerProcess\.cpp:|pabxsim/main\.cpp:)'

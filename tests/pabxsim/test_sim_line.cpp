@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace pabxsim;
 
@@ -175,7 +177,7 @@ protected:
     // thread: after the reading before a sleep, before the reading after a wake-up.
     void StartCounting(std::function<void(SimRunner::RunReading, RunCounters &)> also)
     {
-        Start([this, also](SimRunner::RunReading reading, RunCounters *out) {
+        ASSERT_NO_FATAL_FAILURE(Start([this, also](SimRunner::RunReading reading, RunCounters *out) {
             if (reading == SimRunner::RunReading::AfterWake) {
                 ++counters.switchesIn;
                 ++counters.sleeps;
@@ -186,7 +188,7 @@ protected:
                 also(reading, counters);
             }
             return true;
-        });
+        }));
     }
     // Asks for the identity and reads the echo and the answer: each byte is seen no
     // earlier than the line could have carried it (the answer's burst begins after the
@@ -211,7 +213,7 @@ protected:
 
 TEST_F(PacedLine, NoByteOfAnAnswerIsReadableBeforeItsWireTime)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(AskIdentityNeverEarly(), kIdentityAnswer);
     // The count follows the write that delivered the last byte.
     EXPECT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() >= kIdentityAnswer.size(); }));
@@ -224,7 +226,7 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
     // before its sleep, and the question is written only after that.
     enum { Off, Armed, Preempted };
     std::atomic<int> phase{Off};
-    StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
+    ASSERT_NO_FATAL_FAILURE(StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
         if (reading == SimRunner::RunReading::BeforeSleep && phase == Armed) {
             const qint64 from = NowMicros();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -233,7 +235,7 @@ TEST_F(PacedLine, AWaitForAProcessorBeforeTheSleepDoesNotDateTheQuestionBack)
             ++c.switchesIn;
             phase = Preempted;
         }
-    });
+    }));
     phase = Armed;
     ASSERT_TRUE(testsupport::waitFor([&] { return phase == Preempted; }));
     EXPECT_EQ(AskIdentityNeverEarly(), kIdentityAnswer);
@@ -255,7 +257,7 @@ TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirW
     // the test has written the rest of the question.
     enum { Off, Armed, Waiting, Written };
     std::atomic<int> phase{Off};
-    StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
+    ASSERT_NO_FATAL_FAILURE(StartCounting([&](SimRunner::RunReading reading, RunCounters &c) {
         int armed = Armed;
         if (reading == SimRunner::RunReading::AfterWake && phase.compare_exchange_strong(armed, Waiting)) {
             const qint64 from = NowMicros();
@@ -263,7 +265,7 @@ TEST_F(PacedLine, BytesWrittenWhileTheExchangeWaitedForAProcessorCountFromTheirW
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             c.waitedMicros += NowMicros() - from;
         }
-    });
+    }));
     const QByteArray question("\rATI0\r");
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -290,7 +292,7 @@ TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
     // would stop its reading...
     constexpr int kOut = 2900;
     static_assert(kOut < LineLoop::kBacklog);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     sim->Inject(QByteArray(kOut, 'x'));
     ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesOut() > 0; }));
     // ... and meanwhile the exchange takes what the server sends.
@@ -303,7 +305,7 @@ TEST_F(PacedLine, TheExchangeReadsWhileItWrites)
 
 TEST_F(PacedLine, TheServersBytesAreTakenNoFasterThanTheLineCarriesThem)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const qint64 start = NowMicros();
     ASSERT_TRUE(port.write(QByteArray(2000, 'x')));
     // Well past the receive buffer: taken at the line's pace from then on.
@@ -366,6 +368,35 @@ TEST(SimLine, APeerThatNeverReadsMeetsABoundedBacklog)
     }
 }
 
+namespace {
+
+// Frames of the exchange's own, each told apart, given before the start (every one is
+// there at its first step); all of them, in order.
+QByteArray InjectFrames(SimRunner &sim, int count, int size)
+{
+    QByteArray all;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray frame = QByteArray::number(i).rightJustified(size, char('a' + i % 26));
+        all += frame;
+        sim.Inject(frame);
+    }
+    return all;
+}
+
+// What the server's side reads once it opens the line, until bytes have come (or 20 s).
+QByteArray ReadFrames(SimRunner &sim, qsizetype bytes)
+{
+    platform::SerialPort port;
+    if (!port.open(sim.SlavePath(), 115200))
+        return {};
+    QByteArray got;
+    for (int i = 0; i < 400 && got.size() < bytes; ++i)
+        got += port.read(65536, 50);
+    return got;
+}
+
+} // namespace
+
 // The exchange's own frames (broadcasts) for a server that does not read wait with it
 // while its output buffer is full: no more than the bound and one frame wait at once,
 // and once read every frame comes, whole and in order.
@@ -375,24 +406,49 @@ TEST(SimLine, TheExchangesOwnFramesWaitWhileItsBacklogIsFull)
     constexpr int kFrames = 40;
     constexpr int kFrame = 1000;
     SimRunner sim; // unpaced
-    QByteArray all;
-    for (int i = 0; i < kFrames; ++i) {
-        const QByteArray frame = QByteArray::number(i).rightJustified(kFrame, char('a' + i % 26));
-        all += frame;
-        sim.Inject(frame); // before the start: every frame is there at its first step
-    }
+    const QByteArray all = InjectFrames(sim, kFrames, kFrame);
     ASSERT_TRUE(sim.Start());
     ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
         << "backlog " << sim.Backlog();
     EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
-    platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
-    QByteArray got;
-    for (int i = 0; i < 400 && got.size() < all.size(); ++i)
-        got += port.read(65536, 50);
+    const QByteArray got = ReadFrames(sim, all.size());
     EXPECT_TRUE(got == all) << got.size() << " bytes of " << all.size();
     EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
     sim.Stop();
+}
+
+// Once the line refuses bytes (nobody reads the other side) the exchange tries no write
+// until the line says it takes bytes again: every write after a refused one puts at
+// least a byte on the line. Read at last, every frame comes, whole and in order.
+TEST(SimLine, ALineThatRefusesBytesIsNotWrittenUntilItTakesThemAgain)
+{
+    constexpr int kFrames = 40; // more than the pseudo-terminal holds
+    constexpr int kFrame = 1000;
+    SimRunner sim; // unpaced
+    std::atomic<int> refused{0};
+    std::atomic<int> triedWhileRefused{0};
+    bool lastRefused = false; // the runner's thread's own
+    sim.SetLineWriteCall([&](int fd, const char *data, size_t size) {
+        const ssize_t w = ::write(fd, data, size);
+        const int error = errno;
+        if (lastRefused && w <= 0)
+            ++triedWhileRefused;
+        lastRefused = w < ssize_t(size);
+        if (lastRefused)
+            ++refused;
+        errno = error;
+        return w;
+    });
+    const QByteArray all = InjectFrames(sim, kFrames, kFrame);
+    ASSERT_TRUE(sim.Start());
+    ASSERT_TRUE(testsupport::waitFor([&] { return refused > 0; }, 20000)) << "the line never refused";
+    // However often the loop wakes meanwhile (idle, a hang-up), nothing is tried.
+    EXPECT_FALSE(testsupport::waitFor([&] { return triedWhileRefused > 0; }, 1500))
+        << triedWhileRefused << " writes tried while the line refused";
+    const QByteArray got = ReadFrames(sim, all.size());
+    EXPECT_TRUE(got == all) << got.size() << " bytes of " << all.size();
+    sim.Stop();
+    EXPECT_EQ(triedWhileRefused, 0);
 }
 
 TEST(SimLine, InfraredModeAnswersTheHandheldLogin)

@@ -1,5 +1,6 @@
-// scripts/check-doors.sh: the tree passes, and each rule finds the bypass planted for
-// it (tests/scripts/doors/<rule>.cpp, whose first line names where it is planted).
+// scripts/check-doors.sh: the tree passes, and each rule finds the bypasses planted for
+// it (tests/scripts/doors/<rule>[.<spelling>].cpp, whose first line names where it is
+// planted).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,12 +44,21 @@ TEST(CheckDoors, TheTreeGoesThroughEveryDoor)
     EXPECT_EQ(c.code, 0) << c.out.toStdString();
 }
 
-TEST(CheckDoors, EachRuleFindsTheBypassPlantedForItAndNoOtherRuleDoes)
+// tests/scripts/doors/<rule>.cpp and <rule>.<spelling>.cpp: each spelling of a road
+// round the rule's door that a developer would plausibly write.
+TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
 {
-    for (const QString &rule : rules()) {
-        SCOPED_TRACE(rule.toStdString());
-        QFile planted(kSource + "/tests/scripts/doors/" + rule + ".cpp");
-        ASSERT_TRUE(planted.open(QIODevice::ReadOnly)) << "no planted bypass for the rule";
+    const QStringList names = rules();
+    QStringList unplanted = names;
+    const QFileInfoList plantedFiles =
+        QDir(kSource + "/tests/scripts/doors").entryInfoList({"*.cpp"}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : plantedFiles) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        const QString rule = file.fileName().section('.', 0, 0);
+        ASSERT_TRUE(names.contains(rule)) << "planted for no rule";
+        unplanted.removeAll(rule);
+        QFile planted(file.filePath());
+        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
         const QByteArray text = planted.readAll();
         const QByteArray first = text.left(text.indexOf('\n'));
         ASSERT_TRUE(first.startsWith("// planted: ")) << first.toStdString();
@@ -66,6 +76,7 @@ TEST(CheckDoors, EachRuleFindsTheBypassPlantedForItAndNoOtherRuleDoes)
         EXPECT_TRUE(c.out.contains(where + ":")) << c.out.toStdString();
         EXPECT_EQ(c.out.count("check-doors: ") - c.out.count("check-doors: the calls"), 1) << c.out.toStdString();
     }
+    EXPECT_TRUE(unplanted.isEmpty()) << "rules without a planted bypass: " << unplanted.join(' ').toStdString();
 }
 
 } // namespace

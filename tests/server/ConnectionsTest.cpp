@@ -357,7 +357,10 @@ TEST_F(ConnectionsTest, AMonitorThatReadsSlowlyIsCutOffOnceItsLampsAreABoundedTi
     EXPECT_EQ(core.Clients().front().get(), goodServer);
     EXPECT_TRUE(Logged("SLOWLAMPS")) << host.logs.join('\n').toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return slow.Closed(); }));
-    EXPECT_EQ(good.Count(MSG_STATUS_END), int((cutAt - start) / 1000)) << "the reading monitor got every dump";
+    // The server has sent every dump; the last ones may still be on their way.
+    const int dumped = int((cutAt - start) / 1000);
+    EXPECT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_STATUS_END) >= dumped; }));
+    EXPECT_EQ(good.Count(MSG_STATUS_END), dumped) << "the reading monitor got every dump";
 }
 
 TEST_F(ConnectionsTest, ConnectionsThatSendNoWholeFirstRecordAreClosedAndOthersStay)

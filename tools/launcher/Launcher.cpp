@@ -32,6 +32,10 @@ constexpr int kPollMs = 100;
 // How long a program asked to end (SIGTERM) may take before it is killed: the server
 // saves and says goodbye to its clients and the exchange within a second or two.
 constexpr int kStopMs = 5000;
+// The exchange's own line speed, the server's for every port: the substitute runs at it
+// unless the user names another (--baud), so what the programs show of the line's
+// timing is what an exchange gives.
+constexpr int kExchangeBaud = 115200;
 
 void say(FILE *to, const QString &text)
 {
@@ -104,7 +108,12 @@ void Launcher::Start()
     // The exchange prints the path of its pseudo-terminal first; what else it says
     // goes to the terminal only when it ends before that (its --help, a wrong option).
     m_sim.setProgram(program("pabxsim"));
-    m_sim.setArguments(m_options.simArguments);
+    QStringList simArguments = m_options.simArguments;
+    if (!simArguments.contains(QLatin1String("--baud")))
+        simArguments = QStringList{QStringLiteral("--baud"), QString::number(kExchangeBaud)} + simArguments;
+    // The last one named is the one it runs at.
+    m_baud = simArguments.value(simArguments.lastIndexOf(QLatin1String("--baud")) + 1).toInt();
+    m_sim.setArguments(simArguments);
     m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ownSession(m_sim);
     connect(&m_sim, &QProcess::readyReadStandardOutput, this, &Launcher::onSimOutput);
@@ -172,14 +181,20 @@ void Launcher::onSimFinished(int code, QProcess::ExitStatus status)
 
 QString Launcher::runCommandLine() const
 {
-    QStringList words{QStringLiteral("scripts/run.sh")};
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=,+@%-]+$"));
+    auto quoted = [](const QString &word) {
+        return plain.match(word).hasMatch() ? word
+                                            : u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    };
+    QStringList words;
+    // Started on programs built elsewhere: again on them, not on a build of its own.
+    if (!qEnvironmentVariableIsEmpty("VELDMARK_RUN_BIN"))
+        words.append(QStringLiteral("VELDMARK_RUN_BIN=") + quoted(m_options.programs));
+    words.append(QStringLiteral("scripts/run.sh"));
     if (!m_options.simArguments.isEmpty())
         words.append(QStringLiteral("--"));
-    for (const QString &arg : m_options.simArguments) {
-        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=,+@%-]+$"));
-        words.append(
-            plain.match(arg).hasMatch() ? arg : u'\'' + QString(arg).replace(u'\'', QStringLiteral("'\\''")) + u'\'');
-    }
+    for (const QString &arg : m_options.simArguments)
+        words.append(quoted(arg));
     return words.join(u' ');
 }
 
@@ -422,7 +437,9 @@ void Launcher::startClient()
     if (m_phase != Phase::Running)
         return;
     // Said once all runs: a start refused leaves no substitute to speak of.
-    say(stdout, Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1)")).arg(m_pty));
+    say(stdout,
+        m_baud > 0 ? Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1, %2 baud)")).arg(m_pty).arg(m_baud)
+                   : Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1, senza ritmo di linea)")).arg(m_pty));
     say(stdout,
         Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica o, "
                            "dove non ce n'è una, sullo schermo (davanti alle altre quando ha qualcosa da dire)."))
@@ -466,6 +483,15 @@ void Launcher::onClientFinished(int code, QProcess::ExitStatus status)
 {
     if (m_phase != Phase::Running)
         return;
+    // A "ready" it said just before it ended counts.
+    if (m_statusNotifier && m_statusNotifier->isEnabled())
+        onClientStatus();
+    // Ended by a failure before its window took a close request (a library missing,
+    // exit 127; a crash): the start failed, and every profile goes back as it was.
+    if (!m_clientReady && (status != QProcess::NormalExit || code != 0))
+        return fail(Loc(QStringLiteral("%1 prima di aprire la sua finestra: l'avvio non è riuscito, quindi viene "
+                                       "fermato tutto."))
+                        .arg(endText(QStringLiteral("Veldmark2Net"), code, status)));
     m_phase = Phase::Ending;
     if (status != QProcess::NormalExit)
         say(stderr, endText("Veldmark2Net", code, status) + u'.');

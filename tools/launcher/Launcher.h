@@ -114,6 +114,7 @@ private:
     QByteArray m_shownSimOutput; // its lines before the port's, shown when it ends first
     QString m_pty;
     quint16 m_port = 0;
+    int m_baud = 0; // the substitute's line speed (0: unpaced)
     Sockets m_sockets;
     ProfileSnapshot m_profiles;
     GroupStop m_stop;

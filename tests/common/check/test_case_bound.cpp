@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+// The sanitizer's stack printer, present in a sanitized build only.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace {
 
 using std::chrono::seconds;
@@ -177,9 +180,13 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     EXPECT_TRUE(said.contains("CaseBoundProbe.HangsPastItsBound ran longer than its bound of 1 s"))
         << said.toStdString();
     EXPECT_TRUE(said.contains("[  FAILED  ] CaseBoundProbe.HangsPastItsBound")) << said.toStdString();
-    // The hung thread's own stack names the case's body and its file.
-    EXPECT_TRUE(said.contains("Thread ") && said.contains(" in TestBody ") && said.contains("test_case_bound.cpp:"))
-        << said.toStdString();
+    EXPECT_TRUE(said.contains("Thread ")) << said.toStdString();
+    // The hung thread's own stack names the case's body and its file: the sanitizer's
+    // printer does (without it the C library's names what it can).
+    const bool symbolized = __sanitizer_print_stack_trace != nullptr;
+    if (symbolized) {
+        EXPECT_TRUE(said.contains(" in TestBody ") && said.contains("test_case_bound.cpp:")) << said.toStdString();
+    }
     const QList<QByteArray> noted = ReadAll(notes).split('\n');
     ASSERT_GE(noted.size(), 2) << "the probe wrote no notes\n" << said.toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); }, 20000)) << "its child still runs";
@@ -192,6 +199,8 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     if (!noted[1].isEmpty()) {
         EXPECT_FALSE(ReadAll("/proc/self/mountinfo").contains(" " + noted[1] + " ")) << "its mount outlived it";
     }
+    if (!symbolized)
+        GTEST_SKIP() << "the stacks' names and lines need the sanitizer's printer (a build with VELDMARK_SANITIZE)";
 }
 
 // A full disk is mounted where only this process sees it.

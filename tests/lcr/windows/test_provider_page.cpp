@@ -309,6 +309,33 @@ TEST_F(ProviderPage, NewAndOpenReloadThePageFromTheRecord)
     EXPECT_TRUE(item<QLineEdit>(CDialConfig::IDC_NAME)->text().isEmpty());
 }
 
+// After "Apri" the fields show the provider the list selects: "Aggiorna" writes
+// them into that provider, so another's left there would overwrite it.
+TEST_F(ProviderPage, AfterOpenTheFieldsShowTheSelectedProvider)
+{
+    enterProvider("Tim", "1055", QColor(10, 20, 30));
+    enterProvider("Tom", "1066", QColor(40, 50, 60));
+    nextFile = files.filePath("tariffe.lcc");
+    command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+    ASSERT_TRUE(QFile::exists(nextFile));
+    ASSERT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "Tom");
+
+    command(CVeldmark2LCRDlg::ID_FILE_OPEN);
+    const int row = config()->ProviderList()->currentRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(config()->ProviderList()->item(row)->text(), "Tim");
+    EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "Tim");
+    EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_PREFIX)->text(), "1055");
+    EXPECT_EQ(config()->ColourPicker()->Colour(), QColor(10, 20, 30));
+
+    // "Aggiorna" at once leaves both providers as the file has them.
+    click(CDialConfig::IDC_UPDATE_PROVIDER);
+    EXPECT_EQ(doc().providers[0].name, "Tim");
+    EXPECT_EQ(doc().providers[0].prefix, "1055");
+    EXPECT_EQ(doc().providers[1].name, "Tom");
+    EXPECT_EQ(providerLines(), (QStringList{"Tim", "Tom"}));
+}
+
 TEST_F(ProviderPage, HelpButtonLooksForTheHelpOfTheEditorsLanguage)
 {
     click(CDialConfig::IDC_HELP);

@@ -18,6 +18,7 @@
 #include "tests/monitor/windows/WindowsSetUp.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 
 using namespace monitor;
@@ -73,10 +74,13 @@ protected:
         frame->show();
         frame->LampBar()->show();
         // A connection refused asks again: the user confirms a few times, then cancels
-        // (a server that cannot connect would be asked for without end).
+        // (a server that cannot connect would be asked for without end). Every dialog
+        // is answered within one time for the whole start, well inside the case's bound.
         int rounds = 0;
-        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&rounds](platform::Dialog &d) {
-            const int answer = ++rounds <= kConfirmRounds ? platform::IDOK : platform::IDCANCEL;
+        const QDeadlineTimer deadline(kStartMs);
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&rounds, &deadline](platform::Dialog &d) {
+            const int answer =
+                ++rounds <= kConfirmRounds && !deadline.hasExpired() ? platform::IDOK : platform::IDCANCEL;
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
                 d.SendCommand(answer);
                 return;
@@ -85,7 +89,7 @@ protected:
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
                 d.SendCommand(answer);
             }
-            testsupport::waitFor([&] { return !d.isVisible(); }, 60000);
+            testsupport::waitFor([&] { return !d.isVisible(); }, int(qMax<qint64>(deadline.remainingTime(), 5000)));
         });
         ASSERT_EQ(frame->OnStartConnection(), 1) << rounds << " dialogs answered";
         ASSERT_TRUE(monitor->link.IsStatusAccepted());
@@ -121,7 +125,8 @@ protected:
             20000);
     }
 
-    static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two, each up to a minute
+    static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two
+    static constexpr int kStartMs = 120000;  // for all of them, a cancelled one's end past it 5 s
     std::unique_ptr<TestClient> admin;
     std::unique_ptr<CLampMonitor> monitor = std::make_unique<CLampMonitor>();
     std::unique_ptr<CMainFrame> frame;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <functional>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,31 @@ TEST(SafeWrite, AFullDiskKeepsTheOldFileAsItWasAndSaysTheSystemsReason)
         EXPECT_EQ(saved.What(), platform::Saved::Kind::Whole);
         EXPECT_EQ(saved.Text(path), "");
         EXPECT_EQ(bytesOf(path), bytes);
+    }
+}
+
+// A file saved again keeps the mode it had (one only its owner reads stays so, a script
+// stays runnable), by every road; a new file takes the process's usual one.
+TEST(SafeWrite, ASavedFileKeepsItsMode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("tariffe.csv");
+    auto modeOf = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    // Neither is what a new file gets, whatever the umask.
+    for (const int mode : {0640, 0755}) {
+        for (const auto &[name, road] : kRoads) {
+            SCOPED_TRACE(testing::Message() << name << " " << std::oct << mode);
+            ASSERT_TRUE(put(path, "old"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+            const QByteArray bytes = QByteArray(name) + " new";
+            EXPECT_EQ(road(path, bytes).What(), platform::Saved::Kind::Whole);
+            EXPECT_EQ(bytesOf(path), bytes);
+            EXPECT_EQ(modeOf(path), mode);
+        }
     }
 }
 

@@ -288,7 +288,7 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
 // no more than a flood may cost it (0.1 MB/s).
 TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
 {
-    StartAll();
+    ASSERT_NO_FATAL_FAILURE(StartAll());
     const QString pc = QStringLiteral("127.0.0.20");
     auto outside = NewClient(QStringLiteral("127.0.0.21"));
     outside->BecomeConfigClient("500");

@@ -111,9 +111,9 @@ bool EndsOnSigterm(QProcess &server, int timeoutMs)
     return server.waitForFinished(timeoutMs) && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
-// An X server of the test's own, for programs that draw on a real display: Xvfb on
-// VELDMARK_TEST_DISPLAY (":99" when unset), with no lock or socket file (it listens
-// on the abstract socket only), ready once it says its display number.
+// An X server of the test's own, for programs that draw on a real display: the one
+// VELDMARK_TEST_DISPLAY names, else an Xvfb on the first display free (it says which),
+// with no lock or socket file (it listens on the abstract socket only).
 class OwnXServer
 {
 public:
@@ -127,22 +127,28 @@ public:
     }
     bool Start()
     {
-        // A number of this process's own: the same test in the whole run beside the
-        // per-case one must not meet it on one display.
-        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY",
-                                         QStringLiteral(":%1").arg(100 + QCoreApplication::applicationPid() % 800));
-        m_x.start("Xvfb",
-                  {m_display, "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0",
-                   "800x600x24"});
+        m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY");
+        if (!m_display.isEmpty())
+            return true;
+        // Xvfb takes the first number no other X server holds: a run beside this
+        // one, or a display of the system's, never meets it on one display.
+        m_x.start(
+            "Xvfb",
+            {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", "800x600x24"});
         if (!m_x.waitForStarted(10000))
             return false;
-        return testsupport::waitFor(
-                   [&] {
-                       m_ready += m_x.readAllStandardOutput();
-                       return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
-                   },
-                   20000)
-            && m_x.state() == QProcess::Running;
+        const bool said = testsupport::waitFor(
+            [&] {
+                m_ready += m_x.readAllStandardOutput();
+                return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
+            },
+            20000);
+        bool number = false;
+        m_ready.trimmed().toInt(&number);
+        if (!said || !number || m_x.state() != QProcess::Running)
+            return false;
+        m_display = ':' + QString::fromLatin1(m_ready.trimmed());
+        return true;
     }
     QString Display() const { return m_display; }
     QString Said()

@@ -2,14 +2,19 @@
 // the coding limits, and hostile inputs refused before anything is allocated.
 #include "TestFiles.h"
 #include "client/shell/AudioConverter.h"
+#include "platform/core/DurableFile.h"
+#include "platform/core/RegularFile.h"
+#include "tests/common/FullDisk.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -172,10 +177,41 @@ TEST_F(AudioTest, Mp3IsDecodedAndCutAtTheLimit)
     EXPECT_NEAR(double(lengthField(voice)), 77 * 1152 * 8000.0 / 44100 / 2, 600.0);
     // 35 s under a 30 s limit: the intermediate PCM stops at 44100 * 30 * 4 bytes.
     int rate = 0;
-    const QString pcm = dir.filePath("pcm.tmp");
-    ASSERT_TRUE(CAudioConverter::DecodeMp3(source("long.mp3", SilentMp3(1340)), pcm, 30, &rate));
+    QByteArray pcm;
+    ASSERT_TRUE(CAudioConverter::DecodeMp3(source("long.mp3", SilentMp3(1340)), &pcm, 30, &rate));
     EXPECT_EQ(rate, 44100);
-    EXPECT_EQ(QFile(pcm).size(), 5292000);
+    EXPECT_EQ(pcm.size(), 5292000);
+    // The conversion leaves nothing but the voice file beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"long.mp3", "out.bin", "two.mp3"}));
+}
+
+// A voice file the disk cannot take: the one made before stays whole, nothing is left
+// beside it, and the system's reason is said (it is no wrong type of source).
+TEST_F(AudioTest, AVoiceFileOnAFullDiskKeepsTheOldOneAndSaysWhy)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no file system of the test's own can be mounted (needs root)";
+    converter.SetVoiceAreaSize(120000);
+    const QString wav = source("tone.wav", Wav(1, 8000, 16, Tone16(8000, 1000, 8000)));
+    const QString mp3 = source("two.mp3", SilentMp3(77));
+    const QString voice = disk.Path("out.bin");
+    ASSERT_TRUE(Write(voice, "held"));
+    ASSERT_TRUE(disk.Fill());
+    for (const QString &from : {wav, mp3}) {
+        SCOPED_TRACE(from.toStdString());
+        EXPECT_EQ(converter.Convert(from, voice, 15), CAudioConverter::CannotWrite);
+        EXPECT_EQ(converter.WriteError(), platform::CannotWriteText(voice, platform::SystemReason(ENOSPC)));
+        QFile kept(voice);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "held");
+        EXPECT_EQ(QDir(QFileInfo(voice).path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"filler", "out.bin"}));
+    }
+    disk.Empty();
+    EXPECT_EQ(converter.Convert(wav, voice, 15), CAudioConverter::Ok);
+    EXPECT_TRUE(converter.WriteError().isEmpty());
+    EXPECT_EQ(QFileInfo(voice).size(), 4003);
 }
 
 TEST_F(AudioTest, OnlyARunOfAgreeingMpegFramesIsConverted)

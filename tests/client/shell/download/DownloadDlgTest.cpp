@@ -15,6 +15,10 @@
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/FifoWatch.h"
+#include "tests/common/FullDisk.h"
+#include "platform/core/DurableFile.h"
+#include "platform/core/Locale.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/FileDialogProbe.h"
 #include "tests/common/RoundTrip.h"
@@ -266,6 +270,44 @@ TEST_F(DownloadTest, AddFileMenuFollowsTheAnsweringMachineAndVoiceFilesAreConver
     testsupport::clearMessageBoxes();
     EXPECT_FALSE(dlg.AddFileOfKind(2, file("bad.wav", "RIFF....")));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Tipo di file errato"});
+}
+
+// A voice file the Tools folder cannot take (a full disk) is said with the system's
+// reason, not as a wrong type; the voice file made before stays whole and no row is added.
+TEST_F(DownloadTest, AVoiceFileTheDiskCannotTakeIsSaidWithTheSystemsReason)
+{
+    testsupport::FullDisk disk;
+    if (!disk.Made())
+        GTEST_SKIP() << "no file system of the test's own can be mounted (needs root)";
+    // The Tools folder on the small disk for the length of the case.
+    struct ToolsOnDisk {
+        QString tools = QDir::cleanPath(CUtility::GetToolsFolder());
+        QString aside = tools + ".aside";
+        bool moved = false;
+        explicit ToolsOnDisk(const QString &target)
+        {
+            moved = QDir().rename(tools, aside) && QFile::link(target, tools);
+        }
+        ~ToolsOnDisk()
+        {
+            QFile::remove(tools);
+            QDir().rename(aside, tools);
+        }
+    } onDisk(QFileInfo(disk.Path("x")).path());
+    ASSERT_TRUE(onDisk.moved);
+    g_answeringMachinePresent = 1;
+    CDownloadDlg dlg;
+    dlg.EnsureInitialized();
+    const QString wav = file("hello.wav", Wav(1, 8000, 16, Tone16(8000, 440, 4000)));
+    const QString voice = dlg.VoiceOutputPath(wav, CLocale::Tr(CDownloadDlg::SlotTypeName(5)));
+    ASSERT_TRUE(Write(voice, "held"));
+    ASSERT_TRUE(disk.Fill());
+    testsupport::clearMessageBoxes();
+    EXPECT_FALSE(dlg.AddFileOfKind(6, wav));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{platform::CannotWriteText(voice, platform::SystemReason(ENOSPC))});
+    EXPECT_EQ(dlg.FileList()->topLevelItemCount(), 0);
+    EXPECT_EQ(contents(voice), "held");
 }
 
 TEST_F(DownloadTest, OnlyRegularFilesOfTheirFormatsSizeAreTakenFromTheFileDialog)

@@ -79,10 +79,16 @@ protected:
     }
     void TearDown() override
     {
-        // A server the client started is ended whatever the test's outcome.
+        // A server the client started (detached: no child of the test's) is ended
+        // whatever the test's outcome; one that outlives its TERM is killed and named.
         if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid > 0 && ::kill(pid_t(pid), 0) == 0) {
             ::kill(pid_t(pid), SIGTERM);
-            waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000);
+            if (!waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000)) {
+                ::kill(pid_t(pid), SIGKILL);
+                waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000);
+                ADD_FAILURE() << "the server started for this PC (process " << pid
+                              << ") did not end within 20 s of TERM: killed";
+            }
         }
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(DownloadE2E, FirmwareAndVoiceMessageArriveAndTheExchangeRestarts)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(Login());
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
@@ -109,7 +109,7 @@ TEST_F(DownloadE2E, ADamagedPacketIsSentAgain)
 {
     pabxsim::SimOptions options;
     options.faults.console.damagePacket = 3;
-    Start(options);
+    ASSERT_NO_FATAL_FAILURE(Start(options));
     ASSERT_TRUE(Login());
     CDownloadDlg dlg;
     dlg.EnsureInitialized();
@@ -131,7 +131,7 @@ TEST_F(DownloadE2E, AnExchangeGoneSilentEndsTheJobWithAMessageAndReleasesTheServ
 {
     pabxsim::SimOptions options;
     options.faults.console.silentAfter = 2;
-    Start(options);
+    ASSERT_NO_FATAL_FAILURE(Start(options));
     ASSERT_TRUE(Login());
     CDownloadDlg dlg;
     dlg.EnsureInitialized();

@@ -357,7 +357,7 @@ protected:
 // the running one is, in its own words: with a display as well as offscreen.
 TEST_F(RunCommandE2E, TheRunCommandStopsWhenAnotherServerRunsAndSaysWhereItRuns)
 {
-    StartAll(); // a server of this user runs already
+    ASSERT_NO_FATAL_FAILURE(StartAll()); // a server of this user runs already
     Display display;
     ASSERT_FALSE(display.Name().isEmpty()) << "no X display: install xvfb (scripts/setup.sh does)";
     for (const QString &where : {QString(), display.Name()}) {
@@ -498,6 +498,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const char *name;
         std::function<void(Programs &, QProcessEnvironment &)> set;
         QString says;
+        bool serverUp = false; // the server listened and the client was started
     } cases[] = {
         {"another server runs", [&](Programs &, QProcessEnvironment &) { StartAll(); },
          "Another Veldmark2 runs for this user (process "},
@@ -537,6 +538,16 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         {"the folder holds no Veldmark2Net (the server started already)",
          [](Programs &p, QProcessEnvironment &) { QFile::remove(p.Dir() + "/Veldmark2Net"); },
          "/Veldmark2Net could not be started: "},
+        // Started, it ends at once, before its window: a library it needs is missing...
+        {"Veldmark2Net ends at once with exit code 127",
+         [](Programs &p, QProcessEnvironment &) { p.Replace("Veldmark2Net", "exit 127\n"); },
+         "Veldmark2Net ended (exit code 127) before opening its window: the start failed, so everything is stopped.",
+         true},
+        // ... or it crashes.
+        {"Veldmark2Net is ended by a signal at once",
+         [](Programs &p, QProcessEnvironment &) { p.Replace("Veldmark2Net", "kill -KILL $$\n"); },
+         "Veldmark2Net was ended by a signal before opening its window: the start failed, so everything is stopped.",
+         true},
     };
     for (const auto &c : cases) {
         Programs programs(Folder(QStringLiteral("programs-%1").arg(&c - cases)));
@@ -566,8 +577,10 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         ASSERT_TRUE(run.Ends()) << c.name << run.Said();
         EXPECT_EQ(run.ExitCode(), 1) << c.name << run.Said();
         EXPECT_TRUE(run.Err().contains(c.says)) << c.name << run.Said();
-        EXPECT_FALSE(run.Out().contains("listening")) << c.name << run.Said();
-        EXPECT_FALSE(run.Out().contains("Substitute exchange on")) << c.name << ": none runs";
+        if (!c.serverUp) {
+            EXPECT_FALSE(run.Out().contains("listening")) << c.name << run.Said();
+            EXPECT_FALSE(run.Out().contains("Substitute exchange on")) << c.name << ": none runs";
+        }
         EXPECT_EQ(programs.ClientPid(), 0) << c.name << ": no client started";
         EXPECT_EQ(readFile(serverProfile), serverBytes) << c.name;
         EXPECT_FALSE(QFile::exists(monitorProfile)) << c.name;
@@ -961,28 +974,52 @@ TEST_F(RunCommandE2E, AServerTheRunDidNotStartIsNamedAtItsEndWithHowToStopIt)
     EXPECT_EQ(server.state(), QProcess::Running) << "it is not the run command's to end";
 }
 
-// The substitute exchange ending by itself leaves the server and the client running:
-// the run command says so, and how to have an exchange again (the same options).
+// The substitute exchange runs at the exchange's own line speed unless the user names
+// another, and the run says which. Ending by itself, it leaves the server and the
+// client running: the run command says so, and how to have an exchange again (the same
+// options, on the same programs).
 TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAndHowToRestart)
 {
-    Programs programs(Folder("programs"));
-    programs.StandInClient();
-    programs.StandInServer();
-    // A character device for its port, then it ends when told.
-    programs.Replace("pabxsim",
-                     "echo /dev/null\nwhile [ ! -e '" + QFile::encodeName(programs.Dir())
-                         + "/sim.end' ]; do sleep 0.05; done\nexit 0\n");
-    RunCommand run;
-    run.Start(programs.Dir(), {"--", "--script", "my calls.script"});
-    const quint16 listening = run.Listening();
-    ASSERT_NE(listening, 0) << run.Said();
-    writeFile(programs.Dir() + "/sim.end", "");
-    EXPECT_TRUE(run.Says("The substitute exchange ended (exit code 0). The suite goes on without an exchange; to have "
-                         "one again, close Veldmark2Net and start again: scripts/run.sh -- --script 'my calls.script'"))
-        << run.Said();
-    EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
-    // The client may still be writing down its process when the substitute ends.
-    ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
-    EXPECT_TRUE(processRuns(programs.ClientPid()));
-    ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
+    const struct {
+        QStringList args;
+        QString simArgs; // what the substitute was started with
+        QString speed;   // as the run says it
+        QString again;   // the options to start again with
+    } cases[] = {
+        {{"--", "--script", "my calls.script"},
+         "--baud 115200 --script my calls.script",
+         "115200 baud",
+         "-- --script 'my calls.script'"},
+        {{"--", "--baud", "9600"}, "--baud 9600", "9600 baud", "-- --baud 9600"},
+        {{"--", "--baud", "0"}, "--baud 0", "unpaced", "-- --baud 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Programs programs(Folder(QStringLiteral("programs-%1").arg(&c - cases)));
+        programs.StandInClient();
+        programs.StandInServer();
+        // A character device for its port, then it ends when told.
+        programs.Replace("pabxsim",
+                         "echo \"$*\" >'" + QFile::encodeName(programs.Dir()) + "/sim.args'\necho /dev/null\n"
+                             + "while [ ! -e '" + QFile::encodeName(programs.Dir())
+                             + "/sim.end' ]; do sleep 0.05; done\nexit 0\n");
+        RunCommand run;
+        run.Start(programs.Dir(), c.args);
+        const quint16 listening = run.Listening();
+        ASSERT_NE(listening, 0) << run.Said();
+        EXPECT_EQ(QString::fromLocal8Bit(readFile(programs.Dir() + "/sim.args").trimmed()), c.simArgs);
+        EXPECT_TRUE(run.Out().contains("Substitute exchange on /dev/null (COM1, " + c.speed + ")")) << run.Said();
+        writeFile(programs.Dir() + "/sim.end", "");
+        // Started on a folder of programs: started again on it, not on a build of its own.
+        EXPECT_TRUE(
+            run.Says("The substitute exchange ended (exit code 0). The suite goes on without an exchange; to have "
+                     "one again, close Veldmark2Net and start again: VELDMARK_RUN_BIN="
+                     + programs.Dir() + " scripts/run.sh " + c.again))
+            << run.Said();
+        EXPECT_TRUE(portTakesConnections(listening)) << "the server goes on";
+        // The client may still be writing down its process when the substitute ends.
+        ASSERT_TRUE(testsupport::waitFor([&] { return programs.ClientPid() > 0; })) << run.Said();
+        EXPECT_TRUE(processRuns(programs.ClientPid()));
+        ASSERT_NO_FATAL_FAILURE(closeThroughTheClient(run, programs));
+    }
 }

@@ -320,3 +320,26 @@ gnumeric "$tmp/names.ods" it_IT.UTF-8 provider-gnumeric-iso8859-15.csv \
 LC_ALL=C grep -a -v '^;;;-00;' provider.csv >"$tmp/no-00.csv"
 gnumeric "$(as_tabs "$tmp/no-00.csv")" it_IT.UTF-8 provider-gnumeric-retyped.csv \
   'separator=; quoting-mode=auto eol=windows format=preserve'
+
+# --- LibreOffice's first-open dialog as it comes on Linux: Tab, Comma and Semicolon
+# ticked (9/44/59), UTF-8 (76), every column "Standard" (numbers read as such) and
+# special numbers (times, dates) not detected; saved again with ';'. Each cost is
+# split at its decimal comma ("0,12" into 0 and 12).
+libreoffice_defaults() { # source output
+  cp "$1" "$tmp/in.csv"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless --infilter="CSV:9/44/59,34,76,1,,1040,false,false" \
+    --convert-to "csv:Text - txt - csv (StarCalc):59,34,76,1,,1040" --outdir "$tmp/out" "$tmp/in.csv" >/dev/null 2>&1
+  mv "$tmp/out/in.csv" "$2"
+}
+# A table whose days are not all filled: one Monday band (0,12 at answer, 0,25 a
+# minute), and no "-00" (which the "Standard" columns make a second "0").
+edit_cells provider.csv "$tmp/monday.csv" 3:7=0,12 3:8=0,25 3:29= 3:30= 3:31= 3:32= 4:5= 4:6= 4:7= 4:8=
+LC_ALL=C grep -a -v '^;;;-00;' "$tmp/monday.csv" >"$tmp/monday-no-00.csv"
+libreoffice_defaults "$tmp/monday-no-00.csv" provider-libreoffice-split-monday.csv
+# Every day of the week filled on the table's first line.
+week=()
+for ((d = 0; d < 7; d++)); do
+  week+=("3:$((5 + 4 * d))=08:00" "3:$((6 + 4 * d))=18:59" "3:$((7 + 4 * d))=0,10" "3:$((8 + 4 * d))=0,75")
+done
+edit_cells provider.csv "$tmp/week.csv" "${week[@]}" 4:5= 4:6= 4:7= 4:8=
+libreoffice_defaults "$tmp/week.csv" provider-libreoffice-split-week.csv

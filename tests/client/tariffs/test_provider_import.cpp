@@ -582,6 +582,63 @@ TEST(ProviderImportCharsets, AFileInTheDosOrMacSetIsRefusedNamingBothReadings)
     }
 }
 
+// A provider file opened with the spreadsheet's dialog as it comes (Tab, Comma and
+// Semicolon ticked) has each cost split at its decimal comma: the parts land in the
+// next day's times or past the last title. Refused at the first such line, saying
+// why and how to open the file; nothing of it imported, not even a table whose days
+// are not all filled (whose parts would read as other costs and bands).
+TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenTheFile)
+{
+    const QString cause =
+        "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
+        "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
+        "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
+        "senza la virgola e la tabulazione.";
+    auto bare = [&](int line, int field, const char *text) {
+        return QString("Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato "
+                       "importato.")
+            .arg(line)
+            .arg(field)
+            .arg(text, cause);
+    };
+    auto beyond = [&](int line, int field, const char *text) {
+        return QString("Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato "
+                       "importato.")
+            .arg(line)
+            .arg(field)
+            .arg(text, cause);
+    };
+    const QByteArray head = headers();
+    const struct {
+        const char *name;
+        QString file;
+        QString message;
+    } cases[] = {
+        // LibreOffice (make-fixtures.sh): one Monday band, 0,12 and 0,25 (else read
+        // as 0 and 12 with a Tuesday band 00:00-00:25); every day filled.
+        {"a table with Monday alone", kFixtures + "/provider-libreoffice-split-monday.csv", bare(3, 9, "0")},
+        {"every day of the week", kFixtures + "/provider-libreoffice-split-week.csv", bare(3, 9, "0")},
+        // A Sunday band alone: its costs' parts past the titles.
+        {"a Sunday band", write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
+         beyond(3, 33, "0")},
+        // On a later line, after lines that read right.
+        {"a later line",
+         write("dopo.csv", head + line("Alfa;;T;0") + ";;;1;08:00;18:59;0;10;0;75" + QByteArray(22, ';') + "\r\n"),
+         bare(4, 9, "0")},
+        // A time typed as digits alone is no time the page writes.
+        {"a time of digits", write("cifre.csv", head + "Alfa;;T;0;08:00;19;1,00;1,00" + QByteArray(24, ';') + "\r\n"),
+         bare(3, 6, "19")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        import(c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(page->Providers().size(), 0);
+        EXPECT_EQ(providerLines(), QStringList());
+    }
+}
+
 // Three decimals whose last is a zero are the value a spreadsheet's "0,000" shows;
 // "sep=;" above the titles names the separator.
 TEST(ProviderImportCosts, ExtraZeroDecimalsAreTheValueAndASeparatorLineIsRead)
@@ -647,6 +704,12 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "Riga %1, campo %2: il costo \"%3\" ha più dei due decimali che la pagina tiene. Nessun provider è stato "
           "importato.",
           "%1 Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato importato.",
+          "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato importato.",
+          "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
+          "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
+          "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
+          "senza la virgola e la tabulazione.",
           "Riga %1, campo %2: \"%3\" in Windows-1252 si legge \"%4\" in %5: non si può stabilire il set di caratteri "
           "del file. Va salvato di nuovo in UTF-8. Nessun provider è stato importato."})
         texts << QString::fromUtf8(t);

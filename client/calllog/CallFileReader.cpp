@@ -618,13 +618,12 @@ void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
             {m_result.calls.size(), a.sign, a.asDecimal, a.asGroups, m_reader.line(), cost.trimmed()});
         noteRetyped(Cost, text);
         return;
+    // Read without it: the tariffs price the call where they can.
     case platform::csv::Amount::TooLarge:
+        m_tooLarge.note(m_reader.line(), cost.trimmed());
+        return;
     case platform::csv::Amount::NotNumber:
-        // Read without it: the tariffs price the call where they can.
-        if (m_badCosts++ == 0) {
-            m_badCostLine = m_reader.line();
-            m_badCost = cost.trimmed();
-        }
+        m_notNumbers.note(m_reader.line(), cost.trimmed());
         return;
     }
 }
@@ -659,11 +658,9 @@ void CallFileReader::finish()
     }
     for (const OpenCost &o : m_openCosts) {
         const double cost = o.sign == m_decimal ? o.asDecimal : o.asThousands;
-        // Past what a cost can be: read without it, as a cost that is no number.
-        if (!(cost <= platform::csv::kMaxCost) && m_badCosts++ == 0) {
-            m_badCostLine = o.line;
-            m_badCost = o.text;
-        }
+        // Past what a cost can be: read without it.
+        if (!(cost <= platform::csv::kMaxCost))
+            m_tooLarge.note(o.line, o.text);
         m_result.calls.setCost(o.call, cost <= platform::csv::kMaxCost ? cost : 0.0);
     }
     std::vector<OpenCost>().swap(m_openCosts);
@@ -708,12 +705,31 @@ void CallFileReader::finish()
                    .arg(m_extraCells)
                    .arg(m_extraLine)
                    .arg(m_extraField);
-    if (m_badCosts > 0)
+    if (m_notNumbers.count == 1)
+        notices << Loc("1 chiamata ha un costo che non è un numero ed è stata letta senza (la tariffa la calcola se "
+                       "può): riga %1, campo \"%2\": \"%3\".")
+                       .arg(m_notNumbers.line)
+                       .arg(fieldName(Cost), m_notNumbers.text);
+    else if (m_notNumbers.count > 1)
         notices << Loc("%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le "
                        "calcola dove può): la prima alla riga %2, campo \"%3\": \"%4\".")
-                       .arg(m_badCosts)
-                       .arg(m_badCostLine)
-                       .arg(fieldName(Cost), m_badCost);
+                       .arg(m_notNumbers.count)
+                       .arg(m_notNumbers.line)
+                       .arg(fieldName(Cost), m_notNumbers.text);
+    const QString bound = platform::csv::AmountText(platform::csv::kMaxCost);
+    if (m_tooLarge.count == 1)
+        notices << Loc("1 chiamata ha un costo più alto di %1, il massimo che un costo può essere, ed è stata letta "
+                       "senza (la tariffa la calcola se può): riga %2, campo \"%3\": \"%4\".")
+                       .arg(bound)
+                       .arg(m_tooLarge.line)
+                       .arg(fieldName(Cost), m_tooLarge.text);
+    else if (m_tooLarge.count > 1)
+        notices << Loc("%1 chiamate hanno un costo più alto di %2, il massimo che un costo può essere, e sono state "
+                       "lette senza (la tariffa le calcola dove può): la prima alla riga %3, campo \"%4\": \"%5\".")
+                       .arg(m_tooLarge.count)
+                       .arg(bound)
+                       .arg(m_tooLarge.line)
+                       .arg(fieldName(Cost), m_tooLarge.text);
     if (!m_retyped.isEmpty())
         notices << retypedNotice();
     m_result.notice = notices.join(u'\n');

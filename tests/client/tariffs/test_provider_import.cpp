@@ -656,6 +656,34 @@ TEST(ProviderImportCosts, ExtraZeroDecimalsAreTheValueAndASeparatorLineIsRead)
     }
 }
 
+// A cost of a thousand or more with three decimals (a spreadsheet's "0,000"): no group
+// has four digits, so its sign is the decimal sign, whatever the file's other costs show.
+TEST(ProviderImportCosts, AThousandOrMoreWithThreeDecimalsIsItsValue)
+{
+    const struct {
+        const char *atAnswer, *perMinute;
+        double answer, minute;
+    } cases[] = {
+        {"1234,500", "1500,000", 1234.5, 1500},
+        {"1234.500", "0.10", 1234.5, 0.1},
+        {"9999,990", "1,500", 9999.99, 1.5},
+        // Beside a cost that shows a comma: still the decimal reading.
+        {"1234.500", "0,10", 1234.5, 0.1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.atAnswer) + " " + c.perMinute);
+        const QByteArray text = headers() + "Alfa;;T;0;08:00;12:00;" + c.atAnswer + ";" + c.perMinute
+                                + QByteArray(24, ';') + "\r\n";
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(text, 1, [](const QString &) { return false; });
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        Providers back(r.providers);
+        ASSERT_EQ(back.list[0]->tables.size(), 1);
+        ASSERT_EQ(back.list[0]->tables[0]->bands[0].size(), 1);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costAtAnswer, c.answer);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costPerMinute, c.minute);
+    }
+}
+
 TEST(ProviderImportTexts, EveryMessageIsTranslated)
 {
     QStringList texts;

@@ -414,8 +414,11 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
         }
     }
     int known = 0;
+    qsizetype titled = 0;
     for (qsizetype c = 0; c < reader.size(); ++c) {
         const QString title = titleOf(c).trimmed();
+        if (!title.isEmpty())
+            titled = c + 1;
         const int column = columnOfTitle(title);
         if (column < 0) {
             ignored[size_t(c)] = true;
@@ -441,6 +444,7 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
     }
     std::copy(std::begin(columns), std::end(columns), m_columns);
     m_ignored = std::move(ignored);
+    m_titled = titled;
     m_foreign = charset;
     return true;
 }
@@ -483,7 +487,24 @@ void CallFileReader::readCall()
     bool yearFirst = false;
     int bad = kSound;
     if (m_csv) {
+        // A spreadsheet that took ',' for a separator as well split a cost at its
+        // decimal comma ("0,35" into 0 and 35): digits alone in the cost, and a cell
+        // past the titles. The cost would be read as its part before the comma.
+        const QByteArrayView cost = m_columns[Cost] >= 0 ? m_reader.raw(m_columns[Cost]).trimmed() : QByteArrayView();
+        const bool splitCost =
+            !cost.isEmpty() && std::all_of(cost.begin(), cost.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         for (qsizetype c = 0; c < m_reader.size(); ++c) {
+            if (splitCost && c >= m_titled && !m_reader.raw(c).trimmed().isEmpty()) {
+                refuse(Loc("Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha "
+                           "preso anche la virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" "
+                           "in \"0\" e \"35\"). Per evitarlo, all'apertura del file nel foglio di calcolo scegliere "
+                           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione: il "
+                           "file non è stato letto.")
+                           .arg(line)
+                           .arg(c + 1)
+                           .arg(decode(m_reader.raw(c).trimmed())));
+                return;
+            }
             if ((size_t(c) >= m_ignored.size() || m_ignored[size_t(c)]) && !m_reader.raw(c).trimmed().isEmpty()) {
                 if (m_extraCells++ == 0) {
                     m_extraLine = line;

@@ -65,6 +65,7 @@ private:
     ImportResult m_result;
     int m_columns[9];            // the file's field of each column, -1 when missing
     std::vector<bool> m_ignored; // fields of no column
+    qsizetype m_titled = 0;      // the fields up to the last one with a title
     qsizetype m_extraCells = 0;
     int m_extraLine = 0, m_extraField = 0;
     int m_titleLine = 0;

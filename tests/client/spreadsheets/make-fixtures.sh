@@ -343,3 +343,8 @@ for ((d = 0; d < 7; d++)); do
 done
 edit_cells provider.csv "$tmp/week.csv" "${week[@]}" 4:5= 4:6= 4:7= 4:8=
 libreoffice_defaults "$tmp/week.csv" provider-libreoffice-split-week.csv
+# A call log whose costs a user wrote with a decimal comma, opened so: "0,10" becomes
+# 0 and 10, the 10 past the last title. Its long number made shorter, so that no
+# exponent form (which refuses the file by itself) hides what the split does.
+edit_cells calls.csv "$tmp/comma-costs.csv" 4:9=0,10 7:9=3,10 7:5=00390212345
+libreoffice_defaults "$tmp/comma-costs.csv" calls-libreoffice-split.csv

@@ -321,14 +321,20 @@ LC_ALL=C grep -a -v '^;;;-00;' provider.csv >"$tmp/no-00.csv"
 gnumeric "$(as_tabs "$tmp/no-00.csv")" it_IT.UTF-8 provider-gnumeric-retyped.csv \
   'separator=; quoting-mode=auto eol=windows format=preserve'
 
-# --- LibreOffice's first-open dialog as it comes on Linux: Tab, Comma and Semicolon
-# ticked (9/44/59), UTF-8 (76), every column "Standard" (numbers read as such) and
-# special numbers (times, dates) not detected; saved again with ';'. Each cost is
-# split at its decimal comma ("0,12" into 0 and 12).
+# --- LibreOffice's first-open dialog as it comes on Linux: Tab, Semicolon and Comma
+# ticked (9/59/44), UTF-8 (76), every column "Standard" (numbers read as such),
+# special numbers and formulas not detected: the options string the dialog hands on.
+# Each cost is split at its decimal comma ("0,12" into 0 and 12). Then Ctrl+S, "Use
+# Text CSV Format": the save takes the same options, and of the three separators it
+# writes ',' (UTF-8 without a byte-order mark, LF line ends). The source is given as
+# the export writes a name outside ASCII: UTF-8 with its byte-order mark. A profile of
+# its own, so that no other LibreOffice running takes the conversion.
 libreoffice_defaults() { # source output
-  cp "$1" "$tmp/in.csv"
-  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice --headless --infilter="CSV:9/44/59,34,76,1,,1040,false,false" \
-    --convert-to "csv:Text - txt - csv (StarCalc):59,34,76,1,,1040" --outdir "$tmp/out" "$tmp/in.csv" >/dev/null 2>&1
+  local options="9/59/44,34,76,1,,1040,false,false,true,false,false,0,false,true"
+  { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$1"; } >"$tmp/in.csv"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice -env:UserInstallation="file://$tmp/profile" --headless \
+    --infilter="CSV:$options" --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" \
+    "$tmp/in.csv" >/dev/null 2>&1
   mv "$tmp/out/in.csv" "$2"
 }
 # A table whose days are not all filled: one Monday band (0,12 at answer, 0,25 a

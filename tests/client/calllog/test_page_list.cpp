@@ -712,8 +712,9 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
          "va aperto con ogni colonna come testo: non è stato letto.\n"
              + retyped(4, "Data", "2012/07/05")},
         {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
-        // Opened with Tab, Comma and Semicolon ticked: costs written with a decimal
-        // comma split in two ("0,10" into 0 and 10), refused at the first.
+        // Opened with Tab, Comma and Semicolon ticked and saved again as Ctrl+S does
+        // (',' between fields): costs written with a decimal comma split in two
+        // ("0,10" into 0 and 10), refused at the first.
         {"calls-libreoffice-split.csv",
          {},
          "Riga 4, campo 10: \"10\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha preso anche la "

@@ -614,8 +614,9 @@ TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenThe
         QString file;
         QString message;
     } cases[] = {
-        // LibreOffice (make-fixtures.sh): one Monday band, 0,12 and 0,25 (else read
-        // as 0 and 12 with a Tuesday band 00:00-00:25); every day filled.
+        // LibreOffice (make-fixtures.sh), saved again as Ctrl+S does (',' between
+        // fields): one Monday band, 0,12 and 0,25 (else read as 0 and 12 with a
+        // Tuesday band 00:00-00:25); every day filled.
         {"a table with Monday alone", kFixtures + "/provider-libreoffice-split-monday.csv", bare(3, 9, "0")},
         {"every day of the week", kFixtures + "/provider-libreoffice-split-week.csv", bare(3, 9, "0")},
         // A Sunday band alone: its costs' parts past the titles.

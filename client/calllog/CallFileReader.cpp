@@ -433,8 +433,11 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
         }
     }
     int known = 0;
+    qsizetype titled = 0;
     for (qsizetype c = 0; c < reader.size(); ++c) {
         const QString title = titleOf(c).trimmed();
+        if (!title.isEmpty())
+            titled = c + 1;
         const int column = columnOfTitle(title);
         if (column < 0) {
             ignored[size_t(c)] = true;
@@ -460,6 +463,7 @@ bool CallFileReader::takeTitles(const platform::csv::Reader &reader)
     }
     std::copy(std::begin(columns), std::end(columns), m_columns);
     m_ignored = std::move(ignored);
+    m_titled = titled;
     m_foreign = charset;
     return true;
 }
@@ -502,7 +506,24 @@ void CallFileReader::readCall()
     bool yearFirst = false;
     int bad = kSound;
     if (m_csv) {
+        // A spreadsheet that took ',' for a separator as well split a cost at its
+        // decimal comma ("0,35" into 0 and 35): digits alone in the cost, and a cell
+        // past the titles. The cost would be read as its part before the comma.
+        const QByteArrayView cost = m_columns[Cost] >= 0 ? m_reader.raw(m_columns[Cost]).trimmed() : QByteArrayView();
+        const bool splitCost =
+            !cost.isEmpty() && std::all_of(cost.begin(), cost.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         for (qsizetype c = 0; c < m_reader.size(); ++c) {
+            if (splitCost && c >= m_titled && !m_reader.raw(c).trimmed().isEmpty()) {
+                refuse(Loc("Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha "
+                           "preso anche la virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" "
+                           "in \"0\" e \"35\"). Per evitarlo, all'apertura del file nel foglio di calcolo scegliere "
+                           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione: il "
+                           "file non è stato letto.")
+                           .arg(line)
+                           .arg(c + 1)
+                           .arg(decode(m_reader.raw(c).trimmed())));
+                return;
+            }
             if ((size_t(c) >= m_ignored.size() || m_ignored[size_t(c)]) && !m_reader.raw(c).trimmed().isEmpty()) {
                 if (m_extraCells++ == 0) {
                     m_extraLine = line;
@@ -637,13 +658,12 @@ void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
             {m_result.calls.size(), a.sign, a.asDecimal, a.asGroups, m_reader.line(), cost.trimmed()});
         noteRetyped(Cost, text);
         return;
+    // Read without it: the tariffs price the call where they can.
     case platform::csv::Amount::TooLarge:
+        m_tooLarge.note(m_reader.line(), cost.trimmed());
+        return;
     case platform::csv::Amount::NotNumber:
-        // Read without it: the tariffs price the call where they can.
-        if (m_badCosts++ == 0) {
-            m_badCostLine = m_reader.line();
-            m_badCost = cost.trimmed();
-        }
+        m_notNumbers.note(m_reader.line(), cost.trimmed());
         return;
     }
 }
@@ -678,11 +698,9 @@ void CallFileReader::finish()
     }
     for (const OpenCost &o : m_openCosts) {
         const double cost = o.sign == m_decimal ? o.asDecimal : o.asThousands;
-        // Past what a cost can be: read without it, as a cost that is no number.
-        if (!(cost <= platform::csv::kMaxCost) && m_badCosts++ == 0) {
-            m_badCostLine = o.line;
-            m_badCost = o.text;
-        }
+        // Past what a cost can be: read without it.
+        if (!(cost <= platform::csv::kMaxCost))
+            m_tooLarge.note(o.line, o.text);
         m_result.calls.setCost(o.call, cost <= platform::csv::kMaxCost ? cost : 0.0);
     }
     std::vector<OpenCost>().swap(m_openCosts);
@@ -727,12 +745,31 @@ void CallFileReader::finish()
                    .arg(m_extraCells)
                    .arg(m_extraLine)
                    .arg(m_extraField);
-    if (m_badCosts > 0)
+    if (m_notNumbers.count == 1)
+        notices << Loc("1 chiamata ha un costo che non è un numero ed è stata letta senza (la tariffa la calcola se "
+                       "può): riga %1, campo \"%2\": \"%3\".")
+                       .arg(m_notNumbers.line)
+                       .arg(fieldName(Cost), m_notNumbers.text);
+    else if (m_notNumbers.count > 1)
         notices << Loc("%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le "
                        "calcola dove può): la prima alla riga %2, campo \"%3\": \"%4\".")
-                       .arg(m_badCosts)
-                       .arg(m_badCostLine)
-                       .arg(fieldName(Cost), m_badCost);
+                       .arg(m_notNumbers.count)
+                       .arg(m_notNumbers.line)
+                       .arg(fieldName(Cost), m_notNumbers.text);
+    const QString bound = platform::csv::AmountText(platform::csv::kMaxCost);
+    if (m_tooLarge.count == 1)
+        notices << Loc("1 chiamata ha un costo più alto di %1, il massimo che un costo può essere, ed è stata letta "
+                       "senza (la tariffa la calcola se può): riga %2, campo \"%3\": \"%4\".")
+                       .arg(bound)
+                       .arg(m_tooLarge.line)
+                       .arg(fieldName(Cost), m_tooLarge.text);
+    else if (m_tooLarge.count > 1)
+        notices << Loc("%1 chiamate hanno un costo più alto di %2, il massimo che un costo può essere, e sono state "
+                       "lette senza (la tariffa le calcola dove può): la prima alla riga %3, campo \"%4\": \"%5\".")
+                       .arg(m_tooLarge.count)
+                       .arg(bound)
+                       .arg(m_tooLarge.line)
+                       .arg(fieldName(Cost), m_tooLarge.text);
     if (!m_retyped.isEmpty())
         notices << retypedNotice();
     m_result.notice = notices.join(u'\n');

@@ -68,6 +68,7 @@ private:
     ImportResult m_result;
     int m_columns[9];            // the file's field of each column, -1 when missing
     std::vector<bool> m_ignored; // fields of no column
+    qsizetype m_titled = 0;      // the fields up to the last one with a title
     qsizetype m_extraCells = 0;
     int m_extraLine = 0, m_extraField = 0;
     int m_titleLine = 0;
@@ -87,10 +88,22 @@ private:
     int m_openLine = 0;
     QString m_openText;
     char m_decimal = 0; // the decimal sign the costs showed, 0 until one did
-    // Costs that are no number: the calls are read without them, and told.
-    qsizetype m_badCosts = 0;
-    int m_badCostLine = 0;
-    QString m_badCost;
+    // Costs that are no number, and numbers past what a cost can be: the calls are
+    // read without them, and told; how many, and the first one in the file (a cost
+    // read two ways is only known at the end).
+    struct BadCosts {
+        qsizetype count = 0;
+        int line = 0;
+        QString text;
+        void note(int atLine, const QString &what)
+        {
+            if (count++ == 0 || atLine < line) {
+                line = atLine;
+                text = what;
+            }
+        }
+    };
+    BadCosts m_notNumbers, m_tooLarge;
     int m_retypedLine = 0, m_retypedField = 0;
     QString m_retyped;
     // The character set the column titles showed (IBM-850, Mac Roman); none: the file's own.

@@ -97,12 +97,8 @@ QTime ParseTime(const QString &text)
     if (sep < 0 || (dot >= 0 && dot < sep))
         sep = dot;
     int h = 0, m = 0;
-    if (sep < 0) {
-        if (!digits(t, 59, &m))
-            return {};
-    } else if (!digits(t.left(sep), 23, &h) || !digits(t.mid(sep + 1), 59, &m)) {
+    if (sep < 0 || !digits(t.left(sep), 23, &h) || !digits(t.mid(sep + 1), 59, &m))
         return {};
-    }
     return QTime(h, m);
 }
 
@@ -152,7 +148,20 @@ struct Columns {
     int lead[4] = {-1, -1, -1, -1};
     int band[tariffs::kDays][4];
     QList<bool> used; // columns with a title
+    int titled = 0;   // the columns up to the last one with a title
+    bool isTime(qsizetype column) const
+    {
+        return std::any_of(std::begin(band), std::end(band),
+                           [column](const int *day) { return day[Start] == column || day[End] == column; });
+    }
 };
+
+// Digits alone: no time the page writes, and what a split cost leaves in a time column.
+bool isBareNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
 
 class Importer
 {
@@ -178,6 +187,10 @@ private:
     bool isTitleLine() const;
     // The provider read so far is whole: it has its name.
     bool endProvider();
+    // A spreadsheet that took ',' for a separator as well splits each cost at its
+    // decimal comma ("0,12" into "0" and "12"): the line grows past its titles and
+    // the parts land in the time columns as bare numbers. Nothing of it is taken.
+    bool checkSplit();
     bool readLine();
     bool readBand(int day);
     QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
@@ -314,6 +327,9 @@ bool Importer::readColumns(const QStringList &first, int firstLine)
                       {QString::number(line), QString::number(column + 1), title});
     };
     m_columns.used = QList<bool>(width, false);
+    for (qsizetype c = 0; c < width; ++c)
+        if (!first.value(c).trimmed().isEmpty() || !second.value(c).trimmed().isEmpty())
+            m_columns.titled = int(c) + 1;
     for (qsizetype c = 0; c < width; ++c) {
         const QString t1 = first.value(c).trimmed(), t2 = second.value(c).trimmed();
         if (titleIndex(t2, kBandTitles, 4) >= 0) {
@@ -411,8 +427,34 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
     return true;
 }
 
+bool Importer::checkSplit()
+{
+    for (qsizetype c = 0; c < m_reader.size(); ++c) {
+        const char *mark = nullptr;
+        if (c >= m_columns.titled && !m_reader.raw(c).trimmed().isEmpty())
+            mark = "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato "
+                   "importato.";
+        else if (m_columns.isTime(c) && isBareNumber(m_reader.field(c)))
+            mark = "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato "
+                   "importato.";
+        if (!mark)
+            continue;
+        const QString cause = TariffMessages::Format(
+            "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno "
+            "decimale (\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per "
+            "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
+            "(\";\"), senza la virgola e la tabulazione.",
+            {});
+        return refuse(mark, {QString::number(m_reader.line()), QString::number(c + 1), m_reader.field(c).trimmed(),
+                             cause});
+    }
+    return true;
+}
+
 bool Importer::readLine()
 {
+    if (!checkSplit())
+        return false;
     for (qsizetype c = 0; c < m_reader.size(); ++c)
         if ((c >= m_columns.used.size() || !m_columns.used[c]) && !m_reader.raw(c).trimmed().isEmpty()
             && m_leftOut++ == 0) {

@@ -50,7 +50,8 @@ struct ImportResult {
 // unique with taken() and among themselves; they get number, number + 1 ...
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
 
-// "hh:mm", "h.mm" or "mm" as a time of day; invalid when it is none.
+// "hh:mm" or "h.mm" as a time of day; invalid when it is none (digits alone are a
+// cost a spreadsheet split at its decimal comma, and the import says so).
 QTime ParseTime(const QString &text);
 
 } // namespace ProviderCsv

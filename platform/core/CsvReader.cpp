@@ -64,7 +64,8 @@ bool groupedDigits(QByteArrayView v, char group, QByteArray *digits)
 
 // The decimal sign of digits and '.' or ',' by themselves: the last of the two when
 // both are there, the other one when one is there more than once, the one that is
-// there once with other than three digits after it; else 0 ("1,235").
+// there once with other than three digits after it or more than three before it (no
+// group has four: "1234,500" is 1234,5); else 0 ("1,235").
 char decimalSignOf(QByteArrayView t)
 {
     const qsizetype comma = t.lastIndexOf(','), point = t.lastIndexOf('.');
@@ -77,7 +78,7 @@ char decimalSignOf(QByteArrayView t)
     if (t.indexOf(sign) != at)
         return sign == ',' ? '.' : ',';
     const QByteArrayView before = t.first(at);
-    return t.size() - at - 1 != 3 || before.isEmpty() || before == "0" ? sign : 0;
+    return t.size() - at - 1 != 3 || before.isEmpty() || before == "0" || before.size() > 3 ? sign : 0;
 }
 
 // Digits with `decimal` before the decimals and `group` between groups of three before it.

@@ -67,10 +67,11 @@ QByteArray EncodeForSpreadsheet(const QString &text);
 // (€, EUR, CHF, Fr., F, $, £), blanks around. The decimal sign is the one the text
 // shows by itself: the one after a group of other marks, the last of ',' and '.'
 // when it holds both, the other one when one is there more than once ("1,234,567"),
-// the one that is there once with other than three digits after it ("0,10").
-// Otherwise ("1,235", "1.500": one sign before three digits) the text may be read
-// two ways: with fileDecimal, the sign the file's other costs showed, else it is
-// Undecided with both readings.
+// the one that is there once with other than three digits after it ("0,10") or
+// more than three before it ("1234,500": no group has four digits). Otherwise
+// ("1,235", "1.500": one sign after at most three digits, before three) the text
+// may be read two ways: with fileDecimal, the sign the file's other costs showed,
+// else it is Undecided with both readings.
 // The largest cost either file holds: what the tariff page's cost fields show
 // ("####,##"). A larger one is no cost a call or a tariff can have.
 constexpr double kMaxCost = 9999.99;

@@ -281,6 +281,37 @@ TEST(CallFiles, CostsInTheFilesConventionAndDatesWithDotsOrDashes)
              + "3 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove "
                "può): la "
                "prima alla riga 4, campo \"Costo\": \"abc\"."},
+        // A thousand or more with three decimals (a spreadsheet's "0,000"): their value.
+        {"a thousand or more with three decimals",
+         call("18/05/2012", "1234,500") + call("18/05/2012", "1500,000") + call("18/05/2012", "1234.500"),
+         {1234.5, 1500, 1234.5},
+         QList<QDate>(3, QDate(2012, 5, 18)),
+         retyped(4, "Costo", "1234,500")},
+        // One call: said in the singular.
+        {"one cost that is no number",
+         call("18/05/2012", "abc") + call("18/05/2012", "0.35"),
+         {0, 0.35},
+         QList<QDate>(2, QDate(2012, 5, 18)),
+         "1 chiamata ha un costo che non è un numero ed è stata letta senza (la tariffa la calcola se può): riga 4, "
+         "campo \"Costo\": \"abc\"."},
+        // Past the largest cost: a number, said so, apart from the costs that are none.
+        {"one cost past the bound",
+         call("18/05/2012", "10000,00") + call("18/05/2012", "0.35"),
+         {0, 0.35},
+         QList<QDate>(2, QDate(2012, 5, 18)),
+         "1 chiamata ha un costo più alto di 9999,99, il massimo che un costo può essere, ed è stata letta senza (la "
+         "tariffa la calcola se può): riga 4, campo \"Costo\": \"10000,00\"."},
+        // "12.500" read once the file's decimal comma is known: 12500, past the bound.
+        {"costs past the bound and no number",
+         call("18/05/2012", "12.500") + call("18/05/2012", "0,10") + call("18/05/2012", "x")
+             + call("18/05/2012", "1.234.567,00") + call("18/05/2012", "y"),
+         {0, 0.1, 0, 0, 0},
+         QList<QDate>(5, QDate(2012, 5, 18)),
+         "2 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove può): la "
+         "prima alla riga 6, campo \"Costo\": \"x\".\n"
+         "2 chiamate hanno un costo più alto di 9999,99, il massimo che un costo può essere, e sono state lette senza "
+         "(la tariffa le calcola dove può): la prima alla riga 4, campo \"Costo\": \"12.500\".\n"
+             + retyped(4, "Costo", "12.500")},
         // Every date written year first: read so, the first one named in both readings.
         {"year first",
          call("2026-05-07", "0.10") + call("2026/12/31", "0.10"),

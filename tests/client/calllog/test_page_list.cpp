@@ -712,6 +712,15 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
          "va aperto con ogni colonna come testo: non è stato letto.\n"
              + retyped(4, "Data", "2012/07/05")},
         {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
+        // Opened with Tab, Comma and Semicolon ticked and saved again as Ctrl+S does
+        // (',' between fields): costs written with a decimal comma split in two
+        // ("0,10" into 0 and 10), refused at the first.
+        {"calls-libreoffice-split.csv",
+         {},
+         "Riga 4, campo 10: \"10\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha preso anche la "
+         "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). Per "
+         "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
+         "(\";\"), senza la virgola e la tabulazione: il file non è stato letto."},
     };
     check(Page::IDC_FROM_FILE, true);
     for (const auto &c : cases) {

@@ -81,6 +81,16 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "(UTF-8)\": il file non è stato letto.",
           "%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove può): "
           "la prima alla riga %2, campo \"%3\": \"%4\".",
+          "1 chiamata ha un costo che non è un numero ed è stata letta senza (la tariffa la calcola se può): riga %1, "
+          "campo \"%2\": \"%3\".",
+          "1 chiamata ha un costo più alto di %1, il massimo che un costo può essere, ed è stata letta senza (la "
+          "tariffa la calcola se può): riga %2, campo \"%3\": \"%4\".",
+          "%1 chiamate hanno un costo più alto di %2, il massimo che un costo può essere, e sono state lette senza (la "
+          "tariffa le calcola dove può): la prima alla riga %3, campo \"%4\": \"%5\".",
+          "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha preso anche la "
+          "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). Per "
+          "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
+          "(\";\"), senza la virgola e la tabulazione: il file non è stato letto.",
           "Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
           "stato letto."})
         texts << QString::fromUtf8(t);

@@ -353,3 +353,37 @@ libreoffice_charset "$tmp/typography.csv" provider-libreoffice-typography.csv "$
 edit_cells provider.csv "$tmp/capitals.csv" "3:1=È Sera" "3:3=Àncora" "5:3=Mercàto" "7:4=-Àncora"
 libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-macroman.csv "$text32" 1 "59,34,2,1,,1040"
 libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-ibm850.csv "$text32" 1 "59,34,4,1,,1040"
+
+# --- LibreOffice's first-open dialog as it comes on Linux: Tab, Semicolon and Comma
+# ticked (9/59/44), UTF-8 (76), every column "Standard" (numbers read as such),
+# special numbers and formulas not detected: the options string the dialog hands on.
+# Each cost is split at its decimal comma ("0,12" into 0 and 12). Then Ctrl+S, "Use
+# Text CSV Format": the save takes the same options, and of the three separators it
+# writes ',' (UTF-8 without a byte-order mark, LF line ends). The source is given as
+# the export writes a name outside ASCII: UTF-8 with its byte-order mark. A profile of
+# its own, so that no other LibreOffice running takes the conversion.
+libreoffice_defaults() { # source output
+  local options="9/59/44,34,76,1,,1040,false,false,true,false,false,0,false,true"
+  { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$1"; } >"$tmp/in.csv"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice -env:UserInstallation="file://$tmp/profile" --headless \
+    --infilter="CSV:$options" --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" \
+    "$tmp/in.csv" >/dev/null 2>&1
+  mv "$tmp/out/in.csv" "$2"
+}
+# A table whose days are not all filled: one Monday band (0,12 at answer, 0,25 a
+# minute), and no "-00" (which the "Standard" columns make a second "0").
+edit_cells provider.csv "$tmp/monday.csv" 3:7=0,12 3:8=0,25 3:29= 3:30= 3:31= 3:32= 4:5= 4:6= 4:7= 4:8=
+LC_ALL=C grep -a -v '^;;;-00;' "$tmp/monday.csv" >"$tmp/monday-no-00.csv"
+libreoffice_defaults "$tmp/monday-no-00.csv" provider-libreoffice-split-monday.csv
+# Every day of the week filled on the table's first line.
+week=()
+for ((d = 0; d < 7; d++)); do
+  week+=("3:$((5 + 4 * d))=08:00" "3:$((6 + 4 * d))=18:59" "3:$((7 + 4 * d))=0,10" "3:$((8 + 4 * d))=0,75")
+done
+edit_cells provider.csv "$tmp/week.csv" "${week[@]}" 4:5= 4:6= 4:7= 4:8=
+libreoffice_defaults "$tmp/week.csv" provider-libreoffice-split-week.csv
+# A call log whose costs a user wrote with a decimal comma, opened so: "0,10" becomes
+# 0 and 10, the 10 past the last title. Its long number made shorter, so that no
+# exponent form (which refuses the file by itself) hides what the split does.
+edit_cells calls.csv "$tmp/comma-costs.csv" 4:9=0,10 7:9=3,10 7:5=00390212345
+libreoffice_defaults "$tmp/comma-costs.csv" calls-libreoffice-split.csv

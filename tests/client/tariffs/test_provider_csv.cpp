@@ -179,7 +179,6 @@ TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
     } cases[] = {
         {";;;;08:00;18:00;10,00;1,50", 0},
         {";;;;8.5;9.05;1.25;0", 0},
-        {";;;;45;59;;", 0},
         // Groups of thousands as a spreadsheet's format writes them.
         {";;;;08:00;18:00;1.234,50;1.234", 0},
         {";;;;08:00;18:00;1,234.50;0", 0},
@@ -189,7 +188,9 @@ TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
         {";;;;08:00;18:0x;1;1", 10},
         {";;;;08:00;;1;1", 10},
         {";;;;18:00;08:00;1;1", 10},
+        // Digits alone are what a cost split at its decimal comma leaves: no time.
         {";;;;90;;1;1", 9},
+        {";;;;45;59;;", 9},
         {";;;;08:00;18:00;1,2,3;1", 11},
         {";;;;08:00;18:00;1;-1", 12},
         {";;;;08:00;18:00;1;1e3", 12},

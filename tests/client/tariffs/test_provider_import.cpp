@@ -659,6 +659,64 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
     }
 }
 
+// A provider file opened with the spreadsheet's dialog as it comes (Tab, Comma and
+// Semicolon ticked) has each cost split at its decimal comma: the parts land in the
+// next day's times or past the last title. Refused at the first such line, saying
+// why and how to open the file; nothing of it imported, not even a table whose days
+// are not all filled (whose parts would read as other costs and bands).
+TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenTheFile)
+{
+    const QString cause =
+        "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
+        "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
+        "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
+        "senza la virgola e la tabulazione.";
+    auto bare = [&](int line, int field, const char *text) {
+        return QString("Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato "
+                       "importato.")
+            .arg(line)
+            .arg(field)
+            .arg(text, cause);
+    };
+    auto beyond = [&](int line, int field, const char *text) {
+        return QString("Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato "
+                       "importato.")
+            .arg(line)
+            .arg(field)
+            .arg(text, cause);
+    };
+    const QByteArray head = headers();
+    const struct {
+        const char *name;
+        QString file;
+        QString message;
+    } cases[] = {
+        // LibreOffice (make-fixtures.sh), saved again as Ctrl+S does (',' between
+        // fields): one Monday band, 0,12 and 0,25 (else read as 0 and 12 with a
+        // Tuesday band 00:00-00:25); every day filled.
+        {"a table with Monday alone", kFixtures + "/provider-libreoffice-split-monday.csv", bare(3, 9, "0")},
+        {"every day of the week", kFixtures + "/provider-libreoffice-split-week.csv", bare(3, 9, "0")},
+        // A Sunday band alone: its costs' parts past the titles.
+        {"a Sunday band", write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
+         beyond(3, 33, "0")},
+        // On a later line, after lines that read right.
+        {"a later line",
+         write("dopo.csv", head + line("Alfa;;T;0") + ";;;1;08:00;18:59;0;10;0;75" + QByteArray(22, ';') + "\r\n"),
+         bare(4, 9, "0")},
+        // A time typed as digits alone is no time the page writes.
+        {"a time of digits", write("cifre.csv", head + "Alfa;;T;0;08:00;19;1,00;1,00" + QByteArray(24, ';') + "\r\n"),
+         bare(3, 6, "19")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        import(c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        EXPECT_EQ(page->Providers().size(), 0);
+        EXPECT_EQ(providerLines(), QStringList());
+    }
+}
+
 // Three decimals whose last is a zero are the value a spreadsheet's "0,000" shows;
 // "sep=;" above the titles names the separator.
 TEST(ProviderImportCosts, ExtraZeroDecimalsAreTheValueAndASeparatorLineIsRead)
@@ -673,6 +731,34 @@ TEST(ProviderImportCosts, ExtraZeroDecimalsAreTheValueAndASeparatorLineIsRead)
         ASSERT_EQ(back.list[0]->tables[0]->bands[0].size(), 1);
         EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costAtAnswer, 0.15);
         EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costPerMinute, 1.5);
+    }
+}
+
+// A cost of a thousand or more with three decimals (a spreadsheet's "0,000"): no group
+// has four digits, so its sign is the decimal sign, whatever the file's other costs show.
+TEST(ProviderImportCosts, AThousandOrMoreWithThreeDecimalsIsItsValue)
+{
+    const struct {
+        const char *atAnswer, *perMinute;
+        double answer, minute;
+    } cases[] = {
+        {"1234,500", "1500,000", 1234.5, 1500},
+        {"1234.500", "0.10", 1234.5, 0.1},
+        {"9999,990", "1,500", 9999.99, 1.5},
+        // Beside a cost that shows a comma: still the decimal reading.
+        {"1234.500", "0,10", 1234.5, 0.1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.atAnswer) + " " + c.perMinute);
+        const QByteArray text = headers() + "Alfa;;T;0;08:00;12:00;" + c.atAnswer + ";" + c.perMinute
+                                + QByteArray(24, ';') + "\r\n";
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(text, 1, [](const QString &) { return false; });
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        Providers back(r.providers);
+        ASSERT_EQ(back.list[0]->tables.size(), 1);
+        ASSERT_EQ(back.list[0]->tables[0]->bands[0].size(), 1);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costAtAnswer, c.answer);
+        EXPECT_DOUBLE_EQ(back.list[0]->tables[0]->bands[0][0]->costPerMinute, c.minute);
     }
 }
 
@@ -732,7 +818,13 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era "
           "prima (o esportato di nuovo) e aperto scegliendo il set di caratteri \"Europa occidentale "
           "(Windows-1252/WinLatin 1)\" se è stato esportato da una versione precedente, altrimenti \"Unicode "
-          "(UTF-8)\". Nessun provider è stato importato."})
+          "(UTF-8)\". Nessun provider è stato importato.",
+          "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato importato.",
+          "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato importato.",
+          "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
+          "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
+          "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
+          "senza la virgola e la tabulazione."})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

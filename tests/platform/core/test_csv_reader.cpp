@@ -165,6 +165,14 @@ TEST(CsvReader, AmountsInEveryConvention)
         {u"1,235", ',', Amount::Number, 1.235, 3},
         {u"1.500", 0, Amount::Undecided, 1.5},
         {u"1.500 \u20AC", 0, Amount::Undecided, 1.5},
+        // Four digits or more before it: no group has four, so it is the decimal sign
+        // (a spreadsheet's "0,000"), whatever the file's other costs showed.
+        {u"1234,500", 0, Amount::Number, 1234.5, 3},
+        {u"1500,000", 0, Amount::Number, 1500, 3},
+        {u"1234.500", 0, Amount::Number, 1234.5, 3},
+        {u"1234.500", ',', Amount::Number, 1234.5, 3},
+        {u"0012,500", 0, Amount::Number, 12.5, 3},
+        {u"12345,000", 0, Amount::TooLarge, 12345, 3},
         // Groups of other than three digits, two signs beside groups, signs, exponents
         // and words are no number.
         {u"12.34,5", 0, Amount::NotNumber, 0},

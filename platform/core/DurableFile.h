@@ -64,6 +64,8 @@ public:
     // be written, a folder), 0 when made.
     int Open();
     int Descriptor() const { return m_fd; }
+    // The new file while it is there (opened, not yet renamed); empty otherwise.
+    QString BesidePath() const { return m_opened ? QFile::decodeName(m_beside) : QString(); }
     // Appends every byte (a write the disk takes in part is tried again for the rest,
     // so the one that fails says why); the system's error, 0 when written.
     int Write(const QByteArray &bytes);
@@ -103,6 +105,8 @@ public:
     Saved Commit();
     // Why Open or Write failed, in the system's words.
     QString Reason() const;
+    // The file being written beside the target until Commit; empty otherwise.
+    QString BesidePath() const { return m_beside.BesidePath(); }
 
 private:
     static constexpr qsizetype kPiece = 64 * 1024;

@@ -101,7 +101,6 @@ QString SingleInstance::DataFolder()
 SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, Hold hold)
 {
     const QString data = QDir::cleanPath(dataFolder);
-    m_data = data;
     // In the lock naming the copy, each data folder (as a symbolic link or ".." reach
     // it) has a byte of its own to lock: copies for other data folders run side by side.
     const QString canonical = QFileInfo(data).canonicalFilePath();
@@ -339,10 +338,10 @@ QByteArray SingleInstance::holderInfo() const
 
 HeldFolder SingleInstance::heldFolder() const
 {
-    return m_first && m_folderFd >= 0 ? HeldFolder(m_folderFd, m_data) : HeldFolder();
+    return m_first && m_folderFd >= 0 ? HeldFolder(m_folderFd) : HeldFolder();
 }
 
-HeldFolder::HeldFolder(int fd, const QString &path) : m_path(QDir::cleanPath(path))
+HeldFolder::HeldFolder(int fd)
 {
     struct stat st {};
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -27,11 +27,10 @@ class HeldFolder
 {
 public:
     HeldFolder() = default;
-    // The folder open as fd (duplicated; the copy is closed with the last HeldFolder) at path.
-    HeldFolder(int fd, const QString &path);
+    // The folder open as fd (duplicated; the copy is closed with the last HeldFolder).
+    explicit HeldFolder(int fd);
 
     bool IsEmpty() const { return !m_fd; }
-    const QString &Path() const { return m_path; }
     // Empty while folder (the held one's path, or a path naming it otherwise) still
     // names the folder held; else, in the program's language, that it does not, naming
     // the folder now there and where the held one is now (or that it was removed).
@@ -39,7 +38,6 @@ public:
 
 private:
     std::shared_ptr<const int> m_fd;
-    QString m_path;
     quint64 m_device = 0;
     quint64 m_inode = 0;
 };
@@ -110,7 +108,6 @@ private:
     // (Hold::DataFolderToo): copies started with and without one meet there, even once
     // the folder was replaced under the first by a copy of itself.
     int m_cacheFd = -1;
-    QString m_data;
     // Another copy's holder info is read in the data folder's lock (m_dataFd open)...
     bool m_heldInData = false;
     // ...or, where that says nothing, in the other, whose byte that copy holds.

@@ -659,7 +659,7 @@ TEST_F(DataItemFileTest, ASaveIntoAFolderThatIsNotTheOneHeldWritesNowhere)
     {
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        items.SetHeldFolder(platform::HeldFolder(fd, folder));
+        items.SetHeldFolder(platform::HeldFolder(fd));
         ::close(fd);
     }
     items.Find("PARCL")->SetValue("first");

@@ -622,14 +622,6 @@ TEST_F(DataItemFileTest, TheFolderIsSyncedAfterTheSavesRename)
     EXPECT_EQ(g_synced, QStringList{QDir(dir.path()).canonicalPath() + " after the rename"});
 }
 
-namespace {
-int failingSync(int)
-{
-    errno = EIO;
-    return -1;
-}
-} // namespace
-
 // The rename done, a folder that cannot be synced leaves the new save on disk: it is a
 // save (as every safe write of the suite says it), not a failure to show and try again.
 TEST_F(DataItemFileTest, AFolderThatCannotBeSyncedAfterTheRenameIsASave)
@@ -637,7 +629,7 @@ TEST_F(DataItemFileTest, AFolderThatCannotBeSyncedAfterTheRenameIsASave)
     CDataServer items;
     items.SetFilePath(path);
     items.Find("PARCL")->SetValue("on disk");
-    platform::ScopedHook<&platform::SetFolderSyncCall> sync(failingSync);
+    platform::ScopedHook<&platform::SetFolderSyncCall> sync(FailingFolderSync);
     const platform::Saved saved = items.Save();
     EXPECT_TRUE(saved);
     EXPECT_EQ(saved.What(), platform::Saved::Kind::FolderNotSynced);

@@ -1850,14 +1850,6 @@ TEST_F(ServerCoreTest, ASaveThatFailsIsSaidWithItsPathAndReason)
     EXPECT_EQ(testsupport::messageBoxes()[0].text, failed);
 }
 
-namespace {
-int failingFolderSync(int)
-{
-    errno = EIO;
-    return -1;
-}
-} // namespace
-
 // A save whose rename is done but whose folder cannot be synced is on disk: no failed
 // save is shown, the window is not alerted and nothing is tried again; the log says it
 // once, as long as it lasts.
@@ -1869,7 +1861,7 @@ TEST_F(ServerCoreTest, AFolderThatCannotBeSyncedAfterTheRenameIsASaveNotAFailure
     core.DataItems().SetFilePath(path);
     core.DataItems().Load();
     FakeClient *a = Connect(CClientSocket::ModeConfig);
-    platform::ScopedHook<&platform::SetFolderSyncCall> sync(failingFolderSync);
+    platform::ScopedHook<&platform::SetFolderSyncCall> sync(FailingFolderSync);
     const QString notSynced =
         QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
             .arg(path, platform::SystemReason(EIO));

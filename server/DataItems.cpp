@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -335,86 +334,25 @@ QByteArray CDataServer::Serialize() const
     return image;
 }
 
-namespace {
-
-// The file a save replaces: where a link at the path points, as the file is read through it.
-QString savedFile(const QString &path)
-{
-    QFileInfo file(path);
-    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
-        file.setFile(file.symLinkTarget());
-    return file.isSymLink() ? path : file.filePath();
-}
-
-// Writes every byte to fd (a write that stops short is tried again for the rest, so
-// the failing one says why) and syncs it; the system's error, 0 on success.
-int writeWhole(int fd, const QByteArray &image)
-{
-    for (qsizetype at = 0; at < image.size();) {
-        const ssize_t n = ::write(fd, image.constData() + at, size_t(image.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        at += n;
-    }
-    return ::fsync(fd) == 0 ? 0 : errno;
-}
-
-} // namespace
-
 QString CDataServer::SaveNamePrefix(const QString &path)
 {
     return QFileInfo(path).fileName() + QStringLiteral(".veldmark2-save.");
 }
 
-bool CDataServer::Save(QString *error) const
+platform::Saved CDataServer::Save() const
 {
-    const QByteArray image = Serialize();
-    const QString target = savedFile(m_path);
-    const QByteArray native = QFile::encodeName(target);
-    auto fail = [&](int code) {
-        if (error)
-            *error = platform::SystemReason(code);
-        return false;
-    };
-    struct stat existing {};
-    const bool exists = ::stat(native.constData(), &existing) == 0;
-    if (exists && ::access(native.constData(), W_OK) != 0)
-        return fail(errno);
-    // Written beside the file under a name of the server's own, then renamed over it:
-    // the file is always the old save or the new one, whole.
-    const QString folder = QFileInfo(target).path() + QLatin1Char('/');
-    const QString prefix = SaveNamePrefix(target);
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        temporary = QFile::encodeName(folder + name);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(errno);
-    }
-    if (fd < 0)
-        return fail(EEXIST);
-    // The file keeps the permissions it had.
-    int code = exists && ::fchmod(fd, existing.st_mode & 07777) != 0 ? errno : 0;
-    if (!code)
-        code = writeWhole(fd, image);
-    if (::close(fd) != 0 && !code)
-        code = errno;
-    if (!code && ::rename(temporary.constData(), native.constData()) != 0)
-        code = errno;
-    if (code) {
-        ::unlink(temporary.constData());
-        return fail(code);
-    }
-    if (const int synced = platform::syncFolderOf(target); synced != 0)
-        return fail(synced);
-    return true;
+    if (const QString replaced = m_heldFolder.Replaced(QFileInfo(m_path).path()); !replaced.isEmpty())
+        return {platform::Saved::Kind::NotSaved, replaced};
+    // Written beside the file under a name of the server's own (taken at the next start
+    // when a kill cuts the save off), then renamed over it: the file is always the old
+    // save or the new one, whole.
+    const QString linked = QFileInfo(m_path).canonicalFilePath(); // the name a link at the path points to
+    platform::BesideFile file(m_path, SaveNamePrefix(linked.isEmpty() ? m_path : linked));
+    if (const int code = file.Open(); code != 0)
+        return {platform::Saved::Kind::NotSaved, platform::SystemReason(code)};
+    if (const int code = file.Write(Serialize()); code != 0)
+        return {platform::Saved::Kind::NotSaved, platform::SystemReason(code)};
+    return file.Commit();
 }
 
 bool CDataServer::IsSoundImage(const QByteArray &image) const
@@ -581,11 +519,13 @@ bool CDataServer::takeLeftSaves(QString *error)
         m_setAside.append(aside);
     }
     if (newest) {
-        if (::rename(QFile::encodeName(newest->path).constData(), QFile::encodeName(m_path).constData()) != 0)
-            return fail(newest->path, platform::SystemReason(errno));
+        // In place, the folder synced or not (a power cut could bring the left save
+        // back beside it, to be taken again).
+        if (const platform::Saved taken = platform::MoveIntoPlace(newest->path, m_path); !taken)
+            return fail(newest->path, taken.Reason());
         m_takenSave = newest->path;
-    }
-    if (const int code = platform::syncFolderOf(m_path); code != 0)
+    } else if (const int code = platform::syncFolderOf(m_path); code != 0) {
         return fail(file.path(), platform::SystemReason(code));
+    }
     return true;
 }

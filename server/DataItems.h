@@ -4,6 +4,9 @@
 // (CMDSERV, IDCL, the resets 988 and 999); the numbered items 000 to 189 mirror
 // values that pass by in the exchange's replies. Values are kept as the bytes that
 // travel (Windows-1252), so nothing is lost on the way to the file and back.
+#include "platform/core/DurableFile.h"
+#include "platform/core/SingleInstance.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -81,10 +84,15 @@ public:
     static QString DefaultFilePath();
     void SetFilePath(const QString &path) { m_path = path; }
     QString FilePath() const { return m_path; }
+    // The data folder this server locked at its start: a save first checks that the
+    // file's folder is still that one (not a copy put in its place while it ran, which
+    // another server may be writing), and saves nowhere when it is not.
+    void SetHeldFolder(const platform::HeldFolder &folder) { m_heldFolder = folder; }
     // Writes every saved item into a temporary file beside the file (SaveNamePrefix),
-    // synced, then renamed over it; false (old file kept) when it cannot be written,
-    // with the system's reason in error.
-    bool Save(QString *error = nullptr) const;
+    // synced, then renamed over it (platform::BesideFile): saved, its folder synced or
+    // not; or not saved (the old file kept) with the reason: the system's, or that the
+    // folder is not the one held (SetHeldFolder).
+    platform::Saved Save() const;
     enum LoadResult : int {
         LoadRead,       // the whole file was read
         LoadMissing,    // there is none yet: the items start empty
@@ -135,6 +143,7 @@ private:
     QHash<QByteArray, ServerDataItem *> m_index;
     IDataServerOwner *m_owner = nullptr;
     QString m_path;
+    platform::HeldFolder m_heldFolder;
     bool m_loaded = false;
     QString m_damagedCopy;
     int m_wholeRecords = 0;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSet>
 #include <QFileInfo>
 #include <cstring>
 
@@ -61,11 +62,18 @@ qint64 CFileService::Blocks(qint64 bytes)
 
 qint64 CFileService::FolderUsage(const QString &except) const
 {
+    // The files uploads under way write beside their targets count as those uploads do
+    // (by what they took so far), not as files of the folder.
+    QSet<QString> beside;
+    for (const auto &entry : m_transfers) {
+        if (const auto &file = entry.second.upload.file)
+            beside.insert(file->BesidePath());
+    }
     qint64 used = 0;
     QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path != except)
+        if (path != except && !beside.contains(path))
             used += Blocks(it.fileInfo().size());
     }
     return used;

@@ -232,12 +232,19 @@ bool CServerCore::saveItems(bool closing)
     QString reason;
     m_saveTriedAt = NowMs();
     // Items never loaded would replace the file with empty values.
-    if (!m_data.IsLoaded())
+    if (!m_data.IsLoaded()) {
         reason = CLocale::Tr(QStringLiteral("il file non è stato letto all'avvio (%1)")).arg(m_loadError);
-    else if (m_data.Save(&reason))
-        reason.clear();
-    else if (reason.isEmpty())
-        reason = QStringLiteral("?");
+    } else if (const platform::Saved saved = m_data.Save(); !saved) {
+        reason = saved.Reason().isEmpty() ? QStringLiteral("?") : saved.Reason();
+    } else if (saved.What() == platform::Saved::Kind::FolderNotSynced) {
+        // Saved: nothing to try again and no failure to show; the log says it, once
+        // until a save reaches the disk whole.
+        if (!m_folderNotSynced)
+            m_host->Log(saved.Text(m_data.FilePath()));
+        m_folderNotSynced = true;
+    } else {
+        m_folderNotSynced = false;
+    }
     const QString path = QDir::toNativeSeparators(m_data.FilePath());
     if (reason.isEmpty()) {
         m_saveRetryMs = 0;

@@ -367,6 +367,7 @@ private:
     bool m_closing = false;
     bool m_closeConfirmed = false;
     bool m_closingSaveFailed = false;
+    bool m_folderNotSynced = false; // the last save's folder could not be synced (said once)
     // Why the data file could not be read at the start (its items are not saved).
     QString m_loadError;
     bool m_itemsRead = false;

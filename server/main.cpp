@@ -198,6 +198,7 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
     CServerApp server;
+    server.Core().DataItems().SetHeldFolder(instance.heldFolder());
     // A data file that cannot be read: said (on standard error already) before any
     // client could set what would be lost, and nothing starts.
     if (!server.ReadItems()) {

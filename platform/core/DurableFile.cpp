@@ -134,7 +134,89 @@ QString CannotWriteText(const QString &path, const QString &reason)
     return Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
-SafeFile::SafeFile(const QString &path) : m_path(path), m_file(path) {}
+namespace {
+// The file a save replaces: where a link at the path points, as the file is read through it.
+QString followedLinks(const QString &path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+} // namespace
+
+BesideFile::BesideFile(const QString &target, const QString &prefix)
+    : m_target(followedLinks(target)),
+      m_prefix(prefix.isEmpty() ? QFileInfo(m_target).fileName() + QLatin1Char('.') : prefix)
+{}
+
+BesideFile::~BesideFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_opened)
+        ::unlink(m_beside.constData());
+}
+
+int BesideFile::Open()
+{
+    if (m_opened || m_fd >= 0)
+        return EBUSY;
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return EISDIR;
+    // A file the user may not write is not replaced behind their back.
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        return errno;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QString folder = QFileInfo(m_target).path() + QLatin1Char('/');
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        QString name = m_prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        m_beside = QFile::encodeName(folder + name);
+        m_fd = besideOpen().Get()(m_beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (m_fd < 0)
+        return EEXIST;
+    m_opened = true;
+    // The file keeps the permissions it had.
+    if (exists && ::fchmod(m_fd, old.st_mode & 07777) != 0)
+        return errno;
+    return 0;
+}
+
+int BesideFile::Write(const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return EBADF;
+    if (!writeAll(m_fd, bytes.constData(), bytes.size(), off_t(m_written)))
+        return errno;
+    m_written += bytes.size();
+    return 0;
+}
+
+Saved BesideFile::Commit()
+{
+    if (!m_opened)
+        return notSaved(EBADF);
+    int code = ::fsync(m_fd) == 0 ? 0 : errno;
+    if (::close(m_fd) != 0 && code == 0)
+        code = errno;
+    m_fd = -1;
+    if (code == 0 && ::rename(m_beside.constData(), QFile::encodeName(m_target).constData()) != 0)
+        code = errno;
+    if (code != 0)
+        return notSaved(code); // the new file is removed with this object
+    m_opened = false;
+    return afterRename(m_target);
+}
+
+SafeFile::SafeFile(const QString &path) : m_path(path), m_beside(path) {}
 
 SafeFile::~SafeFile() = default;
 
@@ -143,11 +225,13 @@ bool SafeFile::Open()
     // Unbuffered: a write the disk takes in part is tried again for the rest, so the
     // one that fails gives the system's reason (a buffered flush says only that it fell
     // short).
-    errno = 0;
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const int code = m_beside.Open();
+    if (code == 0
+        && m_file.open(m_beside.Descriptor(), QIODevice::WriteOnly | QIODevice::Unbuffered,
+                       QFileDevice::DontCloseHandle))
         return true;
     m_failed = true;
-    m_reason = lastReason(m_file);
+    m_reason = code != 0 ? SystemReason(code) : m_file.errorString();
     return false;
 }
 
@@ -189,12 +273,11 @@ Saved SafeFile::Commit()
         m_failed = true;
         m_reason = m_file.errorString();
     }
-    if (m_failed || !m_file.isOpen()) {
-        if (m_file.isOpen())
-            m_file.cancelWriting();
+    const bool open = m_file.isOpen();
+    m_file.close();
+    if (m_failed || !open)
         return notSaved(m_reason.isEmpty() ? m_file.errorString() : m_reason);
-    }
-    return commitDurably(m_file);
+    return m_beside.Commit();
 }
 
 QString SafeFile::Reason() const
@@ -211,51 +294,32 @@ Saved WriteFileSafely(const QString &path, const QByteArray &bytes)
     return file.Commit();
 }
 
+Saved MoveIntoPlace(const QString &beside, const QString &target)
+{
+    if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(target).constData()) != 0)
+        return notSaved(errno);
+    return afterRename(target);
+}
+
 Saved CopyFileSafely(const QString &path, int source)
 {
     struct stat from {};
     if (::fstat(source, &from) != 0)
         return notSaved(errno);
-    const QByteArray target = QFile::encodeName(path);
-    struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode))
-        return notSaved(EISDIR);
-    QByteArray beside;
-    int fd = -1;
-    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        beside = target + '.' + QByteArray::number(QRandomGenerator::global()->generate() % 1000000);
-        fd = besideOpen().Get()(beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int code = errno;
+    BesideFile beside(path);
+    if (const int code = beside.Open(); code != 0) {
         // A folder that takes no new file may still hold a file the user may write.
         const bool folderRefused = code == EACCES || code == EPERM || code == EROFS;
-        if (folderRefused && exists && S_ISREG(old.st_mode))
+        const QByteArray target = QFile::encodeName(beside.Target());
+        struct stat old {};
+        if (folderRefused && ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
+            && ::access(target.constData(), W_OK) == 0)
             return copyInPlace(target, source, from.st_size);
         return notSaved(code);
     }
-    bool ok = copyAll(source, fd);
-    if (ok && exists)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    int code = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(beside.constData(), target.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(beside.constData());
-        return notSaved(code);
-    }
-    return afterRename(path);
+    if (!copyAll(source, beside.Descriptor()))
+        return notSaved(errno);
+    return beside.Commit();
 }
 
 SyncCall SetFolderSyncCall(SyncCall call)

@@ -3,6 +3,7 @@
 // every byte reached the disk; the folder holding it is synced after the rename, since a
 // power cut could otherwise bring the old file back. SafeFile is the one road: what it
 // comes to is a Saved, which carries the system's reason for the user.
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -41,6 +42,48 @@ private:
 // "Impossibile scrivere il file <path>: <reason>." (translated).
 QString CannotWriteText(const QString &path, const QString &reason);
 
+// The write beside every safe write goes through (SafeFile, CopyFileSafely, the server's
+// data file): a new file beside the target, under "<prefix>" and six letters or digits,
+// written through Descriptor(), then Commit. Ended without Commit, nothing is left
+// beside the target and the target is as it was.
+class BesideFile
+{
+public:
+    // target: the file replaced (a symbolic link at it: the file it points to, as it is
+    // read through it). prefix: the start of the new file's name in the target's folder,
+    // so that a program can know what a save cut off before its rename left; empty:
+    // "<target's name>.".
+    explicit BesideFile(const QString &target, const QString &prefix = {});
+    ~BesideFile();
+    BesideFile(const BesideFile &) = delete;
+    BesideFile &operator=(const BesideFile &) = delete;
+
+    // The file replaced, links followed.
+    const QString &Target() const { return m_target; }
+    // Makes the new file (a name nobody has: no file or link there is opened), with the
+    // target's permissions when there is one. The system's error (a target that may not
+    // be written, a folder), 0 when made.
+    int Open();
+    int Descriptor() const { return m_fd; }
+    // The new file while it is there (opened, not yet renamed); empty otherwise.
+    QString BesidePath() const { return m_opened ? QFile::decodeName(m_beside) : QString(); }
+    // Appends every byte (a write the disk takes in part is tried again for the rest,
+    // so the one that fails says why); the system's error, 0 when written.
+    int Write(const QByteArray &bytes);
+    // Every byte synced, the file renamed over the target, the folder synced: Whole;
+    // FolderNotSynced when only the folder's sync failed (the new file is there);
+    // NotSaved, the target as it was and nothing left beside it, otherwise.
+    Saved Commit();
+
+private:
+    QString m_target;
+    QString m_prefix;
+    QByteArray m_beside;
+    int m_fd = -1;
+    qint64 m_written = 0;
+    bool m_opened = false;
+};
+
 // The safe write of one file. Open, write (through Write or Device()), Commit; a
 // SafeFile ended without Commit leaves the old file as it was and nothing beside it.
 class SafeFile
@@ -63,17 +106,24 @@ public:
     Saved Commit();
     // Why Open or Write failed, in the system's words.
     QString Reason() const;
+    // The file being written beside the target until Commit; empty otherwise.
+    QString BesidePath() const { return m_beside.BesidePath(); }
 
 private:
     static constexpr qsizetype kPiece = 64 * 1024;
     bool drain();
 
     QString m_path;
-    QSaveFile m_file;
+    BesideFile m_beside;
+    QFile m_file;         // over the new file's descriptor
     QByteArray m_pending; // written in pieces of kPiece
     QString m_reason;
     bool m_failed = false;
 };
+
+// A whole file an earlier write beside left (cut off by a kill before its rename) takes
+// the target's place, as that write's Commit would have done.
+Saved MoveIntoPlace(const QString &beside, const QString &target);
 
 // The whole file at once, safely.
 Saved WriteFileSafely(const QString &path, const QByteArray &bytes);
@@ -96,9 +146,8 @@ bool AppendWhole(const QString &path, const QByteArray &bytes, const QByteArray 
 using AppendWriteCall = ssize_t (*)(int fd, const void *data, size_t size);
 AppendWriteCall SetAppendWriteCall(AppendWriteCall call);
 
-// Commits a QSaveFile as SafeFile does: for the few writers of platform/ and the server's
-// own data files that hold their QSaveFile themselves. error takes the reason when the
-// file was not saved.
+// Commits a QSaveFile as SafeFile does: for the few writers of platform/ that hold their
+// QSaveFile themselves. error takes the reason when the file was not saved.
 Saved commitDurably(QSaveFile &file, QString *error = nullptr);
 
 // Syncs the folder holding path (its entries: a rename, a new name); the system's
@@ -110,9 +159,8 @@ int syncFolderOf(const QString &path);
 using SyncCall = int (*)(int fd);
 SyncCall SetFolderSyncCall(SyncCall call);
 
-// The open() that makes the file beside the target for CopyFileSafely goes through; a
-// test gives one that refuses as a folder the user may not write would (tests run as
-// root).
+// The open() that makes the file beside the target (BesideFile) goes through; a test
+// gives one that refuses as a folder the user may not write would (tests run as root).
 using BesideOpenCall = int (*)(const char *path, int flags, int mode);
 BesideOpenCall SetBesideOpenCall(BesideOpenCall call);
 

@@ -66,12 +66,9 @@ bool lockByte(int fd, qint64 byte)
     return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
-} // namespace
-
-QString SingleInstance::Folder()
+// The folder below the home the guard uses without a runtime folder.
+QString cacheFolder()
 {
-    if (const QString runtime = fitRuntimeFolder(); !runtime.isEmpty())
-        return runtime;
     // Without one, below the user's home: a folder in the temporary folder could be
     // made first by anyone. One per host, for a home shared between machines.
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -86,6 +83,14 @@ QString SingleInstance::Folder()
     QString host = QSysInfo::machineHostName();
     host.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QDir::cleanPath(cache + QStringLiteral("/veldmark-") + (host.isEmpty() ? QStringLiteral("host") : host));
+}
+} // namespace
+
+QString SingleInstance::Folder()
+{
+    if (const QString runtime = fitRuntimeFolder(); !runtime.isEmpty())
+        return runtime;
+    return cacheFolder();
 }
 
 QString SingleInstance::DataFolder()
@@ -107,47 +112,7 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
     const qint64 runtimeByte = kSlotsFrom + slot;
 
     const bool runtime = !fitRuntimeFolder(&m_runtimeUnfit).isEmpty();
-    const QString folder = Folder();
-    const QByteArray folderPath = QFile::encodeName(folder);
-    // The folder below the home is this guard's own (its cache parent too, made as the
-    // XDG rules ask, 0700); a runtime folder is used as it is.
-    QStringList made;
-    if (!runtime) {
-        if (const int error = makeFolders(folder, 0700, nullptr, &made); error != 0) {
-            refuse(folder, Refusal::System, error);
-            return;
-        }
-    }
-    const int dir = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) {
-        const int error = errno;
-        struct stat link {};
-        if (::lstat(folderPath.constData(), &link) == 0 && S_ISLNK(link.st_mode))
-            refuse(folder, Refusal::SymbolicLink);
-        else
-            refuse(folder, Refusal::System, error);
-        return;
-    }
-    for (const QString &own : std::as_const(made))
-        ::chmod(QFile::encodeName(own).constData(), 0700); // whatever the umask took away
-    struct stat st {};
-    const int mode = ::fstat(dir, &st) == 0 ? int(st.st_mode & 07777) : -1;
-    if (mode < 0) {
-        refuse(folder, Refusal::System, errno);
-    } else if (st.st_uid != ::geteuid()) {
-        refuse(folder, Refusal::OtherOwner, int(st.st_uid));
-    } else if (!runtime && mode != 0700 && ::fchmod(dir, 0700) != 0) {
-        refuse(folder, Refusal::System, errno);
-    } else {
-        // The guard's own folder, left wider by an earlier build or by hand: tightened
-        // through the descriptor checked, so no other folder can be put in its place.
-        if (!runtime && mode != 0700 && made.isEmpty()) {
-            m_tightened = folder;
-            m_formerMode = mode;
-        }
-        m_first = lockIn(dir, folder, name, &m_fd, runtimeByte);
-    }
-    ::close(dir);
+    m_first = lockByteIn(Folder(), !runtime, name, runtimeByte, &m_fd);
     if (!m_first) {
         // What the copy holding it says of itself is read from the data folder's lock.
         if (!failed()) {
@@ -185,6 +150,67 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
     m_heldInData = !m_first && !failed();
     if (m_folderFd != dataDir)
         ::close(dataDir);
+    // The folder itself can be moved aside and a copy put in its place: a copy started
+    // without the first one's runtime folder would find both of the locks above free.
+    // The byte below the home is taken whatever the runtime folder, last, so that a
+    // folder that cannot be made is said as the data folder's.
+    if (m_first && hold == Hold::DataFolderToo && runtime) {
+        m_first = lockByteIn(cacheFolder(), true, name, runtimeByte, &m_cacheFd);
+        if (!m_first && m_folderFd >= 0) {
+            ::close(m_folderFd);
+            m_folderFd = -1;
+        }
+    } else if (!m_first && !failed()) {
+        // The lock file removed under the holder: what it says of itself is below the home.
+        const QByteArray file = QFile::encodeName(cacheFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"));
+        m_cacheFd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    }
+}
+
+bool SingleInstance::lockByteIn(const QString &folder, bool own, const QString &name, qint64 byte, int *fd)
+{
+    const QByteArray folderPath = QFile::encodeName(folder);
+    // The folder below the home is this guard's own (its cache parent too, made as the
+    // XDG rules ask, 0700); a runtime folder is used as it is.
+    QStringList made;
+    if (own) {
+        if (const int error = makeFolders(folder, 0700, nullptr, &made); error != 0) {
+            refuse(folder, Refusal::System, error);
+            return false;
+        }
+    }
+    const int dir = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (::lstat(folderPath.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            refuse(folder, Refusal::SymbolicLink);
+        else
+            refuse(folder, Refusal::System, error);
+        return false;
+    }
+    for (const QString &made1 : std::as_const(made))
+        ::chmod(QFile::encodeName(made1).constData(), 0700); // whatever the umask took away
+    struct stat st {};
+    const int mode = ::fstat(dir, &st) == 0 ? int(st.st_mode & 07777) : -1;
+    bool had = false;
+    if (mode < 0) {
+        refuse(folder, Refusal::System, errno);
+    } else if (st.st_uid != ::geteuid()) {
+        refuse(folder, Refusal::OtherOwner, int(st.st_uid));
+    } else if (own && mode != 0700 && ::fchmod(dir, 0700) != 0) {
+        refuse(folder, Refusal::System, errno);
+    } else {
+        // The guard's own folder, left wider by an earlier build or by hand: tightened
+        // through the descriptor checked, so no other folder can be put in its place.
+        if (own && mode != 0700 && made.isEmpty()) {
+            m_tightened = folder;
+            m_formerMode = mode;
+        }
+        had = lockIn(dir, folder, name, fd, byte);
+    }
+    ::close(dir);
+    return had;
 }
 
 void SingleInstance::openHolderInfo(const QString &data, const QString &name)
@@ -196,7 +222,10 @@ void SingleInstance::openHolderInfo(const QString &data, const QString &name)
     const int fd = ::openat(dataDir, file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     ::close(dataDir);
     struct stat lock {};
-    if (fd >= 0 && ::fstat(fd, &lock) == 0 && S_ISREG(lock.st_mode) && lock.st_uid == ::geteuid()) {
+    // A lock file nobody holds (a copy of the folder put in the place of the holder's)
+    // says nothing of the copy running.
+    const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    if (held && ::fstat(fd, &lock) == 0 && S_ISREG(lock.st_mode) && lock.st_uid == ::geteuid()) {
         m_dataFd = fd;
         m_heldInData = true;
     } else if (fd >= 0) {
@@ -282,8 +311,8 @@ void SingleInstance::setHolderInfo(const QByteArray &info)
 {
     if (!m_first)
         return;
-    for (const int fd : {m_fd, m_dataFd}) {
-        if (::ftruncate(fd, 0) == 0) {
+    for (const int fd : {m_fd, m_dataFd, m_cacheFd}) {
+        if (fd >= 0 && ::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t n = ::pwrite(fd, info.constData(), size_t(info.size()), 0);
         }
     }
@@ -299,13 +328,59 @@ QByteArray SingleInstance::holderInfo() const
     };
     // The data folder's lock is that copy's alone; the other one, shared by the copies
     // of every data folder, says what the last of them wrote.
-    const QByteArray info = m_heldInData ? read(m_dataFd) : QByteArray();
+    QByteArray info = m_heldInData ? read(m_dataFd) : QByteArray();
+    // The lock below the home: the byte refused there, or the data folder's lock file
+    // removed under its holder.
+    if (info.isEmpty() && !m_first)
+        info = read(m_cacheFd);
     return info.isEmpty() && m_heldInRuntime ? read(m_fd) : info;
+}
+
+HeldFolder SingleInstance::heldFolder() const
+{
+    return m_first && m_folderFd >= 0 ? HeldFolder(m_folderFd) : HeldFolder();
+}
+
+HeldFolder::HeldFolder(int fd)
+{
+    struct stat st {};
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    if (::fstat(copy, &st) != 0) {
+        ::close(copy);
+        return;
+    }
+    m_device = quint64(st.st_dev);
+    m_inode = quint64(st.st_ino);
+    m_fd = std::shared_ptr<const int>(new int(copy), [](const int *held) {
+        ::close(*held);
+        delete held;
+    });
+}
+
+QString HeldFolder::Replaced(const QString &folder) const
+{
+    if (!m_fd)
+        return {};
+    struct stat now {};
+    const bool there = ::stat(QFile::encodeName(folder).constData(), &now) == 0;
+    if (there && quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
+        return {};
+    // Where the folder held is now, as the system names what this process holds open.
+    const QString held = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(*m_fd));
+    struct stat still {};
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (held.isEmpty() || ::fstat(*m_fd, &still) != 0 || still.st_nlink == 0)
+        return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che è stata eliminata"))
+            .arg(shown);
+    return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che ora è %2"))
+        .arg(shown, QDir::toNativeSeparators(held));
 }
 
 SingleInstance::~SingleInstance()
 {
-    for (const int fd : {m_fd, m_dataFd, m_folderFd}) {
+    for (const int fd : {m_fd, m_dataFd, m_folderFd, m_cacheFd}) {
         if (fd >= 0)
             ::close(fd);
     }

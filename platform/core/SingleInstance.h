@@ -7,13 +7,40 @@
 // folder of mode 0700, or else veldmark-<host> in the user's cache folder (below the
 // home, where no other user can make it first). A runtime folder that is not so is not used and never
 // changed (said in notice); only the folder the guard made itself is tightened to 0700
-// (through the descriptor held). Each lock is a regular file of the user's, opened
-// without following a symbolic link: otherwise another local user could plant the lock
-// or hold it.
+// (through the descriptor held). The program that writes the folder's files locks its
+// byte below the home too, whatever the runtime folder: a copy of the data folder put in
+// the place of the one held (a restore, a sync) has free locks of its own, and a copy
+// started without the first one's runtime folder meets the first there. Each lock is a
+// regular file of the user's, opened without following a symbolic link: otherwise
+// another local user could plant the lock or hold it.
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace platform {
+
+// The data folder a guard holds, known by its device and inode as when it was locked, not
+// by its path: a folder moved aside (a restore, a sync) and a copy put in its place is
+// not it. Empty: no folder is held, every path is taken as it is.
+class HeldFolder
+{
+public:
+    HeldFolder() = default;
+    // The folder open as fd (duplicated; the copy is closed with the last HeldFolder).
+    explicit HeldFolder(int fd);
+
+    bool IsEmpty() const { return !m_fd; }
+    // Empty while folder (the held one's path, or a path naming it otherwise) still
+    // names the folder held; else, in the program's language, that it does not, naming
+    // the folder now there and where the held one is now (or that it was removed).
+    QString Replaced(const QString &folder) const;
+
+private:
+    std::shared_ptr<const int> m_fd;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+};
 
 class SingleInstance
 {
@@ -55,6 +82,8 @@ public:
     void setHolderInfo(const QByteArray &info);
     // ...and another copy reads it; empty when nothing was said.
     QByteArray holderInfo() const;
+    // The data folder held (Hold::DataFolderToo, once had); empty otherwise.
+    HeldFolder heldFolder() const;
 
 private:
     enum class Refusal { None, System, SymbolicLink, OtherOwner, NotRegularFile };
@@ -63,7 +92,11 @@ private:
     // (kept unless refused), true when the lock is had.
     // byte: the byte of the file to lock (-1: the whole file, flock).
     bool lockIn(int dir, const QString &folder, const QString &name, int *fd, qint64 byte = -1);
-    // Opens the data folder's "<name>.lock" of another copy to read what it says.
+    // Locks the byte of "<name>.lock" in folder (the guard's own below the home when
+    // own: made, and tightened to 0700); true when had.
+    bool lockByteIn(const QString &folder, bool own, const QString &name, qint64 byte, int *fd);
+    // Opens the data folder's "<name>.lock" of another copy to read what it says, when
+    // that copy holds it (a copy of the file that nobody holds says nothing true).
     void openHolderInfo(const QString &data, const QString &name);
     // Where the bytes of the data folders begin, past anything a copy says of itself.
     static constexpr qint64 kSlotsFrom = qint64(1) << 20;
@@ -71,6 +104,10 @@ private:
     int m_fd = -1;     // in the folder naming the copy
     int m_dataFd = -1; // in the data folder
     int m_folderFd = -1; // the data folder itself (Hold::DataFolderToo)
+    // The data folder's byte in the lock below the home, whatever the runtime folder
+    // (Hold::DataFolderToo): copies started with and without one meet there, even once
+    // the folder was replaced under the first by a copy of itself.
+    int m_cacheFd = -1;
     // Another copy's holder info is read in the data folder's lock (m_dataFd open)...
     bool m_heldInData = false;
     // ...or, where that says nothing, in the other, whose byte that copy holds.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# A file is saved through platform::SafeFile / WriteFileSafely (written beside, synced, renamed, the system's reason returned): no QSaveFile and no rename elsewhere.
+# A file is saved through platform::SafeFile / WriteFileSafely / CopyFileSafely, or
+# platform::BesideFile where the file beside needs a name of its own (the server's data
+# file): written beside, synced, renamed, the folder synced, the system's reason returned.
+# No QSaveFile and no rename elsewhere (a whole save left by a kill: platform::MoveIntoPlace).
 # Allowed besides platform/:
-#  - tests/: a case makes its own fixtures (a file moved aside, a folder renamed);
-#  - server/DataItems.cpp: the server's own data file, written beside under a name of
-#    the server's own (the only files it takes or sets aside at start), renamed over it
-#    and its folder synced; a whole save left by a kill is renamed into place at start.
+#  - tests/: a case makes its own fixtures (a file moved aside, a folder renamed).
 source "$DOORS_LIB"
-door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(platform|tests)/|^server/DataItems\.cpp:'
+door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(platform|tests)/'
 # Nor is a file written over in place (a QFile opened WriteOnly or Truncate but not
 # Append, an ofstream or fstream, fopen for writing, open with O_TRUNC): a full disk
 # cuts it short with its old bytes gone. Besides platform/, tests/ and bench/ (the

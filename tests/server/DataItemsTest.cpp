@@ -1,5 +1,7 @@
 #include "server/DataItems.h"
 #include "platform/core/DurableFile.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/core/RegularFile.h"
 #include "tests/common/CaseName.h"
 #include "tests/common/Files.h"
 #include "tests/common/UnreadableFile.h"
@@ -614,10 +616,67 @@ TEST_F(DataItemFileTest, TheFolderIsSyncedAfterTheSavesRename)
     g_watched = path;
     g_expected = items.Serialize();
     const platform::SyncCall before = platform::SetFolderSyncCall(noteSync);
-    const bool saved = items.Save();
+    const bool saved = bool(items.Save());
     platform::SetFolderSyncCall(before);
     ASSERT_TRUE(saved);
     EXPECT_EQ(g_synced, QStringList{QDir(dir.path()).canonicalPath() + " after the rename"});
+}
+
+// The rename done, a folder that cannot be synced leaves the new save on disk: it is a
+// save (as every safe write of the suite says it), not a failure to show and try again.
+TEST_F(DataItemFileTest, AFolderThatCannotBeSyncedAfterTheRenameIsASave)
+{
+    CDataServer items;
+    items.SetFilePath(path);
+    items.Find("PARCL")->SetValue("on disk");
+    platform::ScopedHook<&platform::SetFolderSyncCall> sync(FailingFolderSync);
+    const platform::Saved saved = items.Save();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(saved.What(), platform::Saved::Kind::FolderNotSynced);
+    EXPECT_EQ(saved.Reason(), platform::SystemReason(EIO));
+    EXPECT_EQ(ReadFile(), items.Serialize());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"DataServer358.dts"});
+}
+
+// The data folder held at the start moved aside and a copy put in its place while the
+// server runs (a restore, a sync; another server may write the copy): a save writes
+// neither, and says so naming both folders; with the folder back, saves go on.
+TEST_F(DataItemFileTest, ASaveIntoAFolderThatIsNotTheOneHeldWritesNowhere)
+{
+    const QString folder = dir.filePath("Config");
+    const QString aside = dir.filePath("Config.aside");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CDataServer items;
+    items.SetFilePath(folder + "/DataServer358.dts");
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        items.SetHeldFolder(platform::HeldFolder(fd));
+        ::close(fd);
+    }
+    items.Find("PARCL")->SetValue("first");
+    ASSERT_TRUE(items.Save());
+    const QByteArray first = items.Serialize();
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(aside + "/DataServer358.dts", folder + "/DataServer358.dts"));
+
+    items.Find("PARCL")->SetValue("second");
+    const platform::Saved saved = items.Save();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(),
+              QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che ora è %2")
+                  .arg(folder, QFileInfo(aside).canonicalFilePath()));
+    for (const QString &written : {folder, aside}) {
+        SCOPED_TRACE(written.toStdString());
+        EXPECT_EQ(testsupport::readAll(written + "/DataServer358.dts"), first);
+        EXPECT_EQ(QDir(written).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"DataServer358.dts"});
+    }
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    EXPECT_TRUE(items.Save());
+    EXPECT_EQ(testsupport::readAll(folder + "/DataServer358.dts"), items.Serialize());
 }
 
 // A file that exists but cannot be read is refused with the system's reason, at once

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cerrno>
 #include <functional>
 
 struct SentRecord
@@ -223,3 +224,11 @@ public:
     int alerts = 0;
     int memoryReturns = 0;
 };
+
+// A folder's sync that fails (platform::SetFolderSyncCall), as on a disk that reports an
+// I/O error.
+inline int FailingFolderSync(int)
+{
+    errno = EIO;
+    return -1;
+}

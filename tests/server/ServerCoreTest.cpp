@@ -1,4 +1,6 @@
 #include "platform/core/Profile.h"
+#include "platform/core/ProcessWide.h"
+#include "platform/core/RegularFile.h"
 #include "server/ServerCore.h"
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
@@ -1846,6 +1848,43 @@ TEST_F(ServerCoreTest, ASaveThatFailsIsSaidWithItsPathAndReason)
     EXPECT_EQ(host.logs.last(), failed);
     ASSERT_EQ(testsupport::messageBoxes().size(), 1);
     EXPECT_EQ(testsupport::messageBoxes()[0].text, failed);
+}
+
+// A save whose rename is done but whose folder cannot be synced is on disk: no failed
+// save is shown, the window is not alerted and nothing is tried again; the log says it
+// once, as long as it lasts.
+TEST_F(ServerCoreTest, AFolderThatCannotBeSyncedAfterTheRenameIsASaveNotAFailure)
+{
+    const QString folder = testsupport::tempRoot() + "/Config";
+    const QString path = folder + "/DataServer358.dts";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core.DataItems().SetFilePath(path);
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    platform::ScopedHook<&platform::SetFolderSyncCall> sync(FailingFolderSync);
+    const QString notSynced =
+        QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
+            .arg(path, platform::SystemReason(EIO));
+    for (const QByteArray value : {"acknowledged", "again"}) {
+        SCOPED_TRACE(value.constData());
+        Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*" + value + "#"));
+        ASSERT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon));
+        core.OnTimer(CServerCore::TimerSaveSoon);
+        CDataServer reread;
+        reread.SetFilePath(path);
+        ASSERT_TRUE(reread.Load());
+        EXPECT_EQ(reread.Find("PARCL")->Value(), value);
+        EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "nothing to try again";
+        EXPECT_EQ(host.alerts, 0);
+        EXPECT_TRUE(host.notices.isEmpty() || host.notices.last().isEmpty()) << host.notices.last().toStdString();
+        EXPECT_EQ(host.logs, QStringList{notSynced}) << "once";
+    }
+    // The closing save too (the box is the question about the connected client).
+    testsupport::clearMessageBoxes();
+    EXPECT_TRUE(core.Shutdown());
+    EXPECT_FALSE(core.ClosingSaveFailed());
+    for (const auto &box : testsupport::messageBoxes())
+        EXPECT_FALSE(box.text.contains("Impossibile")) << box.text.toStdString();
 }
 
 // What was acknowledged and could not be written is tried again within a second, then

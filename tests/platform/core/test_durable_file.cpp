@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,7 +74,8 @@ int refusedBeside(const char *, int, int)
     return -1;
 }
 
-// Each road into the door: whole bytes, bytes streamed, bytes from memory.
+// Each road into the door: whole bytes, bytes streamed, bytes from memory, a writer's own
+// file beside.
 using Road = std::function<platform::Saved(const QString &path, const QByteArray &bytes)>;
 const QList<std::pair<const char *, Road>> kRoads = {
     {"whole bytes",
@@ -90,6 +92,16 @@ const QList<std::pair<const char *, Road>> kRoads = {
      [](const QString &path, const QByteArray &bytes) {
          Memory memory(bytes);
          return platform::CopyFileSafely(path, memory.Fd());
+     }},
+    {"beside under a name of its own",
+     [](const QString &path, const QByteArray &bytes) {
+         platform::BesideFile file(path, QFileInfo(path).fileName() + ".own-save.");
+         int code = file.Open();
+         if (code == 0)
+             code = file.Write(bytes);
+         if (code != 0)
+             return platform::Saved(platform::Saved::Kind::NotSaved, platform::SystemReason(code));
+         return file.Commit();
      }},
 };
 
@@ -168,7 +180,7 @@ TEST(SafeWrite, AFolderThatCannotBeSyncedAfterTheRenameIsSaidAsSavedNotAsLost)
             QStringLiteral("Il file %1 è stato salvato, ma non è stato possibile sincronizzare la sua cartella: %2.")
                 .arg(path, platform::SystemReason(EIO)));
     }
-    // The server's data file commits its own QSaveFile through the same door.
+    // A writer of platform/ that holds its own QSaveFile commits it through the same door.
     QSaveFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("data file");
@@ -176,6 +188,34 @@ TEST(SafeWrite, AFolderThatCannotBeSyncedAfterTheRenameIsSaidAsSavedNotAsLost)
     EXPECT_TRUE(platform::commitDurably(file, &error));
     EXPECT_EQ(error, "");
     EXPECT_EQ(bytesOf(path), "data file");
+}
+
+// The file beside is found under the name its writer gave it until the rename (what a
+// kill leaves there is known by it); a link at the path keeps pointing at the file it
+// names, which takes the new bytes and keeps its permissions.
+TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("DataServer358.dts");
+    ASSERT_TRUE(put(path, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(path, dir.filePath("linked.dts")));
+    platform::BesideFile file(dir.filePath("linked.dts"), "DataServer358.dts.veldmark2-save.");
+    ASSERT_EQ(file.Open(), 0);
+    ASSERT_EQ(file.Write("new"), 0);
+    const QStringList during = entries(dir.path());
+    ASSERT_EQ(during.size(), 3) << during.join(' ').toStdString();
+    EXPECT_TRUE(
+        QRegularExpression("^DataServer358\\.dts\\.veldmark2-save\\.[A-Za-z0-9]{6}$").match(during[1]).hasMatch())
+        << during[1].toStdString();
+    EXPECT_EQ(file.Commit().What(), platform::Saved::Kind::Whole);
+    EXPECT_EQ(entries(dir.path()), (QStringList{"DataServer358.dts", "linked.dts"}));
+    EXPECT_TRUE(QFileInfo(dir.filePath("linked.dts")).isSymLink());
+    EXPECT_EQ(bytesOf(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(SafeWrite, AFileInAFolderThatTakesNoNewFileIsWrittenInPlaceFromMemory)

@@ -293,6 +293,71 @@ TEST(SingleInstance, ALockFileRemovedOrReplacedUnderTheHolderLetsNoSecondCopyOfT
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
+// The data folder moved aside under its writer and a copy of it put in its place (a
+// restore, a sync): the copy's locks are free and its lock file says what an old copy
+// said, yet a second writer, with the first one's runtime folder, another or none,
+// meets the first and reads who it is; the first finds that its path names another
+// folder, and says where its own went (or that it was removed).
+TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderSeesIt)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    const QString data = platform::SingleInstance::DataFolder();
+    const QString aside = data + ".aside";
+    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+    const QString first = root + "/first";
+    const QString other = root + "/other";
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    for (const QString &runtime : {first, other}) {
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+    {
+        platform::SingleInstance holder("Veldmark2", data, hold);
+        ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+        holder.setHolderInfo("4242 31000");
+        const platform::HeldFolder held = holder.heldFolder();
+        ASSERT_FALSE(held.IsEmpty());
+        EXPECT_EQ(held.Replaced(data), QString());
+
+        ASSERT_TRUE(QDir().rename(data, aside));
+        ASSERT_TRUE(QDir().mkpath(data));
+        {
+            QFile copy(data + "/Veldmark2.lock");
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write("1 2");
+        }
+        EXPECT_EQ(held.Replaced(data),
+                  QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che ora è %2")
+                      .arg(data, QFileInfo(aside).canonicalFilePath()));
+        EXPECT_EQ(held.Replaced(aside), QString());
+
+        const QList<std::pair<const char *, QString>> seconds = {
+            {"the first one's runtime folder", first}, {"another runtime folder", other}, {"none", {}}};
+        for (const auto &[what, runtime] : seconds) {
+            SCOPED_TRACE(what);
+            if (runtime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            platform::SingleInstance again("Veldmark2", data, hold);
+            EXPECT_FALSE(again.failed()) << again.error().toStdString();
+            EXPECT_FALSE(again.isFirst());
+            EXPECT_EQ(again.holderInfo(), "4242 31000");
+        }
+
+        ASSERT_TRUE(QDir(aside).removeRecursively());
+        EXPECT_EQ(
+            held.Replaced(data),
+            QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che è stata eliminata").arg(data));
+    }
+    // Its holder gone, the folder in its place is the next writer's.
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    platform::SingleInstance next("Veldmark2", data, hold);
+    EXPECT_TRUE(next.isFirst()) << next.error().toStdString();
+    EXPECT_EQ(next.heldFolder().Replaced(data), QString());
+}
+
 // Without a runtime folder the guard is below the user's home (the cache folder), not
 // in the temporary folder where any local user makes folders first: another user's
 // folder there stops nothing. Run as root, the folders and the lock are given to

@@ -1,4 +1,4 @@
-// planted: lcr/Planted.cpp
+// planted: server/DataItems.cpp
 #include <QByteArray>
 #include <QSaveFile>
 bool save(const QString &path, const QByteArray &bytes)

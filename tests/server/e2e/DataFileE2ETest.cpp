@@ -255,6 +255,75 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
 
+// The data folder moved aside under a running server and a copy of it put back (a
+// restore, a sync): a second server started without the first one's runtime folder
+// (cron, su) is refused and says which process runs; the first saves nowhere, says so
+// naming both folders, and neither file is written: nobody rolls back what the other
+// acknowledged, and the closing save's failure is the exit code.
+TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollItsFileBack)
+{
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString runtime = testsupport::tempRoot() + "/desktop";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto a = NewClient();
+    ASSERT_EQ(Command(*a, "*PARCL*A-first#"), "*PARCL*A-first#");
+    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("A-first"); }, 5000));
+
+    const QString folder = QFileInfo(Path()).path();
+    const QString aside = folder + ".aside";
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_EQ(QProcess::execute("cp", {"-a", aside, folder}), 0);
+
+    QProcess second;
+    QProcessEnvironment env = ServerEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    second.start(ServerBinary(), {});
+    if (!second.waitForFinished(20000)) {
+        ADD_FAILURE() << "a second server runs on the copy of the data folder";
+        testsupport::signalProcess(second, SIGTERM);
+        second.waitForFinished(20000);
+    }
+    const QString refused = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << refused.toStdString();
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                                       .arg(server.processId())
+                                       .arg(port)))
+        << refused.toStdString();
+
+    ASSERT_EQ(Command(*a, "*PARCL*A-second#"), "*PARCL*A-second#");
+    const QString notSaved =
+        QStringLiteral("Impossibile salvare i dati del server in %1: %2 non è più la cartella dei dati aperta "
+                       "all'avvio, che ora è %3")
+            .arg(Path(), folder, QFileInfo(aside).canonicalFilePath());
+    QString said;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(server.readAllStandardError());
+            return said.contains(notSaved);
+        },
+        5000))
+        << said.toStdString();
+    a->Close();
+    testsupport::signalProcess(server, SIGTERM);
+    ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(server.exitCode(), server::kExitNotSaved);
+    for (const QString &file : {Path(), aside + "/DataServer358.dts"}) {
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray bytes = ReadAll(file);
+        EXPECT_TRUE(bytes.contains("A-first"));
+        EXPECT_FALSE(bytes.contains("A-second"));
+    }
+    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    qunsetenv("VELDMARK_SAVE_DELAY_MS");
+}
+
 // Killed between a save's temporary file and its rename: the whole file beside the
 // data file holds the newest items and is taken at the next start (and said); a cut one
 // is set aside and said, never read. A user's own copies beside it (whole and newer, the

@@ -1213,12 +1213,10 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
-        // Where the first runs, when its lock still says it.
-        const QString where = c.lockRemoved
-            ? QStringLiteral("Veldmark2 è già in esecuzione.\n")
-            : QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
-                  .arg(server.processId())
-                  .arg(port);
+        // Where the first runs, its lock file in the data folder removed or not.
+        const QString where = QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                                  .arg(server.processId())
+                                  .arg(port);
         EXPECT_TRUE(said.startsWith(where)) << said.toStdString();
         a->Close();
         ASSERT_TRUE(EndsOnSigterm(server, 10000));

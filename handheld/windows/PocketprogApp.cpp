@@ -132,13 +132,13 @@ void CPocketprogApp::OnLinkNews()
         return; // still writing
     const uint32_t left = m_engine.UnwrittenBlocks() & m_closeAfterWrite;
     m_closeAfterWrite = 0;
-    if (!left && m_port.isOpen()) {
+    if (!left) {
         Quit();
         return;
     }
     platform::MessageBox(QStringLiteral("The changes to %1 could not be written to the exchange. Pocketprog stays "
                                         "open with them.")
-                             .arg(CPocketprogDlg1::BlockNames(left ? left : m_engine.UnwrittenBlocks())),
+                             .arg(CPocketprogDlg1::BlockNames(left)),
                          AppTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 

@@ -510,6 +510,10 @@ void PabxImage::handleAnswer(uint8_t type, int index)
 
     const uint32_t done = currentRequest & ReqAll;
     clearRequestBits(done);
+    // A block read or written whole holds no edit the exchange lacks, unless one was
+    // made while it went.
+    if ((done & ReqBlocks) && m_edits[bitIndex(done)] == m_editsAtStart[bitIndex(done)])
+        m_unwritten.fetch_and(~done);
     if ((currentRequest & (ReqBlocks | ReqReset)) && !(requestBits & (ReqBlocks | ReqReset))) {
         keepAliveTicks = 0;
         int code = kWriteDone;
@@ -579,6 +583,11 @@ void PabxImage::StoreEdits(const uint8_t *loaded, const uint8_t *edited, bool ke
         }
         if (block == ReqLists)
             listEdited[listAt(v.offset)] = true;
+        // A page's edit, not what loading set right by itself.
+        if (keep && (block & ReqBlocks)) {
+            ++m_edits[bitIndex(block)];
+            m_unwritten.fetch_or(block);
+        }
     }
     recountLists(image, listEdited);
 }
@@ -621,6 +630,7 @@ void PabxImage::startBatch(uint32_t blocks)
     {
         std::lock_guard lock(m_step);
         dropHeldEdits(); // a new batch reads or writes what the image holds now
+        std::memcpy(m_editsAtStart, m_edits, sizeof m_edits);
     }
     const struct { uint32_t bit; int counter; } table[] = {
         {ReqSystem, 0}, {ReqLines, 3}, {ReqExtensions, 12},

@@ -133,6 +133,11 @@ public:
     void StoreEdits(const uint8_t *loaded, const uint8_t *edited, bool keep = true);
     // The link is gone: nothing more is asked or arrives, no edit is held.
     void LinkClosed();
+    // The blocks (ReqBlocks bits) holding a page's edits that the exchange has not
+    // been given: set by StoreEdits, cleared for a block once a write or a read of
+    // it ends whole with no edit made to it meanwhile (a read brings the exchange's
+    // values over the old edits).
+    uint32_t UnwrittenBlocks() const { return m_unwritten.load(); }
     bool StartRead(uint32_t blocks);
     bool StartWrite(uint32_t blocks);
     bool StartReset(int kind);       // kind 0..5; anything else sends nothing
@@ -171,6 +176,11 @@ private:
     uint8_t m_heldMask[img::kImageSize];
     uint8_t m_heldValue[img::kImageSize];
     bool m_holding = false;
+    // Guarded by m_step: edits counted per block, and the count each block had when
+    // the running read or write of it began.
+    std::atomic<uint32_t> m_unwritten{0};
+    unsigned m_edits[8] = {};
+    unsigned m_editsAtStart[8] = {};
     IrLink *m_link = nullptr;
     std::atomic<QObject *> m_login{nullptr};
     std::atomic<QObject *> m_session{nullptr};

@@ -29,8 +29,9 @@ int main(int argc, char **argv)
     CPocketprogApp pocketprog(folder);
     QObject::connect(&pocketprog, &CPocketprogApp::quitRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     pocketprog.Start();
-    // Ctrl+C, TERM and the terminal closing end it as its close button does, the
-    // infrared link closed on the way; the handheld speaks English.
+    // Ctrl+C, TERM and the terminal closing close it as its close button does: edits
+    // not yet written to the exchange are asked about, the infrared link closed on the
+    // way; the handheld speaks English.
     platform::CloseOnSignals closing(
         QStringLiteral("Pocketprog was asked to close, but a window is still open. Close it, cancelling the changes "
                        "not confirmed there? (No: the window stays open with its changes.)"),

@@ -28,6 +28,9 @@ public:
     bool OnInitDialog() override;
     void OnOK() override;
     bool OnCommand(int id) override;
+    // A choice of road: a close request ends it without asking (the main window's own
+    // close still asks about its unsaved work).
+    bool HoldsNothingToLose() const override { return true; }
 
     int GetChoice() const { return m_choice; }
 

@@ -6,7 +6,7 @@
 
 namespace handheld {
 
-CHandheldScreen::CHandheldScreen(std::function<void()> onClose)
+CHandheldScreen::CHandheldScreen(std::function<bool()> onClose)
     : m_ui(std::make_unique<Ui::CHandheldScreen>()), m_onClose(std::move(onClose))
 {
     m_ui->setupUi(this);
@@ -25,12 +25,15 @@ QMenuBar *CHandheldScreen::MenuBar() const
     return m_ui->menuBar;
 }
 
-// Closing the window ends the program, as closing the login dialog does.
+// Closing the window ends the program, as closing the login dialog does, once
+// edits not yet written are settled.
 void CHandheldScreen::closeEvent(QCloseEvent *event)
 {
+    if (m_onClose && !m_onClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (m_onClose)
-        m_onClose();
 }
 
 } // namespace handheld

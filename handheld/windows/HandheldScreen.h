@@ -20,7 +20,8 @@ public:
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 320;
 
-    explicit CHandheldScreen(std::function<void()> onClose);
+    // onClose: whether the program ends now (else the window stays open).
+    explicit CHandheldScreen(std::function<bool()> onClose);
     ~CHandheldScreen() override;
 
     QStackedWidget *Pages() const;
@@ -31,7 +32,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::CHandheldScreen> m_ui;
-    std::function<void()> m_onClose;
+    std::function<bool()> m_onClose;
 };
 
 } // namespace handheld

@@ -82,7 +82,7 @@ bool CPocketprogDlg::OnCommand(int id)
         OnConnect();
         return true;
     case ids::login::Quit:
-        App().Quit();
+        App().RequestClose();
         return true;
     case ID_FILE_NEW:
         img::ResetImageDefaults(Image());
@@ -128,6 +128,7 @@ void CPocketprogDlg::OnAppMessage(int message, qintptr wparam, qintptr)
         if (auto *session = App().PageAs<CPocketprogDlg1>(SlotSession))
             session->ClearStatus();
         showMainPageIfSessionCurrent();
+        App().OnLinkNews();
     }
 }
 

@@ -79,7 +79,7 @@ void CPageDialog::Store(int reason)
 
 void CPageDialog::OnCancel()
 {
-    m_app.Quit();
+    m_app.RequestClose();
 }
 
 bool CPageDialog::OnInitDialog()

@@ -45,7 +45,7 @@ public:
 
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
-    // Pages have no OK; the cancel key ends the program.
+    // Pages have no OK; the cancel key closes the program (CPocketprogApp::RequestClose).
     void OnOK() override {}
     void OnCancel() override;
 

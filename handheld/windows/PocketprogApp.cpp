@@ -1,5 +1,6 @@
 #include "handheld/windows/PocketprogApp.h"
 
+#include "handheld/AppTitle.h"
 #include "handheld/PageTable.h"
 #include "handheld/windows/ExtensionPages.h"
 #include "handheld/windows/FileClockRelayPages.h"
@@ -8,6 +9,7 @@
 #include "handheld/windows/LoginDlg.h"
 #include "handheld/windows/SessionPage.h"
 #include "handheld/windows/SwitchboardPages.h"
+#include "platform/core/MessageBox.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -31,7 +33,7 @@ CPocketprogApp::CPocketprogApp(const QString &dataFolder)
     m_editFont = QApplication::font();
     m_editFont.setPixelSize(12);
 
-    m_screen = std::make_unique<CHandheldScreen>([this] { Quit(); });
+    m_screen = std::make_unique<CHandheldScreen>([this] { return RequestClose(); });
     m_screen->setWindowTitle(PageTitle(102));
     CPageDialog *login = createPage(SlotLogin);
     m_screen->Pages()->setCurrentWidget(login);
@@ -64,6 +66,80 @@ void CPocketprogApp::Quit()
     m_port.CloseLink();
     m_screen->hide();
     emit quitRequested();
+}
+
+bool CPocketprogApp::RequestClose()
+{
+    using namespace platform;
+    if (m_quitting)
+        return true;
+    const QString title = AppTitle();
+    if (m_closeAfterWrite) {
+        if (MessageBox(QStringLiteral("The changes are being written to the exchange. Close without waiting? (The "
+                                      "exchange may keep only part of them.)"),
+                       title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
+            != IDYES)
+            return false;
+        Quit();
+        return true;
+    }
+    // What the page shown holds goes into the image, as leaving it would.
+    if (m_current && m_current != Page(SlotLogin))
+        m_current->Store(0);
+    const uint32_t blocks = m_engine.UnwrittenBlocks();
+    if (!blocks) {
+        Quit();
+        return true;
+    }
+    const QString names = CPocketprogDlg1::BlockNames(blocks);
+    if (!m_port.isOpen()) {
+        // Nothing can be written now: dropped, or kept here (File > Save keeps them
+        // on the handheld; a new session writes them).
+        if (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange, and the link is "
+                                      "closed. Close and lose them? (No: Pocketprog stays open with them.)")
+                           .arg(names),
+                       title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
+            != IDYES)
+            return false;
+        Quit();
+        return true;
+    }
+    switch (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange. Write them before "
+                                      "closing? (No: close and lose them. Cancel: stay.)")
+                           .arg(names),
+                       title, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDNO:
+        Quit();
+        return true;
+    case IDYES:
+        break;
+    default:
+        return false;
+    }
+    // The session page shows the write; the program ends once it went whole.
+    ShowPage(SlotSession, m_current);
+    auto *session = PageAs<CPocketprogDlg1>(SlotSession);
+    if (session && session->WriteBlocks(blocks))
+        m_closeAfterWrite = blocks;
+    return false;
+}
+
+void CPocketprogApp::OnLinkNews()
+{
+    if (!m_closeAfterWrite || m_quitting)
+        return;
+    if (m_port.isOpen() && m_engine.isBusy())
+        return; // still writing
+    const uint32_t left = m_engine.UnwrittenBlocks() & m_closeAfterWrite;
+    m_closeAfterWrite = 0;
+    if (!left) {
+        Quit();
+        return;
+    }
+    platform::MessageBox(QStringLiteral("The changes to %1 could not be written to the exchange. Pocketprog stays "
+                                        "open with them.")
+                             .arg(CPocketprogDlg1::BlockNames(left)),
+                         AppTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 QMenuBar *CPocketprogApp::MenuBar() const

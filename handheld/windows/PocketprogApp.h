@@ -31,6 +31,15 @@ public:
     // Closes the link and the screen; the program ends (quitRequested).
     void Quit();
     bool IsQuitting() const { return m_quitting; }
+    // The close button, a close request, the cancel key, Exit and QUIT. Edits the
+    // exchange has not been given are asked about first: written (the program ends
+    // once the write ends whole), dropped, or kept with the program open. True when
+    // the program ends now.
+    bool RequestClose();
+    // The link said something (a status, its end): a write asked for by a close ends
+    // the program once it went whole, or says it did not and keeps the edits.
+    void OnLinkNews();
+    bool IsWritingBeforeClose() const { return m_closeAfterWrite != 0; }
 
     PabxImage &Engine() { return m_engine; }
     CIrdaPort &Port() { return m_port; }
@@ -73,6 +82,7 @@ private:
     std::array<CPageDialog *, 32> m_pages{};
     CPageDialog *m_current = nullptr;
     bool m_quitting = false;
+    uint32_t m_closeAfterWrite = 0; // the blocks a close is writing before it ends
 };
 
 } // namespace handheld

@@ -23,9 +23,11 @@ namespace {
 const struct {
     int id;
     uint32_t bit;
+    const char *name;
 } kBlocks[] = {
-    {System, pp::ReqSystem}, {Lines, pp::ReqLines}, {Extensions, pp::ReqExtensions},
-    {Doorphone, pp::ReqDoorphone}, {Classes, pp::ReqClasses}, {Lists, pp::ReqLists},
+    {System, pp::ReqSystem, "SwitchBoard"}, {Lines, pp::ReqLines, "Lines"},
+    {Extensions, pp::ReqExtensions, "Extensions"}, {Doorphone, pp::ReqDoorphone, "DoorPhone"},
+    {Classes, pp::ReqClasses, "Classes"}, {Lists, pp::ReqLists, "Lists"},
 };
 
 int warn(const QString &text, unsigned buttons = platform::MB_OK)
@@ -87,6 +89,20 @@ uint32_t CPocketprogDlg1::selectedBlocks() const
     return blocks;
 }
 
+QString CPocketprogDlg1::BlockNames(uint32_t blocks)
+{
+    QStringList names;
+    for (const auto &b : kBlocks)
+        if (blocks & b.bit)
+            names << QString::fromLatin1(b.name);
+    return names.join(QStringLiteral(", "));
+}
+
+bool CPocketprogDlg1::WriteBlocks(uint32_t blocks)
+{
+    return !refusedWhileBusy() && !refusedPasswords(blocks) && App().Engine().StartWrite(blocks);
+}
+
 bool CPocketprogDlg1::refusedWhileBusy()
 {
     if (!App().Engine().isBusy())
@@ -143,8 +159,7 @@ bool CPocketprogDlg1::OnCommand(int id)
             engine.StartRead(selectedBlocks());
         return true;
     case Write:
-        if (!refusedWhileBusy() && !refusedPasswords(selectedBlocks()))
-            engine.StartWrite(selectedBlocks());
+        WriteBlocks(selectedBlocks());
         return true;
     case Reset:
         OnReset();
@@ -153,7 +168,7 @@ bool CPocketprogDlg1::OnCommand(int id)
         engine.Disconnect();
         return true;
     case Exit:
-        App().Quit();
+        App().RequestClose();
         return true;
     default:
         // The menu bar's commands belong to the login dialog.
@@ -172,6 +187,7 @@ void CPocketprogDlg1::OnAppMessage(int message, qintptr wparam, qintptr lparam)
         GetDlgItem(Waiting)->setVisible(wparam == 1);
     } else if (message == pp::WM_PP_STATUS) {
         SetDlgItemText(Status, pages::SessionStatusText(wparam, lparam, GetDlgItemText(Status)));
+        App().OnLinkNews();
     }
 }
 

@@ -24,6 +24,11 @@ public:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     // The session is over: what the page told of it no longer holds.
     void ClearStatus();
+    // Write of these blocks, as the Write button starts it: refused (and said) while
+    // the port is busy or a password would be refused; true once started.
+    bool WriteBlocks(uint32_t blocks);
+    // "SwitchBoard, Extensions": the blocks by their check boxes' names.
+    static QString BlockNames(uint32_t blocks);
 
 private:
     uint32_t selectedBlocks() const;

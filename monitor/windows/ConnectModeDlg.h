@@ -25,6 +25,8 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override;
+    // A choice of road: a close request ends it (and the program) without asking.
+    bool HoldsNothingToLose() const override { return true; }
 
 private:
     std::unique_ptr<Ui::CConnectModeDlg> m_ui;

@@ -14,6 +14,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Profile.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/OnScreen.h"
 
@@ -240,8 +241,15 @@ int CMainFrame::OnStartConnection()
                                 : mode == CConnectModeDlg::ModeLocal ? CServerAddressDlg::SearchLocal
                                                                      : CServerAddressDlg::SearchManual);
         link.SetServerWindow(&serverDlg);
-        if (serverDlg.DoModal() == platform::IDCANCEL)
+        if (serverDlg.DoModal() == platform::IDCANCEL) {
+            // A close the user confirmed ended it: the program ends, as the mode
+            // dialog's Annulla ends it, instead of asking for the road again.
+            if (platform::CloseOnSignals::IsClosing()) {
+                destroyFrame();
+                return 0;
+            }
             continue;
+        }
         if (!link.IsMonitorRegistered()) {
             destroyFrame();
             return 0;
@@ -250,6 +258,10 @@ int CMainFrame::OnStartConnection()
             CReadDataDlg readDlg(link, m_monitor.store, this, this);
             readDlg.SetPassword(serverDlg.GetPassword());
             readDlg.DoModal();
+            if (platform::CloseOnSignals::IsClosing()) {
+                destroyFrame();
+                return 0;
+            }
             if (readDlg.Session().IsRefused()) {
                 // A wrong password: connect again with another one rather than
                 // monitor an exchange none of whose devices were read.

@@ -13,6 +13,7 @@
 #include "ui_CServerAddressDlg.h"
 
 #include <QComboBox>
+#include <QHostAddress>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -157,6 +158,37 @@ bool CServerAddressDlg::OnInitDialog()
     default:
         break;
     }
+    // The field the user fills first has the cursor: the password where the address
+    // is given (this PC, or a server found), else the address.
+    if (combo->currentText().isEmpty())
+        combo->setFocus();
+    else
+        m_ui->password->setFocus();
+    m_shownAddress = combo->currentText();
+    return true;
+}
+
+bool CServerAddressDlg::HoldsNothingToLose() const
+{
+    return m_ui->password->text().isEmpty() && m_ui->address->currentText() == m_shownAddress;
+}
+
+bool CServerAddressDlg::IsServerAddress(const QString &text)
+{
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    if (numeric.match(text).hasMatch()) // digits and dots only: four numbers up to 255
+        return QHostAddress(CUtility::ToPlainAddress(text)).protocol() == QAbstractSocket::IPv4Protocol
+            && text.count(QLatin1Char('.')) == 3;
+    if (text.contains(QLatin1Char(':')))
+        return QHostAddress(text).protocol() == QAbstractSocket::IPv6Protocol;
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
+    const QStringList labels = text.endsWith(QLatin1Char('.')) ? text.chopped(1).split(QLatin1Char('.'))
+                                                                : text.split(QLatin1Char('.'));
+    if (text.size() > 253)
+        return false;
+    for (const QString &l : labels)
+        if (!label.match(l).hasMatch())
+            return false;
     return true;
 }
 
@@ -233,7 +265,19 @@ void CServerAddressDlg::browse()
 void CServerAddressDlg::Connect()
 {
     UpdateData(true);
-    const QString text = Item<QComboBox>(IDC_ADDRESS)->currentText().trimmed();
+    QComboBox *combo = Item<QComboBox>(IDC_ADDRESS);
+    const QString text = combo->currentText().trimmed();
+    // What is stored is what the next start offers: never a text that is no address
+    // (a password typed on the end of one).
+    if (!text.isEmpty() && !IsServerAddress(text)) {
+        monitorui::Warn(Loc("\"%1\" non è un indirizzo: inserire il nome o l'indirizzo IP del computer del Server.")
+                            .arg(text),
+                        platform::MB_ICONEXCLAMATION);
+        combo->setFocus();
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->selectAll();
+        return;
+    }
     profile().WriteProfileString(kSection, kServerName, text);
     const QString address = m_searchMode == SearchLocal ? CUtility::ThisPcAddress() : text;
     if (address.isEmpty()) {

@@ -50,8 +50,14 @@ public:
     QString GetPassword() const;
     // True when at least one computer of the LAN took a connection on the server port.
     bool SearchLan();
-    // "Conferma": connects and introduces the monitor.
+    // "Conferma": connects and introduces the monitor. A text that is no computer's
+    // name or address is refused before anything is stored.
     void Connect();
+    // A computer's name, or an IPv4 (zero-padded too) or IPv6 address.
+    static bool IsServerAddress(const QString &text);
+    // Nothing typed or picked since the dialog was shown: a close request ends it
+    // without asking.
+    bool HoldsNothingToLose() const override;
     bool IsBeforeHello() const { return m_beforeHello; }
     int GetHelloRetries() const { return m_helloRetries; }
     int GetAnimationPhase() const { return m_phase; }
@@ -79,6 +85,7 @@ private:
     bool m_beforeHello = true;
     int m_phase = 0;
     int m_helloRetries = 0;
+    QString m_shownAddress; // the address as the dialog was shown
 };
 
 } // namespace monitor

@@ -32,6 +32,36 @@ QString cutNotes(const QWidget *keep)
                 notes << note;
     return notes.join(u'\n');
 }
+
+// While the question is open and the windows it ends go, the widget that had the
+// focus is not told it lost it: a rename typed in Qt's file dialog, an edit that
+// commits when left, stays as typed, neither committed by the question taking the
+// focus nor by its window hiding on "Sì".
+class FocusHeld : public QObject
+{
+public:
+    FocusHeld() : m_widget(QApplication::focusWidget())
+    {
+        if (m_widget)
+            m_widget->installEventFilter(this); // before the widget's own filters
+    }
+    ~FocusHeld() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    FocusHeld(const FocusHeld &) = delete;
+    FocusHeld &operator=(const FocusHeld &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return watched == m_widget && event->type() == QEvent::FocusOut;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
 } // namespace
 
 CloseOnSignals::CloseOnSignals(QString question, QWidget *window, std::function<void()> closed)
@@ -88,8 +118,16 @@ void CloseOnSignals::onSignal()
         closeWindow();
         return;
     }
+    // Nothing typed is open over it (a start-up choice, a popup menu): those windows
+    // end at once, as "Sì" would end them, and the window's own close follows.
+    if (NothingToLoseOver(m_window)) {
+        endWindowsThenClose();
+        return;
+    }
     // Another window asks the user, where the close button does nothing: whether to
-    // close it, dropping what was typed there, is asked.
+    // close it, dropping what was typed there, is asked. Nothing in it changes until
+    // the answer, nor on the way out.
+    const FocusHeld held;
     m_closing = true;
     QString question = Loc(m_question);
     if (const QString cuts = cutNotes(m_window); !cuts.isEmpty())
@@ -101,6 +139,11 @@ void CloseOnSignals::onSignal()
         report("kept\n");
         return;
     }
+    endWindowsThenClose();
+}
+
+void CloseOnSignals::endWindowsThenClose()
+{
     m_waiting = true;
     g_closing = this;
     if (!EndWindowsAskingOver(m_window)) {

@@ -9,7 +9,10 @@
 // Dialog::WhatACloseCuts, after the question); "Sì" ends each as its Escape does (platform::EndAsEscape),
 // innermost first, and the window's close follows once they are gone. Should another
 // window open in their place first, the close is dropped (and the run command told
-// "kept"): it never fires later over that window. A signal that comes while a
+// "kept"): it never fires later over that window. Where the windows over it hold
+// nothing to lose (a start-up choice, a popup menu: platform::NothingToLoseOver), they
+// end at once without a question. While asking, the widget that had the focus keeps
+// what was typed: it is not told it lost the focus, so nothing commits unanswered. A signal that comes while a
 // question is open is ignored, and one ignored when the program started (nohup's HUP,
 // a background job's INT) stays ignored. Before a window is watched the signals keep
 // their default: there is no work to lose yet.
@@ -49,6 +52,7 @@ public:
 
 private:
     void onSignal();
+    void endWindowsThenClose();
     void lookAgain();
     void closeWindow();
     bool settled() const;

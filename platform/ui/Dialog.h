@@ -76,6 +76,10 @@ public:
     // What ending the dialog now would leave half done (a send cut short), said when a
     // close request asks whether to end it; empty when nothing.
     virtual QString WhatACloseCuts() const { return {}; }
+    // True when ending the dialog now loses nothing the user typed or chose (a
+    // start-up choice, fields as they were shown): a close request then ends it
+    // without asking.
+    virtual bool HoldsNothingToLose() const { return false; }
 
 public:
     void accept() override;

@@ -53,6 +53,26 @@ QWidget *WindowAskingOver(const QWidget *keep)
     return nullptr;
 }
 
+bool NothingToLoseOver(const QWidget *keep)
+{
+    bool asking = false;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!isOver(w, keep))
+            continue;
+        auto *dialog = dynamic_cast<Dialog *>(w);
+        if (w->windowType() == Qt::Popup) {
+            asking = true;
+            continue;
+        }
+        if (!w->isModal() && !(dialog && dialog->IsRunningModal()))
+            continue;
+        if (!dialog || !dialog->HoldsNothingToLose())
+            return false;
+        asking = true;
+    }
+    return asking;
+}
+
 bool EndWindowsAskingOver(const QWidget *keep)
 {
     while (QWidget *w = WindowAskingOver(keep))

@@ -17,5 +17,9 @@ QWidget *WindowAskingOver(const QWidget *keep);
 // Ends every window that asks the user over keep, innermost first; false when one
 // would not end (it is left open, with those outside it).
 bool EndWindowsAskingOver(const QWidget *keep);
+// True when windows ask over keep and none holds anything a close could lose: each
+// is a popup menu or one of the project's dialogs that says so
+// (Dialog::HoldsNothingToLose: a start-up choice, fields nothing was typed into).
+bool NothingToLoseOver(const QWidget *keep);
 
 } // namespace platform

@@ -72,6 +72,8 @@ const struct {
              if (mode == CServerAddressDlg::SearchManual) {
                  dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->setEditText(QString());
                  dlg.Item<QPushButton>(platform::IDOK)->click(); // no address
+                 dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->setEditText(QStringLiteral("127.0.0.17482"));
+                 dlg.Item<QPushButton>(platform::IDOK)->click(); // no address either
              }
          }
          t.monitor->link.SetServerWindow(t.frame.get());

@@ -4,6 +4,7 @@
 
 #include "monitor/windows/ConnectModeDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -212,4 +213,55 @@ TEST_F(MonitorWindows, ThePasswordTakesDigitsOnly)
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(password, "74*8#2");
     EXPECT_EQ(dlg.GetPassword(), "7482");
+}
+
+// As the README has it: "Connetti al centralino collegato al tuo PC", type the
+// password, "Conferma". What is typed goes into the password, and the address kept
+// for the next start is the one shown.
+TEST_F(MonitorWindows, OnThisPcThePasswordTypedGoesIntoThePasswordField)
+{
+    CServerAddressDlg dlg(monitor->link);
+    dlg.SetSearchMode(CServerAddressDlg::SearchLocal);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClicks(QApplication::focusWidget(), "7482");
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(Ended(dlg));
+    EXPECT_EQ(dlg.Result(), IDOK);
+    EXPECT_EQ(dlg.GetPassword(), "7482");
+    EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "127.0.0.1");
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+}
+
+// A text that is no computer's name or address is refused before it is stored or
+// connected to; names and addresses (zero-padded too) are taken.
+TEST_F(MonitorWindows, AnAddressThatIsNotOneIsRefusedBeforeItIsStored)
+{
+    const struct {
+        const char *text;
+        bool address;
+    } cases[] = {
+        {"127.0.0.17482", false}, {"256.1.1.1", false}, {"1.2.3", false}, {"centralino pc", false},
+        {"-centralino", false}, {"pc/1", false}, {"127.0.0.1", true}, {"127.000.000.001", true},
+        {"centralino-pc", true}, {"ufficio.example.it", true}, {"::1", true}, {"localhost", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CServerAddressDlg::IsServerAddress(c.text), c.address) << c.text;
+
+    platform::Profile("Veldmark2Lamp").WriteProfileString("CONFIGURATION", "SERVERNAME", "centralino-pc");
+    for (auto mode : {CServerAddressDlg::SearchLocal, CServerAddressDlg::SearchManual}) {
+        SCOPED_TRACE(mode);
+        testsupport::clearMessageBoxes();
+        CServerAddressDlg dlg(monitor->link);
+        dlg.SetSearchMode(mode);
+        dlg.Create();
+        dlg.Item<QComboBox>(CServerAddressDlg::IDC_ADDRESS)->setEditText("127.0.0.17482");
+        dlg.Item<QPushButton>(IDOK)->click();
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList{"\"127.0.0.17482\" non è un indirizzo: inserire il nome o l'indirizzo IP del computer "
+                              "del Server."});
+        EXPECT_EQ(platform::Profile("Veldmark2Lamp").GetProfileString("CONFIGURATION", "SERVERNAME"), "centralino-pc");
+        EXPECT_TRUE(server.received.isEmpty()) << "nothing was connected to";
+        EXPECT_TRUE(dlg.isVisible());
+    }
 }

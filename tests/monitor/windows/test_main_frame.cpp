@@ -9,6 +9,7 @@
 #include "monitor/windows/LampView.h"
 #include "monitor/windows/ReadDataDlg.h"
 #include "monitor/windows/SettingsSheet.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "tests/common/WindowInput.h"
 #include "tests/monitor/MonitorTestSupport.h"
 #include "platform/core/RegularFile.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <csignal>
 
 using namespace monitor;
 
@@ -77,6 +79,75 @@ TEST_F(MonitorWindows, CancelInTheServerDialogGoesBackToTheModeDialog)
               0);
     EXPECT_EQ(shown, (QStringList{"mode", "server", "mode"}));
     EXPECT_TRUE(frame->WasDestroyed());
+}
+
+// A close request (TERM, Ctrl+C) during the connection flow, through the close door:
+// over the start-up choice or a server dialog nothing was typed into it ends the
+// program at once, without a question; over a password typed, "Sì" ends it too (the
+// mode dialog does not come back) and "No" leaves the password as typed.
+TEST_F(MonitorWindows, ACloseRequestDuringTheConnectionEndsTheProgram)
+{
+    const struct {
+        const char *name;
+        bool atTheChoice;    // else in the server dialog
+        const char *password; // typed there
+        int answer;          // to the question, when one comes
+        bool asked;
+        bool ends;
+    } cases[] = {
+        {"start-up choice", true, "", platform::IDNO, false, true},
+        {"server dialog untouched", false, "", platform::IDNO, false, true},
+        {"password typed, Sì", false, "7482", platform::IDYES, true, true},
+        {"password typed, No", false, "7482", platform::IDNO, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        monitor = std::make_unique<CLampMonitor>();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        int closed = 0;
+        platform::CloseOnSignals door(
+            "È stata chiesta la chiusura di Veldmark2Lamp, ma una finestra è ancora aperta. Chiuderla?", frame.get(),
+            [&] { ++closed; });
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        QStringList shown;
+        QString passwordLeft;
+        const int result = RunFlow([&](platform::Dialog &d) {
+            const bool mode = dynamic_cast<CConnectModeDlg *>(&d) != nullptr;
+            shown << (mode ? "mode" : "server");
+            if (shown.size() > 2) { // asked again: left, so the case ends
+                d.SendCommand(IDCANCEL);
+                return;
+            }
+            if (mode && !c.atTheChoice) {
+                testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+                return;
+            }
+            if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d))
+                QTest::keyClicks(serverDlg->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD), c.password);
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            testsupport::waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); });
+            if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d); serverDlg && d.isVisible()) {
+                passwordLeft = serverDlg->GetPassword();
+                d.SendCommand(IDCANCEL);
+            }
+        });
+        EXPECT_EQ(testsupport::messageBoxTexts().size(), c.asked ? 1 : 0)
+            << testsupport::messageBoxTexts().join('|').toStdString();
+        if (c.ends) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(shown.size(), c.atTheChoice ? 1 : 2) << shown.join(',').toStdString()
+                                                           << ": no connection dialog comes back";
+            EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1 || frame->WasDestroyed(); }));
+            EXPECT_FALSE(frame->isVisible());
+        } else {
+            EXPECT_EQ(passwordLeft, QString::fromLatin1(c.password));
+            EXPECT_EQ(closed, 0);
+        }
+        EXPECT_TRUE(testsupport::waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
+    }
 }
 
 TEST_F(MonitorWindows, AForeignSettingsFileIsIgnoredAndReplacedAtClose)

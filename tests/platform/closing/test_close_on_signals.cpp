@@ -5,6 +5,8 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/EndAsEscape.h"
+#include "platform/ui/StandardDialogs.h"
+#include "platform/ui/Controls.h"
 #include "tests/common/ModalGuard.h"
 #include "tests/common/TestSupport.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -126,6 +130,92 @@ TEST_F(CloseRequest, SiOverTheFileDialogsDeleteQuestionDeletesNothing)
         EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the window's close follows";
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(WindowAskingOver(nullptr), nullptr);
+    }
+}
+
+// Qt's file dialog, a file's name being edited in place (F2 opens the editor that
+// "Rinomina" in its menu opens) with "second" typed when the close request comes. The question, a real box that takes the focus, commits
+// nothing: "No" leaves the editor open with what was typed, "Sì" ends the dialog
+// with the file's name as it was.
+TEST_F(CloseRequest, TheQuestionOverAFileBeingRenamedCommitsNothing)
+{
+    for (const int reply : {int(IDNO), int(IDYES)}) {
+        SCOPED_TRACE(reply == IDYES ? "Sì" : "No");
+        closed = 0;
+        asked.clear();
+        window.show();
+        const QString kept = dir.filePath("keep.lir");
+        ASSERT_TRUE(writeFile(kept, "programmazione"));
+        const QString renamed = dir.filePath("second");
+        bool renamedWhileAsking = true;
+        ScopedHook<&SetMessageBoxHandler> realBox([&](const MessageBoxRequest &r) {
+            asked << r.text;
+            QTimer::singleShot(0, [&, reply] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                // The box has the focus, as a person answering it sees it.
+                EXPECT_TRUE(testsupport::waitFor([&] { return box->isActiveWindow(); }));
+                renamedWhileAsking = QFile::exists(renamed);
+                box->button(reply == IDYES ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            return ShowMessageBox(r);
+        });
+        QFileDialog dialog(&window, QStringLiteral("Salva tabella per il PABX"), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setViewMode(QFileDialog::List);
+        auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        QPointer<QWidget> editor;
+        QString leftInEditor;
+        // The editor over the file's name, typed into through the window, then TERM.
+        const std::function<void()> typeAndSignal = [&] {
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                return editor && list->isAncestorOf(editor) && dialog.isActiveWindow();
+            }));
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            for (const char c : QByteArrayLiteral("second"))
+                QTest::keyClick(dialog.windowHandle(), c);
+            ASSERT_EQ(WindowText(editor), "second");
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            if (reply == IDNO) {
+                ASSERT_TRUE(testsupport::waitFor(
+                    [&] { return !asked.isEmpty() && QApplication::activeModalWidget() == &dialog; }));
+                leftInEditor = editor && editor->isVisible() ? WindowText(editor) : QStringLiteral("(editor gone)");
+                EXPECT_FALSE(QFile::exists(renamed)) << "nothing renamed after No";
+                // The user leaves the rename with Escape, then the dialog.
+                if (editor)
+                    QTest::keyClick(editor.data(), Qt::Key_Escape);
+                dialog.reject();
+            }
+        };
+        QTimer::singleShot(0, &dialog, [&] {
+            ASSERT_TRUE(testsupport::waitFor([&] {
+                dialog.selectFile(QStringLiteral("keep.lir"));
+                return list->selectionModel() && !list->selectionModel()->selectedRows().isEmpty();
+            }));
+            const QPersistentModelIndex picked = list->selectionModel()->selectedRows().first();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            // A click on the file, then F2: its name's editor opens in place.
+            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {},
+                              list->viewport()->mapTo(&dialog, list->visualRect(picked).center()));
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_F2);
+            typeAndSignal();
+        });
+        const testsupport::ModalGuard guard(60000);
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_EQ(asked, QStringList{kQuestion});
+        EXPECT_FALSE(renamedWhileAsking) << "the question took the focus and the rename went through";
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_FALSE(QFile::exists(renamed));
+        if (reply == IDNO) {
+            EXPECT_EQ(leftInEditor, "second") << "the rename stays as typed";
+            EXPECT_EQ(closed, 0);
+        } else {
+            EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the window's close follows";
+        }
+        QFile::remove(kept);
     }
 }
 

@@ -255,6 +255,41 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheLoginEndsTheFlow)
     }
 }
 
+// A close request (a session's end, kill) at the choice of connection, which holds
+// nothing typed: the choice ends at once, without a question, and so does the first
+// start; a later pass leaves the window's own close, which asks about its work.
+TEST_F(ConnectionFlow, ACloseRequestAtTheConnectionChoiceEndsItWithoutAQuestion)
+{
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later pass");
+        int closed = 0;
+        platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
+        frame->show();
+        frame->SetFirstStart(firstStart);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDNO});
+        modeDialogs = 0;
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            ASSERT_NE(dynamic_cast<CConnectModeDlg *>(&d), nullptr) << d.objectName().toStdString();
+            if (++modeDialogs > 1) { // asked again: left, so the case ends
+                d.SendCommand(platform::IDCANCEL);
+                return;
+            }
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); });
+        });
+        EXPECT_EQ(frame->ConnectionFlow(), 0);
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('|').toStdString();
+        EXPECT_EQ(modeDialogs, 1);
+        if (firstStart)
+            EXPECT_TRUE(frame->isHidden()) << "the program ends";
+        else
+            EXPECT_TRUE(waitFor([&] { return closed == 1; })) << "the window's close followed";
+        EXPECT_TRUE(waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
+        platform::Dialog::SetModalResponder(nullptr);
+    }
+}
+
 TEST_F(ConnectionFlow, ANewOfflineConfigurationAsTheSecondExtension)
 {
     ASSERT_TRUE(theConfigModel().SetParam(18, "45"));

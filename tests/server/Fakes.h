@@ -184,8 +184,14 @@ public:
 class FakeHost : public IServerHost
 {
 public:
-    void SetTimer(int id, int ms) override { timers.insert(id, ms); }
+    void SetTimer(int id, int ms) override
+    {
+        timers.insert(id, ms);
+        setAt.insert(id, now);
+    }
     void KillTimer(int id) override { timers.remove(id); }
+    // Whether timer id is set and due at now.
+    bool Due(int id) const { return timers.contains(id) && setAt.value(id) + timers.value(id) <= now; }
     QList<int> EnumerateComPorts() override { return ports; }
     // The test plays what comes meanwhile (onWait), not an event loop.
     void WaitUntil(int ms, const std::function<bool()> &) override
@@ -209,6 +215,7 @@ public:
     void Alert() override { ++alerts; }
 
     QMap<int, int> timers;
+    QMap<int, qint64> setAt;
     QList<int> waits;
     std::function<void(int ms)> onWait;
     qint64 now = 0;

@@ -757,11 +757,8 @@ void CServerCore::OnClientClosed()
     for (const auto &client : m_clients) {
         if (client->IsClosed()) {
             const QString sender = client->Sender();
-            // One that never said who it was is in no list: its leaving changes none.
-            const bool listed = isListed(*client);
             RemoveClient(client.get());
-            if (listed)
-                listFor(sender);
+            listFor(sender);
             refreshListBox();
             return;
         }

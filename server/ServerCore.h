@@ -105,7 +105,7 @@ public:
     // (eight a second) for each of its programs the others see, up to kMostPrograms
     // (programsOf), past which the connection is cut off and the address barred for
     // kSenderBarMs (type-4 texts are charged too, but past it only not relayed). The
-    // client list its connections' identities, hellos and listed leavings send, which
+    // client list its connections' identities, hellos and leavings send, which
     // costs a record per client listed to every reader: this many lists of up to
     // kListRows clients, whatever its programs, past which the list waits for the next
     // (one connection's own identities and hellos past as many cut it off and bar its

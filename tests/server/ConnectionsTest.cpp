@@ -787,9 +787,11 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
 
 } // namespace
 
-// Connections reset before the server takes them are taken and let go without a list
-// to the readers, however many come: they were in no list, their leaving changes none.
-TEST_F(ConnectionsTest, ConnectionsResetBeforeTheServerTakesThemSendTheReadersNoList)
+// Connections reset before the server takes them are charged to the address they came
+// from, as the accept gave it (the socket itself no longer tells it): the lists their
+// leaving sends a reader are that address's, 8 at once and then one when it has one
+// again, however many come.
+TEST_F(ConnectionsTest, AConnectionResetBeforeTheServerTakesItIsChargedToTheAddressItCameFrom)
 {
     ReadingPeer reader;
     ASSERT_TRUE(reader.Connect(port, "127.0.0.2"));
@@ -806,19 +808,16 @@ TEST_F(ConnectionsTest, ConnectionsResetBeforeTheServerTakesThemSendTheReadersNo
         host.now += CServerCore::kClientListMs;
         if (host.timers.contains(CServerCore::TimerClientList))
             core.OnTimer(CServerCore::TimerClientList);
-        const qsizetype taken = host.lamps.count(CServerCore::LampClientRx);
+        const int before = lists();
         std::unique_ptr<QTcpSocket> peer = ConnectFrom("127.0.0.9", port);
         ASSERT_TRUE(peer);
         const linger reset{1, 0};
         ASSERT_EQ(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
         peer->abort();
-        // Taken and gone.
-        ASSERT_TRUE(testsupport::waitFor([&] {
-            return host.lamps.count(CServerCore::LampClientRx) > taken && core.ClientCount() == 1;
-        }));
+        // Taken and gone: its leaving sent the list, or the list waits for its address.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return lists() > before || host.timers.contains(CServerCore::TimerSenderLists); }));
     }
-    // A list the reset ones sent would have come by now (the reader's turn came each time).
-    QCoreApplication::processEvents();
-    EXPECT_EQ(lists(), 1);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerSenderLists));
+    EXPECT_EQ(lists(), 1 + 8);
+    EXPECT_TRUE(host.timers.contains(CServerCore::TimerSenderLists));
 }

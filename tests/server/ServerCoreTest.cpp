@@ -955,15 +955,14 @@ TEST_F(ServerCoreTest, AConnectionFromABarredAddressIsToldWhyAndClosed)
 }
 
 // The client list that an address's connections make the server send (their identities,
-// hellos and listed leavings) is charged to the address, 8 at once and one every 5 s
+// hellos and leaving) is charged to the address, 8 at once and one every 5 s
 // after that, whatever programs it shows; past it the list waits for the address's
-// next one, unless another goes first. Nothing is cut off for it. A connection that
-// never said who it was is in no list: its leaving sends none.
+// next one, unless another goes first. Nothing is cut off for it.
 TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllowanceWait)
 {
     struct Case {
         const char *name;
-        // The n-th thing of the address's (from 0) that may send the list; one that
+        // The n-th thing of the address's (from 0) that sends the list; one that
         // leaves is nulled in own (the core deletes it).
         std::function<void(AddressedCore &, QList<FakeClient *> &, int n)> event;
         // Connections of the address there before: listed or not.
@@ -988,7 +987,7 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
         {"listed connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
          CClientSocket::ModeConfig, 8},
         {"connections that said nothing leaving",
-         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12, CClientSocket::ModeNew, 0},
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12, CClientSocket::ModeNew, 8},
         {"one connection coming with its identity and going, again and again",
          [](AddressedCore &a, QList<FakeClient *> &own, int n) {
              if (n % 2) {
@@ -1021,10 +1020,6 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
         for (FakeClient *f : std::as_const(own))
             EXPECT_TRUE(!f || !f->cutOff);
         EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for it";
-        if (c.atOnce == 0) {
-            EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists)) << "nothing waits";
-            continue;
-        }
         // The ninth goes when the address has one again: 5 s after its first was drawn.
         ASSERT_TRUE(a.host.timers.contains(CServerCore::TimerSenderLists));
         const qint64 due = 250 + 5000;

@@ -331,6 +331,8 @@ private:
     void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
+    // Said when the line is a pseudo-terminal whose other end went: it is not asked for again.
+    void sayLineEnded();
     void retryOpen();
     void connectCommand(bool disconnect);
     void defer(int clientId, int timerId, std::function<void()> run, bool fromLine = false);

@@ -85,7 +85,7 @@ public:
     int GetPort() const override { return m_port; }
     bool Start() override
     {
-        if (busy || (!openable.isEmpty() && !openable.contains(m_port)))
+        if (busy || lineEnded || (!openable.isEmpty() && !openable.contains(m_port)))
             return false;
         open = true;
         ++starts;
@@ -104,6 +104,8 @@ public:
     }
     bool Open() override
     {
+        if (lineEnded)
+            return false;
         open = true;
         log.append("open");
         return true;
@@ -113,11 +115,15 @@ public:
         log.append("renew");
         if (open && !lineLost)
             return true;
+        // A pseudo-terminal whose other end went is never opened again.
+        lineEnded = lineEnded || (lineLost && pseudoTerminal);
         lineLost = false;
-        open = !busy;
+        open = !busy && !lineEnded;
         return open;
     }
     bool IsLineLost() const override { return lineLost; }
+    bool IsLineEnded() const override { return lineEnded; }
+    QString GetPortPath() const override { return path; }
     int SetMode(int m) override
     {
         ++setModeCalls;
@@ -165,6 +171,9 @@ public:
     bool open = false;
     bool busy = false;     // Start fails as on a port another program holds
     bool lineLost = false; // the other end hung up: Renew opens the port again
+    bool pseudoTerminal = false; // the port is one: once lost, never opened again
+    bool lineEnded = false;
+    QString path = QStringLiteral("/dev/ttyS0");
     int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
     int queuedBytes = 0;   // bytes queued and not yet on the line
     int mode = ModeFramed;

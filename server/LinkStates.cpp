@@ -235,9 +235,10 @@ void CServerCore::connectCommand(bool disconnect)
         if (m_link->WasPortBusy())
             text += '\n' + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
         else if (m_link->IsLineEnded())
-            text += '\n' + CLocale::Tr(QStringLiteral("La linea %1 era uno pseudo-terminale chiuso dall'altro capo: "
-                                                       "non viene riaperta."))
-                               .arg(m_link->GetPortPath());
+            text += '\n'
+                + CLocale::Tr(QStringLiteral("La linea %1 era uno pseudo-terminale chiuso dall'altro capo: "
+                                             "non viene riaperta."))
+                      .arg(m_link->GetPortPath());
         platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
     }
     if (m_link->IsOpen()) {

@@ -65,7 +65,7 @@ speed_t speedOf(int baud)
 
 bool SerialPort::isPseudoTerminal(const QString &path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     // The pseudo-terminals' far ends (Unix 98: majors 136 to 143).

@@ -984,10 +984,12 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
              a.Send(own.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
          },
          0, CClientSocket::ModeNew, 8},
-        {"listed connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
+        {"listed connections leaving",
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
          CClientSocket::ModeConfig, 8},
         {"connections that said nothing leaving",
-         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12, CClientSocket::ModeNew, 8},
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
+         CClientSocket::ModeNew, 8},
         {"one connection coming with its identity and going, again and again",
          [](AddressedCore &a, QList<FakeClient *> &own, int n) {
              if (n % 2) {
@@ -1036,9 +1038,8 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
         const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
         EXPECT_EQ(last.first(), "*INFO*CLIENTCONN*START#");
         EXPECT_EQ(last.last(), "*INFO*CLIENTCONN*END#");
-        const auto listed = std::count_if(own.begin(), own.end(), [](const FakeClient *f) {
-            return f && f->GetMode() != CClientSocket::ModeNew;
-        });
+        const auto listed = std::count_if(
+            own.begin(), own.end(), [](const FakeClient *f) { return f && f->GetMode() != CClientSocket::ModeNew; });
         EXPECT_EQ(last.size(), 1 + 1 + listed + 1) << "the reader and every one of the address's still there";
     }
 }

@@ -627,10 +627,13 @@ TEST_F(ServerE2E, AnEndedPseudoTerminalIsNotOpenedAgainWhateverTakesItsNumber)
     a->SendText(MSG_PABX_TEXT, "*340#");
     ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT, 1, 20000)) << "the clients learn that the line is gone";
     QByteArray said;
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        said += server.readAll();
-        return said.contains("non la riapre");
-    }, 20000)) << said.toStdString();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            said += server.readAll();
+            return said.contains("non la riapre");
+        },
+        20000))
+        << said.toStdString();
     EXPECT_TRUE(said.contains(pts.toUtf8())) << said.toStdString();
     // Another run's substitute: the system gives it the lowest number free, most often
     // the one just left.
@@ -639,8 +642,8 @@ TEST_F(ServerE2E, AnEndedPseudoTerminalIsNotOpenedAgainWhateverTakesItsNumber)
     SCOPED_TRACE(next.SlavePath().toStdString());
     EXPECT_EQ(a->AskPabx("*PWDP*7482#", 3), "<no reply>") << "nothing answers from another run's substitute";
     platform::SerialPort free;
-    EXPECT_TRUE(free.open(next.SlavePath(), 115200)) << "the server holds no other line: "
-                                                     << free.lastError().toStdString();
+    EXPECT_TRUE(free.open(next.SlavePath(), 115200))
+        << "the server holds no other line: " << free.lastError().toStdString();
     free.close();
     next.Stop();
 }

@@ -407,8 +407,9 @@ TEST_F(TransferTest, ALineLostInTheMiddleOfASendEndsItAsNotDoneSayingSo)
     EXPECT_EQ(dlg.Result(), CTransferDlg::IDINCOMPLETE);
     const QStringList said = testsupport::messageBoxTexts();
     ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
-    EXPECT_EQ(said[0], "Il collegamento tra il server e il centralino si è interrotto durante l'invio dei dati: "
-                       "l'invio non è stato completato.");
+    EXPECT_EQ(said[0],
+              "Il collegamento tra il server e il centralino si è interrotto durante l'invio dei dati: "
+              "l'invio non è stato completato.");
     EXPECT_TRUE(said[1].startsWith("Trasferimento incompleto:")) << said[1].toStdString();
     EXPECT_TRUE(said[1].contains("Non trasferiti")) << said[1].toStdString();
     for (const QString &later : writes.mid(4))

@@ -16,6 +16,7 @@ bool CClientSocket::Send(const ServerMessage &message)
 
 bool CClientSocket::SendFinal(const ServerMessage &message)
 {
+    m_finalSent = true;
     m_held = false;
     m_heldRecords.clear();
     DropQueued();

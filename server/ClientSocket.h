@@ -66,6 +66,8 @@ public:
     // The last record the peer gets (the server closes): it goes ahead of what waits
     // for the peer, held or queued, which is dropped; never a record cut in two.
     bool SendFinal(const ServerMessage &message);
+    // A last record went (SendFinal): the close lets it reach a peer slow to read.
+    bool FinalSent() const { return m_finalSent; }
     // While a status dump goes out to this monitor, its other records wait behind it.
     void Hold() { m_held = true; }
     // Ends the hold and sends what waited, in order.
@@ -136,6 +138,7 @@ private:
     qint64 m_identitiesAt = 0;
     qint64 m_askedAt = -1;
     bool m_held = false;
+    bool m_finalSent = false;
     QList<ServerMessage> m_heldRecords;
 
     unsigned char m_bulkState = 0;

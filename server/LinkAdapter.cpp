@@ -60,6 +60,16 @@ bool CPabxLinkAdapter::IsLineLost() const
     return m_link->IsLineLost();
 }
 
+bool CPabxLinkAdapter::IsLineEnded() const
+{
+    return m_link->IsLineEnded();
+}
+
+QString CPabxLinkAdapter::GetPortPath() const
+{
+    return m_link->GetPortPath();
+}
+
 int CPabxLinkAdapter::SetMode(int mode)
 {
     return m_link->SetMode(mode);

@@ -25,6 +25,8 @@ public:
     bool Open() override;
     bool Renew() override;
     bool IsLineLost() const override;
+    bool IsLineEnded() const override;
+    QString GetPortPath() const override;
     int SetMode(int mode) override;
     int GetMode() const override;
     int SendFrame(const unsigned char *bytes, int count) override;

@@ -2,6 +2,7 @@
 // The serial link to the exchange as the server core drives it, and what the link
 // reports back. The core is written against these two interfaces so that it runs
 // with the real link, or with a fake one in tests.
+#include <QString>
 
 // What the server asks of the link.
 class IPabxLinkControl
@@ -27,6 +28,11 @@ public:
     // The port itself was lost: the other end hung up (a pulled cable, a device gone),
     // so nothing more can be read until it is opened again.
     virtual bool IsLineLost() const { return false; }
+    // The port was a pseudo-terminal and its other end is gone: it is never opened
+    // again (its number names whatever pseudo-terminal the system gives next).
+    virtual bool IsLineEnded() const { return false; }
+    // The port's device path (empty when unknown).
+    virtual QString GetPortPath() const { return {}; }
     // Returns the previous mode.
     virtual int SetMode(int mode) = 0;
     virtual int GetMode() const = 0;

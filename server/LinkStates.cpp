@@ -234,6 +234,11 @@ void CServerCore::connectCommand(bool disconnect)
         QString text = CLocale::Tr(QStringLiteral("Errore nell'apertura della COM"));
         if (m_link->WasPortBusy())
             text += '\n' + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
+        else if (m_link->IsLineEnded())
+            text += '\n'
+                + CLocale::Tr(QStringLiteral("La linea %1 era uno pseudo-terminale chiuso dall'altro capo: "
+                                             "non viene riaperta."))
+                      .arg(m_link->GetPortPath());
         platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK);
     }
     if (m_link->IsOpen()) {
@@ -253,7 +258,22 @@ void CServerCore::lineLost()
     m_gate.ClearInFlight();
     setConnectTexts(QStringLiteral("Connetti"));
     BroadcastType(255, MSG_PABX_DISCONNECT);
+    if (m_link->IsLineEnded()) {
+        sayLineEnded();
+        return;
+    }
     SetTimer(TimerReopen, kReopenRetryMs);
+}
+
+void CServerCore::sayLineEnded()
+{
+    // A pseudo-terminal's number goes to the next one the system makes (another
+    // program's, a terminal the user opens): that path is not the exchange's any more.
+    m_host->Log(CLocale::Tr(QStringLiteral("La linea %1 era uno pseudo-terminale e il suo altro capo è stato chiuso: "
+                                           "Veldmark2 non la riapre, perché quel numero passa al prossimo "
+                                           "pseudo-terminale aperto da un qualsiasi programma. Per una nuova linea, "
+                                           "riavviare Veldmark2 indicandola."))
+                    .arg(m_link->GetPortPath()));
 }
 
 void CServerCore::retryOpen()
@@ -261,7 +281,10 @@ void CServerCore::retryOpen()
     if (m_link->IsOpen())
         return;
     if (!m_link->Renew()) {
-        SetTimer(TimerReopen, kReopenRetryMs);
+        if (m_link->IsLineEnded())
+            sayLineEnded();
+        else
+            SetTimer(TimerReopen, kReopenRetryMs);
         return;
     }
     m_link->SetMode(IPabxLinkControl::ModeText);

@@ -10,24 +10,23 @@ CSenderAllowances::CSenderAllowances(const std::array<Rate, kKinds> &rates, qint
     : m_rates(rates), m_barMs(barMs)
 {}
 
-qint64 CSenderAllowances::spentAt(const Entry &entry, int kind, qint64 now, int programs) const
+qint64 CSenderAllowances::spentAt(const Entry &entry, int kind, qint64 now) const
 {
-    const qint64 refilled = qMax<qint64>(0, now - entry.at) * m_rates[size_t(kind)].perMinute * programs;
+    const qint64 refilled = qMax<qint64>(0, now - entry.at) * m_rates[size_t(kind)].perMinute * entry.programs;
     return qMax<qint64>(0, entry.spent[size_t(kind)] - refilled);
 }
 
 void CSenderAllowances::refill(Entry &entry, qint64 now, int programs) const
 {
-    bool spent = false;
     for (int k = 0; k < kKinds; ++k) {
         if (now > entry.at)
-            entry.spent[size_t(k)] = spentAt(entry, k, now, entry.programs);
-        spent = spent || entry.spent[size_t(k)] > 0;
+            entry.spent[size_t(k)] = spentAt(entry, k, now);
     }
     entry.at = qMax(entry.at, now);
-    // Programs that leave take their part with them only once what they spent is
-    // refilled: the list their leaving sends is still theirs.
-    entry.programs = spent ? qMax(entry.programs, programs) : programs;
+    // From now on the allowance is that of the programs it has now: those that left
+    // take their part away at once, and what was spent stays spent. A peer that keeps
+    // spending never keeps a count it once showed.
+    entry.programs = programs;
 }
 
 qint64 CSenderAllowances::untilForgotten(const Entry &entry, qint64 now) const
@@ -35,7 +34,7 @@ qint64 CSenderAllowances::untilForgotten(const Entry &entry, qint64 now) const
     qint64 until = entry.barredUntil > now ? entry.barredUntil - now : 0;
     for (int k = 0; k < kKinds; ++k) {
         const qint64 pace = qint64(m_rates[size_t(k)].perMinute) * entry.programs;
-        const qint64 spent = spentAt(entry, k, now, entry.programs);
+        const qint64 spent = spentAt(entry, k, now);
         if (spent > 0)
             until = qMax(until, pace > 0 ? (spent + pace - 1) / pace : m_barMs);
     }
@@ -81,7 +80,7 @@ void CSenderAllowances::Bar(const QString &sender, qint64 now)
 }
 
 CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kind, qint64 now, bool barring,
-                                                  int programs)
+                                                  int programs, int cost)
 {
     programs = qMax(1, programs);
     Entry &entry = entryOf(sender, now);
@@ -89,8 +88,11 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
         return Barred;
     refill(entry, now, programs);
     qint64 &spent = entry.spent[size_t(kind)];
-    if (spent + kOne <= m_rates[size_t(kind)].burst * kOne * entry.programs) {
-        spent += kOne;
+    const qint64 full = qint64(m_rates[size_t(kind)].burst) * kOne * entry.programs;
+    // A cost beyond the whole burst takes the whole burst: it must go some time.
+    const qint64 taken = qMin(qMax(1, cost) * kOne, full);
+    if (spent + taken <= full) {
+        spent += taken;
         return Taken;
     }
     if (barring)
@@ -98,16 +100,17 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
     return PastIt;
 }
 
-qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now, int programs) const
+qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now, int programs, int cost) const
 {
     const auto it = m_entries.constFind(sender);
     if (it == m_entries.cend())
         return 0;
     const Rate &rate = m_rates[size_t(kind)];
-    // Refilled at the pace it had until now, from now on at that of its programs then.
-    const qint64 spent = spentAt(*it, kind, now, it->programs);
-    programs = spent > 0 ? qMax(it->programs, programs) : qMax(1, programs);
-    const qint64 over = spent + kOne - rate.burst * kOne * programs;
+    // Refilled at the pace it had until now, from now on at that of its programs now.
+    const qint64 spent = spentAt(*it, kind, now);
+    programs = qMax(1, programs);
+    const qint64 full = qint64(rate.burst) * kOne * programs;
+    const qint64 over = spent + qMin(qMax(1, cost) * kOne, full) - full;
     if (over <= 0)
         return 0;
     const qint64 pace = qint64(rate.perMinute) * programs;

@@ -2,9 +2,9 @@
 // What each sender may make the server repeat to the other clients. A sender is a
 // peer's address, whatever connections it comes in by: closing and connecting again
 // gives it nothing back. Of each kind it has a burst, refilled at a steady pace, for
-// each program it runs (the caller counts them: several programs on one PC, or behind
-// one NAT, are each allowed what one alone would be, and one program reconnecting is
-// one); past it the address may be barred for a while (its new connections are
+// each program it runs now (the caller counts them and bounds the count); what it
+// spent stays spent when programs leave, and is refilled at the pace of the programs
+// it has. Past it the address may be barred for a while (its new connections are
 // refused, nothing of its is repeated). The table is bounded: an address whose
 // allowances are full again and that is not barred is forgotten, and when the table is
 // full the one nearest to that goes first.
@@ -38,12 +38,12 @@ public:
 
     CSenderAllowances(const std::array<Rate, kKinds> &rates, qint64 barMs);
 
-    // Takes one of kind for sender at now, its allowance that of programs (at least
+    // Takes cost of kind for sender at now, its allowance that of programs (at least
     // one). Barring: a barred sender gets none, and one past it is barred; otherwise the
     // bar plays no part.
-    Result Take(const QString &sender, int kind, qint64 now, bool barring = true, int programs = 1);
-    // How long until Take of kind, not barring, succeeds for sender (0: now).
-    qint64 WaitFor(const QString &sender, int kind, qint64 now, int programs = 1) const;
+    Result Take(const QString &sender, int kind, qint64 now, bool barring = true, int programs = 1, int cost = 1);
+    // How long until Take of cost of kind, not barring, succeeds for sender (0: now).
+    qint64 WaitFor(const QString &sender, int kind, qint64 now, int programs = 1, int cost = 1) const;
     // Bars the sender from now on for the bar's time.
     void Bar(const QString &sender, qint64 now);
     bool IsBarred(const QString &sender, qint64 now) const;
@@ -61,8 +61,8 @@ private:
         // The programs its allowance was last that of (the pace of its refill since).
         int programs = 1;
     };
-    // What is still spent of kind at now, refilled at the pace of programs.
-    qint64 spentAt(const Entry &entry, int kind, qint64 now, int programs) const;
+    // What is still spent of kind at now, refilled at the pace the entry had since.
+    qint64 spentAt(const Entry &entry, int kind, qint64 now) const;
     // Brings the entry's allowances to now.
     void refill(Entry &entry, qint64 now, int programs) const;
     // How long until the entry is full again and not barred (0: it is).

@@ -69,6 +69,10 @@ bool CSerialPort::Open()
         m_error = QStringLiteral("COM%1 does not exist").arg(m_portNumber);
         return false;
     }
+    if (IsLineEnded()) {
+        m_error = QStringLiteral("%1 was a pseudo-terminal whose other end is gone").arg(m_path);
+        return false;
+    }
     if (!m_port.open(m_path, m_baud)) {
         m_error = m_port.lastError();
         return false;
@@ -83,6 +87,7 @@ bool CSerialPort::Open()
         m_pending.clear();
     }
     m_error.clear();
+    m_pseudoTerminal = platform::SerialPort::isPseudoTerminal(m_path);
     m_lineLost = false;
     m_open = true;
     m_stopEvents = false;
@@ -110,8 +115,22 @@ void CSerialPort::Close()
     stopEventThread();
     std::lock_guard<std::mutex> w(m_writeLock);
     std::lock_guard<std::mutex> r(m_readLock);
+    if (m_port.isOpen() && m_pseudoTerminal && m_lineLost) {
+        std::lock_guard<std::mutex> lock(m_endedLock);
+        if (!m_ended.contains(m_port.path()))
+            m_ended.append(m_port.path());
+    }
     m_port.close();
     m_pending.clear();
+}
+
+bool CSerialPort::IsLineEnded() const
+{
+    const QString path = m_port.isOpen() ? m_port.path() : platform::serialPortPath(m_portNumber);
+    if (m_port.isOpen() && m_pseudoTerminal && m_lineLost)
+        return true;
+    std::lock_guard<std::mutex> lock(m_endedLock);
+    return m_ended.contains(path);
 }
 
 void CSerialPort::Purge()

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,9 @@ public:
     // The other end hung up (a pulled cable, a pseudo-terminal closed): nothing more
     // arrives until the port is opened again.
     bool IsLineLost() const { return m_lineLost.load(); }
+    // The port is a pseudo-terminal whose other end is gone: its path is never opened
+    // again (the next pseudo-terminal to get its number is another program's).
+    bool IsLineEnded() const;
     void Purge();
     // Discards what was received and not yet read; what is being sent goes on.
     void PurgeInput();
@@ -100,5 +104,9 @@ private:
     std::mutex m_writeLock;
     std::mutex m_modemLock;
     QByteArray m_pending; // bytes the event thread took while it waited; Read serves them first
+    // Whether the open port is a pseudo-terminal; the ones whose other end went.
+    bool m_pseudoTerminal = false;
+    QStringList m_ended;
+    mutable std::mutex m_endedLock;
     ModemLineReader m_modemReader;
 };

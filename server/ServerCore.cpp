@@ -631,7 +631,7 @@ void CServerCore::listFor(const QString &sender)
         return;
     }
     const qint64 now = NowMs();
-    if (m_senders.Take(sender, CSenderAllowances::Lists, now, false, programsOf(sender)) == CSenderAllowances::Taken) {
+    if (m_senders.Take(sender, CSenderAllowances::Lists, now, false, 1, listCost()) == CSenderAllowances::Taken) {
         // The list as it stands now: whatever waited is in it.
         m_listsOwedBy.clear();
         m_host->KillTimer(TimerSenderLists);
@@ -646,11 +646,11 @@ void CServerCore::sendListsOwed()
 {
     const qint64 now = NowMs();
     qint64 next = -1;
+    const int cost = listCost();
     for (const QString &sender : std::as_const(m_listsOwedBy)) {
-        const int programs = programsOf(sender);
-        const qint64 wait = m_senders.WaitFor(sender, CSenderAllowances::Lists, now, programs);
+        const qint64 wait = m_senders.WaitFor(sender, CSenderAllowances::Lists, now, 1, cost);
         if (wait == 0
-            && m_senders.Take(sender, CSenderAllowances::Lists, now, false, programs) == CSenderAllowances::Taken) {
+            && m_senders.Take(sender, CSenderAllowances::Lists, now, false, 1, cost) == CSenderAllowances::Taken) {
             m_listsOwedBy.clear();
             m_host->KillTimer(TimerSenderLists);
             SendClientList();
@@ -664,11 +664,18 @@ void CServerCore::sendListsOwed()
         m_host->KillTimer(TimerSenderLists);
 }
 
+int CServerCore::listCost() const
+{
+    const auto rows = std::count_if(m_clients.begin(), m_clients.end(), [](const auto &c) { return isListed(*c); });
+    return qMax(1, int((rows + kListRows - 1) / kListRows));
+}
+
 int CServerCore::programsOf(const QString &sender) const
 {
-    return int(std::count_if(m_clients.begin(), m_clients.end(), [&sender](const auto &c) {
+    const auto programs = std::count_if(m_clients.begin(), m_clients.end(), [&sender](const auto &c) {
         return !c->IsClosed() && !c->Overrun() && isListed(*c) && c->Sender() == sender;
-    }));
+    });
+    return int(qMin<qint64>(programs, kMostPrograms));
 }
 
 void CServerCore::logBarred(const QString &sender)

@@ -100,19 +100,25 @@ public:
     // sent: the last state when its turn comes.
     static constexpr int kClientListMs = 250;
     // What one sender (a peer's address, CSenderAllowances) makes the server repeat to
-    // the others, charged to it whatever connection it comes by, for each of its
-    // programs the others see (programsOf; one at least): transfer notices and type-5
-    // texts to the monitors this many at once and this many more a minute (eight a
-    // second), past which the connection is cut off and the address barred for
-    // kSenderBarMs (type-4 texts are charged too, but past it only not relayed); the
-    // client list its connections' identities, hellos and leaving send, which costs a
-    // record per client listed, this many, past which the list waits for the next (one
-    // connection's own identities and hellos past as many cut it off and bar its
+    // the others, charged to it whatever connection it comes by. Transfer notices and
+    // type-5 texts to the monitors: this many at once and this many more a minute
+    // (eight a second) for each of its programs the others see, up to kMostPrograms
+    // (programsOf), past which the connection is cut off and the address barred for
+    // kSenderBarMs (type-4 texts are charged too, but past it only not relayed). The
+    // client list its connections' identities, hellos and leavings send, which
+    // costs a record per client listed to every reader: this many lists of up to
+    // kListRows clients, whatever its programs, past which the list waits for the next
+    // (one connection's own identities and hellos past as many cut it off and bar its
     // address).
     static constexpr int kFanOutBurst = 40;
     static constexpr int kFanOutPerMinute = 480;
     static constexpr int kListBurst = 8;
     static constexpr int kListPerMinute = 12;
+    static constexpr int kListRows = 32;
+    // Sixteen monitors saying the start and end of each status dump (one every 1.2 s
+    // at most) need less than four programs' pace; a peer holding more connections gets
+    // no more, so what it makes each reader get stays under 0.1 MB/s.
+    static constexpr int kMostPrograms = 4;
     static constexpr int kSenderBarMs = 60000;
     // A connection this young is never taken for one that sends nothing: its first
     // record may be on its way over a slow network.
@@ -280,11 +286,14 @@ private:
     void cutOffForNotices(CClientSocket *client, int perMinute);
     // The client list that something of sender's sends: now when its allowance has one,
     // else when it has one again, unless a list goes meanwhile. Only a list that adds one
-    // for a reader is charged (not one every reader is owed already).
+    // for a reader is charged (not one every reader is owed already), one for each
+    // kListRows clients it lists.
     void listFor(const QString &sender);
     void sendListsOwed();
+    int listCost() const;
     // The programs behind sender that the others see (its configuration clients and
-    // monitors still connected): its allowances are as many programs' (at least one's).
+    // monitors still connected, each once), at most kMostPrograms: its notices' allowance
+    // is as many programs' (at least one's).
     int programsOf(const QString &sender) const;
     // Said once as an address is barred.
     void logBarred(const QString &sender);
@@ -325,6 +334,8 @@ private:
     void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
+    // Said when the line is a pseudo-terminal whose other end went: it is not asked for again.
+    void sayLineEnded();
     void retryOpen();
     void connectCommand(bool disconnect);
     void defer(int clientId, int timerId, std::function<void()> run, bool fromLine = false);

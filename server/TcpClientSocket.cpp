@@ -2,12 +2,69 @@
 
 #include "server/ServerCore.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The last of a connection the server closed having told the peer why: its FIN goes
+// behind what the system still holds for the peer, and what the peer still sends is
+// read and dropped until all of it was taken, the peer closed, or kLingerMs passed.
+// Closed at once with input unread, the system would reset the connection and throw
+// away what it still holds for the peer (the busy record saying why, when the peer is
+// slow to read). Lives on the application; the descriptor is its own copy.
+class LingeringClose : public QObject
+{
+public:
+    static constexpr int kLingerMs = 5000;
+    static constexpr int kLookMs = 50;
+
+    explicit LingeringClose(int fd) : QObject(QCoreApplication::instance()), m_fd(fd)
+    {
+        ::shutdown(m_fd, SHUT_WR);
+        m_clock.start();
+        m_input = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Read, this);
+        connect(m_input, &QSocketNotifier::activated, this, [this] { look(); });
+        m_timer.setInterval(kLookMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+    }
+    ~LingeringClose() override { ::close(m_fd); }
+
+private:
+    void look()
+    {
+        char drop[4096];
+        ssize_t n = 0;
+        while ((n = ::recv(m_fd, drop, sizeof drop, MSG_DONTWAIT)) > 0) {}
+        const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        int held = 0;
+        const bool taken = ::ioctl(m_fd, SIOCOUTQ, &held) == 0 && held == 0;
+        if (ended || taken || m_clock.elapsed() >= kLingerMs) {
+            m_input->setEnabled(false);
+            m_timer.stop();
+            deleteLater();
+        }
+    }
+
+    int m_fd;
+    QSocketNotifier *m_input = nullptr;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
 
 CTcpClientSocket::CTcpClientSocket(QTcpSocket *socket, CServerCore *core, const QString &peerAddress)
     : m_peerAddress(peerAddress), m_socket(socket), m_core(core)
@@ -306,9 +363,10 @@ void CTcpClientSocket::closeSocket()
     // Nothing waits for the peer: one that leaves its records unread is cut off.
     pump();
     noteTaken();
-    if (isOpen() && unsent() && m_core->NowMs() - m_takenAt < CServerCore::kWatchMs) {
-        // A peer that reads: the system takes the rest (a closing record behind the
-        // socket's window) and delivers it after the connection is closed.
+    if (isOpen() && unsent() && (m_core->NowMs() - m_takenAt < CServerCore::kWatchMs || FinalSent())) {
+        // A peer that reads, or one told why it goes: the system takes the rest (a
+        // closing record behind the socket's window) and delivers it after the
+        // connection is closed (LingeringClose bounds how long).
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
                                   int(kSystemSendBuffer + m_socket->bytesToWrite() + m_queuedBytes));
         pump();
@@ -328,8 +386,15 @@ void CTcpClientSocket::closeSocket()
         if (m_socket->socketDescriptor() >= 0)
             ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         m_socket->abort();
-    } else
-        m_socket->disconnectFromHost();
+        return;
+    }
+    // Our own copy of the descriptor keeps the connection when the socket lets go of it.
+    const int fd = QCoreApplication::instance() && m_socket->socketDescriptor() >= 0
+                       ? ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0)
+                       : -1;
+    if (fd >= 0)
+        new LingeringClose(fd);
+    m_socket->disconnectFromHost();
 }
 
 void CTcpClientSocket::DropQueued()

@@ -1,4 +1,5 @@
-// One peer repeating, as fast as it can, a record the server passes on to others,
+// One peer repeating, as fast as it can, a record the server passes on to others (over
+// one connection, or round many identified ones it holds at once),
 // among 50 readers (40 configuration clients, 10 monitors, each from its own loopback
 // address as from its own PC) that read everything: the bytes the readers get for it
 // per byte the peer sent, and whether the peer was cut off. The peer may also close
@@ -119,6 +120,9 @@ struct Flood {
     // for the whole flood; -1: none, it connects and closes).
     int perConnection = 0;
     QByteArray hello; // the first record of each connection, when not empty
+    // Identified connections it holds at once, the records sent round them (one program
+    // opening many, each a program the others see).
+    int held = 1;
 };
 
 const Flood kFloods[] = {
@@ -131,6 +135,9 @@ const Flood kFloods[] = {
      "*IDCL*999#"},
     {"churning: connect and close", 0, {}, {}, -1, {}},
     {"churning: identity and close", 0, {}, {}, -1, "*IDCL*998#"},
+    {"50 identified connections: transfer notices", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", 0,
+     "*IDCL*997#", 50},
+    {"200 identified connections: their identity again", MSG_SERVER_COMMAND, "*IDCL*996#", {}, 0, "*IDCL*996#", 200},
 };
 constexpr int kFloodCount = int(sizeof kFloods / sizeof kFloods[0]);
 constexpr quint32 kPeerAddress = 0x7F000009; // 127.0.0.9
@@ -216,6 +223,33 @@ void BM_FloodAmongReaders(benchmark::State &state)
                     ::close(flooder);
                     flooder = -1;
                 }
+                done = true;
+                return;
+            }
+            if (flood.held > 1) {
+                std::vector<int> held;
+                for (int n = 0; n < flood.held; ++n) {
+                    const int fd = connectPeer();
+                    if (fd < 0)
+                        break;
+                    ++connections;
+                    held.push_back(fd);
+                    flooder = fd;
+                    if (!sendOne(Encoded(MSG_SERVER_COMMAND, flood.hello)))
+                        break;
+                }
+                std::vector<bool> cut(held.size(), false);
+                const QByteArray bytes = Encoded(flood.type, flood.text);
+                for (int k = 0; k < floodRecords && clock.elapsed() < 20000; ++k) {
+                    const size_t n = size_t(k) % held.size();
+                    if (cut[n])
+                        continue;
+                    flooder = held[n];
+                    cut[n] = !sendOne(bytes);
+                }
+                for (size_t n = 0; n + 1 < held.size(); ++n)
+                    ::close(held[n]);
+                flooder = held.empty() ? -1 : held.back();
                 done = true;
                 return;
             }

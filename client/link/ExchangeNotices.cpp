@@ -53,6 +53,12 @@ void TellServerBusy()
     }
 }
 
+void TellLineLostInSend()
+{
+    tellUser(Loc("Il collegamento tra il server e il centralino si è interrotto durante l'invio dei dati: l'invio "
+                 "non è stato completato."));
+}
+
 void ReportServerBusy(platform::Dialog &dialog, int timerId)
 {
     dialog.KillTimer(timerId);

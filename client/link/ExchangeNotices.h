@@ -21,6 +21,9 @@ void DropNoticeRecord();
 void TellServerBusy();
 // The same for a dialog whose timer stops first.
 void ReportServerBusy(platform::Dialog &dialog, int timerId);
+// The exchange's line was lost in the middle of a send: the user is told that the send
+// was not done.
+void TellLineLostInSend();
 // The server closed: the session ends without goodbye and the user is told.
 void TellServerClosed();
 // The same for a dialog: its timer stops first and it closes with IDCANCEL.

@@ -25,6 +25,13 @@ bool CTransferDialogHost::TakeLinkNotice(int message, qintptr wparam)
         return false;
     if (wparam == MSG_PABX_DISCONNECT || wparam == MSG_PABX_CONNECT) {
         DropNoticeRecord();
+        // A send whose line went: what was not answered may not have reached the
+        // exchange, and what answers next may be another one. It ends as not done.
+        if (wparam == MSG_PABX_DISCONNECT && m_session.IsRunning() && !m_session.IsReceiving()) {
+            m_session.Stop();
+            TellLineLostInSend();
+            return true;
+        }
         return false;
     }
     if (wparam == MSG_SERVER_BUSY) {

@@ -21,8 +21,8 @@ protected:
 
     void SetProgressBar(CGradientProgressCtrl *bar) { m_bar = bar; }
     // A closed server ends the dialog, a line notice leaves the queue and a text goes
-    // to the session. True when a busy server stopped a running transfer: the dialog
-    // then says what was lost.
+    // to the session. True when a busy server, or a line lost in the middle of a send,
+    // stopped a running transfer: the dialog then says what was lost.
     bool TakeLinkNotice(int message, qintptr wparam);
     // While a send runs: what a close request's "Sì" leaves the exchange with (the
     // dialogs' WhatACloseCuts); empty otherwise.

@@ -10,6 +10,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +62,16 @@ speed_t speedOf(int baud)
     }
 }
 } // namespace
+
+bool SerialPort::isPseudoTerminal(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // The pseudo-terminals' far ends (Unix 98: majors 136 to 143).
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
 
 SerialPort::~SerialPort()
 {

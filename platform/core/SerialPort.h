@@ -35,6 +35,10 @@ public:
     static QString busyText();
     // Whether another opener holds the port at path (false when it is free or missing).
     static bool isHeldElsewhere(const QString &path);
+    // Whether path itself (not a link to it) is a pseudo-terminal's far end: a number
+    // the system gives the next pseudo-terminal once this one's other end is gone, so
+    // it names no device.
+    static bool isPseudoTerminal(const QString &path);
     bool isOpen() const { return m_fd >= 0; }
     QString path() const { return m_path; }
     int baud() const { return m_baud; }

@@ -71,6 +71,10 @@ void FakeServer::OnRecord(const ServerMessage &m, const QByteArray &)
         answer(QStringLiteral("*NO PASSWORD#"));
         return;
     }
+    if (lineGone.contains(key)) {
+        SendRecord(MSG_PABX_DISCONNECT, QByteArray());
+        return;
+    }
     if (lineBlink.contains(key)) {
         SendRecord(MSG_PABX_DISCONNECT, QByteArray());
         SendRecord(MSG_PABX_CONNECT, QByteArray());

@@ -41,6 +41,9 @@ public:
     // Read commands before whose answer the server reports the exchange's line
     // going down and up again (records of types 18 and 19).
     QSet<QString> lineBlink;
+    // Commands (read or write) on which the exchange's line is lost: the server reports
+    // it (type 18) and nothing answers them.
+    QSet<QString> lineGone;
 
     QList<Received> received;
     // How often a command (read or write) arrived.

@@ -86,7 +86,7 @@ public:
     int GetPort() const override { return m_port; }
     bool Start() override
     {
-        if (busy || (!openable.isEmpty() && !openable.contains(m_port)))
+        if (busy || lineEnded || (!openable.isEmpty() && !openable.contains(m_port)))
             return false;
         open = true;
         ++starts;
@@ -105,6 +105,8 @@ public:
     }
     bool Open() override
     {
+        if (lineEnded)
+            return false;
         open = true;
         log.append("open");
         return true;
@@ -114,11 +116,15 @@ public:
         log.append("renew");
         if (open && !lineLost)
             return true;
+        // A pseudo-terminal whose other end went is never opened again.
+        lineEnded = lineEnded || (lineLost && pseudoTerminal);
         lineLost = false;
-        open = !busy;
+        open = !busy && !lineEnded;
         return open;
     }
     bool IsLineLost() const override { return lineLost; }
+    bool IsLineEnded() const override { return lineEnded; }
+    QString GetPortPath() const override { return path; }
     int SetMode(int m) override
     {
         ++setModeCalls;
@@ -166,6 +172,9 @@ public:
     bool open = false;
     bool busy = false;     // Start fails as on a port another program holds
     bool lineLost = false; // the other end hung up: Renew opens the port again
+    bool pseudoTerminal = false; // the port is one: once lost, never opened again
+    bool lineEnded = false;
+    QString path = QStringLiteral("/dev/ttyS0");
     int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
     int queuedBytes = 0;   // bytes queued and not yet on the line
     int mode = ModeFramed;
@@ -185,8 +194,14 @@ public:
 class FakeHost : public IServerHost
 {
 public:
-    void SetTimer(int id, int ms) override { timers.insert(id, ms); }
+    void SetTimer(int id, int ms) override
+    {
+        timers.insert(id, ms);
+        setAt.insert(id, now);
+    }
     void KillTimer(int id) override { timers.remove(id); }
+    // Whether timer id is set and due at now.
+    bool Due(int id) const { return timers.contains(id) && setAt.value(id) + timers.value(id) <= now; }
     QList<int> EnumerateComPorts() override { return ports; }
     // The test plays what comes meanwhile (onWait), not an event loop.
     void WaitUntil(int ms, const std::function<bool()> &) override
@@ -210,6 +225,7 @@ public:
     void Alert() override { ++alerts; }
 
     QMap<int, int> timers;
+    QMap<int, qint64> setAt;
     QList<int> waits;
     std::function<void(int ms)> onWait;
     qint64 now = 0;

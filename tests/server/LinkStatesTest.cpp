@@ -279,6 +279,59 @@ TEST_F(LinkStatesTest, ALineThatCannotBeHadIsAskedForAgainUntilItIs)
     EXPECT_EQ(link.raw.last(), kConfig) << "the poll switches the exchange to framed mode";
 }
 
+// A line lost: a serial device is asked for again by its name until it is back; a
+// pseudo-terminal whose other end went is not (its number goes to the next one the
+// system makes, another program's), which is said, and the user's Connect does not
+// open it either.
+TEST_F(LinkStatesTest, ALostSerialDeviceIsAskedForAgainAndAnEndedPseudoTerminalNever)
+{
+    struct Case {
+        const char *path;
+        bool pseudoTerminal;
+    };
+    for (const Case &c : {Case{"/dev/ttyUSB0", false}, Case{"/dev/pts/3", true}}) {
+        SCOPED_TRACE(c.path);
+        FakeLink line;
+        FakeHost clock;
+        CServerCore server(&line, &clock);
+        server.DataItems().SetFilePath(testsupport::tempRoot() + "/DataServer358.dts");
+        testsupport::clearMessageBoxes();
+        line.open = true;
+        line.path = c.path;
+        line.pseudoTerminal = c.pseudoTerminal;
+        server.SetLinkState(CServerCore::LinkFramed);
+        auto client = std::make_unique<FakeClient>(0);
+        FakeClient *a = client.get();
+        server.AddClient(std::move(client));
+        a->SetMode(CClientSocket::ModeConfig);
+        ServerMessage text;
+        ServerMessage::MakeText(MSG_PABX_TEXT, "*340#", &text);
+        server.OnClientMessage(a, text);
+        // The other end hangs up in the middle: the reply never comes.
+        line.lineLost = true;
+        server.OnTimer(CServerCore::TimerReply);
+        a->sent.clear();
+        ASSERT_EQ(clock.timers.value(CServerCore::TimerLinkWait), CServerCore::kReleasePauseMs);
+        server.OnTimer(CServerCore::TimerLinkWait);
+        const QStringList said = clock.logs.filter(QStringLiteral("pseudo-terminale"));
+        if (!c.pseudoTerminal) {
+            EXPECT_TRUE(said.isEmpty());
+            EXPECT_TRUE(line.open) << "the device is asked for again under its name";
+            continue;
+        }
+        EXPECT_FALSE(line.open);
+        EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_DISCONNECT}) << "the clients learn that the line is gone";
+        EXPECT_FALSE(clock.timers.contains(CServerCore::TimerReopen)) << "never asked for again";
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains("/dev/pts/3")) << said[0].toStdString();
+        server.OnConnectCommand();
+        EXPECT_FALSE(line.open);
+        ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+        EXPECT_TRUE(testsupport::messageBoxes()[0].text.contains("/dev/pts/3"))
+            << testsupport::messageBoxes()[0].text.toStdString();
+    }
+}
+
 TEST_F(LinkStatesTest, UserConnectIdentifiesAndSwitchesToFramedMode)
 {
     link.m_port = 5;

@@ -31,9 +31,11 @@ TEST(SenderAllowances, TheTableKeepsAtMostItsBoundAndForgetsTheSenderNearestToFu
     EXPECT_GT(table.WaitFor(QStringLiteral("new 0"), CSenderAllowances::Records, now), 0);
 }
 
-// Each program behind an address is allowed what one alone would be, at once; the
-// programs that leave take their part away only once what was spent is refilled.
-TEST(SenderAllowances, ASendersAllowanceIsThatOfItsProgramsAndShrinksOnceRefilled)
+// Each program behind an address is allowed what one alone would be, at once; those
+// that leave take their part away at once, and what was spent stays spent, refilled at
+// the pace of the programs there are: a peer that keeps spending never keeps a count
+// it once showed.
+TEST(SenderAllowances, ASendersAllowanceIsThatOfItsProgramsNowAndWhatWasSpentStaysSpent)
 {
     CSenderAllowances table({CSenderAllowances::Rate{2, 60}, CSenderAllowances::Rate{2, 60}}, 60000);
     const QString pc = QStringLiteral("10.0.0.7");
@@ -44,15 +46,36 @@ TEST(SenderAllowances, ASendersAllowanceIsThatOfItsProgramsAndShrinksOnceRefille
         return n;
     };
     EXPECT_EQ(takes(0, 3), 6);
-    // Two of the three left meanwhile: what they spent is still theirs to refill, at
-    // three programs' pace (three a second).
+    // Two of the three left: the six spent are refilled at one program's pace.
     EXPECT_EQ(takes(0, 1), 0);
-    EXPECT_EQ(table.WaitFor(pc, CSenderAllowances::Records, 0, 1), 334);
-    EXPECT_EQ(takes(1000, 1), 3);
-    // Refilled: one program's allowance again.
+    EXPECT_EQ(table.WaitFor(pc, CSenderAllowances::Records, 0, 1), 5000);
+    EXPECT_EQ(takes(1000, 1), 0);
+    EXPECT_EQ(takes(5000, 1), 1);
     EXPECT_EQ(takes(10000, 1), 2);
-    // A fourth program coming brings its own at once.
+    // A fourth program coming brings its own at once; all spent, and it gone with two
+    // others, the pace is one program's again.
     EXPECT_EQ(takes(10000, 4), 6);
+    EXPECT_EQ(table.WaitFor(pc, CSenderAllowances::Records, 10000, 1), 7000);
     EXPECT_EQ(table.Take(pc, CSenderAllowances::Records, 10000, true, 4), CSenderAllowances::PastIt);
     EXPECT_TRUE(table.IsBarred(pc, 10000));
+}
+
+// A take may cost more than one (a long client list): it waits until that much is
+// refilled; one costing more than the whole burst takes the whole burst, once full.
+TEST(SenderAllowances, ATakeCostsWhatItWeighsAndOneHeavierThanTheBurstStillGoes)
+{
+    CSenderAllowances table({CSenderAllowances::Rate{8, 12}, CSenderAllowances::Rate{8, 12}}, 60000);
+    const QString pc = QStringLiteral("10.0.0.7");
+    const int lists = CSenderAllowances::Lists;
+    EXPECT_EQ(table.Take(pc, lists, 0, false, 1, 3), CSenderAllowances::Taken);
+    EXPECT_EQ(table.Take(pc, lists, 0, false, 1, 3), CSenderAllowances::Taken);
+    EXPECT_EQ(table.Take(pc, lists, 0, false, 1, 3), CSenderAllowances::PastIt);
+    EXPECT_EQ(table.WaitFor(pc, lists, 0, 1, 3), 5000);
+    EXPECT_EQ(table.Take(pc, lists, 5000, false, 1, 3), CSenderAllowances::Taken);
+    const QString other = QStringLiteral("10.0.0.8");
+    EXPECT_EQ(table.WaitFor(other, lists, 0, 1, 20), 0);
+    EXPECT_EQ(table.Take(other, lists, 0, false, 1, 20), CSenderAllowances::Taken);
+    EXPECT_EQ(table.WaitFor(other, lists, 0, 1, 20), 40000);
+    EXPECT_EQ(table.Take(other, lists, 39999, false, 1, 20), CSenderAllowances::PastIt);
+    EXPECT_EQ(table.Take(other, lists, 40000, false, 1, 20), CSenderAllowances::Taken);
 }

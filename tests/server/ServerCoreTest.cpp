@@ -10,8 +10,10 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -955,16 +957,15 @@ TEST_F(ServerCoreTest, AConnectionFromABarredAddressIsToldWhyAndClosed)
 }
 
 // The client list that an address's connections make the server send (their identities,
-// hellos and leaving) is charged to the address, 8 at once and one every 5 s after that
-// for each of its programs the others see; past it the list waits for the address's
-// next one, unless another goes first. Nothing is cut off for it. Programs that come
-// (several on one PC) bring their own; one coming and going again and again, or
-// connections that never say who they are, do not.
-TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItsProgramsAndPastTheirAllowanceWait)
+// hellos and leaving) is charged to the address, 8 at once and one every 5 s
+// after that, whatever programs it shows; past it the list waits for the address's
+// next one, unless another goes first. Nothing is cut off for it.
+TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllowanceWait)
 {
     struct Case {
         const char *name;
-        // The n-th thing of the address's (from 0) that sends the list.
+        // The n-th thing of the address's (from 0) that sends the list; one that
+        // leaves is nulled in own (the core deletes it).
         std::function<void(AddressedCore &, QList<FakeClient *> &, int n)> event;
         // Connections of the address there before: listed or not.
         int before;
@@ -978,21 +979,23 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItsProgramsAndPa
              own.append(a.Connect("10.0.0.7"));
              a.Send(own.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
          },
-         0, CClientSocket::ModeNew, 12},
+         0, CClientSocket::ModeNew, 8},
         {"hellos of new monitors",
          [](AddressedCore &a, QList<FakeClient *> &own, int) {
              own.append(a.Connect("10.0.0.7"));
              a.Send(own.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
          },
-         0, CClientSocket::ModeNew, 12},
-        {"listed connections leaving", [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }, 12,
-         CClientSocket::ModeConfig, 12},
+         0, CClientSocket::ModeNew, 8},
+        {"listed connections leaving",
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
+         CClientSocket::ModeConfig, 8},
         {"connections that said nothing leaving",
-         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(own[n]); }, 12, CClientSocket::ModeNew, 8},
+         [](AddressedCore &a, QList<FakeClient *> &own, int n) { a.Close(std::exchange(own[n], nullptr)); }, 12,
+         CClientSocket::ModeNew, 8},
         {"one connection coming with its identity and going, again and again",
          [](AddressedCore &a, QList<FakeClient *> &own, int n) {
              if (n % 2) {
-                 a.Close(own.last());
+                 a.Close(std::exchange(own.last(), nullptr));
                  return;
              }
              own.append(a.Connect("10.0.0.7"));
@@ -1018,15 +1021,9 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItsProgramsAndPa
             c.event(a, own, n);
         }
         EXPECT_EQ(lists() - before, c.atOnce);
-        if (c.before == 0 && c.atOnce == 12) { // none of them closed
-            for (FakeClient *f : std::as_const(own))
-                EXPECT_FALSE(f->cutOff);
-        }
+        for (FakeClient *f : std::as_const(own))
+            EXPECT_TRUE(!f || !f->cutOff);
         EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for it";
-        if (c.atOnce == 12) {
-            EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists)) << "nothing waits";
-            continue;
-        }
         // The ninth goes when the address has one again: 5 s after its first was drawn.
         ASSERT_TRUE(a.host.timers.contains(CServerCore::TimerSenderLists));
         const qint64 due = 250 + 5000;
@@ -1041,15 +1038,19 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItsProgramsAndPa
         EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
         const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
         const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
-        EXPECT_EQ(last, (QList<QByteArray>{"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*INFO*CLIENTCONN*END#"}));
+        EXPECT_EQ(last.first(), "*INFO*CLIENTCONN*START#");
+        EXPECT_EQ(last.last(), "*INFO*CLIENTCONN*END#");
+        const auto listed = std::count_if(
+            own.begin(), own.end(), [](const FakeClient *f) { return f && f->GetMode() != CClientSocket::ModeNew; });
+        EXPECT_EQ(last.size(), 1 + 1 + listed + 1) << "the reader and every one of the address's still there";
     }
 }
 
 // Sixteen monitors and sixteen configuration clients on one PC (one address) at their
-// honest pace, for a minute: the monitors' notices of each status dump and the
+// honest pace, for two minutes: the monitors' notices of each status dump and the
 // clients' logins and transfers all reach the reader, nobody is cut off or barred, and
-// the list of their logins goes at once. One of them flooding is still cut off within
-// what the address's programs together may send.
+// the list of their logins goes within the address's wait. One of them flooding is
+// still cut off within what the address's programs together may send.
 TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndAFloodStillIs)
 {
     AddressedCore a;
@@ -1059,8 +1060,10 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndA
     QList<FakeClient *> clients;
     auto turn = [&](int ms) {
         a.host.now += ms;
-        if (a.host.timers.contains(CServerCore::TimerClientList))
-            a.core.OnTimer(CServerCore::TimerClientList);
+        for (int id : {int(CServerCore::TimerClientList), int(CServerCore::TimerSenderLists)}) {
+            if (a.host.Due(id))
+                a.core.OnTimer(id);
+        }
     };
     for (int n = 0; n < 16; ++n) {
         turn(250);
@@ -1070,10 +1073,13 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndA
         clients.append(a.Connect("10.0.0.7"));
         a.Send(clients.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
     }
+    // The lists past the address's allowance wait for its next one: within 10 s.
+    for (int k = 0; k < 40 && a.host.timers.contains(CServerCore::TimerSenderLists); ++k)
+        turn(250);
     turn(250);
     const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
     const QList<QByteArray> last = texts.mid(texts.lastIndexOf("*INFO*CLIENTCONN*START#"));
-    EXPECT_EQ(last.size(), 1 + 1 + 32 + 1) << "every login listed, at once";
+    EXPECT_EQ(last.size(), 1 + 1 + 32 + 1) << "every login listed";
     EXPECT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
 
     auto notices = [&] {
@@ -1082,17 +1088,22 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndA
     };
     const int before = notices();
     int sent = 0;
-    // A dump every 600 ms, its start and end said by each monitor; a transfer by one
+    // A dump every 1.2 s (the server's fastest: a second after each dump's end, and the
+    // dump's own records), its start and end said by each monitor; a transfer by one
     // client or another every 2.4 s.
     for (int step = 0; step < 100; ++step) {
-        turn(600);
+        turn(1000);
         for (FakeClient *m : std::as_const(monitors)) {
             a.Send(m, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"));
-            a.Send(m, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"));
-            sent += 2;
+            ++sent;
         }
-        if (step % 4 == 0) {
-            FakeClient *c = clients[(step / 4) % 16];
+        turn(200);
+        for (FakeClient *m : std::as_const(monitors)) {
+            a.Send(m, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"));
+            ++sent;
+        }
+        if (step % 2 == 0) {
+            FakeClient *c = clients[(step / 2) % 16];
             a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
             a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"));
             sent += 2;
@@ -1103,14 +1114,183 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndA
         ASSERT_FALSE(f->cutOff);
     EXPECT_FALSE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
 
-    // One of them floods: cut off within what 32 programs may send at once.
+    // One of them floods: cut off within what the address's programs may send at once.
     FakeClient *flooder = clients.first();
     const int flooded = notices();
-    for (int k = 0; k < 32 * 40 + 1 && !flooder->cutOff; ++k)
+    for (int k = 0; k < CServerCore::kMostPrograms * 40 + 1 && !flooder->cutOff; ++k)
         a.Send(flooder, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
     EXPECT_TRUE(flooder->cutOff);
-    EXPECT_LE(notices() - flooded, 32 * 40);
+    EXPECT_LE(notices() - flooded, CServerCore::kMostPrograms * 40);
     EXPECT_FALSE(a.Connect("10.0.0.7"));
+}
+
+// What a flooding peer makes each reader get, over a minute of the test's clock: under
+// 0.1 MB/s (kRecordSize bytes a record), however it floods and whatever programs it
+// shows, its address its own or shared with sixteen monitors and sixteen clients that
+// sit there. Each reader is a program of its own PC: eight configuration clients and
+// two monitors.
+TEST_F(ServerCoreTest, EveryFloodCostsEachReaderUnderATenthOfAMegabyteASecond)
+{
+    constexpr qint64 kStepMs = 125;
+    constexpr qint64 kRunMs = 60000;
+    constexpr qint64 kBound = 100000; // bytes a second to each reader
+    struct Run {
+        AddressedCore a;
+        // The flood's connections, oldest first; one cut off or closed is taken out.
+        std::deque<FakeClient *> own;
+        int identities = 0;
+        FakeClient *Connect() { return a.Connect("10.0.0.9"); }
+        FakeClient *Identified()
+        {
+            FakeClient *c = Connect();
+            if (c) {
+                a.Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + identities++ % 800) + "#"));
+                own.push_back(c);
+            }
+            return c;
+        }
+        void Close(FakeClient *c)
+        {
+            own.erase(std::remove(own.begin(), own.end(), c), own.end());
+            a.Close(c);
+        }
+        // A transfer notice from the n-th connection (round the ones it holds).
+        void Notice(int n)
+        {
+            if (own.empty())
+                return;
+            FakeClient *c = own[size_t(n) % own.size()];
+            a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+            // Cut off: the peer sees its connection end, the server then its close.
+            if (c->cutOff)
+                Close(c);
+        }
+    };
+    struct Flood {
+        const char *name;
+        // Monitors and clients of the flood's address, each half, that only sit there.
+        int honest;
+        std::function<void(Run &, int step)> step;
+    };
+    const QList<Flood> floods = {
+        {"one connection, notices as fast as it can, again as soon as it may", 0,
+         [](Run &r, int) {
+             if (r.own.empty())
+                 r.Identified();
+             for (int k = 0; k < 40; ++k)
+                 r.Notice(0);
+         }},
+        {"reconnecting: identity and notices, the server seeing each close a second late", 0,
+         [](Run &r, int) {
+             r.Identified();
+             for (int k = 0; k < 8; ++k)
+                 r.Notice(int(r.own.size()) - 1);
+             if (r.own.size() > 8)
+                 r.Close(r.own.front());
+         }},
+        {"connections reset at once", 32,
+         [](Run &r, int) {
+             for (int k = 0; k < 4; ++k) {
+                 if (FakeClient *c = r.Connect())
+                     r.a.Close(c);
+             }
+         }},
+        {"joining and leaving", 32,
+         [](Run &r, int) {
+             for (int k = 0; k < 2; ++k) {
+                 if (FakeClient *c = r.Identified())
+                     r.Close(c);
+             }
+         }},
+        {"50 identified connections of one program, notices as fast as they show", 0,
+         [](Run &r, int step) {
+             if (step == 0) {
+                 for (int k = 0; k < 50; ++k)
+                     r.Identified();
+             }
+             for (int k = 0; k < 50; ++k)
+                 r.Notice(step * 50 + k);
+         }},
+        {"50 identified connections of one program, notices at what the address keeps", 0,
+         [](Run &r, int step) {
+             if (step == 0) {
+                 for (int k = 0; k < 50; ++k)
+                     r.Identified();
+             }
+             for (int k = 0; k < CServerCore::kMostPrograms * 8 * kStepMs / 1000; ++k)
+                 r.Notice(step * 4 + k);
+         }},
+        {"200 identified connections re-sending their identity", 0,
+         [](Run &r, int step) {
+             if (step == 0) {
+                 for (int k = 0; k < 200; ++k)
+                     r.Identified();
+             }
+             // Each once every 5 s: what one connection may.
+             for (int k = 0; k < 5 && !r.own.empty(); ++k)
+                 r.a.Send(r.own[size_t(step * 5 + k) % r.own.size()], Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+         }},
+        {"a monitor's hello, its notices, and its connection gone, again and again", 32,
+         [](Run &r, int) {
+             FakeClient *c = r.Connect();
+             if (!c)
+                 return;
+             r.a.Send(c, ServerMessage::Empty(MSG_MONITOR_HELLO));
+             r.own.push_back(c);
+             for (int k = 0; k < 8; ++k)
+                 r.Notice(int(r.own.size()) - 1);
+             if (!r.own.empty() && r.own.back() == c)
+                 r.Close(c);
+         }},
+    };
+    for (const Flood &f : floods) {
+        SCOPED_TRACE(f.name);
+        Run r;
+        auto turn = [&](qint64 ms) {
+            r.a.host.now += ms;
+            for (int id : {int(CServerCore::TimerClientList), int(CServerCore::TimerSenderLists)}) {
+                if (r.a.host.Due(id))
+                    r.a.core.OnTimer(id);
+            }
+        };
+        QList<FakeClient *> readers;
+        for (int n = 1; n <= 10; ++n) {
+            FakeClient *c = r.a.Connect(QStringLiteral("10.0.1.%1").arg(n));
+            ASSERT_TRUE(c);
+            if (n <= 8)
+                r.a.Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(n) + "#"));
+            else
+                r.a.Send(c, ServerMessage::Empty(MSG_MONITOR_HELLO));
+            readers.append(c);
+        }
+        QList<FakeClient *> honest;
+        for (int n = 0; n < f.honest; ++n) {
+            honest.append(r.a.Connect("10.0.0.9"));
+            ASSERT_TRUE(honest.last());
+            if (n % 2)
+                r.a.Send(honest.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+            else
+                r.a.Send(honest.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(500 + n) + "#"));
+            turn(250);
+        }
+        // Their lists gone, the clock starts.
+        for (int k = 0; k < 80; ++k)
+            turn(250);
+        ASSERT_FALSE(r.a.host.timers.contains(CServerCore::TimerSenderLists));
+        for (FakeClient *c : std::as_const(readers))
+            c->sent.clear();
+        for (int step = 0; step * kStepMs < kRunMs; ++step) {
+            f.step(r, step);
+            turn(kStepMs);
+        }
+        for (FakeClient *c : std::as_const(readers)) {
+            const qint64 perSecond = qint64(c->sent.size()) * ServerMessage::kRecordSize * 1000 / kRunMs;
+            EXPECT_LT(perSecond, kBound) << c->peer.toStdString() << " got " << c->sent.size() << " records";
+            EXPECT_FALSE(c->cutOff);
+        }
+        for (FakeClient *c : std::as_const(honest))
+            EXPECT_FALSE(c->cutOff) << "a program that only sits there is never cut off";
+    }
 }
 
 // One connection's own identities and hellos (one a login) past 8 at once and one

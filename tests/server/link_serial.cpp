@@ -3,6 +3,8 @@
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -279,4 +282,73 @@ TEST_F(PabxLinkTest, QueueIsBoundedAndStopWritesNothingMore)
     }
     EXPECT_EQ(got.size(), link.BytesWritten());
     EXPECT_LT(link.BytesWritten(), accepted);
+}
+
+namespace {
+
+// A pseudo-terminal's far end, its path in *path (-1 when none could be made).
+int NewPseudoTerminal(QByteArray *path)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        if (master >= 0)
+            close(master);
+        return -1;
+    }
+    *path = ptsname(master);
+    return master;
+}
+
+} // namespace
+
+// A pseudo-terminal's path names no device: once its other end is gone the port never
+// opens that path again, whatever pseudo-terminal the system gives that number next.
+// A name that links to the line (a device's own name, the substitute's link) is opened
+// again once it leads to a line.
+TEST(SerialPortLine, AnEndedPseudoTerminalIsNeverOpenedAgainAndALinkedNameIs)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link to it" : "the pseudo-terminal itself");
+        QTemporaryDir dir(testsupport::tempRoot() + QStringLiteral("/line-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("ketra")));
+        QByteArray path;
+        int master = NewPseudoTerminal(&path);
+        ASSERT_GE(master, 0);
+        if (linked) {
+            ASSERT_EQ(symlink(path.constData(), link.constData()), 0);
+        }
+        qputenv("VELDMARK_SERIAL_PORTS", linked ? link : path);
+        CSerialPort port;
+        ASSERT_TRUE(port.Configure(1, 115200, 'N', 8, 1, 1));
+        ASSERT_TRUE(port.Open()) << port.GetLastError().toStdString();
+        close(master);
+        ASSERT_TRUE(testsupport::waitFor([&] { return port.IsLineLost(); }, 5000));
+        EXPECT_EQ(port.IsLineEnded(), !linked);
+        port.Close();
+        // The next pseudo-terminal: the system gives it the lowest number free, most
+        // often the one just left.
+        QByteArray next;
+        master = NewPseudoTerminal(&next);
+        ASSERT_GE(master, 0);
+        if (linked) {
+            ASSERT_EQ(unlink(link.constData()), 0);
+            ASSERT_EQ(symlink(next.constData(), link.constData()), 0);
+        }
+        const bool opened = port.Open();
+        EXPECT_EQ(opened, linked) << next.constData() << " after " << path.constData();
+        EXPECT_EQ(port.IsLineEnded(), !linked);
+        if (opened) {
+            const unsigned char byte = 'x';
+            EXPECT_EQ(port.Write(&byte, 1), 1);
+            pollfd p{master, POLLIN, 0};
+            EXPECT_EQ(poll(&p, 1, 5000), 1) << "the linked name leads to the new line";
+        } else {
+            pollfd p{master, POLLIN, 0};
+            EXPECT_EQ(poll(&p, 1, 0), 0) << "nothing reached whoever has that number now";
+        }
+        port.Close();
+        close(master);
+        qunsetenv("VELDMARK_SERIAL_PORTS");
+    }
 }

@@ -613,6 +613,48 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
 }
 
+// The substitute on a pseudo-terminal named by its own path, as the run command names
+// it. Once the substitute ends, the server does not open that path again, whatever
+// takes its number next (here another run's substitute, which would answer), and says
+// so; its client learns that the line is gone.
+TEST_F(ServerE2E, AnEndedPseudoTerminalIsNotOpenedAgainWhateverTakesItsNumber)
+{
+    sim = std::make_unique<pabxsim::SimRunner>(pabxsim::SimOptions{});
+    QString error;
+    ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+    const QString pts = sim->SlavePath();
+    ASSERT_TRUE(pts.startsWith("/dev/pts/")) << pts.toStdString();
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), pts, port, &error)) << error.toStdString();
+    auto a = NewClient();
+    a->BecomeConfigClient();
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+
+    sim->Stop();
+    a->SendText(MSG_PABX_TEXT, "*340#");
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT, 1, 20000)) << "the clients learn that the line is gone";
+    QByteArray said;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            said += server.readAll();
+            return said.contains("non la riapre");
+        },
+        20000))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(pts.toUtf8())) << said.toStdString();
+    // Another run's substitute: the system gives it the lowest number free, most often
+    // the one just left.
+    pabxsim::SimRunner next{pabxsim::SimOptions{}};
+    ASSERT_TRUE(next.Start(&error)) << error.toStdString();
+    SCOPED_TRACE(next.SlavePath().toStdString());
+    EXPECT_EQ(a->AskPabx("*PWDP*7482#", 3), "<no reply>") << "nothing answers from another run's substitute";
+    platform::SerialPort free;
+    EXPECT_TRUE(free.open(next.SlavePath(), 115200))
+        << "the server holds no other line: " << free.lastError().toStdString();
+    free.close();
+    next.Stop();
+}
+
 // The signals that end a process close the server as SIGTERM does: the clients are
 // told, the exchange gets its "*EXIT#", and the data items read back after a restart.
 TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)

@@ -325,3 +325,25 @@ TEST_F(ConnectionE2E, WithoutTheExchangeTheLoginSaysTheServerAnswersAndTheExchan
     EXPECT_FALSE(theServerLink().IsConnected()) << "the session was ended";
     theServerLink().SetReceiver(nullptr);
 }
+
+// Veldmark2Net logged in to the real server, which cuts it off: its link repeats a
+// transfer notice past what one PC may make the server repeat to the others. The
+// server's reason reaches the user in the main window's message, in place of "the
+// server was closed", and the session ends.
+TEST_F(ConnectionE2E, AClientTheServerCutsOffShowsTheUserTheServersReason)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_EQ(LogInLink("7482", "ADMIN"), "*PRIMARY#");
+    CServerLink &link = theServerLink();
+    frame->ApplyAccessLevel(2);
+    frame->UpdateStatusIcons();
+    ASSERT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    for (int n = 0; n < 60 && link.IsConnected(); ++n)
+        link.SendText(QStringLiteral("*CMDSERV*STARTTX#"), MSG_SERVER_COMMAND);
+    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, 20000));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"Il server ha chiuso questa connessione: troppi avvisi per gli altri client da questo "
+                          "indirizzo, rifiutato per 60 s."});
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_FALSE(link.IsLoggedIn());
+}

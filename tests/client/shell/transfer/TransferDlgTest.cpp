@@ -380,6 +380,42 @@ TEST_F(TransferTest, LineDownAndUpNoticesDoNotHoldUpTheAnswers)
     EXPECT_EQ(theServerLink().ReplyCount(), 0);
 }
 
+// The exchange's line lost in the middle of a send: what was not answered may not have
+// reached the exchange, and what answers next may be another one. The send ends as not
+// done, saying so and what was not transferred; nothing more is written. (A receive's
+// line notices are taken in turn: LineDownAndUpNoticesDoNotHoldUpTheAnswers.)
+TEST_F(TransferTest, ALineLostInTheMiddleOfASendEndsItAsNotDoneSayingSo)
+{
+    ProgParamList items;
+    theConfigModel().SelectItems(items, 2, 0, QString(), section::General);
+    QStringList writes;
+    QString gone;
+    for (CProgParam *item : items) {
+        QString command;
+        item->BuildWriteCommand(command);
+        if (command.isEmpty())
+            continue;
+        writes.append(command);
+        if (writes.size() == 4)
+            gone = readKey(item);
+    }
+    ASSERT_GT(writes.size(), 6);
+    server.lineGone.insert(gone);
+    CTransferDlg dlg;
+    start(dlg, CTransferDlg::Send, section::General);
+    ASSERT_TRUE(waitEnd(dlg));
+    EXPECT_EQ(dlg.Result(), CTransferDlg::IDINCOMPLETE);
+    const QStringList said = testsupport::messageBoxTexts();
+    ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
+    EXPECT_EQ(said[0],
+              "Il collegamento tra il server e il centralino si è interrotto durante l'invio dei dati: "
+              "l'invio non è stato completato.");
+    EXPECT_TRUE(said[1].startsWith("Trasferimento incompleto:")) << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains("Non trasferiti")) << said[1].toStdString();
+    for (const QString &later : writes.mid(4))
+        EXPECT_EQ(server.Count(later), 0) << later.toStdString();
+}
+
 TEST_F(TransferTest, ABusyServerEndsTheTransferAsNotDone)
 {
     const ProgParamList items = selection(section::General);

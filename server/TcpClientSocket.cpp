@@ -390,8 +390,8 @@ void CTcpClientSocket::closeSocket()
     }
     // Our own copy of the descriptor keeps the connection when the socket lets go of it.
     const int fd = QCoreApplication::instance() && m_socket->socketDescriptor() >= 0
-                       ? ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0)
-                       : -1;
+        ? ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0)
+        : -1;
     if (fd >= 0)
         new LingeringClose(fd);
     m_socket->disconnectFromHost();

@@ -93,6 +93,22 @@ protected:
     // Logs in having stated the identity first.
     QString Login(const char *password) { return LogInLink(password, "ADMIN"); }
 
+    // Starts a receive of the sections in mask; once a few items came, the exchange
+    // falls silent with a question unanswered.
+    void ReceiveUntilTheExchangeFallsSilent(CTransferDlg &dlg, quint32 mask)
+    {
+        dlg.SetDirection(CTransferDlg::Receive);
+        dlg.SetSectionMask(mask);
+        dlg.Create();
+        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+        sim->Simulator().SetFaults([] {
+            pabxsim::SimFaults f;
+            f.silent = true;
+            return f;
+        }());
+        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+    }
+
     int Transfer(quint8 direction, quint32 mask, CTransferDlg &dlg, int timeoutMs = 60000)
     {
         dlg.SetDirection(direction);
@@ -244,19 +260,9 @@ TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
     platform::ScopedHook<&platform::WindowTimers::SetManual> manualTimers(true);
 
     CTransferDlg dlg;
-    dlg.SetDirection(CTransferDlg::Receive);
-    dlg.SetSectionMask(section::General);
-    dlg.Create();
-    // A few items come in, then the exchange falls silent.
-    ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
-    sim->Simulator().SetFaults([] {
-        pabxsim::SimFaults f;
-        f.silent = true;
-        return f;
-    }());
     // The dialog asks one item at a time: once the exchange has left a question
     // unanswered, no answer is on its way any more.
-    ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(ReceiveUntilTheExchangeFallsSilent(dlg, section::General));
     // The watchdog elapses as often as it is armed: re-sends, the login again, its
     // re-sends. Then the server is asked something it answers by itself: its answer
     // is waited for, not timed out.
@@ -303,17 +309,8 @@ TEST_F(ShellE2E, AReceiveStoppedPartWaySavedAndLoadedNeverSendsWhatDidNotCome)
     ASSERT_EQ(Login("7482"), "*PRIMARY#");
     {
         CTransferDlg dlg;
-        dlg.SetDirection(CTransferDlg::Receive);
-        dlg.SetSectionMask(section::All);
-        dlg.Create();
         // A few items come in; the exchange then falls silent and the user stops.
-        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
-        sim->Simulator().SetFaults([] {
-            pabxsim::SimFaults f;
-            f.silent = true;
-            return f;
-        }());
-        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+        ASSERT_NO_FATAL_FAILURE(ReceiveUntilTheExchangeFallsSilent(dlg, section::All));
         dlg.SendCommand(platform::IDCANCEL);
         ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }));
         EXPECT_EQ(dlg.Result(), platform::IDCANCEL);

@@ -747,12 +747,18 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
         stuck.push_back(std::make_unique<StuckPeer>(port, ConfigHello("STUCK" + QByteArray::number(i))));
     StuckPeer silent(port, {});
     ASSERT_TRUE(Connection(11));
+    // Every stuck peer's hello read: before it is, a client has no name either, and
+    // records would go to nobody.
     ASSERT_TRUE(testsupport::waitFor([&] {
-        return std::all_of(core.Clients().begin(), core.Clients().end(),
-                           [](const auto &c) { return c->m_identity == "ADMIN" || c->m_name.isEmpty(); });
+        return std::count_if(core.Clients().begin(), core.Clients().end(),
+                             [](const auto &c) { return c->m_identity == "ADMIN"; })
+               == 10;
     }));
     const auto closed = Connections();
-    server = dynamic_cast<CTcpClientSocket *>(core.Clients().front().get());
+    // The silent peer's connection may have been taken first: a stuck one's is watched.
+    const auto first = std::find_if(core.Clients().begin(), core.Clients().end(),
+                                    [](const auto &c) { return c->m_identity == "ADMIN"; });
+    server = dynamic_cast<CTcpClientSocket *>(first->get());
     for (int n = 0; n < 12000 && !server->Overrun(); ++n)
         CallRecord(n);
     host.now += CServerCore::kFirstRecordMs;

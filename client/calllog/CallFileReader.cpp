@@ -738,7 +738,11 @@ void CallFileReader::finish()
         notices << Loc("Il file non ha la colonna \"%1\": le chiamate sono state lette senza costo (la tariffa le "
                        "calcola dove può).")
                        .arg(fieldName(Cost));
-    if (m_extraCells > 0)
+    if (m_extraCells == 1)
+        notices << Loc("1 cella fuori dalle colonne del log chiamate non è stata letta (alla riga %1, campo %2).")
+                       .arg(m_extraLine)
+                       .arg(m_extraField);
+    else if (m_extraCells > 1)
         notices
             << Loc("%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo "
                    "%3).")

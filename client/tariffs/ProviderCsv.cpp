@@ -702,7 +702,11 @@ ImportResult Importer::Run()
              m_otherReadingAt.text, QLatin1String(m_otherReading.charset), m_otherReading.text.trimmed()});
     else if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
         notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.", {charset});
-    if (m_leftOut > 0)
+    if (m_leftOut == 1)
+        notices << TariffMessages::Format(
+            "1 cella fuori dalle colonne di un file di provider non è stata letta (alla riga %1, campo %2).",
+            {QString::number(m_leftOutLine), QString::number(m_leftOutField)});
+    else if (m_leftOut > 1)
         notices << TariffMessages::Format(
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",

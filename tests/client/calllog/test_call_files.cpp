@@ -521,7 +521,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42;82;E;S;335;18/05/2012;10:00:00;00:01:00;--------;richiamare\n",
          mayFirst,
          {},
-         "1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga 5, campo 10)."},
+         "1 cella fuori dalle colonne del log chiamate non è stata letta (alla riga 5, campo 10)."},
         {"both orders",
          t + "\n\n" + titles
              + "\n81;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n"

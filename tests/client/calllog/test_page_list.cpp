@@ -684,7 +684,7 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-libreoffice-moved.csv", written, {}},
         {"calls-gnumeric-mac.csv", written, {}},
         {"calls-libreoffice-note.csv", written,
-         "1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga 5, campo 10)."},
+         "1 cella fuori dalle colonne del log chiamate non è stata letta (alla riga 5, campo 10)."},
         {"calls-libreoffice-en-us-early.csv", assumed,
          "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
          "(31/12/2012)."},

@@ -67,6 +67,7 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
           "(31/12/2012).",
           "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3).",
+          "1 cella fuori dalle colonne del log chiamate non è stata letta (alla riga %1, campo %2).",
           "Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri, "
           "date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
           "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "

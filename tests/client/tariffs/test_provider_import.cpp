@@ -130,7 +130,7 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         {"provider-libreoffice-cost.csv", {}, costFormatted},
         // A note in a column titled "NOTE": left out, and said.
         {"provider-libreoffice-note.csv",
-         "1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga 3, campo 33)."},
+         "1 cella fuori dalle colonne di un file di provider non è stata letta (alla riga 3, campo 33)."},
         // UTF-8 ("Società" stays itself), ',' and tab between fields, quoted texts.
         {"provider-libreoffice-utf8.csv", {}},
         {"provider-libreoffice-comma.csv", {}},
@@ -784,6 +784,7 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Nessun provider è stato "
           "importato.",
           "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo %3).",
+          "1 cella fuori dalle colonne di un file di provider non è stata letta (alla riga %1, campo %2).",
           "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è stato "
           "importato.",
           "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.",

@@ -752,7 +752,7 @@ TEST_F(ConnectionsTest, NoConnectionIsReadOrWrittenAfterItClosed)
     ASSERT_TRUE(testsupport::waitFor([&] {
         return std::count_if(core.Clients().begin(), core.Clients().end(),
                              [](const auto &c) { return c->m_identity == "ADMIN"; })
-               == 10;
+            == 10;
     }));
     const auto closed = Connections();
     // The silent peer's connection may have been taken first: a stuck one's is watched.

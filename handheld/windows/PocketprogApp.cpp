@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 
+#include <utility>
+
 namespace handheld {
 
 using namespace pages;
@@ -118,6 +120,13 @@ bool CPocketprogApp::RequestClose()
     }
     // The session page shows the write; the program ends once it went whole.
     ShowPage(SlotSession, m_current);
+    if (m_engine.isBusy()) {
+        // A read or write the user started runs to its end first; what it leaves
+        // unwritten is written then (OnLinkNews).
+        m_closeAfterWrite = blocks;
+        m_writeWhenFree = true;
+        return false;
+    }
     auto *session = PageAs<CPocketprogDlg1>(SlotSession);
     if (session && session->WriteBlocks(blocks))
         m_closeAfterWrite = blocks;
@@ -131,6 +140,13 @@ void CPocketprogApp::OnLinkNews()
     if (m_port.isOpen() && m_engine.isBusy())
         return; // still writing
     const uint32_t left = m_engine.UnwrittenBlocks() & m_closeAfterWrite;
+    if (std::exchange(m_writeWhenFree, false) && left && m_port.isOpen()) {
+        auto *session = PageAs<CPocketprogDlg1>(SlotSession);
+        if (session && session->WriteBlocks(left)) {
+            m_closeAfterWrite = left;
+            return;
+        }
+    }
     m_closeAfterWrite = 0;
     if (!left) {
         Quit();

@@ -83,6 +83,7 @@ private:
     CPageDialog *m_current = nullptr;
     bool m_quitting = false;
     uint32_t m_closeAfterWrite = 0; // the blocks a close is writing before it ends
+    bool m_writeWhenFree = false;   // the close's write waits for the user's read or write
 };
 
 } // namespace handheld

@@ -9,6 +9,7 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/core/Profile.h"
 #include "platform/core/System.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CServerAddressDlg.h"
 
@@ -157,6 +158,12 @@ bool CServerAddressDlg::OnInitDialog()
         break;
     default:
         break;
+    }
+    // A close the user confirmed over the search's notice ends the dialog before it
+    // shows: the flow ends with it.
+    if (platform::CloseOnSignals::IsClosing()) {
+        EndDialog(platform::IDCANCEL);
+        return true;
     }
     // The field the user fills first has the cursor: the password where the address
     // is given (this PC, or a server found), else the address.

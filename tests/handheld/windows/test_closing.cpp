@@ -190,3 +190,34 @@ TEST_F(PocketprogClosing, AWriteThatFailsKeepsTheProgramAndItsEdits)
     EXPECT_EQ(bytes(img::kSystemBlock + 34, 2), (Bytes{0x50, 0x22}));
     EXPECT_EQ(app->Engine().UnwrittenBlocks(), uint32_t(pp::ReqSystem));
 }
+
+// The close comes while a write the user started is still running: "Yes" does not
+// stop at "IrDA Port is busy!" but waits for it, writes what it left unwritten, and
+// ends once the edits are in the exchange.
+TEST_F(PocketprogClosing, ACloseDuringTheUsersWriteWritesOnceTheLinkIsFree)
+{
+    const struct {
+        const char *name;
+        int block; // what the user ticked before pressing Write
+    } cases[] = {
+        {"the user writes the switchboard", ids::session::System},
+        {"the user writes the lines only", ids::session::Lines},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(editTheDistrictPrefix(true));
+        check(ids::session::System, c.block == ids::session::System);
+        check(ids::session::Lines, c.block == ids::session::Lines);
+        press(ids::session::Write);
+        ASSERT_TRUE(app->Engine().isBusy());
+        ASSERT_NO_FATAL_FAILURE(term(platform::IDYES));
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kWriteQuestion});
+        EXPECT_EQ(quit->count(), 0) << "it ends once the edits went whole";
+        EXPECT_TRUE(runUntil([&] { return quit->count() > 0; }));
+        EXPECT_EQ(exchangeDistrict(), QByteArray("\x50\x22", 2)) << "0522 is in the exchange";
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kWriteQuestion});
+        EXPECT_EQ(quit->count(), 1);
+    }
+}

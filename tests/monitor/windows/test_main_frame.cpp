@@ -150,6 +150,46 @@ TEST_F(MonitorWindows, ACloseRequestDuringTheConnectionEndsTheProgram)
     }
 }
 
+// The close request comes while the search of the network says that no server
+// answered: "Sì" ends the program; the server dialog that would follow the notice is
+// not shown, nor the start-up choice again.
+TEST_F(MonitorWindows, ACloseConfirmedOverTheSearchsNoticeEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    int closed = 0;
+    platform::CloseOnSignals door("È stata chiesta la chiusura di Veldmark2Lamp. Chiuderla?", frame.get(),
+                                  [&] { ++closed; });
+    const QString notice = QStringLiteral("Nessun server attivo in rete");
+    QStringList boxes;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> answer([&](const platform::MessageBoxRequest &box) {
+        boxes << box.text;
+        if (box.text != notice)
+            return platform::IDYES; // the close question
+        // The signal comes while the notice waits for its "OK".
+        EXPECT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(testsupport::waitFor([] { return platform::CloseOnSignals::IsClosing(); }));
+        return platform::IDOK;
+    });
+    QStringList shown;
+    const int result = RunFlow([&](platform::Dialog &d) {
+        const bool mode = dynamic_cast<CConnectModeDlg *>(&d) != nullptr;
+        shown << (mode ? "mode" : "server");
+        if (mode && shown.size() == 1) {
+            testsupport::clickThroughWindow(d.GetDlgItem(CConnectModeDlg::IDC_LAN)); // another PC of the LAN
+            testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+            return;
+        }
+        d.SendCommand(IDCANCEL); // shown after the close: left, so the case ends
+    });
+    EXPECT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
+    EXPECT_EQ(boxes.value(0), notice);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shown, QStringList{"mode"}) << "no connection dialog comes after the close";
+    EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1 || frame->WasDestroyed(); }));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(testsupport::waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
+}
+
 TEST_F(MonitorWindows, AForeignSettingsFileIsIgnoredAndReplacedAtClose)
 {
     {

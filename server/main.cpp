@@ -140,12 +140,6 @@ int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::fu
     }
     return code;
 }
-// Whether the process a guard's holder wrote ("<process> <port>") still runs.
-bool holderLives(const QByteArray &info)
-{
-    const qint64 pid = info.simplified().split(' ').value(0).toLongLong();
-    return pid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid));
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,14 +152,14 @@ int main(int argc, char **argv)
                                                           platform::SingleInstance::Hold::DataFolderToo);
     };
     std::unique_ptr<platform::SingleInstance> guard = takeGuard();
-    // A guard held by no living copy that said so is someone asking who runs (the run
-    // command of a second start names the running server) or a copy in its first
-    // instant: it is let go at once, so it is asked again for a moment before this copy
-    // gives up (two starts at once would otherwise both be refused).
-    for (int tries = 0; tries < 20 && !guard->failed() && !guard->isFirst() && !holderLives(guard->holderInfo());
+    // Held by no running copy that said so: asked again for a moment before this copy
+    // gives up (the run command of a second start names the running server through the
+    // guard; two starts at once would otherwise both be refused). No window exists yet.
+    for (int tries = 0; tries < platform::SingleInstance::kAskAgainTimes && !guard->failed() && !guard->isFirst()
+                        && !guard->heldByRunningCopy();
          ++tries) {
         guard.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(platform::SingleInstance::kAskAgainMs));
         guard = takeGuard();
     }
     platform::SingleInstance &instance = *guard;

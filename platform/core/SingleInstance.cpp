@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -334,6 +335,14 @@ QByteArray SingleInstance::holderInfo() const
     if (info.isEmpty() && !m_first)
         info = read(m_cacheFd);
     return info.isEmpty() && m_heldInRuntime ? read(m_fd) : info;
+}
+
+bool SingleInstance::heldByRunningCopy() const
+{
+    if (m_first || failed())
+        return false;
+    const qint64 pid = holderInfo().simplified().split(' ').value(0).toLongLong();
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 HeldFolder SingleInstance::heldFolder() const

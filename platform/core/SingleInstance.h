@@ -82,6 +82,13 @@ public:
     void setHolderInfo(const QByteArray &info);
     // ...and another copy reads it; empty when nothing was said.
     QByteArray holderInfo() const;
+    // Refused by a copy that said who it is (its process first in what it said) and
+    // still runs. A guard held by none is another program asking who runs (it lets
+    // go at once) or a copy in its first instant: it is worth asking again,
+    // kAskAgainMs apart, up to kAskAgainTimes times, before a start gives up.
+    bool heldByRunningCopy() const;
+    static constexpr int kAskAgainMs = 50;
+    static constexpr int kAskAgainTimes = 20;
     // The data folder held (Hold::DataFolderToo, once had); empty otherwise.
     HeldFolder heldFolder() const;
 

@@ -206,6 +206,11 @@ void Launcher::afterSim()
         return fail(noDisplay);
     if (!takeRunGuard())
         return;
+    askServerGuard(0);
+}
+
+void Launcher::askServerGuard(int asked)
+{
     // Whether a copy of the server runs already, asked before anything is written.
     {
         const platform::SingleInstance probe(QString::fromLatin1(kServerInstanceName),
@@ -213,6 +218,14 @@ void Launcher::afterSim()
                                              platform::SingleInstance::Hold::DataFolderToo);
         if (!probe.error().isEmpty())
             return fail(noGuardText(probe.error()));
+        if (!probe.isFirst() && !probe.heldByRunningCopy() && asked < platform::SingleInstance::kAskAgainTimes) {
+            // Another run command asking who runs holds it for an instant: asked again.
+            QTimer::singleShot(platform::SingleInstance::kAskAgainMs, this, [this, asked] {
+                if (m_phase == Phase::Starting && !m_stopping)
+                    askServerGuard(asked + 1);
+            });
+            return;
+        }
         if (!probe.isFirst())
             return fail(anotherCopyText());
     }

@@ -65,6 +65,8 @@ private:
     void onSimOutput();
     void onSimFinished(int code, QProcess::ExitStatus status);
     void afterSim();
+    // Whether a server runs already (asked: how often its guard was asked before).
+    void askServerGuard(int asked);
     void writeProfiles();
     void startServer();
     void pollServer();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,41 @@ TEST(SingleInstance, SecondGuardOfTheSameNameIsRefused)
     EXPECT_FALSE(second.isFirst());
     EXPECT_TRUE(second.error().isEmpty()) << "held by another copy is no failure";
     EXPECT_TRUE(platform::SingleInstance("Veldmark2Lamp").isFirst());
+}
+
+// A copy refused tells a running copy that said who it is from a holder a start asks
+// again: one that said nothing yet (another program asking who runs, a copy in its
+// first instant) or named a process that has ended.
+TEST(SingleInstance, ARefusedCopyKnowsWhetherARunningCopyHoldsIt)
+{
+    QProcess ended;
+    ended.start("true", QStringList());
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char *name;
+        QByteArray said;
+        bool running;
+    } cases[] = {
+        {"said nothing", {}, false},
+        {"a running process and its port", self + " 41000", true},
+        {"a running process alone", self, true},
+        {"a process that ended", QByteArray::number(endedPid) + " 41000", false},
+        {"no process", "0 41000", false},
+    };
+    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SingleInstance holder("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+        ASSERT_TRUE(holder.isFirst());
+        EXPECT_FALSE(holder.heldByRunningCopy());
+        holder.setHolderInfo(c.said);
+        const platform::SingleInstance asking("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+        ASSERT_FALSE(asking.isFirst());
+        EXPECT_EQ(asking.heldByRunningCopy(), c.running);
+    }
 }
 
 namespace {

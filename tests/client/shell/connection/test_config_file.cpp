@@ -214,6 +214,52 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
     EXPECT_FALSE(model.IsReceivedInPart());
 }
 
+// The phone book travels in files of its own: a configuration file cannot vouch for it.
+// Entries a cut receive did not bring stay marked through the load of a file, marked or
+// not, and the next send leaves them out; the items the file carries are its own.
+TEST_F(ConfigFileTest, ItemsNoRecordCarriesKeepTheirMarkThroughALoad)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    const QByteArray unmarked = configfile::Build(model);
+    const QStringList carried = records(unmarked);
+    QSet<const CProgParam *> phoneBook;
+    CProgParam *kept = nullptr; // an item the file carries
+    for (CProgParam *item : items) {
+        QString command;
+        item->BuildWriteCommand(command);
+        if (item->GetSectionMask() == section::PhoneBook)
+            phoneBook.insert(item);
+        else if (!kept && carried.contains(command))
+            kept = item;
+    }
+    ASSERT_GE(phoneBook.size(), 2);
+    ASSERT_NE(kept, nullptr);
+    QSet<const CProgParam *> missing = phoneBook;
+    missing.insert(kept);
+    model.NoteReceived(items, missing);
+    const QByteArray marked = configfile::Build(model);
+
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::Parse(marked, model, contents), Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    EXPECT_EQ(model.NotReceivedCount(), missing.size());
+    for (const CProgParam *item : items)
+        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+
+    // A file without marks settles what it carries, and only that.
+    ASSERT_EQ(configfile::Parse(unmarked, model, contents), Check::Ok);
+    configfile::Apply(model, contents);
+    configfile::ArmLoadedForSend(model);
+    EXPECT_EQ(model.NotReceivedCount(), phoneBook.size());
+    EXPECT_FALSE(model.WasNotReceived(kept));
+    EXPECT_TRUE(kept->IsModified());
+    for (const CProgParam *item : phoneBook) {
+        EXPECT_TRUE(model.WasNotReceived(item)) << item->GetCode().toStdString();
+        EXPECT_FALSE(item->IsModified()) << item->GetCode().toStdString();
+    }
+}
+
 TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)
 {
     CConfigModel &model = theConfigModel();

@@ -698,10 +698,10 @@ TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenThe
         {"every day of the week", kFixtures + "/provider-libreoffice-split-week.csv", bare(3, 9, "0")},
         // The export with its "-00", which the "Standard" columns made a second "0"
         // on the line before the band: the split is what is told, not that "0".
-        {"a band after the re-typed \"-00\"", kFixtures + "/provider-libreoffice-split-after-00.csv",
-         bare(7, 9, "0")},
+        {"a band after the re-typed \"-00\"", kFixtures + "/provider-libreoffice-split-after-00.csv", bare(7, 9, "0")},
         // A Sunday band alone: its costs' parts past the titles.
-        {"a Sunday band", write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
+        {"a Sunday band",
+         write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
          beyond(3, 33, "0")},
         // On a later line, after lines that read right.
         {"a later line",

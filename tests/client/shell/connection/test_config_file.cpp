@@ -32,6 +32,18 @@ QStringList records(const QByteArray &file)
     return out;
 }
 
+// The file loaded into the model: the items noted as not received are then `missing`.
+void expectLoadMarks(const QByteArray &file, const QSet<const CProgParam *> &missing)
+{
+    CConfigModel &model = theConfigModel();
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::Parse(file, model, contents), Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    EXPECT_EQ(model.NotReceivedCount(), missing.size());
+    for (const CProgParam *item : model.GetParamVector())
+        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+}
+
 // Everything of the model a load could change: each item's value and modified flag.
 QStringList modelState()
 {
@@ -200,17 +212,11 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
 
     SetUp(); // factory, nothing marked
     ASSERT_FALSE(model.IsReceivedInPart());
-    configfile::Contents contents;
-    ASSERT_EQ(configfile::Parse(marked, model, contents), Check::Ok) << contents.fault.toStdString();
-    configfile::Apply(model, contents);
-    EXPECT_EQ(model.NotReceivedCount(), missing.size());
-    for (const CProgParam *item : items)
-        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(marked, missing));
     EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Magazzino");
 
     // The unmarked file settles them all.
-    ASSERT_EQ(configfile::Parse(unmarked, model, contents), Check::Ok);
-    configfile::Apply(model, contents);
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, {}));
     EXPECT_FALSE(model.IsReceivedInPart());
 }
 
@@ -238,26 +244,14 @@ TEST_F(ConfigFileTest, ItemsNoRecordCarriesKeepTheirMarkThroughALoad)
     QSet<const CProgParam *> missing = phoneBook;
     missing.insert(kept);
     model.NoteReceived(items, missing);
-    const QByteArray marked = configfile::Build(model);
-
-    configfile::Contents contents;
-    ASSERT_EQ(configfile::Parse(marked, model, contents), Check::Ok) << contents.fault.toStdString();
-    configfile::Apply(model, contents);
-    EXPECT_EQ(model.NotReceivedCount(), missing.size());
-    for (const CProgParam *item : items)
-        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(configfile::Build(model), missing));
 
     // A file without marks settles what it carries, and only that.
-    ASSERT_EQ(configfile::Parse(unmarked, model, contents), Check::Ok);
-    configfile::Apply(model, contents);
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, phoneBook));
     configfile::ArmLoadedForSend(model);
-    EXPECT_EQ(model.NotReceivedCount(), phoneBook.size());
-    EXPECT_FALSE(model.WasNotReceived(kept));
     EXPECT_TRUE(kept->IsModified());
-    for (const CProgParam *item : phoneBook) {
-        EXPECT_TRUE(model.WasNotReceived(item)) << item->GetCode().toStdString();
+    for (const CProgParam *item : phoneBook)
         EXPECT_FALSE(item->IsModified()) << item->GetCode().toStdString();
-    }
 }
 
 TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)

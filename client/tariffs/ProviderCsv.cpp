@@ -547,12 +547,16 @@ bool Importer::readLine()
                             "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è "
                             "stato importato.",
                             entry);
-        if (m_current->entries.contains(entry))
+        if (m_current->entries.contains(entry)) {
+            // What a spreadsheet that re-typed the prefixes makes: the refusal says too
+            // how to open the file so that it does not.
+            noteRetyped(lead[Entry], entry);
             return refuseAt(lead[Entry],
                             "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i "
                             "prefissi come numeri fa \"0\" di \"-00\" e toglie gli zeri iniziali). Nessun "
                             "provider è stato importato.",
                             entry);
+        }
         m_current->entries.append(entry);
         ++m_current->nextEntryId;
     }

@@ -222,20 +222,27 @@ Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, pl
 
 void Apply(CConfigModel &model, const Contents &contents)
 {
+    // Each record's item: the one whose key the record's command begins with.
+    const ProgParamList &items = model.GetParamVector();
+    const QList<QString> keys = sortedKeys(items);
+    QSet<QString> keptKeys, markedKeys;
+    for (qsizetype r = 0; r < contents.records.size(); ++r) {
+        const QString key = keyOf(contents.records[r], keys);
+        keptKeys.insert(key);
+        if (r < contents.notReceived.size() && contents.notReceived[r])
+            markedKeys.insert(key);
+    }
+    // An item the file has no record of (the phone book travels in files of its own)
+    // is not vouched for by it: one that did not come from the exchange stays marked,
+    // and a send leaves it out instead of writing what the model holds for it.
+    QSet<const CProgParam *> missing;
+    for (const CProgParam *item : items)
+        if (model.WasNotReceived(item) && !keptKeys.contains(recordKey(item)))
+            missing.insert(item);
     model.RestoreSavedValues(0xFFFFFFFFu);
     for (const QString &record : contents.records)
         model.ParseReply(record);
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
-    // The marked records' items: those whose key the record's command begins with.
-    const ProgParamList &items = model.GetParamVector();
-    QSet<QString> markedKeys;
-    if (contents.notReceived.contains(true)) {
-        const QList<QString> keys = sortedKeys(items);
-        for (qsizetype r = 0; r < contents.records.size(); ++r)
-            if (r < contents.notReceived.size() && contents.notReceived[r])
-                markedKeys.insert(keyOf(contents.records[r], keys));
-    }
-    QSet<const CProgParam *> missing;
     for (const CProgParam *item : items)
         if (markedKeys.contains(recordKey(item)))
             missing.insert(item);

@@ -62,7 +62,8 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
 // Unreadable: the system's reason in *error.
 Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error = nullptr);
 // The model becomes the factory configuration plus the file's records; the items of
-// the marked records are noted as not received.
+// the marked records are noted as not received, and so stay those of no record that
+// were.
 void Apply(CConfigModel &model, const Contents &contents);
 // After a load: a following send transmits the whole loaded configuration, but for
 // the items the file marks as never received from the exchange.

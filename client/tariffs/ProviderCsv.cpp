@@ -191,6 +191,10 @@ private:
     // decimal comma ("0,12" into "0" and "12"): the line grows past its titles and
     // the parts land in the time columns as bare numbers. Nothing of it is taken.
     bool checkSplit();
+    // A line refused for what a split leaves behind it (the "0" the re-typed "-00"
+    // makes on the line before a band) is refused for the split, where a later line
+    // shows one: that is what the user has to change.
+    ImportResult refusedLine();
     bool readLine();
     bool readBand(int day);
     QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
@@ -237,7 +241,8 @@ private:
     ProviderRecord *m_provider = nullptr; // the last of m_providers, while one is read
     PrefixTable *m_current = nullptr;
     char m_decimal = 0;
-    bool m_lost = false; // refused for a U+FFFD
+    bool m_lost = false;  // refused for a U+FFFD
+    bool m_split = false; // refused for the mark of a split
     platform::csv::RetypedMark m_retyped, m_formMark;
     // The first text another character set reads otherwise: where, and its other reading.
     platform::csv::OtherReading m_otherReading;
@@ -445,10 +450,29 @@ bool Importer::checkSplit()
             "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
             "(\";\"), senza la virgola e la tabulazione.",
             {});
+        m_split = true;
         return refuse(mark, {QString::number(m_reader.line()), QString::number(c + 1), m_reader.field(c).trimmed(),
                              cause});
     }
     return true;
+}
+
+ImportResult Importer::refusedLine()
+{
+    if (m_lost || m_split)
+        return m_result;
+    const ImportResult refused = m_result;
+    // Up to the next title line: past it the columns may be others.
+    while (m_reader.Next()) {
+        if (m_reader.usedSize() == 0)
+            continue;
+        if (isTitleLine())
+            break;
+        if (!checkSplit())
+            return m_result;
+    }
+    m_result = refused;
+    return m_result;
 }
 
 bool Importer::readLine()
@@ -523,12 +547,16 @@ bool Importer::readLine()
                             "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre. Nessun provider è "
                             "stato importato.",
                             entry);
-        if (m_current->entries.contains(entry))
+        if (m_current->entries.contains(entry)) {
+            // What a spreadsheet that re-typed the prefixes makes: the refusal says too
+            // how to open the file so that it does not.
+            noteRetyped(lead[Entry], entry);
             return refuseAt(lead[Entry],
                             "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i "
                             "prefissi come numeri fa \"0\" di \"-00\" e toglie gli zeri iniziali). Nessun "
                             "provider è stato importato.",
                             entry);
+        }
         m_current->entries.append(entry);
         ++m_current->nextEntryId;
     }
@@ -665,7 +693,7 @@ ImportResult Importer::Run()
             if (!endProvider() || !readColumns(first, m_reader.line()))
                 return m_result;
         } else if (!readLine()) {
-            return m_result;
+            return refusedLine();
         }
     }
     if (m_lost)

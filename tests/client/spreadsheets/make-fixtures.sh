@@ -382,6 +382,11 @@ for ((d = 0; d < 7; d++)); do
 done
 edit_cells provider.csv "$tmp/week.csv" "${week[@]}" 4:5= 4:6= 4:7= 4:8=
 libreoffice_defaults "$tmp/week.csv" provider-libreoffice-split-week.csv
+# The export as it stands keeps its "-00", which the "Standard" columns make a second
+# "0" on the line before a band: the band's split is what the file is refused for.
+edit_cells provider.csv "$tmp/after-00.csv" 3:5= 3:6= 3:7= 3:8= 3:29= 3:30= 3:31= 3:32= 4:5= 4:6= 4:7= 4:8= \
+  7:5=08:00 7:6=18:59 7:7=0,12 7:8=0,25
+libreoffice_defaults "$tmp/after-00.csv" provider-libreoffice-split-after-00.csv
 # A call log whose costs a user wrote with a decimal comma, opened so: "0,10" becomes
 # 0 and 10, the 10 past the last title. Its long number made shorter, so that no
 # exponent form (which refuses the file by itself) hides what the split does.

@@ -500,10 +500,12 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
          "Riga 3, campo 4: il prefisso \"05a2\" non è di sole cifre. Nessun provider è stato importato."},
         {"an exclusion of other characters", line("Alfa;;T;-0*#"),
          "Riga 3, campo 4: il prefisso \"-0*#\" non è di sole cifre. Nessun provider è stato importato."},
+        // With how to open the file so that the "-00" stays itself.
         {"an entry twice", line("Alfa;;T;0") + line(";;;0"),
          "Riga 4, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" "
          "di "
-         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato."},
+         "\"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.\n"
+             + retyped(4, 4, "0")},
         {"an entry longer than the field", line("Alfa;;T;-" + QByteArray(TariffFile::kEntryLength, 'L')),
          "Riga 3, campo 4: \"-" + QString(TariffFile::kEntryLength, u'L')
              + "\" è più lungo di 49 caratteri. Nessun provider è stato importato."},
@@ -696,8 +698,14 @@ TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenThe
         // Tuesday band 00:00-00:25); every day filled.
         {"a table with Monday alone", kFixtures + "/provider-libreoffice-split-monday.csv", bare(3, 9, "0")},
         {"every day of the week", kFixtures + "/provider-libreoffice-split-week.csv", bare(3, 9, "0")},
+        // The export with its "-00", which the "Standard" columns made a second "0"
+        // on the line before the band: the split is told, and the "0" as the mark of
+        // the re-typing, with how to open the file so that neither happens.
+        {"a band after the re-typed \"-00\"", kFixtures + "/provider-libreoffice-split-after-00.csv",
+         bare(7, 9, "0") + "\n" + retyped(6, 4, "0")},
         // A Sunday band alone: its costs' parts past the titles.
-        {"a Sunday band", write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
+        {"a Sunday band",
+         write("domenica.csv", head + "Alfa;;T;0" + QByteArray(24, ';') + ";00:00;23:59;0;10;0;75\r\n"),
          beyond(3, 33, "0")},
         // On a later line, after lines that read right.
         {"a later line",

@@ -32,6 +32,18 @@ QStringList records(const QByteArray &file)
     return out;
 }
 
+// The file loaded into the model: the items noted as not received are then `missing`.
+void expectLoadMarks(const QByteArray &file, const QSet<const CProgParam *> &missing)
+{
+    CConfigModel &model = theConfigModel();
+    configfile::Contents contents;
+    ASSERT_EQ(configfile::Parse(file, model, contents), Check::Ok) << contents.fault.toStdString();
+    configfile::Apply(model, contents);
+    EXPECT_EQ(model.NotReceivedCount(), missing.size());
+    for (const CProgParam *item : model.GetParamVector())
+        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+}
+
 // Everything of the model a load could change: each item's value and modified flag.
 QStringList modelState()
 {
@@ -200,18 +212,46 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
 
     SetUp(); // factory, nothing marked
     ASSERT_FALSE(model.IsReceivedInPart());
-    configfile::Contents contents;
-    ASSERT_EQ(configfile::Parse(marked, model, contents), Check::Ok) << contents.fault.toStdString();
-    configfile::Apply(model, contents);
-    EXPECT_EQ(model.NotReceivedCount(), missing.size());
-    for (const CProgParam *item : items)
-        EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(marked, missing));
     EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Magazzino");
 
     // The unmarked file settles them all.
-    ASSERT_EQ(configfile::Parse(unmarked, model, contents), Check::Ok);
-    configfile::Apply(model, contents);
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, {}));
     EXPECT_FALSE(model.IsReceivedInPart());
+}
+
+// The phone book travels in files of its own: a configuration file cannot vouch for it.
+// Entries a cut receive did not bring stay marked through the load of a file, marked or
+// not, and the next send leaves them out; the items the file carries are its own.
+TEST_F(ConfigFileTest, ItemsNoRecordCarriesKeepTheirMarkThroughALoad)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    const QByteArray unmarked = configfile::Build(model);
+    const QStringList carried = records(unmarked);
+    QSet<const CProgParam *> phoneBook;
+    CProgParam *kept = nullptr; // an item the file carries
+    for (CProgParam *item : items) {
+        QString command;
+        item->BuildWriteCommand(command);
+        if (item->GetSectionMask() == section::PhoneBook)
+            phoneBook.insert(item);
+        else if (!kept && carried.contains(command))
+            kept = item;
+    }
+    ASSERT_GE(phoneBook.size(), 2);
+    ASSERT_NE(kept, nullptr);
+    QSet<const CProgParam *> missing = phoneBook;
+    missing.insert(kept);
+    model.NoteReceived(items, missing);
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(configfile::Build(model), missing));
+
+    // A file without marks settles what it carries, and only that.
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, phoneBook));
+    configfile::ArmLoadedForSend(model);
+    EXPECT_TRUE(kept->IsModified());
+    for (const CProgParam *item : phoneBook)
+        EXPECT_FALSE(item->IsModified()) << item->GetCode().toStdString();
 }
 
 TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)

@@ -15,8 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +206,48 @@ void chooseLanguage(CServerDlg &dlg, const QString &language)
     FindAction(&dlg.SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger();
 }
 } // namespace
+
+// What the window says under the client list is said again in the language chosen,
+// and so is the tray's warning: no line of the former language is left.
+TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto italian = qScopeGuard([] { CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc"); });
+    // A file where the data file's folder should be: the save fails with a real reason.
+    const QString blocked = testsupport::tempRoot() + "/blocked";
+    {
+        QFile in(blocked);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    const QString path = blocked + "/DataServer358.dts";
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    core.DataItems().SetFilePath(path);
+    core.OnTimer(CServerCore::TimerSave);
+    for (int k = 0; k <= CServerCore::kMaxClientId; ++k)
+        addClient("", "");
+    const QString tip = "Veldmark2\n";
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Tray().ToolTip().startsWith(tip + "Tutti"); }))
+        << dlg->Tray().ToolTip().toStdString();
+    struct Case {
+        const char *language;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"Inglese", "All 254 client connections are taken: new connections are refused.\n"
+                    "The server's data could not be saved to " + path + ": " + reason},
+        {"Francese", "Les 254 connexions des clients sont occupées : les nouvelles connexions sont refusées.\n"
+                     "Impossible d'enregistrer les données du serveur dans " + path + " : " + reason},
+        {"Italiano", "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate.\n"
+                     "Impossibile salvare i dati del server in " + path + ": " + reason},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(*dlg, c.language);
+        ASSERT_EQ(theServIniFile().GetLanguage(), c.language);
+        EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_NOTICE), c.notice);
+        EXPECT_EQ(dlg->Tray().ToolTip(), tip + c.notice);
+    }
+}
 
 // The choice is on disk once it is made: a server killed then (SIGKILL, no destructor,
 // no close) leaves it, and the run command's language, read from the file, follows.

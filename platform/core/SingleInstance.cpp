@@ -15,11 +15,35 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+// The process the system lists as holding a flock on the file open as fd (0: none
+// found). What a copy says of itself goes with its lock files when a clean-up removes
+// them; the lock on its data folder stays, and the system knows whose it is.
+qint64 flockHolder(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    auto hex = [](unsigned n) { return QByteArray::number(n, 16).rightJustified(2, '0'); };
+    const QByteArray node =
+        hex(major(st.st_dev)) + ':' + hex(minor(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    // "1: FLOCK ADVISORY WRITE <process> <major>:<minor>:<inode> 0 EOF" ("->" marks a waiter).
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "FLOCK" && fields.at(5) == node)
+            return fields.at(4).toLongLong();
+    }
+    return 0;
+}
+
 
 QString modeText(int mode)
 {
@@ -145,6 +169,8 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
             m_first = false;
             if (errno != EWOULDBLOCK)
                 refuse(data, Refusal::System, errno);
+            else
+                m_folderHolder = flockHolder(dataDir);
         }
     }
     m_heldInData = !m_first && !failed();
@@ -333,7 +359,10 @@ QByteArray SingleInstance::holderInfo() const
     // removed under its holder.
     if (info.isEmpty() && !m_first)
         info = read(m_cacheFd);
-    return info.isEmpty() && m_heldInRuntime ? read(m_fd) : info;
+    if (info.isEmpty() && m_heldInRuntime)
+        info = read(m_fd);
+    // Every lock file removed: the process holding the folder, without a port.
+    return info.isEmpty() && m_folderHolder > 0 ? QByteArray::number(m_folderHolder) : info;
 }
 
 HeldFolder SingleInstance::heldFolder() const

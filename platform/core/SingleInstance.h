@@ -108,6 +108,8 @@ private:
     // (Hold::DataFolderToo): copies started with and without one meet there, even once
     // the folder was replaced under the first by a copy of itself.
     int m_cacheFd = -1;
+    // The process holding the data folder itself, as the system lists it (0: unknown).
+    qint64 m_folderHolder = 0;
     // Another copy's holder info is read in the data folder's lock (m_dataFd open)...
     bool m_heldInData = false;
     // ...or, where that says nothing, in the other, whose byte that copy holds.

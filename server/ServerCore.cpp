@@ -269,8 +269,13 @@ bool CServerCore::saveItems(bool closing)
         }
         return true;
     }
-    const auto saveFailure = [path, reason] {
-        return CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2")).arg(path, reason);
+    // A folder put in the place of the one held is said in the server's words, which
+    // follow a change of language as the rest of the notice does.
+    const bool replaced = reason == m_data.FolderReplaced();
+    const auto saveFailure = [this, path, reason, replaced] {
+        const QString now = replaced ? m_data.FolderReplaced() : QString();
+        return CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2"))
+            .arg(path, now.isEmpty() ? reason : now);
     };
     const QString text = saveFailure();
     if (closing) {

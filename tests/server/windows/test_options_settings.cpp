@@ -4,6 +4,7 @@
 
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/core/SingleInstance.h"
 #include "server/windows/OptionsDlg.h"
 #include "settings/ServIniFile.h"
 #include "server/windows/StatusLamp.h"
@@ -12,13 +13,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QtEndian>
 #include <csignal>
-#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,15 +215,20 @@ TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     const auto italian = qScopeGuard([] { CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc"); });
-    // A file where the data file's folder should be: the save fails with a real reason.
-    const QString blocked = testsupport::tempRoot() + "/blocked";
-    {
-        QFile in(blocked);
-        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
-    }
-    const QString path = blocked + "/DataServer358.dts";
-    const QString reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    // The data folder held at the start moved aside and another put in its place: the
+    // save fails, and its reason is the server's own words too.
+    const QString folder = testsupport::tempRoot() + "/held";
+    const QString aside = folder + ".aside";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    core.DataItems().SetHeldFolder(platform::HeldFolder(fd));
+    ::close(fd);
+    const QString path = folder + "/DataServer358.dts";
     core.DataItems().SetFilePath(path);
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString now = QFileInfo(aside).canonicalFilePath();
     core.OnTimer(CServerCore::TimerSave);
     for (int k = 0; k <= CServerCore::kMaxClientId; ++k)
         addClient("", "");
@@ -233,12 +240,19 @@ TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
         QString notice;
     };
     const Case cases[] = {
-        {"Inglese", "All 254 client connections are taken: new connections are refused.\n"
-                    "The server's data could not be saved to " + path + ": " + reason},
-        {"Francese", "Les 254 connexions des clients sont occupées : les nouvelles connexions sont refusées.\n"
-                     "Impossible d'enregistrer les données du serveur dans " + path + " : " + reason},
-        {"Italiano", "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate.\n"
-                     "Impossibile salvare i dati del server in " + path + ": " + reason},
+        {"Inglese",
+         "All 254 client connections are taken: new connections are refused.\n"
+         "The server's data could not be saved to "
+             + path + ": " + folder + " is no longer the data folder opened at the start, which is now " + now},
+        {"Francese",
+         "Les 254 connexions des clients sont occupées : les nouvelles connexions sont refusées.\n"
+         "Impossible d'enregistrer les données du serveur dans "
+             + path + " : " + folder + " n'est plus le dossier de données ouvert au démarrage, qui est maintenant "
+             + now},
+        {"Italiano",
+         "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate.\n"
+         "Impossibile salvare i dati del server in "
+             + path + ": " + folder + " non è più la cartella dei dati aperta all'avvio, che ora è " + now},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);

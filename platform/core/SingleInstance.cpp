@@ -44,7 +44,6 @@ qint64 flockHolder(int fd)
     return 0;
 }
 
-
 QString modeText(int mode)
 {
     return QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));

@@ -1269,12 +1269,11 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
         // Where the first runs, its lock file in the data folder removed or not.
-        const QString where =
-            c.everyLockRemoved
-                ? QStringLiteral("Veldmark2 è già in esecuzione. Processo %1.\n").arg(server.processId())
-                : QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
-                      .arg(server.processId())
-                      .arg(port);
+        const QString where = c.everyLockRemoved
+            ? QStringLiteral("Veldmark2 è già in esecuzione. Processo %1.\n").arg(server.processId())
+            : QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                  .arg(server.processId())
+                  .arg(port);
         EXPECT_TRUE(said.startsWith(where)) << said.toStdString();
         a->Close();
         ASSERT_TRUE(EndsOnSigterm(server, 10000));

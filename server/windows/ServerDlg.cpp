@@ -192,16 +192,30 @@ void CServerDlg::ShowNotice(const QString &coreText)
             lines.append(line);
     }
     const QString text = lines.join(QLatin1Char('\n'));
+    Item<QLabel>(IDC_NOTICE)->setText(text);
+    fitNotice();
+    // The tray's warning tells the notice as it reads now (cleared, or in a new language).
+    if (m_urgent)
+        trayWarning();
+}
+
+void CServerDlg::fitNotice()
+{
+    // A minimised window is not grown for a notice: a window manager restores and
+    // activates a minimised window whose size changes, and the keys typed in another
+    // program would reach it. Its notice is fitted when it is restored.
+    if (isMinimized()) {
+        m_noticeUnfitted = true;
+        return;
+    }
+    m_noticeUnfitted = false;
     QLabel *notice = Item<QLabel>(IDC_NOTICE);
-    notice->setText(text);
+    const QString text = notice->text();
     // Every line of it shows (the client list gives way): a wrapped label's height
     // follows its width, which the layout does not ask for by itself.
     const int width = Item<QListWidget>(IDC_CLIENTS)->width();
     notice->setMinimumHeight(text.isEmpty() ? 0 : notice->heightForWidth(width));
     notice->setVisible(!text.isEmpty());
-    // The tray's warning tells the notice as it reads now (cleared, or in a new language).
-    if (m_urgent)
-        trayWarning();
 }
 
 void CServerDlg::FlashLamp(int control)
@@ -415,6 +429,8 @@ void CServerDlg::changeEvent(QEvent *event)
     Dialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         clearUrgent();
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_noticeUnfitted)
+        fitNotice();
     // Minimising goes to the tray; without a notification area the window stays minimised.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_running && platform::TrayIcon::IsAvailable()) {
         QTimer::singleShot(0, this, [this] {

@@ -111,6 +111,8 @@ private:
     void markUrgent();
     // The tray icon as a warning whose tip is the notice (where there is a tray).
     void trayWarning();
+    // Sizes the notice to its text (later, once restored, for a minimised window).
+    void fitNotice();
     void clearUrgent();
     void translateLamps();
     QAction *addMenuItem(QMenu &menu, int id, const char *italian);
@@ -130,6 +132,7 @@ private:
     std::function<QString()> m_settingsNotice;
     bool m_alertPending = false;
     bool m_urgent = false; // marked by a notice, until the window is activated
+    bool m_noticeUnfitted = false; // a notice came while minimised
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

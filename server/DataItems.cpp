@@ -339,9 +339,14 @@ QString CDataServer::SaveNamePrefix(const QString &path)
     return QFileInfo(path).fileName() + QStringLiteral(".veldmark2-save.");
 }
 
+QString CDataServer::FolderReplaced() const
+{
+    return m_heldFolder.Replaced(QFileInfo(m_path).path());
+}
+
 platform::Saved CDataServer::Save() const
 {
-    if (const QString replaced = m_heldFolder.Replaced(QFileInfo(m_path).path()); !replaced.isEmpty())
+    if (const QString replaced = FolderReplaced(); !replaced.isEmpty())
         return {platform::Saved::Kind::NotSaved, replaced};
     // Written beside the file under a name of the server's own (taken at the next start
     // when a kill cuts the save off), then renamed over it: the file is always the old

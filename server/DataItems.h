@@ -88,6 +88,9 @@ public:
     // file's folder is still that one (not a copy put in its place while it ran, which
     // another server may be writing), and saves nowhere when it is not.
     void SetHeldFolder(const platform::HeldFolder &folder) { m_heldFolder = folder; }
+    // Empty while the file's folder is the one held; else that it is not, in the
+    // language of the moment (what Save says then).
+    QString FolderReplaced() const;
     // Writes every saved item into a temporary file beside the file (SaveNamePrefix),
     // synced, then renamed over it (platform::BesideFile): saved, its folder synced or
     // not; or not saved (the old file kept) with the reason: the system's, or that the

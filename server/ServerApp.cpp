@@ -113,7 +113,9 @@ QString CServerApp::AlreadyRunningText(const QByteArray &holderInfo)
     QString text = CLocale::Tr(QStringLiteral("Veldmark2 è già in esecuzione."));
     if (pid > 0 && port > 0 && port <= 65535)
         text += QLatin1Char(' ') + CLocale::Tr(QStringLiteral("Processo %1, porta TCP %2.")).arg(pid).arg(port);
-    else if (pid > 0)
+    else if (pid > 0 && fields.size() > 1)
         text += QLatin1Char(' ') + CLocale::Tr(QStringLiteral("Processo %1, non in ascolto.")).arg(pid);
+    else if (pid > 0) // its port went with its lock files
+        text += QLatin1Char(' ') + CLocale::Tr(QStringLiteral("Processo %1.")).arg(pid);
     return text;
 }

@@ -78,37 +78,46 @@ bool CServerCore::ReadItems()
         m_host->Log(m_readFailure);
         return false;
     }
-    // What a save cut off before its rename left: taken, or set aside; said either way.
-    QStringList said;
-    if (!m_data.TakenSave().isEmpty())
-        said.append(CLocale::Tr(QStringLiteral("Il salvataggio più recente dei dati del server, interrotto prima di "
-                                               "finire, è stato ripreso da %1."))
-                        .arg(QDir::toNativeSeparators(m_data.TakenSave())));
-    for (const QString &aside : m_data.SetAside())
-        said.append(CLocale::Tr(QStringLiteral("Un salvataggio dei dati del server non concluso è stato messo da "
-                                               "parte in %1."))
-                        .arg(QDir::toNativeSeparators(aside)));
-    if (read == CDataServer::LoadDamaged) {
-        QString damage =
-            CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
-                .arg(path)
-                .arg(m_data.WholeRecords());
+    // What a save cut off before its rename left: taken, or set aside; said either way
+    // (in the language of the moment: the notice is said again after a change).
+    const QString taken = m_data.TakenSave();
+    const QStringList setAside = m_data.SetAside();
+    const bool damaged = read == CDataServer::LoadDamaged;
+    const int whole = m_data.WholeRecords();
+    const auto damageText = [path, whole] {
+        return CLocale::Tr(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi."))
+            .arg(path)
+            .arg(whole);
+    };
+    if (damaged && !m_data.IsLoaded()) {
         // A damaged file that cannot be kept aside would be lost at the first save: the
         // server does not start, as for a file it cannot read.
-        if (!m_data.IsLoaded()) {
-            m_readFailure = damage + QLatin1Char(' ')
-                + CLocale::Tr(QStringLiteral("Non è stato possibile copiarlo: %1.")).arg(m_loadError) + QLatin1Char(' ')
-                + CLocale::Tr(QStringLiteral("Veldmark2 non si avvia, perché non potrebbe salvare le modifiche dei "
-                                             "client."));
-            m_host->Log(m_readFailure);
-            return false;
-        }
-        said.append(damage + QLatin1Char(' ')
-                    + CLocale::Tr(QStringLiteral("Una copia del file è in %1."))
-                          .arg(QDir::toNativeSeparators(m_data.DamagedCopy())));
+        m_readFailure = damageText() + QLatin1Char(' ')
+            + CLocale::Tr(QStringLiteral("Non è stato possibile copiarlo: %1.")).arg(m_loadError) + QLatin1Char(' ')
+            + CLocale::Tr(QStringLiteral("Veldmark2 non si avvia, perché non potrebbe salvare le modifiche dei "
+                                         "client."));
+        m_host->Log(m_readFailure);
+        return false;
     }
+    const QString copy = damaged ? QDir::toNativeSeparators(m_data.DamagedCopy()) : QString();
+    const auto damageLines = [taken, setAside, copy, damageText] {
+        QStringList said;
+        if (!taken.isEmpty())
+            said.append(CLocale::Tr(QStringLiteral("Il salvataggio più recente dei dati del server, interrotto prima "
+                                                   "di finire, è stato ripreso da %1."))
+                            .arg(QDir::toNativeSeparators(taken)));
+        for (const QString &aside : setAside)
+            said.append(CLocale::Tr(QStringLiteral("Un salvataggio dei dati del server non concluso è stato messo "
+                                                   "da parte in %1."))
+                            .arg(QDir::toNativeSeparators(aside)));
+        if (!copy.isEmpty())
+            said.append(damageText() + QLatin1Char(' ')
+                        + CLocale::Tr(QStringLiteral("Una copia del file è in %1.")).arg(copy));
+        return said;
+    };
+    const QStringList said = damageLines();
     if (!said.isEmpty()) {
-        m_damageNotice = said.join(QLatin1Char('\n'));
+        m_damageNotice = [damageLines] { return damageLines().join(QLatin1Char('\n')); };
         for (const QString &line : std::as_const(said))
             m_host->Log(line);
         // What was read is written back whole, so the next start finds the file sound.
@@ -127,7 +136,7 @@ bool CServerCore::Initialize()
     // item before it holds the file's value.
     if (!ReadItems())
         return false;
-    if (!m_damageNotice.isEmpty()) {
+    if (m_damageNotice) {
         showNotices(); // read before the window was there
         m_host->Alert();
     }
@@ -139,7 +148,7 @@ bool CServerCore::Initialize()
     StartSearch();
     // Once the start has run: the box holds nothing of it up.
     if (!listening)
-        platform::MessageBox(m_listenFailure, CLocale::Tr(QStringLiteral("Veldmark2")),
+        platform::MessageBox(ListenFailure(), CLocale::Tr(QStringLiteral("Veldmark2")),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return true;
 }
@@ -161,8 +170,8 @@ bool CServerCore::Listen()
         m_listener->pauseAccepting();
         auto *incoming = new QSocketNotifier(m_listener->socketDescriptor(), QSocketNotifier::Read, m_listener);
         QObject::connect(incoming, &QSocketNotifier::activated, this, [this, incoming] { acceptPending(incoming); });
-        if (!m_listenFailure.isEmpty()) {
-            m_listenFailure.clear();
+        if (m_listenFailure) {
+            m_listenFailure = nullptr;
             showNotices();
         }
         return true;
@@ -171,20 +180,24 @@ bool CServerCore::Listen()
     // standard error and in its window, with the port and the system's reason.
     const int error = bindFailure(quint16(port));
     const QString reason = error ? QString::fromLocal8Bit(std::strerror(error)) : m_listener->errorString();
+    const QString file = profile.fileName();
     if (error == EACCES && port < 1024) // no program holds it: the right to bind it is missing
-        m_listenFailure =
-            CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Le porte sotto "
-                                       "1024 si aprono solo con il diritto di farlo (utente root o "
-                                       "CAP_NET_BIND_SERVICE): scegliere una porta da 1024 in su, CHANNELAS in %3."))
+        m_listenFailure = [port, reason, file] {
+            return CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Le porte "
+                                              "sotto 1024 si aprono solo con il diritto di farlo (utente root o "
+                                              "CAP_NET_BIND_SERVICE): scegliere una porta da 1024 in su, CHANNELAS "
+                                              "in %3."))
                 .arg(port)
-                .arg(reason, profile.fileName());
+                .arg(reason, file);
+        };
     else
-        m_listenFailure =
-            CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere il "
-                                       "programma che la usa o scegliere un'altra porta, CHANNELAS in %3."))
+        m_listenFailure = [port, reason, file] {
+            return CLocale::Tr(QStringLiteral("Veldmark2 non può accettare client sulla porta TCP %1: %2. Chiudere "
+                                              "il programma che la usa o scegliere un'altra porta, CHANNELAS in %3."))
                 .arg(port)
-                .arg(reason, profile.fileName());
-    m_host->Log(m_listenFailure);
+                .arg(reason, file);
+        };
+    m_host->Log(m_listenFailure());
     showNotices();
     return false;
 }
@@ -250,14 +263,21 @@ bool CServerCore::saveItems(bool closing)
         m_saveRetryMs = 0;
         if (m_saveFailing) {
             m_saveFailing = false;
-            m_saveNotice.clear();
+            m_saveNotice = nullptr;
             showNotices();
             m_host->Log(CLocale::Tr(QStringLiteral("Dati del server salvati di nuovo in %1.")).arg(path));
         }
         return true;
     }
-    const QString text =
-        CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2")).arg(path, reason);
+    // A folder put in the place of the one held is said in the server's words, which
+    // follow a change of language as the rest of the notice does.
+    const bool replaced = reason == m_data.FolderReplaced();
+    const auto saveFailure = [this, path, reason, replaced] {
+        const QString now = replaced ? m_data.FolderReplaced() : QString();
+        return CLocale::Tr(QStringLiteral("Impossibile salvare i dati del server in %1: %2"))
+            .arg(path, now.isEmpty() ? reason : now);
+    };
+    const QString text = saveFailure();
     if (closing) {
         m_host->Log(text);
         m_host->Alert();
@@ -268,7 +288,7 @@ bool CServerCore::saveItems(bool closing)
         // Once until a save succeeds again, not at every try.
         m_saveFailing = true;
         m_host->Log(text);
-        m_saveNotice = text;
+        m_saveNotice = saveFailure;
         showNotices();
         m_host->Alert();
     }
@@ -284,9 +304,9 @@ bool CServerCore::saveItems(bool closing)
 void CServerCore::showNotices()
 {
     QStringList lines;
-    for (const QString *notice : {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice}) {
-        if (!notice->isEmpty())
-            lines.append(*notice);
+    for (const NoticeText *notice : {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice}) {
+        if (*notice)
+            lines.append((*notice)());
     }
     m_host->ShowNotice(lines.join(QLatin1Char('\n')));
 }
@@ -420,11 +440,12 @@ bool CServerCore::AddClient(std::unique_ptr<CClientSocket> client)
         // Said once until an id is free again, however many knock meanwhile.
         if (!m_refusing) {
             m_refusing = true;
-            const QString text = CLocale::Tr(QStringLiteral("Tutti i %1 collegamenti dei client sono occupati: le "
-                                                            "nuove connessioni sono rifiutate."))
-                                     .arg(kMaxClientId);
-            m_host->Log(text);
-            m_refusalNotice = text;
+            m_refusalNotice = [] {
+                return CLocale::Tr(QStringLiteral("Tutti i %1 collegamenti dei client sono occupati: le nuove "
+                                                  "connessioni sono rifiutate."))
+                    .arg(kMaxClientId);
+            };
+            m_host->Log(m_refusalNotice());
             showNotices();
         }
         client->SendType(MSG_SERVER_BUSY);
@@ -827,7 +848,7 @@ void CServerCore::RemoveClient(CClientSocket *client)
     }
     if (m_refusing && ClientCount() < kMaxClientId) {
         m_refusing = false;
-        m_refusalNotice.clear();
+        m_refusalNotice = nullptr;
         showNotices();
         m_host->Log(CLocale::Tr(QStringLiteral("Collegamenti dei client di nuovo disponibili.")));
     }

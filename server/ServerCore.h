@@ -147,7 +147,9 @@ public:
     // port it cannot listen on is said on standard error and in the window's notice
     // (ListenFailure), and in a box once the start has run.
     bool Listen();
-    QString ListenFailure() const { return m_listenFailure; }
+    // Says the window's notice again, in the language of the moment (after a change).
+    void ShowNoticesAgain() { showNotices(); }
+    QString ListenFailure() const { return m_listenFailure ? m_listenFailure() : QString(); }
     quint16 ListeningPort() const;
     // Asks when clients are connected (false: the user said no), then serves nothing
     // more and saves what the clients were last answered, ends a reservation's raw
@@ -383,8 +385,10 @@ private:
     QString m_loadError;
     bool m_itemsRead = false;
     QString m_readFailure;
+    // What the window's notice says, each made in the language of the moment.
+    using NoticeText = std::function<QString()>;
     // The data file was damaged at the start: said until the server closes.
-    QString m_damageNotice;
+    NoticeText m_damageNotice;
     int m_saveDelayMs = kSaveDelayMs;
     bool m_saveSoon = false;
     // A periodic save failed, and was said; the next that succeeds says so.
@@ -393,9 +397,9 @@ private:
     int m_saveRetryMs = 0;
     // When the last save was tried (NowMs; -1: never).
     qint64 m_saveTriedAt = -1;
-    QString m_refusalNotice;
-    QString m_saveNotice;
-    QString m_listenFailure;
+    NoticeText m_refusalNotice;
+    NoticeText m_saveNotice;
+    NoticeText m_listenFailure;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;

@@ -184,17 +184,27 @@ QString DamagedFile::Keep(const QString &path, bool copy, QString *error)
 
 QString DamagedFile::KeepAndSay(const QString &path)
 {
+    const std::function<QString()> said = KeepAndSayLater(path);
+    return said ? said() : QString();
+}
+
+std::function<QString()> DamagedFile::KeepAndSayLater(const QString &path)
+{
     if (!m_found)
         return {};
     QString why;
     const QString kept = Keep(path, false, &why);
     if (kept.isEmpty())
-        return Loc("Il file delle impostazioni %1 è danneggiato e non è stato possibile conservarne una copia (%2): "
-                   "non viene sovrascritto.")
-            .arg(QDir::toNativeSeparators(path), why);
-    return Loc("Il file delle impostazioni %1 è danneggiato: è conservato come %2, e si riparte dalle impostazioni "
-               "predefinite.")
-        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+        return [path, why] {
+            return Loc("Il file delle impostazioni %1 è danneggiato e non è stato possibile conservarne una copia "
+                       "(%2): non viene sovrascritto.")
+                .arg(QDir::toNativeSeparators(path), why);
+        };
+    return [path, kept] {
+        return Loc("Il file delle impostazioni %1 è danneggiato: è conservato come %2, e si riparte dalle "
+                   "impostazioni predefinite.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+    };
 }
 
 } // namespace IniFile

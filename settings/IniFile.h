@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace IniFile {
 
 struct Record {
@@ -87,6 +89,8 @@ public:
     QString Keep(const QString &path, bool copy, QString *error);
     // Keeps it by rename and returns what to say (translated), empty when nothing was found.
     QString KeepAndSay(const QString &path);
+    // The same, the text made when asked (a window says it again in a new language).
+    std::function<QString()> KeepAndSayLater(const QString &path);
 
 private:
     bool m_found = false;

@@ -16,11 +16,34 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+// The process the system lists as holding a flock on the file open as fd (0: none
+// found). What a copy says of itself goes with its lock files when a clean-up removes
+// them; the lock on its data folder stays, and the system knows whose it is.
+qint64 flockHolder(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    auto hex = [](unsigned n) { return QByteArray::number(n, 16).rightJustified(2, '0'); };
+    const QByteArray node =
+        hex(major(st.st_dev)) + ':' + hex(minor(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    // "1: FLOCK ADVISORY WRITE <process> <major>:<minor>:<inode> 0 EOF" ("->" marks a waiter).
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "FLOCK" && fields.at(5) == node)
+            return fields.at(4).toLongLong();
+    }
+    return 0;
+}
 
 QString modeText(int mode)
 {
@@ -146,6 +169,8 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
             m_first = false;
             if (errno != EWOULDBLOCK)
                 refuse(data, Refusal::System, errno);
+            else
+                m_folderHolder = flockHolder(dataDir);
         }
     }
     m_heldInData = !m_first && !failed();
@@ -321,6 +346,13 @@ void SingleInstance::setHolderInfo(const QByteArray &info)
 
 QByteArray SingleInstance::holderInfo() const
 {
+    const QByteArray info = saidByHolder();
+    // Every lock file removed: the process holding the folder, without a port.
+    return info.isEmpty() && m_folderHolder > 0 ? QByteArray::number(m_folderHolder) : info;
+}
+
+QByteArray SingleInstance::saidByHolder() const
+{
     auto read = [](int fd) {
         QByteArray info(256, '\0');
         const ssize_t n = fd >= 0 ? ::pread(fd, info.data(), size_t(info.size()), 0) : 0;
@@ -341,7 +373,8 @@ bool SingleInstance::heldByRunningCopy() const
 {
     if (m_first || failed())
         return false;
-    const qint64 pid = holderInfo().simplified().split(' ').value(0).toLongLong();
+    // Only what a copy wrote: the system lists a guard's asker too as its holder.
+    const qint64 pid = saidByHolder().simplified().split(' ').value(0).toLongLong();
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 

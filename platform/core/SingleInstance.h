@@ -80,7 +80,8 @@ public:
     QString notice() const;
     // The copy holding the guard says who it is (kept in both lock files)...
     void setHolderInfo(const QByteArray &info);
-    // ...and another copy reads it; empty when nothing was said.
+    // ...and another copy reads it (every lock file removed: the process the system
+    // lists as holding the data folder); empty when nothing is known.
     QByteArray holderInfo() const;
     // Refused by a copy that said who it is (its process first in what it said) and
     // still runs. A guard held by none is another program asking who runs (it lets
@@ -105,6 +106,8 @@ private:
     // Opens the data folder's "<name>.lock" of another copy to read what it says, when
     // that copy holds it (a copy of the file that nobody holds says nothing true).
     void openHolderInfo(const QString &data, const QString &name);
+    // What the holder wrote of itself (holderInfo without the system's listing).
+    QByteArray saidByHolder() const;
     // Where the bytes of the data folders begin, past anything a copy says of itself.
     static constexpr qint64 kSlotsFrom = qint64(1) << 20;
 
@@ -115,6 +118,8 @@ private:
     // (Hold::DataFolderToo): copies started with and without one meet there, even once
     // the folder was replaced under the first by a copy of itself.
     int m_cacheFd = -1;
+    // The process holding the data folder itself, as the system lists it (0: unknown).
+    qint64 m_folderHolder = 0;
     // Another copy's holder info is read in the data folder's lock (m_dataFd open)...
     bool m_heldInData = false;
     // ...or, where that says nothing, in the other, whose byte that copy holds.

@@ -55,9 +55,9 @@ CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *paren
     m_ui->setupUi(this);
     // A damaged file is kept beside before a save could replace it; said in the log
     // and above the client list until the server closes.
-    m_settingsNotice = theServIniFile().Damaged().KeepAndSay(theServIniFile().GetFilePath());
-    if (!m_settingsNotice.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(m_settingsNotice));
+    m_settingsNotice = theServIniFile().Damaged().KeepAndSayLater(theServIniFile().GetFilePath());
+    if (m_settingsNotice) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_settingsNotice()));
         ShowNotice({});
     }
 
@@ -187,13 +187,30 @@ void CServerDlg::RefreshClientList(const QStringList &lines)
 void CServerDlg::ShowNotice(const QString &coreText)
 {
     QStringList lines;
-    for (const QString &line : {m_settingsNotice, coreText}) {
+    for (const QString &line : {m_settingsNotice ? m_settingsNotice() : QString(), coreText}) {
         if (!line.isEmpty())
             lines.append(line);
     }
     const QString text = lines.join(QLatin1Char('\n'));
+    Item<QLabel>(IDC_NOTICE)->setText(text);
+    fitNotice();
+    // The tray's warning tells the notice as it reads now (cleared, or in a new language).
+    if (m_urgent)
+        trayWarning();
+}
+
+void CServerDlg::fitNotice()
+{
+    // A minimised window is not grown for a notice: a window manager restores and
+    // activates a minimised window whose size changes, and the keys typed in another
+    // program would reach it. Its notice is fitted when it is restored.
+    if (isMinimized()) {
+        m_noticeUnfitted = true;
+        return;
+    }
+    m_noticeUnfitted = false;
     QLabel *notice = Item<QLabel>(IDC_NOTICE);
-    notice->setText(text);
+    const QString text = notice->text();
     // Every line of it shows (the client list gives way): a wrapped label's height
     // follows its width, which the layout does not ask for by itself.
     const int width = Item<QListWidget>(IDC_CLIENTS)->width();
@@ -255,9 +272,16 @@ void CServerDlg::markUrgent()
     // desktop marks it (its task bar entry flashes) until it is activated.
     QApplication::alert(this);
     m_urgent = true;
-    if (m_tray.IsShown())
-        m_tray.Modify(style()->standardIcon(QStyle::SP_MessageBoxWarning),
-                      kProgram + QLatin1Char('\n') + Item<QLabel>(IDC_NOTICE)->text());
+    trayWarning();
+}
+
+void CServerDlg::trayWarning()
+{
+    if (!m_tray.IsShown())
+        return;
+    const QString notice = Item<QLabel>(IDC_NOTICE)->text();
+    m_tray.Modify(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                  notice.isEmpty() ? kProgram : kProgram + QLatin1Char('\n') + notice);
 }
 
 // ---- commands ----
@@ -293,6 +317,8 @@ void CServerDlg::OnOptions()
     platform::LocaleUi::TranslateMenu(locale, &m_trayMenu);
     platform::LocaleUi::TranslateWindow(locale, this);
     translateLamps();
+    // The notice is no text of the layout: said again, in the new language.
+    m_core.ShowNoticesAgain();
     settings.SetLanguage(dlg.m_language);
     // Written now: a server ended by a kill or a power cut keeps the choice, and the
     // run command speaks it next time.
@@ -403,6 +429,8 @@ void CServerDlg::changeEvent(QEvent *event)
     Dialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         clearUrgent();
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_noticeUnfitted)
+        fitNotice();
     // Minimising goes to the tray; without a notification area the window stays minimised.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_running && platform::TrayIcon::IsAvailable()) {
         QTimer::singleShot(0, this, [this] {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -108,6 +109,10 @@ protected:
 private:
     void toTray();
     void markUrgent();
+    // The tray icon as a warning whose tip is the notice (where there is a tray).
+    void trayWarning();
+    // Sizes the notice to its text (later, once restored, for a minimised window).
+    void fitNotice();
     void clearUrgent();
     void translateLamps();
     QAction *addMenuItem(QMenu &menu, int id, const char *italian);
@@ -123,9 +128,11 @@ private:
     QIcon m_icon;
     bool m_running = true;
     bool m_comDialogPending = false;
-    QString m_settingsNotice; // the settings file found damaged, said until the server closes
+    // The settings file found damaged, said until the server closes.
+    std::function<QString()> m_settingsNotice;
     bool m_alertPending = false;
     bool m_urgent = false; // marked by a notice, until the window is activated
+    bool m_noticeUnfitted = false; // a notice came while minimised
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
 };

@@ -455,7 +455,8 @@ void Launcher::startClient()
                    : Loc(QStringLiteral("Centralino sostitutivo su %1 (COM1, senza ritmo di linea)")).arg(m_pty));
     say(stdout,
         Loc(QStringLiteral("Veldmark2 in ascolto sulla porta TCP %1; la sua finestra è nell'area di notifica o, "
-                           "dove non ce n'è una, sullo schermo (davanti alle altre quando ha qualcosa da dire)."))
+                           "dove non ce n'è una, sullo schermo (segnalata dal desktop, senza prendere la tastiera, "
+                           "quando ha qualcosa da dire)."))
             .arg(m_port));
     say(stdout,
         Loc(QStringLiteral("Veldmark2Net impostato per collegarsi a %1, porta %2 (la password del centralino è 7482)."))

@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
@@ -392,6 +394,34 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
     platform::SingleInstance next("Veldmark2", data, hold);
     EXPECT_TRUE(next.isFirst()) << next.error().toStdString();
     EXPECT_EQ(next.heldFolder().Replaced(data), QString());
+}
+
+// A clean-up that removes every lock file of the writer (its data folder's, its runtime
+// folder's, the one below the home) takes what it said of itself along: the second copy
+// is still refused, and names the process that holds the folder, as the system lists it.
+TEST(SingleInstance, EveryLockFileRemovedTheProcessHoldingTheFolderIsStillNamed)
+{
+    const QString data = platform::SingleInstance::DataFolder();
+    const QString runtime = testsupport::tempRoot() + "/guards/cleaned";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto putBack = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    platform::SingleInstance holder("Veldmark2", data, platform::SingleInstance::Hold::DataFolderToo);
+    ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+    holder.setHolderInfo("4242 31000");
+    int removed = 0;
+    for (QDirIterator it(testsupport::tempRoot(), {"Veldmark2.lock"}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        removed += QFile::remove(it.next()) ? 1 : 0;
+    ASSERT_GE(removed, 3);
+    qunsetenv("XDG_RUNTIME_DIR");
+    platform::SingleInstance again("Veldmark2", data, platform::SingleInstance::Hold::DataFolderToo);
+    EXPECT_FALSE(again.failed()) << again.error().toStdString();
+    EXPECT_FALSE(again.isFirst());
+    EXPECT_EQ(again.holderInfo(), QByteArray::number(qint64(::getpid())));
 }
 
 // Without a runtime folder the guard is below the user's home (the cache folder), not

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -1210,6 +1211,9 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         // The first copy's lock file in the data folder is removed before the second starts
         // (a clean-up of lock files, a restore or a sync of the folder).
         bool lockRemoved = false;
+        // Every lock file of the first removed (a clean-up of "*.lock" in the home): its
+        // port goes with them, the process holding the folder is still named.
+        bool everyLockRemoved = false;
     };
     const QList<Case> cases = {
         {"a desktop session, then a plain shell", runtimeFolder("desktop"), {}},
@@ -1217,6 +1221,7 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         {"two sessions", runtimeFolder("desktop"), runtimeFolder("other")},
         {"two sessions, the lock file removed", runtimeFolder("desktop"), runtimeFolder("other"), true},
         {"a desktop session, then a plain shell, the lock file removed", runtimeFolder("desktop"), {}, true},
+        {"a desktop session, then a plain shell, every lock file removed", runtimeFolder("desktop"), {}, true, true},
     };
     ASSERT_NO_FATAL_FAILURE(StartExchange());
     QString error;
@@ -1243,6 +1248,14 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         if (c.lockRemoved) {
             ASSERT_TRUE(QFile::remove(CUtility::GetDataFolder("Config") + "Veldmark2.lock"));
         }
+        if (c.everyLockRemoved) {
+            int removed = 0;
+            for (QDirIterator it(testsupport::tempRoot(), {"Veldmark2.lock"}, QDir::Files | QDir::Hidden,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                removed += QFile::remove(it.next()) ? 1 : 0;
+            ASSERT_GE(removed, 2) << "the runtime folder's and the one below the home";
+        }
 
         QProcess second;
         second.setProcessEnvironment(withRuntime(c.second));
@@ -1256,9 +1269,11 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
         // Where the first runs, its lock file in the data folder removed or not.
-        const QString where = QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
-                                  .arg(server.processId())
-                                  .arg(port);
+        const QString where = c.everyLockRemoved
+            ? QStringLiteral("Veldmark2 è già in esecuzione. Processo %1.\n").arg(server.processId())
+            : QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                  .arg(server.processId())
+                  .arg(port);
         EXPECT_TRUE(said.startsWith(where)) << said.toStdString();
         a->Close();
         ASSERT_TRUE(EndsOnSigterm(server, 10000));

@@ -4,6 +4,7 @@
 
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
+#include "platform/core/SingleInstance.h"
 #include "server/windows/OptionsDlg.h"
 #include "settings/ServIniFile.h"
 #include "server/windows/StatusLamp.h"
@@ -12,11 +13,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +208,60 @@ void chooseLanguage(CServerDlg &dlg, const QString &language)
     FindAction(&dlg.SystemMenu(), CServerDlg::IDM_OPTIONS)->trigger();
 }
 } // namespace
+
+// What the window says under the client list is said again in the language chosen,
+// and so is the tray's warning: no line of the former language is left.
+TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto italian = qScopeGuard([] { CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc"); });
+    // The data folder held at the start moved aside and another put in its place: the
+    // save fails, and its reason is the server's own words too.
+    const QString folder = testsupport::tempRoot() + "/held";
+    const QString aside = folder + ".aside";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    core.DataItems().SetHeldFolder(platform::HeldFolder(fd));
+    ::close(fd);
+    const QString path = folder + "/DataServer358.dts";
+    core.DataItems().SetFilePath(path);
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString now = QFileInfo(aside).canonicalFilePath();
+    core.OnTimer(CServerCore::TimerSave);
+    for (int k = 0; k <= CServerCore::kMaxClientId; ++k)
+        addClient("", "");
+    const QString tip = "Veldmark2\n";
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Tray().ToolTip().startsWith(tip + "Tutti"); }))
+        << dlg->Tray().ToolTip().toStdString();
+    struct Case {
+        const char *language;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"Inglese",
+         "All 254 client connections are taken: new connections are refused.\n"
+         "The server's data could not be saved to "
+             + path + ": " + folder + " is no longer the data folder opened at the start, which is now " + now},
+        {"Francese",
+         "Les 254 connexions des clients sont occupées : les nouvelles connexions sont refusées.\n"
+         "Impossible d'enregistrer les données du serveur dans "
+             + path + " : " + folder + " n'est plus le dossier de données ouvert au démarrage, qui est maintenant "
+             + now},
+        {"Italiano",
+         "Tutti i 254 collegamenti dei client sono occupati: le nuove connessioni sono rifiutate.\n"
+         "Impossibile salvare i dati del server in "
+             + path + ": " + folder + " non è più la cartella dei dati aperta all'avvio, che ora è " + now},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(*dlg, c.language);
+        ASSERT_EQ(theServIniFile().GetLanguage(), c.language);
+        EXPECT_EQ(dlg->GetDlgItemText(CServerDlg::IDC_NOTICE), c.notice);
+        EXPECT_EQ(dlg->Tray().ToolTip(), tip + c.notice);
+    }
+}
 
 // The choice is on disk once it is made: a server killed then (SIGKILL, no destructor,
 // no close) leaves it, and the run command's language, read from the file, follows.

@@ -415,6 +415,43 @@ TEST_F(ServerWindow, ANoticeThatRisksDataLeavesTheWindowWhereItIsAndMarksTheTray
     }
 }
 
+// A minimised window is not grown for a notice however long (a window manager restores
+// and activates a minimised window whose size changes): it is fitted once restored.
+TEST_F(ServerWindow, ANoticeNeverResizesAMinimisedWindowAndShowsWholeOnceRestored)
+{
+    trayAvailable = 0;
+    platform::TrayIcon::SetAvailableForTests(0);
+    ASSERT_NO_FATAL_FAILURE(open());
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(); // the start's "on screen" is handled
+    dlg->showMinimized();
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isMinimized(); }));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg->isMinimized());
+    const QSize before = dlg->size();
+    // A file where a long data folder's path should be: the notice runs over many lines.
+    const QString blocked = testsupport::tempRoot() + "/" + QString(60, 'n') + "/" + QString(60, 'o') + "/blocked";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).path()));
+    {
+        QFile in(blocked);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    }
+    core.DataItems().SetFilePath(blocked + "/DataServer358.dts");
+    core.OnTimer(CServerCore::TimerSave);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    auto *notice = dlg->Item<QLabel>(CServerDlg::IDC_NOTICE);
+    ASSERT_TRUE(notice->text().startsWith("Impossibile salvare")) << notice->text().toStdString();
+    EXPECT_TRUE(dlg->isMinimized());
+    EXPECT_EQ(dlg->size(), before);
+
+    dlg->showNormal();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->isMinimized(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return notice->isVisible(); }));
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+}
+
 TEST_F(ServerWindow, MinimiseGoesToTheTrayAndTheTrayBringsItBack)
 {
     ASSERT_NO_FATAL_FAILURE(open());

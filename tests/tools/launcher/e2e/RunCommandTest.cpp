@@ -393,10 +393,12 @@ TEST_F(RunCommandE2E, TheRunCommandSaysTheServerListensOnlyOnceItDoes)
     ASSERT_NE(listening, 0) << run.Said();
     // Told, the port takes a connection at once.
     EXPECT_TRUE(portTakesConnections(listening));
-    // Where its window is whether or not the desktop has a notification area.
+    // Where its window is whether or not the desktop has a notification area, and that
+    // a notice marks it without taking the keyboard.
     EXPECT_TRUE(run.Out().contains(QStringLiteral("Veldmark2 listening on TCP port %1; its window is in the "
-                                                  "notification area or, where there is none, on screen (in front "
-                                                  "of the others when it has something to say).")
+                                                  "notification area or, where there is none, on screen (marked by "
+                                                  "the desktop, without taking the keyboard, when it has something "
+                                                  "to say).")
                                        .arg(listening)))
         << run.Said();
     // Ctrl+C, once the client runs, asks Veldmark2Net to close; with nothing unsaved it

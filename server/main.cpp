@@ -156,7 +156,7 @@ int main(int argc, char **argv)
     // gives up (the run command of a second start names the running server through the
     // guard; two starts at once would otherwise both be refused). No window exists yet.
     for (int tries = 0; tries < platform::SingleInstance::kAskAgainTimes && !guard->failed() && !guard->isFirst()
-                        && !guard->heldByRunningCopy();
+         && !guard->heldByRunningCopy();
          ++tries) {
         guard.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(platform::SingleInstance::kAskAgainMs));

@@ -305,6 +305,8 @@ int CConfigModel::RestoreSavedValues(quint32 sectionMask)
         if (!(item->GetSectionMask() & ~sectionMask)) {
             item->RestoreSavedValue();
             m_notReceived.remove(item);
+            m_notKnown.remove(item);
+            m_known.remove(item);
         }
     return 1;
 }
@@ -313,10 +315,29 @@ void CConfigModel::NoteReceived(const ProgParamList &selected, const QSet<const 
 {
     for (const CProgParam *item : selected) {
         if (missing.contains(item))
-            m_notReceived.insert(item);
+            NoteNotReceived(item);
         else
-            m_notReceived.remove(item);
+            NoteSettled(item);
     }
+}
+
+void CConfigModel::NoteSettled(const CProgParam *item)
+{
+    m_notReceived.remove(item);
+    m_notKnown.remove(item);
+    m_known.insert(item);
+}
+
+void CConfigModel::NoteNotReceived(const CProgParam *item)
+{
+    m_notReceived.insert(item);
+    m_notKnown.remove(item);
+}
+
+void CConfigModel::NoteNotKnown(const CProgParam *item)
+{
+    m_notReceived.insert(item);
+    m_notKnown.insert(item);
 }
 
 void CConfigModel::SetAllModified(bool modified)

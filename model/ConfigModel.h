@@ -61,9 +61,25 @@ public:
     // bring (cut short, refused, unanswered) hold values that are not the exchange's
     // until a later receive, a file or a restore settles them.
     void NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing);
-    bool IsReceivedInPart() const { return !m_notReceived.isEmpty(); }
-    int NotReceivedCount() const { return int(m_notReceived.size()); }
+    // The item holds a value the exchange has, or is to be given: the exchange took it
+    // (its answer to the write), or a file the user loaded holds it.
+    void NoteSettled(const CProgParam *item);
+    // The item's value is not the exchange's (a file's mark): a send leaves it out until
+    // it is received or edited.
+    void NoteNotReceived(const CProgParam *item);
+    // The same for an item the model never had the exchange's value of, and a loaded file
+    // did not hold (the phone book after a new start): no receive was cut for it, so the
+    // programming is not said to be received in part.
+    void NoteNotKnown(const CProgParam *item);
+    // What a cut receive (or a file's marks) left out.
+    bool IsReceivedInPart() const { return NotReceivedCount() > 0; }
+    int NotReceivedCount() const { return int(m_notReceived.size() - m_notKnown.size()); }
+    // Whether a send leaves the item out unless it was edited: not received, or not known.
     bool WasNotReceived(const CProgParam *item) const { return m_notReceived.contains(item); }
+    // Whether the item's value came from the exchange (a receive, a write it took) or a
+    // file since the model was built or the item restored: one that did not holds its
+    // factory value, which says nothing of the exchange's.
+    bool IsKnown(const CProgParam *item) const { return m_known.contains(item); }
     void SetAllModified(bool modified);
     bool IsExtensionCode(QStringView code) const;
 
@@ -150,7 +166,9 @@ private:
     QStringList m_lineCodes;
     QStringList m_indexedCodes;
     ProgParamList m_items;
-    QSet<const CProgParam *> m_notReceived;
+    QSet<const CProgParam *> m_notReceived; // left out of a send unless edited
+    QSet<const CProgParam *> m_notKnown;    // those of them no receive left out
+    QSet<const CProgParam *> m_known;
     int m_accessLevel = 0;
     QString m_loginExtension;
     QString m_loginCommand;

@@ -322,11 +322,9 @@ void CallFileReader::noteRetyped(int field, QByteArrayView text)
 QString CallFileReader::retypedNotice() const
 {
     return Loc("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
-               "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura "
-               "del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; "
-               "(2) selezionare tutte le colonne e impostarle come \"Testo\".")
+               "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(m_retypedLine)
-        .arg(fieldName(m_retypedField), m_retyped);
+        .arg(fieldName(m_retypedField), m_retyped, platform::csv::OpenWholeSteps());
 }
 
 bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
@@ -334,15 +332,16 @@ bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
     const qsizetype c = reader.replacedField();
     if (c < 0)
         return false;
+    // Our own UTF-8 reads as UTF-8 in any program: a file that lost letters so was in
+    // Windows-1252 (an earlier version's, or a person's own).
     refuse(
-        Loc("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in "
-            "un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file "
-            "com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa "
-            "occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti "
-            "\"Unicode (UTF-8)\": il file non è stato letto.")
+        Loc("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
+            "un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un altro "
+            "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o salvato "
+            "di nuovo dalla pagina). %4 Il file non è stato letto.")
             .arg(reader.line())
             .arg(c + 1)
-            .arg(reader.field(c).trimmed()));
+            .arg(reader.field(c).trimmed(), platform::csv::OpenWholeSteps(platform::csv::Windows1252DialogName())));
     return true;
 }
 
@@ -352,6 +351,15 @@ void CallFileReader::readRecord()
         return;
     switch (m_phase) {
     case Phase::Title:
+        if (m_csv && platform::csv::BeginsWithMisreadMark(m_reader.field(0))) {
+            refuse(Loc("Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che "
+                       "salva in UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri "
+                       "Windows-1252 e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
+                       "posto di \"\u00E8\"). Va ripreso il file com'era prima (o salvato di nuovo dalla pagina). %1 "
+                       "Il file non è stato letto.")
+                       .arg(platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())));
+            return;
+        }
         if (isTitle(m_reader)) {
             if (m_reader.line() > 3) {
                 refuse(
@@ -361,6 +369,8 @@ void CallFileReader::readRecord()
                 return;
             }
             m_titleLine = m_reader.line();
+            // Padded to the widest row: a spreadsheet saved the file (our title line is one field).
+            m_resaved = m_csv && m_reader.size() > 1;
             m_phase = Phase::Titles;
         }
         return;
@@ -516,12 +526,10 @@ void CallFileReader::readCall()
             if (splitCost && c >= m_titled && !m_reader.raw(c).trimmed().isEmpty()) {
                 refuse(Loc("Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha "
                            "preso anche la virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" "
-                           "in \"0\" e \"35\"). Per evitarlo, all'apertura del file nel foglio di calcolo scegliere "
-                           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione: il "
-                           "file non è stato letto.")
+                           "in \"0\" e \"35\"). %4 Il file non è stato letto.")
                            .arg(line)
                            .arg(c + 1)
-                           .arg(decode(m_reader.raw(c).trimmed())));
+                           .arg(decode(m_reader.raw(c).trimmed()), platform::csv::OpenWholeSteps()));
                 return;
             }
             if ((size_t(c) >= m_ignored.size() || m_ignored[size_t(c)]) && !m_reader.raw(c).trimmed().isEmpty()) {
@@ -566,7 +574,16 @@ void CallFileReader::readCall()
                        "il file non è stato letto.")
                        .arg(line)
                        .arg(fieldName(Date), QString::fromLatin1(f[Date])));
-        else if (bad == Start || bad == Duration)
+        else if ((bad == Line || bad == Extension || bad == Number)
+                 && platform::csv::IsExponentForm(QString::fromLatin1(f[bad]))) {
+            m_retyped.clear(); // the message gives the steps itself
+            refuse(
+                Loc("Riga %1, campo \"%2\": \"%3\" è un numero che un foglio di calcolo ha letto come numero e "
+                    "scritto in forma esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso "
+                    "il file com'era prima (o salvato di nuovo dalla pagina). %4 Il file non è stato letto.")
+                    .arg(line)
+                    .arg(fieldName(bad), QString::fromLatin1(f[bad]), platform::csv::OpenWholeSteps()));
+        } else if (bad == Start || bad == Duration)
             refuse(Loc("Riga %1, campo \"%2\": \"%3\" non è un orario nella forma 13:07:09 (o 01:07:09 PM): il file "
                        "non è stato letto.")
                        .arg(line)
@@ -584,6 +601,7 @@ void CallFileReader::readCall()
             || f[column].back() == 'm')
             noteRetyped(column, f[column]);
     readCost(f[Cost], entry);
+    noteNumber(f[Number]);
     // The day and the month: in the order every date of the file allows (a date
     // written year first has its own).
     const int year = int(date[2]), first = int(date[0]), second = int(date[1]);
@@ -604,12 +622,12 @@ void CallFileReader::readCall()
     if (m_yearFirstLine > 0 && m_otherDateLine > 0) {
         refuse(
             Loc("Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
-                "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il "
-                "file va aperto con ogni colonna come testo: non è stato letto.")
+                "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 Il "
+                "file non è stato letto.")
                 .arg(m_yearFirstLine)
                 .arg(m_yearFirstDate)
                 .arg(m_otherDateLine)
-                .arg(m_otherDate));
+                .arg(m_otherDate, platform::csv::OpenWholeSteps()));
         return;
     }
     if (!yearFirst) {
@@ -628,6 +646,18 @@ void CallFileReader::readCall()
     if (yearFirst && m_yearFirstLine == line)
         m_yearFirst = m_dates.back();
     m_result.calls.append(entry);
+}
+
+void CallFileReader::noteNumber(QByteArrayView number)
+{
+    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), isDigit))
+        return;
+    if (number.size() > 1 && number[0] == '0')
+        m_numberKeptZero = true;
+    else if (number[0] != '0' && m_bareNumberLine == 0) {
+        m_bareNumberLine = m_reader.line();
+        m_bareNumber = QString::fromLatin1(number);
+    }
 }
 
 void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
@@ -774,7 +804,18 @@ void CallFileReader::finish()
                        .arg(bound)
                        .arg(m_tooLarge.line)
                        .arg(fieldName(Cost), m_tooLarge.text);
-    if (!m_retyped.isEmpty())
+    // Saved by a spreadsheet, and no called number kept a leading zero: they may have
+    // lost them, and the calls are priced from them.
+    if (m_resaved && !m_numberKeptZero && m_bareNumberLine > 0)
+        notices
+            << Loc("Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessun numero del file ne "
+                   "ha, in un file che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti "
+                   "che aggiunge per farla larga come le altre): se ha letto la colonna come numeri, ha tolto gli "
+                   "zeri iniziali dei numeri (\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui "
+                   "numeri come sono. %4")
+                   .arg(m_bareNumberLine)
+                   .arg(fieldName(Number), m_bareNumber, platform::csv::OpenWholeSteps());
+    else if (!m_retyped.isEmpty())
         notices << retypedNotice();
     m_result.notice = notices.join(u'\n');
     m_result.ok = true;

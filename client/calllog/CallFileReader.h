@@ -7,7 +7,8 @@
 // Every call must be sound, or nothing is read; what was read in another way than
 // the file shows (an order of day and month assumed, cells outside the columns left
 // out, costs that are no number, the character set the titles show, the marks of a
-// spreadsheet that read the columns as numbers) is told in the notice.
+// spreadsheet that read the columns as numbers, a spreadsheet's save in which no
+// called number kept a leading zero) is told in the notice.
 #include "client/calllog/CallRecord.h"
 #include "platform/core/CsvReader.h"
 
@@ -48,6 +49,9 @@ private:
     void seekTitles();
     void readCall();
     void readCost(QByteArrayView text, CallLogEntry &entry);
+    // A called number of digits: whether it kept a leading zero, else the first one
+    // that may have lost it.
+    void noteNumber(QByteArrayView number);
     // The first mark of a spreadsheet that read the columns as numbers, dates and times.
     void noteRetyped(int field, QByteArrayView text);
     QString retypedNotice() const;
@@ -105,6 +109,11 @@ private:
     };
     BadCosts m_notNumbers, m_tooLarge;
     int m_retypedLine = 0, m_retypedField = 0;
+    // The title line padded with empty fields: a spreadsheet saved the file.
+    bool m_resaved = false;
+    bool m_numberKeptZero = false;
+    int m_bareNumberLine = 0;
+    QString m_bareNumber;
     QString m_retyped;
     // The character set the column titles showed (IBM-850, Mac Roman); none: the file's own.
     const platform::csv::ForeignCharset *m_foreign = nullptr;

@@ -42,6 +42,13 @@ const QByteArray &notReceivedMark()
     return mark;
 }
 
+// The header text of a file with marks: the mark, then zeros.
+const QByteArray &markedFileText()
+{
+    static const QByteArray text = notReceivedMark().leftJustified(kTextSize, '\0');
+    return text;
+}
+
 // The key a record's command begins with: the longest that leaves a value without a
 // further field; empty when none.
 QString keyOf(const QString &text, const QList<QString> &keys)
@@ -88,6 +95,34 @@ QString checkRecord(const QByteArray &field, const QList<QString> &keys, QString
     return QStringLiteral("a command this configuration does not know: ") + text;
 }
 
+// The items a file's records hold, and those of its marked records.
+struct Held {
+    QSet<const CProgParam *> items;
+    QSet<const CProgParam *> marked;
+};
+
+Held heldItems(const CConfigModel &model, const Contents &contents)
+{
+    const ProgParamList &items = model.GetParamVector();
+    const QList<QString> keys = sortedKeys(items);
+    QSet<QString> heldKeys, markedKeys;
+    for (qsizetype r = 0; r < contents.records.size(); ++r) {
+        const QString key = keyOf(contents.records[r], keys);
+        heldKeys.insert(key);
+        if (r < contents.notReceived.size() && contents.notReceived[r])
+            markedKeys.insert(key);
+    }
+    Held out;
+    for (const CProgParam *item : items) {
+        const QString key = recordKey(item);
+        if (heldKeys.contains(key))
+            out.items.insert(item);
+        if (markedKeys.contains(key))
+            out.marked.insert(item);
+    }
+    return out;
+}
+
 } // namespace
 
 int SessionExtensionEntry(const CConfigModel &model)
@@ -100,7 +135,7 @@ int SessionExtensionEntry(const CConfigModel &model)
     return model.FindPncIndex(extension);
 }
 
-QByteArray Build(CConfigModel &model)
+QByteArray Build(CConfigModel &model, int *marks)
 {
     const int entry = SessionExtensionEntry(model);
     const int level = model.GetAccessLevel();
@@ -110,6 +145,7 @@ QByteArray Build(CConfigModel &model)
 
     QString index;
     QString command;
+    int marked = 0;
     for (CProgParam *item : model.GetParamVector()) {
         if (item->GetSectionMask() == kPhoneBookMask)
             continue;
@@ -132,24 +168,37 @@ QByteArray Build(CConfigModel &model)
         if (command.isEmpty())
             continue;
         const QByteArray bytes = platform::toCp1252(command);
-        const bool marked = model.WasNotReceived(item);
+        // An edit makes the value the user's, whatever the receive brought.
+        const bool mark = model.WasNotReceived(item) && !item->IsModified();
         // A command that does not fit its record with its end (and its mark) would come
         // back cut, or as if received: it is left out rather than saved wrong.
-        if (bytes.size() + 1 + (marked ? notReceivedMark().size() : 0) > kRecordSize)
+        if (bytes.size() + 1 + (mark ? notReceivedMark().size() : 0) > kRecordSize)
             continue;
         QByteArray record(kRecordSize, '\0');
         record.replace(0, bytes.size(), bytes);
-        if (marked)
+        if (mark) {
             record.replace(bytes.size() + 1, notReceivedMark().size(), notReceivedMark());
+            ++marked;
+        }
         out += record;
     }
+    // Readers that do not know the marks would send the marked records as values: the
+    // header they refuse keeps the file from them. A file without marks stays as ever.
+    if (marked > 0)
+        out.replace(4, kTextSize, markedFileText());
+    if (marks)
+        *marks = marked;
     return out;
 }
 
 Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out)
 {
     out = Contents{};
-    if (bytes.size() < kHeaderSize || bytes.at(4) != '\0')
+    if (bytes.size() < kHeaderSize)
+        return Check::Foreign;
+    // Files written before the marks were kept in the header may still mark records:
+    // their marks are read all the same.
+    if (bytes.at(4) != '\0' && QByteArray::fromRawData(bytes.constData() + 4, kTextSize) != markedFileText())
         return Check::Foreign;
     out.version = qFromLittleEndian<qint32>(bytes.constData());
     out.extensionEntry = qFromLittleEndian<qint32>(bytes.constData() + 4 + kTextSize);
@@ -222,39 +271,34 @@ Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, pl
 
 void Apply(CConfigModel &model, const Contents &contents)
 {
-    // Each record's item: the one whose key the record's command begins with.
     const ProgParamList &items = model.GetParamVector();
-    const QList<QString> keys = sortedKeys(items);
-    QSet<QString> keptKeys, markedKeys;
-    for (qsizetype r = 0; r < contents.records.size(); ++r) {
-        const QString key = keyOf(contents.records[r], keys);
-        keptKeys.insert(key);
-        if (r < contents.notReceived.size() && contents.notReceived[r])
-            markedKeys.insert(key);
-    }
-    // An item the file has no record of (the phone book travels in files of its own)
-    // is not vouched for by it: one that did not come from the exchange stays marked,
-    // and a send leaves it out instead of writing what the model holds for it.
-    QSet<const CProgParam *> missing;
-    for (const CProgParam *item : items)
-        if (model.WasNotReceived(item) && !keptKeys.contains(recordKey(item)))
-            missing.insert(item);
-    model.RestoreSavedValues(0xFFFFFFFFu);
+    const Held held = heldItems(model, contents);
+    // Only what the file holds starts from its factory value: the rest is not the file's
+    // to replace (the phone book travels in files of its own, the night-service state in
+    // none), and a send of everything would write an empty or factory value over the
+    // exchange's.
+    for (CProgParam *item : items)
+        if (held.items.contains(item))
+            item->RestoreSavedValue();
     for (const QString &record : contents.records)
         model.ParseReply(record);
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
-    for (const CProgParam *item : items)
-        if (markedKeys.contains(recordKey(item)))
-            missing.insert(item);
-    model.NoteReceived(items, missing);
+    for (const CProgParam *item : items) {
+        if (held.marked.contains(item))
+            model.NoteNotReceived(item);
+        else if (held.items.contains(item))
+            model.NoteSettled(item);
+        else if (!model.WasNotReceived(item) && !model.IsKnown(item) && !item->IsModified())
+            model.NoteNotKnown(item); // nothing vouches for its factory value
+    }
 }
 
-void ArmLoadedForSend(CConfigModel &model)
+void ArmLoadedForSend(CConfigModel &model, const Contents &contents)
 {
-    model.SetAllModified(true);
+    const Held held = heldItems(model, contents);
     for (CProgParam *item : model.GetParamVector())
-        if (model.WasNotReceived(item))
-            item->SetModified(false);
+        if (held.items.contains(item))
+            item->SetModified(!model.WasNotReceived(item));
 }
 
 platform::Saved WriteFile(const QString &path, const QByteArray &bytes)

@@ -281,12 +281,16 @@ bool CProgramDataDlg::ItemAnswered(CProgParam &item, const QString &command, con
     if (receiving() || ownForm) {
         if (!theConfigModel().ParseReply(answer))
             return false;
+        if (!receiving())
+            theConfigModel().NoteSettled(&item);
         m_lostItems.remove(&item);
         return true;
     }
     if (answer == command) {
-        // The exchange took the value: it is no longer a change to send.
+        // The exchange took the value: it is no longer a change to send, and it is the
+        // exchange's (a mark of a cut receive goes).
         item.SetModified(false);
+        theConfigModel().NoteSettled(&item);
         m_lostItems.remove(&item);
         return true;
     }

@@ -97,7 +97,10 @@ QTime ParseTime(const QString &text)
     if (sep < 0 || (dot >= 0 && dot < sep))
         sep = dot;
     int h = 0, m = 0;
-    if (sep < 0 || !digits(t.left(sep), 23, &h) || !digits(t.mid(sep + 1), 59, &m))
+    // Without a separator: minutes of hour 0.
+    if (sep < 0)
+        return digits(t, 59, &m) ? QTime(0, m) : QTime();
+    if (!digits(t.left(sep), 23, &h) || !digits(t.mid(sep + 1), 59, &m))
         return {};
     return QTime(h, m);
 }
@@ -172,7 +175,8 @@ public:
               return taken(name) || std::any_of(m_providers.begin(), m_providers.end(), [&](const auto &p) {
                          return p->name == name;
                      });
-          })
+          }),
+          m_resaved(isSpreadsheetSave(data))
     {}
     ImportResult Run();
 
@@ -198,6 +202,27 @@ private:
     bool readLine();
     bool readBand(int day);
     QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
+    // A save of LibreOffice on Linux: lines ended in LF alone, every one as wide as the
+    // widest. Our export ends them in CR LF; a person's lines are as long as they typed.
+    static bool isSpreadsheetSave(const QByteArray &data)
+    {
+        if (!platform::csv::EndsLinesInLfAlone(data))
+            return false;
+        platform::csv::Reader lines(data);
+        qsizetype width = -1;
+        while (lines.Next()) {
+            if (width >= 0 && lines.size() != width)
+                return false;
+            width = lines.size();
+        }
+        return width > 1;
+    }
+    // An entry of digits: whether it kept a leading zero, or is one a spreadsheet that
+    // read the column as numbers may have made.
+    void noteDigits(int column, const QString &entry);
+    // A spreadsheet's save where no prefix kept a leading zero: refused, naming the first
+    // "0" (what "-00" and "00" become), else the first prefix of digits.
+    bool checkLostZeros();
     // The file is refused: nothing is imported.
     bool refuse(const char *italian, const QStringList &args, ImportStatus status = ImportStatus::Invalid)
     {
@@ -222,10 +247,8 @@ private:
     {
         return TariffMessages::Format(
             "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
-            "orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
-            "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
-            "tutte le colonne e impostarle come \"Testo\".",
-            {QString::number(mark.line), QString::number(mark.field), mark.text});
+            "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
+            {QString::number(mark.line), QString::number(mark.field), mark.text, platform::csv::OpenWholeSteps()});
     }
     bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
@@ -244,6 +267,9 @@ private:
     bool m_lost = false;  // refused for a U+FFFD
     bool m_split = false; // refused for the mark of a split
     platform::csv::RetypedMark m_retyped, m_formMark;
+    const bool m_resaved;
+    bool m_keptZero = false;
+    platform::csv::RetypedMark m_zeroEntry, m_digitEntry;
     // The first text another character set reads otherwise: where, and its other reading.
     platform::csv::OtherReading m_otherReading;
     platform::csv::RetypedMark m_otherReadingAt;
@@ -260,13 +286,14 @@ bool Importer::next()
     if (c < 0)
         return true;
     m_lost = true;
-    return refuseAt(int(c),
-                    "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il "
-                    "file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va "
-                    "ripreso il file com'era prima (o esportato di nuovo) e aperto scegliendo il set di caratteri "
-                    "\"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato esportato da una versione "
-                    "precedente, altrimenti \"Unicode (UTF-8)\". Nessun provider è stato importato.",
-                    m_reader.field(c));
+    // Our own UTF-8 reads as UTF-8 in any program: a file that lost letters so was in
+    // Windows-1252 (an earlier version's export, or a person's own).
+    return refuse("Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come "
+                  "UTF-8 un file in Windows-1252 (esportato da una versione precedente, o scritto da una persona o da "
+                  "un altro programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima "
+                  "(o esportato di nuovo). %4 Nessun provider è stato importato.",
+                  {QString::number(m_reader.line()), QString::number(c + 1), m_reader.field(c),
+                   platform::csv::OpenWholeSteps(platform::csv::Windows1252DialogName())});
 }
 
 bool Importer::readTitles()
@@ -276,14 +303,20 @@ bool Importer::readTitles()
     if (!next())
         return m_lost ? false : refuse(notProvider, {}, ImportStatus::NotProvider);
     const QStringList first = m_reader.fields();
+    if (platform::csv::BeginsWithMisreadMark(m_reader.field(0)))
+        return refuse("Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che "
+                      "esporta in UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri "
+                      "Windows-1252 e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
+                      "posto di \"\u00E8\"). Va ripreso il file com'era prima (o esportato di nuovo). %1 Nessun "
+                      "provider è stato importato.",
+                      {platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())}, ImportStatus::NotProvider);
     // Read as one column and saved again: every line is one quoted cell.
     static const QRegularExpression separators(QStringLiteral("[;,\t]"));
     if (first.value(0).contains(separators)
         && titleIndex(first.value(0).section(separators, 0, 0), kLeadTitles, 4) == Name)
-        return refuse(
-            "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto "
-            "con \";\" come separatore. Nessun provider è stato importato.",
-            {}, ImportStatus::NotProvider);
+        return refuse("Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. %1 "
+                      "Nessun provider è stato importato.",
+                      {platform::csv::OpenWholeSteps()}, ImportStatus::NotProvider);
     if (std::none_of(first.begin(), first.end(), [](const QString &t) {
             const int lead = titleIndex(t, kLeadTitles, 4);
             return lead == Name || lead == AccessPrefix;
@@ -434,22 +467,28 @@ bool Importer::checkText(int column, const QString &text, int maxLength)
 
 bool Importer::checkSplit()
 {
+    // A cost cut in two: digits alone in a cost column, and digits alone after them
+    // (its decimals). Without it, or a cell past the titles, digits alone in a time
+    // column are minutes, as a person may type them.
+    bool cut = false;
+    for (const auto &day : m_columns.band)
+        for (int k : {AtAnswer, PerMinute})
+            cut = cut
+                || (day[k] >= 0 && isBareNumber(m_reader.field(day[k])) && isBareNumber(m_reader.field(day[k] + 1)));
     for (qsizetype c = 0; c < m_reader.size(); ++c) {
         const char *mark = nullptr;
         if (c >= m_columns.titled && !m_reader.raw(c).trimmed().isEmpty())
             mark = "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato "
                    "importato.";
-        else if (m_columns.isTime(c) && isBareNumber(m_reader.field(c)))
+        else if (cut && m_columns.isTime(c) && isBareNumber(m_reader.field(c)))
             mark = "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato "
                    "importato.";
         if (!mark)
             continue;
         const QString cause = TariffMessages::Format(
             "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno "
-            "decimale (\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per "
-            "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
-            "(\";\"), senza la virgola e la tabulazione.",
-            {});
+            "decimale (\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. %1",
+            {platform::csv::OpenWholeSteps()});
         m_split = true;
         return refuse(mark, {QString::number(m_reader.line()), QString::number(c + 1), m_reader.field(c).trimmed(),
                              cause});
@@ -559,6 +598,7 @@ bool Importer::readLine()
         }
         m_current->entries.append(entry);
         ++m_current->nextEntryId;
+        noteDigits(lead[Entry], entry);
     }
     for (int d = 0; d < tariffs::kDays; ++d)
         if (!readBand(d))
@@ -586,12 +626,11 @@ bool Importer::readBand(int day)
     for (int k : {Start, End})
         if (isRewrittenTime(texts[k])) {
             m_retyped = {}; // this message says it itself
-            return refuseAt(at[k],
-                            "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha "
-                            "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
-                            "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato "
-                            "importato.",
-                            texts[k]);
+            return refuse("Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto "
+                          "le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4 "
+                          "Nessun provider è stato importato.",
+                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k],
+                           platform::csv::OpenWholeSteps()});
         }
     // The page writes "08:00": a spreadsheet that read the column as times writes "8:00";
     // a person may type "8.5".
@@ -666,6 +705,42 @@ bool Importer::readCost(int column, const QString &text, double *cost)
     return true;
 }
 
+void Importer::noteDigits(int column, const QString &entry)
+{
+    const QString digits = entry.startsWith(u'-') ? entry.mid(1) : entry;
+    if (!isBareNumber(digits))
+        return;
+    if (digits.size() > 1 && digits[0] == u'0')
+        m_keptZero = true;
+    else if (digits == u"0")
+        m_zeroEntry.note(m_reader.line(), column + 1, entry);
+    else if (digits[0] != u'0')
+        m_digitEntry.note(m_reader.line(), column + 1, entry);
+}
+
+bool Importer::checkLostZeros()
+{
+    if (!m_resaved || m_keptZero || (m_zeroEntry.isEmpty() && m_digitEntry.isEmpty()))
+        return true;
+    m_retyped = {}; // the message gives the steps itself
+    if (!m_zeroEntry.isEmpty())
+        return refuse("Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo "
+                      "che legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri "
+                      "iniziali, e un foglio di calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il "
+                      "programma scrive CR LF, e hanno tutte lo stesso numero di campi). %4 Nessun provider è stato "
+                      "importato.",
+                      {QString::number(m_zeroEntry.line), QString::number(m_zeroEntry.field), m_zeroEntry.text,
+                       platform::csv::OpenWholeSteps()});
+    return refuse(
+        "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un "
+        "file che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma "
+        "scrive CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto "
+        "gli zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 "
+        "Nessun provider è stato importato.",
+        {QString::number(m_digitEntry.line), QString::number(m_digitEntry.field), m_digitEntry.text,
+         platform::csv::OpenWholeSteps()});
+}
+
 bool Importer::endProvider()
 {
     if (m_provider && m_provider->name.isEmpty())
@@ -710,6 +785,8 @@ ImportResult Importer::Run()
                ImportStatus::Nothing);
         return m_result;
     }
+    if (!checkLostZeros())
+        return m_result;
     // The prefixes of a file a spreadsheet re-typed may have lost their zeros ("0522"
     // read as 522, "-00" as 0): nothing of it is taken.
     if (!m_retyped.isEmpty()) {
@@ -723,11 +800,12 @@ ImportResult Importer::Run()
     if (m_otherReading.charset)
         notices << TariffMessages::Format(
             "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
-            "legge \"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il set "
-            "di caratteri %5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in LibreOffice: "
-            "\"Salva con nome\", \"Modifica impostazioni filtro\") e importato di nuovo.",
+            "legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di "
+            "caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e "
+            "importarlo di nuovo.",
             {charset, QString::number(m_otherReadingAt.line), QString::number(m_otherReadingAt.field),
-             m_otherReadingAt.text, QLatin1String(m_otherReading.charset), m_otherReading.text.trimmed()});
+             m_otherReadingAt.text, QLatin1String(m_otherReading.charset), m_otherReading.text.trimmed(),
+             platform::csv::OpenWholeSteps(QLatin1String(m_otherReading.charset))});
     else if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
         notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.", {charset});
     if (m_leftOut == 1)

@@ -50,8 +50,9 @@ struct ImportResult {
 // unique with taken() and among themselves; they get number, number + 1 ...
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
 
-// "hh:mm" or "h.mm" as a time of day; invalid when it is none (digits alone are a
-// cost a spreadsheet split at its decimal comma, and the import says so).
+// "hh:mm" or "h.mm" as a time of day, digits alone as minutes ("45" is 00:45);
+// invalid when it is none. (Digits alone on a line that shows a cost cut at its
+// decimal comma are what the cut left: the import refuses them.)
 QTime ParseTime(const QString &text);
 
 } // namespace ProviderCsv

@@ -120,6 +120,36 @@ const char16_t kMacRoman[128] = {
     0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
 
+// Whether the accented vowel at `at` stands where an Italian word has one: a capital
+// beginning a word of plain small letters ("Àncora") or alone ("È"); a small letter
+// ending a word of plain letters, after a consonant ("Società") or in a word of up to
+// four letters ("più", "è"). A sign that reads as such a vowel beside a word
+// ("Tariffe…", "Società…", "Casa—Ufficio") does not.
+bool isItalianAccent(const QString &text, qsizetype at)
+{
+    static constexpr QStringView small(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9");
+    static constexpr QStringView capitals(u"\u00C0\u00C8\u00C9\u00CC\u00D2\u00D9");
+    const QChar c = text[at];
+    const auto plain = [](QChar l) { return (l >= u'a' && l <= u'z') || (l >= u'A' && l <= u'Z'); };
+    qsizetype start = at, end = at + 1;
+    while (start > 0 && text[start - 1].isLetter())
+        --start;
+    while (end < text.size() && text[end].isLetter())
+        ++end;
+    for (qsizetype k = start; k < end; ++k)
+        if (k != at && !plain(text[k]))
+            return false;
+    if (capitals.contains(c))
+        return at == start
+            && std::all_of(text.begin() + at + 1, text.begin() + end, [](QChar l) { return l >= u'a' && l <= u'z'; });
+    if (!small.contains(c) || end != at + 1)
+        return false;
+    if (at == start)
+        return c == u'\u00E8'; // "è" alone
+    static constexpr QStringView vowels(u"aeiouAEIOU");
+    return !vowels.contains(text[at - 1]) || end - start <= 4;
+}
+
 // The eight bytes where ISO-8859-15 has other signs than Latin-1 (and Windows-1252).
 bool iso8859_15Sign(unsigned char b)
 {
@@ -168,17 +198,19 @@ OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
     }
     if (charset != Charset::Cp1252)
         return other;
-    static constexpr QStringView vowels(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9\u00C0\u00C8\u00C9\u00CC\u00D2\u00D9");
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+    for (qsizetype k = 0; k < bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
         if (b < 0x80)
             continue;
-        const QChar read = fromCp1252(QByteArrayView(&c, 1)).at(0);
+        const QChar read = fromCp1252(bytes.sliced(k, 1)).at(0);
         for (const ForeignCharset &foreign : kForeignCharsets) {
             const QChar letter(foreign.high[b - 0x80]);
-            if (letter != read && vowels.contains(letter)) {
+            if (letter == read)
+                continue;
+            const QString text = DecodeForeign(bytes, foreign);
+            if (isItalianAccent(text, k)) {
                 other.charset = foreign.name;
-                other.text = DecodeForeign(bytes, foreign);
+                other.text = text;
                 return other;
             }
         }
@@ -318,6 +350,46 @@ QString AmountText(double value)
     // English writes a decimal point; the program's other languages a comma.
     const QString text = QString::number(value, 'g', 15);
     return CLocale::ProgramLanguage() == QLatin1String("Inglese") ? text : QString(text).replace(u'.', u',');
+}
+
+QString OpenWholeSteps(const QString &charset)
+{
+    if (charset.isEmpty())
+        return Loc("Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del "
+                   "file e come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) "
+                   "selezionare tutte le colonne e impostarle come \"Testo\".");
+    return Loc("All'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri \"%1\" e come "
+               "separatore "
+               "solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte le colonne "
+               "e impostarle come \"Testo\".")
+        .arg(charset);
+}
+
+QString Windows1252DialogName()
+{
+    return Loc("Europa occidentale (Windows-1252/WinLatin 1)");
+}
+
+QString Utf8DialogName()
+{
+    return QStringLiteral("Unicode (UTF-8)");
+}
+
+bool EndsLinesInLfAlone(QByteArrayView bytes)
+{
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf < 0)
+        return false;
+    qsizetype before = lf - 1;
+    // UTF-16: the zero byte beside the CR or the LF.
+    if (before >= 0 && bytes[before] == '\0')
+        --before;
+    return before < 0 || bytes[before] != '\r';
+}
+
+bool BeginsWithMisreadMark(const QString &text)
+{
+    return text.startsWith(QStringView(u"\u00EF\u00BB\u00BF"));
 }
 
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom)

@@ -42,9 +42,12 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
 
 // A text's bytes as another character set reads them, where that reading may be the
 // one its writer meant: for a file read as Windows-1252, IBM-850's or Mac Roman's
-// where it reads an accented vowel in place of another character ("È Sera" saved on a
+// where it reads, in place of another character, an accented vowel where an Italian
+// word has one: a capital beginning the word or standing alone, a small letter ending
+// it after a consonant (or a word of up to four letters: "più") ("È Sera" saved on a
 // Mac reads "é Sera" in Windows-1252, saved in DOS "Ô Sera"; Windows-1252's "Societ…"
-// is IBM-850's "Società"); for one read as ISO-8859-15, Windows-1252's where a byte
+// is IBM-850's "Società", but "Società…" is not "SocietÓà", nor "Tariffe…"
+// "Tariffeà"); for one read as ISO-8859-15, Windows-1252's where a byte
 // is one of the eight it reads otherwise ("Piano œ ora" / "Piano ½ ora"). Nothing
 // decides between them: the text is read in the file's set and the other reading
 // shown. charset null when there is none.
@@ -92,6 +95,22 @@ Amount ReadAmount(QStringView text, char fileDecimal = 0);
 bool IsExponentForm(QStringView text);
 // A number as the messages write it: with the decimal sign of the program's language.
 QString AmountText(double value);
+
+// The steps that open a file of ours in a spreadsheet so that it comes back whole (the
+// character set, ';' alone, every column as text), translated: every message that
+// tells how to open a file gives them all. charset: the set's name in the dialog, or
+// none for "the file's own".
+QString OpenWholeSteps(const QString &charset = {});
+// The dialog's names of the two sets a message may ask for.
+QString Windows1252DialogName();
+QString Utf8DialogName();
+
+// Whether a text file's lines end in LF alone (LibreOffice on Linux saves so; our
+// files end them in CR LF). Looks at the first line end, in UTF-16 too.
+bool EndsLinesInLfAlone(QByteArrayView bytes);
+// What a spreadsheet that read our byte-order mark as Windows-1252 wrote in its place
+// ("ï»¿"): a text that begins with it came from such a save.
+bool BeginsWithMisreadMark(const QString &text);
 
 // A field as our files write it: behind an apostrophe when a spreadsheet would run
 // it as a formula, in quotes when it holds ';', a quote or a line end.

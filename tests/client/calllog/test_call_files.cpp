@@ -214,16 +214,11 @@ TEST(CallFiles, BadLinesRefuseTheWholeFile)
     }
 }
 
-// What the reader says of a file a spreadsheet re-typed: its first mark, and the two
+// What the reader says of a file a spreadsheet re-typed: its first mark, and the
 // steps that prevent it.
 QString retyped(int line, const char *field, const QString &text)
 {
-    return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
-                   "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, "
-                   "all'apertura del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di "
-                   "caratteri del file; (2) selezionare tutte le colonne e impostarle come \"Testo\".")
-        .arg(line)
-        .arg(field, text);
+    return retypedText(line, field, text);
 }
 
 // The page prices every call anew: the costs of a file are read in its own
@@ -381,7 +376,7 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         {"calls-libreoffice-fr-macroman.csv", written, "Il log chiamate è stato letto nel set di caratteri Mac Roman."},
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
         {"calls-gnumeric.csv", written,
-         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + retyped(4, "Data", "2012/05/07")},
+         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + zerosLostText(4, "522123456")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -499,13 +494,28 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          mayFirst,
          {},
          {}},
+        // Its title line padded, no number with a leading zero: the first one named.
         {"English (USA): two-digit years, a 12-hour clock",
          t + ",,,,,,,,\n,,,,,,,,\n" + QByteArray(titles).replace(';', ',')
              + "\n81,41,U,N,522,05/07/12,09:00:00 AM,12:02:05 AM,0.1\n"
                "42,82,E,S,335,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
          {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|335|2012-05-18|10:00:00|60|0"},
          {},
+         zerosLostText(4, "522")},
+        // The same without the padding (a person's own file): its 12-hour clock said.
+        {"English (USA), the title alone on its line",
+         t + "\n\n" + QByteArray(titles).replace(';', ',') + "\n81,41,U,N,522,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
+         {"81|41|U|0|522|2012-05-18|09:00:00|125|0.1"},
+         {},
          retyped(4, "Ora", "09:00:00 AM")},
+        // A number that kept its zero shows the column was read as text.
+        {"padded, one number with its zero",
+         t + ";;;;;;;;\n;;;;;;;;\n" + titles
+             + "\n81;41;U;N;335;07/05/2012;09:00:00;00:02:05;0.10\n"
+               "42;82;E;S;0522;18/05/2012;10:00:00;00:01:00;--------\n",
+         {"81|41|U|0|335|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522|2012-05-18|10:00:00|60|0"},
+         {},
+         {}},
         {"dates that cannot tell",
          t + "\n\n" + titles
              + "\n81;41;U;N;0522;05/07/2012;21:00:00;00:02:05;0.10\n81;41;U;N;0522;06/06/2012;01:00:00 "
@@ -542,22 +552,14 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
              + "\n81;41;U;N;0522;2012/07/05;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n",
          {},
-         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 5 la data \"18/05/2012\" no: un "
-         "foglio di "
-         "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
-         "con ogni colonna come testo: non è stato letto.\n"
-             + retyped(4, "Data", "2012/07/05"),
+         swappedDatesText(4, "2012/07/05", 5, "18/05/2012") + "\n" + retyped(4, "Data", "2012/07/05"),
          {}},
         {"dates day first, then year first",
          t + "\n\n" + titles
              + "\n81;41;U;N;0522;16/12/2026;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522;2026-01-12;09:00:00;00:02:05;0.10\n",
          {},
-         "Riga 5: la data \"2026-01-12\" è scritta con l'anno prima, ma alla riga 4 la data \"16/12/2026\" no: un "
-         "foglio di "
-         "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file va aperto "
-         "con ogni colonna come testo: non è stato letto.\n"
-             + retyped(5, "Data", "2026-01-12"),
+         swappedDatesText(5, "2026-01-12", 4, "16/12/2026") + "\n" + retyped(5, "Data", "2026-01-12"),
          {}},
         {"a column missing",
          t + "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Costo\n",
@@ -674,16 +676,7 @@ TEST(CallFiles, LettersLostToAWrongCharacterSetRefuseTheFileNamingTheSet)
             calllog::ReadCallFile(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file, true, {});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.calls.size(), 0);
-        EXPECT_EQ(
-            r.error.toStdString(),
-            QString("Riga 3, campo %1: \"%2\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto "
-                    "il file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. "
-                    "Va ripreso il file com'era prima (o salvato di nuovo dalla pagina) e aperto scegliendo il "
-                    "set di caratteri \"Europa occidentale (Windows-1252/WinLatin 1)\" se è stato salvato da "
-                    "una versione precedente, altrimenti \"Unicode (UTF-8)\": il file non è stato letto.")
-                .arg(c.field)
-                .arg(c.title)
-                .toStdString());
+        EXPECT_EQ(r.error.toStdString(), lostLettersText(3, c.field, c.title).toStdString());
     }
     // A LOG file too, and a U+FFFD among the calls.
     const QByteArray log = "\xEF\xBB\xBF" + title().toUtf8() + "\r\n\r\nL\xEF\xBF\xBDnea  Interno\r\n";

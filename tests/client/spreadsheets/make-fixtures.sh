@@ -362,13 +362,16 @@ libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-ibm850.csv "$text32
 # writes ',' (UTF-8 without a byte-order mark, LF line ends). The source is given as
 # the export writes a name outside ASCII: UTF-8 with its byte-order mark. A profile of
 # its own, so that no other LibreOffice running takes the conversion.
-libreoffice_defaults() { # source output
-  local options="9/59/44,34,76,1,,1040,false,false,true,false,false,0,false,true"
+libreoffice_dialog() { # source output separators column-types
+  local options="$3,34,76,1,$4,1040,false,false,true,false,false,0,false,true"
   { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$1"; } >"$tmp/in.csv"
   LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice -env:UserInstallation="file://$tmp/profile" --headless \
     --infilter="CSV:$options" --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" \
     "$tmp/in.csv" >/dev/null 2>&1
   mv "$tmp/out/in.csv" "$2"
+}
+libreoffice_defaults() { # source output
+  libreoffice_dialog "$1" "$2" 9/59/44 ""
 }
 # A table whose days are not all filled: one Monday band (0,12 at answer, 0,25 a
 # minute), and no "-00" (which the "Standard" columns make a second "0").
@@ -392,3 +395,40 @@ libreoffice_defaults "$tmp/after-00.csv" provider-libreoffice-split-after-00.csv
 # exponent form (which refuses the file by itself) hides what the split does.
 edit_cells calls.csv "$tmp/comma-costs.csv" 4:9=0,10 7:9=3,10 7:5=00390212345
 libreoffice_defaults "$tmp/comma-costs.csv" calls-libreoffice-split.csv
+
+# --- The program's messages followed step by step, and the first-open defaults on
+# files that have nothing to split. The same dialog as above, Ctrl+S after it.
+# A provider whose "-00" stands alone in its table (Nazionali: 02, -00, -Locali).
+edit_cells provider.csv "$tmp/alone-00.csv" 5:4=02
+# The split's old advice done exactly: ';' alone, the columns left "Standard": 0522
+# becomes 522, 02 becomes 2, and "-00" the prefix "0", which takes in every number.
+libreoffice_dialog "$tmp/alone-00.csv" provider-libreoffice-semicolon.csv 59 ""
+# Every step of the messages: ';' alone and every column "Testo": read as written.
+libreoffice_dialog "$tmp/alone-00.csv" provider-libreoffice-semicolon-text.csv 59 "$text32"
+# A provider without bands (Locali 0522 0523, Cellulari 335): the dialog's defaults
+# split nothing, and take the zeros.
+edit_cells provider.csv "$tmp/no-bands.csv" 3:5= 3:6= 3:7= 3:8= 3:29= 3:30= 3:31= 3:32= 4:5= 4:6= 4:7= 4:8= \
+  5:3=Cellulari 5:4=335
+LC_ALL=C grep -a -v -e '^;;;-00;' -e '^;;;-Locali;' "$tmp/no-bands.csv" >"$tmp/no-bands-only.csv"
+libreoffice_defaults "$tmp/no-bands-only.csv" provider-libreoffice-no-bands-defaults.csv
+libreoffice_dialog "$tmp/no-bands-only.csv" provider-libreoffice-no-bands-text.csv 59 "$text32"
+# A call log "Salva" wrote (its long number shorter: no exponent form), opened with the
+# defaults and with ';' alone, the columns "Standard"; and with every step.
+edit_cells calls.csv "$tmp/short.csv" 7:5=00390212345
+libreoffice_defaults "$tmp/short.csv" calls-libreoffice-defaults.csv
+libreoffice_dialog "$tmp/short.csv" calls-libreoffice-semicolon.csv 59 ""
+libreoffice_dialog "$tmp/short.csv" calls-libreoffice-semicolon-text.csv 59 "$text9"
+# Today's exports (UTF-8 behind its mark) opened as Windows-1252 and saved in UTF-8: the
+# mark comes back as the text "ï»¿"; and opened as the message says.
+libreoffice_charset "$tmp/utf8.csv" provider-libreoffice-export-opened-1252.csv "$text32" 1 "59,34,76,1,,1040"
+python3 -c 'import sys; open(sys.argv[2], "wb").write(b"\xef\xbb\xbf" + open(sys.argv[1], "rb").read().decode("cp1252").encode())' \
+  "$tmp/fr.csv" "$tmp/fr-utf8.csv"
+libreoffice_charset "$tmp/fr-utf8.csv" calls-libreoffice-fr-export-opened-1252.csv "$text9" 1 "59,34,76,1,,1040"
+libreoffice_charset "$tmp/fr-utf8.csv" calls-libreoffice-fr-export-text.csv "$text9" 76 "59,34,76,1,,1040"
+# A log of an earlier version (Windows-1252, French titles) opened as the refusal of its
+# U+FFFD says: Windows-1252, ';' alone, every column "Testo".
+libreoffice_charset "$tmp/fr.csv" calls-libreoffice-fr-1252-text.csv "$text9" 1 "59,34,76,1,,1040"
+# The provider saved in IBM-850 opened as the notice of its other reading says: IBM-850,
+# ';' alone, every column "Testo"; saved in UTF-8.
+libreoffice_charset provider-libreoffice-ibm850.csv provider-libreoffice-ibm850-reopened.csv "$text32" 4 \
+  "59,34,76,1,,1040"

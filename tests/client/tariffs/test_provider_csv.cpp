@@ -188,9 +188,11 @@ TEST(ProviderCsv, TimesAndCostsAreCheckedFieldByField)
         {";;;;08:00;18:0x;1;1", 10},
         {";;;;08:00;;1;1", 10},
         {";;;;18:00;08:00;1;1", 10},
-        // Digits alone are what a cost split at its decimal comma leaves: no time.
-        {";;;;90;;1;1", 9},
-        {";;;;45;59;;", 9},
+        // Digits alone are minutes; past 59 no time; beside a cost cut in two ("1;50")
+        // what the cut left.
+        {";;;;45;59;;", 0},
+        {";;;;90;;;", 9},
+        {";;;;45;59;1;50", 9},
         {";;;;08:00;18:00;1,2,3;1", 11},
         {";;;;08:00;18:00;1;-1", 12},
         {";;;;08:00;18:00;1;1e3", 12},

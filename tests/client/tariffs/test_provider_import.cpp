@@ -27,17 +27,55 @@ ProviderRecord *nord()
     return p;
 }
 
+// Every step that opens a file whole: the character set (the file's own, or the
+// one named), ';' alone, every column as text.
+const QString kSteps =
+    "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e come "
+    "separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte le "
+    "colonne e impostarle come \"Testo\".";
+QString stepsWith(const char *charset)
+{
+    return QString("All'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri \"%1\" e come "
+                   "separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare "
+                   "tutte le colonne e impostarle come \"Testo\".")
+        .arg(QLatin1String(charset));
+}
+
 // What the importer says of a file a spreadsheet re-typed: its first mark, and the
-// two steps that prevent it.
+// steps that prevent it.
 QString retyped(int line, int field, const QString &text)
 {
     return QString("Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
-                   "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura "
-                   "del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; "
-                   "(2) selezionare tutte le colonne e impostarle come \"Testo\".")
+                   "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4")
         .arg(line)
         .arg(field)
-        .arg(text);
+        .arg(text, kSteps);
+}
+
+// A file LibreOffice saved on Linux where no prefix kept a leading zero: the first "0"
+// named, else the first prefix of digits.
+QString zeroPrefix(int line, int field, const QString &text)
+{
+    return QString(
+               "Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo che "
+               "legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, e "
+               "un foglio di calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive "
+               "CR LF, e hanno tutte lo stesso numero di campi). %4 Nessun provider è stato importato.")
+        .arg(line)
+        .arg(field)
+        .arg(text, kSteps);
+}
+QString zerosLost(int line, int field, const QString &text)
+{
+    return QString(
+               "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un "
+               "file che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma "
+               "scrive CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto "
+               "gli zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 Nessun "
+               "provider è stato importato.")
+        .arg(line)
+        .arg(field)
+        .arg(text, kSteps);
 }
 
 // What the importer says of a file read in its set where another reads a text otherwise.
@@ -45,13 +83,13 @@ QString otherReading(const char *charset, int line, int field, const QString &te
                      const QString &otherText)
 {
     return QString("Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
-                   "legge \"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il "
-                   "set di caratteri %5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in "
-                   "LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e importato di nuovo.")
+                   "legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di "
+                   "caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni "
+                   "filtro\") e importarlo di nuovo.")
         .arg(QLatin1String(charset))
         .arg(line)
         .arg(field)
-        .arg(text, QLatin1String(other), otherText);
+        .arg(text, QLatin1String(other), otherText, stepsWith(other));
 }
 
 // An export's text: UTF-8 behind its mark, else Windows-1252.
@@ -111,10 +149,16 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     ASSERT_EQ(platform::fromCp1252(fileBytes(kFixtures + "/provider.csv")), exportText(exported))
         << "provider.csv is what the page exports";
     ASSERT_TRUE(exported.startsWith("\xEF\xBB\xBF"));
-    const QString converted =
-        "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
-        "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
-        "iniziali: il file va aperto con ogni colonna come testo. Nessun provider è stato importato.";
+    const QString converted = "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
+                              "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
+                              "iniziali. "
+        + kSteps + " Nessun provider è stato importato.";
+    // "Nazionali" with "02" in place of "0": its "-00" alone in the table.
+    const QByteArray alone00 = QByteArray(exported).replace(";;Nazionali;0;", ";;Nazionali;02;");
+    // Without bands: Locali 0522 0523, Cellulari 335.
+    Providers noBands{provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055")};
+    table(noBands.list[0], "Locali", {"0522", "0523"});
+    table(noBands.list[0], "Cellulari", {"335"});
     // A cost a user formatted with Italian settings: "1.234,50".
     const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
@@ -155,16 +199,33 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         {"provider-libreoffice-export-utf8.csv", {}},
         // The export of before, opened so and saved: "Società" became "Societ\uFFFD".
         {"provider-libreoffice-opened-utf8.csv",
-         "Riga 3, campo 1: \"Societ\uFFFD Nord\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il "
-         "file in un set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il "
-         "file com'era prima (o esportato di nuovo) e aperto scegliendo il set di caratteri \"Europa occidentale "
-         "(Windows-1252/WinLatin 1)\" se è stato esportato da una versione precedente, altrimenti \"Unicode "
-         "(UTF-8)\". Nessun provider è stato importato.",
+         "Riga 3, campo 1: \"Societ\uFFFD Nord\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto "
+         "come UTF-8 un file in Windows-1252 (esportato da una versione precedente, o scritto da una persona o da un "
+         "altro programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o "
+         "esportato di nuovo). "
+             + stepsWith("Europa occidentale (Windows-1252/WinLatin 1)") + " Nessun provider è stato importato.",
          {},
          false},
+        // Today's export opened as Windows-1252 and saved in UTF-8: its mark is text.
+        {"provider-libreoffice-export-opened-1252.csv",
+         "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che esporta in "
+         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
+         "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+         "il file com'era prima (o esportato di nuovo). "
+             + stepsWith("Unicode (UTF-8)") + " Nessun provider è stato importato.",
+         {},
+         false},
+        // The split's advice of before done exactly (';' alone, the columns left
+        // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0".
+        {"provider-libreoffice-semicolon.csv", zeroPrefix(6, 4, "0"), {}, false},
+        // Every step of the messages: ';' alone, every column as text.
+        {"provider-libreoffice-semicolon-text.csv", {}, alone00},
+        // Without bands, the first-open defaults split nothing: 0522 became 522.
+        {"provider-libreoffice-no-bands-defaults.csv", zerosLost(3, 4, "522"), {}, false},
+        {"provider-libreoffice-no-bands-text.csv", {}, ProviderCsv::Export(*noBands.list[0])},
         {"provider-gnumeric-onecolumn.csv",
-         "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
-         "come separatore. Nessun provider è stato importato.",
+         "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. " + kSteps
+             + " Nessun provider è stato importato.",
          {},
          false},
     };
@@ -235,10 +296,9 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
         {"provider-libreoffice-iso8859-15-names.csv", latin9Read, latin9, latin9Name},
         {"provider-gnumeric-iso8859-15.csv", latin9Read, latin9, latin9Name},
         // Italian typography in Windows-1252, saved as such by LibreOffice: read as
-        // written; Mac Roman reads "ì" for its "“".
+        // written, no other set's reading beside it.
         {"provider-libreoffice-typography.csv",
-         otherReading("Windows-1252", 3, 1, typographyName, "Mac Roman",
-                      QStringLiteral("Telefonia\u00F4 L\u00ECEconomica\u00EE")),
+         {},
          renamed(typographyName, QStringLiteral("Lun\u2013Ven\u2026"),
                  QStringLiteral("Casa\u2022Ufficio\u2014Tariffa\u2020")),
          typographyName},
@@ -251,6 +311,11 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
          otherReading("Windows-1252", 3, 1, QStringLiteral("\u00D4 Sera"), "IBM-850", QStringLiteral("\u00C8 Sera")),
          renamed(QStringLiteral("\u00D4 Sera"), QStringLiteral("\u00B7ncora"), QStringLiteral("Merc\u2026to")),
          QStringLiteral("\u00D4 Sera")},
+        // The IBM-850 file opened as that notice says and saved in UTF-8: read as meant.
+        {"provider-libreoffice-ibm850-reopened.csv",
+         {},
+         renamed(QStringLiteral("\u00C8 Sera"), QStringLiteral("\u00C0ncora"), QStringLiteral("Merc\u00E0to")),
+         QStringLiteral("\u00C8 Sera")},
         // Re-typed: "0522" became 522 and "-00" is gone; the "8:00" shows it.
         {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00") + " Nessun provider è stato importato.", {}},
         {"provider-libreoffice-undecided.csv",
@@ -618,29 +683,34 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         const char *set = nullptr; // where another set reads it otherwise
         const char *other = nullptr;
     } cases[] = {
-        {"Societ\xE0\x85", "Societ\u00E0\u2026", "IBM-850", "Societ\u00D3\u00E0"},
-        {"Tariffe estive\x85", "Tariffe estive\u2026", "IBM-850", "Tariffe estive\u00E0"},
-        {"Altri operatori\x85", "Altri operatori\u2026", "IBM-850", "Altri operatori\u00E0"},
+        // "…" beside a word: IBM-850's "à" there is no Italian word's letter.
+        {"Societ\xE0\x85", "Societ\u00E0\u2026"},
+        {"Tariffe estive\x85", "Tariffe estive\u2026"},
+        {"Altri operatori\x85", "Altri operatori\u2026"},
+        {"Nord\x85", "Nord\u2026", "IBM-850", "Nord\u00E0"},
         {"Lun\x96Ven", "Lun\u2013Ven"},
         {"Tratta Milano\x96Roma", "Tratta Milano\u2013Roma"},
         {"Serie A\226B", "Serie A\u2013B"},
-        {"Casa\x97Ufficio", "Casa\u2014Ufficio", "IBM-850", "Casa\u00F9Ufficio"},
+        {"Casa\x97Ufficio", "Casa\u2014Ufficio"},
         {"Telefonia\x99", "Telefonia\u2122"},
-        {"Casa\x95Ufficio", "Casa\u2022Ufficio", "IBM-850", "Casa\u00F2Ufficio"},
+        {"Casa\x95Ufficio", "Casa\u2022Ufficio"},
         {"Tariffa\x86", "Tariffa\u2020"},
         {"dell\221Adda", "dell\u2018Adda"},
         {"Telefonia dell\222Adda", "Telefonia dell\u2019Adda"},
-        {"L\223Economica\x94", "L\u201CEconomica\u201D", "Mac Roman", "L\u00ECEconomica\u00EE"},
+        {"L\223Economica\x94", "L\u201CEconomica\u201D"},
         {"Kra\x9A Trieste", "Kra\u0161 Trieste"},
         {"Nord \x96 Sud", "Nord \u2013 Sud"},
-        {"\x8Akoda", "\u0160koda", "IBM-850", "\u00E8koda"},
+        {"\x8Akoda", "\u0160koda"},
         {"Tariffa 10\x80", "Tariffa 10\u20AC"},
         {"Societ\xE0 Citt\xE0 Pi\xF9", "Societ\u00E0 Citt\u00E0 Pi\u00F9"},
-        // Saved by a Mac or in DOS: capitals, and letters inside words.
+        // Saved by a Mac or in DOS: capitals beginning a word, small letters ending it.
         {"\xE9 Sera", "\u00E9 Sera", "Mac Roman", "\u00C8 Sera"},
         {"\xCBncora", "\u00CBncora", "Mac Roman", "\u00C0ncora"},
-        {"Merc\x88to", "Merc\u02C6to", "Mac Roman", "Merc\u00E0to"},
         {"\xD4 Sera", "\u00D4 Sera", "IBM-850", "\u00C8 Sera"},
+        {"Societ\x85", "Societ\u2026", "IBM-850", "Societ\u00E0"},
+        {"Pi\x97 Sera", "Pi\u2014 Sera", "IBM-850", "Pi\u00F9 Sera"},
+        // No Italian word has one inside it.
+        {"Merc\x88to", "Merc\u02C6to"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.read);
@@ -669,10 +739,10 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
 TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenTheFile)
 {
     const QString cause =
-        "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
-        "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
-        "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
-        "senza la virgola e la tabulazione.";
+        "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro "
+        "segno decimale (\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle "
+        "colonne dopo. "
+        + kSteps;
     auto bare = [&](int line, int field, const char *text) {
         return QString("Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato "
                        "importato.")
@@ -711,9 +781,9 @@ TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenThe
         {"a later line",
          write("dopo.csv", head + line("Alfa;;T;0") + ";;;1;08:00;18:59;0;10;0;75" + QByteArray(22, ';') + "\r\n"),
          bare(4, 9, "0")},
-        // A time typed as digits alone is no time the page writes.
-        {"a time of digits", write("cifre.csv", head + "Alfa;;T;0;08:00;19;1,00;1,00" + QByteArray(24, ';') + "\r\n"),
-         bare(3, 6, "19")},
+        // Digits alone in a time on a line whose first cost is cut in two.
+        {"a time of digits beside a cut cost",
+         write("cifre.csv", head + "Alfa;;T;0;08:00;19;1;00;1,00" + QByteArray(23, ';') + "\r\n"), bare(3, 6, "19")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -722,6 +792,40 @@ TEST_F(ProviderImport, CostsSplitAtTheirDecimalCommaAreRefusedSayingHowToOpenThe
         EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
         EXPECT_EQ(page->Providers().size(), 0);
         EXPECT_EQ(providerLines(), QStringList());
+    }
+}
+
+// A band time of digits alone is minutes ("45" is 00:45) where the line shows no split
+// cost; past 59 it is no time.
+TEST(ProviderImportTimes, DigitsAloneAreMinutesWhereNoCostIsCut)
+{
+    const struct {
+        const char *band;
+        QTime start, end;
+        const char *error = nullptr;
+    } cases[] = {
+        {"00:10;45;1,00;1,50", QTime(0, 10), QTime(0, 45)},
+        {"5;45;1,00;1,50", QTime(0, 5), QTime(0, 45)},
+        {"0;8.30;1,00;1,50", QTime(0, 0), QTime(8, 30)},
+        {"00:10;75;1,00;1,50",
+         {},
+         {},
+         "Riga 3, campo 6: \"75\" non è un orario valido. Nessun provider è stato importato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.band);
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(
+            headers() + "Alfa;;T;0;" + c.band + QByteArray(24, ';') + "\r\n", 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        if (c.error) {
+            EXPECT_EQ(r.error.toStdString(), c.error);
+            EXPECT_EQ(r.providers.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        ASSERT_EQ(back.list[0]->tables[0]->bands[0].size(), 1);
+        EXPECT_EQ(back.list[0]->tables[0]->bands[0][0]->start, c.start);
+        EXPECT_EQ(back.list[0]->tables[0]->bands[0][0]->end, c.end);
     }
 }
 
@@ -776,8 +880,8 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
     for (const char *t :
          {"Il file non è il file di un provider: la sua prima riga non ha i titoli \"PROVIDER\" e \"PREFISSO "
           "PROVIDER\". Nessun provider è stato importato.",
-          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna: va aperto con \";\" "
-          "come separatore. Nessun provider è stato importato.",
+          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. %1 Nessun "
+          "provider è stato importato.",
           "Manca la seconda riga dei titoli (\"INIZIO\", \"FINE\" ...). Nessun provider è stato importato.",
           "Riga %1, campo %2: \"%3\" non è il titolo di una colonna di un file di provider. Nessun provider è stato "
           "importato.",
@@ -801,16 +905,14 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "Riga %1, campo %2: \"%3\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa "
           "\"0\" di \"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.",
           "Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto le colonne come "
-          "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali: il file va aperto con ogni colonna "
-          "come testo. Nessun provider è stato importato.",
+          "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4 Nessun provider è stato "
+          "importato.",
           "Riga %1, campo %2: la fascia oraria si sovrappone a un'altra dello stesso giorno. Nessun provider è stato "
           "importato.",
           "Il file non dà il nome del provider (colonna \"PROVIDER\"). Nessun provider è stato importato.",
           "Il file ha solo le righe dei titoli, nessun provider: non è stato importato nulla.",
           "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
-          "orari, e i prefissi possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
-          "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
-          "tutte le colonne e impostarle come \"Testo\".",
+          "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
           "Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le migliaia, e "
           "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
           "Il file di provider è stato letto nel set di caratteri %1.",
@@ -820,20 +922,37 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "importato.",
           "%1 Nessun provider è stato importato.",
           "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si legge "
-          "\"%6\". Se è questo il testo giusto, il file va aperto nel foglio di calcolo scegliendo il set di caratteri "
-          "%5, salvato come testo CSV con il set di caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con "
-          "nome\", \"Modifica impostazioni filtro\") e importato di nuovo.",
-          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in un "
-          "set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era "
-          "prima (o esportato di nuovo) e aperto scegliendo il set di caratteri \"Europa occidentale "
-          "(Windows-1252/WinLatin 1)\" se è stato esportato da una versione precedente, altrimenti \"Unicode "
-          "(UTF-8)\". Nessun provider è stato importato.",
+          "\"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di caratteri "
+          "\"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e importarlo "
+          "di nuovo.",
+          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
+          "un file in Windows-1252 (esportato da una versione precedente, o scritto da una persona o da un altro "
+          "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o esportato di "
+          "nuovo). %4 Nessun provider è stato importato.",
+          "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che esporta in "
+          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
+          "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+          "il file com'era prima (o esportato di nuovo). %1 Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo che legge i "
+          "prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, e un foglio di "
+          "calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive CR LF, e hanno "
+          "tutte lo stesso numero di campi). %4 Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un file "
+          "che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive CR "
+          "LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri "
+          "iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 Nessun provider è "
+          "stato importato.",
+          "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "
+          "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte "
+          "le colonne e impostarle come \"Testo\".",
+          "All'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri \"%1\" e come separatore "
+          "solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte le colonne e "
+          "impostarle come \"Testo\".",
+          "Europa occidentale (Windows-1252/WinLatin 1)",
           "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato importato.",
           "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato importato.",
           "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "
-          "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. Per evitarlo, "
-          "all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola (\";\"), "
-          "senza la virgola e la tabulazione."})
+          "(\"0,12\" in \"0\" e \"12\") e ha spostato i valori che seguono nelle colonne dopo. %1"})
         texts << QString::fromUtf8(t);
     EXPECT_TRUE(testsupport::allTranslated(texts));
 }

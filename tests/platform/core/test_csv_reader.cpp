@@ -273,9 +273,9 @@ TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
     }
 }
 
-// Windows-1252 is read as written; where IBM-850 or Mac Roman read an accented vowel
-// in place of another character, and where ISO-8859-15 differs, the other reading is
-// there to be shown.
+// Windows-1252 is read as written; where IBM-850 or Mac Roman read, in place of
+// another character, an accented vowel where an Italian word has one, and where
+// ISO-8859-15 differs, the other reading is there to be shown.
 TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
 {
     const struct {
@@ -285,22 +285,27 @@ TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
         QString other;
     } cases[] = {
         // Italian typography in Windows-1252: read as written.
-        {"Societ\xE0\x85", u"Societ\u00E0\u2026"_s, "IBM-850", u"Societ\u00D3\u00E0"_s},
+        {"Societ\xE0\x85", u"Societ\u00E0\u2026"_s, nullptr, {}},
+        {"Tariffe\x85", u"Tariffe\u2026"_s, nullptr, {}},
         {"Lun\x96Ven", u"Lun\u2013Ven"_s, nullptr, {}},
-        {"Casa\x97Ufficio", u"Casa\u2014Ufficio"_s, "IBM-850", u"Casa\u00F9Ufficio"_s},
+        {"Casa\x97Ufficio", u"Casa\u2014Ufficio"_s, nullptr, {}},
         {"Telefonia\x99", u"Telefonia\u2122"_s, nullptr, {}},
-        {"Casa\x95Ufficio", u"Casa\u2022Ufficio"_s, "IBM-850", u"Casa\u00F2Ufficio"_s},
+        {"Casa\x95Ufficio", u"Casa\u2022Ufficio"_s, nullptr, {}},
         {"Tariffa\x86", u"Tariffa\u2020"_s, nullptr, {}},
         {"dell\221Adda", u"dell\u2018Adda"_s, nullptr, {}},
         {"dell\222Adda", u"dell\u2019Adda"_s, nullptr, {}},
-        {"L\223Economica\x94", u"L\u201CEconomica\u201D"_s, "Mac Roman", u"L\u00ECEconomica\u00EE"_s},
+        {"L\223Economica\x94", u"L\u201CEconomica\u201D"_s, nullptr, {}},
         {"Kra\x9A Trieste", u"Kra\u0161 Trieste"_s, nullptr, {}},
         {"Societ\xE0 Citt\xE0 Pi\xF9", u"Societ\u00E0 Citt\u00E0 Pi\u00F9"_s, nullptr, {}},
-        // Capitals and letters inside words of the Mac and DOS sets.
+        // Where an Italian word has its accent, in the Mac and DOS sets: a capital
+        // beginning a word or alone, a small letter ending one after a consonant or
+        // in a short word; never inside a word.
         {"\xE9 Sera", u"\u00E9 Sera"_s, "Mac Roman", u"\u00C8 Sera"_s},
         {"\xCBncora", u"\u00CBncora"_s, "Mac Roman", u"\u00C0ncora"_s},
-        {"Merc\x88to", u"Merc\u02C6to"_s, "Mac Roman", u"Merc\u00E0to"_s},
         {"\xD4 Sera", u"\u00D4 Sera"_s, "IBM-850", u"\u00C8 Sera"_s},
+        {"Citt\x85 Nord", u"Citt\u2026 Nord"_s, "IBM-850", u"Citt\u00E0 Nord"_s},
+        {"Pi\x97", u"Pi\u2014"_s, "IBM-850", u"Pi\u00F9"_s},
+        {"Merc\x88to", u"Merc\u02C6to"_s, nullptr, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.read.toStdString());

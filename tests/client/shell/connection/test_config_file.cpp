@@ -32,16 +32,50 @@ QStringList records(const QByteArray &file)
     return out;
 }
 
-// The file loaded into the model: the items noted as not received are then `missing`.
+// The file loaded into the model and armed for a send, as "Carica configurazione" does:
+// the items a send leaves out are then `missing`.
 void expectLoadMarks(const QByteArray &file, const QSet<const CProgParam *> &missing)
 {
     CConfigModel &model = theConfigModel();
     configfile::Contents contents;
     ASSERT_EQ(configfile::Parse(file, model, contents), Check::Ok) << contents.fault.toStdString();
     configfile::Apply(model, contents);
-    EXPECT_EQ(model.NotReceivedCount(), missing.size());
+    configfile::ArmLoadedForSend(model, contents);
     for (const CProgParam *item : model.GetParamVector())
         EXPECT_EQ(model.WasNotReceived(item), missing.contains(item)) << item->GetCode().toStdString();
+}
+
+// The header check of every reader before the marks: a file whose header text does not
+// begin with a zero is not a saved configuration ("Tipo di file errato").
+bool acceptedByReadersWithoutMarks(const QByteArray &file)
+{
+    return file.size() >= configfile::kHeaderSize && file.at(4) == '\0';
+}
+
+CProgParam *itemOf(const QString &code, const QString &index = {})
+{
+    for (CProgParam *item : theConfigModel().GetParamVector())
+        if (item->GetCode() == code && item->CommandIndex() == index)
+            return item;
+    return nullptr;
+}
+
+// The items of the model no record of a file holds.
+QSet<const CProgParam *> notHeldBy(const QByteArray &file)
+{
+    const QStringList held = records(file);
+    QSet<const CProgParam *> out;
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        QString read;
+        item->BuildReadCommand(read);
+        read.chop(1);
+        bool found = false;
+        for (const QString &r : held)
+            found = found || (r.startsWith(read + u'*') && !r.mid(read.size() + 1).chopped(1).contains(u'*'));
+        if (!found)
+            out.insert(item);
+    }
+    return out;
 }
 
 // Everything of the model a load could change: each item's value and modified flag.
@@ -172,6 +206,7 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
     CInternoData ext = model.GetInterno(2);
     ASSERT_TRUE(ext.SetName("Magazzino"));
     model.SetInterno(ext, 2);
+    model.SetAllModified(false); // a value of an earlier receive, not an edit
     const ProgParamList &items = model.GetParamVector();
     const QByteArray unmarked = configfile::Build(model);
 
@@ -205,14 +240,22 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
         }
     }
     EXPECT_EQ(marks, missing.size());
+    // The header says so; a file without marks has the header it always had.
+    EXPECT_EQ(marked.left(4), unmarked.left(4));
+    EXPECT_EQ(marked.mid(4, configfile::kTextSize),
+              QByteArray("\x01NR\x01", 4).leftJustified(configfile::kTextSize, '\0'));
+    EXPECT_EQ(unmarked.mid(4, configfile::kTextSize), QByteArray(configfile::kTextSize, '\0'));
+    EXPECT_EQ(marked.mid(4 + configfile::kTextSize, 4), unmarked.mid(4 + configfile::kTextSize, 4));
     const qsizetype name = records(marked).indexOf("*NAME*013*Magazzino#");
     ASSERT_GE(name, 0);
     EXPECT_EQ(marked.mid(configfile::kHeaderSize + name * configfile::kRecordSize, 25),
               QByteArray("*NAME*013*Magazzino#\0\x01NR\x01", 25));
 
-    SetUp(); // factory, nothing marked
+    SetUp(); // factory, nothing marked; then a whole receive
+    model.NoteReceived(items, {});
     ASSERT_FALSE(model.IsReceivedInPart());
     ASSERT_NO_FATAL_FAILURE(expectLoadMarks(marked, missing));
+    EXPECT_EQ(model.NotReceivedCount(), missing.size());
     EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Magazzino");
 
     // The unmarked file settles them all.
@@ -248,10 +291,171 @@ TEST_F(ConfigFileTest, ItemsNoRecordCarriesKeepTheirMarkThroughALoad)
 
     // A file without marks settles what it carries, and only that.
     ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, phoneBook));
-    configfile::ArmLoadedForSend(model);
     EXPECT_TRUE(kept->IsModified());
     for (const CProgParam *item : phoneBook)
         EXPECT_FALSE(item->IsModified()) << item->GetCode().toStdString();
+}
+
+// What no record holds (the phone book, the night-service state) is not the file's to
+// replace: a load leaves the exchange's value and any change not yet sent as they are, and
+// a model that never had the exchange's value (a new start) marks it, so that no send
+// writes an empty or factory value over the exchange's.
+TEST_F(ConfigFileTest, WhatNoRecordHoldsKeepsTheExchangesValueOrIsLeftOutOfASend)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    CProgParam *number = itemOf("000"), *note = itemOf("AGS000"), *other = itemOf("001"), *night = itemOf("764");
+    CProgParam *held = itemOf("610");
+    ASSERT_TRUE(number && note && other && night && held);
+    // A whole receive brings the exchange's phone book and night service; the user
+    // changes a value the file holds.
+    const auto receive = [&] {
+        for (const char *reply : {"*000*0612345678#", "*AGS000*Rossi#", "*764*1#"})
+            ASSERT_EQ(model.ParseReply(QString::fromLatin1(reply)), 1) << reply;
+        model.NoteReceived(items, {});
+        model.SetAllModified(false);
+    };
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_EQ(number->GetValueText(), "0612345678");
+    ASSERT_EQ(note->GetValueText(), "Rossi");
+    ASSERT_EQ(model.GetParam(35).GetValue(), "1");
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    const QByteArray file = configfile::Build(model);
+    const QSet<const CProgParam *> notHeld = notHeldBy(file);
+    ASSERT_TRUE(notHeld.contains(number) && notHeld.contains(note) && notHeld.contains(night));
+    ASSERT_FALSE(notHeld.contains(held));
+
+    const struct {
+        const char *name;
+        bool restart;       // the program started again: nothing received since
+        bool pendingChange; // a phone-book entry changed and not sent yet
+    } cases[] = {
+        {"in the same session", false, false},
+        {"with a phone-book change not yet sent", false, true},
+        {"after a restart", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.restart) {
+            ASSERT_NO_FATAL_FAILURE(receive());
+        }
+        if (c.pendingChange)
+            other->UpdateString("0298765432");
+        ASSERT_NO_FATAL_FAILURE(expectLoadMarks(file, c.restart ? notHeld : QSet<const CProgParam *>{}));
+        EXPECT_EQ(model.GetParam(18).GetValue(), "45");
+        EXPECT_TRUE(held->IsModified()) << "what the file holds is to be sent";
+        if (c.restart) {
+            // Factory values nothing vouches for: marked, so no send writes them; no
+            // receive was cut, and none is said to be.
+            for (const CProgParam *item : notHeld)
+                EXPECT_FALSE(item->IsModified()) << item->GetCode().toStdString();
+            EXPECT_FALSE(model.IsReceivedInPart());
+            continue;
+        }
+        EXPECT_EQ(number->GetValueText(), "0612345678");
+        EXPECT_EQ(note->GetValueText(), "Rossi");
+        EXPECT_EQ(model.GetParam(35).GetValue(), "1");
+        EXPECT_FALSE(number->IsModified());
+        EXPECT_FALSE(note->IsModified());
+        EXPECT_FALSE(night->IsModified());
+        EXPECT_EQ(other->GetValueText(), c.pendingChange ? "0298765432" : "");
+        EXPECT_EQ(other->IsModified(), c.pendingChange) << "a change not yet sent stays one";
+    }
+}
+
+// An item the cut receive did not bring and the user edited since holds the user's value:
+// the file keeps it without the mark, so a load sends it. The save says as many marks as
+// the file keeps (the phone book that did not come is in no record).
+TEST_F(ConfigFileTest, AnEditToAnItemNotReceivedIsSavedAsTheUsersValue)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    CProgParam *name = itemOf("NAME", "013"), *untouched = itemOf("NAME", "014"), *general = itemOf("610");
+    ASSERT_TRUE(name && untouched && general);
+    QSet<const CProgParam *> missing{name, untouched, general};
+    for (CProgParam *item : items)
+        if (item->GetSectionMask() == section::PhoneBook)
+            missing.insert(item);
+    model.NoteReceived(items, missing);
+    CInternoData ext = model.GetInterno(2);
+    ASSERT_EQ(ext.GetName().CommandIndex(), "013");
+    ASSERT_TRUE(ext.SetName("Bianchi"));
+    model.SetInterno(ext, 2);
+    ASSERT_TRUE(name->IsModified());
+
+    int marks = -1;
+    const QByteArray file = configfile::Build(model, &marks);
+    EXPECT_EQ(marks, 2);
+    int inFile = 0;
+    for (qsizetype at = configfile::kHeaderSize; at < file.size(); at += configfile::kRecordSize) {
+        const QByteArray field = file.mid(at, configfile::kRecordSize);
+        const bool marked = field.mid(field.indexOf('\0') + 1, 4) == QByteArray("\x01NR\x01", 4);
+        inFile += marked ? 1 : 0;
+        if (field.startsWith("*NAME*013*")) {
+            EXPECT_FALSE(marked) << "the user's value";
+        }
+        if (field.startsWith("*NAME*014*") || field.startsWith("*610*")) {
+            EXPECT_TRUE(marked) << field.constData();
+        }
+    }
+    EXPECT_EQ(inFile, marks);
+
+    // Loaded after a restart: the edit is to be sent, the rest that did not come is not.
+    SetUp();
+    QSet<const CProgParam *> expected = notHeldBy(file);
+    expected.insert(untouched);
+    expected.insert(general);
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(file, expected));
+    EXPECT_EQ(name->GetValueText(), "Bianchi");
+    EXPECT_TRUE(name->IsModified());
+    EXPECT_FALSE(untouched->IsModified());
+    EXPECT_FALSE(general->IsModified());
+}
+
+// Readers that do not know the marks would read a marked record as a value and send it:
+// a file with marks has a header they refuse, and one without is as it always was.
+TEST_F(ConfigFileTest, AFileWithMarksIsRefusedByReadersThatDoNotKnowThem)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    model.NoteReceived(items, {});
+    const QByteArray whole = configfile::Build(model);
+    QSet<const CProgParam *> phoneBook;
+    for (CProgParam *item : items)
+        if (item->GetSectionMask() == section::PhoneBook)
+            phoneBook.insert(item);
+    model.NoteReceived(items, phoneBook);
+    const QByteArray phoneBookMissing = configfile::Build(model);
+    QSet<const CProgParam *> missing = phoneBook;
+    missing.insert(itemOf("NAME", "013"));
+    model.NoteReceived(items, missing);
+    const QByteArray marked = configfile::Build(model);
+    // A file the release before wrote: its records marked, its header empty.
+    QByteArray earlier = marked;
+    earlier.replace(4, configfile::kTextSize, QByteArray(configfile::kTextSize, '\0'));
+    QByteArray otherText = marked;
+    otherText[4 + 5] = 'x';
+
+    EXPECT_EQ(phoneBookMissing, whole) << "no record marked: the file has the bytes it always had";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool readBefore;
+        Check check;
+        int marks;
+    } cases[] = {
+        {"without marks", whole, true, Check::Ok, 0},
+        {"with marks", marked, false, Check::Ok, 1},
+        {"marked by the release before", earlier, true, Check::Ok, 1},
+        {"the mark and more in the header", otherText, false, Check::Foreign, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(acceptedByReadersWithoutMarks(c.bytes), c.readBefore) << c.name;
+        configfile::Contents contents;
+        EXPECT_EQ(configfile::Parse(c.bytes, model, contents), c.check) << c.name;
+        EXPECT_EQ(contents.notReceived.count(true), c.marks) << c.name;
+    }
 }
 
 TEST_F(ConfigFileTest, AnExtensionKeepsOnlyItsOwnItemsAndOpensOnlyItsOwnFile)

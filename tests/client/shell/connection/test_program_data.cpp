@@ -193,6 +193,14 @@ TEST_F(ProgramData, AReceiveInPartIsSaidAndASendLeavesOutWhatDidNotCome)
     EXPECT_GE(server->Count(QStringLiteral("*340*%1#").arg(model.GetParam(0).GetValue())), 1) << "what came goes";
     for (const QString &text : server->Texts())
         EXPECT_FALSE(text.startsWith("*610*")) << text.toStdString();
+
+    // Edited, it is the user's value: it goes, and once the exchange took it, it is the
+    // exchange's and its mark is gone.
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    auto edited = open(CProgramDataDlg::Send);
+    run(*edited, {CProgramDataDlg::IDC_PARAMETERS});
+    EXPECT_EQ(server->store.value("*610#"), "45");
+    EXPECT_FALSE(model.IsReceivedInPart());
 }
 
 TEST_F(ProgramData, LateAnswersAndADroppedLoginDoNotCountAgainstTheNextItem)

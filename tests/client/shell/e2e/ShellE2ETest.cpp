@@ -327,7 +327,7 @@ TEST_F(ShellE2E, AReceiveStoppedPartWaySavedAndLoadedNeverSendsWhatDidNotCome)
     configfile::Contents contents;
     ASSERT_EQ(configfile::ReadFile(path, model, contents), configfile::Check::Ok) << contents.fault.toStdString();
     configfile::Apply(model, contents);
-    configfile::ArmLoadedForSend(model);
+    configfile::ArmLoadedForSend(model, contents);
     EXPECT_TRUE(model.WasNotReceived(name41));
 
     {

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils clang-format xvfb xdotool qt6-l10n-tools
+  # The server's close on a lost Wayland display, tested on a headless compositor.
+  weston qt6-wayland
 )
 # The fuzz targets build with clang and its libFuzzer.
 for arg in "$@"; do

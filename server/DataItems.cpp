@@ -334,14 +334,25 @@ QByteArray CDataServer::Serialize() const
     return image;
 }
 
+namespace {
+// What follows the file's name in the name of a save's temporary file.
+const QString kSaveTag = QStringLiteral(".veldmark2-save.");
+} // namespace
+
 QString CDataServer::SaveNamePrefix(const QString &path)
 {
-    return QFileInfo(path).fileName() + QStringLiteral(".veldmark2-save.");
+    return QFileInfo(path).fileName() + kSaveTag;
 }
 
 QString CDataServer::FolderReplaced() const
 {
     return m_heldFolder.Replaced(QFileInfo(m_path).path());
+}
+
+QString CDataServer::MovedTo() const
+{
+    const QString folder = m_heldFolder.MovedTo(QFileInfo(m_path).path());
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QFileInfo(m_path).fileName();
 }
 
 platform::Saved CDataServer::Save() const
@@ -350,14 +361,16 @@ platform::Saved CDataServer::Save() const
         return {platform::Saved::Kind::NotSaved, replaced};
     // Written beside the file under a name of the server's own (taken at the next start
     // when a kill cuts the save off), then renamed over it: the file is always the old
-    // save or the new one, whole.
-    const QString linked = QFileInfo(m_path).canonicalFilePath(); // the name a link at the path points to
-    platform::BesideFile file(m_path, SaveNamePrefix(linked.isEmpty() ? m_path : linked));
-    if (const int code = file.Open(); code != 0)
+    // save or the new one, whole. In the folder held, through its descriptor: renamed
+    // while the server runs, it is still the one written.
+    std::unique_ptr<platform::BesideFile> file = m_heldFolder.IsEmpty()
+        ? std::make_unique<platform::BesideFile>(m_path, kSaveTag)
+        : std::make_unique<platform::BesideFile>(m_heldFolder.Descriptor(), QFileInfo(m_path).fileName(), kSaveTag);
+    if (const int code = file->Open(); code != 0)
         return {platform::Saved::Kind::NotSaved, platform::SystemReason(code)};
-    if (const int code = file.Write(Serialize()); code != 0)
+    if (const int code = file->Write(Serialize()); code != 0)
         return {platform::Saved::Kind::NotSaved, platform::SystemReason(code)};
-    return file.Commit();
+    return file->Commit();
 }
 
 bool CDataServer::IsSoundImage(const QByteArray &image) const
@@ -473,8 +486,10 @@ bool CDataServer::takeLeftSaves(QString *error)
     // What a save leaves when it is cut off before its rename: its temporary file,
     // "<file>.veldmark2-save.XXXXXX", beside the file. Only those: any other file there
     // (a user's backup, a dated copy) is no save of this server's and is left alone.
-    const QFileInfo file(m_path);
-    const QString prefix = SaveNamePrefix(m_path);
+    // Beside the file a link at the path points to, where the save writes it.
+    const QString target = platform::FollowedLinks(m_path);
+    const QFileInfo file(target);
+    const QString prefix = SaveNamePrefix(target);
     const QRegularExpression name(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(prefix) + QStringLiteral("[A-Za-z0-9]{6}")));
     struct Left {
@@ -500,7 +515,7 @@ bool CDataServer::takeLeftSaves(QString *error)
     if (left.isEmpty())
         return true;
     struct stat current {};
-    const bool exists = ::stat(QFile::encodeName(m_path).constData(), &current) == 0;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &current) == 0;
     const qint64 fileModified = exists ? qint64(current.st_mtim.tv_sec) * 1000000000 + current.st_mtim.tv_nsec : -1;
     // The newest whole one not older than the file is the last save: it is taken.
     const Left *newest = nullptr;
@@ -518,7 +533,7 @@ bool CDataServer::takeLeftSaves(QString *error)
             continue;
         // Anything else is kept aside, under the name of a damaged copy.
         int code = 0;
-        const QString aside = platform::KeepDamagedAs(l.path, m_path, platform::KeepBy::Rename, &code);
+        const QString aside = platform::KeepDamagedAs(l.path, target, platform::KeepBy::Rename, &code);
         if (aside.isEmpty())
             return fail(l.path, platform::KeepDamagedReason(code));
         m_setAside.append(aside);
@@ -526,10 +541,10 @@ bool CDataServer::takeLeftSaves(QString *error)
     if (newest) {
         // In place, the folder synced or not (a power cut could bring the left save
         // back beside it, to be taken again).
-        if (const platform::Saved taken = platform::MoveIntoPlace(newest->path, m_path); !taken)
+        if (const platform::Saved taken = platform::MoveIntoPlace(newest->path, target); !taken)
             return fail(newest->path, taken.Reason());
         m_takenSave = newest->path;
-    } else if (const int code = platform::syncFolderOf(m_path); code != 0) {
+    } else if (const int code = platform::syncFolderOf(target); code != 0) {
         return fail(file.path(), platform::SystemReason(code));
     }
     return true;

@@ -91,10 +91,14 @@ public:
     // Empty while the file's folder is the one held; else that it is not, in the
     // language of the moment (what Save says then).
     QString FolderReplaced() const;
+    // Where the file is now when the folder held was renamed or moved while the server
+    // runs (nothing else in its place): the saves go there; empty otherwise.
+    QString MovedTo() const;
     // Writes every saved item into a temporary file beside the file (SaveNamePrefix),
-    // synced, then renamed over it (platform::BesideFile): saved, its folder synced or
-    // not; or not saved (the old file kept) with the reason: the system's, or that the
-    // folder is not the one held (SetHeldFolder).
+    // synced, then renamed over it (platform::BesideFile), in the folder held through its
+    // descriptor: saved, its folder synced or not; or not saved (the old file kept) with
+    // the reason: the system's, or that the folder is not the one held (SetHeldFolder).
+    // A symbolic link at the path is followed: the file it points to is replaced.
     platform::Saved Save() const;
     enum LoadResult : int {
         LoadRead,       // the whole file was read
@@ -109,10 +113,11 @@ public:
     // "<file>.damaged", "<file>.damaged.2" ...: no earlier copy is replaced. error: the
     // path and the system's reason (unreadable, or the copy that could not be made:
     // then IsLoaded is false).
-    // First what a save cut off before its rename left beside the file (its temporary
-    // file, SaveNamePrefix; no other file is touched): the newest that is sound and not
-    // older than the file takes its place (TakenSave); any other is set aside under the
-    // first free name of a damaged copy (SetAside). LoadUnreadable when that cannot be done.
+    // First what a save cut off before its rename left beside the file (the one a link at
+    // the path points to; its temporary file, SaveNamePrefix; no other file is touched):
+    // the newest that is sound and not older than the file takes its place (TakenSave);
+    // any other is set aside under the first free name of a damaged copy (SetAside).
+    // LoadUnreadable when that cannot be done.
     LoadResult Read(QString *error = nullptr);
     QString TakenSave() const { return m_takenSave; }
     QStringList SetAside() const { return m_setAside; }
@@ -132,7 +137,8 @@ public:
     // naming its item and holding both of its ends.
     bool IsSoundImage(const QByteArray &image) const;
     // The start of the name of a save's temporary file beside path ("<file>.veldmark2-save.",
-    // six letters or digits follow): a name no person gives a file of theirs.
+    // six letters or digits follow): a name no person gives a file of theirs. Beside a
+    // link, the file it points to is the one saved, and its name is the one used.
     static QString SaveNamePrefix(const QString &path);
 
     ServerDataItem *Find(const QByteArray &name) const;

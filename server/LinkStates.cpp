@@ -14,7 +14,7 @@ const char kIdentify[] = "\rATI0\r";
 const char kConfig[] = "\rATD CONFIG\r";
 
 // busyPorts: the ports another program holds, which the search could not try.
-void ShowNoPabxMessage(const QList<int> &busyPorts = {})
+QString noPabxText(const QList<int> &busyPorts)
 {
     QString text;
     if (busyPorts.isEmpty()) {
@@ -27,8 +27,7 @@ void ShowNoPabxMessage(const QList<int> &busyPorts = {})
                + names.join(QStringLiteral(", ")) + QStringLiteral(")\n")
                + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
     }
-    text += '\n' + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
-    platform::MessageBox(text, CLocale::Tr(QStringLiteral("Veldmark2")), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return text + '\n' + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
 }
 } // namespace
 
@@ -97,6 +96,7 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     case LinkSearching:
         if (unit.contains("4850")) {
             KillTimer(TimerNextPort);
+            exchangeAnswered();
             m_linkState = LinkNotFramed;
             setConnectTexts(QStringLiteral("Disconnetti"));
             if (m_portIndex >= 0 && m_portIndex < m_ports.size())
@@ -106,6 +106,7 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     case LinkConnecting:
         if (unit.contains("4850")) {
             KillTimer(TimerIdentify);
+            exchangeAnswered();
             if (m_link->IsOpen()) {
                 m_linkState = LinkNotFramed;
                 m_identifyRetries = 0;
@@ -194,8 +195,26 @@ void CServerCore::nextPortTimeout()
 void CServerCore::ReportNoPabx()
 {
     m_linkState = LinkNotFramed;
-    ShowNoPabxMessage(m_busyPorts);
+    sayNoPabx(m_busyPorts);
     m_host->ShowComDialog();
+}
+
+void CServerCore::sayNoPabx(const QList<int> &busyPorts)
+{
+    // A notice, as the others: the server is often started by another program (the
+    // lamp monitor's "this PC"), and a box would take the keyboard from it.
+    m_noPabxNotice = [busyPorts] { return noPabxText(busyPorts); };
+    m_host->Log(m_noPabxNotice());
+    showNotices();
+    m_host->Alert();
+}
+
+void CServerCore::exchangeAnswered()
+{
+    if (!m_noPabxNotice)
+        return;
+    m_noPabxNotice = nullptr;
+    showNotices();
 }
 
 void CServerCore::OnConnectCommand()
@@ -333,7 +352,7 @@ void CServerCore::identifyTimeout()
     }
     m_identifyRetries = 0;
     m_linkState = LinkNotFramed;
-    ShowNoPabxMessage();
+    sayNoPabx({});
     m_lamps.StopPoll();
     m_link->Stop();
     setConnectTexts(QStringLiteral("Connetti"));

@@ -287,14 +287,15 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
                 return;
             // What goes to the monitors is charged to its sender's allowance as type-5
             // texts are. These are the client's own requests to the exchange (a whole
-            // receive sends dozens): past the allowance they still go there, but not to
-            // the monitors, and nobody is cut off for them.
+            // receive sends hundreds): they take only the spare half of the allowance,
+            // so the notices of the transfer they belong to always find theirs; past
+            // it they still go to the exchange, but not to the monitors, and nobody is
+            // cut off for them.
             const bool monitors = std::any_of(m_clients.begin(), m_clients.end(),
                                               [](const auto &c) { return c->GetMode() == CClientSocket::ModeMonitor; });
             const bool relay = type == MSG_MONITORED_TEXT && monitors
-                && m_senders.Take(client->Sender(), CSenderAllowances::Records, NowMs(), false,
-                                  programsOf(client->Sender()))
-                    == CSenderAllowances::Taken;
+                && m_senders.TakeSpare(client->Sender(), CSenderAllowances::Records, NowMs(),
+                                       programsOf(client->Sender()));
             const QByteArray text = record.Text();
             if (type == MSG_TRACKED_TEXT)
                 m_data.Dispatch(text, 0, client);

@@ -100,6 +100,21 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
     return PastIt;
 }
 
+bool CSenderAllowances::TakeSpare(const QString &sender, int kind, qint64 now, int programs)
+{
+    programs = qMax(1, programs);
+    Entry &entry = entryOf(sender, now);
+    if (entry.barredUntil > now)
+        return false;
+    refill(entry, now, programs);
+    qint64 &spent = entry.spent[size_t(kind)];
+    const qint64 full = qint64(m_rates[size_t(kind)].burst) * kOne * entry.programs;
+    if (spent + kOne > full / 2)
+        return false;
+    spent += kOne;
+    return true;
+}
+
 qint64 CSenderAllowances::WaitFor(const QString &sender, int kind, qint64 now, int programs, int cost) const
 {
     const auto it = m_entries.constFind(sender);

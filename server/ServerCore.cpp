@@ -260,6 +260,22 @@ bool CServerCore::saveItems(bool closing)
     }
     const QString path = QDir::toNativeSeparators(m_data.FilePath());
     if (reason.isEmpty()) {
+        // The folder renamed: the file went with it, and the user is told where it is.
+        if (const QString movedTo = m_data.MovedTo(); movedTo != m_savedElsewhere) {
+            m_savedElsewhere = movedTo;
+            m_movedNotice = nullptr;
+            if (!movedTo.isEmpty()) {
+                m_movedNotice = [path, now = QDir::toNativeSeparators(movedTo)] {
+                    return CLocale::Tr(QStringLiteral("La cartella dei dati è stata spostata: i dati del server "
+                                                      "previsti in %1 sono salvati in %2."))
+                        .arg(path, now);
+                };
+                m_host->Log(m_movedNotice());
+            } else if (!m_saveFailing) { // else said below
+                m_host->Log(CLocale::Tr(QStringLiteral("Dati del server salvati di nuovo in %1.")).arg(path));
+            }
+            showNotices();
+        }
         m_saveRetryMs = 0;
         if (m_saveFailing) {
             m_saveFailing = false;
@@ -304,7 +320,8 @@ bool CServerCore::saveItems(bool closing)
 void CServerCore::showNotices()
 {
     QStringList lines;
-    for (const NoticeText *notice : {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice}) {
+    for (const NoticeText *notice :
+         {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice, &m_movedNotice, &m_noPabxNotice}) {
         if (*notice)
             lines.append((*notice)());
     }

@@ -104,7 +104,8 @@ public:
     // type-5 texts to the monitors: this many at once and this many more a minute
     // (eight a second) for each of its programs the others see, up to kMostPrograms
     // (programsOf), past which the connection is cut off and the address barred for
-    // kSenderBarMs (type-4 texts are charged too, but past it only not relayed). The
+    // kSenderBarMs (type-4 texts take only the spare half and past it are only not
+    // relayed, so the notices of the transfer they belong to always find theirs). The
     // client list its connections' identities, hellos and leavings send, which
     // costs a record per client listed to every reader: this many lists of up to
     // kListRows clients, whatever its programs, past which the list waits for the next
@@ -309,6 +310,10 @@ private:
     bool saveItems(bool closing);
     // The window's notice: every client id taken, the data items not saved.
     void showNotices();
+    // No exchange answered: said in the window's notice, which marks it (busyPorts:
+    // the ports another program holds); cleared once one answers.
+    void sayNoPabx(const QList<int> &busyPorts);
+    void exchangeAnswered();
     // The closing server's end of a reservation's raw pass-through: the line held
     // through the release's pause and started afresh, and the exchange asked back into
     // frames. True when the goodbyes may go as frames (no raw stream, or framed again).
@@ -399,7 +404,13 @@ private:
     qint64 m_saveTriedAt = -1;
     NoticeText m_refusalNotice;
     NoticeText m_saveNotice;
+    // The data folder was renamed while the server runs: where its file is saved now
+    // (said until the folder is back under its name).
+    NoticeText m_movedNotice;
+    QString m_savedElsewhere;
     NoticeText m_listenFailure;
+    // No exchange answered the search or a connect: said until one does.
+    NoticeText m_noPabxNotice;
     // When the connections' watch falls due (-1: not armed).
     qint64 m_watchDue = -1;
     bool m_refusing = false;

@@ -366,9 +366,11 @@ void CTcpClientSocket::closeSocket()
     if (isOpen() && unsent() && (m_core->NowMs() - m_takenAt < CServerCore::kWatchMs || FinalSent())) {
         // A peer that reads, or one told why it goes: the system takes the rest (a
         // closing record behind the socket's window) and delivers it after the
-        // connection is closed (LingeringClose bounds how long).
-        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption,
-                                  int(kSystemSendBuffer + m_socket->bytesToWrite() + m_queuedBytes));
+        // connection is closed (LingeringClose bounds how long). It counts what it
+        // holds at well over its bytes (more than twice for a peer that takes little at
+        // a time): room for what it holds and the rest, twice over.
+        const qint64 rest = systemHeld() + m_socket->bytesToWrite() + m_queuedBytes;
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kSystemSendBuffer + 2 * rest));
         pump();
     }
     if (!isOpen())

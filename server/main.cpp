@@ -194,6 +194,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
         std::fflush(stderr);
     }
+    // Which display the server's close follows the loss of.
+    std::fprintf(stderr, "%s\n", CApplicationEnd::PlatformText().toLocal8Bit().constData());
+    std::fflush(stderr);
 
     // A closing signal is read by the event loop (whatever window is open: a box of
     // the start-up search, a dialog, a question), once the server is there to close.

@@ -52,6 +52,8 @@ public:
     // Takes the oldest whole record into buffer (2060 bytes): returns 2060, or 0 when
     // no whole record is there.
     int ReceiveRecord(char *buffer);
+    // Whole records read from the connection and not yet taken.
+    int ReadyRecords() const { return m_reader.Ready(); }
 
     QTcpSocket *Socket() const { return m_socket; }
 

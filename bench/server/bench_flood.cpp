@@ -3,7 +3,8 @@
 // among 50 readers (40 configuration clients, 10 monitors, each from its own loopback
 // address as from its own PC) that read everything: the bytes the readers get for it
 // per byte the peer sent, and whether the peer was cut off. The peer may also close
-// and connect again after every so many records, or come and go saying nothing. The real Veldmark2 on the substitute
+// and connect again after every so many records, or come and go saying nothing; the
+// busiest reader's share is said too (a monitor alone gets the type-4 texts). The real Veldmark2 on the substitute
 // exchange; VELDMARK_SERVER_BINARY runs another build of the server, to compare. Part of server_bench (its main sets up
 // private folders).
 #include "wire/ServerMessage.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
@@ -80,6 +82,7 @@ struct Reader {
     int fd = -1;
     ServerMessageReader reader;
     bool closed = false;
+    qint64 counted = 0; // its own part of what ReadAll counted
 };
 
 // Reads what came; counts the records of the types the flood makes (INFO texts and
@@ -105,8 +108,10 @@ void ReadAll(std::vector<Reader> &readers, int waitMs, qint64 *counted, bool *an
         readers[i].reader.Append(buf, int(n));
         ServerMessage m;
         while (readers[i].reader.Next(&m)) {
-            if (m.type == MSG_INFO_FROM_SERVER || m.type == MSG_TRACKED_TEXT)
+            if (m.type == MSG_INFO_FROM_SERVER || m.type == MSG_TRACKED_TEXT || m.type == MSG_MONITORED_TEXT) {
                 *counted += ServerMessage::kRecordSize;
+                readers[i].counted += ServerMessage::kRecordSize;
+            }
         }
     }
 }
@@ -123,6 +128,7 @@ struct Flood {
     // Identified connections it holds at once, the records sent round them (one program
     // opening many, each a program the others see).
     int held = 1;
+    int otherType = 0; // other's type, when not type's
 };
 
 const Flood kFloods[] = {
@@ -138,6 +144,9 @@ const Flood kFloods[] = {
     {"50 identified connections: transfer notices", MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#", "*CMDSERV*ENDTX#", 0,
      "*IDCL*997#", 50},
     {"200 identified connections: their identity again", MSG_SERVER_COMMAND, "*IDCL*996#", {}, 0, "*IDCL*996#", 200},
+    {"type-4 texts", MSG_MONITORED_TEXT, "*630#", {}, 0, "*IDCL*995#"},
+    {"type-4 texts and transfer notices in turn", MSG_MONITORED_TEXT, "*630#", "*CMDSERV*STARTTX#", 0, "*IDCL*994#", 1,
+     MSG_SERVER_COMMAND},
 };
 constexpr int kFloodCount = int(sizeof kFloods / sizeof kFloods[0]);
 constexpr quint32 kPeerAddress = 0x7F000009; // 127.0.0.9
@@ -182,6 +191,8 @@ void BM_FloodAmongReaders(benchmark::State &state)
                 still.restart();
         }
         out = 0;
+        for (Reader &r : readers)
+            r.counted = 0;
 
         timeval limit{2, 0};
         auto connectPeer = [&] {
@@ -263,9 +274,11 @@ void BM_FloodAmongReaders(benchmark::State &state)
                         break;
                     continue;
                 }
-                const QByteArray &text = k % 2 && !flood.other.isEmpty() ? flood.other : flood.text;
-                const QByteArray bytes = flood.type == MSG_MONITOR_HELLO ? ServerMessage::Empty(flood.type).Encode()
-                                                                         : Encoded(flood.type, text);
+                const bool other = k % 2 && !flood.other.isEmpty();
+                const QByteArray &text = other ? flood.other : flood.text;
+                const int type = other && flood.otherType ? flood.otherType : flood.type;
+                const QByteArray bytes =
+                    type == MSG_MONITOR_HELLO ? ServerMessage::Empty(type).Encode() : Encoded(type, text);
                 open = sendOne(bytes);
                 if (!open && flood.perConnection == 0)
                     break;
@@ -285,7 +298,9 @@ void BM_FloodAmongReaders(benchmark::State &state)
         pollfd p{flooder, POLLRDHUP, 0};
         const bool cut = flooder < 0 || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0);
         int readersClosed = 0;
+        qint64 most = 0;
         for (Reader &r : readers) {
+            most = std::max(most, r.counted);
             readersClosed += r.closed ? 1 : 0;
             ::close(r.fd);
         }
@@ -298,6 +313,7 @@ void BM_FloodAmongReaders(benchmark::State &state)
         state.counters["out_per_in"] = in > 0 ? double(out) / double(in) : 0;
         state.counters["out_MB_per_s"] = double(out) / 1e6 / seconds;
         state.counters["reader_MB_per_s"] = double(out) / double(readers.size()) / 1e6 / seconds;
+        state.counters["most_reader_MB_per_s"] = double(most) / 1e6 / seconds;
         state.counters["connections"] = double(connections);
         state.counters["flooder_cut"] = cut ? 1 : 0;
         state.counters["readers_cut"] = readersClosed;

@@ -23,14 +23,25 @@ platform::Hook<SyncCall> &folderSync()
     return hook;
 }
 
-int openBeside(const char *path, int flags, int mode)
+int openBeside(int folder, const char *name, int flags, int mode)
 {
-    return ::open(path, flags, mode);
+    return ::openat(folder, name, flags, mode);
 }
 
 platform::Hook<BesideOpenCall> &besideOpen()
 {
     static platform::Hook<BesideOpenCall> hook("SetBesideOpenCall", openBeside);
+    return hook;
+}
+
+int writeAccess(int folder, const char *name, int mode, int flags)
+{
+    return ::faccessat(folder, name, mode, flags);
+}
+
+platform::Hook<WriteAccessCall> &mayWrite()
+{
+    static platform::Hook<WriteAccessCall> hook("SetWriteAccessCall", writeAccess);
     return hook;
 }
 
@@ -56,12 +67,26 @@ QString lastReason(const QFileDevice &file)
     return errno != 0 ? SystemReason(errno) : file.errorString();
 }
 
-// After the rename: the file is saved whatever the folder's sync says.
-Saved afterRename(const QString &path)
+// The folder open as fd synced; the system's error, 0 on success.
+int syncFolder(int fd)
 {
-    if (const int code = syncFolderOf(path); code != 0)
+    const int error = folderSync().Get()(fd) == 0 ? 0 : errno;
+    // A file system that cannot sync a folder (some network ones) keeps no rename the
+    // less for it.
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+// After the rename: the file is saved whatever the folder's sync says.
+Saved afterRename(int code)
+{
+    if (code != 0)
         return {Saved::Kind::FolderNotSynced, SystemReason(code)};
     return {Saved::Kind::Whole, {}};
+}
+
+Saved afterRename(const QString &path)
+{
+    return afterRename(syncFolderOf(path));
 }
 
 bool writeAll(int fd, const char *data, qint64 size, off_t at)
@@ -134,50 +159,111 @@ QString CannotWriteText(const QString &path, const QString &reason)
     return Loc("Impossibile scrivere il file %1: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
-namespace {
-// The file a save replaces: where a link at the path points, as the file is read through it.
-QString followedLinks(const QString &path)
+QString FollowedLinks(const QString &path)
 {
     QFileInfo file(path);
     for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
         file.setFile(file.symLinkTarget());
     return file.isSymLink() ? path : file.filePath();
 }
+
+namespace {
+// The file a save replaces, from a folder open as folder (owned): the folder holding the file read
+// through name (name becomes its name there), or -1 with errno set.
+int followedLinksAt(int folder, QByteArray &name)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        char buffer[4096];
+        const ssize_t n = ::readlinkat(folder, name.constData(), buffer, sizeof buffer);
+        if (n < 0 && !name.isEmpty())
+            return folder; // no link (or nothing there yet): the name itself
+        const int error = n < 0 ? EISDIR : n == ssize_t(sizeof buffer) ? ENAMETOOLONG : 0;
+        if (error != 0) {
+            ::close(folder);
+            errno = error;
+            return -1;
+        }
+        const QByteArray link(buffer, n);
+        const qsizetype slash = link.lastIndexOf('/');
+        name = link.mid(slash + 1);
+        if (slash < 0)
+            continue;
+        const QByteArray path = slash == 0 ? QByteArray("/") : link.left(slash);
+        // An absolute link is the system's path, a relative one goes from the folder.
+        const int next = ::openat(folder, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error2 = errno;
+        ::close(folder);
+        if (next < 0) {
+            errno = error2;
+            return -1;
+        }
+        folder = next;
+    }
+    ::close(folder);
+    errno = ELOOP;
+    return -1;
+}
+
+// Where the folder open as fd is now, as the system names it.
+QString folderPath(int fd)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
 } // namespace
 
-BesideFile::BesideFile(const QString &target, const QString &prefix)
-    : m_target(followedLinks(target)),
-      m_prefix(prefix.isEmpty() ? QFileInfo(m_target).fileName() + QLatin1Char('.') : prefix)
-{}
+BesideFile::BesideFile(const QString &target, const QString &tag) : m_target(FollowedLinks(target)), m_tag(tag) {}
+
+BesideFile::BesideFile(int folderFd, const QString &name, const QString &tag) : m_tag(tag)
+{
+    m_name = QFile::encodeName(name);
+    const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    m_folder = copy < 0 ? -1 : followedLinksAt(copy, m_name);
+    if (m_folder < 0) {
+        m_folderError = errno != 0 ? errno : EBADF;
+        m_target = name;
+    } else {
+        m_target = folderPath(m_folder) + QLatin1Char('/') + QFile::decodeName(m_name);
+    }
+}
 
 BesideFile::~BesideFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_opened)
-        ::unlink(m_beside.constData());
+        ::unlinkat(m_folder, m_beside.constData(), 0);
+    if (m_folder >= 0)
+        ::close(m_folder);
 }
 
 int BesideFile::Open()
 {
     if (m_opened || m_fd >= 0)
         return EBUSY;
-    const QByteArray target = QFile::encodeName(m_target);
+    if (m_folderError != 0)
+        return m_folderError;
+    if (m_folder < 0) {
+        m_folder =
+            ::open(QFile::encodeName(QFileInfo(m_target).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0)
+            return errno;
+        m_name = QFile::encodeName(QFileInfo(m_target).fileName());
+    }
     struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
+    const bool exists = ::fstatat(m_folder, m_name.constData(), &old, 0) == 0;
     if (exists && S_ISDIR(old.st_mode))
         return EISDIR;
     // A file the user may not write is not replaced behind their back.
-    if (exists && ::access(target.constData(), W_OK) != 0)
+    if (exists && mayWrite().Get()(m_folder, m_name.constData(), W_OK, 0) != 0)
         return errno;
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QString folder = QFileInfo(m_target).path() + QLatin1Char('/');
+    const QByteArray prefix = m_name + QFile::encodeName(m_tag);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        QString name = m_prefix;
+        m_beside = prefix;
         for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        m_beside = QFile::encodeName(folder + name);
-        m_fd = besideOpen().Get()(m_beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            m_beside += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        m_fd = besideOpen().Get()(m_folder, m_beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  0666);
         if (m_fd < 0 && errno != EEXIST)
             return errno;
     }
@@ -188,6 +274,11 @@ int BesideFile::Open()
     if (exists && ::fchmod(m_fd, old.st_mode & 07777) != 0)
         return errno;
     return 0;
+}
+
+QString BesideFile::BesidePath() const
+{
+    return m_opened ? QFileInfo(m_target).path() + QLatin1Char('/') + QFile::decodeName(m_beside) : QString();
 }
 
 int BesideFile::Write(const QByteArray &bytes)
@@ -208,12 +299,12 @@ Saved BesideFile::Commit()
     if (::close(m_fd) != 0 && code == 0)
         code = errno;
     m_fd = -1;
-    if (code == 0 && ::rename(m_beside.constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (code == 0 && ::renameat(m_folder, m_beside.constData(), m_folder, m_name.constData()) != 0)
         code = errno;
     if (code != 0)
         return notSaved(code); // the new file is removed with this object
     m_opened = false;
-    return afterRename(m_target);
+    return afterRename(syncFolder(m_folder));
 }
 
 SafeFile::SafeFile(const QString &path) : m_path(path), m_beside(path) {}
@@ -313,7 +404,7 @@ Saved CopyFileSafely(const QString &path, int source)
         const QByteArray target = QFile::encodeName(beside.Target());
         struct stat old {};
         if (folderRefused && ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
-            && ::access(target.constData(), W_OK) == 0)
+            && mayWrite().Get()(AT_FDCWD, target.constData(), W_OK, 0) == 0)
             return copyInPlace(target, source, from.st_size);
         return notSaved(code);
     }
@@ -332,17 +423,18 @@ BesideOpenCall SetBesideOpenCall(BesideOpenCall call)
     return besideOpen().Set(call ? call : openBeside);
 }
 
+WriteAccessCall SetWriteAccessCall(WriteAccessCall call)
+{
+    return mayWrite().Set(call ? call : writeAccess);
+}
+
 int syncFolderOf(const QString &path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).path());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    int error = folderSync().Get()(fd) == 0 ? 0 : errno;
-    // A file system that cannot sync a folder (some network ones) keeps no rename the
-    // less for it.
-    if (error == EINVAL || error == EROFS)
-        error = 0;
+    const int error = syncFolder(fd);
     ::close(fd);
     return error;
 }

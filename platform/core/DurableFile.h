@@ -42,18 +42,26 @@ private:
 // "Impossibile scrivere il file <path>: <reason>." (translated).
 QString CannotWriteText(const QString &path, const QString &reason);
 
+// The file a write beside replaces for path: where a link at it points, as the file is
+// read through it (path itself when it is no link).
+QString FollowedLinks(const QString &path);
+
 // The write beside every safe write goes through (SafeFile, CopyFileSafely, the server's
-// data file): a new file beside the target, under "<prefix>" and six letters or digits,
-// written through Descriptor(), then Commit. Ended without Commit, nothing is left
-// beside the target and the target is as it was.
+// data file): a new file beside the target, under "<target's name><tag>" and six letters
+// or digits, written through Descriptor(), then Commit. Ended without Commit, nothing is
+// left beside the target and the target is as it was. Every step after the target is
+// found goes through the folder opened then: a folder renamed meanwhile is still the one
+// written.
 class BesideFile
 {
 public:
     // target: the file replaced (a symbolic link at it: the file it points to, as it is
-    // read through it). prefix: the start of the new file's name in the target's folder,
-    // so that a program can know what a save cut off before its rename left; empty:
-    // "<target's name>.".
-    explicit BesideFile(const QString &target, const QString &prefix = {});
+    // read through it). tag: what follows the target's name in the new file's name, so
+    // that a program can know what a save cut off before its rename left.
+    explicit BesideFile(const QString &target, const QString &tag = QStringLiteral("."));
+    // The file name in the folder open as folderFd (duplicated; the folder wherever it is
+    // now), links at it followed from there.
+    BesideFile(int folderFd, const QString &name, const QString &tag = QStringLiteral("."));
     ~BesideFile();
     BesideFile(const BesideFile &) = delete;
     BesideFile &operator=(const BesideFile &) = delete;
@@ -66,7 +74,7 @@ public:
     int Open();
     int Descriptor() const { return m_fd; }
     // The new file while it is there (opened, not yet renamed); empty otherwise.
-    QString BesidePath() const { return m_opened ? QFile::decodeName(m_beside) : QString(); }
+    QString BesidePath() const;
     // Appends every byte (a write the disk takes in part is tried again for the rest,
     // so the one that fails says why); the system's error, 0 when written.
     int Write(const QByteArray &bytes);
@@ -77,8 +85,11 @@ public:
 
 private:
     QString m_target;
-    QString m_prefix;
-    QByteArray m_beside;
+    QString m_tag;
+    int m_folder = -1;     // the target's folder (opened by Open, or given)
+    QByteArray m_name;     // the target's name in it
+    int m_folderError = 0; // why the given folder's links could not be followed
+    QByteArray m_beside;   // the new file's name in it
     int m_fd = -1;
     qint64 m_written = 0;
     bool m_opened = false;
@@ -159,9 +170,15 @@ int syncFolderOf(const QString &path);
 using SyncCall = int (*)(int fd);
 SyncCall SetFolderSyncCall(SyncCall call);
 
-// The open() that makes the file beside the target (BesideFile) goes through; a test
+// The openat() that makes the file beside the target (BesideFile) goes through; a test
 // gives one that refuses as a folder the user may not write would (tests run as root).
-using BesideOpenCall = int (*)(const char *path, int flags, int mode);
+using BesideOpenCall = int (*)(int folder, const char *name, int flags, int mode);
 BesideOpenCall SetBesideOpenCall(BesideOpenCall call);
+
+// The faccessat() that asks whether the user may write a file a safe write would replace;
+// a test gives one that answers as for a user who is not the superuser (tests run as
+// root, who may write any file).
+using WriteAccessCall = int (*)(int folder, const char *name, int mode, int flags);
+WriteAccessCall SetWriteAccessCall(WriteAccessCall call);
 
 } // namespace platform

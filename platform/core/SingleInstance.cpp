@@ -136,7 +136,13 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
     const qint64 runtimeByte = kSlotsFrom + slot;
 
     const bool runtime = !fitRuntimeFolder(&m_runtimeUnfit).isEmpty();
+    // The writer of the folder takes its byte in two folders of the user's: where one of
+    // them cannot be (a read-only home, a cache folder that cannot be made), the other
+    // still meets every other copy.
+    const bool two = runtime && hold == Hold::DataFolderToo;
     m_first = lockByteIn(Folder(), !runtime, name, runtimeByte, &m_fd);
+    if (!m_first && two && m_refusal == Refusal::System)
+        m_first = setUntaken(cacheFolder());
     if (!m_first) {
         // What the copy holding it says of itself is read from the data folder's lock.
         if (!failed()) {
@@ -180,8 +186,10 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
     // without the first one's runtime folder would find both of the locks above free.
     // The byte below the home is taken whatever the runtime folder, last, so that a
     // folder that cannot be made is said as the data folder's.
-    if (m_first && hold == Hold::DataFolderToo && runtime) {
+    if (m_first && two) {
         m_first = lockByteIn(cacheFolder(), true, name, runtimeByte, &m_cacheFd);
+        if (!m_first && m_refusal == Refusal::System && m_untaken.isEmpty())
+            m_first = setUntaken(Folder());
         if (!m_first && m_folderFd >= 0) {
             ::close(m_folderFd);
             m_folderFd = -1;
@@ -291,6 +299,15 @@ bool SingleInstance::lockIn(int dir, const QString &folder, const QString &name,
     return had;
 }
 
+bool SingleInstance::setUntaken(const QString &other)
+{
+    m_untaken = error();
+    m_guardedIn = other;
+    m_refusal = Refusal::None;
+    m_refusedPath.clear();
+    return true;
+}
+
 void SingleInstance::refuse(const QString &path, Refusal why, int detail)
 {
     m_refusedPath = path;
@@ -317,7 +334,9 @@ QString SingleInstance::error() const
         reason = CLocale::Tr(QStringLiteral("non è un file regolare"));
         break;
     }
-    return m_refusedPath + QStringLiteral(": ") + reason;
+    // Neither of the two could be had: both are said.
+    return (m_untaken.isEmpty() ? QString() : m_untaken + QStringLiteral("; ")) + m_refusedPath + QStringLiteral(": ")
+        + reason;
 }
 
 QString SingleInstance::notice() const
@@ -327,6 +346,10 @@ QString SingleInstance::notice() const
         lines.append(CLocale::Tr(QStringLiteral("La cartella di runtime %1: non è usata, la protezione contro una "
                                                 "seconda copia è in %2."))
                          .arg(m_runtimeUnfit, Folder()));
+    if (!m_untaken.isEmpty() && m_first)
+        lines.append(CLocale::Tr(QStringLiteral("Impossibile usare la protezione contro una seconda copia in %1. "
+                                                "Resta quella in %2."))
+                         .arg(m_untaken, m_guardedIn));
     if (!m_tightened.isEmpty())
         lines.append(CLocale::Tr(QStringLiteral("La cartella %1 aveva i permessi %2: ora ha i permessi 0700."))
                          .arg(m_tightened, modeText(m_formerMode)));
@@ -401,23 +424,46 @@ HeldFolder::HeldFolder(int fd)
     });
 }
 
+namespace {
+// Where the folder open as fd is now, as the system names it; empty once it was removed.
+QString heldPath(int fd)
+{
+    struct stat still {};
+    const QString held = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    return held.isEmpty() || ::fstat(fd, &still) != 0 || still.st_nlink == 0 ? QString() : held;
+}
+} // namespace
+
 QString HeldFolder::Replaced(const QString &folder) const
 {
     if (!m_fd)
         return {};
     struct stat now {};
     const bool there = ::stat(QFile::encodeName(folder).constData(), &now) == 0;
+    const bool nothing = !there && (errno == ENOENT || errno == ENOTDIR);
     if (there && quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
         return {};
     // Where the folder held is now, as the system names what this process holds open.
-    const QString held = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(*m_fd));
-    struct stat still {};
+    const QString held = heldPath(*m_fd);
     const QString shown = QDir::toNativeSeparators(folder);
-    if (held.isEmpty() || ::fstat(*m_fd, &still) != 0 || still.st_nlink == 0)
+    if (held.isEmpty())
         return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che è stata eliminata"))
             .arg(shown);
+    // Renamed, and no other folder in its place: still the folder held.
+    if (nothing)
+        return {};
     return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che ora è %2"))
         .arg(shown, QDir::toNativeSeparators(held));
+}
+
+QString HeldFolder::MovedTo(const QString &folder) const
+{
+    if (!m_fd)
+        return {};
+    struct stat now {};
+    if (::stat(QFile::encodeName(folder).constData(), &now) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return {};
+    return heldPath(*m_fd);
 }
 
 SingleInstance::~SingleInstance()

@@ -10,7 +10,9 @@
 // (through the descriptor held). The program that writes the folder's files locks its
 // byte below the home too, whatever the runtime folder: a copy of the data folder put in
 // the place of the one held (a restore, a sync) has free locks of its own, and a copy
-// started without the first one's runtime folder meets the first there. Each lock is a
+// started without the first one's runtime folder meets the first there; where one of
+// these two cannot be had for the system's reason (a read-only home), the other guards
+// alone, and notice says so. Each lock is a
 // regular file of the user's, opened without following a symbolic link: otherwise
 // another local user could plant the lock or hold it.
 #include <QByteArray>
@@ -31,10 +33,17 @@ public:
     explicit HeldFolder(int fd);
 
     bool IsEmpty() const { return !m_fd; }
+    // The folder held, open (-1 when empty): what is written there goes through it.
+    int Descriptor() const { return m_fd ? *m_fd : -1; }
     // Empty while folder (the held one's path, or a path naming it otherwise) still
-    // names the folder held; else, in the program's language, that it does not, naming
-    // the folder now there and where the held one is now (or that it was removed).
+    // names the folder held, or names nothing while the folder held is still there
+    // (renamed or moved: the same folder under another name); else, in the program's
+    // language, that it does not, naming the folder now there and where the held one
+    // is now (or that it was removed).
     QString Replaced(const QString &folder) const;
+    // Where the folder held is now when folder names nothing any more (it was renamed or
+    // moved); empty otherwise.
+    QString MovedTo(const QString &folder) const;
 
 private:
     std::shared_ptr<const int> m_fd;
@@ -76,7 +85,9 @@ public:
     QString error() const;
     // What was found and not used or changed on the way: a runtime folder that is not
     // the user's own of mode 0700, the guard's own folder of a wider mode (tightened
-    // once: from then on it is 0700); in the program's language, empty otherwise.
+    // once: from then on it is 0700), one of the writer's two locks of its folder's byte
+    // that could not be had (the other guards alone); in the program's language, empty
+    // otherwise.
     QString notice() const;
     // The copy holding the guard says who it is (kept in both lock files)...
     void setHolderInfo(const QByteArray &info);
@@ -96,6 +107,9 @@ public:
 private:
     enum class Refusal { None, System, SymbolicLink, OtherOwner, NotRegularFile };
     void refuse(const QString &path, Refusal why, int detail = 0);
+    // The lock just refused for the system's reason is gone without (said in notice):
+    // the one in other guards alone. True.
+    bool setUntaken(const QString &other);
     // Opens and locks "<name>.lock" in the folder open as dir; the descriptor in fd
     // (kept unless refused), true when the lock is had.
     // byte: the byte of the file to lock (-1: the whole file, flock).
@@ -131,6 +145,8 @@ private:
     QString m_tightened;
     int m_formerMode = 0;
     QString m_runtimeUnfit; // the runtime folder not used, and why
+    QString m_untaken;      // the lock of the two that could not be had, and why
+    QString m_guardedIn;    // the folder of the other, which guards alone
 };
 
 } // namespace platform

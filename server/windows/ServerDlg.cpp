@@ -30,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace server {
 
@@ -230,21 +231,31 @@ void CServerDlg::FlashLamp(int control)
 
 void CServerDlg::ShowComDialog()
 {
-    // The core asks from the middle of its own work (a start-up search, a timer):
-    // the dialog opens once that is done, so nothing waits for the user meanwhile.
-    if (m_comDialogPending)
+    // The core asks when no exchange answered (its notice says so and marks the
+    // window). Opened now it would take the keyboard from the program the user types
+    // in (a window manager activates the window it belongs to): it opens when the
+    // user brings the window from the tray; on screen, the window's COM button is
+    // under the notice.
+    m_comDialogWaits = true;
+}
+
+void CServerDlg::userCame()
+{
+    if (!std::exchange(m_comDialogWaits, false))
         return;
-    m_comDialogPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_comDialogPending = false;
-            if (!m_running)
-                return;
-            CTrayAnimation::RestoreFromTray(this);
-            OnComSettings();
+            if (m_running)
+                OnComSettings();
         },
         Qt::QueuedConnection);
+}
+
+void CServerDlg::restoreForUser()
+{
+    CTrayAnimation::RestoreFromTray(this);
+    userCame();
 }
 
 void CServerDlg::Alert()
@@ -374,7 +385,7 @@ bool CServerDlg::OnCommand(int id)
     case IDC_COM:
     case ID_COM: OnComSettings(); return true;
     case IDC_HELP: OnHelp(); return true;
-    case ID_SHOW: CTrayAnimation::RestoreFromTray(this); return true;
+    case ID_SHOW: restoreForUser(); return true;
     case ID_CLOSE:
         QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection);
         return true;
@@ -403,7 +414,7 @@ void CServerDlg::OnAppMessage(int message, qintptr, qintptr lparam)
     if (message != WM_TRAY_NOTIFY)
         return;
     if (lparam == platform::WM_LBUTTONDBLCLK) {
-        CTrayAnimation::RestoreFromTray(this);
+        restoreForUser();
     } else if (lparam == platform::WM_RBUTTONUP) {
         activateWindow();
         m_trayMenu.popup(QCursor::pos());
@@ -427,8 +438,9 @@ bool CServerDlg::PreTranslateMessage(QKeyEvent *event)
 void CServerDlg::changeEvent(QEvent *event)
 {
     Dialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         clearUrgent();
+    }
     if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_noticeUnfitted)
         fitNotice();
     // Minimising goes to the tray; without a notification area the window stays minimised.

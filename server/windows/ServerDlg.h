@@ -109,6 +109,10 @@ protected:
 private:
     void toTray();
     void markUrgent();
+    // The user brought the window from the tray: a COM dialog the core asked for
+    // meanwhile opens now.
+    void userCame();
+    void restoreForUser();
     // The tray icon as a warning whose tip is the notice (where there is a tray).
     void trayWarning();
     // Sizes the notice to its text (later, once restored, for a minimised window).
@@ -127,7 +131,9 @@ private:
     QMenu m_sysMenu;
     QIcon m_icon;
     bool m_running = true;
-    bool m_comDialogPending = false;
+    // The core asked for the COM dialog: it opens once the user brings the window
+    // from the tray.
+    bool m_comDialogWaits = false;
     // The settings file found damaged, said until the server closes.
     std::function<QString()> m_settingsNotice;
     bool m_alertPending = false;

@@ -72,18 +72,20 @@ TEST_P(ServerLanguages, EveryWindowSpeaksTheLanguage)
         EXPECT_FALSE(watch.Opened().isEmpty()) << w.name << " opened nothing";
     }
     {
-        // The messages of the core: no exchange on the ports (then the COM dialog), a
-        // busy port, clients connected at closing.
+        // The messages of the core: no exchange on the ports (the window's notice, then
+        // the COM dialog from the tray), a busy port, clients connected at closing.
         textwalk::Watch watch(walk, QStringLiteral("messages"));
         testsupport::clearMessageBoxes();
         core.ReportNoPabx();
+        walk.Text("CServerDlg / notice", dlg->GetDlgItemText(CServerDlg::IDC_NOTICE));
+        dlg->OnCommand(CServerDlg::ID_SHOW);
         ASSERT_TRUE(testsupport::waitFor([&] { return watch.Opened().contains("server::CComDlg"); }));
         link.busy = true;
         dlg->SendCommand(CServerDlg::IDC_CONNECT);
         addClient("PC", "1");
         testsupport::answerMessageBoxes({IDNO});
         dlg->SendCommand(CServerDlg::ID_CLOSE);
-        ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::messageBoxes().size() == 3; }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::messageBoxes().size() == 2; }));
         EXPECT_TRUE(dlg->IsRunning());
     }
     EXPECT_GT(walk.TextsSeen(), 30);

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -829,4 +832,80 @@ TEST_F(ConnectionsTest, AConnectionResetBeforeTheServerTakesItIsChargedToTheAddr
     }
     EXPECT_EQ(lists(), 1 + 8);
     EXPECT_TRUE(host.timers.contains(CServerCore::TimerSenderLists));
+}
+
+// A client cut off for too many notices while it is still sending and has not read for
+// a while (its window and the system's buffer full): it is told why all the same. The
+// busy record reaches it whole, behind what was already on its way, and the connection
+// then ends with a FIN, whatever it sent meanwhile: not with a reset that would throw
+// away what the system still held for it.
+TEST_F(ConnectionsTest, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOffBeforeTheEnd)
+{
+    const int fd = testsupport::ConnectWithoutRoom(port);
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Sends all of bytes as the server takes them; false when the connection refused it.
+    auto sendAll = [fd](const QByteArray &bytes) {
+        qsizetype at = 0;
+        return testsupport::waitFor([&] {
+                   const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+                   if (n > 0)
+                       at += n;
+                   return at == bytes.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+               })
+            && at == bytes.size();
+    };
+    ASSERT_TRUE(sendAll(ConfigHello("SLOWPC")));
+    server = Connection(1);
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
+    // Call records until the system holds all it takes and the socket a window more,
+    // then long enough without a read that the peer counts as slow.
+    for (int n = 0; n < 200 && server->Queued() < CTcpClientSocket::kSocketWindow + 8 * ServerMessage::kRecordSize; ++n)
+        CallRecord(n);
+    ASSERT_GE(server->Queued(), CTcpClientSocket::kSocketWindow);
+    ASSERT_LT(server->Unread(), CTcpClientSocket::kOutputBacklog) << "its records are still read";
+
+    // Type-5 texts, repeated to the monitors (there are none): its whole allowance, then
+    // a second without a read, and one more.
+    QByteArray flood;
+    for (int k = 1; k <= 40; ++k)
+        flood += Text(MSG_MONITORED_COMMAND, "*CMDSERV*NAMECLIENT*S" + QByteArray::number(k) + "#").Encode();
+    ASSERT_TRUE(sendAll(flood));
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->m_name == "S40"; }));
+    // One more record notes what the peer took by now; then two seconds (what they
+    // refill, and one more).
+    CallRecord(1000);
+    host.now += 2 * CServerCore::kWatchMs;
+    ASSERT_TRUE(sendAll(flood.left(17 * ServerMessage::kRecordSize)));
+    ASSERT_TRUE(testsupport::waitFor([&] { return Logged("troppi avvisi"); }));
+    // It goes on sending as it did.
+    for (int k = 0; k < 16; ++k)
+        ::send(fd, flood.constData(), size_t(ServerMessage::kRecordSize), MSG_NOSIGNAL);
+
+    // Now it reads all that comes, until the connection ends.
+    const int large = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
+    ServerMessageReader reader;
+    QList<ServerMessage> records;
+    int ended = -1; // 0: a FIN, else the error that ended it
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        char buf[65536];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            reader.Append(buf, int(n));
+            ServerMessage m;
+            while (reader.Next(&m))
+                records.append(m);
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            ended = n == 0 ? 0 : errno;
+        }
+        return ended >= 0;
+    }));
+    ::close(fd);
+    EXPECT_EQ(ended, 0) << "ended by " << std::strerror(ended);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last().type, MSG_SERVER_BUSY);
+    EXPECT_TRUE(records.last().Text().contains("troppi avvisi")) << records.last().Text().toStdString();
+    EXPECT_EQ(reader.Partial(), 0) << "nothing cut short";
 }

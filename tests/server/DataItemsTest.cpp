@@ -679,6 +679,108 @@ TEST_F(DataItemFileTest, ASaveIntoAFolderThatIsNotTheOneHeldWritesNowhere)
     EXPECT_EQ(testsupport::readAll(folder + "/DataServer358.dts"), items.Serialize());
 }
 
+// The data folder held renamed or moved while the server runs, nothing put in its place:
+// it is the same folder, and the saves go on into it through what the server holds,
+// which knows where the file is now; back under its name, it is where it was.
+TEST_F(DataItemFileTest, ASaveIntoTheFolderHeldRenamedGoesWhereTheFolderIsNow)
+{
+    const QString folder = dir.filePath("Config");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    CDataServer items;
+    items.SetFilePath(folder + "/DataServer358.dts");
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        items.SetHeldFolder(platform::HeldFolder(fd));
+        ::close(fd);
+    }
+    items.Find("PARCL")->SetValue("first");
+    ASSERT_TRUE(items.Save());
+    EXPECT_EQ(items.MovedTo(), QString());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const struct {
+        const char *what;
+        QString to;
+    } moves[] = {{"renamed", root + "/Config.old"}, {"moved into another folder", root + "/elsewhere/Config"}};
+    QString at = folder;
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.what);
+        ASSERT_TRUE(QDir().rename(at, m.to));
+        at = m.to;
+        items.Find("PARCL")->SetValue(m.what);
+        const platform::Saved saved = items.Save();
+        EXPECT_EQ(saved.What(), platform::Saved::Kind::Whole) << saved.Reason().toStdString();
+        EXPECT_EQ(testsupport::readAll(m.to + "/DataServer358.dts"), items.Serialize());
+        EXPECT_EQ(QDir(m.to).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"DataServer358.dts"});
+        EXPECT_EQ(items.MovedTo(), m.to + "/DataServer358.dts");
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    ASSERT_TRUE(QDir().rename(at, folder));
+    items.Find("PARCL")->SetValue("back");
+    EXPECT_TRUE(items.Save());
+    EXPECT_EQ(items.MovedTo(), QString());
+    EXPECT_EQ(testsupport::readAll(folder + "/DataServer358.dts"), items.Serialize());
+}
+
+namespace {
+// Where the last file made beside a target was (its folder as the system names it).
+QString g_besideMade;
+int noteBeside(int folder, const char *name, int flags, int mode)
+{
+    g_besideMade = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(folder)) + "/" + QFile::decodeName(name);
+    return ::openat(folder, name, flags, mode);
+}
+} // namespace
+
+// The data file a link (to a file in another folder): a save writes beside the file the
+// link points to, and what a kill leaves of it there is the one taken at the next start;
+// the link stays a link. With the folder held or not.
+TEST_F(DataItemFileTest, ASaveThroughALinkCutOffByAKillIsTakenAtTheNextStart)
+{
+    const QString store = QDir(dir.path()).canonicalPath() + "/store";
+    const QString real = store + "/Real.dts";
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the folder held" : "no folder held");
+        QDir(store).removeRecursively();
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(store));
+        ASSERT_EQ(::symlink("store/Real.dts", QFile::encodeName(path).constData()), 0);
+        CDataServer items;
+        items.SetFilePath(path);
+        if (held) {
+            const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            items.SetHeldFolder(platform::HeldFolder(fd));
+            ::close(fd);
+        }
+        items.Find("PARCL")->SetValue("older");
+        g_besideMade.clear();
+        {
+            platform::ScopedHook<&platform::SetBesideOpenCall> note(noteBeside);
+            ASSERT_TRUE(items.Save());
+        }
+        ASSERT_TRUE(g_besideMade.startsWith(store + "/" + CDataServer::SaveNamePrefix(real)))
+            << g_besideMade.toStdString();
+        // Killed before the rename of the next save: its whole file under the same name.
+        items.Find("PARCL")->SetValue("newest");
+        {
+            QFile left(g_besideMade);
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            ASSERT_EQ(left.write(items.Serialize()), items.Serialize().size());
+        }
+        CDataServer again;
+        again.SetFilePath(path);
+        QString error;
+        EXPECT_EQ(again.Read(&error), CDataServer::LoadRead) << error.toStdString();
+        EXPECT_EQ(again.Find("PARCL")->Value(), "newest");
+        EXPECT_EQ(again.TakenSave(), g_besideMade);
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(testsupport::readAll(real), items.Serialize());
+        EXPECT_EQ(QDir(store).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"Real.dts"});
+    }
+}
+
 // A file that exists but cannot be read is refused with the system's reason, at once
 // (a FIFO is never opened for reading, which would wait for a writer), and left as it is.
 TEST_F(DataItemFileTest, AFileThatCannotBeReadIsSaidWithItsReason)

@@ -112,23 +112,31 @@ TEST_F(LinkStatesTest, NoPabxIsReportedWhenNoPortOpensOrNoneAnswers)
     host.ports = {1};
     link.openable = {9};
     core.StartSearch();
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+    // A notice that marks the window, never a box that would take the keyboard.
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_EQ(host.notices.last(),
               "Nessun centralino collegato alle porte seriali.\n"
               "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
-    EXPECT_EQ(testsupport::messageBoxes()[0].title, "Veldmark2");
-    EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(host.alerts, 1);
     EXPECT_EQ(host.comDialogs, 1);
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
 
-    testsupport::clearMessageBoxes();
     link.openable.clear();
     core.StartSearch();
     ASSERT_NO_FATAL_FAILURE(Elapse(500));
     core.OnTimer(CServerCore::TimerNextPort); // the only port stays silent
-    EXPECT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(host.alerts, 2);
+    EXPECT_TRUE(host.notices.last().startsWith("Nessun centralino collegato")) << host.notices.last().toStdString();
     EXPECT_EQ(host.comDialogs, 2);
     EXPECT_FALSE(link.open);
+
+    // The exchange answers a search at last: the notice goes.
+    core.StartSearch();
+    ASSERT_NO_FATAL_FAILURE(Elapse(500));
+    FromPabx("4850");
+    EXPECT_EQ(host.notices.last(), "");
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }
 
 TEST_F(LinkStatesTest, ASearchThatFindsThePortsHeldSaysSoAtOnce)
@@ -136,8 +144,9 @@ TEST_F(LinkStatesTest, ASearchThatFindsThePortsHeldSaysSoAtOnce)
     host.ports = {1, 2};
     link.busy = true;
     core.StartSearch();
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_EQ(testsupport::messageBoxes()[0].text,
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_EQ(host.notices.last(),
               "Errore nell'apertura della COM (COM1, COM2)\n"
               "La porta è occupata da un altro programma.\n"
               "Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare.");
@@ -363,8 +372,10 @@ TEST_F(LinkStatesTest, ConnectGivesUpAfterThreeUnansweredIdentifies)
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
     core.OnTimer(CServerCore::TimerIdentify);
     EXPECT_EQ(link.raw.size(), 3);
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Nessun centralino collegato"));
+    EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+    ASSERT_FALSE(host.notices.isEmpty());
+    EXPECT_TRUE(host.notices.last().startsWith("Nessun centralino collegato")) << host.notices.last().toStdString();
+    EXPECT_EQ(host.alerts, 1);
     EXPECT_FALSE(link.open);
     EXPECT_EQ(host.connectText, "Connetti");
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
@@ -489,6 +500,7 @@ TEST_F(LinkStatesTest, ADamagedFileIsSaidInTheLogAndTheWindow)
         file.write(saved.Serialize().chopped(100));
     }
     QFile::remove(path + ".damaged");
+    host.ports = {1}; // searched meanwhile: no exchange's notice yet
     ASSERT_TRUE(core.Initialize());
     const QString said = QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record interi. Una "
                                         "copia del file è in %1.damaged.")
@@ -520,6 +532,7 @@ TEST_F(LinkStatesTest, APortItCannotListenOnIsSaidWithThePortAndTheSystemsReason
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
     platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", other.serverPort());
+    host.ports = {1}; // searched meanwhile: no exchange's notice yet
     core.Initialize();
     EXPECT_EQ(core.ListeningPort(), 0);
     // The profile is named by its path, as the user finds it.

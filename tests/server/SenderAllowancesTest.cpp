@@ -79,3 +79,43 @@ TEST(SenderAllowances, ATakeCostsWhatItWeighsAndOneHeavierThanTheBurstStillGoes)
     EXPECT_EQ(table.Take(other, lists, 39999, false, 1, 20), CSenderAllowances::PastIt);
     EXPECT_EQ(table.Take(other, lists, 40000, false, 1, 20), CSenderAllowances::Taken);
 }
+
+// What may be dropped (a relay of a client's own request) takes only the spare half of
+// the burst, never bars, and leaves the other half to what may not: however many come
+// first, the sender still has half its burst for those; the spare half is refilled at
+// the sender's pace, and a barred sender has none.
+TEST(SenderAllowances, WhatMayBeDroppedTakesOnlyTheSpareHalfAndLeavesTheRestToTheOthers)
+{
+    CSenderAllowances table({CSenderAllowances::Rate{40, 480}, CSenderAllowances::Rate{8, 12}}, 60000);
+    const QString pc = QStringLiteral("10.0.0.7");
+    const int records = CSenderAllowances::Records;
+    struct Case {
+        int programs;
+        int spare; // of the burst, before the others
+    };
+    for (const Case c : {Case{1, 20}, Case{4, 80}}) {
+        SCOPED_TRACE(c.programs);
+        const QString sender = pc + QString::number(c.programs);
+        int spare = 0;
+        while (spare < 1000 && table.TakeSpare(sender, records, 0, c.programs))
+            ++spare;
+        EXPECT_EQ(spare, c.spare);
+        EXPECT_FALSE(table.IsBarred(sender, 0));
+        int rest = 0;
+        while (rest < 1000 && table.Take(sender, records, 0, true, c.programs) == CSenderAllowances::Taken)
+            ++rest;
+        EXPECT_EQ(rest, 40 * c.programs - c.spare) << "the other half is left whole";
+        EXPECT_TRUE(table.IsBarred(sender, 0)) << "the one past it bars, as before";
+    }
+    // Refilled at the pace: 8 a second for one program, none of it while barred.
+    const QString fresh = QStringLiteral("10.0.0.9");
+    for (int k = 0; k < 20; ++k)
+        ASSERT_TRUE(table.TakeSpare(fresh, records, 0));
+    EXPECT_FALSE(table.TakeSpare(fresh, records, 0));
+    EXPECT_FALSE(table.TakeSpare(fresh, records, 124));
+    EXPECT_TRUE(table.TakeSpare(fresh, records, 125));
+    EXPECT_FALSE(table.TakeSpare(fresh, records, 125));
+    table.Bar(fresh, 1000);
+    EXPECT_FALSE(table.TakeSpare(fresh, records, 2000)) << "nothing of a barred sender is repeated";
+    EXPECT_TRUE(table.TakeSpare(fresh, records, 61000));
+}

@@ -2,6 +2,7 @@
 #include "platform/core/ProcessWide.h"
 #include "platform/core/RegularFile.h"
 #include "server/ServerCore.h"
+#include "tests/common/Files.h"
 #include "tests/common/TestSupport.h"
 #include "tests/server/Fakes.h"
 
@@ -11,8 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -859,6 +862,9 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
         ASSERT_TRUE(second && sibling);
         send(second, 1);
         EXPECT_TRUE(second->cutOff);
+        ASSERT_FALSE(second->sent.isEmpty());
+        EXPECT_EQ(second->sent.last().type, MSG_SERVER_BUSY) << "told why, the last it gets";
+        EXPECT_TRUE(second->sent.last().text.contains("troppi avvisi")) << second->sent.last().text.toStdString();
         EXPECT_FALSE(reader->cutOff);
         EXPECT_EQ(got(), 40);
         EXPECT_TRUE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
@@ -903,15 +909,21 @@ TEST_F(ServerCoreTest, WhatOneAddressMakesTheServerRepeatIsChargedToItWhateverCo
 }
 
 // Type-4 texts go to the exchange, and unchanged to every monitor: charged to their
-// sender's allowance as type-5 ones are, 40 at once and 8 a second. They are the
-// client's own requests (a whole receive sends dozens): past it they still go to the
-// exchange but not to the monitors, and nobody is cut off or barred for them.
-TEST_F(ServerCoreTest, TypeFourTextsReachTheMonitorsWithinTheirSendersAllowance)
+// sender's allowance as type-5 ones are, but only to its spare half (20 at once and 8 a
+// second for one program). They are the client's own requests (a whole receive sends
+// hundreds): past it they still go to the exchange but not to the monitors, nobody is
+// cut off or barred for them, and the notices of the transfers they belong to all go.
+TEST_F(ServerCoreTest, TypeFourTextsReachTheMonitorsWithinTheirSendersAllowanceAndLeaveItsNoticesTheirs)
 {
     AddressedCore a;
     FakeClient *monitor = a.Connect("10.0.0.1");
     a.Send(monitor, ServerMessage::Empty(MSG_MONITOR_HELLO));
-    FakeClient *sender = a.Connect("10.0.0.7", CClientSocket::ModeConfig);
+    FakeClient *other = a.Connect("10.0.0.1");
+    a.Send(other, ServerMessage::Empty(MSG_MONITOR_HELLO));
+    FakeClient *reader = a.Connect("10.0.0.2");
+    a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    FakeClient *sender = a.Connect("10.0.0.7");
+    a.Send(sender, Text(MSG_SERVER_COMMAND, "*IDCL*100#"));
     auto relayed = [&] { return int(monitor->TextsOfType(MSG_MONITORED_TEXT).size()); };
     auto send = [&](int n) {
         for (int k = 0; k < n; ++k) {
@@ -924,12 +936,28 @@ TEST_F(ServerCoreTest, TypeFourTextsReachTheMonitorsWithinTheirSendersAllowance)
         }
     };
     ASSERT_NO_FATAL_FAILURE(send(50));
-    EXPECT_EQ(relayed(), 40);
+    EXPECT_EQ(relayed(), 20);
     a.host.now += 1000;
     ASSERT_NO_FATAL_FAILURE(send(10));
-    EXPECT_EQ(relayed(), 48);
+    EXPECT_EQ(relayed(), 28);
     EXPECT_EQ(sender->TextsOfType(MSG_PABX_TEXT).size(), 60) << "every one answered";
+
+    // A receive and a send at once, each of 60 texts, announced as the client does.
+    reader->sent.clear();
+    for (const char *phase : {"RX", "TX"}) {
+        a.Send(sender, Text(MSG_SERVER_COMMAND, QByteArray("*CMDSERV*START") + phase + "#"));
+        a.Send(sender, Text(MSG_MONITORED_COMMAND, "*PARCL#"));
+        ASSERT_NO_FATAL_FAILURE(send(60));
+        a.Send(sender, Text(MSG_SERVER_COMMAND, QByteArray("*CMDSERV*END") + phase + "#"));
+    }
+    QList<QByteArray> notices = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+    notices.removeIf([](const QByteArray &t) { return !t.startsWith("*CLIENT"); });
+    EXPECT_EQ(notices,
+              (QList<QByteArray>{"*CLIENTRX*START**CFG*100#", "*CLIENTRX*END**CFG*100#", "*CLIENTTX*START**CFG*100#",
+                                 "*CLIENTTX*END**CFG*100#"}));
+    EXPECT_EQ(monitor->TextsOfType(MSG_TRACKED_TEXT).count("*PARCL#"), 2);
     EXPECT_FALSE(sender->cutOff);
+    EXPECT_FALSE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
     EXPECT_TRUE(a.Connect("10.0.0.7")) << "nobody is barred for them";
 }
 
@@ -1046,6 +1074,100 @@ TEST_F(ServerCoreTest, TheClientListsAnAddressCausesAreChargedToItAndPastItsAllo
     }
 }
 
+// An address's notices are allowed 40 at once for each of its programs the others see
+// (configuration clients and monitors still connected), at most kMostPrograms of them
+// and one at least: connections that never said who they are are no programs, however
+// many it holds.
+TEST_F(ServerCoreTest, AnAddressIsAllowedNoticesForTheProgramsItShowsNotForItsSilentConnections)
+{
+    struct Case {
+        const char *name;
+        int clients;
+        int monitors;
+        int silent;
+        int allowed;
+    };
+    const QList<Case> cases = {
+        {"ten connections that said nothing", 0, 0, 10, 40},
+        {"a client and ten connections that said nothing", 1, 0, 10, 40},
+        {"two clients, a monitor and ten that said nothing", 2, 1, 10, 120},
+        {"three clients and three monitors", 3, 3, 0, 40 * CServerCore::kMostPrograms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddressedCore a;
+        FakeClient *reader = a.Connect("10.0.0.1");
+        a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+        QList<FakeClient *> own;
+        for (int n = 0; n < c.clients + c.monitors + c.silent; ++n) {
+            own.append(a.Connect("10.0.0.7"));
+            ASSERT_TRUE(own.last());
+            if (n < c.clients)
+                a.Send(own.last(), Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
+            else if (n < c.clients + c.monitors)
+                a.Send(own.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+        }
+        // Round all of them, the silent ones first, until one is cut off.
+        std::reverse(own.begin(), own.end());
+        int sent = 0;
+        for (; sent < 1000; ++sent) {
+            FakeClient *from = own[sent % own.size()];
+            a.Send(from, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+            if (from->cutOff)
+                break;
+        }
+        EXPECT_EQ(sent, c.allowed);
+        const QList<QByteArray> got = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const QByteArray &t) { return t.startsWith("*CLIENTTX"); }),
+                  c.allowed);
+    }
+}
+
+// A client list costs its address one for each 32 clients it lists, a part of 32
+// counted whole: with 34 listed each costs two of the address's 8, so four go at once
+// and the next when two are refilled (10 s after the first), carrying all of them.
+TEST_F(ServerCoreTest, AListOfMoreThanThirtyTwoClientsCostsTheAddressOneForEachThirtyTwoBegun)
+{
+    AddressedCore a;
+    auto turn = [&](int ms) {
+        a.host.now += ms;
+        for (int id : {int(CServerCore::TimerClientList), int(CServerCore::TimerSenderLists)}) {
+            if (a.host.Due(id))
+                a.core.OnTimer(id);
+        }
+    };
+    FakeClient *reader = a.Connect("10.0.0.1");
+    a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    // 32 more, each of its own PC: 33 listed.
+    for (int n = 0; n < 32; ++n) {
+        FakeClient *c = a.Connect(QStringLiteral("10.0.1.%1").arg(n + 1));
+        ASSERT_TRUE(c);
+        a.Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(200 + n) + "#"));
+        turn(250);
+    }
+    for (int k = 0; k < 40; ++k)
+        turn(250);
+    ASSERT_FALSE(a.host.timers.contains(CServerCore::TimerSenderLists));
+    auto lists = [&] { return int(reader->TextsOfType(MSG_INFO_FROM_SERVER).count("*INFO*CLIENTCONN*START#")); };
+    const int before = lists();
+    // The address's six logins, each list of 34 to 39 clients.
+    const qint64 first = a.host.now;
+    for (int n = 0; n < 6; ++n) {
+        FakeClient *c = a.Connect("10.0.0.7");
+        a.Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + n) + "#"));
+        turn(250);
+    }
+    EXPECT_EQ(lists() - before, 4);
+    ASSERT_TRUE(a.host.timers.contains(CServerCore::TimerSenderLists));
+    EXPECT_EQ(a.host.setAt.value(CServerCore::TimerSenderLists) + a.host.timers.value(CServerCore::TimerSenderLists),
+              first + 10000);
+    while (a.host.now < first + 10000)
+        turn(250);
+    EXPECT_EQ(lists() - before, 5) << "it goes when the address has two again";
+    const QList<QByteArray> texts = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+    EXPECT_EQ(texts.size() - texts.lastIndexOf("*INFO*CLIENTCONN*START#"), 1 + 39 + 1) << "every login listed";
+}
+
 // Sixteen monitors and sixteen configuration clients on one PC (one address) at their
 // honest pace, for two minutes: the monitors' notices of each status dump and the
 // clients' logins and transfers all reach the reader, nobody is cut off or barred, and
@@ -1124,6 +1246,145 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOnOnePcAreNeverBarredAndA
     EXPECT_FALSE(a.Connect("10.0.0.7"));
 }
 
+// Sixteen monitors and sixteen configuration clients of one PC, all started within 3 s
+// as after a server restart, every client receiving the whole programming at once and
+// then sending it back, again and again, for two minutes of the test's clock: a
+// programming of 600 items, a third of them type-4 texts and one a type-5 one, each
+// sent when the one before was answered, the exchange answering one text every 5 ms.
+// The type-4 texts relayed to the monitors never leave the transfers' notices and the
+// monitors' without their allowance: nobody is cut off, barred or refused, and every
+// notice reaches the reader. A flood from one of them is still cut off.
+TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOnceAreNeverCutOff)
+{
+    constexpr qint64 kStepMs = 5;
+    constexpr qint64 kRunMs = 120000;
+    constexpr int kItems = 600;
+    AddressedCore a;
+    const QString pc = QStringLiteral("10.0.0.7");
+    FakeClient *reader = a.Connect("10.0.0.1");
+    a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    // The n-th item's read or write: the first a type-5 text, every third a type-4 one.
+    auto item = [](int n, bool write) {
+        const QByteArray code = "*" + QByteArray::number(500 + n);
+        return Text(n == 0           ? MSG_MONITORED_COMMAND
+                        : n % 3 == 1 ? MSG_MONITORED_TEXT
+                                     : MSG_PABX_TEXT,
+                    n == 0      ? QByteArray("*PARCL#")
+                        : write ? code + "*1#"
+                                : code + "#");
+    };
+    struct Programmer {
+        FakeClient *client = nullptr;
+        bool sending = false;
+        int next = -1; // -1: its notice of the start goes next; kItems: of the end
+        bool asked = false;
+        qsizetype seen = 0; // of its records, those looked at
+        int transfers = 0;
+    };
+    std::vector<Programmer> programmers;
+    QList<FakeClient *> monitors;
+    int notices = 0;
+    auto notice = [&](FakeClient *c, const QByteArray &what) {
+        a.Send(c, Text(MSG_SERVER_COMMAND, "*CMDSERV*" + what + "#"));
+        ++notices;
+    };
+    // Its next step, once what it asked was answered.
+    auto work = [&](Programmer &p) {
+        for (; p.seen < p.client->sent.size(); ++p.seen) {
+            const int type = p.client->sent[p.seen].type;
+            if (type == MSG_PABX_TEXT || type == MSG_SERVER_COMMAND)
+                p.asked = false;
+        }
+        if (p.asked)
+            return;
+        const QByteArray phase = p.sending ? "TX" : "RX";
+        if (p.next < 0) {
+            notice(p.client, "START" + phase);
+        } else if (p.next == kItems) {
+            notice(p.client, "END" + phase);
+            p.sending = !p.sending;
+            p.next = -1;
+            ++p.transfers;
+            return;
+        } else {
+            p.asked = true;
+            a.Send(p.client, item(p.next, p.sending));
+        }
+        ++p.next;
+    };
+    qsizetype answered = 0;
+    int refused = 0;
+    for (qint64 t = 0; t < kRunMs; t += kStepMs) {
+        a.host.now = t;
+        for (int id : {int(CServerCore::TimerClientList), int(CServerCore::TimerSenderLists)}) {
+            if (a.host.Due(id))
+                a.core.OnTimer(id);
+        }
+        // One of the 32 starts every 90 ms, monitors and clients in turn.
+        if (t % 90 == 0 && monitors.size() + qsizetype(programmers.size()) < 32) {
+            FakeClient *c = a.Connect(pc);
+            if (!c) {
+                ++refused;
+            } else if (monitors.size() == qsizetype(programmers.size())) {
+                a.Send(c,
+                       Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*M" + QByteArray::number(monitors.size()) + "#"));
+                a.Send(c, ServerMessage::Empty(MSG_MONITOR_HELLO));
+                monitors.append(c);
+            } else {
+                a.Send(c, Text(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(100 + programmers.size()) + "#"));
+                programmers.push_back({c});
+                programmers.back().seen = c->sent.size();
+            }
+        }
+        // A status dump every 1.2 s, its start and end said by each monitor.
+        if (t % 1200 == 0 || t % 1200 == 200) {
+            for (FakeClient *m : std::as_const(monitors))
+                notice(m, t % 1200 == 0 ? "STARTRX" : "ENDRX");
+        }
+        // Now and then another program of the PC starts and goes at once.
+        if (t % 10000 == 5000) {
+            if (FakeClient *c = a.Connect(pc))
+                a.Close(c);
+            else
+                ++refused;
+        }
+        // The exchange answers the oldest text it was sent.
+        while (answered < a.link.frames.size()) {
+            const QByteArray frame = a.link.frames[answered++];
+            if (frame.size() < 3 || frame[0] != char(PABX_FRAME_TEXT))
+                continue;
+            QByteArray answer = Frame(1, static_cast<unsigned char>(frame[1]), frame.mid(2).chopped(1) + "*1#");
+            answer.append('\0');
+            a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()), int(answer.size() - 1));
+            break;
+        }
+        for (Programmer &p : programmers)
+            work(p);
+    }
+    const auto cutOff = [](const FakeClient *c) { return c->cutOff; };
+    EXPECT_EQ(refused, 0);
+    EXPECT_TRUE(std::none_of(monitors.begin(), monitors.end(), cutOff));
+    for (const Programmer &p : programmers) {
+        EXPECT_FALSE(p.client->cutOff);
+        EXPECT_GE(p.transfers, 2) << "each received all and sent it back";
+    }
+    EXPECT_EQ(programmers.size(), 16u);
+    EXPECT_FALSE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
+    const QList<QByteArray> got = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const QByteArray &t) { return t.startsWith("*CLIENT"); }),
+              notices)
+        << "every notice reached the reader";
+    EXPECT_GT(monitors.first()->TextsOfType(MSG_MONITORED_TEXT).size(), 0) << "type-4 texts still reach the monitors";
+
+    // One of them floods (a monitor: no request of its waits for the exchange): cut off
+    // within what the address's programs may send at once.
+    FakeClient *flooder = monitors.first();
+    for (int k = 0; k < CServerCore::kMostPrograms * 40 + 1 && !flooder->cutOff; ++k)
+        a.Send(flooder, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"));
+    EXPECT_TRUE(flooder->cutOff);
+    EXPECT_FALSE(a.Connect(pc));
+}
+
 // What a flooding peer makes each reader get, over a minute of the test's clock: under
 // 0.1 MB/s (kRecordSize bytes a record), however it floods and whatever programs it
 // shows, its address its own or shared with sixteen monitors and sixteen clients that
@@ -1153,6 +1414,17 @@ TEST_F(ServerCoreTest, EveryFloodCostsEachReaderUnderATenthOfAMegabyteASecond)
         {
             own.erase(std::remove(own.begin(), own.end(), c), own.end());
             a.Close(c);
+        }
+        // A type-4 text from its first connection, answered by the exchange at once.
+        void TypeFour()
+        {
+            if (own.empty())
+                return;
+            FakeClient *c = own.front();
+            a.Send(c, Text(MSG_MONITORED_TEXT, "*630#"));
+            QByteArray answer = Frame(1, c->GetId(), "*630*1#");
+            answer.append('\0');
+            a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()), int(answer.size() - 1));
         }
         // A transfer notice from the n-th connection (round the ones it holds).
         void Notice(int n)
@@ -1229,6 +1501,22 @@ TEST_F(ServerCoreTest, EveryFloodCostsEachReaderUnderATenthOfAMegabyteASecond)
              // Each once every 5 s: what one connection may.
              for (int k = 0; k < 5 && !r.own.empty(); ++k)
                  r.a.Send(r.own[size_t(step * 5 + k) % r.own.size()], Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+         }},
+        {"type-4 texts as fast as the exchange answers them", 32,
+         [](Run &r, int) {
+             if (r.own.empty())
+                 r.Identified();
+             for (int k = 0; k < 40; ++k)
+                 r.TypeFour();
+         }},
+        {"type-4 texts and transfer notices in turn, again as soon as it may", 32,
+         [](Run &r, int) {
+             if (r.own.empty())
+                 r.Identified();
+             for (int k = 0; k < 40; ++k) {
+                 r.TypeFour();
+                 r.Notice(0);
+             }
          }},
         {"a monitor's hello, its notices, and its connection gone, again and again", 32,
          [](Run &r, int) {
@@ -1312,6 +1600,8 @@ TEST_F(ServerCoreTest, OneConnectionRepeatingItsIdentityOrHelloIsCutOffAndItsAdd
         EXPECT_FALSE(c->cutOff);
         a.Send(c, record);
         EXPECT_TRUE(c->cutOff);
+        ASSERT_FALSE(c->sent.isEmpty());
+        EXPECT_EQ(c->sent.last().type, MSG_SERVER_BUSY) << "told why, the last it gets";
         EXPECT_FALSE(a.Connect("10.0.0.7"));
         EXPECT_TRUE(a.Logged("più di 12 al minuto")) << a.host.logs.join('\n').toStdString();
     }
@@ -2065,6 +2355,51 @@ TEST_F(ServerCoreTest, AFolderThatCannotBeSyncedAfterTheRenameIsASaveNotAFailure
     EXPECT_FALSE(core.ClosingSaveFailed());
     for (const auto &box : testsupport::messageBoxes())
         EXPECT_FALSE(box.text.contains("Impossibile")) << box.text.toStdString();
+}
+
+// The data folder renamed while the server runs: the set acknowledged afterwards is saved
+// in the folder where it is now, which the log says once and the window's notice keeps,
+// no failure shown; the folder back under its name, the notice goes and the log says so.
+TEST_F(ServerCoreTest, ADataFolderRenamedWhileTheServerRunsIsSaidWithWhereTheFileIsNow)
+{
+    const QString folder = testsupport::tempRoot() + "/Config";
+    const QString moved = testsupport::tempRoot() + "/Config.old";
+    const QString path = folder + "/DataServer358.dts";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core.DataItems().SetFilePath(path);
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        core.DataItems().SetHeldFolder(platform::HeldFolder(fd));
+        ::close(fd);
+    }
+    core.DataItems().Load();
+    FakeClient *a = Connect(CClientSocket::ModeConfig);
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const QString said = QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono "
+                                        "salvati in %2.")
+                             .arg(path, QDir(moved).canonicalPath() + "/DataServer358.dts");
+    for (const QByteArray value : {"moved", "again"}) {
+        SCOPED_TRACE(value.constData());
+        Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*" + value + "#"));
+        ASSERT_TRUE(host.timers.contains(CServerCore::TimerSaveSoon));
+        core.OnTimer(CServerCore::TimerSaveSoon);
+        CDataServer reread;
+        reread.SetFilePath(moved + "/DataServer358.dts");
+        ASSERT_TRUE(reread.Load());
+        EXPECT_EQ(reread.Find("PARCL")->Value(), value);
+        EXPECT_EQ(host.logs, QStringList{said}) << "once";
+        ASSERT_FALSE(host.notices.isEmpty());
+        EXPECT_EQ(host.notices.last(), said);
+        EXPECT_EQ(host.alerts, 0);
+        EXPECT_FALSE(host.timers.contains(CServerCore::TimerSaveSoon)) << "nothing to try again";
+    }
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*back#"));
+    core.OnTimer(CServerCore::TimerSaveSoon);
+    EXPECT_EQ(host.logs, (QStringList{said, QStringLiteral("Dati del server salvati di nuovo in %1.").arg(path)}));
+    EXPECT_EQ(host.notices.last(), QString());
+    EXPECT_TRUE(testsupport::readAll(path).contains("back"));
 }
 
 // What was acknowledged and could not be written is tried again within a second, then

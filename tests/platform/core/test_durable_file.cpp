@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
 #include <functional>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -68,10 +71,23 @@ int failingSync(int)
     return -1;
 }
 
-int refusedBeside(const char *, int, int)
+int refusedBeside(int, const char *, int, int)
 {
     errno = EACCES;
     return -1;
+}
+
+// Whether the file's owner may write it, without the superuser's licence to write any file.
+int asItsOwner(int folder, const char *name, int mode, int flags)
+{
+    struct stat st {};
+    if (::fstatat(folder, name, &st, flags & AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if ((mode & W_OK) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
 }
 
 // Each road into the door: whole bytes, bytes streamed, bytes from memory, a writer's own
@@ -95,7 +111,19 @@ const QList<std::pair<const char *, Road>> kRoads = {
      }},
     {"beside under a name of its own",
      [](const QString &path, const QByteArray &bytes) {
-         platform::BesideFile file(path, QFileInfo(path).fileName() + ".own-save.");
+         platform::BesideFile file(path, ".own-save.");
+         int code = file.Open();
+         if (code == 0)
+             code = file.Write(bytes);
+         if (code != 0)
+             return platform::Saved(platform::Saved::Kind::NotSaved, platform::SystemReason(code));
+         return file.Commit();
+     }},
+    {"beside, through the folder held open",
+     [](const QString &path, const QByteArray &bytes) {
+         const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+         platform::BesideFile file(folder, QFileInfo(path).fileName(), ".own-save.");
+         ::close(folder);
          int code = file.Open();
          if (code == 0)
              code = file.Write(bytes);
@@ -201,7 +229,7 @@ TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
     ASSERT_TRUE(put(path, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(path, dir.filePath("linked.dts")));
-    platform::BesideFile file(dir.filePath("linked.dts"), "DataServer358.dts.veldmark2-save.");
+    platform::BesideFile file(dir.filePath("linked.dts"), ".veldmark2-save.");
     ASSERT_EQ(file.Open(), 0);
     ASSERT_EQ(file.Write("new"), 0);
     const QStringList during = entries(dir.path());
@@ -216,6 +244,64 @@ TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A file its user made read-only is not replaced by any road, and nothing is left beside
+// it. The superuser may write any file: run as root, the question is answered as for
+// the file's owner without that licence.
+TEST(SafeWrite, AFileItsUserMayNotWriteIsNotReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("rubrica.rub");
+    ASSERT_TRUE(put(path, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    std::optional<platform::ScopedHook<&platform::SetWriteAccessCall>> owner;
+    if (::geteuid() == 0)
+        owner.emplace(asItsOwner);
+    for (const auto &[name, road] : kRoads) {
+        SCOPED_TRACE(name);
+        const platform::Saved saved = road(path, QByteArray(name) + " new");
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.Reason(), platform::SystemReason(EACCES));
+        EXPECT_EQ(bytesOf(path), "old");
+        EXPECT_EQ(entries(dir.path()), QStringList{"rubrica.rub"});
+    }
+}
+
+// Written through the folder held open, a file follows its folder renamed meanwhile, and
+// a link in it is followed from there (a relative one from the folder, wherever it is).
+TEST(SafeWrite, AWriteThroughTheFolderHeldFollowsItRenamedAndItsLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Config/store")));
+    ASSERT_TRUE(put(dir.filePath("Config/plain.dts"), "old"));
+    ASSERT_TRUE(put(dir.filePath("Config/store/real.dts"), "old"));
+    ASSERT_EQ(::symlink("store/real.dts", QFile::encodeName(dir.filePath("Config/linked.dts")).constData()), 0);
+    const int folder = ::open(QFile::encodeName(dir.filePath("Config")).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const auto closeFolder = qScopeGuard([&] { ::close(folder); });
+    ASSERT_TRUE(QDir().rename(dir.filePath("Config"), dir.filePath("Config.old")));
+    const QString moved = QFileInfo(dir.filePath("Config.old")).canonicalFilePath();
+    const struct {
+        const char *name;
+        QString written; // where the bytes are
+    } cases[] = {{"plain.dts", moved + "/plain.dts"}, {"linked.dts", moved + "/store/real.dts"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::BesideFile file(folder, c.name, ".own-save.");
+        EXPECT_EQ(file.Target(), c.written);
+        ASSERT_EQ(file.Open(), 0);
+        EXPECT_EQ(QFileInfo(file.BesidePath()).path(), QFileInfo(c.written).path());
+        ASSERT_EQ(file.Write("new"), 0);
+        EXPECT_EQ(file.Commit().What(), platform::Saved::Kind::Whole);
+        EXPECT_EQ(bytesOf(c.written), "new");
+    }
+    EXPECT_TRUE(QFileInfo(moved + "/linked.dts").isSymLink());
+    EXPECT_EQ(entries(moved), (QStringList{"linked.dts", "plain.dts"}));
+    EXPECT_EQ(entries(moved + "/store"), QStringList{"real.dts"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Config")));
 }
 
 TEST(SafeWrite, AFileInAFolderThatTakesNoNewFileIsWrittenInPlaceFromMemory)

@@ -53,7 +53,9 @@ TEST(SingleInstance, SecondGuardOfTheSameNameIsRefused)
 
 // A copy refused tells a running copy that said who it is from a holder a start asks
 // again: one that said nothing yet (another program asking who runs, a copy in its
-// first instant) or named a process that has ended.
+// first instant) or named a process that has ended. Asked from another runtime folder
+// with the data folder's lock file removed, the copy meets the folder's own lock, which
+// the system lists as held by this very process: only what a copy said counts.
 TEST(SingleInstance, ARefusedCopyKnowsWhetherARunningCopyHoldsIt)
 {
     QProcess ended;
@@ -62,26 +64,40 @@ TEST(SingleInstance, ARefusedCopyKnowsWhetherARunningCopyHoldsIt)
     const qint64 endedPid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished(10000));
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const QString data = platform::SingleInstance::DataFolder();
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString otherRuntime = testsupport::tempRoot() + "/asking";
+    ASSERT_TRUE(QDir().mkpath(otherRuntime));
+    ASSERT_EQ(::chmod(QFile::encodeName(otherRuntime).constData(), 0700), 0);
     const struct {
         const char *name;
         QByteArray said;
         bool running;
+        bool pastTheLockFile;
     } cases[] = {
-        {"said nothing", {}, false},
-        {"a running process and its port", self + " 41000", true},
-        {"a running process alone", self, true},
-        {"a process that ended", QByteArray::number(endedPid) + " 41000", false},
-        {"no process", "0 41000", false},
+        {"said nothing", {}, false, false},
+        {"a running process and its port", self + " 41000", true, false},
+        {"a running process alone", self, true, false},
+        {"a process that ended", QByteArray::number(endedPid) + " 41000", false, false},
+        {"no process", "0 41000", false, false},
+        {"said nothing, asked past the lock file", {}, false, true},
+        {"a running process, asked past the lock file", self + " 41000", true, true},
     };
     const auto hold = platform::SingleInstance::Hold::DataFolderToo;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        platform::SingleInstance holder("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+        platform::SingleInstance holder("Veldmark2", data, hold);
         ASSERT_TRUE(holder.isFirst());
         EXPECT_FALSE(holder.heldByRunningCopy());
         holder.setHolderInfo(c.said);
-        const platform::SingleInstance asking("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+        if (c.pastTheLockFile) {
+            ASSERT_TRUE(QFile::remove(data + "/Veldmark2.lock"));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime));
+        }
+        const platform::SingleInstance asking("Veldmark2", data, hold);
+        qputenv("XDG_RUNTIME_DIR", ownRuntime);
         ASSERT_FALSE(asking.isFirst());
+        EXPECT_FALSE(asking.failed()) << asking.error().toStdString();
         EXPECT_EQ(asking.heldByRunningCopy(), c.running);
     }
 }
@@ -422,6 +438,78 @@ TEST(SingleInstance, EveryLockFileRemovedTheProcessHoldingTheFolderIsStillNamed)
     EXPECT_FALSE(again.failed()) << again.error().toStdString();
     EXPECT_FALSE(again.isFirst());
     EXPECT_EQ(again.holderInfo(), QByteArray::number(qint64(::getpid())));
+}
+
+// The writer of a data folder locks the folder's byte in two folders of the user's (the
+// runtime folder and its own below the home): where one of them cannot be had for the
+// system's reason (a cache folder below a file, a folder in the lock's place), the other
+// still keeps a second writer out, and the start says which could not be had and which
+// guards. Neither: the guard fails, and says both.
+TEST(SingleInstance, OneOfTheWritersTwoLocksThatCannotBeHadLeavesTheOtherToGuard)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    const QString data = platform::SingleInstance::DataFolder();
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString ownCache = qEnvironmentVariable("XDG_CACHE_HOME");
+    const QString file = root + "/a file";
+    ASSERT_TRUE(QDir().mkpath(root));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString host = QSysInfo::machineHostName();
+    host.replace('/', '_');
+    const QString brokenCache = file + "/.cache/veldmark-" + host;
+    const QString cache = ownCache + "/veldmark-" + host;
+    const QString runtimeLock = runtime + "/Veldmark2.lock";
+    const QString cacheUnmade = brokenCache + ": " + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const QString runtimeUnmade = runtimeLock + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+    const struct {
+        const char *what;
+        bool cacheBroken;
+        bool runtimeBroken;
+        QString untaken; // said, with the folder that guards
+        QString guarding;
+    } cases[] = {
+        {"the folder below the home cannot be made", true, false, cacheUnmade, runtime},
+        {"the runtime folder's lock cannot be made", false, true, runtimeUnmade, cache},
+        {"neither", true, true, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(c.cacheBroken ? file + "/.cache" : ownCache));
+        QFile::remove(runtimeLock);
+        if (c.runtimeBroken) {
+            ASSERT_TRUE(QDir().mkpath(runtimeLock));
+        }
+        platform::SingleInstance writer("Veldmark2", data, hold);
+        if (c.untaken.isEmpty()) {
+            EXPECT_TRUE(writer.failed());
+            EXPECT_EQ(writer.error(), runtimeUnmade + "; " + cacheUnmade);
+            continue;
+        }
+        EXPECT_FALSE(writer.failed()) << writer.error().toStdString();
+        ASSERT_TRUE(writer.isFirst());
+        EXPECT_EQ(writer.notice(),
+                  QStringLiteral("Impossibile usare la protezione contro una seconda copia in %1. "
+                                 "Resta quella in %2.")
+                      .arg(c.untaken, c.guarding));
+        writer.setHolderInfo("4242 31000");
+        // The data folder moved aside and a copy put in its place, whose locks are free:
+        // the other lock alone keeps the second out.
+        ASSERT_TRUE(QDir().rename(data, data + ".aside"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        {
+            platform::SingleInstance second("Veldmark2", data, hold);
+            EXPECT_FALSE(second.failed()) << second.error().toStdString();
+            EXPECT_FALSE(second.isFirst());
+            EXPECT_EQ(second.holderInfo(), "4242 31000");
+        }
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        ASSERT_TRUE(QDir().rename(data + ".aside", data));
+    }
+    QDir(runtimeLock).removeRecursively();
 }
 
 // Without a runtime folder the guard is below the user's home (the cache folder), not

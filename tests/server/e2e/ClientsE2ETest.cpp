@@ -1,8 +1,11 @@
 // Veldmark2 with many clients and a faulty exchange: what one client or the lamp poll
 // makes the server do to the others, and what every client is told when it closes.
+#include "tests/common/CaseBound.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/TestSupport.h"
 
+#include "model/ConfigModel.h"
+#include "model/ProgParam.h"
 #include "pabxsim/SimCalls.h"
 
 #include <QElapsedTimer>
@@ -401,6 +404,195 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
     EXPECT_GT(texts.count("*CLIENTRX*START**LMP*#"), 16);
     const double share = double(outside->Received().size() - outsideBefore) * ServerMessage::kRecordSize / seconds;
     EXPECT_LT(share, 100000.0) << seconds << " s";
+}
+
+// Sixteen lamp monitors and sixteen configuration clients of one PC, all started within
+// 3 s as after a server restart, every client at once receiving the programming from
+// the exchange (the configuration model's reads: every type-4 and type-5 text, a third
+// of the plain ones; each sent when the one before was answered) and then sending it
+// back, each transfer announced as the program does; the monitors saying the start and
+// end of every status dump. Nobody is cut off, barred or refused, every transfer's
+// notices reach a reader on another PC, and that reader gets less than 0.1 MB/s.
+TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOnceAreNeverCutOff)
+{
+    struct Command {
+        int type;
+        QByteArray text;
+    };
+    QList<Command> reads;
+    QList<Command> writes;
+    int plain = 0;
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        QString read;
+        QString write;
+        item->BuildReadCommand(read);
+        item->BuildWriteCommand(write);
+        const int type = item->GetMessageType();
+        if (type < MSG_PABX_TEXT || type > MSG_MONITORED_COMMAND)
+            continue;
+        // Every text the monitors are told of (type 4) and every type-5 one; of the plain
+        // texts, which cost the allowance nothing, one in three: the one exchange answers
+        // the sixteen clients in turn, and on a busy machine the whole lot outlasted the
+        // case's bound.
+        if (type == MSG_PABX_TEXT && plain++ % 3 != 0)
+            continue;
+        if (!read.isEmpty())
+            reads.append({type, read.toLatin1()});
+        if (!write.isEmpty())
+            writes.append({type, write.toLatin1()});
+    }
+    const auto ofType = [](const QList<Command> &commands, int type) {
+        return std::count_if(commands.begin(), commands.end(), [type](const Command &c) { return c.type == type; });
+    };
+    ASSERT_GT(ofType(reads, MSG_MONITORED_TEXT), 30);
+    ASSERT_GT(ofType(reads, MSG_MONITORED_COMMAND), 0);
+
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    const QString pc = QStringLiteral("127.0.0.20");
+    auto outside = NewClient(QStringLiteral("127.0.0.21"));
+    outside->BecomeConfigClient("500");
+
+    struct Programmer {
+        std::unique_ptr<TestClient> client;
+        QList<Command> script;
+        int next = 0;
+        bool waiting = false;
+        qsizetype seen = 0;
+        QElapsedTimer sent; // since the text waiting for its answer went
+    };
+    std::vector<std::unique_ptr<TestClient>> monitors;
+    std::vector<qsizetype> monitorSeen; // of each monitor's records, those answered
+    std::vector<Programmer> programmers;
+    QList<Command> script;
+    script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"});
+    script.append({MSG_PABX_TEXT, "*PWDP*7482#"});
+    script += reads;
+    script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"});
+    script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"});
+    script += writes;
+    script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"});
+    // Each monitor answers its dumps; each client sends its next command once the
+    // exchange answered the one before (the server answers its own commands at once).
+    auto serve = [&] {
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            TestClient &m = *monitors[i];
+            const QList<ServerMessage> &got = m.Received();
+            for (; monitorSeen[i] < got.size(); ++monitorSeen[i]) {
+                if (got[monitorSeen[i]].type == MSG_STATUS_BEGIN)
+                    m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
+                else if (got[monitorSeen[i]].type == MSG_STATUS_END)
+                    m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
+            }
+        }
+        for (Programmer &p : programmers) {
+            const QList<ServerMessage> &got = p.client->Received();
+            for (; p.seen < got.size(); ++p.seen) {
+                if (got[p.seen].type == MSG_PABX_TEXT)
+                    p.waiting = false;
+            }
+            // An answer the line lost: sent again after 5 s, as the program's watchdog does.
+            if (p.waiting && p.sent.elapsed() >= 5000) {
+                const Command &c = p.script[p.next - 1];
+                p.client->SendText(c.type, c.text);
+                p.sent.restart();
+            }
+            while (!p.waiting && p.next < p.script.size()) {
+                const Command &c = p.script[p.next++];
+                p.client->SendText(c.type, c.text);
+                p.waiting = c.type == MSG_PABX_TEXT || c.type == MSG_TRACKED_TEXT || c.type == MSG_MONITORED_TEXT;
+                p.sent.restart();
+            }
+        }
+        outside->Received();
+    };
+    const auto done = [&] {
+        return std::all_of(programmers.begin(), programmers.end(),
+                           [&](const Programmer &p) { return !p.waiting && p.next == p.script.size(); });
+    };
+    QElapsedTimer work;
+    work.start();
+    for (int n = 0; n < 16; ++n) {
+        monitors.push_back(NewClient(pc));
+        monitorSeen.push_back(0);
+        monitors.back()->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*M" + QByteArray::number(n) + "#");
+        monitors.back()->SendType(MSG_MONITOR_HELLO);
+        Programmer p{NewClient(pc), script, 0, false, 0, {}};
+        p.client->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*C" + QByteArray::number(n) + "#");
+        p.client->SendText(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(200 + n) + "#");
+        programmers.push_back(std::move(p));
+        QElapsedTimer pause;
+        pause.start();
+        testsupport::waitFor(
+            [&] {
+                serve();
+                return pause.elapsed() >= 150;
+            },
+            150);
+    }
+    // Another program of the PC starting now and then: never refused.
+    int probes = 0;
+    QElapsedTimer probeClock;
+    probeClock.start();
+    const bool finished = testsupport::waitFor(
+        [&] {
+            serve();
+            if (probeClock.elapsed() >= 5000) {
+                probeClock.restart();
+                auto probe = NewClient(pc);
+                probe->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*P#");
+                probe->SendText(MSG_SERVER_COMMAND, "*PARCL#");
+                EXPECT_TRUE(probe->WaitFor(MSG_SERVER_COMMAND)) << "a start at " << work.elapsed() << " ms answered";
+                EXPECT_EQ(probe->Count(MSG_SERVER_BUSY), 0) << "a start at " << work.elapsed() << " ms refused";
+                probe->Close();
+                ++probes;
+            }
+            return done();
+        },
+        testsupport::kUntilTheBound);
+    const double seconds = double(work.elapsed()) / 1000.0;
+    int left = 0;
+    for (const Programmer &p : programmers)
+        left += int(p.script.size()) - p.next;
+    ASSERT_TRUE(finished) << left << " commands not sent after " << seconds << " s";
+    // The last notices on their way to the reader.
+    const auto told = [&](int n, const char *notice) {
+        const QList<QByteArray> texts = outside->TextsOfType(MSG_INFO_FROM_SERVER);
+        const QByteArray id = "*CFG*" + QByteArray::number(200 + n) + "#";
+        return std::count_if(texts.begin(), texts.end(),
+                             [&](const QByteArray &t) { return t.startsWith(notice) && t.endsWith(id); });
+    };
+    // Notices past the address's allowance wait for it: every one of them comes.
+    testsupport::waitFor(
+        [&] {
+            serve();
+            for (int n = 0; n < 16; ++n)
+                for (const char *notice : {"*CLIENTRX*START*", "*CLIENTRX*END*", "*CLIENTTX*START*", "*CLIENTTX*END*"})
+                    if (told(n, notice) == 0)
+                        return false;
+            return true;
+        },
+        testsupport::kUntilTheBound);
+
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(monitors[i]->WasClosedByServer());
+        EXPECT_EQ(monitors[i]->Count(MSG_SERVER_BUSY), 0);
+    }
+    for (size_t i = 0; i < programmers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(programmers[i].client->WasClosedByServer());
+        EXPECT_EQ(programmers[i].client->Count(MSG_SERVER_BUSY), 0);
+    }
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE(n);
+        for (const char *notice : {"*CLIENTRX*START*", "*CLIENTRX*END*", "*CLIENTTX*START*", "*CLIENTTX*END*"})
+            EXPECT_EQ(told(n, notice), 1) << notice;
+    }
+    EXPECT_GT(monitors.front()->Count(MSG_MONITORED_TEXT), 0) << "type-4 texts still reach the monitors";
+    const double share = double(outside->Received().size()) * ServerMessage::kRecordSize / seconds;
+    EXPECT_LT(share, 100000.0) << seconds << " s";
+    RecordProperty("seconds", int(seconds));
+    RecordProperty("probes", probes);
 }
 
 // SIGTERM while the monitors are in the middle of a status dump: each one still gets

@@ -324,6 +324,59 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
 
+// The data folder renamed under a running server, nothing put in its place: the same
+// folder, and the server saves into it wherever it is now, says so once with the file's
+// new path, and keeps every acknowledged set there at its close, which ends with code 0.
+TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheMovedFile)
+{
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    // Path() makes the folder when it is missing: taken once, before the rename.
+    const QString file = Path();
+    auto a = NewClient();
+    ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, 5000));
+
+    const QString folder = QFileInfo(file).path();
+    const QString moved = folder + ".old";
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const QString movedFile = QFileInfo(moved).canonicalFilePath() + "/DataServer358.dts";
+    ASSERT_EQ(Command(*a, "*PARCL*after#"), "*PARCL*after#");
+    const QString said = QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono "
+                                        "salvati in %2.")
+                             .arg(file, movedFile);
+    QString out;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            out += QString::fromLocal8Bit(server.readAllStandardError());
+            return out.contains(said);
+        },
+        5000))
+        << out.toStdString();
+    // A save of the exchange's own changes may say it first: the set follows.
+    EXPECT_TRUE(testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, 5000));
+    // Acknowledged just before the close: in the closing save.
+    ASSERT_EQ(Command(*a, "*NTRASF*last#"), "*NTRASF*last#");
+    ASSERT_EQ(Command(*a, "*NDEV01*at-the-close#"), "*NDEV01*at-the-close#");
+    a->Close();
+    testsupport::signalProcess(server, SIGTERM);
+    ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+    out += QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0) << out.toStdString();
+    EXPECT_EQ(out.count(said), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains("Impossibile salvare")) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    CDataServer kept;
+    kept.SetFilePath(movedFile);
+    ASSERT_EQ(kept.Read(), CDataServer::LoadRead);
+    EXPECT_EQ(kept.Find("PARCL")->Value(), "after");
+    EXPECT_EQ(kept.Find("NTRASF")->Value(), "last");
+    EXPECT_EQ(kept.Find("NDEV01")->Value(), "at-the-close");
+    qunsetenv("VELDMARK_SAVE_DELAY_MS");
+}
+
 // Killed between a save's temporary file and its rename: the whole file beside the
 // data file holds the newest items and is taken at the next start (and said); a cut one
 // is set aside and said, never read. A user's own copies beside it (whole and newer, the

@@ -1,6 +1,7 @@
 // Veldmark2 as users run it: the program on the substitute exchange's pseudo-terminal,
 // clients over loopback.
 #include "tests/common/TestSupport.h"
+#include "tests/common/CaseBound.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/SilentClient.h"
 
@@ -21,9 +22,11 @@
 #include <QSysInfo>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
@@ -162,6 +165,53 @@ private:
     QProcess m_x;
     QString m_display;
     QByteArray m_ready;
+};
+
+// A Wayland compositor of the test's own (weston, package weston), its socket in a
+// runtime folder of its own; the display is the socket's whole path. Headless, or
+// where keys must be typed into its windows, in a window of an X server (xdotool's
+// keys go to the window that has the keyboard).
+class OwnWeston
+{
+public:
+    ~OwnWeston() { End(SIGKILL); }
+    bool Start(const QString &onXDisplay = {})
+    {
+        if (!m_runtime.isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        if (!onXDisplay.isEmpty())
+            env.insert("DISPLAY", onXDisplay);
+        m_weston.setProcessEnvironment(env);
+        m_weston.setProcessChannelMode(QProcess::MergedChannels);
+        m_weston.start("weston",
+                       {onXDisplay.isEmpty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
+                        "--socket=wayland-e2e", "--idle-time=0", "--no-config", "--shell=kiosk-shell.so"});
+        if (!m_weston.waitForStarted(10000))
+            return false;
+        const bool said = testsupport::waitFor(
+            [&] { return QFileInfo(Display()).exists() || m_weston.state() == QProcess::NotRunning; }, 20000);
+        return said && m_weston.state() == QProcess::Running;
+    }
+    QString Display() const { return m_runtime.path() + "/wayland-e2e"; }
+    // The compositor ends (the session's logout): sig, and its end waited for.
+    bool End(int sig)
+    {
+        if (m_weston.state() == QProcess::NotRunning)
+            return true;
+        testsupport::signalProcess(m_weston, sig);
+        return m_weston.waitForFinished(20000);
+    }
+    QString Said()
+    {
+        return "weston (package weston) on " + Display() + ": " + QString::fromLocal8Bit(m_weston.readAll())
+            + m_weston.errorString();
+    }
+
+private:
+    QTemporaryDir m_runtime{QDir::tempPath() + "/vm-weston-XXXXXX"};
+    QProcess m_weston;
 };
 
 // The environment of a program started where no display is: over ssh without X, from
@@ -763,8 +813,8 @@ TEST_F(ServerE2E, SigtermEndsTheServerWhileItsBoxWaitsForAClick)
     // No exchange on any port: the start-up search's box is shown and waits; the
     // minimal platform shows real boxes that nobody can click.
     QString error;
-    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
-                                            QStringLiteral("minimal")))
+    ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error,
+                                            pabxsim::kNoDeadline, QStringLiteral("minimal")))
         << error.toStdString();
     EXPECT_TRUE(EndsOnSigterm(server, 10000));
 }
@@ -803,8 +853,8 @@ TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
         // The minimal platform shows real boxes that nobody clicks: answering at all,
         // the server answers from the box's loop.
         QString error;
-        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error, 20000,
-                                                QStringLiteral("minimal")))
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath + "-none", port, &error,
+                                                pabxsim::kNoDeadline, QStringLiteral("minimal")))
             << error.toStdString();
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
@@ -857,24 +907,61 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
     EXPECT_EQ(kept.Find("PARCL")->Value(), "old");
 }
 
-// The display goes away under the server (its X server ends, as a logout takes it down):
-// Qt ends the process from its event loop. The server closes first, without its window
-// or a box: what the client was last answered is saved (only the closing save writes
-// it here), the client and the exchange are told, and the code says whether the save
-// succeeded, also while saves fail and with the close question open (Esc in the window,
-// typed with xdotool: the box's own event loop meets the loss).
-TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
+// The display goes away under the server, as a logout takes it down: its X server ends
+// (Qt's warnings turned off, as a user may set its logging rules), or its Wayland
+// compositor ends or is killed. Qt ends the process from its event loop (exit on X11,
+// _exit on Wayland) without a word the server could rely on. The server closes first,
+// without its window or a box: what the client was last answered is saved (only the
+// closing save writes it here), the client and the exchange are told, and the code
+// says whether the save succeeded, also while saves fail and with the close question
+// open (Esc in the window, typed with xdotool: the box's own event loop meets the loss).
+// The server says which platform it runs on.
+// The cases of a lost display, each test a few of them (each compositor or X server
+// started and ended takes a while on a busy machine: every test keeps within its bound).
+class LostDisplay : public SavedItems
 {
-    ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
+protected:
     struct Case {
         const char *what;
+        bool wayland;
+        int compositorEnd; // Wayland: the signal that ends the compositor
         bool saveFails;
         bool question;
         int code;
     };
-    const Case cases[] = {{"saved", false, false, server::kExitClosed},
-                          {"the save fails", true, false, server::kExitNotSaved},
-                          {"the close question open", false, true, server::kExitClosed}};
+    void Run(const std::vector<Case> &cases);
+};
+
+TEST_F(LostDisplay, OnX11WithQtsWarningsOffTheServerClosesSavedWithItsGoodbyeAndItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(Run({
+        {"X11 without warnings, saved", false, 0, false, false, server::kExitClosed},
+        {"X11 without warnings, the save fails", false, 0, true, false, server::kExitNotSaved},
+        {"X11 without warnings, the close question open", false, 0, false, true, server::kExitClosed},
+    }));
+}
+
+TEST_F(LostDisplay, OnWaylandTheCompositorsEndClosesTheServerSavedWithItsGoodbyeAndItsCode)
+{
+    ASSERT_NO_FATAL_FAILURE(Run({
+        {"Wayland, the compositor ended, saved", true, SIGTERM, false, false, server::kExitClosed},
+        {"Wayland, the compositor killed, saved", true, SIGKILL, false, false, server::kExitClosed},
+        {"Wayland, the compositor ended, the save fails", true, SIGTERM, true, false, server::kExitNotSaved},
+        {"Wayland, the compositor killed, the save fails", true, SIGKILL, true, false, server::kExitNotSaved},
+    }));
+}
+
+TEST_F(LostDisplay, OnWaylandTheCompositorsEndWithTheCloseQuestionOpenClosesTheServerSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(Run({
+        {"Wayland, the compositor ended, the close question open", true, SIGTERM, false, true, server::kExitClosed},
+        {"Wayland, the compositor killed, the close question open", true, SIGKILL, false, true, server::kExitClosed},
+    }));
+}
+
+void LostDisplay::Run(const std::vector<Case> &cases)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
     // The visible windows named Veldmark2 (package xdotool).
     auto shownWindows = [](const QStringList &more = {}) {
         QProcess xdotool;
@@ -882,11 +969,17 @@ TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
         xdotool.waitForFinished(20000);
         return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
-    const QByteArray keptDisplay = qgetenv("DISPLAY");
-    const QByteArray keptDelay = qgetenv("VELDMARK_SAVE_DELAY_MS");
+    QList<QPair<const char *, QByteArray>> environment;
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_DEBUG", "QT_LOGGING_RULES", "VELDMARK_SAVE_DELAY_MS"})
+        environment.append({name, qgetenv(name)});
     const auto putBack = qScopeGuard([&] {
-        qputenv("DISPLAY", keptDisplay);
-        qputenv("VELDMARK_SAVE_DELAY_MS", keptDelay);
+        for (const auto &[name, value] : environment) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
     });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -894,19 +987,37 @@ TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
         CDataServer before;
         before.SetFilePath(path);
         ASSERT_TRUE(before.Load());
-        auto x = std::make_unique<OwnXServer>();
-        ASSERT_TRUE(x->Start()) << x->Said().toStdString();
-        qputenv("DISPLAY", x->Display().toLocal8Bit());
+        std::unique_ptr<OwnXServer> x;
+        std::unique_ptr<OwnWeston> weston;
+        if (!c.wayland || c.question) {
+            x = std::make_unique<OwnXServer>();
+            ASSERT_TRUE(x->Start()) << x->Said().toStdString();
+            qputenv("DISPLAY", x->Display().toLocal8Bit());
+        }
+        if (c.wayland) {
+            weston = std::make_unique<OwnWeston>();
+            ASSERT_TRUE(weston->Start(c.question ? x->Display() : QString())) << weston->Said().toStdString();
+            qputenv("WAYLAND_DISPLAY", weston->Display().toLocal8Bit());
+            qunsetenv("QT_LOGGING_RULES");
+            // The protocol on standard error: the windows it gives a title.
+            if (c.question)
+                qputenv("WAYLAND_DEBUG", "client");
+        } else {
+            qputenv("QT_LOGGING_RULES", "*.warning=false");
+        }
         qputenv("VELDMARK_SAVE_DELAY_MS", "600000");
         server.setProcessChannelMode(QProcess::SeparateChannels);
         QString error;
-        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error, 20000,
-                                                QStringLiteral("xcb")))
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error, pabxsim::kNoDeadline,
+                                                QLatin1String(c.wayland ? "wayland" : "xcb")))
             << error.toStdString();
+        qunsetenv("WAYLAND_DEBUG");
+        QString said;
+        auto readSaid = [&] { said += QString::fromLocal8Bit(server.readAllStandardError()); };
         auto a = NewClient();
         a->BecomeConfigClient();
         ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-        const QByteArray value = QByteArray(c.what).replace(' ', '-');
+        const QByteArray value = "lost-" + QByteArray::number(&c - cases.data());
         ASSERT_EQ(Command(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
         if (c.saveFails) {
             const rlimit small{16384, 16384};
@@ -914,19 +1025,35 @@ TEST_F(SavedItems, ALostDisplayClosesTheServerSavedWithItsGoodbyeAndItsCode)
             ASSERT_GT(pid, 0) << "the server ended before its limit was set";
             ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
         }
-        if (c.question) {
+        if (c.question && c.wayland) {
+            // The window is the compositor's focus; the question is the second window
+            // titled Veldmark2.
+            auto titled = [&] {
+                readSaid();
+                return said.count(QLatin1String(".set_title(\"Veldmark2\")"));
+            };
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1; }, testsupport::kUntilTheBound)) << said.right(2000).toStdString();
+            ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0) << "xdotool (package xdotool)";
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2; }, testsupport::kUntilTheBound)) << "the question";
+        } else if (c.question) {
             const QStringList window = shownWindows({"--sync"});
             ASSERT_EQ(window.size(), 1) << "xdotool (package xdotool) finds the window";
             ASSERT_EQ(QProcess::execute("xdotool", {"windowfocus", "--sync", window.first()}), 0);
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
-            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, 20000)) << "the question";
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, testsupport::kUntilTheBound)) << "the question";
+        }
+        if (weston) {
+            ASSERT_TRUE(weston->End(c.compositorEnd)) << weston->Said().toStdString();
         }
         x.reset();
-        ASSERT_TRUE(server.waitForFinished(20000));
-        const QString said = QString::fromLocal8Bit(server.readAllStandardError());
-        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << said.toStdString();
-        EXPECT_EQ(server.exitCode(), c.code) << said.toStdString();
-        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << said.toStdString();
+        ASSERT_TRUE(server.waitForFinished(-1));
+        readSaid();
+        EXPECT_TRUE(said.contains(
+            QLatin1String(c.wayland ? "Piattaforma grafica: wayland, schermo " : "Piattaforma grafica: xcb, schermo ")))
+            << said.right(4000).toStdString();
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << said.right(4000).toStdString();
+        EXPECT_EQ(server.exitCode(), c.code) << said.right(4000).toStdString();
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << said.right(4000).toStdString();
         EXPECT_EQ(CountAccess(sim->Simulator(), pabxsim::AccessPrimary), 0) << "\"*EXIT#\" to the exchange";
         CDataServer kept;
         kept.SetFilePath(path);
@@ -1053,7 +1180,8 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
 }
 
 // Without a usable place for its guard the server cannot know whether another copy
-// runs: it says what failed, where and why, and does not start; what another local user
+// runs: it says what failed, where and why, and does not start (one of its two locks
+// that cannot be made leaves the other to guard: below); what another local user
 // could have planted there (a symbolic link to a file of the user's, a folder open to
 // others) is refused and nothing is written through it. Said first, with no display.
 TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
@@ -1063,8 +1191,6 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
         return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
     };
     const QString victim = root + "/victim";
-    ASSERT_TRUE(ownFolder(root + "/folder/Veldmark2.lock"));
-    ASSERT_TRUE(ownFolder(root + "/folder"));
     ASSERT_TRUE(ownFolder(root + "/looped"));
     ASSERT_TRUE(QFile::link(root + "/looped/Veldmark2.lock", root + "/looped/Veldmark2.lock"));
     ASSERT_TRUE(ownFolder(root + "/planted"));
@@ -1075,14 +1201,12 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("precious");
     }
-    auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     struct Case {
         QString runtime;
         QString refused;
         QString reason;
     };
     QList<Case> cases = {
-        {root + "/folder", root + "/folder/Veldmark2.lock", system(EISDIR)},
         {root + "/looped", root + "/looped/Veldmark2.lock", "è un collegamento simbolico"},
         {root + "/planted", root + "/planted/Veldmark2.lock", "è un collegamento simbolico"},
     };
@@ -1325,6 +1449,85 @@ TEST_F(ServerE2E, AReadOnlyHomeIsSaidWithTheReasonOfTheCallThatFailed)
         EXPECT_TRUE(said.startsWith(
             QStringLiteral("Veldmark2 non può verificare se è già in esecuzione: %1: %2\n").arg(c.refused, readOnly)))
             << said.toStdString();
+    }
+}
+
+// One of the server's two locks of its folder cannot be had for the system's reason: the
+// guard below the home (~/.cache a file), or the runtime folder's (a folder in the lock's
+// place). The server starts and serves, says which it could not take and which guards,
+// and a second copy is still refused, naming the first.
+TEST_F(ServerE2E, OneOfTheTwoGuardsThatCannotBeMadeLeavesTheOtherToGuard)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    const QString home = root + "/home";
+    const QString runtime = root + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(QDir().mkpath(runtime + "/Veldmark2.lock"));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    {
+        QFile cache(home + "/.cache");
+        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    const QString host = QSysInfo::machineHostName();
+    const QString ownRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const struct {
+        const char *what;
+        bool cacheFile;
+        QString runtime;
+        QString untaken;
+        QString guarding;
+    } cases[] = {
+        {"the guard below the home", true, ownRuntime,
+         home + "/.cache/veldmark-" + host + ": " + QString::fromLocal8Bit(std::strerror(ENOTDIR)), ownRuntime},
+        {"the runtime folder's", false, runtime,
+         runtime + "/Veldmark2.lock: " + QString::fromLocal8Bit(std::strerror(EISDIR)),
+         qEnvironmentVariable("XDG_CACHE_HOME") + "/veldmark-" + host},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment env = ServerEnvironment();
+        env.insert("XDG_RUNTIME_DIR", c.runtime);
+        if (c.cacheFile) {
+            env.remove("XDG_CACHE_HOME");
+            env.insert("HOME", home);
+        }
+        server.setProcessEnvironment(env);
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.start(ServerBinary(), {});
+        const QString notice =
+            QStringLiteral("Impossibile usare la protezione contro una seconda copia in %1. Resta quella in %2.\n")
+                .arg(c.untaken, c.guarding);
+        QString said;
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                said += QString::fromLocal8Bit(server.readAllStandardError());
+                return said.contains(notice);
+            },
+            20000))
+            << said.toStdString();
+        const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            QFile lock(dataLock);
+            return lock.open(QIODevice::ReadOnly)
+                && lock.readAll() == QByteArray::number(server.processId()) + " " + QByteArray::number(port);
+        }));
+        auto a = NewClient();
+        EXPECT_TRUE(a->IsConnected());
+        a->Close();
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(ServerBinary(), {});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        const QString refused = QString::fromLocal8Bit(second.readAllStandardError());
+        EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << refused.toStdString();
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                                           .arg(server.processId())
+                                           .arg(port)))
+            << refused.toStdString();
+        EXPECT_TRUE(StopServer());
     }
 }
 

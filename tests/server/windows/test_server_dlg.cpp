@@ -203,16 +203,67 @@ TEST_F(ServerWindow, ComDialogOpensFromTheTrayAndWhenNoExchangeAnswers)
     FindAction(&dlg->TrayMenu(), CServerDlg::ID_COM)->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(profilePort(), 2);
+}
 
-    // No exchange on any port: the user is told, the window comes out of the tray
-    // and the COM dialog opens once the core's own work is done.
-    ASSERT_FALSE(dlg->isVisible());
-    core.ReportNoPabx();
-    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
-    EXPECT_TRUE(testsupport::messageBoxes()[0].text.startsWith("Nessun centralino collegato"));
-    EXPECT_EQ(opened, 1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return opened == 2; }));
-    EXPECT_TRUE(dlg->isVisible());
+// No exchange on any port (a server the lamp monitor started, say): the notice says
+// so and marks the window, which stays where it was; the keyboard stays in the program
+// the user types in, and the COM dialog opens once the user brings the window from the
+// tray (on screen, from the COM button under the notice).
+TEST_F(ServerWindow, NoExchangeIsANoticeAndTheComDialogWaitsForTheUser)
+{
+    platform::ScopedHook<&CComDlg::SetPortProbeForTests> portProbeForTests([] { return QList<int>{2}; });
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "in the tray" : "on screen, covered by the program the user types in");
+        trayAvailable = tray ? 1 : 0;
+        platform::TrayIcon::SetAvailableForTests(trayAvailable);
+        testsupport::clearMessageBoxes();
+        int opened = 0;
+        answerNextDialogs([&](Dialog &d) {
+            ASSERT_NE(dynamic_cast<CComDlg *>(&d), nullptr);
+            ++opened;
+            d.Item<QPushButton>(IDCANCEL)->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(open());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(); // the start's "to the tray" is handled
+        // Where nothing is drawn, the platform activates every window it shows.
+        QWidget typing;
+        if (!tray) {
+            typing.setGeometry(dlg->frameGeometry());
+            typing.show();
+            typing.raise();
+            typing.activateWindow();
+            ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == &typing; }));
+        }
+        ASSERT_EQ(dlg->isVisible(), !tray);
+        core.ReportNoPabx();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::messageBoxes().isEmpty()) << testsupport::messageBoxTexts().join('|').toStdString();
+        const QString notice = dlg->GetDlgItemText(CServerDlg::IDC_NOTICE);
+        EXPECT_TRUE(notice.startsWith("Nessun centralino collegato alle porte seriali.")) << notice.toStdString();
+        EXPECT_EQ(dlg->isVisible(), !tray);
+        EXPECT_EQ(opened, 0);
+        if (tray) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return dlg->Tray().ToolTip() == "Veldmark2\n" + notice; }))
+                << dlg->Tray().ToolTip().toStdString();
+            dlg->OnCommand(CServerDlg::ID_SHOW); // the user opens it from the tray
+            EXPECT_TRUE(testsupport::waitFor([&] { return opened == 1; }))
+                << "the COM dialog opened with the user there";
+        } else {
+            EXPECT_EQ(QApplication::activeWindow(), &typing);
+            // Activated (by the user, or by a window manager): the notice is read,
+            // and the COM button under it opens the dialog.
+            dlg->activateWindow();
+            ASSERT_TRUE(testsupport::waitFor([&] { return dlg->isActiveWindow(); }));
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(opened, 0);
+            dlg->Item<QPushButton>(CServerDlg::IDC_COM)->click();
+            EXPECT_EQ(opened, 1);
+        }
+        dlg.reset();
+    }
 }
 
 TEST_F(ServerWindow, LampsFlashWithTheTraffic)

@@ -2,6 +2,8 @@
 // what the user sees follows the link, and closing the window quits the server.
 #include "tests/server/windows/Fixture.h"
 
+#include "tests/common/ForkedChild.h"
+
 #include "pabxsim/ServerProcess.h"
 #include "pabxsim/SimRunner.h"
 #include "platform/core/Profile.h"
@@ -13,9 +15,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <optional>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace server;
 
@@ -153,6 +161,118 @@ TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLast
     CDataServer kept;
     ASSERT_TRUE(kept.Load());
     EXPECT_EQ(kept.Find("PARCL")->Value(), "set-while-open") << "what the client was last answered";
+}
+
+// The session manager's save-yourself (a checkpoint, or the first step of a logout)
+// writes what the clients were last answered at once, and the server runs on.
+TEST_F(ServerWindowOnTheExchange, TheSessionManagersSaveYourselfWritesWhatWasAnsweredAndTheServerRunsOn)
+{
+#if QT_CONFIG(sessionmanager)
+    QSessionManager *manager = qApp->findChild<QSessionManager *>();
+    ASSERT_NE(manager, nullptr) << "Qt's own, made with the application";
+    const QList<QPair<const char *, void (QGuiApplication::*)(QSessionManager &)>> requests = {
+        {"commitDataRequest", &QGuiApplication::commitDataRequest},
+        {"saveStateRequest", &QGuiApplication::saveStateRequest}};
+    CServerApp app;
+    app.Core().SetSaveDelay(600000); // only a save asked now can write
+    CServerDlg window(app);
+    const CApplicationEnd ending(app);
+    window.Create();
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+    CommandClient client;
+    ASSERT_TRUE(client.connect(port));
+    int answers = 0;
+    for (const auto &[name, request] : requests) {
+        SCOPED_TRACE(name);
+        const QByteArray value = QByteArray(name) + "-acknowledged";
+        client.command("*PARCL*" + value + "#");
+        ASSERT_TRUE(client.answered(++answers));
+        (qApp->*request)(*manager);
+        CDataServer kept;
+        ASSERT_TRUE(kept.Load());
+        EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "written during the request";
+        EXPECT_FALSE(app.HasQuit());
+        EXPECT_FALSE(app.QuitRequested());
+    }
+    client.command("*PARCL#");
+    EXPECT_TRUE(client.answered(++answers)) << "still serving";
+#else
+    GTEST_SKIP() << "this Qt has no session management";
+#endif
+}
+
+// A lost X11 display ends the process with exit(1) on the main thread, by either of
+// Qt's roads: xcb's from its event loop, Xlib's from its I/O error handler. Each says
+// its own line first, and the logging rules may hide it. The server closes at the exit
+// whatever was said: the save, the goodbye, and the process ends with the server's
+// code. (In a copy of this process: its exit ends the copy.)
+TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSaid)
+{
+    struct Case {
+        const char *what;
+        const char *said;
+    };
+    const Case cases[] = {{"xcb's road", "The X11 connection broke (error 1). Did the X11 server die?"},
+                          {"Xlib's road", "The X11 connection broke: I/O error (code 1)"},
+                          {"nothing said (warnings off)", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray value = "exit-" + QByteArray::number(&c - cases);
+        int go[2];
+        int ready[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe2(ready, O_NONBLOCK), 0);
+        testsupport::ForkedChild child([&] {
+            ::close(go[1]);
+            ::close(ready[0]);
+            CServerApp app;
+            app.Core().SetSaveDelay(600000); // only the closing save can write
+            CServerDlg window(app);
+            const CApplicationEnd ending(app);
+            window.Create();
+            if (!app.Start())
+                std::_Exit(5);
+            // Clients are served once the exchange is found.
+            const auto found = [&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; };
+            if (!testsupport::waitFor(found, 60000) || ::write(ready[1], "!", 1) != 1)
+                std::_Exit(8);
+            QSocketNotifier told(go[0], QSocketNotifier::Read);
+            QObject::connect(&told, &QSocketNotifier::activated, [&] {
+                if (c.said)
+                    qWarning("%s", c.said);
+                std::exit(1);
+            });
+            QTimer::singleShot(60000, [] { std::_Exit(6); });
+            QApplication::exec();
+            std::_Exit(7);
+        });
+        ::close(go[0]);
+        ::close(ready[1]);
+        const auto closePipes = qScopeGuard([&] {
+            ::close(go[1]);
+            ::close(ready[0]);
+        });
+        ASSERT_TRUE(child.started());
+        char byte = 0;
+        ASSERT_TRUE(testsupport::waitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, 60000))
+            << "the copy's server on the exchange";
+        CommandClient client;
+        ASSERT_TRUE(client.connect(port));
+        client.command("*PARCL*" + value + "#");
+        ASSERT_TRUE(client.answered(1));
+        ASSERT_EQ(::write(go[1], "!", 1), 1);
+        const std::optional<int> status = child.WaitForEnd(60000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == server::kExitClosed) << *status;
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            client.read();
+            return client.types.contains(MSG_SERVER_EXIT);
+        })) << "the goodbye";
+        CDataServer kept;
+        ASSERT_TRUE(kept.Load());
+        EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "what the client was last answered";
+    }
 }
 
 // Every way the application ends that is not the window's close closes the server as a

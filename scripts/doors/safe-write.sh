@@ -8,10 +8,10 @@
 source "$DOORS_LIB"
 door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(platform|tests)/'
 # Nor is a file written over in place (a QFile opened WriteOnly or Truncate but not
-# Append, an ofstream or fstream, fopen for writing, open with O_TRUNC): a full disk
-# cuts it short with its old bytes gone. Besides platform/, tests/ and bench/ (the
-# cases' fixtures in folders of their own), the programs' own working files, which no
-# user keeps and each is begun anew:
+# Append, an ofstream or fstream, fopen for writing, open with O_TRUNC, a file cut to a
+# size or copied over another): a full disk cuts it short with its old bytes gone.
+# Besides platform/, tests/ and bench/ (the cases' fixtures in folders of their own),
+# the programs' own working files, which no user keeps and each is begun anew:
 #  - lcr/HtmlReport.cpp: the report's page in the TmpFile folder, made for each print;
 #  - client/views/PrintReport.cpp: the report's print spool in the TmpFile folder;
 #  - client/link/LogTxRxFile.cpp: the link's trace, begun with each session and
@@ -19,5 +19,10 @@ door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(pla
 #  - pabxsim/PabxSimulator.cpp: the substitute's copies of the files it received,
 #    for the test that sent them.
 # Lines on memory (a QBuffer, a QDataStream on bytes) and #include lines are no file.
-door_calls '(^|[^[:alnum:]_])(WriteOnly|Truncate|O_TRUNC|w?o?fstream|ios(_base)?::(out|trunc))([^[:alnum:]_]|$)|fopen[[:space:]]*\([^;]*"w' \
-  '^(platform|tests|bench)/|^(lcr/HtmlReport|client/views/PrintReport|client/link/LogTxRxFile|pabxsim/PabxSimulator)\.cpp:|Append|ios(_base)?::app|QBuffer|QDataStream|^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include'
+working='^(platform|tests|bench)/|^(lcr/HtmlReport|client/views/PrintReport|client/link/LogTxRxFile|pabxsim/PabxSimulator)\.cpp:'
+door_calls '(^|[^[:alnum:]_])(WriteOnly|Truncate|O_TRUNC|w?o?fstream|ios(_base)?::(out|trunc)|copy_file|overwrite_existing|resize_file)([^[:alnum:]_]|$)|(^|[^[:alnum:]_.>])(::)?f?truncate(64)?[[:space:]]*\(|fopen[[:space:]]*\([^;]*"w' \
+  "$working|Append|ios(_base)?::app|QBuffer|QDataStream|^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include"
+# What the objects take: a rename, a cut to a size, a copy over a file, a stream
+# written in place, however it was spelt.
+door_takes '(rename|renameat|renameat2|truncate|truncate64|ftruncate|ftruncate64)$|QSaveFile::|Q(File|Dir|TemporaryFile)::rename\(|Q(File|FileDevice)::resize\(|std::filesystem::(copy_file|copy|rename|resize_file)\(|std::(__cxx11::)?basic_o?fstream<' \
+  "$working"

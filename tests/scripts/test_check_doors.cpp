@@ -1,9 +1,10 @@
-// scripts/check-doors.sh: the tree passes, and each rule finds the bypasses planted for
-// it (tests/scripts/doors/<rule>[.<spelling>].cpp, whose first line names where it is
-// planted).
+// scripts/check-doors.sh: the tree passes, on its sources and on its objects, and each
+// rule finds the bypasses planted for it (tests/scripts/doors/<rule>[.<spelling>].cpp,
+// whose first line names where it is planted) in their source or in their object.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,12 +18,12 @@ struct Checked {
     QString out;
 };
 
-Checked checkDoors(const QString &root)
+Checked checkDoors(const QStringList &arguments)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("bash", {kSource + "/scripts/check-doors.sh", root});
-    if (!p.waitForFinished(120000))
+    p.start("bash", QStringList{kSource + "/scripts/check-doors.sh"} + arguments);
+    if (!p.waitForFinished(-1))
         p.kill();
     p.waitForFinished();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
@@ -40,18 +41,62 @@ QStringList rules()
 TEST(CheckDoors, TheTreeGoesThroughEveryDoor)
 {
     ASSERT_FALSE(rules().isEmpty());
-    const Checked c = checkDoors(kSource);
-    EXPECT_EQ(c.code, 0) << c.out.toStdString();
+    const Checked sources = checkDoors({kSource});
+    EXPECT_EQ(sources.code, 0) << sources.out.toStdString();
+    const Checked objects = checkDoors({"--objects", QStringLiteral(VELDMARK_BUILD_DIR)});
+    EXPECT_EQ(objects.code, 0) << objects.out.toStdString();
+    EXPECT_TRUE(objects.out.contains("no object takes a call round a door")) << objects.out.toStdString();
+}
+
+// The planted bypasses' objects (tests/scripts/CMakeLists.txt compiles them), by file name.
+QMap<QString, QString> plantedObjects()
+{
+    QMap<QString, QString> objects;
+    QFile list(QStringLiteral(VELDMARK_PLANTED_OBJECTS));
+    if (!list.open(QIODevice::ReadOnly))
+        return objects;
+    for (const QByteArray &line : list.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) {
+            const QString object = QString::fromUtf8(line.trimmed());
+            objects.insert(QFileInfo(object).fileName().chopped(2), object);
+        }
+    return objects;
+}
+
+// The rules a check's output names a planted file in: each "check-doors: <rule>:" line
+// begins a rule's list, whose lines begin with the file's path.
+QStringList rulesNaming(const QString &out, const QString &where)
+{
+    QStringList named;
+    QString rule;
+    for (const QString &line : out.split('\n')) {
+        if (line.startsWith("check-doors: "))
+            rule = line.mid(13).section(':', 0, 0);
+        else if (line.startsWith("  " + where + ":") && !named.contains(rule))
+            named << rule;
+    }
+    return named;
 }
 
 // tests/scripts/doors/<rule>.cpp and <rule>.<spelling>.cpp: each spelling of a road
-// round the rule's door that a developer would plausibly write.
+// round the rule's door that a developer would plausibly write. All are planted at
+// once, each below a folder of its own, and checked in their sources and their objects.
 TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
 {
     const QStringList names = rules();
+    const QMap<QString, QString> objects = plantedObjects();
     QStringList unplanted = names;
     const QFileInfoList plantedFiles =
         QDir(kSource + "/tests/scripts/doors").entryInfoList({"*.cpp"}, QDir::Files, QDir::Name);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    struct Plant {
+        QString file;
+        QString rule;
+        QString where;
+    };
+    QList<Plant> plants;
+    QStringList objectArguments{"--object"};
     for (const QFileInfo &file : plantedFiles) {
         SCOPED_TRACE(file.fileName().toStdString());
         const QString rule = file.fileName().section('.', 0, 0);
@@ -62,19 +107,28 @@ TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
         const QByteArray text = planted.readAll();
         const QByteArray first = text.left(text.indexOf('\n'));
         ASSERT_TRUE(first.startsWith("// planted: ")) << first.toStdString();
-        const QString where = QString::fromUtf8(first.mid(12)).trimmed();
-        QTemporaryDir root;
-        ASSERT_TRUE(root.isValid());
+        const QString where = QStringLiteral("p%1/").arg(plants.size()) + QString::fromUtf8(first.mid(12)).trimmed();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(where)).path()));
         QFile copy(root.filePath(where));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(text);
         copy.close();
-        const Checked c = checkDoors(root.path());
-        EXPECT_EQ(c.code, 1) << c.out.toStdString();
-        EXPECT_TRUE(c.out.contains("check-doors: " + rule + ":")) << c.out.toStdString();
-        EXPECT_TRUE(c.out.contains(where + ":")) << c.out.toStdString();
-        EXPECT_EQ(c.out.count("check-doors: ") - c.out.count("check-doors: the calls"), 1) << c.out.toStdString();
+        ASSERT_TRUE(objects.contains(file.fileName())) << "not compiled";
+        objectArguments << where << objects.value(file.fileName());
+        plants.append({file.fileName(), rule, where});
+    }
+    const Checked source = checkDoors({root.path()});
+    const Checked object = checkDoors(objectArguments);
+    EXPECT_EQ(source.code, 1) << source.out.toStdString();
+    EXPECT_EQ(object.code, 1) << object.out.toStdString();
+    for (const Plant &plant : plants) {
+        SCOPED_TRACE(plant.file.toStdString());
+        QStringList found = rulesNaming(source.out, plant.where);
+        for (const QString &rule : rulesNaming(object.out, plant.where))
+            if (!found.contains(rule))
+                found << rule;
+        // Found by one way at least, and by this rule alone either way.
+        EXPECT_EQ(found, QStringList{plant.rule}) << source.out.toStdString() << object.out.toStdString();
     }
     EXPECT_TRUE(unplanted.isEmpty()) << "rules without a planted bypass: " << unplanted.join(' ').toStdString();
 }

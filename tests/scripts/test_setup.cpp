@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -82,4 +83,37 @@ TEST(TestScript, CtestsTimeoutLeavesACasesBoundTimeToFireAndReport)
     const qsizetype at = words.indexOf("--timeout");
     ASSERT_GE(at, 0) << "ctest without a timeout lets a hang run for ever: " << calls[1].toStdString();
     EXPECT_GE(words.value(at + 1).toInt(), testsupport::kCaseBound.count() + 60) << calls[1].toStdString();
+}
+
+// The door checks: what the sources show before the long build, what the objects take
+// as soon as the test build made them.
+TEST(TestScript, TheDoorsAreCheckedOnTheSourcesBeforeTheBuildAndOnItsObjectsRightAfter)
+{
+    const QString root = testsupport::tempRoot() + "/test-doors";
+    const QString tools = root + "/tools";
+    for (const QString &folder : {tools, root + "/tree/scripts", root + "/tree/build-test", root + "/tree/build-fuzz"})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(VELDMARK_SOURCE_DIR "/scripts/test.sh", root + "/tree/scripts/test.sh"));
+    const QString steps = root + "/steps.log";
+    for (const char *step :
+         {"setup.sh", "check-format.sh", "check-doors.sh", "check-labels.sh", "run.sh", "check-readme-programs.sh"})
+        ASSERT_NO_FATAL_FAILURE(writeTool(root + "/tree/scripts/" + step,
+                                          "echo \"$(basename \"$0\") $*\" >>'" + QFile::encodeName(steps) + "'\n"));
+    ASSERT_NO_FATAL_FAILURE(writeTool(tools + "/ctest", "exit 0\n"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tools + ':' + env.value("PATH"));
+    QProcess test;
+    test.setProcessEnvironment(env);
+    test.start("bash", {root + "/tree/scripts/test.sh"});
+    ASSERT_TRUE(test.waitForFinished(-1));
+    ASSERT_EQ(test.exitCode(), 0) << test.readAllStandardError().toStdString();
+    QFile f(steps);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList said = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const qsizetype sources = said.indexOf("check-doors.sh ");
+    const qsizetype build = said.indexOf(QRegularExpression("setup\\.sh build-test .*"));
+    ASSERT_GE(sources, 0) << said.join(" | ").toStdString();
+    ASSERT_GE(build, 0) << said.join(" | ").toStdString();
+    EXPECT_LT(sources, build) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.value(build + 1), "check-doors.sh --objects build-test") << said.join(" | ").toStdString();
 }

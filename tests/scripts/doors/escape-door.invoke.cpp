@@ -1,6 +1,7 @@
 // planted: client/shell/Planted.cpp
 #include <QApplication>
 #include <QMetaObject>
+#include <QWidget>
 void endOpenDialog()
 {
     if (QWidget *w = QApplication::activeModalWidget())

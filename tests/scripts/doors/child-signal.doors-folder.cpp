@@ -1,0 +1,7 @@
+// planted: client/doors/Planted.cpp
+#include <csignal>
+#include <sys/types.h>
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+}

@@ -1,0 +1,7 @@
+// planted: handheld/Main.cpp
+#include <QApplication>
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return app.exec();
+}

@@ -147,6 +147,12 @@ bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }
+    // Another image of that name (another exchange's, perhaps) goes only when the user says so.
+    if (QFileInfo(path).exists()
+        && platform::MessageBox(QStringLiteral("File %1 already exists. Replace it?").arg(name), AppTitle(),
+                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
+            != platform::IDYES)
+        return false;
     // Written through a temporary file: a failed write keeps the former file whole.
     platform::SafeFile file(path);
     if (!file.Open()) {

@@ -35,7 +35,8 @@ QString ImageFileName(const QString &typed);
 // written or read through only when it leads to a file of the folder.
 bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image);
 bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *image);
-// Asks "Delete ?" first; false when cancelled or not deleted.
+// Save asks before it replaces a file; false when the user keeps it.
+// Delete asks "Delete ?" first; false when cancelled or not deleted.
 bool DeleteImageFile(const QString &folder, const QString &typedName);
 // Deletes every "*.kpx" of the folder; the number deleted.
 int DeleteAllImageFiles(const QString &folder);

@@ -616,6 +616,13 @@ void PabxImage::dropHeldEdits()
     m_holding = false;
 }
 
+void PabxImage::ForgetEdits()
+{
+    std::lock_guard lock(m_step);
+    dropHeldEdits();
+    m_unwritten = 0;
+}
+
 void PabxImage::LinkClosed()
 {
     std::lock_guard lock(m_step);

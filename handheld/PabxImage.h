@@ -138,6 +138,9 @@ public:
     // it ends whole with no edit made to it meanwhile (a read brings the exchange's
     // values over the old edits).
     uint32_t UnwrittenBlocks() const { return m_unwritten.load(); }
+    // The image was replaced whole (File > New, Open) while no read or write ran:
+    // no page's edit is in it any more.
+    void ForgetEdits();
     bool StartRead(uint32_t blocks);
     bool StartWrite(uint32_t blocks);
     bool StartReset(int kind);       // kind 0..5; anything else sends nothing

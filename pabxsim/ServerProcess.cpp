@@ -67,7 +67,7 @@ bool StartServerProcess(QProcess &server, const QString &binary, const QString &
 bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error, int timeoutMs)
 {
     auto fail = [error](const QString &why) { return failWith(error, why); };
-    if (!server.waitForStarted(10000))
+    if (!server.waitForStarted(timeoutMs))
         return fail(QStringLiteral("the server did not start"));
     // Up once it answers a server command: it listens, and has stopped looking for
     // the exchange (while it looks, it drops what clients send).

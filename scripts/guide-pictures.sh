@@ -53,7 +53,7 @@ trap 'rm -rf "$shots"' EXIT
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    ctest -R "$cases" --output-on-failure --timeout 300
+    ctest -R "$cases" --output-on-failure --timeout 420
 )
 mkdir -p docs/guide
 for p in "${pictures[@]}"; do

@@ -9,10 +9,12 @@
 # order). Usage: scripts/test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
-scripts/check-format.sh
-# No code goes round a door of the platform layer (scripts/doors/ lists the rules).
+# No code goes round a door of the platform layer (scripts/doors/ lists the rules):
+# what the sources show before the long build, what the objects take right after it.
 scripts/check-doors.sh
+scripts/setup.sh build-test -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON -DVELDMARK_BENCH=ON
+scripts/check-doors.sh --objects build-test
+scripts/check-format.sh
 scripts/check-labels.sh build-test
 # The run command's build step gives every program the README starts.
 scripts/run.sh --build-only

@@ -31,12 +31,14 @@ int main(int argc, char **argv)
     CVeldmark2NetApp netApp;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    if (!netApp.InitInstance(arguments))
-        return 0;
-    // INT (the run command's Ctrl+C), TERM and HUP close as the window's close does.
-    platform::CloseOnSignals closeOnSignal(kCloseRequestQuestion, netApp.GetMainFrame(),
-                                           [] { QCoreApplication::quit(); });
+    // INT (the run command's Ctrl+C), TERM and HUP close as the window's close does,
+    // from the first window on (a notice at start, the choice of connection).
+    platform::CloseOnSignals closeOnSignal(kCloseRequestQuestion);
     closeOnSignal.ReportTo(closeStatusFd);
+    if (!netApp.InitInstance(arguments, true, [&closeOnSignal](CMainFrame *frame) {
+            closeOnSignal.Watch(frame, [] { QCoreApplication::quit(); });
+        }))
+        return 0;
     const int rc = app.exec();
     netApp.ExitInstance();
     return rc;

@@ -10,6 +10,7 @@
 #include "platform/core/DurableFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPrinter>
 
 namespace net {
@@ -81,7 +83,19 @@ void CStampaContinuaPage::OnAppMessage(int message, qintptr wparam, qintptr lpar
 {
     if (message == CTabbedDockingBar::WM_TRANSLATE_VIEW)
         RetranslateColumns();
-    else
+    else if (message == WM_LOG_NOTICE)
+        showNotices();
+    else if (message == WM_PRINT_QUEUE) {
+        m_printPosted = false;
+        // One printout at a time: calls that come while its box is open join the queue.
+        if (m_printing || !theCfgIniFile().printToPrinter)
+            return;
+        m_printing = true;
+        QPointer<CStampaContinuaPage> self(this);
+        PrintPending(false);
+        if (self)
+            m_printing = false;
+    } else
         AppWindow<QTreeView>::OnAppMessage(message, wparam, lparam);
 }
 
@@ -103,9 +117,22 @@ void CStampaContinuaPage::AddRow(const calllog::CallRow &row, const QDate &callD
     const CCfgIniFile &cfg = theCfgIniFile();
     if (cfg.printToLogFile)
         LogCall(line, callDate);
-    scrollToBottom();
-    if (cfg.printToPrinter)
-        PrintPending(false);
+    // Once for the calls that came together: a view that is shown lays out all its rows
+    // again for each scroll, which a flood of calls cannot wait for.
+    if (!m_scrollPosted) {
+        m_scrollPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_scrollPosted = false;
+                scrollToBottom();
+            },
+            Qt::QueuedConnection);
+    }
+    // Printed from the event loop: a printer that cannot begin says so in a box, which
+    // must not hold up the calls behind this one.
+    if (cfg.printToPrinter && !m_printPosted)
+        m_printPosted = platform::PostAppMessage(this, WM_PRINT_QUEUE);
 }
 
 QString CStampaContinuaPage::DailyLogPath(const QDate &callDate)
@@ -159,21 +186,41 @@ void CStampaContinuaPage::LogCall(const QString &line, const QDate &callDate)
     }
     QString why;
     if (!WriteUnwritten(&why) && !m_logFailureSaid) {
-        // Noted before the box: calls that come while it is open are not said again.
         m_logFailureSaid = true;
-        platform::MessageBox(
-            Loc("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono "
+        say(Loc("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in memoria e sono "
                 "scritte appena il file le accetta.")
-                .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why),
-            Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+                .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why));
     }
     if (!dropped.isEmpty())
-        platform::MessageBox(Loc("Più di %1 chiamate attendono di essere scritte nel file di log: la più vecchia "
-                                 "(%2) è stata scartata, e così sarà per una ad ogni nuova chiamata finché il file "
-                                 "non le accetta.")
-                                 .arg(kMaxUnwritten)
-                                 .arg(dropped),
-                             Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        say(Loc("Più di %1 chiamate attendono di essere scritte nel file di log: la più vecchia (%2) è stata "
+                "scartata, e così sarà per una ad ogni nuova chiamata finché il file non le accetta.")
+                .arg(kMaxUnwritten)
+                .arg(dropped));
+}
+
+void CStampaContinuaPage::say(const QString &text)
+{
+    // A box opened here would run its loop inside the socket's delivery, which offers
+    // no record until that returns: the calls would pile up unhandled behind it.
+    m_notices.append(text);
+    if (!m_noticePosted && !m_noticeOpen)
+        m_noticePosted = platform::PostAppMessage(this, WM_LOG_NOTICE);
+}
+
+void CStampaContinuaPage::showNotices()
+{
+    m_noticePosted = false;
+    if (m_noticeOpen)
+        return; // the open one shows the rest after it
+    m_noticeOpen = true;
+    QPointer<CStampaContinuaPage> self(this);
+    // A close the user confirmed ended the box: the next one would stand in its way.
+    while (self && !m_notices.isEmpty() && !platform::CloseOnSignals::IsClosing()) {
+        const QString text = m_notices.takeFirst();
+        platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+    if (self)
+        m_noticeOpen = false;
 }
 
 bool CStampaContinuaPage::QueryCloseWithUnwritten()
@@ -181,12 +228,17 @@ bool CStampaContinuaPage::QueryCloseWithUnwritten()
     QString why;
     if (WriteUnwritten(&why))
         return true;
-    const int answer = platform::MessageBox(
-        Loc("%1 chiamate non sono state scritte nel file di log %2: %3. Se il programma si chiude ora, sono perse. "
-            "Chiudere comunque?")
-            .arg(m_unwritten.size())
-            .arg(QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date)), why),
-        Loc("Messaggio per l'utente"), platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    const QString file = QDir::toNativeSeparators(DailyLogPath(m_unwritten.first().date));
+    const QString question = m_unwritten.size() == 1
+        ? Loc("1 chiamata non è stata scritta nel file di log %1: %2. Se il programma si chiude ora, è persa. "
+              "Chiudere comunque?")
+              .arg(file, why)
+        : Loc("%1 chiamate non sono state scritte nel file di log %2: %3. Se il programma si chiude ora, sono "
+              "perse. Chiudere comunque?")
+              .arg(m_unwritten.size())
+              .arg(file, why);
+    const int answer = platform::MessageBox(question, Loc("Messaggio per l'utente"),
+                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     return answer == platform::IDYES;
 }
 
@@ -208,9 +260,11 @@ bool CStampaContinuaPage::PrintPending(bool requested)
             return false;
         printer->setDocName(QStringLiteral("Stampa continua"));
     }
-    if (!CallPrint::PrintLines(*printer, m_queue))
+    // Calls that come while a box of the printout is open wait for the next page.
+    const QStringList lines = m_queue;
+    if (!CallPrint::PrintLines(*printer, lines))
         return false;
-    m_queue.clear();
+    m_queue.remove(0, std::min(lines.size(), m_queue.size()));
     return true;
 }
 

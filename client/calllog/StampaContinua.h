@@ -35,7 +35,9 @@ public:
     // before it. A failure is said once, with the system's reason, until a line goes in
     // again; the lines wait (up to kMaxUnwritten: the oldest go first, and that is said)
     // and are tried again every kRetryMs and with each call, whether the log is still
-    // on or not, until the file takes them.
+    // on or not, until the file takes them. What is said is shown from the event loop
+    // (WM_LOG_NOTICE), never from inside the handling of a call: while a box is open
+    // the calls behind it go on arriving, being written, kept or counted.
     void LogCall(const QString &line, const QDate &callDate);
     // Writes the waiting lines, in order, as far as the file takes them; true when none
     // waits. why: the system's reason for the one that did not go in.
@@ -46,6 +48,10 @@ public:
     static constexpr qsizetype kMaxUnwritten = 10000;
     static constexpr int kRetryTimer = 1;
     static constexpr int kRetryMs = 5000;
+    static constexpr int WM_LOG_NOTICE = platform::WM_APP + 60;
+    static constexpr int WM_PRINT_QUEUE = platform::WM_APP + 61;
+    // Notices waiting to be shown (they are shown one after the other).
+    const QStringList &PendingNotices() const { return m_notices; }
     qsizetype UnwrittenCalls() const { return m_unwritten.size(); }
     qsizetype DroppedCalls() const { return m_dropped; }
     void OnTimer(int id) override;
@@ -61,6 +67,9 @@ public:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
 
 private:
+    void say(const QString &text);
+    void showNotices();
+
     CCallListModel m_model;
     QStringList m_queue;
     struct LogLine {
@@ -72,6 +81,12 @@ private:
     qsizetype m_dropped = 0; // the oldest lines the bound let go since the file last took them all
     QByteArray m_logTitles;  // a new daily file's titles, in the language they were last shown in
     bool m_fitted = false;
+    QStringList m_notices;
+    bool m_noticePosted = false;
+    bool m_noticeOpen = false;
+    bool m_printPosted = false;
+    bool m_printing = false;
+    bool m_scrollPosted = false;
 };
 
 class CStampaContinuaPageSetup : public platform::AppWindow<QListWidget>

@@ -108,7 +108,7 @@ void loadConfigurationFile(CMainFrame &frame)
     }
     frame.OnModelChanged();
     frame.UpdateStatusIcons();
-    configfile::ArmLoadedForSend(model);
+    configfile::ArmLoadedForSend(model, contents);
     frame.setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(QFileInfo(path).fileName()));
     frame.ShowReceivedInPart();
     g_configModified = 0;
@@ -136,6 +136,10 @@ int CMainFrame::ConnectionFlow()
         }
         return 0;
     };
+    // A close confirmed over a window at start (a notice) waits for this pass: it
+    // ends as the mode dialog's Annulla would, asking nothing.
+    if (platform::CloseOnSignals::IsClosing())
+        return leave();
     for (;;) {
         bool retry = false;
         CConnectModeDlg modeDlg(this);
@@ -161,6 +165,10 @@ int CMainFrame::ConnectionFlow()
             }
             if (!link.IsLoggedIn())
                 break;
+            // A close confirmed while the login was answered (its question open
+            // meanwhile): nothing more is received, and the window's close follows.
+            if (platform::CloseOnSignals::IsClosing())
+                connectDlg.m_loadFlag = 0;
             QString name, address;
             CUtility::GetHostNameAndAddress(name, address);
             cfg.SetComputerName(name);
@@ -285,20 +293,22 @@ bool CMainFrame::SaveConfiguration()
         return false;
     }
     platform::Saved saved;
+    int marks = 0;
     {
         WaitCursor wait;
-        saved = configfile::WriteFile(path, configfile::Build(theConfigModel()));
+        saved = configfile::WriteFile(path, configfile::Build(theConfigModel(), &marks));
     }
     if (const QString text = saved.Text(path); !text.isEmpty())
         UserMessageText(text, platform::MB_ICONEXCLAMATION);
     if (!saved)
         return false;
-    // The file keeps the mark of what did not come; the user learns it is in there.
-    if (const CConfigModel &model = theConfigModel(); model.IsReceivedInPart())
+    // The file keeps the mark of what did not come; the user learns how many it marks
+    // (what no record holds, as the phone book, is not in it at all).
+    if (marks > 0)
         UserMessageText(Loc("La configurazione salvata è stata ricevuta solo in parte: %1 parametri non sono quelli "
                             "del centralino. Il file li segna, e un invio li tralascia finché non sono ricevuti o "
                             "modificati.")
-                            .arg(model.NotReceivedCount()),
+                            .arg(marks),
                         platform::MB_ICONINFORMATION);
     setWindowTitle(QStringLiteral("Veldmark2Net - %1").arg(info.fileName()));
     ShowReceivedInPart();

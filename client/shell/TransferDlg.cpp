@@ -6,6 +6,7 @@
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
+#include "platform/ui/EndAsEscape.h"
 #include "platform/ui/LocaleUi.h"
 #include "ui_CTransferDlg.h"
 
@@ -135,6 +136,9 @@ bool CTransferDlg::ItemAnswered(CProgParam &item, const QString &, const QString
 {
     if (!theConfigModel().ParseReply(answer))
         return false;
+    // A send's answer is the value the exchange now holds.
+    if (!receiving())
+        theConfigModel().NoteSettled(&item);
     // Refused or silent on an earlier pass, taken now.
     m_unanswered.removeAll(&item);
     m_refused.removeAll(&item);
@@ -240,6 +244,8 @@ void CTransferDlg::OnCancel()
     m_session.Stop();
     noteReceived();
     m_cancelStep = 0;
+    // It ends once its goodbyes went (kCancelTimer's steps): a close request waits.
+    platform::SetEndingByItself(this, true);
     SetTimer(kCancelTimer, kCancelStepMs);
 }
 

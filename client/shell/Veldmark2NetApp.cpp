@@ -111,7 +111,8 @@ void CVeldmark2NetApp::RegisterParts()
     // The continuous-print tabs: SetContinuousPrintViews (MainFrame.h).
 }
 
-bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show)
+bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show,
+                                    const std::function<void(CMainFrame *)> &created)
 {
     m_recentFiles.Load();
     platform::RecentFileList::Install(&m_recentFiles);
@@ -124,6 +125,8 @@ bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show)
     RegisterParts();
 
     m_frame = std::make_unique<CMainFrame>(this);
+    if (created)
+        created(m_frame.get());
     if (!m_frame->Create())
         return false;
     for (const auto &tmpl : m_templates)

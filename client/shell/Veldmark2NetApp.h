@@ -25,8 +25,10 @@ public:
     CVeldmark2NetApp &operator=(const CVeldmark2NetApp &) = delete;
 
     // Templates, main window (hidden when show is false), menu, command line.
-    // False when the program is to end at once.
-    bool InitInstance(const QStringList &arguments = {}, bool show = true);
+    // False when the program is to end at once. created runs once the main window
+    // exists, before any window (a notice at start) can open.
+    bool InitInstance(const QStringList &arguments = {}, bool show = true,
+                      const std::function<void(CMainFrame *)> &created = {});
     int ExitInstance();
 
     // A freshly built main menu, translated into the current language, on the main

@@ -95,8 +95,12 @@ bool CPocketprogDlg2::OnCommand(int id)
     const QString name = GetDlgItemText(ids::file::Name);
     switch (App().fileMode) {
     case FileOpen:
-        if (img::OpenImageFile(folder, name, Image()))
+        App().ReplaceImage([this, folder, name] {
+            if (!img::OpenImageFile(folder, name, Image()))
+                return false;
             ShowSlot(SlotLogin);
+            return true;
+        });
         break;
     case FileSave:
         img::SaveImageFile(folder, name, Image());

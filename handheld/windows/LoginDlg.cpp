@@ -85,7 +85,10 @@ bool CPocketprogDlg::OnCommand(int id)
         App().RequestClose();
         return true;
     case ID_FILE_NEW:
-        img::ResetImageDefaults(Image());
+        App().ReplaceImage([this] {
+            img::ResetImageDefaults(Image());
+            return true;
+        });
         return true;
     case ID_FILE_OPEN:
     case ID_FILE_SAVE:

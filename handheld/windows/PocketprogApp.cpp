@@ -76,12 +76,16 @@ bool CPocketprogApp::RequestClose()
     if (m_quitting)
         return true;
     const QString title = AppTitle();
-    if (m_closeAfterWrite) {
+    if (m_writeFirst) {
         if (MessageBox(QStringLiteral("The changes are being written to the exchange. Close without waiting? (The "
                                       "exchange may keep only part of them.)"),
                        title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
-            != IDYES)
+            != IDYES) {
+            // Waited for: the close comes once the write went whole, in place of
+            // whatever was to follow it.
+            m_afterWrite = [this] { RequestClose(); };
             return false;
+        }
         Quit();
         return true;
     }
@@ -118,38 +122,100 @@ bool CPocketprogApp::RequestClose()
     default:
         return false;
     }
-    // The session page shows the write; the program ends once it went whole.
+    // Once written the close is asked again: it ends at once unless an edit was
+    // made meanwhile.
+    writeFirst(blocks, [this] { RequestClose(); });
+    return false;
+}
+
+bool CPocketprogApp::ReplaceImage(const std::function<bool()> &replace)
+{
+    using namespace platform;
+    const QString title = AppTitle();
+    // A read or write running would mix the images, in the handheld and in the exchange.
+    if (m_writeFirst || m_engine.isBusy()) {
+        MessageBox(QStringLiteral("IrDA Port is busy!"), title, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (const uint32_t blocks = m_engine.UnwrittenBlocks()) {
+        const QString names = CPocketprogDlg1::BlockNames(blocks);
+        if (!m_port.isOpen()) {
+            if (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange, and the link is "
+                                          "closed. Lose them? (No: keep them, and this image.)")
+                               .arg(names),
+                           title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
+                != IDYES)
+                return false;
+        } else {
+            switch (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange. Write them "
+                                              "first? (No: lose them. Cancel: keep them, and this image.)")
+                                   .arg(names),
+                               title, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+            case IDNO:
+                break;
+            case IDYES:
+                // Once written, asked again: an edit made meanwhile is not lost either.
+                writeFirst(blocks, [this, replace] { ReplaceImage(replace); });
+                return false;
+            default:
+                return false;
+            }
+        }
+    }
+    if (!replace())
+        return false;
+    m_engine.ForgetEdits();
+    return true;
+}
+
+bool CPocketprogApp::writeFirst(uint32_t blocks, std::function<void()> then)
+{
+    // The link may have gone while the question was open.
+    if (!m_port.isOpen()) {
+        platform::MessageBox(QStringLiteral("The changes to %1 could not be written to the exchange: the link is "
+                                            "closed. Pocketprog stays open with them.")
+                                 .arg(CPocketprogDlg1::BlockNames(blocks)),
+                             AppTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    // The session page shows the write.
     ShowPage(SlotSession, m_current);
+    m_afterWrite = std::move(then);
     if (m_engine.isBusy()) {
         // A read or write the user started runs to its end first; what it leaves
         // unwritten is written then (OnLinkNews).
-        m_closeAfterWrite = blocks;
+        m_writeFirst = blocks;
         m_writeWhenFree = true;
-        return false;
+        return true;
     }
     auto *session = PageAs<CPocketprogDlg1>(SlotSession);
-    if (session && session->WriteBlocks(blocks))
-        m_closeAfterWrite = blocks;
+    if (session && session->WriteBlocks(blocks)) {
+        m_writeFirst = blocks;
+        return true;
+    }
+    m_afterWrite = {};
     return false;
 }
 
 void CPocketprogApp::OnLinkNews()
 {
-    if (!m_closeAfterWrite || m_quitting)
+    if (!m_writeFirst || m_quitting)
         return;
     if (m_port.isOpen() && m_engine.isBusy())
         return; // still writing
-    const uint32_t left = m_engine.UnwrittenBlocks() & m_closeAfterWrite;
+    const uint32_t left = m_engine.UnwrittenBlocks() & m_writeFirst;
     if (std::exchange(m_writeWhenFree, false) && left && m_port.isOpen()) {
         auto *session = PageAs<CPocketprogDlg1>(SlotSession);
         if (session && session->WriteBlocks(left)) {
-            m_closeAfterWrite = left;
+            m_writeFirst = left;
             return;
         }
     }
-    m_closeAfterWrite = 0;
+    m_writeFirst = 0;
+    const std::function<void()> then = std::exchange(m_afterWrite, {});
     if (!left) {
-        Quit();
+        if (then)
+            then();
         return;
     }
     platform::MessageBox(QStringLiteral("The changes to %1 could not be written to the exchange. Pocketprog stays "

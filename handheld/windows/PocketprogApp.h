@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QMenuBar;
@@ -36,10 +37,16 @@ public:
     // once the write ends whole), dropped, or kept with the program open. True when
     // the program ends now.
     bool RequestClose();
-    // The link said something (a status, its end): a write asked for by a close ends
-    // the program once it went whole, or says it did not and keeps the edits.
+    // File > New and Open: replace() puts another image on screen (false when it did
+    // not). Edits the exchange has not been given are asked about first: written
+    // (the image is replaced once the write went whole), dropped, or kept with the
+    // image as it is. Refused while a read or write runs. True when replaced now.
+    bool ReplaceImage(const std::function<bool()> &replace);
+    // The link said something (a status, its end): a write asked for by a close or
+    // a replacement lets it go on once it went whole, or says it did not and keeps
+    // the edits.
     void OnLinkNews();
-    bool IsWritingBeforeClose() const { return m_closeAfterWrite != 0; }
+    bool IsWritingFirst() const { return m_writeFirst != 0; }
 
     PabxImage &Engine() { return m_engine; }
     CIrdaPort &Port() { return m_port; }
@@ -82,8 +89,13 @@ private:
     std::array<CPageDialog *, 32> m_pages{};
     CPageDialog *m_current = nullptr;
     bool m_quitting = false;
-    uint32_t m_closeAfterWrite = 0; // the blocks a close is writing before it ends
-    bool m_writeWhenFree = false;   // the close's write waits for the user's read or write
+    // Starts the write of the blocks the user was asked about; then() runs once it
+    // went whole. False when it could not start (said).
+    bool writeFirst(uint32_t blocks, std::function<void()> then);
+
+    uint32_t m_writeFirst = 0;          // the blocks written before m_afterWrite runs
+    std::function<void()> m_afterWrite; // the close, or the image's replacement
+    bool m_writeWhenFree = false;       // the close's write waits for the user's read or write
 };
 
 } // namespace handheld

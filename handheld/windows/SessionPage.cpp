@@ -100,6 +100,11 @@ QString CPocketprogDlg1::BlockNames(uint32_t blocks)
 
 bool CPocketprogDlg1::WriteBlocks(uint32_t blocks)
 {
+    // Over a closed link nothing would go, yet the write would stay pending.
+    if (!App().Port().isOpen()) {
+        warn(QStringLiteral("No Connection!"));
+        return false;
+    }
     return !refusedWhileBusy() && !refusedPasswords(blocks) && App().Engine().StartWrite(blocks);
 }
 
@@ -126,6 +131,19 @@ bool CPocketprogDlg1::refusedPasswords(uint32_t blocks)
         return true;
     }
     return false;
+}
+
+// A read brings the exchange's values over edits not yet written: only when the user says so.
+bool CPocketprogDlg1::refusedOverEdits(uint32_t blocks)
+{
+    const uint32_t over = blocks & App().Engine().UnwrittenBlocks();
+    if (!over)
+        return false;
+    return warn(QStringLiteral("The changes to %1 have not been written to the exchange. Read the exchange's "
+                               "values over them? (No: keep them.)")
+                    .arg(BlockNames(over)),
+                unsigned(platform::MB_YESNO) | platform::MB_DEFBUTTON2)
+        != platform::IDYES;
 }
 
 void CPocketprogDlg1::OnReset()
@@ -155,7 +173,7 @@ bool CPocketprogDlg1::OnCommand(int id)
         return true;
     }
     case Read:
-        if (!refusedWhileBusy())
+        if (!refusedWhileBusy() && !refusedOverEdits(selectedBlocks()))
             engine.StartRead(selectedBlocks());
         return true;
     case Write:

@@ -25,7 +25,7 @@ public:
     // The session is over: what the page told of it no longer holds.
     void ClearStatus();
     // Write of these blocks, as the Write button starts it: refused (and said) while
-    // the port is busy or a password would be refused; true once started.
+    // the link is closed or busy or a password would be refused; true once started.
     bool WriteBlocks(uint32_t blocks);
     // "SwitchBoard, Extensions": the blocks by their check boxes' names.
     static QString BlockNames(uint32_t blocks);
@@ -34,6 +34,7 @@ private:
     uint32_t selectedBlocks() const;
     bool refusedWhileBusy();
     bool refusedPasswords(uint32_t blocks);
+    bool refusedOverEdits(uint32_t blocks);
     void OnReset();
 
     std::unique_ptr<Ui::CPocketprogDlg1> m_ui;

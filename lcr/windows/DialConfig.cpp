@@ -66,6 +66,9 @@ CDialConfig::CDialConfig(CLcrDocument &doc, QWidget *parent)
     m_ui->bands->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_ui->bands, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { OnBandListRightClick(at); });
+    // What is typed there is work the window's title and close account for.
+    for (QLineEdit *field : {m_ui->name, m_ui->prefix})
+        connect(field, &QLineEdit::textChanged, this, [] { LcrChanges().Tell(); });
 }
 
 CDialConfig::~CDialConfig() = default;
@@ -153,8 +156,27 @@ void CDialConfig::OnAppMessage(int message, qintptr wparam, qintptr lparam)
 
 // ---- the record's lists on the page ----
 
+bool CDialConfig::currentProviderInUse() const
+{
+    return m_doc.currentProvider < kLcrProviders && m_doc.providers[m_doc.currentProvider].InUse();
+}
+
+bool CDialConfig::HoldsTypedProvider() const
+{
+    const QString name = m_ui->name->text().trimmed();
+    const QString prefix = m_ui->prefix->text();
+    const int slot = selectedProviderSlot();
+    if (slot < 0)
+        return !name.isEmpty() || !prefix.isEmpty();
+    return name != m_doc.providers[slot].name || prefix != m_doc.providers[slot].prefix;
+}
+
 LcrBandList *CDialConfig::GetCurrentBandList()
 {
+    // A slot without a prefix is no provider: bands put there would be saved nameless
+    // and never shown again.
+    if (!currentProviderInUse())
+        return nullptr;
     LcrDayLists *day = GetProviderDayLists(m_doc, m_doc.currentDayType, m_doc.currentProvider);
     return GetBandListHead(day, m_doc.currentCategory);
 }
@@ -172,15 +194,13 @@ void CDialConfig::RefreshProviderList()
         item.object = quintptr(slot);
         m_ui->providers->AddItem(item);
     }
-    if (m_ui->providers->count() == 0) {
-        EnableEditing(false);
-    } else {
-        EnableEditing(true);
-        m_ui->providers->setCurrentRow(-1);
-        for (int i = 0; i < m_ui->providers->count(); ++i)
-            if (m_ui->providers->GetItemObject(i) == m_doc.currentProvider)
-                m_ui->providers->setCurrentRow(i);
-    }
+    m_ui->providers->setCurrentRow(-1);
+    for (int i = 0; i < m_ui->providers->count(); ++i)
+        if (m_ui->providers->GetItemObject(i) == m_doc.currentProvider)
+            m_ui->providers->setCurrentRow(i);
+    // Bands are edited only for a provider that is there; the provider fields keep what
+    // was typed (a new provider's, say).
+    enableBandEditor(currentProviderInUse());
     if (const LcrBandList *list = GetCurrentBandList()) {
         for (qsizetype i = 0; i < list->size(); ++i) {
             const int row = AddBandRow(list->at(i));
@@ -211,9 +231,16 @@ void CDialConfig::EnableEditing(bool enable)
         m_ui->name->clear();
         m_ui->prefix->clear();
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->categories, m_ui->bands, m_ui->start, m_ui->end,
-                                                       m_ui->dayTypes})
-        w->setEnabled(enable);
+    enableBandEditor(enable);
+}
+
+void CDialConfig::enableBandEditor(bool enable)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_ui->categories, m_ui->bands, m_ui->start, m_ui->end, m_ui->dayTypes,
+                                          m_ui->cost, GetDlgItem(IDC_INSERT_BAND), GetDlgItem(IDC_UPDATE_PROVIDER)})
+        if (w)
+            w->setEnabled(enable);
 }
 
 int CDialConfig::AddBandRow(const LcrBand &band)
@@ -296,8 +323,9 @@ void CDialConfig::UpdateProvider()
     const QString prefix = m_ui->prefix->text();
     if (prefix.isEmpty())
         return;
-    const int slot = m_doc.currentProvider;
-    if (slot >= kLcrProviders)
+    // Only the provider the list selects: a deleted one's slot is not brought back this way.
+    const int slot = selectedProviderSlot();
+    if (slot < 0 || slot != m_doc.currentProvider)
         return;
     // Two providers with one prefix would make the exchange's table ambiguous; two
     // of one name could not be told apart.
@@ -352,6 +380,9 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
         ClearProviderBands(slot);
         m_doc.providers[slot].name.clear();
         m_doc.providers[slot].prefix.clear();
+        // The fields showed the provider that is gone.
+        m_ui->name->clear();
+        m_ui->prefix->clear();
     }
     RefreshProviderList();
     if (answer == platform::IDYES)

@@ -85,11 +85,17 @@ public:
     void OnApply(int targetDayType);
     void OnApplyWholeWeek();
 
-    // The current band list; null when the day type or category is out of range.
+    // The current band list; null when the day type or category is out of range, or
+    // when the current provider is not there (deleted, or none since a new record).
     LcrBandList *GetCurrentBandList();
+    // The provider fields hold what was typed and neither inserted nor written into the
+    // selected provider: work a new or opened record, or the close, would lose.
+    bool HoldsTypedProvider() const;
     void RefreshProviderList();
     // A new or opened record: the lists and the provider fields shown afresh.
     void OnDocumentChanged();
+    // The band editor (and "Aggiorna") works only for a provider that is there; false
+    // also empties the provider fields.
     void EnableEditing(bool enable);
     // Appends a row for the band and returns its index.
     int AddBandRow(const LcrBand &band);
@@ -125,6 +131,8 @@ private:
     // The slot of the selected provider item, or -1 without one.
     int selectedProviderSlot() const;
     void warn(const QString &italian);
+    bool currentProviderInUse() const;
+    void enableBandEditor(bool enable);
     void setBandColumns();
     void popupMenu(QWidget *list, const QPoint &point);
 

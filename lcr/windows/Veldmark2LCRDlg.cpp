@@ -234,9 +234,25 @@ void CVeldmark2LCRDlg::markUnsaved()
     UpdateTitle();
 }
 
-bool CVeldmark2LCRDlg::IsModified() const
+bool CVeldmark2LCRDlg::recordModified() const
 {
     return IsInitialized() && (!m_saved || keptWork() != *m_saved);
+}
+
+bool CVeldmark2LCRDlg::holdsTypedProvider() const
+{
+    if (!IsInitialized())
+        return false;
+    for (const auto &record : m_pages)
+        if (const auto *page = dynamic_cast<const CDialConfig *>(record->page.get()); page && record->created)
+            if (page->HoldsTypedProvider())
+                return true;
+    return false;
+}
+
+bool CVeldmark2LCRDlg::IsModified() const
+{
+    return recordModified() || holdsTypedProvider();
 }
 
 void CVeldmark2LCRDlg::UpdateTitle()
@@ -252,6 +268,17 @@ bool CVeldmark2LCRDlg::SaveModified()
         return false;
     UpdateTitle();
     if (!IsModified())
+        return true;
+    if (holdsTypedProvider()) {
+        m_asking = true;
+        const bool drop = LcrMessages::Ask(QStringLiteral(
+            "I dati del provider scritti nella pagina Configurazione non sono stati inseriti né aggiornati: "
+            "proseguendo vanno persi. Proseguire?"));
+        m_asking = false;
+        if (!drop)
+            return false;
+    }
+    if (!recordModified())
         return true;
     m_asking = true;
     const int answer = LcrMessages::AskSaveChanges(m_path.isEmpty() ? QString() : QFileInfo(m_path).fileName());

@@ -109,10 +109,12 @@ public:
     // ---- unsaved changes ----
     // Whether anything the editor keeps (each provider's name, whole prefix, colour and
     // bands, and the best-provider table) differs from what was last opened, saved or
-    // started anew. The title follows each edit the record tells of (LcrChanges).
+    // started anew, or the provider page holds fields typed and not entered. The title
+    // follows each edit the record tells of (LcrChanges), and each key in those fields.
     bool IsModified() const;
-    // Asks whether to save the changes first (Sì saves, No drops them); false when
-    // the user cancelled or the save did not happen.
+    // Provider fields typed and not entered are asked about first (Sì drops them, No
+    // stays); then whether to save the changes (Sì saves, No drops them). False when
+    // the user stayed or cancelled, or the save did not happen.
     bool SaveModified();
     // The title again, with " *" while there are unsaved changes.
     void UpdateTitle();
@@ -137,6 +139,9 @@ private:
     };
     // The record's part the editor keeps, and the published table.
     KeptWork keptWork() const;
+    bool recordModified() const;
+    // The provider page holds fields typed and neither inserted nor written.
+    bool holdsTypedProvider() const;
     void markSaved();
     // The record differs from its file although nothing was edited since it was opened.
     void markUnsaved();

@@ -276,6 +276,9 @@ int CMainFrame::OnStartConnection()
         break;
     }
     link.SetServerWindow(this);
+    // Back in front once its dialogs are done: where the desktop placed it (a window
+    // manager may place it with its lower edge past the screen), it comes back whole.
+    platform::KeepOnScreen(this);
     return 1;
 }
 

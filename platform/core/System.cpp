@@ -240,6 +240,19 @@ void openDocumentWatched(const QString &path, QObject *context, std::function<vo
     process->start(QStringLiteral("xdg-open"), {QFileInfo(path).absoluteFilePath()});
 }
 
+namespace {
+Hook<QString> &detachedOutput()
+{
+    static Hook<QString> hook("platform::SetDetachedOutputFile");
+    return hook;
+}
+} // namespace
+
+QString SetDetachedOutputFile(QString path)
+{
+    return detachedOutput().Set(std::move(path));
+}
+
 bool startDetachedProgram(const QString &program, const QStringList &arguments, const QString &folder, qint64 *pid)
 {
     // Qt's detached start forks twice and makes the middle process a session leader:
@@ -249,6 +262,10 @@ bool startDetachedProgram(const QString &program, const QStringList &arguments, 
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (const QString &output = detachedOutput().Get(); !output.isEmpty()) {
+        process.setStandardOutputFile(output, QIODevice::Append);
+        process.setStandardErrorFile(output, QIODevice::Append);
+    }
     return process.startDetached(pid);
 }
 

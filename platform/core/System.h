@@ -68,6 +68,11 @@ void openDocumentWatched(const QString &path, QObject *context, std::function<vo
 bool startDetachedProgram(const QString &program, const QStringList &arguments = {}, const QString &folder = {},
                           qint64 *pid = nullptr);
 
+// Where a program started detached writes its output: empty (as it starts) shares
+// this program's (a terminal's); a test gives a file of its own, so that no program
+// outliving the test holds the test runner's pipe. Returns the former file.
+QString SetDetachedOutputFile(QString path);
+
 // Starts a program of this program's folder as a process of its own, which goes on
 // when this one ends; false when it could not be started.
 bool startSiblingProgram(const QString &name, const QStringList &arguments = {}, qint64 *pid = nullptr);

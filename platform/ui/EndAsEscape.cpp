@@ -13,9 +13,17 @@ namespace platform {
 
 namespace {
 
+constexpr const char *kEndsByItself = "platformEndsByItself";
+
+// A window that ends by itself after its Escape no longer asks: it is waited for.
+bool isEnding(const QWidget *w)
+{
+    return w && w->property(kEndsByItself).toBool();
+}
+
 bool isOver(const QWidget *w, const QWidget *keep)
 {
-    return w && w != keep && w->isVisible();
+    return w && w != keep && w->isVisible() && !isEnding(w);
 }
 
 } // namespace
@@ -37,7 +45,13 @@ bool EndAsEscape(QWidget *window)
     } else {
         w->close();
     }
-    return !w || !w->isVisible();
+    return !w || !w->isVisible() || isEnding(w);
+}
+
+void SetEndingByItself(QWidget *window, bool ending)
+{
+    if (window)
+        window->setProperty(kEndsByItself, ending);
 }
 
 QWidget *WindowAskingOver(const QWidget *keep)

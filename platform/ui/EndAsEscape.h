@@ -9,10 +9,16 @@ class QWidget;
 
 namespace platform {
 
-// Ends one window as its Escape does; false when it is still open afterwards.
+// Ends one window as its Escape does; false when it is still open afterwards, but
+// for one that ends by itself now (SetEndingByItself).
 bool EndAsEscape(QWidget *window);
+// A window whose Escape started an end that takes a moment (a transfer saying its
+// goodbyes first) says so while it lasts: it asks no more, and a close request
+// waits for it rather than taking it for a window that stayed.
+void SetEndingByItself(QWidget *window, bool ending);
 // The innermost window that asks the user now over keep (a popup menu, a window
 // running modally, one of the project's dialogs run by DoModal); nullptr when none.
+// A window ending by itself (SetEndingByItself) asks no more.
 QWidget *WindowAskingOver(const QWidget *keep);
 // Ends every window that asks the user over keep, innermost first; false when one
 // would not end (it is left open, with those outside it).

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <execinfo.h>
 #include <pthread.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -97,6 +99,23 @@ void endDescendants()
         std::fprintf(stderr, "Ended process %d, started by the case\n", p);
         ::kill(p, SIGKILL);
     }
+}
+
+// The test's own folder (VELDMARK_TEST_ROOT), which the end below leaves behind otherwise:
+// what a case mounted there first, then the folder.
+void removeTestFolder()
+{
+    const QString root = qEnvironmentVariable("VELDMARK_TEST_ROOT");
+    if (!root.startsWith(QDir::tempPath() + QStringLiteral("/veldmark-test-")))
+        return;
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (mounts.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : mounts.readAll().split('\n')) {
+            const QByteArray point = line.split(' ').value(1);
+            if (point.startsWith(QFile::encodeName(root) + '/'))
+                ::umount2(point.constData(), MNT_DETACH);
+        }
+    QDir(root).removeRecursively();
 }
 
 } // namespace
@@ -206,11 +225,14 @@ void EndCaseOverItsBound(const std::string &name, std::chrono::seconds bound)
                  name.c_str(), static_cast<long long>(bound.count()));
     printThreadStacks();
     endDescendants();
+    removeTestFolder();
     std::fflush(stderr);
     std::printf("[  FAILED  ] %s (longer than its bound of %lld s)\n", name.c_str(),
                 static_cast<long long>(bound.count()));
     std::fflush(stdout);
-    ::_exit(1);
+    // _Exit, not _exit: a program's own _exit (the server's closes a server it watches
+    // first) must not make a case over its bound end as a success.
+    std::_Exit(1);
 }
 
 } // namespace testsupport

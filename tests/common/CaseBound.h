@@ -61,6 +61,11 @@ private:
     std::thread m_thread;
 };
 
+// A wait for what a case checks that has no clock of its own (testsupport::waitFor's
+// timeout): the case's bound ends it, naming the case, when what it waits for never
+// comes.
+constexpr int kUntilTheBound = -1;
+
 // For a case that truly needs longer than kCaseBound: its own bound, from its start.
 void SetCaseBound(std::chrono::seconds bound);
 

@@ -11,11 +11,14 @@
 // blocked (put back), threads it left running, sockets it left listening and work it
 // left in the thread pool, and the rest LeftBehind names. A case that runs longer than
 // its bound is ended as a failure (CaseBound.h). The process has a mount namespace of
-// its own, so what a case mounts goes with the process however it ends.
+// its own, so what a case mounts goes with the process however it ends. What a case
+// starts detached is adopted (Orphans.h): the end of the case or its bound ends it.
 #include "platform/core/ProcessWide.h"
+#include "platform/core/System.h"
 #include "tests/common/CaseBound.h"
 #include "tests/common/FullDisk.h"
 #include "tests/common/LeftBehind.h"
+#include "tests/common/Orphans.h"
 #include "tests/common/PrivateXdg.h"
 #include "tests/common/TestSupport.h"
 
@@ -112,6 +115,8 @@ public:
             if (before == m_filesAtStart.end() || !(before->second == file))
                 m_filesLeft.emplace(fd, file);
         }
+        // What it started detached and has ended, and no QProcess waits for.
+        ReapEndedOrphans();
         for (const QString &line : m_leftBehind.Check())
             ADD_FAILURE() << m_case << " left " << line.toStdString();
         check(m_case);
@@ -336,6 +341,10 @@ int main(int argc, char **argv)
         return 2;
     testsupport::UsePrivateXdgFolders(root.path());
     qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
+    // What a case starts detached is this process's to end and reap, and writes into a
+    // file of its own rather than ctest's pipe, which it would hold past the test.
+    testsupport::AdoptOrphans();
+    platform::SetDetachedOutputFile(root.filePath("detached-output.log"));
     if (qEnvironmentVariableIsEmpty("VELDMARK_PROGRAM_DIR"))
         qputenv("VELDMARK_PROGRAM_DIR", VELDMARK_TEST_BIN_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

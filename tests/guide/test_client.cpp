@@ -40,6 +40,7 @@
 #include "server/windows/ServerDlg.h"
 #include "server/windows/StatusLamp.h"
 #include "settings/CfgIniFile.h"
+#include "tests/common/Orphans.h"
 #include "tests/common/GuideText.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/Snapshot.h"
@@ -158,6 +159,7 @@ protected:
     void SetUp() override
     {
         e2e::ServerE2E::SetUp();
+        serverBefore = CConnectDlg::LastStartedServerPid();
         testsupport::clearMessageBoxes();
         platform::WindowTimers::SetManual(true);
         RegisterConfigurationEditors();
@@ -211,11 +213,10 @@ protected:
     }
     void TearDown() override
     {
-        // "This PC" started a server of its own, which found ours and ended; if not, it ends here.
-        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid > 0 && ::kill(pid_t(pid), 0) == 0) {
-            ::kill(pid_t(pid), SIGTERM);
-            waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000);
-        }
+        // "This PC" started a server of its own, which found ours and ended; if not, it
+        // ends here (only one this case started, adopted by the test's process).
+        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid != serverBefore)
+            testsupport::EndAdoptedProcess(pid);
         if (frame)
             frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
@@ -262,6 +263,7 @@ protected:
     std::unique_ptr<server::CServerDlg> serverWindow;
     std::unique_ptr<CVeldmark2NetApp> app;
     CMainFrame *frame = nullptr;
+    qint64 serverBefore = 0; // the last server started for "this PC" before this case
     guide::Walk walk;
 };
 

@@ -92,4 +92,70 @@ inline const unsigned char *bytes(const QByteArray &b)
     return reinterpret_cast<const unsigned char *>(b.constData());
 }
 
+// What the reader says of a call log a spreadsheet saved: every step that opens the
+// file whole (the character set, the file's own or the one named; ';' alone; every
+// column as text), and the messages that end with them.
+inline QString openSteps(const char *charset = nullptr)
+{
+    if (!charset)
+        return "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file "
+               "e come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare "
+               "tutte le colonne e impostarle come \"Testo\".";
+    return QString("All'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri \"%1\" e come "
+                   "separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare "
+                   "tutte le colonne e impostarle come \"Testo\".")
+        .arg(QLatin1String(charset));
+}
+// Its first mark of reading the columns as numbers, dates and times.
+inline QString retypedText(int line, const char *field, const QString &text)
+{
+    return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
+                   "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
+        .arg(line)
+        .arg(QLatin1String(field), text, openSteps());
+}
+// Its title line padded, and no called number with a leading zero: the first one named.
+inline QString zerosLostText(int line, const QString &number)
+{
+    return QString("Riga %1, campo \"Numero\": il numero \"%2\" non ha zeri iniziali, e nessun numero del file ne ha, "
+                   "in un file che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti che "
+                   "aggiunge per farla larga come le altre): se ha letto la colonna come numeri, ha tolto gli zeri "
+                   "iniziali dei numeri (\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri "
+                   "come sono. %3")
+        .arg(line)
+        .arg(number, openSteps());
+}
+// A number in exponent form.
+inline QString exponentText(int line, const QString &number)
+{
+    return QString("Riga %1, campo \"Numero\": \"%2\" è un numero che un foglio di calcolo ha letto come numero e "
+                   "scritto in forma esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso il "
+                   "file com'era prima (o salvato di nuovo dalla pagina). %3 Il file non è stato letto.")
+        .arg(line)
+        .arg(number, openSteps());
+}
+// Dates year first beside dates that are not.
+inline QString swappedDatesText(int line, const QString &date, int otherLine, const QString &other)
+{
+    return QString("Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio "
+                   "di calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 "
+                   "Il file non è stato letto.")
+        .arg(line)
+        .arg(date)
+        .arg(otherLine)
+        .arg(other, openSteps());
+}
+// A file whose letters were lost to UTF-8.
+inline QString lostLettersText(int line, int field, const QString &text)
+{
+    return QString(
+               "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come "
+               "UTF-8 un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un "
+               "altro programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o "
+               "salvato di nuovo dalla pagina). %4 Il file non è stato letto.")
+        .arg(line)
+        .arg(field)
+        .arg(text, openSteps("Europa occidentale (Windows-1252/WinLatin 1)"));
+}
+
 } // namespace calltest

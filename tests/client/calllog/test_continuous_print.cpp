@@ -16,6 +16,7 @@
 #include "platform/core/DurableFile.h"
 #include "platform/ui/WindowTimers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,12 @@ ssize_t fillingWrite(int fd, const void *data, size_t size)
     if (put > 0)
         g_room -= put;
     return put;
+}
+
+// What the page left to the event loop (its notices, its printouts) happens now.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 // The daily file's bytes for these lines: the titles, then each line.
@@ -123,9 +130,11 @@ TEST_F(ContinuousPrintTest, AFullPageOfLinesGoesToThePrinterWithoutADialog)
     CStampaContinuaPage page;
     for (int k = 0; k < 39; ++k)
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60 + k, stamp(2012, 5, 7, 9, k))));
+    settle();
     EXPECT_EQ(printouts, 0);
     EXPECT_EQ(page.Queue().size(), 39);
     page.AddCallRecord(broadcast(record(12, 34, "3351234567", 2, 60, stamp(2012, 5, 7, 10))));
+    settle();
     EXPECT_EQ(printouts, 1);
     EXPECT_TRUE(page.Queue().isEmpty());
     EXPECT_GT(readFile(dir.filePath("auto1.pdf")).size(), 1000);
@@ -145,6 +154,7 @@ TEST_F(ContinuousPrintTest, WithoutAPrinterInstalledTheUserIsToldAndTheLinesWait
     CStampaContinuaPage page;
     for (int k = 0; k < 40; ++k)
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60 + k, stamp(2012, 5, 7, 9, k))));
+    settle();
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna stampante è installata: non è possibile stampare."});
     EXPECT_EQ(page.Queue().size(), 40);
 }
@@ -214,6 +224,7 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
     ASSERT_TRUE(disk.Fill());
     for (int second : {0, 15, 28})
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, 3, second))));
+    settle();
     EXPECT_EQ(
         testsupport::messageBoxTexts(),
         QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano in "
@@ -225,6 +236,7 @@ TEST_F(ContinuousPrintTest, ACallTheDailyFileCannotTakeIsSaidOnceAndWrittenWithT
     disk.Empty();
     testsupport::clearMessageBoxes();
     page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 5, 7, 9, 4, 0))));
+    settle();
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
     QString expected = calllog::PrintTitleLine() + "\n\n";
     ASSERT_EQ(page.Rows().size(), 4);
@@ -250,6 +262,7 @@ TEST_F(ContinuousPrintTest, AHalfWrittenLineIsCutBackAndTheKeptCallsAreWrittenWi
     platform::SetAppendWriteCall(fillingWrite);
     page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 4, 9, 1))));
     page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60, stamp(2012, 6, 4, 9, 2))));
+    settle();
     EXPECT_EQ(g_room, 0) << "the write was taken in part";
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{QStringLiteral("Impossibile scrivere il file di log %1: %2. Le chiamate non scritte restano "
@@ -313,6 +326,7 @@ TEST_F(ContinuousPrintTest, TheBoundOnKeptCallsSaysWhatItDrops)
         lines << QStringLiteral("linea %1").arg(k);
         page.LogCall(lines.last(), day);
     }
+    settle();
     EXPECT_EQ(page.UnwrittenCalls(), CStampaContinuaPage::kMaxUnwritten);
     EXPECT_EQ(page.DroppedCalls(), 3);
     const QStringList said = testsupport::messageBoxTexts();
@@ -341,19 +355,32 @@ TEST_F(ContinuousPrintTest, TheCloseWritesTheKeptCallsOrSaysHowManyWouldBeLost)
     EXPECT_EQ(theServerLink().ContinuousPrintPage(), &page);
     g_room = 0;
     platform::SetAppendWriteCall(fillingWrite);
-    page.LogCall("prima", day);
-    page.LogCall("seconda", day);
-    ASSERT_EQ(page.UnwrittenCalls(), 2);
-
-    const QString question = QStringLiteral("2 chiamate non sono state scritte nel file di log %1: %2. Se il "
-                                            "programma si chiude ora, sono perse. Chiudere comunque?")
-                                 .arg(daily, platform::SystemReason(ENOSPC));
-    for (const int answer : {platform::IDNO, platform::IDYES}) {
-        testsupport::clearMessageBoxes();
-        testsupport::answerMessageBoxes({answer});
-        EXPECT_EQ(page.QueryCloseWithUnwritten(), answer == platform::IDYES);
-        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{question});
-        EXPECT_EQ(page.UnwrittenCalls(), 2);
+    const QString reason = platform::SystemReason(ENOSPC);
+    const struct {
+        QString line;
+        QString question;
+    } kept[] = {
+        {"prima",
+         QStringLiteral("1 chiamata non è stata scritta nel file di log %1: %2. Se il programma si chiude "
+                        "ora, è persa. Chiudere comunque?")
+             .arg(daily, reason)},
+        {"seconda",
+         QStringLiteral("2 chiamate non sono state scritte nel file di log %1: %2. Se il programma si "
+                        "chiude ora, sono perse. Chiudere comunque?")
+             .arg(daily, reason)},
+    };
+    qsizetype count = 0;
+    for (const auto &k : kept) {
+        page.LogCall(k.line, day);
+        settle();
+        ASSERT_EQ(page.UnwrittenCalls(), ++count);
+        for (const int answer : {platform::IDNO, platform::IDYES}) {
+            testsupport::clearMessageBoxes();
+            testsupport::answerMessageBoxes({answer});
+            EXPECT_EQ(page.QueryCloseWithUnwritten(), answer == platform::IDYES);
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{k.question});
+            EXPECT_EQ(page.UnwrittenCalls(), count);
+        }
     }
 
     // Space again: written, nothing asked.

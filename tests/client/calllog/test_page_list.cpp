@@ -656,14 +656,12 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     zerosLost[0].replace("|0.10|Base Locali", "|0.10|");
     zerosLost[3].replace("|3.10|Base Internazionali", "|1.08|Base Cellulari");
     const QString foreign = "Il log chiamate è stato letto nel set di caratteri %1.";
-    const auto retyped = [](int line, const char *field, const QString &text) {
-        return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne "
-                       "come numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, "
-                       "all'apertura del file nel foglio di calcolo: (1) scegliere il separatore \";\" e il set di "
-                       "caratteri del file; (2) selezionare tutte le colonne e impostarle come \"Testo\".")
-            .arg(line)
-            .arg(field, text);
-    };
+    const auto retyped = retypedText;
+    // The log whose long number is shorter (no exponent form): as written, and with
+    // the zeros a spreadsheet's "Standard" columns took.
+    QStringList shortWritten = written, shortZerosLost = zerosLost;
+    shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
+    shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
     const struct {
         QString file;
         QStringList read; // empty: refused, the list as it was
@@ -689,28 +687,20 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
          "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il giorno prima "
          "(31/12/2012)."},
         // Opened as numbers: the long number came back in exponent form.
-        {"calls-libreoffice.csv",
-         {},
-         "Riga 7, campo \"Numero\" non valido: il file non è stato letto.\n"
-             + retyped(7, "Numero", "3,90212345678901E+017")},
+        {"calls-libreoffice.csv", {}, exponentText(7, "3,90212345678901E+017")},
         // Gnumeric's "preserve": "0522123456" is 522123456 (a number the reader
         // cannot tell from one typed so); the first long number shows the damage.
-        {"calls-gnumeric-preserve.csv",
-         {},
-         "Riga 5, campo \"Numero\" non valido: il file non è stato letto.\n" + retyped(4, "Ora", "9:00:00")},
+        {"calls-gnumeric-preserve.csv", {}, exponentText(5, "3,351E+09")},
         // Every date written year first: read, the first one named in both readings.
         {"calls-gnumeric.csv", zerosLost,
          "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
          "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
-             + retyped(4, "Data", "2012/05/07")},
+             + zerosLostText(4, "522123456")},
         // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
         // 18/05/2012 (no month 18) left as it was: a swap, refused.
         {"calls-gnumeric-en-us.csv",
          {},
-         "Riga 4: la data \"2012/07/05\" è scritta con l'anno prima, ma alla riga 6 la data \"18/05/2012\" no: un "
-         "foglio di calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. Il file "
-         "va aperto con ogni colonna come testo: non è stato letto.\n"
-             + retyped(4, "Data", "2012/07/05")},
+         swappedDatesText(4, "2012/07/05", 6, "18/05/2012") + "\n" + retyped(4, "Data", "2012/07/05")},
         {untitled.fileName(), {}, "Il file non ha la riga del titolo di un log chiamate: non è stato letto."},
         // Opened with Tab, Comma and Semicolon ticked and saved again as Ctrl+S does
         // (',' between fields): costs written with a decimal comma split in two
@@ -718,9 +708,27 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-libreoffice-split.csv",
          {},
          "Riga 4, campo 10: \"10\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha preso anche la "
-         "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). Per "
-         "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
-         "(\";\"), senza la virgola e la tabulazione: il file non è stato letto."},
+         "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). "
+             + openSteps() + " Il file non è stato letto."},
+        // Saved by "Salva", opened with the dialog's first-open defaults (Tab, Comma
+        // and Semicolon, "Standard" columns) or with ';' alone, and saved: read, the
+        // first number that may have lost its zeros named, with every step.
+        {"calls-libreoffice-defaults.csv", shortZerosLost, zerosLostText(4, "522123456")},
+        {"calls-libreoffice-semicolon.csv", shortZerosLost, zerosLostText(4, "522123456")},
+        // Those steps followed: read as written.
+        {"calls-libreoffice-semicolon-text.csv", shortWritten, {}},
+        // Today's "Salva" in French (UTF-8 behind its mark) opened as Windows-1252 and
+        // saved in UTF-8: the mark is text now; refused naming it and the step.
+        {"calls-libreoffice-fr-export-opened-1252.csv",
+         {},
+         "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che salva in "
+         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
+         "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+         "il file com'era prima (o salvato di nuovo dalla pagina). "
+             + openSteps("Unicode (UTF-8)") + " Il file non è stato letto."},
+        {"calls-libreoffice-fr-export-text.csv", written, {}},
+        // An earlier version's log (Windows-1252) opened as its refusal says.
+        {"calls-libreoffice-fr-1252-text.csv", written, {}},
     };
     check(Page::IDC_FROM_FILE, true);
     for (const auto &c : cases) {

@@ -69,17 +69,28 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "%1 celle fuori dalle colonne del log chiamate non sono state lette (la prima alla riga %2, campo %3).",
           "1 cella fuori dalle colonne del log chiamate non è stata letta (alla riga %1, campo %2).",
           "Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri, "
-          "date e orari, e i numeri possono aver perso i loro zeri iniziali. Per evitarlo, all'apertura del file nel "
-          "foglio di calcolo: (1) scegliere il separatore \";\" e il set di caratteri del file; (2) selezionare "
-          "tutte le colonne e impostarle come \"Testo\".",
+          "date e orari, e i numeri possono aver perso i loro zeri iniziali. %4",
           "Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
           "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
           "Il log chiamate è stato letto nel set di caratteri %1.",
-          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto il file in un "
-          "set di caratteri diverso dal suo e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era "
-          "prima (o salvato di nuovo dalla pagina) e aperto scegliendo il set di caratteri \"Europa occidentale "
-          "(Windows-1252/WinLatin 1)\" se è stato salvato da una versione precedente, altrimenti \"Unicode "
-          "(UTF-8)\": il file non è stato letto.",
+          "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
+          "un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un altro "
+          "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o salvato di "
+          "nuovo dalla pagina). %4 Il file non è stato letto.",
+          "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che salva in "
+          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
+          "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+          "il file com'era prima (o salvato di nuovo dalla pagina). %1 Il file non è stato letto.",
+          "Riga %1, campo \"%2\": \"%3\" è un numero che un foglio di calcolo ha letto come numero e scritto in forma "
+          "esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso il file com'era prima (o "
+          "salvato di nuovo dalla pagina). %4 Il file non è stato letto.",
+          "Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessun numero del file ne ha, in un file "
+          "che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti che aggiunge per farla "
+          "larga come le altre): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei numeri "
+          "(\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %4",
+          "Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
+          "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 Il file non "
+          "è stato letto.",
           "%1 chiamate hanno un costo che non è un numero e sono state lette senza (la tariffa le calcola dove può): "
           "la prima alla riga %2, campo \"%3\": \"%4\".",
           "1 chiamata ha un costo che non è un numero ed è stata letta senza (la tariffa la calcola se può): riga %1, "
@@ -89,9 +100,8 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "%1 chiamate hanno un costo più alto di %2, il massimo che un costo può essere, e sono state lette senza (la "
           "tariffa le calcola dove può): la prima alla riga %3, campo \"%4\": \"%5\".",
           "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli: un foglio di calcolo che ha preso anche la "
-          "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). Per "
-          "evitarlo, all'apertura del file nel foglio di calcolo scegliere come separatore solo il punto e virgola "
-          "(\";\"), senza la virgola e la tabulazione: il file non è stato letto.",
+          "virgola come separatore ha diviso i costi al loro segno decimale (\"0,35\" in \"0\" e \"35\"). %4 Il "
+          "file non è stato letto.",
           "Riga %1, campo \"%2\": \"%3\" non è una data nella forma 07/05/2012 (o 7.5.2012, 7-5-2012): il file non è "
           "stato letto."})
         texts << QString::fromUtf8(t);

@@ -135,7 +135,8 @@ TEST(CaseBoundProbe, HangsPastItsBound)
     QFile out(notes);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(QByteArray::number(child->processId()) + '\n'
-              + (disk.Made() ? QFile::encodeName(QFileInfo(disk.Path("x")).path()) : QByteArray()) + '\n');
+              + (disk.Made() ? QFile::encodeName(QFileInfo(disk.Path("x")).path()) : QByteArray()) + '\n'
+              + QFile::encodeName(testsupport::tempRoot()) + '\n');
     out.close();
     // Longer than the bound by far; the watchdog ends it first.
     std::this_thread::sleep_for(seconds(120));
@@ -158,10 +159,12 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     const QString notes = testsupport::tempRoot() + "/probe-notes";
     // The probe's children are this process's once the probe has gone, so that
     // nothing else ends them (some systems end whatever is left without a parent).
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     struct Adopter {
-        ~Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+        int before = 0;
+        ~Adopter() { ::prctl(PR_SET_CHILD_SUBREAPER, before); }
     } adopter;
+    ASSERT_EQ(::prctl(PR_GET_CHILD_SUBREAPER, &adopter.before), 0);
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kProbeVariable, notes);
@@ -199,6 +202,9 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     if (!noted[1].isEmpty()) {
         EXPECT_FALSE(ReadAll("/proc/self/mountinfo").contains(" " + noted[1] + " ")) << "its mount outlived it";
     }
+    ASSERT_GE(noted.size(), 3) << said.toStdString();
+    EXPECT_FALSE(noted[2].isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(noted[2]))) << "its test folder outlived it";
     if (!symbolized)
         GTEST_SKIP() << "the stacks' names and lines need the sanitizer's printer (a build with VELDMARK_SANITIZE)";
 }

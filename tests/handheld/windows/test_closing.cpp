@@ -5,11 +5,13 @@
 
 #include "handheld/AppTitle.h"
 #include "handheld/DataImage.h"
+#include "handheld/ImageFiles.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/CloseOnSignals.h"
 
 #include <QSignalSpy>
 #include <csignal>
+#include <cstring>
 
 using namespace handheld;
 using namespace pages;
@@ -219,5 +221,240 @@ TEST_F(PocketprogClosing, ACloseDuringTheUsersWriteWritesOnceTheLinkIsFree)
         EXPECT_EQ(exchangeDistrict(), QByteArray("\x50\x22", 2)) << "0522 is in the exchange";
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kWriteQuestion});
         EXPECT_EQ(quit->count(), 1);
+    }
+}
+
+namespace {
+
+const QString kExtensionsQuestion = QStringLiteral(
+    "The changes to Extensions have not been written to the exchange. Write them before closing? (No: close and "
+    "lose them. Cancel: stay.)");
+
+// An extension's name as a record holds it (16 bytes, the rest zeros).
+QByteArray nameIn(const QByteArray &record)
+{
+    return record.mid(34, 16).split('\0').value(0);
+}
+
+class PocketprogReplacing : public PocketprogClosing
+{
+protected:
+    // Extension n's name typed on its page, which is left with "<--".
+    void nameExtension(int n, const QString &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(pick(ID_EXTENSIONS));
+        scroll(ids::ext::Scroll, n);
+        ASSERT_EQ(text(ids::ext::Number), QString::number(n));
+        typeOver(ids::ext::Name, name);
+        press(ids::Back);
+        ASSERT_EQ(slot(), SlotSession);
+    }
+    QByteArray exchangeName(int n) { return nameIn(sim->store().extensions[n - 41]); }
+    QByteArray imageName(int n)
+    {
+        return nameIn(
+            QByteArray(reinterpret_cast<const char *>(image()) + img::extensionOffset(n - 40), img::kExtensionSize));
+    }
+    // Logged in, the extensions read, 42 named "KEEPME" and written ("Writing OK!").
+    void keepmeWritten()
+    {
+        ASSERT_TRUE(logIn());
+        check(ids::session::Extensions, true);
+        press(ids::session::Read);
+        ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+        ASSERT_NO_FATAL_FAILURE(nameExtension(42, QStringLiteral("KEEPME")));
+        press(ids::session::Write);
+        ASSERT_TRUE(app->Engine().isBusy());
+        // No other image comes on screen while the write runs: it would go out half.
+        testsupport::clearMessageBoxes();
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"IrDA Port is busy!"});
+        EXPECT_EQ(imageName(42), "KEEPME");
+        ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Writing OK!"); }));
+        ASSERT_EQ(exchangeName(42), "KEEPME");
+        ASSERT_EQ(app->Engine().UnwrittenBlocks(), 0u);
+    }
+};
+
+} // namespace
+
+// File > New or Open with an edit the exchange lacks asks first: "Yes" writes it and
+// then replaces the image, "No" drops it, "Cancel" keeps it and the image. What a
+// close offers to write afterwards is only what was edited in the image on screen.
+TEST_F(PocketprogReplacing, NewOrOpenAsksAboutUnwrittenEditsFirst)
+{
+    const QString asked = QStringLiteral("The changes to Extensions have not been written to the exchange. Write them "
+                                         "first? (No: lose them. Cancel: keep them, and this image.)");
+    const struct {
+        const char *name;
+        bool open; // File > Open of "other", else File > New
+        int answer;
+        bool replaced;
+        QByteArray written41; // extension 41 in the exchange at the end
+    } cases[] = {
+        {"New, Yes", false, platform::IDYES, true, "NEW41"},
+        {"New, No", false, platform::IDNO, true, ""},
+        {"New, Cancel", false, platform::IDCANCEL, false, "NEW41"},
+        {"Open, Yes", true, platform::IDYES, true, "NEW41"},
+        {"Open, No", true, platform::IDNO, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Another exchange's image, with a name of its own for 42.
+        PabxImage other;
+        std::memcpy(other.image + img::extensionOffset(2) + 34, "OTHER42", 7);
+        QFile file(folder + "other.kpx");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(img::ImageToFileBytes(other.image)), img::kImageFileSize);
+        file.close();
+        ASSERT_NO_FATAL_FAILURE(keepmeWritten());
+        ASSERT_EQ(exchangeName(41), "");
+        ASSERT_NO_FATAL_FAILURE(nameExtension(41, QStringLiteral("NEW41")));
+
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        if (c.open) {
+            ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_OPEN));
+            typeOver(ids::file::Name, QStringLiteral("other"));
+            press(ids::file::Action);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
+        }
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        if (c.answer == platform::IDYES) {
+            EXPECT_EQ(imageName(41), "NEW41") << "replaced once the write went whole";
+            EXPECT_TRUE(runUntil([&] { return status() == QLatin1String("Writing OK!"); }));
+        }
+        EXPECT_TRUE(quiet());
+        EXPECT_EQ(exchangeName(41), c.answer == platform::IDYES ? "NEW41" : "");
+        EXPECT_EQ(imageName(41), c.replaced ? "" : "NEW41");
+        EXPECT_EQ(imageName(42), !c.replaced ? "KEEPME" : c.open ? "OTHER42" : "");
+        EXPECT_EQ(app->Engine().UnwrittenBlocks(), c.replaced ? 0u : uint32_t(pp::ReqExtensions));
+
+        // The close asks only about the edit kept; with none it ends at once.
+        ASSERT_NO_FATAL_FAILURE(term(platform::IDYES));
+        EXPECT_EQ(testsupport::messageBoxTexts(), c.replaced ? QStringList{} : QStringList{kExtensionsQuestion});
+        EXPECT_TRUE(runUntil([&] { return quit->count() > 0; }));
+        EXPECT_EQ(exchangeName(41), c.written41);
+        EXPECT_EQ(exchangeName(42), "KEEPME") << "no other image's block reached the exchange";
+        EXPECT_TRUE(QFile::remove(folder + "other.kpx")); // the folder is the next test's too
+    }
+}
+
+// With the link closed the edits cannot be written first: "No" keeps them and the
+// image, "Yes" drops them for the new one.
+TEST_F(PocketprogReplacing, NewWithTheLinkClosedDropsEditsOnlyWhenTheUserSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(menu(ID_EXTENSIONS));
+    typeOver(ids::ext::Name, QStringLiteral("NEW41"));
+    press(ids::Back);
+    ASSERT_EQ(slot(), SlotLogin);
+    const QString asked = QStringLiteral("The changes to Extensions have not been written to the exchange, and the "
+                                         "link is closed. Lose them? (No: keep them, and this image.)");
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(answer);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({answer});
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW));
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        EXPECT_EQ(imageName(41), answer == platform::IDYES ? "" : "NEW41");
+    }
+    ASSERT_NO_FATAL_FAILURE(term(platform::IDNO));
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('|').toStdString();
+    EXPECT_EQ(quit->count(), 1);
+}
+
+// The link goes while the close asks: "Yes" cannot write, says so and keeps the
+// edit; the next close does not pretend a write runs; once connected again "Yes"
+// writes it and the program ends.
+TEST_F(PocketprogReplacing, ALinkLostWhileTheCloseAsksKeepsTheEditAndTheQuestion)
+{
+    ASSERT_TRUE(logIn());
+    check(ids::session::Extensions, true);
+    press(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+    ASSERT_NO_FATAL_FAILURE(nameExtension(41, QStringLiteral("MARIO")));
+    const pabxsim::ir::IrStore held = sim->store();
+
+    // The exchange goes away while the question is open; then "Yes".
+    const platform::MessageBoxHandler recorder = platform::SetMessageBoxHandler(nullptr);
+    bool gone = false;
+    platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest &box) {
+        const int answer = recorder(box);
+        if (box.text != kExtensionsQuestion || gone)
+            return answer;
+        gone = true;
+        sim->stop();
+        pty.closeMaster();
+        EXPECT_TRUE(testsupport::waitFor([&] { return !app->Port().isOpen() && slot() == SlotLogin; }));
+        return int(platform::IDYES);
+    });
+    ASSERT_NO_FATAL_FAILURE(term(platform::IDYES));
+    platform::SetMessageBoxHandler(recorder);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              (QStringList{kExtensionsQuestion, "Connection Error",
+                           "The changes to Extensions could not be written to the exchange: the link is closed. "
+                           "Pocketprog stays open with them."}));
+    EXPECT_EQ(quit->count(), 0);
+    EXPECT_FALSE(app->IsWritingFirst());
+    EXPECT_EQ(imageName(41), "MARIO");
+    EXPECT_EQ(app->Engine().UnwrittenBlocks(), uint32_t(pp::ReqExtensions));
+
+    ASSERT_NO_FATAL_FAILURE(term(platform::IDNO));
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"The changes to Extensions have not been written to the exchange, and the link is closed. "
+                          "Close and lose them? (No: Pocketprog stays open with them.)"});
+    EXPECT_EQ(quit->count(), 0);
+
+    // Connected again, nothing ends by itself; the close writes the edit.
+    sim.reset();
+    pty.close();
+    ASSERT_NO_FATAL_FAILURE(startExchange());
+    sim->setStore(held);
+    // The new exchange counts its frames from nought: so does the quiet-link check.
+    app->Engine().framesWritten = 0;
+    app->Engine().framesReceived = 0;
+    ASSERT_TRUE(logIn());
+    testsupport::clearMessageBoxes();
+    check(ids::session::Extensions, false);
+    check(ids::session::Lines, true);
+    press(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(quit->count(), 0);
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('|').toStdString();
+    EXPECT_EQ(imageName(41), "MARIO");
+    ASSERT_NO_FATAL_FAILURE(term(platform::IDYES));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kExtensionsQuestion});
+    EXPECT_TRUE(runUntil([&] { return quit->count() > 0; }));
+    EXPECT_EQ(exchangeName(41), "MARIO");
+}
+
+// A read over an edit not yet written asks first: "No" keeps the edit and reads
+// nothing, "Yes" brings the exchange's values over it.
+TEST_F(PocketprogReplacing, AReadOverUnwrittenEditsAsksFirst)
+{
+    ASSERT_TRUE(logIn());
+    check(ids::session::Extensions, true);
+    press(ids::session::Read);
+    ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+    ASSERT_NO_FATAL_FAILURE(nameExtension(41, QStringLiteral("MARIO")));
+    const QString asked = QStringLiteral("The changes to Extensions have not been written to the exchange. Read the "
+                                         "exchange's values over them? (No: keep them.)");
+    for (const int answer : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(answer);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({answer});
+        press(ids::session::Read);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        if (answer == platform::IDYES) {
+            EXPECT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+        }
+        EXPECT_TRUE(quiet());
+        EXPECT_EQ(imageName(41), answer == platform::IDYES ? "" : "MARIO");
+        EXPECT_EQ(app->Engine().UnwrittenBlocks(), answer == platform::IDYES ? 0u : uint32_t(pp::ReqExtensions));
     }
 }

@@ -533,6 +533,55 @@ TEST_F(PocketprogWindow, AFileWithAPasswordItsPageRefusesDoesNotOpen)
     }
 }
 
+// Save over a file asks first, whether its name was typed or filled by a tap on the
+// list: "No" keeps the file as it was, "Yes" replaces it.
+TEST_F(PocketprogWindow, SaveOverAFileAsksBeforeReplacingIt)
+{
+    const struct {
+        const char *name;
+        bool tapTheList;
+        int answer;
+    } cases[] = {
+        {"typed, No", false, platform::IDNO},
+        {"tapped, No", true, platform::IDNO},
+        {"typed, Yes", false, platform::IDYES},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::clearMessageBoxes();
+        image()[img::kDoorBlock + 2] = 33;
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
+        typeOver(ids::file::Name, QStringLiteral("office"));
+        press(ids::file::Action);
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << "a new file is saved without a question";
+        QFile saved(folder + "office.kpx");
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+        ASSERT_EQ(before.at(img::kFileDoor + 2), 33);
+
+        image()[img::kDoorBlock + 2] = 44; // another exchange's image on screen
+        typeOver(ids::file::Name, QStringLiteral("somethingelse"));
+        if (c.tapTheList) {
+            auto *list = item<QListWidget>(ids::file::List);
+            ASSERT_EQ(list->count(), 1);
+            clickOn(list->viewport(), list->visualItemRect(list->item(0)).center());
+            ASSERT_EQ(text(ids::file::Name), QStringLiteral("office.kpx"));
+        } else {
+            typeOver(ids::file::Name, QStringLiteral("office"));
+        }
+        testsupport::answerMessageBoxes({c.answer});
+        press(ids::file::Action);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"File office.kpx already exists. Replace it?"});
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll().at(img::kFileDoor + 2), c.answer == platform::IDYES ? 44 : 33);
+        saved.close();
+        EXPECT_EQ(img::ListImageFiles(folder), QStringList{"office.kpx"});
+        press(ids::Back);
+        EXPECT_TRUE(QFile::remove(folder + "office.kpx")); // the folder is the next test's too
+    }
+}
+
 TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
 {
     ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_SAVE));

@@ -2,6 +2,8 @@
 // rounded, refused and removed, per day type and category; its language.
 #include "tests/lcr/windows/Fixture.h"
 #include "tests/common/UserInput.h"
+#include "tests/common/WindowInput.h"
+#include "lcr/LccFile.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +16,11 @@ using namespace lcrwin;
 using testsupport::messageBoxes;
 
 namespace {
+// What works on the current provider's bands (and "Aggiorna", on the provider itself).
+const int kBandEditor[] = {CDialConfig::IDC_CATEGORIES,  CDialConfig::IDC_BANDS,          CDialConfig::IDC_START,
+                           CDialConfig::IDC_END,         CDialConfig::IDC_DAY_TYPES,      CDialConfig::IDC_COST,
+                           CDialConfig::IDC_INSERT_BAND, CDialConfig::IDC_UPDATE_PROVIDER};
+
 class ProviderPage : public LcrWindow
 {
 protected:
@@ -35,11 +42,10 @@ protected:
 
 TEST_F(ProviderPage, WithoutProvidersOnlyTheProviderFieldsWork)
 {
-    for (int id : {CDialConfig::IDC_CATEGORIES, CDialConfig::IDC_BANDS, CDialConfig::IDC_START, CDialConfig::IDC_END,
-                   CDialConfig::IDC_DAY_TYPES})
+    for (int id : kBandEditor)
         EXPECT_FALSE(config()->GetDlgItem(id)->isEnabled()) << id;
-    for (int id : {CDialConfig::IDC_NAME, CDialConfig::IDC_PREFIX, CDialConfig::IDC_COST, CDialConfig::IDC_COLOUR,
-                   CDialConfig::IDC_INSERT_PROVIDER, CDialConfig::IDC_INSERT_BAND})
+    for (int id :
+         {CDialConfig::IDC_NAME, CDialConfig::IDC_PREFIX, CDialConfig::IDC_COLOUR, CDialConfig::IDC_INSERT_PROVIDER})
         EXPECT_TRUE(config()->GetDlgItem(id)->isEnabled()) << id;
     EXPECT_EQ(config()->GetDlgItemText(1008), "Prefisso Provider (es: 1055)");
     EXPECT_EQ(config()->DayTypeTabs()->tabText(2), "Domenica");
@@ -229,6 +235,64 @@ TEST_F(ProviderPage, RemovingAProviderAsksAndFreesItsSlot)
     EXPECT_EQ(doc().currentProvider, 0);
     EXPECT_EQ(config()->ProviderList()->currentRow(), -1);
     EXPECT_TRUE(bandRows().isEmpty());
+}
+
+// Bands go only to a provider that is there. After the selected provider is deleted,
+// and in a new record without one, the fields are empty, the band editor is off and a
+// click on its "Inserisci" puts no band anywhere; the record saved and read back holds
+// no band of a slot without a provider.
+TEST_F(ProviderPage, NoBandGoesToAProviderThatIsNotThere)
+{
+    const struct {
+        const char *road;
+        bool deleteTim;
+    } roads[] = {{"new, no provider", false}, {"Tim deleted", true}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        command(CVeldmark2LCRDlg::ID_FILE_NEW);
+        ASSERT_TRUE(messageBoxes().isEmpty()) << "the record before was saved";
+        if (road.deleteTim) {
+            enterProvider("Wind", "1088");
+            enterProvider("Tim", "1055");
+            CColourListBox *list = config()->ProviderList();
+            ASSERT_EQ(providerLines(), (QStringList{"Wind", "Tim"}));
+            testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(list->item(1)).center());
+            flush();
+            ASSERT_EQ(item<QLineEdit>(CDialConfig::IDC_PREFIX)->text(), "1055");
+            testsupport::answerMessageBoxes({platform::IDYES});
+            userinput::key(list, Qt::Key_Delete);
+            flush();
+            ASSERT_EQ(providerLines(), QStringList{"Wind"});
+        }
+        EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "");
+        EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_PREFIX)->text(), "");
+        for (int id : kBandEditor)
+            EXPECT_FALSE(config()->GetDlgItem(id)->isEnabled()) << id;
+
+        config()->StartPicker()->setTime(QTime(8, 0));
+        config()->EndPicker()->setTime(QTime(18, 0));
+        testsupport::clickThroughWindow(item<QPushButton>(CDialConfig::IDC_INSERT_BAND));
+        flush();
+        EXPECT_TRUE(bandRows().isEmpty());
+        auto nameless = [](const CLcrDocument &d) {
+            int bands = 0;
+            for (const LcrProvider &p : d.providers)
+                for (int n = 0; n < kLcrDayTypes * kLcrCategories && !p.InUse(); ++n)
+                    bands += int(p.List(n).size());
+            return bands;
+        };
+        EXPECT_EQ(nameless(doc()), 0);
+
+        nextFile = files.filePath(QString("%1.lcc").arg(road.deleteTim));
+        command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+        QFile saved(nextFile);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        CLcrDocument read;
+        LcrProviderTable table;
+        ASSERT_TRUE(LccFile::Decode(saved.readAll(), &read, &table));
+        EXPECT_EQ(nameless(read), 0);
+        testsupport::clearMessageBoxes();
+    }
 }
 
 TEST_F(ProviderPage, BandsAreRoundedSortedAndShownPerDayAndCategory)

@@ -220,6 +220,60 @@ TEST_F(UnsavedChanges, CloseNewAndOpenAskToSaveFirst)
     }
 }
 
+// Provider fields typed and neither inserted nor written are work too: the title says
+// so, and closing, "Nuova configurazione" and "Apri configurazione" ask before they go;
+// No stays with the fields as typed, Sì goes on.
+TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
+{
+    const QString asked = QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati "
+                                         "inseriti né aggiornati: proseguendo vanno persi. Proseguire?");
+    enum Road { Close, New, Open };
+    for (const Road road : {Close, New, Open}) {
+        for (const int answer : {platform::IDNO, platform::IDYES}) {
+            SCOPED_TRACE(testing::Message() << "road " << road << " answer " << answer);
+            doc().Reset();
+            open();
+            showPage(1);
+            auto *name = item<QLineEdit>(CDialConfig::IDC_NAME);
+            auto *prefix = item<QLineEdit>(CDialConfig::IDC_PREFIX);
+            typeInto(name, "Wind");
+            typeInto(prefix, "1088");
+            EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+            QStringList said;
+            platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+                said << r.text;
+                EXPECT_EQ(r.flags, unsigned(platform::MB_YESNO | platform::MB_ICONEXCLAMATION));
+                return answer;
+            });
+            switch (road) {
+            case Close:
+                dlg->windowHandle()->close();
+                break;
+            case New:
+                clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+                break;
+            case Open:
+                clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+                break;
+            }
+            flush();
+            EXPECT_EQ(said, QStringList{asked}) << "the record itself is as started";
+            if (answer == platform::IDNO) {
+                EXPECT_TRUE(dlg->isVisible());
+                EXPECT_EQ(name->text(), "Wind");
+                EXPECT_EQ(prefix->text(), "1088");
+                EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+            } else if (road == Close) {
+                EXPECT_FALSE(dlg->isVisible());
+            } else {
+                EXPECT_EQ(prefix->text(), road == Open ? "1077" : "");
+                EXPECT_EQ(dlg->windowTitle(), kTitle);
+            }
+            dlg.reset();
+        }
+    }
+}
+
 // A save that does not happen (its file dialog cancelled, the file not writable) keeps
 // the window and the work: nothing is dropped on the way.
 TEST_F(UnsavedChanges, ASaveThatDoesNotHappenKeepsTheWork)

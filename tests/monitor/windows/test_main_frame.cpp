@@ -525,6 +525,24 @@ TEST_F(MonitorWindows, SmallViewSizesFromTheFileStayOnTheScreen)
     QFile::remove(settingsPath()); // the next test starts without it
 }
 
+// The desktop placed the window with its lower edge (or its right one) past the
+// screen: once connected it comes back inside it.
+TEST_F(MonitorWindows, TheWindowComesBackInsideTheScreenOnceConnected)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    QCoreApplication::processEvents();
+    const QRect screen = frame->screen()->availableGeometry();
+    const QSize size = frame->frameGeometry().size();
+    ASSERT_LT(size.height(), screen.height());
+    frame->move(screen.right() + 1 - size.width() + 40, screen.bottom() + 1 - size.height() + 60);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(screen.contains(frame->frameGeometry())) << rectText(frame->frameGeometry());
+    ASSERT_TRUE(Connect("7482"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry())) << rectText(frame->frameGeometry());
+    EXPECT_EQ(frame->frameGeometry().size(), size);
+}
+
 TEST_F(MonitorWindows, CallerDisplayShowsTheCallsBarOnlyWhenBothAllowIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFrame());

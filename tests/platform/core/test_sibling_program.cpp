@@ -1,5 +1,6 @@
 // Starting a program of this program's own folder, as the monitor starts the server,
 // and every outside program a program starts for the user.
+#include "platform/core/ProcessWide.h"
 #include "platform/core/System.h"
 #include "tests/common/TestSupport.h"
 
@@ -39,6 +40,28 @@ TEST(SiblingProgram, StartsOnlyAProgramOfItsOwnFolder)
     EXPECT_FALSE(platform::startSiblingProgram("../programs/Sibling"));
     EXPECT_FALSE(platform::startSiblingProgram(""));
     qputenv("VELDMARK_PROGRAM_DIR", previous);
+}
+
+// A program started detached writes where this program says (a test: a file of its
+// own, never the test runner's pipe, which it would hold after the test ended).
+TEST(SiblingProgram, WritesItsOutputIntoTheFileGiven)
+{
+    const QString folder = testsupport::tempRoot() + "/programs";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile script(folder + "/Talker");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho said\necho complained >&2\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const QString output = testsupport::tempRoot() + "/talker.log";
+    platform::ScopedHook<&platform::SetDetachedOutputFile> into(output);
+    ASSERT_TRUE(platform::startDetachedProgram(folder + "/Talker"));
+    QByteArray said;
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        QFile f(output);
+        said = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return said.contains("said\n") && said.contains("complained\n");
+    })) << said.toStdString();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // within the bound also when they do not listen, and without a wait that holds up the
 // event loop.
 #include "tools/launcher/GroupStop.h"
+#include "tests/common/Orphans.h"
 #include "tests/common/TestSupport.h"
 
 #include <QProcess>
@@ -10,9 +11,10 @@
 #include <unistd.h>
 
 namespace {
+// What bash started is the test's (adopted) once bash is gone: one that ended is reaped.
 bool runs(qint64 pid)
 {
-    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+    return testsupport::ProcessRuns(pid);
 }
 } // namespace
 

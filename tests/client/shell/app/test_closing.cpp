@@ -186,6 +186,61 @@ TEST_F(NetApp, ASignalClosesAsTheWindowDoesAndAsksAboutUnsavedWork)
     EXPECT_EQ(status.Read(), "") << "nothing kept it";
 }
 
+// A close request (the run command's Ctrl+C) at the very first window, a notice at
+// start (a settings file cut short): the door is open already (the run command was
+// told "ready"), "Sì" ends the notice, no choice of connection follows, and the
+// window's close ends the program.
+TEST_F(NetApp, ACloseRequestAtTheFirstWindowClosesTheProgram)
+{
+    app.reset();
+    CCfgIniFile sound;
+    ASSERT_EQ(sound.Save(), 1);
+    const QString path = sound.GetFilePath();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(56 + 8 + 9);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cut);
+    f.close();
+    theCfgIniFile() = CCfgIniFile();
+
+    CloseStatusPair status;
+    platform::CloseOnSignals onSignal(kCloseRequestQuestion);
+    onSignal.ReportTo(status.fds[1]);
+    QStringList asked;
+    bool readyAtTheNotice = false;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+        asked << r.text;
+        if (asked.size() > 1)
+            return int(platform::IDYES); // whether to close the notice
+        const platform::BusyScope open; // as the box's own loop
+        readyAtTheNotice = status.Read() == "ready\n";
+        if (readyAtTheNotice) {
+            EXPECT_EQ(::raise(SIGTERM), 0);
+            EXPECT_TRUE(testsupport::waitFor([&] { return asked.size() == 2; }));
+        }
+        return int(platform::IDOK);
+    });
+    int modeDialogs = 0;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        ++modeDialogs;
+        d.SendCommand(platform::IDCANCEL);
+    });
+    int closed = 0;
+    app = std::make_unique<CVeldmark2NetApp>();
+    ASSERT_TRUE(app->InitInstance({}, true, [&](CMainFrame *created) { onSignal.Watch(created, [&] { ++closed; }); }));
+    frame = app->GetMainFrame();
+    EXPECT_TRUE(readyAtTheNotice) << "the door opened before the first window";
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked[0].contains(path + ".damaged")) << asked[0].toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the window's close followed";
+    EXPECT_EQ(asked.size(), 2) << asked.join('|').toStdString();
+    EXPECT_EQ(modeDialogs, 0) << "the choice of connection is not asked";
+    EXPECT_TRUE(testsupport::waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
+    EXPECT_EQ(status.Read(), "") << "nothing kept it";
+}
+
 // A signal while the question is open leaves it open (the run command decides what a
 // second Ctrl+C does); once it was answered, the next signal asks again.
 TEST_F(NetApp, ASignalWhileTheQuestionIsOpenLeavesItOpen)

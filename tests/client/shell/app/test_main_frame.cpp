@@ -641,7 +641,7 @@ TEST_F(NetApp, AProgrammingReceivedInPartSaysSoUntilItIsSettled)
     model.SelectItems(general, 2, 1, QString(), section::General);
     ASSERT_GT(general.size(), 3u);
     frame->setWindowTitle("Veldmark2Net - prova.cfg");
-    model.NoteReceived(general, {general[1], general[2]});
+    model.NoteReceived(model.GetParamVector(), {general[1], general[2]});
     frame->OnModelChanged();
     EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - prova.cfg - programmazione ricevuta in parte");
     EXPECT_EQ(frame->statusBar()->currentMessage(),

@@ -255,6 +255,87 @@ TEST_F(ConnectionFlow, ACloseConfirmedOverTheLoginEndsTheFlow)
     }
 }
 
+// A close request (the run command's Ctrl+C) while the login waits for its answer or
+// while the reception that follows it runs, answered "Sì": the program closes with
+// that one request. The login answered while the question was open starts no
+// reception; a reception cancelled ends once its goodbyes went, and is waited for.
+TEST_F(ConnectionFlow, ACloseConfirmedDuringTheLoginOrTheReceptionClosesWithOneRequest)
+{
+    enum class When { LoginAnswer, Reception };
+    for (const When when : {When::LoginAnswer, When::Reception}) {
+        for (const bool firstStart : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (when == When::LoginAnswer ? "login answer" : "reception")
+                                            << (firstStart ? ", first start" : ", later pass"));
+            theServerLink().Close();
+            theServerLink().SetLoggedIn(false);
+            CloseStatusPair status;
+            int closed = 0;
+            platform::CloseOnSignals onSignal(kCloseRequestQuestion, frame, [&] { ++closed; });
+            onSignal.ReportTo(status.fds[1]);
+            ASSERT_EQ(status.Read(), "ready\n");
+            frame->show();
+            frame->SetFirstStart(firstStart);
+            testsupport::clearMessageBoxes();
+            server->received.clear();
+            QPointer<platform::Dialog> login;
+            int questions = 0;
+            // The question's own loop runs meanwhile: the login's answer may come in it.
+            platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+                ++questions;
+                EXPECT_TRUE(r.text.startsWith("È stata chiesta la chiusura di Veldmark2Net")) << r.text.toStdString();
+                if (when == When::LoginAnswer) {
+                    EXPECT_TRUE(waitFor([&] { return !login || login->Result() != 0; })) << "the login was answered";
+                }
+                return int(platform::IDYES);
+            });
+            int transfers = 0;
+            modeDialogs = 0;
+            platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+                if (dynamic_cast<CConnectModeDlg *>(&d)) {
+                    if (++modeDialogs > 1) {
+                        ADD_FAILURE() << "the mode dialog was asked again";
+                        d.SendCommand(platform::IDCANCEL);
+                        return;
+                    }
+                    d.Item<QRadioButton>(CConnectModeDlg::IDC_MANUAL_SEARCH)->setChecked(true);
+                    d.SendCommand(platform::IDOK);
+                } else if (auto *connect = dynamic_cast<CConnectDlg *>(&d)) {
+                    login = &d;
+                    connect->Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
+                    connect->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
+                    connect->Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(true);
+                    d.SendCommand(platform::IDOK);
+                    if (when == When::LoginAnswer) {
+                        ASSERT_EQ(::raise(SIGTERM), 0);
+                    }
+                    waitFor([&] { return d.Result() != 0; });
+                } else if (dynamic_cast<CTransferDlg *>(&d)) {
+                    ++transfers;
+                    if (when != When::Reception)
+                        return; // left open: ended by the responder's return
+                    ASSERT_EQ(::raise(SIGTERM), 0);
+                    ASSERT_TRUE(waitFor([&] { return questions == 1; }));
+                    // Cancelled: its goodbyes go step by step, then it ends by itself.
+                    EXPECT_TRUE(waitFor([&] {
+                        d.Timers().Fire(CTransferDlg::kCancelTimer);
+                        return d.Result() != 0;
+                    }));
+                } else {
+                    ADD_FAILURE() << d.objectName().toStdString() << " opened";
+                    d.SendCommand(platform::IDCANCEL);
+                }
+            });
+            frame->ConnectionFlow();
+            EXPECT_EQ(questions, 1);
+            EXPECT_EQ(transfers, when == When::Reception ? 1 : 0) << "a reception starts only when none was asked";
+            EXPECT_TRUE(waitFor([&] { return closed == 1; })) << "the window's close followed";
+            EXPECT_TRUE(waitFor([] { return !platform::CloseOnSignals::IsClosing(); }));
+            EXPECT_EQ(status.Read(), "") << "nothing kept it";
+            platform::Dialog::SetModalResponder(nullptr);
+        }
+    }
+}
+
 // A close request (a session's end, kill) at the choice of connection, which holds
 // nothing typed: the choice ends at once, without a question, and so does the first
 // start; a later pass leaves the window's own close, which asks about its work.
@@ -311,7 +392,7 @@ TEST_F(ConnectionFlow, ANewOfflineConfigurationAsTheSecondExtension)
     EXPECT_EQ(configfile::SessionExtensionEntry(model), 12);
 }
 
-TEST_F(ConnectionFlow, ASavedConfigurationOpensOfflineAndIsAllToBeSent)
+TEST_F(ConnectionFlow, ASavedConfigurationOpensOfflineAndAllItHoldsIsToBeSent)
 {
     CConfigModel &model = theConfigModel();
     ASSERT_TRUE(model.SetParam(18, "45"));
@@ -326,10 +407,13 @@ TEST_F(ConnectionFlow, ASavedConfigurationOpensOfflineAndIsAllToBeSent)
     EXPECT_EQ(theConfigModel().GetAccessLevel(), 4);
     EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - office.lir");
     EXPECT_EQ(g_configModified, 0);
-    bool all = true;
-    for (CProgParam *item : theConfigModel().GetParamVector())
-        all = all && item->IsModified();
-    EXPECT_TRUE(all) << "a following send transmits the whole file";
+    // A following send transmits the whole file. What no record holds (the phone book,
+    // the night-service state) has only its factory value here: it is not sent.
+    for (CProgParam *item : theConfigModel().GetParamVector()) {
+        const bool held = item->GetSectionMask() != 0x1 && item->GetCode() != "764";
+        EXPECT_EQ(item->IsModified(), held) << item->GetCode().toStdString();
+        EXPECT_EQ(theConfigModel().WasNotReceived(item), !held) << item->GetCode().toStdString();
+    }
 }
 
 TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave)

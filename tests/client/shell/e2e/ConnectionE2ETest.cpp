@@ -4,32 +4,40 @@
 // loaded again into a new offline configuration and sent back into the exchange.
 // The local-server choice starts Veldmark2 itself.
 #include "platform/core/ProcessWide.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/ConfigModeDlg.h"
 #include "client/shell/ConnectDlg.h"
+#include "client/shell/ConfigFile.h"
 #include "client/shell/ConnectModeDlg.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TransferDlg.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
+#include "platform/core/Codec.h"
 #include "platform/core/Profile.h"
 #include "platform/core/System.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
+#include "tests/common/Orphans.h"
 #include "pabxsim/ServerProcess.h"
+#include "server/DataItems.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 #include <csignal>
 
 using namespace net;
@@ -70,6 +78,7 @@ protected:
     void SetUp() override
     {
         e2e::ClientE2E::SetUp();
+        serverBefore = CConnectDlg::LastStartedServerPid();
         platform::WindowTimers::SetManual(true);
         app = std::make_unique<CVeldmark2NetApp>();
         ASSERT_TRUE(app->InitInstance({}, false));
@@ -79,17 +88,11 @@ protected:
     }
     void TearDown() override
     {
-        // A server the client started (detached: no child of the test's) is ended
-        // whatever the test's outcome; one that outlives its TERM is killed and named.
-        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid > 0 && ::kill(pid_t(pid), 0) == 0) {
-            ::kill(pid_t(pid), SIGTERM);
-            if (!waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000)) {
-                ::kill(pid_t(pid), SIGKILL);
-                waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000);
-                ADD_FAILURE() << "the server started for this PC (process " << pid
-                              << ") did not end within 20 s of TERM: killed";
-            }
-        }
+        // A server the client started in this case (detached, and adopted by the test's
+        // process) is ended whatever the test's outcome; one the number of an earlier
+        // case's names, or that is no child of this process, is not ours to signal.
+        if (const qint64 pid = CConnectDlg::LastStartedServerPid(); pid != serverBefore)
+            testsupport::EndAdoptedProcess(pid);
         frame->DisconnectFromServer(theServerLink(), true);
         app.reset();
         e2e::ClientE2E::TearDown();
@@ -144,13 +147,36 @@ protected:
                 d.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(row);
                 d.SendCommand(platform::IDOK);
             } else if (auto *data = dynamic_cast<CProgramDataDlg *>(&d)) {
-                for (const auto &box : CProgramDataDlg::kSectionBoxes)
-                    data->Item<QCheckBox>(box.id)->setChecked(box.id != 1204 && box.id != CProgramDataDlg::IDC_TARIFF);
-                data->SendCommand(platform::IDOK);
-                waitFor([&] { return !data->IsStarted(); }, 240000);
+                if (selectAll) {
+                    click(*data, CProgramDataDlg::IDC_SELECT_ALL);
+                    // The tariff file's copy is no part of these cases (no tariffs here).
+                    data->Item<QCheckBox>(CProgramDataDlg::IDC_TARIFF)->setChecked(false);
+                    click(*data, platform::IDOK);
+                } else {
+                    for (const auto &box : CProgramDataDlg::kSectionBoxes)
+                        data->Item<QCheckBox>(box.id)->setChecked(box.id != 1204
+                                                                  && box.id != CProgramDataDlg::IDC_TARIFF);
+                    data->SendCommand(platform::IDOK);
+                }
+                // An answer the exchange lost (after a silence) is asked again as 5 s
+                // without it would: the timers are the test's.
+                for (int turn = 0; turn < 16 && data->IsStarted(); ++turn)
+                    if (!waitFor([&] { return !data->IsStarted(); }, 15000)
+                        && data->Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
+                        data->Timers().Fire(CProgramDataDlg::kWatchdogTimer);
                 dataSucceeded = data->Succeeded();
                 dataReport = data->ReportLines();
                 data->SendCommand(platform::IDCANCEL);
+            } else if (auto *transfer = dynamic_cast<CTransferDlg *>(&d); transfer && cutReceive) {
+                // A few items come in; the exchange then falls silent and the user stops.
+                waitFor([&] { return transfer->Progress()->GetPos() >= 510; });
+                pabxsim::SimFaults silent;
+                silent.silent = true;
+                sim->Simulator().SetFaults(silent);
+                waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; });
+                transfer->SendCommand(platform::IDCANCEL);
+                waitFor([&] { return d.Result() != 0; });
+                sim->Simulator().SetFaults(pabxsim::SimFaults());
             } else {
                 // The transfer and the tariff copy run by themselves.
                 waitFor([&] { return d.Result() != 0; }, 240000);
@@ -165,14 +191,111 @@ protected:
         return v;
     }
 
+    // A press where the control is on its window, as the user's click.
+    static void click(platform::Dialog &d, int id)
+    {
+        QWidget *control = d.GetDlgItem(id);
+        ASSERT_NE(control, nullptr) << id;
+        QWidget *top = control->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+    }
+
+    // Every value of the exchange, "code/index" -> value.
+    QMap<QString, QString> ExchangeValues()
+    {
+        QMap<QString, QString> out;
+        sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+            for (const QString &code : s.Codes())
+                for (const QString &index : s.Find(code)->values.keys()) {
+                    QString v;
+                    s.Value(code, index, &v);
+                    out.insert(code + "/" + index, v);
+                }
+        });
+        return out;
+    }
+
+    // The exchange as an installer left it: values of its own in nearly every setting,
+    // two entries of the system phone book (their notes kept by the server) and the night
+    // service on. What it holds is returned.
+    void StartWithPhoneBookAndNightService(QMap<QString, QString> &held)
+    {
+        {
+            CDataServer data;
+            data.Find("AGS000")->SetValue(platform::toCp1252(QStringLiteral("Rossi")));
+            data.Find("AGS001")->SetValue(platform::toCp1252(QString::fromUtf8("Bianchi & c., Forlì")));
+            ASSERT_TRUE(data.Save());
+        }
+        ASSERT_NO_FATAL_FAILURE(StartAll());
+        sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+            int n = 0;
+            for (const QString &code : s.Codes())
+                for (const QString &index : s.Find(code)->values.keys())
+                    if (const QString v = changedValue(code, index, n++); !v.isEmpty())
+                        s.SetValue(code, index, v);
+            s.SetValue("000", {}, "0612345678");
+            s.SetValue("001", {}, "0298765432");
+            s.SetValue("764", {}, "1");
+        });
+        held = ExchangeValues();
+    }
+
+    // What the model shows of them.
+    static void ExpectPhoneBookAndNightService()
+    {
+        EXPECT_EQ(valueText(findItem("000", {})), "0612345678");
+        EXPECT_EQ(valueText(findItem("AGS000", {})), "Rossi");
+        EXPECT_EQ(valueText(findItem("001", {})), "0298765432");
+        EXPECT_EQ(valueText(findItem("AGS001", {})), QString::fromUtf8("Bianchi & c., Forlì"));
+        EXPECT_EQ(theConfigModel().GetParam(35).GetValue(), "1") << "the night service is on";
+    }
+
+    // "Invia" (or "Ricevi") with "Seleziona tutto": it ends well, with no notice.
+    void TransferEverything(int command)
+    {
+        selectAll = true;
+        testsupport::clearMessageBoxes();
+        ASSERT_TRUE(frame->RouteCommand(command));
+        EXPECT_TRUE(dataSucceeded) << dataReport.join('\n').toStdString();
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty())
+            << testsupport::messageBoxTexts().join('\n').toStdString();
+    }
+
+    // The exchange holds what it held, but for the user's edits.
+    void ExpectExchangeAsItWas(QMap<QString, QString> held, const QMap<QString, QString> &edited)
+    {
+        for (auto it = edited.cbegin(); it != edited.cend(); ++it)
+            held.insert(it.key(), it.value());
+        const QMap<QString, QString> now = ExchangeValues();
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    // Veldmark2Net ends and starts again.
+    void Restart()
+    {
+        frame->DisconnectFromServer(theServerLink(), true);
+        app.reset();
+        platform::ResetProcessWideObjects();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        QCoreApplication::processEvents();
+        theCfgIniFile().serverPort = port;
+    }
+
     std::unique_ptr<CVeldmark2NetApp> app;
     CMainFrame *frame = nullptr;
+    qint64 serverBefore = 0; // the last server started for "this PC" before this case
     QStringList proposed;
     int modeDialogs = 0;
     QStringList wrongPasswordBoxes;
     int wrongPasswordLevel = -1;
     bool dataSucceeded = false;
     QStringList dataReport;
+    bool selectAll = false;  // the program-data dialog takes "Seleziona tutto"
+    bool cutReceive = false; // the connection's receive is cut short
 };
 
 } // namespace
@@ -294,8 +417,7 @@ TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToItWhereThe
     EXPECT_EQ(theCfgIniFile().GetComputerName(), "vm.invalid") << "the identity told the server";
 
     frame->DisconnectFromServer(theServerLink(), true);
-    ::kill(pid_t(pid), SIGTERM);
-    EXPECT_TRUE(waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 20000)) << "the started server ended";
+    EXPECT_TRUE(testsupport::EndAdoptedProcess(pid)) << "the started server ended";
     qunsetenv("VELDMARK_SERIAL_PORTS");
 }
 
@@ -346,4 +468,120 @@ TEST_F(ConnectionE2E, AClientTheServerCutsOffShowsTheUserTheServersReason)
                           "indirizzo, rifiutato per 60 s."});
     EXPECT_FALSE(link.IsConnected());
     EXPECT_FALSE(link.IsLoggedIn());
+}
+
+// The system phone book and the night service live in the exchange (the phone book's notes
+// in the server), never in a saved configuration. Saved, loaded and sent with "Seleziona
+// tutto", then received again: the exchange holds what it held but for the user's edit.
+TEST_F(ConnectionE2E, ALoadedConfigurationSendsWhatItHoldsAndLeavesThePhoneBookAndNightService)
+{
+    QMap<QString, QString> held;
+    ASSERT_NO_FATAL_FAILURE(StartWithPhoneBookAndNightService(held));
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, true, "127.0.0.1");
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectPhoneBookAndNightService());
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45")); // "610"
+
+    const QString path = testsupport::tempRoot() + "/v.lir";
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [path](const platform::FileDialogRequest &) { return QStringList{path}; });
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - v.lir");
+    ASSERT_NO_FATAL_FAILURE(ExpectPhoneBookAndNightService());
+
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_SEND_PROGRAM_DATA));
+    ExpectExchangeAsItWas(held, {{"610/", "45"}});
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
+    ExpectPhoneBookAndNightService();
+    EXPECT_EQ(theConfigModel().GetParam(18).GetValue(), "45");
+}
+
+// The same file opened after a restart ("Apri configurazione salvata", then a connection
+// that receives nothing): the model never had the exchange's phone book and night service,
+// so the send leaves them out instead of writing its empty ones.
+TEST_F(ConnectionE2E, AfterARestartALoadedConfigurationLeavesOutWhatTheModelNeverHad)
+{
+    QMap<QString, QString> held;
+    ASSERT_NO_FATAL_FAILURE(StartWithPhoneBookAndNightService(held));
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, true, "127.0.0.1");
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    const QString path = testsupport::tempRoot() + "/v.lir";
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [path](const platform::FileDialogRequest &) { return QStringList{path}; });
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    answerFlow(CConnectModeDlg::IDC_OPEN_SAVED, false, {});
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    EXPECT_EQ(theConfigModel().GetParam(18).GetValue(), "45");
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, false, "127.0.0.1");
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    ASSERT_TRUE(theServerLink().IsLoggedIn());
+
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_SEND_PROGRAM_DATA));
+    ExpectExchangeAsItWas(held, {{"610/", "45"}});
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
+    ExpectPhoneBookAndNightService();
+    EXPECT_FALSE(theConfigModel().IsReceivedInPart());
+}
+
+// A receive cut short, an edit of an item that did not come, saved (the notice counts the
+// marks the file keeps), loaded and sent: the edit reaches the exchange and loses its
+// mark; nothing else that did not come is written.
+TEST_F(ConnectionE2E, AReceiveCutShortSavedAndLoadedSendsTheUsersEditAndNothingThatDidNotCome)
+{
+    QMap<QString, QString> held;
+    ASSERT_NO_FATAL_FAILURE(StartWithPhoneBookAndNightService(held));
+    cutReceive = true;
+    answerFlow(CConnectModeDlg::IDC_MANUAL_SEARCH, true, "127.0.0.1");
+    ASSERT_EQ(frame->ConnectionFlow(), 1);
+    cutReceive = false;
+    CConfigModel &model = theConfigModel();
+    CProgParam *name13 = findItem("NAME", "013");
+    ASSERT_NE(name13, nullptr);
+    ASSERT_TRUE(model.IsReceivedInPart());
+    ASSERT_TRUE(model.WasNotReceived(name13));
+    ASSERT_TRUE(model.WasNotReceived(findItem("000", {})));
+
+    CInternoData ext = model.GetInterno(2);
+    ASSERT_EQ(ext.GetName().CommandIndex(), "013");
+    ASSERT_TRUE(ext.SetName("Magazzino"));
+    model.SetInterno(ext, 2);
+    ASSERT_TRUE(model.SetParam(18, "45"));
+
+    const QString path = testsupport::tempRoot() + "/v.lir";
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [path](const platform::FileDialogRequest &) { return QStringList{path}; });
+    testsupport::clearMessageBoxes();
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    int marks = 0;
+    for (qsizetype at = configfile::kHeaderSize; at + configfile::kRecordSize <= bytes.size();
+         at += configfile::kRecordSize) {
+        const QByteArray field = bytes.mid(at, configfile::kRecordSize);
+        const bool marked = field.mid(field.indexOf('\0') + 1, 4) == QByteArray("\x01NR\x01", 4);
+        marks += marked ? 1 : 0;
+        if (field.startsWith("*NAME*013*")) {
+            EXPECT_FALSE(marked) << "the user's value";
+        }
+    }
+    ASSERT_GT(marks, 0);
+    EXPECT_LT(marks, model.NotReceivedCount()) << "the phone book is in no record";
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{QStringLiteral("La configurazione salvata è stata ricevuta solo in parte: %1 parametri non "
+                                         "sono quelli del centralino. Il file li segna, e un invio li tralascia "
+                                         "finché non sono ricevuti o modificati.")
+                              .arg(marks)});
+
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_SEND_PROGRAM_DATA));
+    ExpectExchangeAsItWas(held, {{"610/", "45"}, {"NAME/013", "Magazzino"}});
+    EXPECT_FALSE(model.WasNotReceived(name13)) << "the user's value, not marked";
+    ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
+    ExpectPhoneBookAndNightService();
+    EXPECT_EQ(valueText(name13), "Magazzino");
 }

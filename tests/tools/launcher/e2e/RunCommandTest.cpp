@@ -2,6 +2,7 @@
 // of this build and on small stand-ins for them: what it starts and when, what it
 // says when it cannot start, what each Ctrl+C, SIGTERM and SIGHUP to it does, and the
 // profiles it leaves.
+#include "tests/common/CaseBound.h"
 #include "tests/common/ServerE2E.h"
 
 #include "monitor/DeviceTable.h"
@@ -201,7 +202,7 @@ public:
     }
     void Signal(int sig) { testsupport::signalProcess(m_process, sig); }
     // Waits until it said the text (or ended); whether it did.
-    bool Says(const QString &text, int timeoutMs = 30000)
+    bool Says(const QString &text, int timeoutMs = testsupport::kUntilTheBound)
     {
         testsupport::waitFor([&] { return Said(text) || !Running(); }, timeoutMs);
         return Said(text);
@@ -210,11 +211,11 @@ public:
     // The port it says its server listens on (0 when it ended first).
     quint16 Listening()
     {
-        Says("listening on TCP port ", 60000);
+        Says("listening on TCP port ");
         const qsizetype at = Out().indexOf("listening on TCP port ");
         return at < 0 ? 0 : quint16(Out().mid(at + 22).section(';', 0, 0).toUInt());
     }
-    bool Ends(int timeoutMs = 30000)
+    bool Ends(int timeoutMs = testsupport::kUntilTheBound)
     {
         return testsupport::waitFor([&] { return !Running(); }, timeoutMs);
     }
@@ -272,7 +273,7 @@ public:
                 number += QString::fromLatin1(m_xvfb.readAllStandardOutput());
                 return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
             },
-            20000);
+            testsupport::kUntilTheBound);
         if (number.trimmed().toInt() > 0 || number.trimmed() == "0")
             m_name = ':' + number.trimmed();
     }
@@ -346,7 +347,7 @@ protected:
     void SetUp() override
     {
         ServerE2E::SetUp();
-        chooseServerLanguage(QStringLiteral("Inglese"));
+        ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(QStringLiteral("Inglese")));
     }
     QString Folder(const QString &name) const { return testsupport::tempRoot() + '/' + name; }
 };
@@ -519,7 +520,7 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
              // the server's language cannot be read, so the run command speaks Italian.
              const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
              QDir(config).removeRecursively();
-             writeFile(config, "not a folder");
+             ASSERT_NO_FATAL_FAILURE(writeFile(config, "not a folder"));
          },
          // The reason first (the folder and what the system said), then what it means.
          QString::fromUtf8(": impossibile sapere se un altro Veldmark2 è in esecuzione; non viene avviato altro.")},
@@ -558,8 +559,8 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         const QString config = env.value("XDG_DATA_HOME") + "/Velto Lirna/Veldmark2Net/Config";
         if (QFileInfo(config).isFile()) // as the case before left it
             QFile::remove(config);
-        chooseServerLanguage(QStringLiteral("Inglese"));
-        c.set(programs, env);
+        ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(QStringLiteral("Inglese")));
+        ASSERT_NO_FATAL_FAILURE(c.set(programs, env));
         // A profile a person edited, one missing, a settings file with bytes of its own.
         const QString serverProfile = platform::Profile("Veldmark2").fileName();
         const QString monitorProfile = platform::Profile("Veldmark2Lamp").fileName();
@@ -570,8 +571,9 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         QFile::remove(monitorProfile);
         const bool settingsPossible = QFileInfo(QFileInfo(settings).absolutePath()).isDir()
             || !QFileInfo::exists(QFileInfo(settings).absolutePath());
-        if (settingsPossible)
-            writeFile(settings, "\x01\x02 not quite a settings file");
+        if (settingsPossible) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(settings, "\x01\x02 not quite a settings file"));
+        }
         const QByteArray settingsBytes = readFile(settings);
 
         RunCommand run;
@@ -686,7 +688,7 @@ TEST_F(RunCommandE2E, TheRunCommandSpeaksTheServersLanguage)
                            "n'est démarré.")},
     };
     for (const auto &c : cases) {
-        chooseServerLanguage(c.language);
+        ASSERT_NO_FATAL_FAILURE(chooseServerLanguage(c.language));
         RunCommand run;
         run.Start(testsupport::binDir(), {"--", "--script", "absent.script"});
         ASSERT_TRUE(run.Ends()) << run.Said();
@@ -724,7 +726,7 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
     client.Close();
 
     run.Signal(SIGTERM);
-    EXPECT_TRUE(run.Ends(20000));
+    EXPECT_TRUE(run.Ends());
 }
 
 // Two run commands of one user started at one instant (scripts/run.sh & scripts/run.sh &):
@@ -760,6 +762,7 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         std::vector<std::unique_ptr<User>> users;
         for (int i = 0; i < 5; ++i) {
             users.push_back(std::make_unique<User>(Folder(QStringLiteral("user-%1-%2").arg(batch).arg(i))));
+            ASSERT_FALSE(HasFatalFailure()) << "a user's folders could not be made";
             User &u = *users.back();
             ASSERT_EQ(::mkfifo(QFile::encodeName(u.gate).constData(), 0600), 0);
             // Held open for both ends, so each command opens it at once and waits in its read.
@@ -778,7 +781,8 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         for (auto &user : users) {
             User &u = *user;
             const std::string name = u.home.toStdString();
-            ASSERT_TRUE(testsupport::waitFor([&] { return !u.runs[0].Running() || !u.runs[1].Running(); }, 20000))
+            ASSERT_TRUE(testsupport::waitFor([&] { return !u.runs[0].Running() || !u.runs[1].Running(); },
+                                             testsupport::kUntilTheBound))
                 << name << u.runs[0].Said() << "\n--- the other:\n"
                 << u.runs[1].Said();
             RunCommand &loser = u.runs[0].Running() ? u.runs[1] : u.runs[0];
@@ -859,7 +863,8 @@ TEST_F(RunCommandE2E, AStoppedServerEndsWithItsHelpersAndWhatTheUserOpenedOutliv
     ASSERT_TRUE(run.Says("Veldmark2Net stays open")) << run.Said();
     EXPECT_TRUE(processRuns(server)) << "the answer was read while the server was still being stopped";
     // Killed at the bound, with what it started.
-    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(server) && !processRuns(serverHelper); }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(server) && !processRuns(serverHelper); },
+                                     testsupport::kUntilTheBound));
 
     run.Signal(SIGINT);
     ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 2; })) << run.Said();
@@ -892,8 +897,9 @@ TEST_F(RunCommandE2E, AProfileThatCannotBeWrittenIsSaidWithTheSystemsReason)
         const QString config = Folder(QStringLiteral("read-only-%1").arg(&c - cases));
         const QString says = QString(c.says).replace("<config>", config);
         QDir().mkpath(config);
-        if (c.profileThere)
-            writeFile(config + "/Velto Lirna/Veldmark2.ini", "[CONFIGURATION]\nCOMPORT=1\n");
+        if (c.profileThere) {
+            ASSERT_NO_FATAL_FAILURE(writeFile(config + "/Velto Lirna/Veldmark2.ini", "[CONFIGURATION]\nCOMPORT=1\n"));
+        }
         QProcessEnvironment env = ServerEnvironment();
         env.insert("XDG_CONFIG_HOME", config);
         RunCommand run;
@@ -1011,7 +1017,7 @@ TEST_F(RunCommandE2E, WhenTheSubstituteEndsTheRunSaysTheSuiteGoesOnWithoutOneAnd
         ASSERT_NE(listening, 0) << run.Said();
         EXPECT_EQ(QString::fromLocal8Bit(readFile(programs.Dir() + "/sim.args").trimmed()), c.simArgs);
         EXPECT_TRUE(run.Out().contains("Substitute exchange on /dev/null (COM1, " + c.speed + ")")) << run.Said();
-        writeFile(programs.Dir() + "/sim.end", "");
+        ASSERT_NO_FATAL_FAILURE(writeFile(programs.Dir() + "/sim.end", ""));
         // Started on a folder of programs: started again on it, not on a build of its own.
         EXPECT_TRUE(
             run.Says("The substitute exchange ended (exit code 0). The suite goes on without an exchange; to have "

@@ -27,7 +27,8 @@ QString noPabxText(const QList<int> &busyPorts)
                + names.join(QStringLiteral(", ")) + QStringLiteral(")\n")
                + CLocale::Tr(QStringLiteral("La porta è occupata da un altro programma."));
     }
-    return text + '\n' + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
+    return text + '\n'
+        + CLocale::Tr(QStringLiteral("Verificare i collegamenti ed eventualmente selezionare la COM da utilizzare."));
 }
 } // namespace
 

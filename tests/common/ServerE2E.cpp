@@ -161,7 +161,8 @@ void ServerE2E::TearDown()
     if (server.state() != QProcess::NotRunning) {
         server.kill();
         // Gone before the next case starts its own on a line of the same machine.
-        EXPECT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 60000))
+        EXPECT_TRUE(
+            testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound))
             << "the server did not end after SIGKILL";
     }
     if (sim)

@@ -34,7 +34,7 @@ public:
     // The bytes of every record of the type, joined: a raw line as it came.
     QByteArray DataOfType(int type);
     // Waits until a record of the type arrives after the first `skip` of that type.
-    bool WaitFor(int type, int count = 1, int timeoutMs = 10000);
+    bool WaitFor(int type, int count = 1, int timeoutMs = testsupport::kUntilTheBound);
     // Sends a type-1 text as the configuration client does: again after two seconds
     // without a reply (the server drops texts until the exchange is framed), until
     // a reply comes. Returns the reply text, or "<no reply>".

@@ -2,6 +2,7 @@
 // What every test process shares: its own XDG folders, and a message-box
 // responder that records each box and answers it without blocking.
 #include "platform/core/MessageBox.h"
+#include "tests/common/CaseBound.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -43,7 +44,8 @@ QStringList messageBoxTexts();
 void answerMessageBoxes(QList<int> answers);
 void clearMessageBoxes();
 
-// Runs the event loop until pred is true or timeoutMs passed; returns pred().
+// Runs the event loop until pred is true or timeoutMs passed; returns pred(). A wait for
+// what the case checks takes kUntilTheBound: on a busy machine it may take long.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
 
 // Sends sig to the process while it has one: a process that ended has the id 0, and a

@@ -208,7 +208,7 @@ protected:
                 return serverApp->Link().IsOpen() && state != CServerCore::LinkSearching
                     && state != CServerCore::LinkConnecting;
             },
-            20000))
+            testsupport::kUntilTheBound))
             << "the server did not find the exchange";
     }
     void TearDown() override
@@ -253,8 +253,8 @@ protected:
         for (const auto &box : CProgramDataDlg::kSectionBoxes)
             dlg.Item<QCheckBox>(box.id)->setChecked(groups.contains(box.id));
         dlg.SendCommand(platform::IDOK);
-        ASSERT_TRUE(waitFor([&] { return dlg.IsStarted(); }, 20000));
-        ASSERT_TRUE(waitFor([&] { return !dlg.IsStarted(); }, 120000));
+        ASSERT_TRUE(waitFor([&] { return dlg.IsStarted(); }, testsupport::kUntilTheBound));
+        ASSERT_TRUE(waitFor([&] { return !dlg.IsStarted(); }, testsupport::kUntilTheBound));
         EXPECT_TRUE(dlg.Succeeded()) << dlg.ReportLines().join('\n').toStdString();
     }
 
@@ -464,7 +464,8 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
                            CPageGestioneTrafficoTelefonico::IDC_REQ_MISSED})
                 page->Item<QCheckBox>(id)->setChecked(true);
             page->Item<QAbstractButton>(CPageGestioneTrafficoTelefonico::IDC_READ)->click();
-            ASSERT_TRUE(waitFor([&] { return page->Entries().size() == kDemoCalls; }, 30000)) << page->Entries().size();
+            ASSERT_TRUE(waitFor([&] { return page->Entries().size() == kDemoCalls; }, testsupport::kUntilTheBound))
+                << page->Entries().size();
             page->Timers().Fire(CPageGestioneTrafficoTelefonico::kRebuildTimer);
             settle();
             rows = page->Rows();

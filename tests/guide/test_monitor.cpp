@@ -173,7 +173,7 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
     // running monitor follows.
     auto configurator = NewClient();
     ASSERT_TRUE(configurator->SendText(MSG_MONITORED_COMMAND, "*PARCL*11#"));
-    ASSERT_TRUE(waitFor([&] { return monitor->settings.callsPanelMode == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return monitor->settings.callsPanelMode == 1; }, testsupport::kUntilTheBound));
     Settings([&](platform::Dialog &, CPageDimIcon &page) {
         EXPECT_TRUE(page.GetDlgItem(CPageDimIcon::IDC_CALLS_PANEL)->isEnabled());
         page.Item<QCheckBox>(CPageDimIcon::IDC_CALLS_PANEL)->setChecked(true);
@@ -188,7 +188,7 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
             if (lamps.atMs != at)
                 continue;
             for (const auto &[code, state] : lamps.states)
-                ASSERT_TRUE(waitFor([&] { return Device(code)->GetLampState() == state; }, 20000))
+                ASSERT_TRUE(waitFor([&] { return Device(code)->GetLampState() == state; }, testsupport::kUntilTheBound))
                     << "device " << std::hex << code << std::dec << " at " << at
                     << " ms: " << Device(code)->GetLampState();
         }
@@ -201,8 +201,9 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
                 && Device(0x51)->GetLampState() == LAMP_RED_TIMED && Device(0xB5)->GetLampState() == LAMP_RED_TIMED
                 && Device(0x52)->GetLampState() == LAMP_RED_TIMED && Device(0xB4)->GetLampState() == LAMP_GREEN;
         },
-        20000));
-    ASSERT_TRUE(waitFor([&] { return frame->CallsBar()->List()->topLevelItemCount() > 0; }, 20000));
+        testsupport::kUntilTheBound));
+    ASSERT_TRUE(
+        waitFor([&] { return frame->CallsBar()->List()->topLevelItemCount() > 0; }, testsupport::kUntilTheBound));
     // The calls' times on the tiles ("Visualizza durata della chiamata"), both ends of a
     // call alike, in the monitor's seconds since the call began: 83 with 41 all along,
     // 81 with 42 from the sixth second, 45 on 82 from the fifteenth, 44 offered the
@@ -215,7 +216,7 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
         EXPECT_EQ(Device(code)->GetElapsed().toString(QStringLiteral("hh:mm:ss")), time)
             << "device " << std::hex << code;
     // 42's tile shows the call it offers to 44, as the end of a status dump draws it.
-    ASSERT_TRUE(waitFor([&] { return Device(0xB2)->GetWaiting(0) == 0xB4; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return Device(0xB2)->GetWaiting(0) == 0xB4; }, testsupport::kUntilTheBound));
     frame->View()->Panel().RedrawCalls();
     frame->LampBar()->Wnd()->Timers().Fire(CLampField::kBlinkTimer);
     snapshot(*frame, "guide-monitor");

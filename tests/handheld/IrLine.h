@@ -78,7 +78,7 @@ struct LinkTicker {
     void step()
     {
         engine.OnLinkTimer();
-        ASSERT_TRUE(testsupport::waitFor([this] { return quiet(); }, 10000))
+        ASSERT_TRUE(testsupport::waitFor([this] { return quiet(); }, testsupport::kUntilTheBound))
             << "open " << port.isOpen() << " ready " << port.txReady() << " handled " << sim.requestsHandled()
             << " written " << engine.framesWritten << " received " << engine.framesReceived << " sent "
             << sim.framesSent();

@@ -350,7 +350,8 @@ TEST(SimLine, APeerThatNeverReadsMeetsABoundedBacklog)
         const qint64 inBefore = sim.BytesIn();
         ASSERT_TRUE(port.write(question.repeated(kQuestions)));
         // The exchange stops once its backlog is full and the other side's buffer too.
-        ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, testsupport::kUntilTheBound))
             << "backlog " << sim.Backlog();
         // Left alone a while longer, it takes nothing more.
         EXPECT_FALSE(
@@ -408,7 +409,7 @@ TEST(SimLine, TheExchangesOwnFramesWaitWhileItsBacklogIsFull)
     SimRunner sim; // unpaced
     const QByteArray all = InjectFrames(sim, kFrames, kFrame);
     ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, 20000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim.Backlog() >= LineLoop::kBacklog; }, testsupport::kUntilTheBound))
         << "backlog " << sim.Backlog();
     EXPECT_LT(sim.PeakBacklog(), LineLoop::kBacklog + kFrame);
     const QByteArray got = ReadFrames(sim, all.size());
@@ -441,7 +442,8 @@ TEST(SimLine, ALineThatRefusesBytesIsNotWrittenUntilItTakesThemAgain)
     });
     const QByteArray all = InjectFrames(sim, kFrames, kFrame);
     ASSERT_TRUE(sim.Start());
-    ASSERT_TRUE(testsupport::waitFor([&] { return refused > 0; }, 20000)) << "the line never refused";
+    ASSERT_TRUE(testsupport::waitFor([&] { return refused > 0; }, testsupport::kUntilTheBound))
+        << "the line never refused";
     // However often the loop wakes meanwhile (idle, a hang-up), nothing is tried.
     EXPECT_FALSE(testsupport::waitFor([&] { return triedWhileRefused > 0; }, 1500))
         << triedWhileRefused << " writes tried while the line refused";

@@ -283,7 +283,7 @@ TEST(SimOptions, TheProgramRefusesAWrongValueAndSaysWhy)
     for (const auto &c : cases) {
         QProcess sim;
         sim.start(testsupport::binDir() + "/pabxsim", c.args);
-        ASSERT_TRUE(sim.waitForFinished(10000)) << c.args.join(' ').toStdString();
+        ASSERT_TRUE(sim.waitForFinished(testsupport::kUntilTheBound)) << c.args.join(' ').toStdString();
         const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
         EXPECT_EQ(sim.exitCode(), 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(err.startsWith("pabxsim: ")) << err.toStdString();

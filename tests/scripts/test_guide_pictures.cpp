@@ -58,7 +58,7 @@ TEST(GuidePicturesScript, AFreshCloneGetsItsTestBuildSetUpAndAnExistingOneIsBuil
         QProcess script;
         script.setProcessEnvironment(env);
         script.start("bash", {clone + "/scripts/guide-pictures.sh"});
-        ASSERT_TRUE(script.waitForFinished(60000)) << c.name;
+        ASSERT_TRUE(script.waitForFinished(testsupport::kUntilTheBound)) << c.name;
         const QString out = QString::fromLocal8Bit(script.readAllStandardOutput() + script.readAllStandardError());
         EXPECT_EQ(script.exitCode(), 0) << c.name << ": " << out.toStdString();
 

@@ -123,7 +123,7 @@ TEST(RunScript, ASignalDuringTheBuildEndsTheWholeBuild)
         // Even where the test itself was started with SIGINT ignored.
         run.setChildProcessModifier([] { ::signal(SIGINT, SIG_DFL); });
         run.start("bash", {checkout.Script(), "--build-only"});
-        ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(started).isEmpty(); }, 60000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(started).isEmpty(); }, testsupport::kUntilTheBound))
             << QString::fromLocal8Bit(run.readAllStandardError()).toStdString();
         QList<qint64> build;
         QStringList names;
@@ -135,7 +135,7 @@ TEST(RunScript, ASignalDuringTheBuildEndsTheWholeBuild)
             return names.contains("cmake") && names.contains("ninja") && names.contains("sleep");
         })) << names.join(' ').toStdString();
         testsupport::signalProcess(run, sig);
-        EXPECT_TRUE(run.waitForFinished(30000)) << sig;
+        EXPECT_TRUE(run.waitForFinished(testsupport::kUntilTheBound)) << sig;
         EXPECT_NE(run.exitCode(), 0) << sig;
         EXPECT_TRUE(run.readAllStandardError().contains("the build is stopped")) << sig;
         for (qint64 pid : build) {
@@ -172,12 +172,12 @@ TEST(RunScript, WhatTheBuildStartsWhileStoppingIsAskedToEndAndNothingEndedIsKill
     run.setWorkingDirectory(root);
     // Traced, so the signals it sends can be read.
     run.start("bash", {"-x", checkout.Script(), "--build-only"});
-    ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(noted + ".pid").isEmpty(); }, 60000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(noted + ".pid").isEmpty(); }, testsupport::kUntilTheBound))
         << QString::fromLocal8Bit(run.readAllStandardError()).right(2000).toStdString();
     testsupport::signalProcess(run, SIGTERM);
     ASSERT_TRUE(testsupport::waitFor([&] { return !readFile(noted + ".new").isEmpty(); }));
     const qint64 started = readFile(noted + ".new").trimmed().toLongLong();
-    EXPECT_TRUE(run.waitForFinished(60000));
+    EXPECT_TRUE(run.waitForFinished(testsupport::kUntilTheBound));
     const QString err = QString::fromLocal8Bit(run.readAllStandardError());
     EXPECT_TRUE(err.contains("the build is stopped")) << err.right(2000).toStdString();
     EXPECT_EQ(readFile(noted + ".status").trimmed(), "143") << "the process started meanwhile was asked (TERM)";
@@ -205,11 +205,11 @@ TEST(RunScript, TwoRunCommandsNeverBuildInOneFolderAtOnce)
         run->setWorkingDirectory(root);
     }
     first.start("bash", {checkout.Script(), "--build-only"});
-    ASSERT_TRUE(testsupport::waitFor([&] { return readFile(log).contains("start"); }, 60000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return readFile(log).contains("start"); }, testsupport::kUntilTheBound))
         << QString::fromLocal8Bit(first.readAllStandardError()).toStdString();
     second.start("bash", {checkout.Script(), "--build-only"});
-    ASSERT_TRUE(first.waitForFinished(60000));
-    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(testsupport::kUntilTheBound));
+    ASSERT_TRUE(second.waitForFinished(testsupport::kUntilTheBound));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("another run command is building in build/; waiting for it"));

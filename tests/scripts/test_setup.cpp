@@ -38,7 +38,7 @@ TEST(SetupScript, TheBuildRunsAsManyCompilationsAsCMakeBuildParallelLevelSays)
         QProcess setup;
         setup.setProcessEnvironment(env);
         setup.start("bash", {QStringLiteral(VELDMARK_SOURCE_DIR "/scripts/setup.sh"), root + "/build"});
-        ASSERT_TRUE(setup.waitForFinished(60000));
+        ASSERT_TRUE(setup.waitForFinished(testsupport::kUntilTheBound));
         EXPECT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().toStdString();
         QFile f(log);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.level.toStdString();
@@ -72,7 +72,7 @@ TEST(TestScript, CtestsTimeoutLeavesACasesBoundTimeToFireAndReport)
     QProcess test;
     test.setProcessEnvironment(env);
     test.start("bash", {root + "/tree/scripts/test.sh"});
-    ASSERT_TRUE(test.waitForFinished(60000));
+    ASSERT_TRUE(test.waitForFinished(testsupport::kUntilTheBound));
     ASSERT_EQ(test.exitCode(), 0) << test.readAllStandardError().toStdString();
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

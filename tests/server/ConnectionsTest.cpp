@@ -230,7 +230,8 @@ TEST_F(ConnectionsTest, AConfigurationClientThatDoesNotReadIsBoundedAndCutOffWhi
     EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Drain(); })) << "the connection is closed";
 
     // The reading client got every call record, in order.
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, 60000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, testsupport::kUntilTheBound));
     const QList<ServerMessage> calls = good.OfType(MSG_PABX_BROADCAST);
     ASSERT_EQ(calls.size(), sent);
     for (int k = 0; k < sent; k += 997)
@@ -259,7 +260,8 @@ TEST_F(ConnectionsTest, AClientLeavingItsBacklogUnreadIsCutOffAfterABoundedTimeA
     EXPECT_EQ(core.Clients().front().get(), goodServer);
     EXPECT_TRUE(Logged("SLOWPC")) << host.logs.join('\n').toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return stuck.Closed(); })) << "the peer is told";
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, 60000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return good.Count(MSG_PABX_BROADCAST) >= sent; }, testsupport::kUntilTheBound));
     EXPECT_EQ(good.OfType(MSG_PABX_BROADCAST).size(), sent);
     // It still gets what follows.
     good.Send(Text(MSG_SERVER_COMMAND, "*PARCL*5#"));
@@ -295,7 +297,7 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
     EXPECT_EQ(goodServer->SupersededDumps(), 0);
 
     // The reading monitor: every dump, whole.
-    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_STATUS_END) >= dumps; }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return good.Count(MSG_STATUS_END) >= dumps; }, testsupport::kUntilTheBound));
     EXPECT_EQ(good.OfType(MSG_STATUS_DEVICE).size(), 20 * dumps);
 
     // The stuck one reads at last: whole dumps only, ending with the latest, and as
@@ -309,7 +311,7 @@ TEST_F(ConnectionsTest, AStuckMonitorsOlderDumpsGiveWayToTheLatestAndAReadingMon
                 got.append(m);
             return !got.isEmpty() && got.last().type == MSG_STATUS_END && server->Unread() == 0;
         },
-        30000));
+        testsupport::kUntilTheBound));
     int begun = 0;
     int devicesInDump = -1;
     QByteArray last;

@@ -191,14 +191,16 @@ TEST(Wiring, AClientsRecordsWaitInItsSocketWhileTheServerHoldsThemAndNoneIsLost)
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
     ServerMessageReader reader;
     QList<QByteArray> answers;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        const QByteArray got = peer.readAll();
-        reader.Append(got.constData(), got.size());
-        ServerMessage m;
-        while (reader.Next(&m))
-            answers.append(m.Text());
-        return answers.size() >= sets;
-    }, 20000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const QByteArray got = peer.readAll();
+            reader.Append(got.constData(), got.size());
+            ServerMessage m;
+            while (reader.Next(&m))
+                answers.append(m.Text());
+            return answers.size() >= sets;
+        },
+        testsupport::kUntilTheBound));
     ASSERT_EQ(answers.size(), sets);
     for (int k = 0; k < sets; ++k)
         EXPECT_EQ(answers[k], QString::asprintf("*AGS%03d*%d#", k, k).toLatin1());

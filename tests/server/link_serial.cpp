@@ -147,7 +147,7 @@ TEST_F(PabxLinkTest, FramesReachTheOwnerWithoutThePortsEventThread)
     ASSERT_TRUE(hold->held.try_acquire_for(std::chrono::seconds(5)));
     const QByteArray a("\x01\x05*340*1#", 10), b("\x01\x05*EXIT#", 8);
     ASSERT_NO_FATAL_FAILURE(put(frame(a) + frame(b)));
-    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return owner.units.size() == 2; }, testsupport::kUntilTheBound));
     EXPECT_EQ(owner.units, (QList<QByteArray>{a, b}));
     EXPECT_FALSE(owner.offThread);
 }
@@ -323,7 +323,7 @@ TEST(SerialPortLine, AnEndedPseudoTerminalIsNeverOpenedAgainAndALinkedNameIs)
         ASSERT_TRUE(port.Configure(1, 115200, 'N', 8, 1, 1));
         ASSERT_TRUE(port.Open()) << port.GetLastError().toStdString();
         close(master);
-        ASSERT_TRUE(testsupport::waitFor([&] { return port.IsLineLost(); }, 5000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return port.IsLineLost(); }, testsupport::kUntilTheBound));
         EXPECT_EQ(port.IsLineEnded(), !linked);
         port.Close();
         // The next pseudo-terminal: the system gives it the lowest number free, most

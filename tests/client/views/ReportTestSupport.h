@@ -116,7 +116,7 @@ inline QStringList pdfToPngs(const QString &pdf, const QString &prefix, int dpi 
         QFile::remove(old.filePath());
     QProcess p;
     p.start(tool, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(testsupport::kUntilTheBound));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QStringList pngs;
     for (const QFileInfo &f :

@@ -161,7 +161,7 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     EXPECT_EQ(Device(0xB8)->GetLampState(), LAMP_IDLE);
     EXPECT_EQ(Device(0x53)->GetLampState(), LAMP_IDLE);
     // The panel is rebuilt at the dump's end.
-    ASSERT_TRUE(testsupport::waitFor([&] { return Parties(2).size() == 3; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return Parties(2).size() == 3; }, testsupport::kUntilTheBound));
     EXPECT_EQ(Parties(0), (QList<int>{0xB1, 0xB2}));
     EXPECT_EQ(Parties(1), (QList<int>{0x51, 0xB3}));
     EXPECT_EQ(Parties(2), (QList<int>{0xB4, 0xB5, 0xB6}));
@@ -183,13 +183,17 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     // The internal call ends: its lamps go out and its tile goes; the rest stays.
     sim->Simulator().WithCalls([](pabxsim::SimCalls &c) { c.HangUp(0); });
     ASSERT_TRUE(WaitForLamps({{0xB1, LAMP_IDLE}, {0xB2, LAMP_IDLE}}));
-    ASSERT_TRUE(testsupport::waitFor([&] { return Parties(0) == QList<int>{0x51, 0xB3}; }, 20000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return Parties(0) == QList<int>{0x51, 0xB3};
+        },
+        testsupport::kUntilTheBound));
     EXPECT_EQ(Parties(1), (QList<int>{0xB4, 0xB5, 0xB6}));
     EXPECT_EQ(Device(0xB7)->GetLampState(), LAMP_BLINKING);
 
     // The server goes away: the monitor says so and closes.
     ASSERT_TRUE(StopServer());
-    ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isVisible(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isVisible(); }, testsupport::kUntilTheBound));
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
     EXPECT_EQ(testsupport::messageBoxes().last().text, "ATTENZIONE: Il server è stato chiuso!");
 }
@@ -210,5 +214,5 @@ TEST_F(MonitorProgramE2E, AnIdleExchangeShowsEveryLampIdle)
             }
             return true;
         },
-        20000));
+        testsupport::kUntilTheBound));
 }

@@ -83,7 +83,7 @@ TEST(ProgramsOnSignals, EachSignalClosesTheProgramThroughItsWindow)
                     ::signal(sig, SIG_DFL);
             });
             p.start(testsupport::binDir() + '/' + program, {});
-            ASSERT_TRUE(p.waitForStarted(30000)) << p.errorString().toStdString();
+            ASSERT_TRUE(p.waitForStarted(testsupport::kUntilTheBound)) << p.errorString().toStdString();
             const QByteArray ready = status.readLine(120000);
             EXPECT_EQ(ready, "ready\n") << p.readAllStandardError().toStdString();
             if (ready == "ready\n") {

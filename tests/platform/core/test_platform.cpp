@@ -60,9 +60,9 @@ TEST(SingleInstance, ARefusedCopyKnowsWhetherARunningCopyHoldsIt)
 {
     QProcess ended;
     ended.start("true", QStringList());
-    ASSERT_TRUE(ended.waitForStarted(10000));
+    ASSERT_TRUE(ended.waitForStarted(testsupport::kUntilTheBound));
     const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished(10000));
+    ASSERT_TRUE(ended.waitForFinished(testsupport::kUntilTheBound));
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
     const QString data = platform::SingleInstance::DataFolder();
     const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");

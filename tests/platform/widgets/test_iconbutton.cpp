@@ -175,13 +175,13 @@ TEST(IconButton, DisablingMovesTheFocusOnlyWhenTheButtonHadIt)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     button->setFocus();
-    ASSERT_TRUE(testsupport::waitFor([&] { return button->hasFocus(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return button->hasFocus(); }, testsupport::kUntilTheBound));
     button->setEnabled(false);
     EXPECT_TRUE(after->hasFocus()) << "the next control in the tab order";
 
     button->setEnabled(true);
     before->setFocus();
-    ASSERT_TRUE(testsupport::waitFor([&] { return before->hasFocus(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return before->hasFocus(); }, testsupport::kUntilTheBound));
     button->setEnabled(false);
     EXPECT_TRUE(before->hasFocus()) << "a button without the focus leaves it where it is";
 }

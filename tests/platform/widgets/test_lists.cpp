@@ -452,14 +452,14 @@ TEST_F(XList, WithoutTheFocusOnlyAShowSelectionAlwaysListShowsTheSelection)
     parent.show();
     QApplication::setActiveWindow(&parent);
     elsewhere->setFocus();
-    ASSERT_TRUE(testsupport::waitFor([&] { return elsewhere->hasFocus(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return elsewhere->hasFocus(); }, testsupport::kUntilTheBound));
     auto shown = [](CXListCtrl *l) {
         return l->viewport()->grab().toImage().pixelColor(l->CellRect(0, 1).center());
     };
     EXPECT_EQ(shown(always), toQColor(GetSysColor(COLOR_BTNFACE)));
     EXPECT_EQ(shown(list), back);
     list->setFocus();
-    ASSERT_TRUE(testsupport::waitFor([&] { return list->hasFocus(); }, 2000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return list->hasFocus(); }, testsupport::kUntilTheBound));
     EXPECT_EQ(shown(list), toQColor(GetSysColor(COLOR_HIGHLIGHT)));
 }
 

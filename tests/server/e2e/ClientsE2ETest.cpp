@@ -153,7 +153,7 @@ TEST_F(ServerE2E, OnePeerFloodingWhatTheServerRepeatsToAllIsCutOffAndTheReadersS
         // Until the server closes it: the last writes may find it closed.
         for (int k = 0; k < flood && flooder->IsConnected(); ++k)
             flooder->SendText(c.type, k % 2 && !c.other.isEmpty() ? c.other : c.text);
-        ASSERT_TRUE(testsupport::waitFor([&] { return flooder->WasClosedByServer(); }, 20000));
+        ASSERT_TRUE(testsupport::waitFor([&] { return flooder->WasClosedByServer(); }, testsupport::kUntilTheBound));
         for (size_t i = 0; i < readers.size(); ++i) {
             TestClient &r = *readers[i];
             // Still served, after whatever the flood left for it.
@@ -200,8 +200,9 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
             flooder->SendText(MSG_SERVER_COMMAND, k % 2 ? "*CMDSERV*ENDTX#" : "*CMDSERV*STARTTX#");
         // Served or refused: the server's answer to its last record, or its closing.
         flooder->SendText(MSG_SERVER_COMMAND, "*PARCL#");
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] { return flooder->Count(MSG_SERVER_COMMAND) > 0 || flooder->WasClosedByServer(); }, 10000));
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return flooder->Count(MSG_SERVER_COMMAND) > 0 || flooder->WasClosedByServer(); },
+                                 testsupport::kUntilTheBound));
         if (flooder->WasClosedByServer() || flooder->Count(MSG_SERVER_BUSY) > 0)
             past = true;
         else if (past)
@@ -273,7 +274,7 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
                     const QList<QByteArray> texts = r.TextsOfType(MSG_INFO_FROM_SERVER);
                     return texts.mid(texts.lastIndexOf(rows.first())) == rows;
                 },
-                10000))
+                testsupport::kUntilTheBound))
                 << "reader " << i;
             const int lists = count(r, "*INFO*CLIENTCONN*START#") - before[i];
             EXPECT_GT(lists, 0) << "reader " << i;
@@ -620,11 +621,12 @@ TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
         }
         return all;
     };
-    ASSERT_TRUE(testsupport::waitFor([&] { return monitors[0]->Count(MSG_STATUS_END) > 0 && inDump(); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return monitors[0]->Count(MSG_STATUS_END) > 0 && inDump(); },
+                                     testsupport::kUntilTheBound));
     ASSERT_TRUE(StopServer());
     for (size_t i = 0; i < monitors.size(); ++i) {
         TestClient &m = *monitors[i];
-        EXPECT_TRUE(m.WaitFor(MSG_SERVER_EXIT, 1, 5000)) << "monitor " << i;
+        EXPECT_TRUE(m.WaitFor(MSG_SERVER_EXIT, 1, testsupport::kUntilTheBound)) << "monitor " << i;
         EXPECT_TRUE(testsupport::waitFor([&] { return m.WasClosedByServer(); })) << "monitor " << i;
         EXPECT_EQ(m.Received().last().type, MSG_SERVER_EXIT) << "monitor " << i;
     }

@@ -145,7 +145,7 @@ TEST_F(DataFile, ADamagedFileThatCannotBeKeptAsideRefusesTheStart)
                 Write(Path() + ".damaged" + (n > 1 ? "." + QString::number(n) : QString()), "earlier");
             start.start(ServerBinary(), {});
         }
-        ASSERT_TRUE(start.waitForFinished(20000)) << "ends at once";
+        ASSERT_TRUE(start.waitForFinished(testsupport::kUntilTheBound)) << "ends at once";
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitCode(), server::kExitDataUnreadable) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("Il file dei dati del server %1 era danneggiato: letti %2 record "
@@ -206,7 +206,7 @@ TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
                 said += QString::fromLocal8Bit(server.readAllStandardError());
                 return said.contains(expected);
             },
-            5000))
+            testsupport::kUntilTheBound))
             << said.toStdString();
         EXPECT_EQ(ReadAll(Path() + ".damaged"), c.bytes) << said.toStdString();
         auto b = NewClient();
@@ -229,7 +229,7 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
     ASSERT_NO_FATAL_FAILURE(Restart());
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*first#"), "*PARCL*first#");
-    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("first"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("first"); }, testsupport::kUntilTheBound));
     ASSERT_TRUE(QFile::remove(Path()));
     ASSERT_TRUE(QDir().mkpath(Path() + "/in the way"));
     ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
@@ -240,13 +240,14 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
             said += QString::fromLocal8Bit(server.readAllStandardError());
             return said.contains(failed);
         },
-        5000))
+        testsupport::kUntilTheBound))
         << said.toStdString();
     ASSERT_TRUE(QDir(Path()).removeRecursively());
     // At a retry, not at the next change or the periodic save (ten minutes). The retries
     // come 1 s after the failure, then twice as late each time: the bound outlasts the
     // gap between two of them unless the place was freed half a minute late.
-    EXPECT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, 40000));
+    EXPECT_TRUE(
+        testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, testsupport::kUntilTheBound));
     EXPECT_TRUE(testsupport::waitFor([&] {
         said += QString::fromLocal8Bit(server.readAllStandardError());
         return said.contains(QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path()));
@@ -272,7 +273,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     ASSERT_NO_FATAL_FAILURE(Restart());
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*A-first#"), "*PARCL*A-first#");
-    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("A-first"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("A-first"); }, testsupport::kUntilTheBound));
 
     const QString folder = QFileInfo(Path()).path();
     const QString aside = folder + ".aside";
@@ -308,11 +309,12 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
             said += QString::fromLocal8Bit(server.readAllStandardError());
             return said.contains(notSaved);
         },
-        5000))
+        testsupport::kUntilTheBound))
         << said.toStdString();
     a->Close();
     testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
     EXPECT_EQ(server.exitCode(), server::kExitNotSaved);
     for (const QString &file : {Path(), aside + "/DataServer358.dts"}) {
         SCOPED_TRACE(file.toStdString());
@@ -336,7 +338,7 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
     const QString file = Path();
     auto a = NewClient();
     ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
-    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, testsupport::kUntilTheBound));
 
     const QString folder = QFileInfo(file).path();
     const QString moved = folder + ".old";
@@ -352,16 +354,18 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
             out += QString::fromLocal8Bit(server.readAllStandardError());
             return out.contains(said);
         },
-        5000))
+        testsupport::kUntilTheBound))
         << out.toStdString();
     // A save of the exchange's own changes may say it first: the set follows.
-    EXPECT_TRUE(testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, 5000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, testsupport::kUntilTheBound));
     // Acknowledged just before the close: in the closing save.
     ASSERT_EQ(Command(*a, "*NTRASF*last#"), "*NTRASF*last#");
     ASSERT_EQ(Command(*a, "*NDEV01*at-the-close#"), "*NDEV01*at-the-close#");
     a->Close();
     testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
     out += QString::fromLocal8Bit(server.readAllStandardError());
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0) << out.toStdString();
@@ -468,7 +472,7 @@ TEST_F(DataFile, AFileThatCannotBeReadIsSaidAndTheServerDoesNotStart)
         QProcess start;
         start.setProcessEnvironment(ServerEnvironment());
         start.start(ServerBinary(), {});
-        ASSERT_TRUE(start.waitForFinished(20000)) << "ends at once";
+        ASSERT_TRUE(start.waitForFinished(testsupport::kUntilTheBound)) << "ends at once";
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start.exitCode(), server::kExitDataUnreadable) << said.toStdString();
@@ -498,7 +502,7 @@ TEST_F(DataFile, AChangeAcknowledgedBeforeAKillIsReadBackAfterTheRestart)
         return file.contains("acknowledged") && file.contains("second");
     }));
     testsupport::signalProcess(server, SIGKILL);
-    ASSERT_TRUE(server.waitForFinished(10000));
+    ASSERT_TRUE(server.waitForFinished(testsupport::kUntilTheBound));
     a->Close();
 
     ASSERT_NO_FATAL_FAILURE(Restart());

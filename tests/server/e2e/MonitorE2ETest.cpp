@@ -49,7 +49,8 @@ TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
 
     CDeviceTable table;
     int dumps = 0;
-    ASSERT_TRUE(testsupport::waitFor([&] { return (dumps += ApplyDumps(link, table)) > 0; }, 20000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (dumps += ApplyDumps(link, table)) > 0; }, testsupport::kUntilTheBound));
     EXPECT_EQ(table.Lookup(0xB3)->GetLampState(), LAMP_RED);
     EXPECT_EQ(table.Lookup(0xB5)->GetLampState(), LAMP_GREEN);
     EXPECT_EQ(table.Lookup(0xB1)->GetLampState(), LAMP_IDLE);
@@ -61,7 +62,7 @@ TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
             ApplyDumps(link, table);
             return table.Lookup(0xB3)->GetLampState() == LAMP_IDLE;
         },
-        20000));
+        testsupport::kUntilTheBound));
     EXPECT_EQ(table.Lookup(0xB5)->GetLampState(), LAMP_GREEN);
     link.Close();
 }
@@ -77,12 +78,12 @@ TEST_F(ServerE2E, LampsComeBackWhenASilentExchangeAnswersAgain)
     ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
-    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 15000));
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, testsupport::kUntilTheBound));
     EXPECT_EQ(monitor->Count(MSG_STATUS_END), 0);
     pabxsim::SimFaults answering = options.faults;
     answering.noStatus = false;
     sim->Simulator().SetFaults(answering);
-    EXPECT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 15000)) << "a dump without a new hello";
+    EXPECT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, testsupport::kUntilTheBound)) << "a dump without a new hello";
     EXPECT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
     qunsetenv("VELDMARK_LAMP_ASK_AGAIN_MS");
 }

@@ -274,7 +274,7 @@ TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
     });
     EXPECT_TRUE(err.contains(expected)) << err.toStdString();
     testsupport::signalProcess(alone, SIGTERM);
-    EXPECT_TRUE(alone.waitForFinished(10000));
+    EXPECT_TRUE(alone.waitForFinished(testsupport::kUntilTheBound));
 }
 
 TEST_F(ServerE2E, ServerCommandsAnswerFromTheDataItemsAndMonitorsSeeThem)
@@ -329,7 +329,7 @@ TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
     ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
-    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000));
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, testsupport::kUntilTheBound));
     const QList<QByteArray> dump = LastDump(*monitor);
     ASSERT_EQ(dump.size(), 20) << "one record per device: 0x80 is reported by 0x82's connection, not as idle";
     for (int i = 0; i < dump.size(); ++i) {
@@ -356,7 +356,10 @@ TEST_F(ServerE2E, MonitorHelloStartsThePollAndDumpsFollowTheCalls)
     // The call ends: a later dump shows 0xB3 idle.
     sim->Simulator().WithCalls([](pabxsim::SimCalls &c) { c.HangUp(0); });
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return RecordOf(LastDump(*monitor), 0xB3).left(3) == Bytes({0xB3, 255, 0}); }, 20000));
+        [&] {
+            return RecordOf(LastDump(*monitor), 0xB3).left(3) == Bytes({0xB3, 255, 0});
+        },
+        testsupport::kUntilTheBound));
 }
 
 TEST_F(ServerE2E, ReservationPassesRawBytesAndOthersAreBusyUntilReleaseOrDisconnect)
@@ -457,12 +460,13 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLin
     ASSERT_NO_FATAL_FAILURE(StartAll(options));
     auto monitor = NewClient();
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
-    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, 20000)) << "no dump without a configuration client";
+    ASSERT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, testsupport::kUntilTheBound))
+        << "no dump without a configuration client";
     EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
     EXPECT_TRUE(sim->Simulator().IsFramed());
 
     sim->DropLine();
-    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, 20000)) << "the poll misses its answers";
+    ASSERT_TRUE(monitor->WaitFor(MSG_NO_CONNECT, 1, testsupport::kUntilTheBound)) << "the poll misses its answers";
     ASSERT_TRUE(sim->ReturnLine());
     // Dumps that ended before the poll gave up do not count.
     auto dumpsSinceNoConnect = [&] {
@@ -475,7 +479,8 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLin
         }
         return ends;
     };
-    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, 30000)) << "the lamps come back";
+    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, testsupport::kUntilTheBound))
+        << "the lamps come back";
     EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
     EXPECT_TRUE(sim->Simulator().IsFramed());
 }
@@ -683,14 +688,15 @@ TEST_F(ServerE2E, AnEndedPseudoTerminalIsNotOpenedAgainWhateverTakesItsNumber)
 
     sim->Stop();
     a->SendText(MSG_PABX_TEXT, "*340#");
-    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT, 1, 20000)) << "the clients learn that the line is gone";
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_DISCONNECT, 1, testsupport::kUntilTheBound))
+        << "the clients learn that the line is gone";
     QByteArray said;
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
             said += server.readAll();
             return said.contains("non la riapre");
         },
-        20000))
+        testsupport::kUntilTheBound))
         << said.toStdString();
     EXPECT_TRUE(said.contains(pts.toUtf8())) << said.toStdString();
     // Another run's substitute: the system gives it the lowest number free, most often
@@ -727,7 +733,8 @@ TEST_F(ServerE2E, SignalsThatEndAProcessCloseTheServerAsItsWindowWould)
         ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND));
 
         testsupport::signalProcess(server, sig);
-        ASSERT_TRUE(testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
         EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "the closing record";
@@ -860,7 +867,7 @@ TEST_F(SavedItems, ASignalWhileTheStartUpBoxIsOpenLosesNoDataItem)
         EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*precious#") << "read while the box is open";
         EXPECT_EQ(Command(*b, "*NTRASF*" + name + "#"), "*NTRASF*" + name + "#");
         testsupport::signalProcess(server, sig);
-        ASSERT_TRUE(server.waitForFinished(20000));
+        ASSERT_TRUE(server.waitForFinished(testsupport::kUntilTheBound));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
         b->Close();
@@ -891,7 +898,7 @@ TEST_F(SavedItems, AClosingSaveThatFailsIsSaidAndEndsWithItsOwnCode)
     ASSERT_GT(pid, 0) << "the server ended before its limit was set";
     ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
     testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(server.waitForFinished(20000));
+    ASSERT_TRUE(server.waitForFinished(testsupport::kUntilTheBound));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 2);
     const QString said = QString::fromLocal8Bit(server.readAllStandardError());
@@ -1032,15 +1039,18 @@ void LostDisplay::Run(const std::vector<Case> &cases)
                 readSaid();
                 return said.count(QLatin1String(".set_title(\"Veldmark2\")"));
             };
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1; }, testsupport::kUntilTheBound)) << said.right(2000).toStdString();
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1; }, testsupport::kUntilTheBound))
+                << said.right(2000).toStdString();
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0) << "xdotool (package xdotool)";
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2; }, testsupport::kUntilTheBound)) << "the question";
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2; }, testsupport::kUntilTheBound))
+                << "the question";
         } else if (c.question) {
             const QStringList window = shownWindows({"--sync"});
             ASSERT_EQ(window.size(), 1) << "xdotool (package xdotool) finds the window";
             ASSERT_EQ(QProcess::execute("xdotool", {"windowfocus", "--sync", window.first()}), 0);
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
-            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, testsupport::kUntilTheBound)) << "the question";
+            ASSERT_TRUE(testsupport::waitFor([&] { return shownWindows().size() == 2; }, testsupport::kUntilTheBound))
+                << "the question";
         }
         if (weston) {
             ASSERT_TRUE(weston->End(c.compositorEnd)) << weston->Said().toStdString();
@@ -1091,7 +1101,7 @@ TEST_F(ServerE2E, AShutdownDuringAReservationWritesNoFrameIntoTheRawStream)
         }
         sim->SetRecordingInput(true);
         testsupport::signalProcess(server, c.signal);
-        ASSERT_TRUE(server.waitForFinished(20000));
+        ASSERT_TRUE(server.waitForFinished(testsupport::kUntilTheBound));
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(server.exitCode(), 0);
         EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
@@ -1152,7 +1162,7 @@ TEST_F(ServerE2E, ASecondCopySaysWhereTheFirstRunsAndEndsWhateverTheDisplay)
         second.start(ServerBinary(), arguments);
         // Far above its second: the end is waited for, not timed. It ends within its
         // second from its process's start, however long a display takes.
-        EXPECT_TRUE(second.waitForFinished(15000));
+        EXPECT_TRUE(second.waitForFinished(testsupport::kUntilTheBound));
         if (second.state() != QProcess::NotRunning) {
             second.kill();
             second.waitForFinished(5000);
@@ -1217,7 +1227,7 @@ TEST_F(ServerE2E, AGuardThatCannotBeMadeIsSaidWithItsReasonAndNothingStarts)
         env.insert("XDG_RUNTIME_DIR", c.runtime);
         start.setProcessEnvironment(env);
         start.start(ServerBinary(), {});
-        ASSERT_TRUE(start.waitForFinished(20000));
+        ASSERT_TRUE(start.waitForFinished(testsupport::kUntilTheBound));
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start.exitCode(), server::kExitNoGuard);
@@ -1443,7 +1453,7 @@ TEST_F(ServerE2E, AReadOnlyHomeIsSaidWithTheReasonOfTheCallThatFailed)
         start.setProcessEnvironment(env);
         start.start("unshare",
                     {"-rm", "sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && exec \"$2\"", "sh", home, ServerBinary()});
-        ASSERT_TRUE(start.waitForFinished(20000));
+        ASSERT_TRUE(start.waitForFinished(testsupport::kUntilTheBound));
         const QString said = QString::fromLocal8Bit(start.readAllStandardError());
         EXPECT_EQ(start.exitCode(), server::kExitNoGuard) << said.toStdString();
         EXPECT_TRUE(said.startsWith(
@@ -1505,7 +1515,7 @@ TEST_F(ServerE2E, OneOfTheTwoGuardsThatCannotBeMadeLeavesTheOtherToGuard)
                 said += QString::fromLocal8Bit(server.readAllStandardError());
                 return said.contains(notice);
             },
-            20000))
+            testsupport::kUntilTheBound))
             << said.toStdString();
         const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
         ASSERT_TRUE(testsupport::waitFor([&] {
@@ -1520,7 +1530,7 @@ TEST_F(ServerE2E, OneOfTheTwoGuardsThatCannotBeMadeLeavesTheOtherToGuard)
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(ServerBinary(), {});
-        ASSERT_TRUE(second.waitForFinished(20000));
+        ASSERT_TRUE(second.waitForFinished(testsupport::kUntilTheBound));
         const QString refused = QString::fromLocal8Bit(second.readAllStandardError());
         EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << refused.toStdString();
         EXPECT_TRUE(refused.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
@@ -1549,7 +1559,7 @@ TEST_F(ServerE2E, ASecondCopySaysTheFirstListensNowhereWhenItDoesNot)
             first += QString::fromLocal8Bit(server.readAllStandardError());
             return first.contains("non può accettare client");
         },
-        20000))
+        testsupport::kUntilTheBound))
         << first.toStdString();
     // Once past the start's first event loop pass, its lock says it listens nowhere.
     const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
@@ -1560,7 +1570,7 @@ TEST_F(ServerE2E, ASecondCopySaysTheFirstListensNowhereWhenItDoesNot)
     QProcess second;
     second.setProcessEnvironment(ServerEnvironment());
     second.start(ServerBinary(), {});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(testsupport::kUntilTheBound));
     const QString said = QString::fromLocal8Bit(second.readAllStandardError());
     EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning) << said.toStdString();
     EXPECT_TRUE(said.startsWith(
@@ -1584,7 +1594,7 @@ TEST_F(ServerE2E, ARelativeRuntimeFolderStillKeepsOneCopyPerUser)
     second.setProcessEnvironment(ServerEnvironment());
     second.setWorkingDirectory(root + "/b");
     second.start(ServerBinary(), {});
-    ASSERT_TRUE(second.waitForFinished(20000)) << "a second copy runs";
+    ASSERT_TRUE(second.waitForFinished(testsupport::kUntilTheBound)) << "a second copy runs";
     EXPECT_EQ(second.exitCode(), server::kExitAlreadyRunning);
     EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError())
                     .contains(QStringLiteral("Processo %1, porta TCP %2.").arg(server.processId()).arg(port)));
@@ -1648,7 +1658,7 @@ TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOn
     env.insert("XDG_DATA_HOME", data);
     second.setProcessEnvironment(env);
     second.start(ServerBinary(), {});
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(testsupport::kUntilTheBound));
     QString said;
     const bool told = testsupport::waitFor(
         [&] {

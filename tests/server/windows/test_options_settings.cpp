@@ -277,7 +277,7 @@ TEST_F(ServerWindow, TheLanguageChosenIsWrittenWhenChosenAndOutlivesAKill)
         ::raise(SIGKILL);
     });
     ASSERT_TRUE(child.started());
-    const std::optional<int> status = child.WaitForEnd(30000);
+    const std::optional<int> status = child.WaitForEnd(testsupport::kUntilTheBound);
     ASSERT_TRUE(status) << "the child chose nothing in time";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << *status;
     CServIniFile written;

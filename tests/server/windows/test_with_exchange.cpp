@@ -235,7 +235,7 @@ TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSa
                 std::_Exit(5);
             // Clients are served once the exchange is found.
             const auto found = [&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; };
-            if (!testsupport::waitFor(found, 60000) || ::write(ready[1], "!", 1) != 1)
+            if (!testsupport::waitFor(found, testsupport::kUntilTheBound) || ::write(ready[1], "!", 1) != 1)
                 std::_Exit(8);
             QSocketNotifier told(go[0], QSocketNotifier::Read);
             QObject::connect(&told, &QSocketNotifier::activated, [&] {
@@ -243,7 +243,6 @@ TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSa
                     qWarning("%s", c.said);
                 std::exit(1);
             });
-            QTimer::singleShot(60000, [] { std::_Exit(6); });
             QApplication::exec();
             std::_Exit(7);
         });
@@ -255,14 +254,14 @@ TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSa
         });
         ASSERT_TRUE(child.started());
         char byte = 0;
-        ASSERT_TRUE(testsupport::waitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, 60000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, testsupport::kUntilTheBound))
             << "the copy's server on the exchange";
         CommandClient client;
         ASSERT_TRUE(client.connect(port));
         client.command("*PARCL*" + value + "#");
         ASSERT_TRUE(client.answered(1));
         ASSERT_EQ(::write(go[1], "!", 1), 1);
-        const std::optional<int> status = child.WaitForEnd(60000);
+        const std::optional<int> status = child.WaitForEnd(testsupport::kUntilTheBound);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == server::kExitClosed) << *status;
         EXPECT_TRUE(testsupport::waitFor([&] {
@@ -337,10 +336,6 @@ TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAn
                 return DefaultButton(box.flags);
             });
             QTimer::singleShot(0, qApp, c.end);
-            QTimer bound;
-            bound.setSingleShot(true);
-            QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-            bound.start(30000);
             const int code = QApplication::exec();
             EXPECT_EQ(code, 0);
             EXPECT_TRUE(app.HasQuit());

@@ -23,7 +23,7 @@ Ran cfgini(const QStringList &args)
 {
     QProcess p;
     p.start(testsupport::binDir() + "/cfgini", args);
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(p.waitForFinished(testsupport::kUntilTheBound));
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }

@@ -43,7 +43,7 @@ TEST(GroupStop, AProgramAndWhatItStartedEndAndOneThatIgnoresTheRequestIsKilledAt
         if (!c.endsWhenAsked) {
             EXPECT_EQ(program.state(), QProcess::Running) << c.script;
         }
-        ASSERT_TRUE(testsupport::waitFor([&] { return done == 1; }, 10000)) << c.script;
+        ASSERT_TRUE(testsupport::waitFor([&] { return done == 1; }, testsupport::kUntilTheBound)) << c.script;
         EXPECT_EQ(program.state(), QProcess::NotRunning) << c.script;
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << c.script << ": ended by a signal";
         EXPECT_TRUE(testsupport::waitFor([&] { return !runs(helper); })) << c.script << ": what it started ended";

@@ -268,9 +268,10 @@ TEST_F(ContinuousLogE2E, TheNoticeLeftOpenStopsNoCall)
     });
 
     ASSERT_TRUE(send(1));
-    ASSERT_TRUE(waitFor([&] { return listedWhileOpen >= 0; }, 3600 * 1000)) << "no notice";
+    ASSERT_TRUE(waitFor([&] { return listedWhileOpen >= 0; }, testsupport::kUntilTheBound)) << "no notice";
     ASSERT_EQ(listedWhileOpen, kSent) << "calls listed while the notice was open";
-    ASSERT_TRUE(waitFor([&] { return printTab.Rows().size() == kSent && said.size() == 2; }, 3600 * 1000))
+    ASSERT_TRUE(
+        waitFor([&] { return printTab.Rows().size() == kSent && said.size() == 2; }, testsupport::kUntilTheBound))
         << printTab.Rows().size() << " " << said.size();
     const QString daily = CStampaContinuaPage::DailyLogPath(day);
     EXPECT_EQ(said[0],

@@ -44,7 +44,7 @@ void sendExtensions()
     dlg.SetDirection(CTransferDlg::Send);
     dlg.SetSectionMask(section::Extensions);
     dlg.Create();
-    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, testsupport::kUntilTheBound));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     for (const auto &box : testsupport::messageBoxes())
         ADD_FAILURE() << box.text.toStdString();
@@ -90,7 +90,7 @@ TEST_F(DeviceSheetsE2E, ALineAFeatureAndAnExtensionReachTheExchange)
     dlg.SetDirection(CTransferDlg::Send);
     dlg.SetSectionMask(section::Line1 | section::Services | section::Extensions);
     dlg.Create();
-    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, testsupport::kUntilTheBound));
     EXPECT_EQ(dlg.Result(), platform::IDOK);
     for (const auto &box : testsupport::messageBoxes())
         ADD_FAILURE() << box.text.toStdString();

@@ -214,7 +214,7 @@ TEST_F(NetApp, ACloseRequestAtTheFirstWindowClosesTheProgram)
         asked << r.text;
         if (asked.size() > 1)
             return int(platform::IDYES); // whether to close the notice
-        const platform::BusyScope open; // as the box's own loop
+        const platform::BusyScope open;  // as the box's own loop
         readyAtTheNotice = status.Read() == "ready\n";
         if (readyAtTheNotice) {
             EXPECT_EQ(::raise(SIGTERM), 0);

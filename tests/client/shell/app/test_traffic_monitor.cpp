@@ -194,7 +194,7 @@ TEST_F(TrafficMonitor, PrintsItsLinesToPdf)
     pdftoppm.start("pdftoppm", {"-png", "-r", "60", pdf, dir + "/TrafficMonitor-page"});
     if (!pdftoppm.waitForStarted(5000))
         GTEST_SKIP() << "pdftoppm is not installed";
-    ASSERT_TRUE(pdftoppm.waitForFinished(30000));
+    ASSERT_TRUE(pdftoppm.waitForFinished(testsupport::kUntilTheBound));
     EXPECT_EQ(pdftoppm.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(dir + "/TrafficMonitor-page-1.png"));
 }

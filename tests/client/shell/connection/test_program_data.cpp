@@ -240,7 +240,7 @@ TEST_F(ProgramData, AStrayAnswerDoesNotSettleTheItemWaiting)
     EXPECT_EQ(dlg->GetState(), CTransferSession::WaitItem);
 
     server->SendRecord(MSG_PABX_TEXT, (first.chopped(1) + '*' + server->store.value(first) + '#').toLatin1());
-    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !dlg->IsStarted(); }, testsupport::kUntilTheBound));
     EXPECT_TRUE(dlg->Succeeded()) << dlg->ReportLines().join('\n').toStdString();
     EXPECT_EQ(server->Count(second), 1);
     EXPECT_EQ(valueOf(items[1]), server->store.value(second)) << "the stray text was not taken for a value";

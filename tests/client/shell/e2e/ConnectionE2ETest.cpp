@@ -440,7 +440,7 @@ TEST_F(ConnectionE2E, WithoutTheExchangeTheLoginSaysTheServerAnswersAndTheExchan
     // The watchdog's three turns, as 15 s without an answer bring them.
     for (int turn = 0; turn < 3; ++turn)
         ASSERT_TRUE(dlg.Timers().Fire(CConnectDlg::kLoginTimer)) << turn;
-    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, testsupport::kUntilTheBound));
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{"Il server risponde, ma il centralino no: controllare che il centralino sia acceso e "
                           "collegato al server."});
@@ -462,7 +462,7 @@ TEST_F(ConnectionE2E, AClientTheServerCutsOffShowsTheUserTheServersReason)
     ASSERT_TRUE(testsupport::messageBoxTexts().isEmpty());
     for (int n = 0; n < 60 && link.IsConnected(); ++n)
         link.SendText(QStringLiteral("*CMDSERV*STARTTX#"), MSG_SERVER_COMMAND);
-    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return !testsupport::messageBoxes().isEmpty(); }, testsupport::kUntilTheBound));
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{"Il server ha chiuso questa connessione: troppi avvisi per gli altri client da questo "
                           "indirizzo, rifiutato per 60 s."});

@@ -90,7 +90,7 @@ TEST_F(DownloadE2E, FirmwareAndVoiceMessageArriveAndTheExchangeRestarts)
     const QString voice = dlg.FileList()->GetItemText(1, CDownloadDlg::ColName);
     testsupport::clearMessageBoxes();
     dlg.OnDownload();
-    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 90000));
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, testsupport::kUntilTheBound));
     EXPECT_EQ(dlg.StatusText(), "Download eseguito correttamente");
     ASSERT_EQ(testsupport::messageBoxTexts().size(), 1); // the firmware warning
     const auto received = files();
@@ -116,7 +116,7 @@ TEST_F(DownloadE2E, ADamagedPacketIsSentAgain)
     const QString ph = file("ph.fra", WithHeader(Header(36, "4850 F", "01.07"), 6000));
     ASSERT_TRUE(dlg.AddFileOfKind(4, ph));
     dlg.OnDownload();
-    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 90000));
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, testsupport::kUntilTheBound));
     EXPECT_EQ(dlg.StatusText(), "Download eseguito correttamente");
     int naks = 0;
     sim->Simulator().WithConsole([&](pabxsim::SimConsole &c) { naks = c.Naks(); });
@@ -137,7 +137,7 @@ TEST_F(DownloadE2E, AnExchangeGoneSilentEndsTheJobWithAMessageAndReleasesTheServ
     dlg.EnsureInitialized();
     ASSERT_TRUE(dlg.AddFileOfKind(4, file("ph.fra", WithHeader(Header(36, "4850 F", "01.07"), 8000))));
     dlg.OnDownload();
-    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, 90000));
+    ASSERT_TRUE(waitFor([&] { return dlg.GetState() == CDownloadDlg::Idle; }, testsupport::kUntilTheBound));
     EXPECT_EQ(testsupport::messageBoxTexts(),
               QStringList{"Si sono verificati troppi errori di ritrasmissione, il download non è riuscito "
                           "correttamente!"});

@@ -370,7 +370,7 @@ TEST_F(TransferTest, LineDownAndUpNoticesDoNotHoldUpTheAnswers)
     CTransferDlg dlg;
     start(dlg, CTransferDlg::Receive, section::Classes);
     // The watchdog never fires here: every answer must be taken by its own notice.
-    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return dlg.Result() != 0; }, testsupport::kUntilTheBound));
     EXPECT_EQ(dlg.Result(), platform::IDOK) << testsupport::messageBoxTexts().join("\n").toStdString();
     for (CProgParam *item : items) {
         EXPECT_EQ(server.Count(readKey(item)), 1) << readKey(item).toStdString();

@@ -711,7 +711,8 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
     link.SetStatusAccepted(true);
     ASSERT_TRUE(link.SendText(QString(), MSG_MONITOR_HELLO));
     CDeviceTable table;
-    EXPECT_TRUE(testsupport::waitFor([&] { return AnyLampLit(link, table); }, 30000)) << "no lamp lit";
+    EXPECT_TRUE(testsupport::waitFor([&] { return AnyLampLit(link, table); }, testsupport::kUntilTheBound))
+        << "no lamp lit";
     link.Close();
 
     // The call log as Veldmark2Net asks for it: every extension, every kind.
@@ -939,7 +940,8 @@ TEST_F(RunCommandE2E, AServerTheClientStartsItselfRunsOnTheRunsExchangeAndEndsWi
     const qint64 started = programs.StartedServerPid();
     // It answers for the substitute exchange (whose password is 7482) on the run's port.
     TestClient client;
-    ASSERT_TRUE(testsupport::waitFor([&] { return portTakesConnections(listening); }, 30000)) << run.Said();
+    ASSERT_TRUE(testsupport::waitFor([&] { return portTakesConnections(listening); }, testsupport::kUntilTheBound))
+        << run.Said();
     ASSERT_TRUE(client.Connect(listening)) << run.Said();
     client.BecomeConfigClient();
     EXPECT_EQ(client.AskPabx("*PWDP*7482#"), "*PRIMARY#") << "the server is on the run command's exchange";

@@ -64,6 +64,16 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
+bool waitForSaid(QProcess &process, QString &said, const QString &text)
+{
+    return waitFor(
+        [&] {
+            said += QString::fromLocal8Bit(process.readAllStandardError());
+            return said.contains(text);
+        },
+        kUntilTheBound);
+}
+
 ::testing::AssertionResult allTranslated(const QStringList &texts, const QString &table)
 {
     QStringList missing;

@@ -48,6 +48,10 @@ void clearMessageBoxes();
 // what the case checks takes kUntilTheBound: on a busy machine it may take long.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
 
+// Adds what the process writes on its error output to said until said holds text; the
+// case's bound ends a wait for what it never writes.
+bool waitForSaid(QProcess &process, QString &said, const QString &text);
+
 // Sends sig to the process while it has one: a process that ended has the id 0, and a
 // kill of 0 would signal every process of the test runner's group. False when none.
 bool signalProcess(const QProcess &process, int sig);

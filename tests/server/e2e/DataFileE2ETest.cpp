@@ -201,13 +201,7 @@ TEST_F(DataFile, AFileTheServerCouldNotHaveWrittenIsSaidAndKept)
                                      .arg(Path())
                                      .arg(c.records);
         QString said;
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                said += QString::fromLocal8Bit(server.readAllStandardError());
-                return said.contains(expected);
-            },
-            testsupport::kUntilTheBound))
-            << said.toStdString();
+        EXPECT_TRUE(testsupport::waitForSaid(server, said, expected));
         EXPECT_EQ(ReadAll(Path() + ".damaged"), c.bytes) << said.toStdString();
         auto b = NewClient();
         EXPECT_EQ(Command(*b, "*NTRASF#"), "*NTRASF*" + c.ntrasf + "#");
@@ -235,23 +229,15 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
     ASSERT_EQ(Command(*a, "*PARCL*acknowledged#"), "*PARCL*acknowledged#");
     QString said;
     const QString failed = QStringLiteral("Impossibile salvare i dati del server in %1").arg(Path());
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            said += QString::fromLocal8Bit(server.readAllStandardError());
-            return said.contains(failed);
-        },
-        testsupport::kUntilTheBound))
-        << said.toStdString();
+    ASSERT_TRUE(testsupport::waitForSaid(server, said, failed));
     ASSERT_TRUE(QDir(Path()).removeRecursively());
     // At a retry, not at the next change or the periodic save (ten minutes). The retries
     // come 1 s after the failure, then twice as late each time: the bound outlasts the
     // gap between two of them unless the place was freed half a minute late.
     EXPECT_TRUE(
         testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, testsupport::kUntilTheBound));
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        said += QString::fromLocal8Bit(server.readAllStandardError());
-        return said.contains(QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path()));
-    })) << said.toStdString();
+    EXPECT_TRUE(
+        testsupport::waitForSaid(server, said, QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path())));
     a->Close();
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
 }
@@ -304,13 +290,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
                        "all'avvio, che ora è %3")
             .arg(Path(), folder, QFileInfo(aside).canonicalFilePath());
     QString said;
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] {
-            said += QString::fromLocal8Bit(server.readAllStandardError());
-            return said.contains(notSaved);
-        },
-        testsupport::kUntilTheBound))
-        << said.toStdString();
+    EXPECT_TRUE(testsupport::waitForSaid(server, said, notSaved));
     a->Close();
     testsupport::signalProcess(server, SIGTERM);
     ASSERT_TRUE(
@@ -349,13 +329,7 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
                                         "salvati in %2.")
                              .arg(file, movedFile);
     QString out;
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] {
-            out += QString::fromLocal8Bit(server.readAllStandardError());
-            return out.contains(said);
-        },
-        testsupport::kUntilTheBound))
-        << out.toStdString();
+    EXPECT_TRUE(testsupport::waitForSaid(server, out, said));
     // A save of the exchange's own changes may say it first: the set follows.
     EXPECT_TRUE(
         testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, testsupport::kUntilTheBound));

@@ -1510,13 +1510,7 @@ TEST_F(ServerE2E, OneOfTheTwoGuardsThatCannotBeMadeLeavesTheOtherToGuard)
             QStringLiteral("Impossibile usare la protezione contro una seconda copia in %1. Resta quella in %2.\n")
                 .arg(c.untaken, c.guarding);
         QString said;
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                said += QString::fromLocal8Bit(server.readAllStandardError());
-                return said.contains(notice);
-            },
-            testsupport::kUntilTheBound))
-            << said.toStdString();
+        EXPECT_TRUE(testsupport::waitForSaid(server, said, notice));
         const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
         ASSERT_TRUE(testsupport::waitFor([&] {
             QFile lock(dataLock);
@@ -1554,13 +1548,7 @@ TEST_F(ServerE2E, ASecondCopySaysTheFirstListensNowhereWhenItDoesNot)
     server.setProcessChannelMode(QProcess::SeparateChannels);
     server.start(ServerBinary(), {});
     QString first;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            first += QString::fromLocal8Bit(server.readAllStandardError());
-            return first.contains("non può accettare client");
-        },
-        testsupport::kUntilTheBound))
-        << first.toStdString();
+    ASSERT_TRUE(testsupport::waitForSaid(server, first, "non può accettare client"));
     // Once past the start's first event loop pass, its lock says it listens nowhere.
     const QString dataLock = CUtility::GetDataFolder("Config") + "Veldmark2.lock";
     ASSERT_TRUE(testsupport::waitFor([&] {

@@ -2,8 +2,9 @@
 # Makes the spreadsheet fixtures from calls.csv (a call log the call-log page wrote)
 # and provider.csv (a provider the tariff page exported), with the spreadsheets
 # themselves, headless, as a user who opens the file and saves it again as CSV.
-# Run from this folder; needs LibreOffice Calc (7.4) and Gnumeric (1.12) from Debian
-# (apt-get install libreoffice-calc gnumeric) and python3. CI only reads the files.
+# Run from this folder; needs LibreOffice Calc (7.4) with its scripting bridge and
+# Gnumeric (1.12) from Debian (apt-get install libreoffice-calc python3-uno gnumeric)
+# and python3. CI only reads the files.
 set -euo pipefail
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

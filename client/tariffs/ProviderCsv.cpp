@@ -967,8 +967,17 @@ ImportResult Importer::Run()
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
     if (const QString zeros = zerosNotice(); !zeros.isEmpty())
         notices << zeros;
-    else if (!m_formMark.isEmpty())
+    else if (!m_formMark.isEmpty()) {
+        // The costs were read as numbers: so may the prefixes have been. The first that
+        // could have lost its zeros is named.
         notices << retypedNotice(m_formMark);
+        const auto bare = std::find_if(m_digits.begin(), m_digits.end(),
+                                       [](const DigitEntry &d) { return !d.held && !keptZero(d.entry); });
+        if (bare != m_digits.end())
+            notices.back() += u' '
+                + TariffMessages::Format("Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
+                                         {bare->entry, QString::number(bare->line), QString::number(bare->field)});
+    }
     m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)
         m_result.providers << p.release();

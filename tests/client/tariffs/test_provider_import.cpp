@@ -430,6 +430,14 @@ TEST(ProviderImportZeros, PrefixesWithAndWithoutZerosSideBySideAreSaid)
         {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}},
         {"0 beside 3 with LF", lf(headers() + line("Alfa;;T;0") + line(";;;3")), zeroPrefix(3, 4)},
         {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")), zeroPrefix(4, 4)},
+        // A cost as a spreadsheet writes a number ("10"): the columns were read as
+        // numbers, and the first prefix that may have lost its zeros is named.
+        {"a cost without decimals",
+         headers() + "Alfa;;T;0522;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n" + line(";;;521"),
+         sideBySide(4, 4, "521", "0522", 3)},
+        {"a cost without decimals, no prefix beside one with zeros",
+         headers() + line("Alfa;;Locali;0522") + ";;Speciali;199;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n",
+         retyped(4, 7, "10") + " Il primo prefisso del file senza zeri iniziali è \"199\" (riga 4, campo 4)."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1160,6 +1168,7 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "%5 Nessun provider è stato importato.",
           "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va esportato di "
           "nuovo dal programma (o ripreso com'era prima). %1",
+          "Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
           "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "
           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte "
           "le colonne e impostarle come \"Testo\".",

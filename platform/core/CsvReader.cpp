@@ -262,21 +262,6 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
     return out;
 }
 
-const char *CharsetName(Charset charset)
-{
-    switch (charset) {
-    case Charset::Cp1252:
-        return "Windows-1252";
-    case Charset::Utf8:
-        return "UTF-8";
-    case Charset::Utf16:
-        return "UTF-16";
-    case Charset::Iso8859_15:
-        return "ISO-8859-15";
-    }
-    return "";
-}
-
 bool IsExponentForm(QStringView text)
 {
     static const QRegularExpression exponent(QStringLiteral("^[0-9]+(?:[.,][0-9]+)?[Ee][+-]?[0-9]+$"));

@@ -28,8 +28,6 @@ enum class Charset { Cp1252, Utf8, Utf16, Iso8859_15 };
 // never leave them to this guess (EncodeForSpreadsheet). Anything else is
 // Windows-1252. *bom: the mark's length (0, 2 or 3).
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom = nullptr);
-// The character set's short name ("Windows-1252").
-const char *CharsetName(Charset charset);
 // The name a spreadsheet's import and save dialogs list the set by, translated (as
 // LibreOffice lists it in the program's language: "Europa occidentale
 // (Windows-1252/WinLatin 1)", "Unicode (UTF-8)", "Unicode" for UTF-16), so that a user

@@ -239,8 +239,8 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 
 } // namespace
 
-CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
-    : m_csv(csv), m_maxCalls(maxCalls),
+CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls, QStringList numbersAsWritten)
+    : m_csv(csv), m_maxCalls(maxCalls), m_asWritten(std::move(numbersAsWritten)),
       m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
       m_ahead(QByteArray())
 {
@@ -324,7 +324,14 @@ QString CallFileReader::retypedNotice() const
     return Loc("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(m_retypedLine)
-        .arg(fieldName(m_retypedField), m_retyped, platform::csv::OpenWholeSteps());
+        .arg(fieldName(m_retypedField), m_retyped, exportAgainSteps());
+}
+
+QString CallFileReader::exportAgainSteps()
+{
+    return Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di "
+               "nuovo dalla pagina (o ripreso com'era prima). %1")
+        .arg(platform::csv::OpenWholeSteps());
 }
 
 bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
@@ -354,10 +361,11 @@ void CallFileReader::readRecord()
         if (m_csv && platform::csv::BeginsWithMisreadMark(m_reader.field(0))) {
             refuse(Loc("Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che "
                        "salva in UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri "
-                       "Windows-1252 e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
-                       "posto di \"\u00E8\"). Va ripreso il file com'era prima (o salvato di nuovo dalla pagina). %1 "
-                       "Il file non è stato letto.")
-                       .arg(platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())));
+                       "\"%1\" e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto "
+                       "di \"\u00E8\"). Va ripreso il file com'era prima (o salvato di nuovo dalla pagina). %2 Il "
+                       "file non è stato letto.")
+                       .arg(platform::csv::Windows1252DialogName(),
+                            platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())));
             return;
         }
         if (isTitle(m_reader)) {
@@ -650,13 +658,14 @@ void CallFileReader::readCall()
 
 void CallFileReader::noteNumber(QByteArrayView number)
 {
-    if (number.isEmpty() || !std::all_of(number.begin(), number.end(), isDigit))
+    if (m_bareNumberLine > 0 || number.isEmpty() || number[0] == '0'
+        || !std::all_of(number.begin(), number.end(), isDigit))
         return;
-    if (number.size() > 1 && number[0] == '0')
-        m_numberKeptZero = true;
-    else if (number[0] != '0' && m_bareNumberLine == 0) {
+    const QString text = QString::fromLatin1(number);
+    if (std::none_of(m_asWritten.begin(), m_asWritten.end(),
+                     [&text](const QString &prefix) { return text.startsWith(prefix); })) {
         m_bareNumberLine = m_reader.line();
-        m_bareNumber = QString::fromLatin1(number);
+        m_bareNumber = text;
     }
 }
 
@@ -745,9 +754,9 @@ void CallFileReader::finish()
     std::vector<RawDate>().swap(m_dates);
     QStringList notices;
     if (m_foreign || m_reader.charset() == platform::csv::Charset::Iso8859_15)
-        notices << Loc("Il log chiamate è stato letto nel set di caratteri %1.")
-                       .arg(
-                           QLatin1String(m_foreign ? m_foreign->name : platform::csv::CharsetName(m_reader.charset())));
+        notices << Loc("Il log chiamate è stato letto nel set di caratteri \"%1\".")
+                       .arg(m_foreign ? platform::csv::DialogName(*m_foreign)
+                                      : platform::csv::DialogName(m_reader.charset()));
     // Every date year first: read so, and the other reading named.
     if (m_yearFirstLine > 0) {
         const RawDate &d = m_yearFirst;
@@ -804,17 +813,17 @@ void CallFileReader::finish()
                        .arg(bound)
                        .arg(m_tooLarge.line)
                        .arg(fieldName(Cost), m_tooLarge.text);
-    // Saved by a spreadsheet, and no called number kept a leading zero: they may have
-    // lost them, and the calls are priced from them.
-    if (m_resaved && !m_numberKeptZero && m_bareNumberLine > 0)
-        notices
-            << Loc("Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessun numero del file ne "
-                   "ha, in un file che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti "
-                   "che aggiunge per farla larga come le altre): se ha letto la colonna come numeri, ha tolto gli "
-                   "zeri iniziali dei numeri (\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui "
-                   "numeri come sono. %4")
-                   .arg(m_bareNumberLine)
-                   .arg(fieldName(Number), m_bareNumber, platform::csv::OpenWholeSteps());
+    // Saved by a spreadsheet, and a called number without a leading zero that no tariff
+    // takes as it is: it may have lost them, even beside one typed as text that kept
+    // them, and the calls are priced from them.
+    if (m_resaved && m_bareNumberLine > 0)
+        notices << Loc("Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessuna tariffa ha un "
+                       "prefisso con cui comincia, in un file che un foglio di calcolo ha salvato di nuovo (la riga "
+                       "del titolo ha i campi vuoti che aggiunge per farla larga come le altre): se ha letto la "
+                       "colonna come numeri, ha tolto gli zeri iniziali a ogni numero che non è scritto come testo "
+                       "(\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %4")
+                       .arg(m_bareNumberLine)
+                       .arg(fieldName(Number), m_bareNumber, exportAgainSteps());
     else if (!m_retyped.isEmpty())
         notices << retypedNotice();
     m_result.notice = notices.join(u'\n');

@@ -7,8 +7,8 @@
 // Every call must be sound, or nothing is read; what was read in another way than
 // the file shows (an order of day and month assumed, cells outside the columns left
 // out, costs that are no number, the character set the titles show, the marks of a
-// spreadsheet that read the columns as numbers, a spreadsheet's save in which no
-// called number kept a leading zero) is told in the notice.
+// spreadsheet that read the columns as numbers, a spreadsheet's save in which a
+// called number has no leading zero and no tariff's prefix) is told in the notice.
 #include "client/calllog/CallRecord.h"
 #include "platform/core/CsvReader.h"
 
@@ -23,7 +23,10 @@ class CallFileReader
 {
 public:
     // maxCalls: the calls a file may hold (tests give fewer than the page's).
-    CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls = kMaxCalls);
+    // numbersAsWritten: prefixes without a leading zero the tariffs hold ("3" of mobile
+    // numbers, a provider's access prefix): a called number that begins with one is
+    // one dialled so, not one that may have lost its zeros.
+    CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls = kMaxCalls, QStringList numbersAsWritten = {});
 
     // Reads up to `records` more lines of the file; false once it is read to its end
     // or refused.
@@ -49,9 +52,11 @@ private:
     void seekTitles();
     void readCall();
     void readCost(QByteArrayView text, CallLogEntry &entry);
-    // A called number of digits: whether it kept a leading zero, else the first one
-    // that may have lost it.
+    // A called number of digits: the first one without a leading zero that begins with
+    // none of the tariffs' prefixes, which may have lost its zeros.
     void noteNumber(QByteArrayView number);
+    // The file in hand has lost the zeros: how to get one that has them.
+    static QString exportAgainSteps();
     // The first mark of a spreadsheet that read the columns as numbers, dates and times.
     void noteRetyped(int field, QByteArrayView text);
     QString retypedNotice() const;
@@ -67,6 +72,7 @@ private:
 
     bool m_csv;
     qint64 m_maxCalls;
+    QStringList m_asWritten;
     platform::csv::Reader m_reader;
     Phase m_phase = Phase::Title;
     ImportResult m_result;
@@ -111,7 +117,6 @@ private:
     int m_retypedLine = 0, m_retypedField = 0;
     // The title line padded with empty fields: a spreadsheet saved the file.
     bool m_resaved = false;
-    bool m_numberKeptZero = false;
     int m_bareNumberLine = 0;
     QString m_bareNumber;
     QString m_retyped;

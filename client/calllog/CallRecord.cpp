@@ -306,11 +306,12 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
     return out;
 }
 
-ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress &progress)
+ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress &progress,
+                          const QStringList &numbersAsWritten)
 {
     // Told every few thousand lines: a window that shows it stays painted.
     constexpr int kLinesAStep = 4096;
-    CallFileReader reader(bytes, csv);
+    CallFileReader reader(bytes, csv, kMaxCalls, numbersAsWritten);
     while (reader.Step(kLinesAStep)) {
         if (progress && !progress(reader.Permille())) {
             ImportResult stopped;
@@ -394,7 +395,8 @@ QString tooLargeText(const QString &path, qint64 size)
 }
 } // namespace
 
-ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress)
+ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress,
+                          const QStringList &numbersAsWritten)
 {
     // A file of calls is read where it lies: the system brings its pages in as the
     // reading reaches them, and what the program keeps grows with the calls alone.
@@ -425,7 +427,8 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
     };
     const platform::GuardedMapping mapped(file.handle(), size);
     if (mapped.data()) {
-        ImportResult r = ReadCallText(QByteArray::fromRawData(mapped.data(), qsizetype(size)), csv, progress);
+        ImportResult r =
+            ReadCallText(QByteArray::fromRawData(mapped.data(), qsizetype(size)), csv, progress, numbersAsWritten);
         if (!r.cancelled && (mapped.cut() || changed()))
             return refuseChanged();
         return r;
@@ -443,7 +446,7 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
     }
     if (bytes.size() != size || changed())
         return refuseChanged();
-    return ReadCallText(bytes, csv, progress);
+    return ReadCallText(bytes, csv, progress, numbersAsWritten);
 }
 
 } // namespace calllog

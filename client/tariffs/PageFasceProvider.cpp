@@ -722,9 +722,10 @@ void CPageFasceProvider::importProvider()
         TariffMessages::WarnText(platform::CannotReadText(path, error));
         return;
     }
-    const ProviderCsv::ImportResult r = ProviderCsv::Import(data, nextProvider, [this](const QString &n) {
-        return tariffs::CheckProviderName(m_providers, n) == tariffs::NameCheck::Taken;
-    });
+    const ProviderCsv::ImportResult r = ProviderCsv::Import(
+        data, nextProvider,
+        [this](const QString &n) { return tariffs::CheckProviderName(m_providers, n) == tariffs::NameCheck::Taken; },
+        m_providers);
     if (r.status != ProviderCsv::ImportStatus::Imported) {
         TariffMessages::WarnText(r.error);
         return;

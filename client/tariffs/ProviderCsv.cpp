@@ -5,7 +5,9 @@
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -166,11 +168,46 @@ bool isBareNumber(const QString &text)
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// An entry of digits ("0522", "-00") without its '-'.
+QStringView digitsOf(const QString &entry)
+{
+    return entry.startsWith(u'-') ? QStringView(entry).mid(1) : QStringView(entry);
+}
+
+// A prefix that kept a leading zero: "0522", "-00"; not "0", which a spreadsheet
+// that read the column as numbers writes too.
+bool keptZero(const QString &entry)
+{
+    const QStringView digits = digitsOf(entry);
+    return digits.size() > 1 && digits[0] == u'0';
+}
+
+// A prefix of digits that begins with none: "522", "3", "-335".
+bool withoutZero(const QString &entry)
+{
+    const QStringView digits = digitsOf(entry);
+    return !digits.isEmpty() && digits[0] != u'0';
+}
+
+// An entry of digits as a spreadsheet that read it as a number writes it: its value
+// without the leading zeros, "-" before it ("522" of "0522", "-522" of "-0522"), and
+// "0" for a zero whatever its sign ("-00", "00").
+QString asNumber(const QString &entry)
+{
+    QStringView digits = digitsOf(entry);
+    while (!digits.isEmpty() && digits[0] == u'0')
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return QStringLiteral("0");
+    return (entry.startsWith(u'-') ? QStringLiteral("-") : QString()) + digits.toString();
+}
+
 class Importer
 {
 public:
-    Importer(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken)
-        : m_reader(data), m_number(number), m_taken([this, &taken](const QString &name) {
+    Importer(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken,
+             const QList<ProviderRecord *> &held)
+        : m_reader(data), m_number(number), m_held(held), m_taken([this, &taken](const QString &name) {
               // Taken on the page, or by a provider before it in the file.
               return taken(name) || std::any_of(m_providers.begin(), m_providers.end(), [&](const auto &p) {
                          return p->name == name;
@@ -217,12 +254,26 @@ private:
         }
         return width > 1;
     }
-    // An entry of digits: whether it kept a leading zero, or is one a spreadsheet that
-    // read the column as numbers may have made.
+    // An entry of digits, kept for what the file's prefixes tell together.
     void noteDigits(int column, const QString &entry);
-    // A spreadsheet's save where no prefix kept a leading zero: refused, naming the first
-    // "0" (what "-00" and "00" become), else the first prefix of digits.
-    bool checkLostZeros();
+    // The file's tables against those of the provider of the same name the page holds
+    // (its own export coming back): a prefix that is a held one without its leading
+    // zeros refuses the file, naming both. A prefix held as it is is known as written.
+    bool checkHeld();
+    // A prefix "0" in a table that excludes a table holding "0" takes no number: it
+    // stands where an exclusion ("-00") was, and the file is refused.
+    bool checkVoidZero();
+    // What the prefixes tell when nothing refuses the file: a table holding prefixes
+    // with and without leading zeros side by side, or a spreadsheet's save on Linux
+    // where none kept one; said naming the first that may have lost them.
+    QString zerosNotice() const;
+    // The file in hand has lost the zeros: how to get one that has them.
+    static QString exportAgainSteps()
+    {
+        return TariffMessages::Format("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono "
+                                      "più. Va esportato di nuovo dal programma (o ripreso com'era prima). %1",
+                                      {platform::csv::OpenWholeSteps()});
+    }
     // The file is refused: nothing is imported.
     bool refuse(const char *italian, const QStringList &args, ImportStatus status = ImportStatus::Invalid)
     {
@@ -248,7 +299,7 @@ private:
         return TariffMessages::Format(
             "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
             "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
-            {QString::number(mark.line), QString::number(mark.field), mark.text, platform::csv::OpenWholeSteps()});
+            {QString::number(mark.line), QString::number(mark.field), mark.text, exportAgainSteps()});
     }
     bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
@@ -257,7 +308,9 @@ private:
 
     platform::csv::Reader m_reader;
     int m_number;
+    const QList<ProviderRecord *> &m_held;
     std::vector<std::unique_ptr<ProviderRecord>> m_providers;
+    QStringList m_fileNames; // each provider's name as the file gives it
     const std::function<bool(const QString &)> m_taken;
     Columns m_columns;
     ImportResult m_result;
@@ -268,8 +321,15 @@ private:
     bool m_split = false; // refused for the mark of a split
     platform::csv::RetypedMark m_retyped, m_formMark;
     const bool m_resaved;
-    bool m_keptZero = false;
-    platform::csv::RetypedMark m_zeroEntry, m_digitEntry;
+    // Every entry of digits, in the file's order.
+    struct DigitEntry {
+        qsizetype provider; // in m_providers
+        const PrefixTable *table;
+        QString entry;
+        int line, field;
+        bool held = false; // the provider the page holds has it so
+    };
+    std::vector<DigitEntry> m_digits;
     // The first text another character set reads otherwise: where, and its other reading.
     platform::csv::OtherReading m_otherReading;
     platform::csv::RetypedMark m_otherReadingAt;
@@ -304,12 +364,14 @@ bool Importer::readTitles()
         return m_lost ? false : refuse(notProvider, {}, ImportStatus::NotProvider);
     const QStringList first = m_reader.fields();
     if (platform::csv::BeginsWithMisreadMark(m_reader.field(0)))
-        return refuse("Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che "
-                      "esporta in UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri "
-                      "Windows-1252 e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
-                      "posto di \"\u00E8\"). Va ripreso il file com'era prima (o esportato di nuovo). %1 Nessun "
-                      "provider è stato importato.",
-                      {platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())}, ImportStatus::NotProvider);
+        return refuse(
+            "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che "
+            "esporta in UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri "
+            "\"%1\" e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto "
+            "di \"\u00E8\"). Va ripreso il file com'era prima (o esportato di nuovo). %2 Nessun provider è "
+            "stato importato.",
+            {platform::csv::Windows1252DialogName(), platform::csv::OpenWholeSteps(platform::csv::Utf8DialogName())},
+            ImportStatus::NotProvider);
     // Read as one column and saved again: every line is one quoted cell.
     static const QRegularExpression separators(QStringLiteral("[;,\t]"));
     if (first.value(0).contains(separators)
@@ -442,15 +504,20 @@ char Importer::fileDecimal() const
 bool Importer::checkText(int column, const QString &text, int maxLength)
 {
     if (m_reader.foreignBytes(column))
-        return refuseAt(column,
-                        "Riga %1, campo %2: \"%3\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato "
-                        "salvato in un altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. "
-                        "Nessun provider è stato importato.",
-                        text);
+        return refuse("Riga %1, campo %2: \"%3\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato "
+                      "salvato in un altro set di caratteri (come \"%4\" o \"%5\"). Va aperto nel foglio di calcolo "
+                      "con il suo set di caratteri e salvato di nuovo con \"%6\", \"%7\" o \"%8\". Nessun provider "
+                      "è stato importato.",
+                      {QString::number(m_reader.line()), QString::number(column + 1), text,
+                       platform::csv::DialogName(platform::csv::kForeignCharsets[0]),
+                       platform::csv::DialogName(platform::csv::kForeignCharsets[1]),
+                       platform::csv::DialogName(platform::csv::Charset::Utf8),
+                       platform::csv::DialogName(platform::csv::Charset::Utf16),
+                       platform::csv::DialogName(platform::csv::Charset::Cp1252)});
     // Read as written; the first text another set reads otherwise is shown in both readings.
-    if (m_otherReading.charset == nullptr) {
+    if (m_otherReading.charset.isEmpty()) {
         m_otherReading = platform::csv::OtherReadingOf(m_reader.raw(column), m_reader.charset());
-        if (m_otherReading.charset)
+        if (!m_otherReading.charset.isEmpty())
             m_otherReadingAt = {m_reader.line(), column + 1, text};
     }
     if (!platform::isCp1252Text(text))
@@ -538,12 +605,14 @@ bool Importer::readLine()
         m_providers.push_back(std::make_unique<ProviderRecord>());
         m_provider = m_providers.back().get();
         m_provider->number = m_number + int(m_providers.size()) - 1;
+        m_fileNames.append(QString());
         m_current = nullptr;
     }
     if (!name.isEmpty()) {
         if (!checkText(lead[Name], name, TariffFile::kProviderNameLength))
             return false;
         m_provider->name = tariffs::UniqueName(name, m_taken, TariffFile::kProviderNameLength);
+        m_fileNames.back() = name;
     }
     const QString prefix = value(lead[AccessPrefix]);
     if (platform::csv::IsExponentForm(prefix))
@@ -629,8 +698,7 @@ bool Importer::readBand(int day)
             return refuse("Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto "
                           "le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4 "
                           "Nessun provider è stato importato.",
-                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k],
-                           platform::csv::OpenWholeSteps()});
+                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k], exportAgainSteps()});
         }
     // The page writes "08:00": a spreadsheet that read the column as times writes "8:00";
     // a person may type "8.5".
@@ -707,38 +775,118 @@ bool Importer::readCost(int column, const QString &text, double *cost)
 
 void Importer::noteDigits(int column, const QString &entry)
 {
-    const QString digits = entry.startsWith(u'-') ? entry.mid(1) : entry;
-    if (!isBareNumber(digits))
-        return;
-    if (digits.size() > 1 && digits[0] == u'0')
-        m_keptZero = true;
-    else if (digits == u"0")
-        m_zeroEntry.note(m_reader.line(), column + 1, entry);
-    else if (digits[0] != u'0')
-        m_digitEntry.note(m_reader.line(), column + 1, entry);
+    if (isBareNumber(digitsOf(entry).toString()))
+        m_digits.push_back({qsizetype(m_providers.size()) - 1, m_current, entry, m_reader.line(), column + 1});
 }
 
-bool Importer::checkLostZeros()
+bool Importer::checkHeld()
 {
-    if (!m_resaved || m_keptZero || (m_zeroEntry.isEmpty() && m_digitEntry.isEmpty()))
-        return true;
-    m_retyped = {}; // the message gives the steps itself
-    if (!m_zeroEntry.isEmpty())
-        return refuse("Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo "
-                      "che legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri "
-                      "iniziali, e un foglio di calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il "
-                      "programma scrive CR LF, e hanno tutte lo stesso numero di campi). %4 Nessun provider è stato "
-                      "importato.",
-                      {QString::number(m_zeroEntry.line), QString::number(m_zeroEntry.field), m_zeroEntry.text,
-                       platform::csv::OpenWholeSteps()});
-    return refuse(
-        "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un "
-        "file che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma "
-        "scrive CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto "
-        "gli zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 "
-        "Nessun provider è stato importato.",
-        {QString::number(m_digitEntry.line), QString::number(m_digitEntry.field), m_digitEntry.text,
-         platform::csv::OpenWholeSteps()});
+    // Each held table's entries, and by what a spreadsheet makes of them.
+    struct Held {
+        QSet<QString> entries;
+        QHash<QString, QString> byNumber;
+    };
+    QHash<const PrefixTable *, Held> tables;
+    for (DigitEntry &d : m_digits) {
+        auto at = tables.find(d.table);
+        if (at == tables.end()) {
+            Held held;
+            if (const PrefixTable *t =
+                    tariffs::FindTable(tariffs::FindProvider(m_held, m_fileNames.value(d.provider)), d.table->name)) {
+                for (const QString &entry : t->entries) {
+                    held.entries.insert(entry);
+                    if (isBareNumber(digitsOf(entry).toString()))
+                        held.byNumber.insert(asNumber(entry), entry);
+                }
+            }
+            at = tables.insert(d.table, held);
+        }
+        d.held = at->entries.contains(d.entry);
+        // Only what a spreadsheet writes: no leading zero but in "0".
+        if (d.held || keptZero(d.entry))
+            continue;
+        const QString held = at->byNumber.value(asNumber(d.entry));
+        if (held.isEmpty())
+            continue;
+        m_retyped = {}; // the message gives the steps itself
+        return refuse("Riga %1, campo %2: \"%3\" nella tabella \"%4\" è \"%5\" del provider \"%6\" che il "
+                      "programma ha, senza gli zeri iniziali: un foglio di calcolo che ha letto la colonna come "
+                      "numeri toglie gli zeri iniziali a ogni prefisso che non è scritto come testo (\"0522\" diventa "
+                      "522, e \"-00\" diventa \"0\", che prende ogni numero). %7 Nessun provider è stato importato.",
+                      {QString::number(d.line), QString::number(d.field), d.entry, d.table->name, held,
+                       m_fileNames.value(d.provider), exportAgainSteps()});
+    }
+    return true;
+}
+
+bool Importer::checkVoidZero()
+{
+    for (const DigitEntry &d : m_digits) {
+        if (d.held || d.entry != u"0")
+            continue;
+        const ProviderRecord *provider = m_providers[size_t(d.provider)].get();
+        for (const QString &entry : d.table->entries) {
+            const PrefixTable *excluded = entry.startsWith(u'-') ? tariffs::FindTable(provider, entry.mid(1)) : nullptr;
+            if (!excluded || excluded == d.table || !excluded->entries.contains(QStringLiteral("0")))
+                continue;
+            m_retyped = {}; // the message gives the steps itself
+            return refuse(
+                "Riga %1, campo %2: il prefisso \"0\" della tabella \"%3\" non prende nessun numero, "
+                "perché la tabella esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di "
+                "calcolo che legge i prefissi come numeri fa dell'esclusione \"-00\", e toglie gli "
+                "zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). %5 Nessun provider è "
+                "stato importato.",
+                {QString::number(d.line), QString::number(d.field), d.table->name, excluded->name, exportAgainSteps()});
+        }
+    }
+    return true;
+}
+
+QString Importer::zerosNotice() const
+{
+    const auto at = [](const DigitEntry &d) { return QStringList{QString::number(d.line), QString::number(d.field)}; };
+    // A table with a prefix that kept its zeros beside one that has none.
+    QHash<const PrefixTable *, const DigitEntry *> keptIn;
+    for (const DigitEntry &d : m_digits)
+        if (keptZero(d.entry) && !keptIn.contains(d.table))
+            keptIn.insert(d.table, &d);
+    for (const DigitEntry &d : m_digits) {
+        if (d.held || !withoutZero(d.entry))
+            continue;
+        if (const DigitEntry *kept = keptIn.value(d.table))
+            return TariffMessages::Format(
+                "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) "
+                "ne ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
+                "prefisso che non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è "
+                "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
+                at(d) + QStringList{d.entry, kept->entry, QString::number(kept->line), exportAgainSteps()});
+    }
+    // A save of LibreOffice on Linux with no prefix that kept its zeros: the first "0"
+    // (what "-00" and "00" become), else the first prefix of digits.
+    if (!m_resaved
+        || std::any_of(m_digits.begin(), m_digits.end(), [](const DigitEntry &d) { return keptZero(d.entry); }))
+        return {};
+    const auto unheld = [](const DigitEntry &d) { return !d.held; };
+    const auto zero = std::find_if(m_digits.begin(), m_digits.end(),
+                                   [&](const DigitEntry &d) { return unheld(d) && d.entry == u"0"; });
+    if (zero != m_digits.end())
+        return TariffMessages::Format(
+            "Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che legge "
+            "i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, in un file "
+            "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
+            "hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i prefissi non sono quelli "
+            "giusti, va tolto il provider importato. %3",
+            at(*zero) + QStringList{exportAgainSteps()});
+    const auto first = std::find_if(m_digits.begin(), m_digits.end(), unheld);
+    if (first == m_digits.end())
+        return {};
+    return TariffMessages::Format(
+        "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un file "
+        "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
+        "hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei "
+        "prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è stato importato com'è: se i "
+        "prefissi non sono quelli giusti, va tolto il provider importato. %4",
+        at(*first) + QStringList{first->entry, exportAgainSteps()});
 }
 
 bool Importer::endProvider()
@@ -785,7 +933,7 @@ ImportResult Importer::Run()
                ImportStatus::Nothing);
         return m_result;
     }
-    if (!checkLostZeros())
+    if (!checkHeld() || !checkVoidZero())
         return m_result;
     // The prefixes of a file a spreadsheet re-typed may have lost their zeros ("0522"
     // read as 522, "-00" as 0): nothing of it is taken.
@@ -796,18 +944,18 @@ ImportResult Importer::Run()
     }
     m_result.status = ImportStatus::Imported;
     QStringList notices;
-    const QLatin1String charset(platform::csv::CharsetName(m_reader.charset()));
-    if (m_otherReading.charset)
+    const QString charset = platform::csv::DialogName(m_reader.charset());
+    if (!m_otherReading.charset.isEmpty())
         notices << TariffMessages::Format(
-            "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
-            "legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di "
+            "Il file di provider è stato letto nel set di caratteri \"%1\": alla riga %2, campo %3, \"%4\" in \"%5\" "
+            "si legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di "
             "caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e "
             "importarlo di nuovo.",
             {charset, QString::number(m_otherReadingAt.line), QString::number(m_otherReadingAt.field),
-             m_otherReadingAt.text, QLatin1String(m_otherReading.charset), m_otherReading.text.trimmed(),
-             platform::csv::OpenWholeSteps(QLatin1String(m_otherReading.charset))});
+             m_otherReadingAt.text, m_otherReading.charset, m_otherReading.text.trimmed(),
+             platform::csv::OpenWholeSteps(m_otherReading.charset)});
     else if (m_reader.charset() == platform::csv::Charset::Iso8859_15)
-        notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri %1.", {charset});
+        notices << TariffMessages::Format("Il file di provider è stato letto nel set di caratteri \"%1\".", {charset});
     if (m_leftOut == 1)
         notices << TariffMessages::Format(
             "1 cella fuori dalle colonne di un file di provider non è stata letta (alla riga %1, campo %2).",
@@ -817,8 +965,19 @@ ImportResult Importer::Run()
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
-    if (!m_formMark.isEmpty())
+    if (const QString zeros = zerosNotice(); !zeros.isEmpty())
+        notices << zeros;
+    else if (!m_formMark.isEmpty()) {
+        // The costs were read as numbers: so may the prefixes have been. The first that
+        // could have lost its zeros is named.
         notices << retypedNotice(m_formMark);
+        const auto bare = std::find_if(m_digits.begin(), m_digits.end(),
+                                       [](const DigitEntry &d) { return !d.held && !keptZero(d.entry); });
+        if (bare != m_digits.end())
+            notices.back() += u' '
+                + TariffMessages::Format("Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
+                                         {bare->entry, QString::number(bare->line), QString::number(bare->field)});
+    }
     m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)
         m_result.providers << p.release();
@@ -827,9 +986,10 @@ ImportResult Importer::Run()
 
 } // namespace
 
-ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken)
+ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken,
+                    const QList<ProviderRecord *> &held)
 {
-    return Importer(data, number, taken).Run();
+    return Importer(data, number, taken, held).Run();
 }
 
 } // namespace ProviderCsv

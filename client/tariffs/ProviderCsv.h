@@ -48,7 +48,11 @@ struct ImportResult {
 // Reads the providers of a file: one, or several one after the other (a line with a
 // provider's name, or the title lines again, begins the next). Their names are made
 // unique with taken() and among themselves; they get number, number + 1 ...
-ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken);
+// held: the providers the page holds. A provider of the file named as one of them is
+// its export coming back: a prefix of a table of the same name that is a held one
+// without its leading zeros ("522" for "0522", "0" for "-00") refuses the file.
+ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken,
+                    const QList<ProviderRecord *> &held = {});
 
 // "hh:mm" or "h.mm" as a time of day, digits alone as minutes ("45" is 00:45);
 // invalid when it is none. (Digits alone on a line that shows a cost cut at its

@@ -121,10 +121,10 @@ const char16_t kMacRoman[128] = {
     0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
 
 // Whether the accented vowel at `at` stands where an Italian word has one: a capital
-// beginning a word of plain small letters ("Àncora") or alone ("È"); a small letter
-// ending a word of plain letters, after a consonant ("Società") or in a word of up to
-// four letters ("più", "è"). A sign that reads as such a vowel beside a word
-// ("Tariffe…", "Società…", "Casa—Ufficio") does not.
+// beginning a word of plain small letters ("Àncora") or alone ("È"); a letter ending a
+// word of plain letters of its own case, after a consonant ("Società", "CITTÀ") or in a
+// word of up to four letters ("più", "PIÙ", "è"). A sign that reads as such a vowel
+// beside a word ("Tariffe…", "Società…", "Casa—Ufficio") does not.
 bool isItalianAccent(const QString &text, qsizetype at)
 {
     static constexpr QStringView small(u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9");
@@ -139,15 +139,21 @@ bool isItalianAccent(const QString &text, qsizetype at)
     for (qsizetype k = start; k < end; ++k)
         if (k != at && !plain(text[k]))
             return false;
+    static constexpr QStringView vowels(u"aeiouAEIOU");
+    const auto endsWord = [&](bool (*sameCase)(QChar)) {
+        return end == at + 1 && at > start && std::all_of(text.begin() + start, text.begin() + at, sameCase)
+            && (!vowels.contains(text[at - 1]) || end - start <= 4);
+    };
     if (capitals.contains(c))
-        return at == start
-            && std::all_of(text.begin() + at + 1, text.begin() + end, [](QChar l) { return l >= u'a' && l <= u'z'; });
+        return (at == start
+                && std::all_of(text.begin() + at + 1, text.begin() + end,
+                               [](QChar l) { return l >= u'a' && l <= u'z'; }))
+            || endsWord([](QChar l) { return l >= u'A' && l <= u'Z'; });
     if (!small.contains(c) || end != at + 1)
         return false;
     if (at == start)
         return c == u'\u00E8'; // "è" alone
-    static constexpr QStringView vowels(u"aeiouAEIOU");
-    return !vowels.contains(text[at - 1]) || end - start <= 4;
+    return endsWord([](QChar) { return true; });
 }
 
 // The eight bytes where ISO-8859-15 has other signs than Latin-1 (and Windows-1252).
@@ -183,7 +189,28 @@ int utf16Order(QByteArrayView bytes, qsizetype *bom)
 
 } // namespace
 
-const ForeignCharset kForeignCharsets[2] = {{"IBM-850", kIbm850}, {"Mac Roman", kMacRoman}};
+const ForeignCharset kForeignCharsets[2] = {{"IBM-850", "Europa occidentale (DOS/OS2-850/Internazionale)", kIbm850},
+                                            {"Mac Roman", "Europa occidentale (Apple Macintosh)", kMacRoman}};
+
+QString DialogName(const ForeignCharset &charset)
+{
+    return Loc(charset.dialogName);
+}
+
+QString DialogName(Charset charset)
+{
+    switch (charset) {
+    case Charset::Cp1252:
+        return Loc("Europa occidentale (Windows-1252/WinLatin 1)");
+    case Charset::Iso8859_15:
+        return Loc("Europa occidentale (ISO-8859-15/EURO)");
+    case Charset::Utf8:
+        return QStringLiteral("Unicode (UTF-8)");
+    case Charset::Utf16:
+        return QStringLiteral("Unicode");
+    }
+    return {};
+}
 
 OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
 {
@@ -191,7 +218,7 @@ OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
     if (charset == Charset::Iso8859_15) {
         if (std::any_of(bytes.begin(), bytes.end(),
                         [](char c) { return iso8859_15Sign(static_cast<unsigned char>(c)); })) {
-            other.charset = CharsetName(Charset::Cp1252);
+            other.charset = DialogName(Charset::Cp1252);
             other.text = fromCp1252(bytes);
         }
         return other;
@@ -209,7 +236,7 @@ OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset)
                 continue;
             const QString text = DecodeForeign(bytes, foreign);
             if (isItalianAccent(text, k)) {
-                other.charset = foreign.name;
+                other.charset = DialogName(foreign);
                 other.text = text;
                 return other;
             }
@@ -233,21 +260,6 @@ QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset)
         out += b < 0x80 ? QChar(b) : QChar(charset.high[b - 0x80]);
     }
     return out;
-}
-
-const char *CharsetName(Charset charset)
-{
-    switch (charset) {
-    case Charset::Cp1252:
-        return "Windows-1252";
-    case Charset::Utf8:
-        return "UTF-8";
-    case Charset::Utf16:
-        return "UTF-16";
-    case Charset::Iso8859_15:
-        return "ISO-8859-15";
-    }
-    return "";
 }
 
 bool IsExponentForm(QStringView text)
@@ -367,12 +379,12 @@ QString OpenWholeSteps(const QString &charset)
 
 QString Windows1252DialogName()
 {
-    return Loc("Europa occidentale (Windows-1252/WinLatin 1)");
+    return DialogName(Charset::Cp1252);
 }
 
 QString Utf8DialogName()
 {
-    return QStringLiteral("Unicode (UTF-8)");
+    return DialogName(Charset::Utf8);
 }
 
 bool EndsLinesInLfAlone(QByteArrayView bytes)

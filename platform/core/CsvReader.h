@@ -28,31 +28,37 @@ enum class Charset { Cp1252, Utf8, Utf16, Iso8859_15 };
 // never leave them to this guess (EncodeForSpreadsheet). Anything else is
 // Windows-1252. *bom: the mark's length (0, 2 or 3).
 Charset DetectCharset(QByteArrayView bytes, qsizetype *bom = nullptr);
-// The name a spreadsheet's dialog gives the character set.
-const char *CharsetName(Charset charset);
+// The name a spreadsheet's import and save dialogs list the set by, translated (as
+// LibreOffice lists it in the program's language: "Europa occidentale
+// (Windows-1252/WinLatin 1)", "Unicode (UTF-8)", "Unicode" for UTF-16), so that a user
+// finds the set a message names.
+QString DialogName(Charset charset);
 
 // Character sets a spreadsheet offers that are not read: bytes beyond ASCII in them
 // are other letters in Windows-1252. A title that only reads in one of them names it.
 struct ForeignCharset {
     const char *name;
-    const char16_t *high; // the characters of 0x80..0xFF
+    const char *dialogName; // Italian, translated by DialogName()
+    const char16_t *high;   // the characters of 0x80..0xFF
 };
 extern const ForeignCharset kForeignCharsets[2];
+QString DialogName(const ForeignCharset &charset);
 QString DecodeForeign(QByteArrayView bytes, const ForeignCharset &charset);
 
 // A text's bytes as another character set reads them, where that reading may be the
 // one its writer meant: for a file read as Windows-1252, IBM-850's or Mac Roman's
 // where it reads, in place of another character, an accented vowel where an Italian
 // word has one: a capital beginning the word or standing alone, a small letter ending
-// it after a consonant (or a word of up to four letters: "più") ("È Sera" saved on a
-// Mac reads "é Sera" in Windows-1252, saved in DOS "Ô Sera"; Windows-1252's "Societ…"
-// is IBM-850's "Società", but "Società…" is not "SocietÓà", nor "Tariffe…"
-// "Tariffeà"); for one read as ISO-8859-15, Windows-1252's where a byte
+// it after a consonant (or a word of up to four letters: "più"), a capital ending a
+// word of capitals so ("SOCIETÀ", "PIÙ", "PERCHÉ") ("È Sera" saved on a Mac reads
+// "é Sera" in Windows-1252, saved in DOS "Ô Sera"; DOS's "CITTÀ" reads "CITT·";
+// Windows-1252's "Societ…" is IBM-850's "Società", but "Società…" is not "SocietÓà",
+// nor "Tariffe…" "Tariffeà"); for one read as ISO-8859-15, Windows-1252's where a byte
 // is one of the eight it reads otherwise ("Piano œ ora" / "Piano ½ ora"). Nothing
 // decides between them: the text is read in the file's set and the other reading
-// shown. charset null when there is none.
+// shown. charset: the other set's dialog name (DialogName), empty when there is none.
 struct OtherReading {
-    const char *charset = nullptr;
+    QString charset;
     QString text;
 };
 OtherReading OtherReadingOf(QByteArrayView bytes, Charset charset);

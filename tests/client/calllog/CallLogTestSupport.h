@@ -106,33 +106,46 @@ inline QString openSteps(const char *charset = nullptr)
                    "tutte le colonne e impostarle come \"Testo\".")
         .arg(QLatin1String(charset));
 }
+// Numbers that lost their zeros: the file in hand cannot be mended, and the steps.
+inline QString exportAgain()
+{
+    return "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
+           "dalla pagina (o ripreso com'era prima). "
+        + openSteps();
+}
 // Its first mark of reading the columns as numbers, dates and times.
 inline QString retypedText(int line, const char *field, const QString &text)
 {
     return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                    "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(line)
-        .arg(QLatin1String(field), text, openSteps());
+        .arg(QLatin1String(field), text, exportAgain());
 }
-// Its title line padded, and no called number with a leading zero: the first one named.
+// Its title line padded, and a called number without a leading zero that begins with
+// no prefix of the tariffs: the first one named.
 inline QString zerosLostText(int line, const QString &number)
 {
-    return QString("Riga %1, campo \"Numero\": il numero \"%2\" non ha zeri iniziali, e nessun numero del file ne ha, "
-                   "in un file che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti che "
-                   "aggiunge per farla larga come le altre): se ha letto la colonna come numeri, ha tolto gli zeri "
-                   "iniziali dei numeri (\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri "
-                   "come sono. %3")
+    return QString("Riga %1, campo \"Numero\": il numero \"%2\" non ha zeri iniziali, e nessuna tariffa ha un "
+                   "prefisso con cui comincia, in un file che un foglio di calcolo ha salvato di nuovo (la riga del "
+                   "titolo ha i campi vuoti che aggiunge per farla larga come le altre): se ha letto la colonna come "
+                   "numeri, ha tolto gli zeri iniziali a ogni numero che non è scritto come testo (\"0522123456\" "
+                   "diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %3")
         .arg(line)
-        .arg(number, openSteps());
+        .arg(number, exportAgain());
 }
-// A number in exponent form.
-inline QString exponentText(int line, const QString &number)
+// The character set read, as the spreadsheet's dialog lists it.
+inline QString readInSet(const char *dialogName)
 {
-    return QString("Riga %1, campo \"Numero\": \"%2\" è un numero che un foglio di calcolo ha letto come numero e "
+    return QString("Il log chiamate è stato letto nel set di caratteri \"%1\".").arg(QLatin1String(dialogName));
+}
+// A number in exponent form (in the column "Numero", or the one named).
+inline QString exponentText(int line, const QString &number, const char *field = "Numero")
+{
+    return QString("Riga %1, campo \"%2\": \"%3\" è un numero che un foglio di calcolo ha letto come numero e "
                    "scritto in forma esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso il "
-                   "file com'era prima (o salvato di nuovo dalla pagina). %3 Il file non è stato letto.")
+                   "file com'era prima (o salvato di nuovo dalla pagina). %4 Il file non è stato letto.")
         .arg(line)
-        .arg(number, openSteps());
+        .arg(QLatin1String(field), number, openSteps());
 }
 // Dates year first beside dates that are not.
 inline QString swappedDatesText(int line, const QString &date, int otherLine, const QString &other)

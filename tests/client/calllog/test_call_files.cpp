@@ -368,12 +368,10 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         {"calls-gnumeric-de-ch-costs.csv", {1234.5, 0.1, 1234.5, 3.1}, {}},
         {"calls-gnumeric-fr-fr-costs.csv", {1234.5, 0.1, 1234.5, 3.1}, {}},
         // 1 234,50 € in ISO-8859-15: its euro is A4.
-        {"calls-libreoffice-iso8859-15.csv",
-         {1234.5, 0.1, 0, 3.1},
-         "Il log chiamate è stato letto nel set di caratteri ISO-8859-15."},
+        {"calls-libreoffice-iso8859-15.csv", {1234.5, 0.1, 0, 3.1}, readInSet("Europa occidentale (ISO-8859-15/EURO)")},
         // French titles in IBM-850 and Mac Roman, the calls plain ASCII.
-        {"calls-libreoffice-fr-ibm850.csv", written, "Il log chiamate è stato letto nel set di caratteri IBM-850."},
-        {"calls-libreoffice-fr-macroman.csv", written, "Il log chiamate è stato letto nel set di caratteri Mac Roman."},
+        {"calls-libreoffice-fr-ibm850.csv", written, readInSet("Europa occidentale (DOS/OS2-850/Internazionale)")},
+        {"calls-libreoffice-fr-macroman.csv", written, readInSet("Europa occidentale (Apple Macintosh)")},
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
         {"calls-gnumeric.csv", written,
          yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + zerosLostText(4, "522123456")},
@@ -382,7 +380,8 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         SCOPED_TRACE(c.file);
         QFile file(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true);
+        // The tariffs' mobile table: its 3351234567 is a number as dialled.
+        const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true, {}, {"3"});
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
         EXPECT_EQ(r.calls.size(), c.costs.size());
@@ -508,14 +507,45 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          {"81|41|U|0|522|2012-05-18|09:00:00|125|0.1"},
          {},
          retyped(4, "Ora", "09:00:00 AM")},
-        // A number that kept its zero shows the column was read as text.
-        {"padded, one number with its zero",
+        // A number typed as text kept its zero; the column was still read as numbers.
+        {"padded, one number with its zero beside one without",
+         t + ";;;;;;;;\n;;;;;;;;\n" + titles
+             + "\n81;41;U;N;522;07/05/2012;09:00:00;00:02:05;0.10\n"
+               "42;82;E;S;0522;18/05/2012;10:00:00;00:01:00;--------\n",
+         {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522|2012-05-18|10:00:00|60|0"},
+         {},
+         zerosLostText(4, "522")},
+        // A number the tariffs' mobile table begins has lost nothing.
+        {"padded, a mobile number beside one with its zero",
          t + ";;;;;;;;\n;;;;;;;;\n" + titles
              + "\n81;41;U;N;335;07/05/2012;09:00:00;00:02:05;0.10\n"
                "42;82;E;S;0522;18/05/2012;10:00:00;00:01:00;--------\n",
          {"81|41|U|0|335|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522|2012-05-18|10:00:00|60|0"},
          {},
          {}},
+        // A line or an extension a spreadsheet read as a long number: named, as a
+        // called number is.
+        {"a line in exponent form",
+         t + "\n\n" + titles + "\n8,12345678901E+11;41;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         exponentText(4, "8,12345678901E+11", "Linea"),
+         {}},
+        {"an extension in exponent form",
+         t + "\n\n" + titles + "\n81;4,1234567E+10;U;N;0522;07/05/2012;09:00:00;00:02:05;0.10\n",
+         {},
+         exponentText(4, "4,1234567E+10", "Interno"),
+         {}},
+        // Written without sign or decimals, it is a name a line may have: read, and said.
+        {"a line in exponent form without its sign",
+         t + "\n\n" + titles + "\n8E11;41;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {"8E11|41|U|0|0522|2012-05-18|09:00:00|125|0.1"},
+         {},
+         retyped(4, "Linea", "8E11")},
+        {"an extension in exponent form without its sign",
+         t + "\n\n" + titles + "\n81;41E10;U;N;0522;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {"81|41E10|U|0|0522|2012-05-18|09:00:00|125|0.1"},
+         {},
+         retyped(4, "Interno", "41E10")},
         {"dates that cannot tell",
          t + "\n\n" + titles
              + "\n81;41;U;N;0522;05/07/2012;21:00:00;00:02:05;0.10\n81;41;U;N;0522;06/06/2012;01:00:00 "
@@ -603,7 +633,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
+        // The tariffs hold a mobile table ("3").
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true, {}, {"3"});
         EXPECT_EQ(r.ok, c.error.isEmpty());
         EXPECT_EQ(r.error.toStdString(), c.error.toStdString());
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());

@@ -655,13 +655,14 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     // cost read stays), a number beginning with 3 is a mobile one.
     zerosLost[0].replace("|0.10|Base Locali", "|0.10|");
     zerosLost[3].replace("|3.10|Base Internazionali", "|1.08|Base Cellulari");
-    const QString foreign = "Il log chiamate è stato letto nel set di caratteri %1.";
     const auto retyped = retypedText;
     // The log whose long number is shorter (no exponent form): as written, and with
     // the zeros a spreadsheet's "Standard" columns took.
     QStringList shortWritten = written, shortZerosLost = zerosLost;
     shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
     shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
+    QStringList typedZerosLost = shortZerosLost;
+    typedZerosLost.replaceInStrings("|3351234567|", "|0612345678|");
     const struct {
         QString file;
         QStringList read; // empty: refused, the list as it was
@@ -671,8 +672,8 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         // UTF-16 with its byte-order mark.
         {"calls-gnumeric-utf16.csv", written, {}},
         // French titles in IBM-850 and Mac Roman: the calls are plain ASCII.
-        {"calls-libreoffice-fr-ibm850.csv", written, foreign.arg("IBM-850")},
-        {"calls-libreoffice-fr-macroman.csv", written, foreign.arg("Mac Roman")},
+        {"calls-libreoffice-fr-ibm850.csv", written, readInSet("Europa occidentale (DOS/OS2-850/Internazionale)")},
+        {"calls-libreoffice-fr-macroman.csv", written, readInSet("Europa occidentale (Apple Macintosh)")},
         // Costs with groups of thousands ("1,234.50", "1,235"), dates with dots and dashes.
         {"calls-libreoffice-en-us-costs.csv", written, retyped(7, "Costo", "1,235")},
         {"calls-libreoffice-dates.csv", written, {}},
@@ -715,15 +716,21 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         // first number that may have lost its zeros named, with every step.
         {"calls-libreoffice-defaults.csv", shortZerosLost, zerosLostText(4, "522123456")},
         {"calls-libreoffice-semicolon.csv", shortZerosLost, zerosLostText(4, "522123456")},
-        // Those steps followed: read as written.
+        // Those steps followed: read as written (3351234567 begins with the mobile
+        // table's prefix).
         {"calls-libreoffice-semicolon-text.csv", shortWritten, {}},
+        // The same dialog, one number typed as text ('0612345678 over the mobile one),
+        // saved on this system and on the other (CR LF): the others lost their zeros.
+        {"calls-libreoffice-typed.csv", typedZerosLost, zerosLostText(4, "522123456")},
+        {"calls-libreoffice-typed-crlf.csv", typedZerosLost, zerosLostText(4, "522123456")},
         // Today's "Salva" in French (UTF-8 behind its mark) opened as Windows-1252 and
         // saved in UTF-8: the mark is text now; refused naming it and the step.
         {"calls-libreoffice-fr-export-opened-1252.csv",
          {},
          "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che salva in "
-         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
-         "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri \"Europa occidentale "
+         "(Windows-1252/WinLatin 1)\" e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
+         "posto di \"\u00E8\"). Va ripreso "
          "il file com'era prima (o salvato di nuovo dalla pagina). "
              + openSteps("Unicode (UTF-8)") + " Il file non è stato letto."},
         {"calls-libreoffice-fr-export-text.csv", written, {}},

@@ -72,22 +72,26 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "date e orari, e i numeri possono aver perso i loro zeri iniziali. %4",
           "Riga %1, campo \"%2\": il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le "
           "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
-          "Il log chiamate è stato letto nel set di caratteri %1.",
+          "Il log chiamate è stato letto nel set di caratteri \"%1\".", "Europa occidentale (ISO-8859-15/EURO)",
+          "Europa occidentale (DOS/OS2-850/Internazionale)", "Europa occidentale (Apple Macintosh)",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
+          "dalla pagina (o ripreso com'era prima). %1",
           "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
           "un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un altro "
           "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o salvato di "
           "nuovo dalla pagina). %4 Il file non è stato letto.",
           "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che salva in "
-          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
-          "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
-          "il file com'era prima (o salvato di nuovo dalla pagina). %1 Il file non è stato letto.",
+          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri \"%1\" e lo ha salvato, e "
+          "le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso il file "
+          "com'era prima (o salvato di nuovo dalla pagina). %2 Il file non è stato letto.",
           "Riga %1, campo \"%2\": \"%3\" è un numero che un foglio di calcolo ha letto come numero e scritto in forma "
           "esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso il file com'era prima (o "
           "salvato di nuovo dalla pagina). %4 Il file non è stato letto.",
-          "Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessun numero del file ne ha, in un file "
-          "che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti che aggiunge per farla "
-          "larga come le altre): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei numeri "
-          "(\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %4",
+          "Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessuna tariffa ha un prefisso con cui "
+          "comincia, in un file che un foglio di calcolo ha salvato di nuovo (la riga del titolo ha i campi vuoti che "
+          "aggiunge per farla larga come le altre): se ha letto la colonna come numeri, ha tolto gli zeri iniziali a "
+          "ogni numero che non è scritto come testo (\"0522123456\" diventa 522123456) e le chiamate sono calcolate "
+          "sui numeri come sono. %4",
           "Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
           "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 Il file non "
           "è stato letto.",

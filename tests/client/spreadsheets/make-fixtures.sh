@@ -2,8 +2,9 @@
 # Makes the spreadsheet fixtures from calls.csv (a call log the call-log page wrote)
 # and provider.csv (a provider the tariff page exported), with the spreadsheets
 # themselves, headless, as a user who opens the file and saves it again as CSV.
-# Run from this folder; needs LibreOffice Calc (7.4) and Gnumeric (1.12) from Debian
-# (apt-get install libreoffice-calc gnumeric) and python3. CI only reads the files.
+# Run from this folder; needs LibreOffice Calc (7.4) with its scripting bridge and
+# Gnumeric (1.12) from Debian (apt-get install libreoffice-calc python3-uno gnumeric)
+# and python3. CI only reads the files.
 set -euo pipefail
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -432,3 +433,94 @@ libreoffice_charset "$tmp/fr.csv" calls-libreoffice-fr-1252-text.csv "$text9" 1 
 # ';' alone, every column "Testo"; saved in UTF-8.
 libreoffice_charset provider-libreoffice-ibm850.csv provider-libreoffice-ibm850-reopened.csv "$text32" 4 \
   "59,34,76,1,,1040"
+
+# --- One cell typed by hand. LibreOffice remembers the dialog's last choice: ';' alone,
+# the columns "Standard" (as the old advice left them). The user types a prefix or a
+# number as text ('0522: the usual way to keep a zero), and Ctrl+S keeps the format.
+# Run through LibreOffice's own scripting (Debian's python3-uno, with /usr/bin/python3):
+# a cell set as a string is what typing it behind an apostrophe makes.
+libreoffice_typed() { # source output column-types line:column=text...
+  local src=$1 out=$2 columns=$3
+  shift 3
+  local options="59,34,76,1,$columns,1040,false,false,true,false,false,0,false,true"
+  { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$src"; } >"$tmp/in.csv"
+  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 /usr/bin/python3 - "$tmp" "$tmp/in.csv" "$tmp/typed.csv" "$options" "$@" <<'PY'
+import os, subprocess, sys, time
+import uno
+from com.sun.star.beans import PropertyValue
+tmp, src, out, options, edits = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
+pipe = 'typed%d' % os.getpid()
+office = subprocess.Popen(['soffice', '-env:UserInstallation=file://%s/typed-profile' % tmp, '--headless',
+                           '--invisible', '--norestore', '--accept=pipe,name=%s;urp;' % pipe],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+try:
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
+    for _ in range(600):
+        try:
+            ctx = resolver.resolve('uno:pipe,name=%s;urp;StarOffice.ComponentContext' % pipe)
+            break
+        except Exception:
+            time.sleep(0.1)
+    desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
+    csv = (prop('FilterName', 'Text - txt - csv (StarCalc)'), prop('FilterOptions', options))
+    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), '_blank', 0, csv + (prop('Hidden', True),))
+    sheet = doc.Sheets.getByIndex(0)
+    for e in edits:
+        where, text = e.split('=', 1)
+        line, column = (int(v) - 1 for v in where.split(':'))
+        sheet.getCellByPosition(column, line).setString(text)
+    doc.storeToURL(uno.systemPathToFileUrl(out), csv)
+    doc.close(True)
+    desktop.terminate()
+finally:
+    office.wait(timeout=120)
+PY
+  mv "$tmp/typed.csv" "$out"
+}
+# The same file saved on the other desktop system: its lines end in CR LF.
+crlf() { # source output
+  python3 -c 'import sys; open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read().replace(b"\n", b"\r\n"))' "$1" "$2"
+}
+# A provider with exclusions (Locali 0522, 0521, -00, -Nazionali; Nazionali 02, 06, 0),
+# as the page exports it.
+python3 - provider.csv "$tmp/zeros.csv" <<'EOF2'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r\n')[:4]
+lines[3] = lines[3].replace(b';;;0523;', b';;;0521;')
+for lead in (b';;;-00', b';;;-Nazionali', b';;Nazionali;02', b';;;06', b';;;0'):
+    lines.append(lead + b';' * 28)
+open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
+EOF2
+# '0522 typed over 522; a new '0533 typed under the last table (Nazionali).
+libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0522.csv "" 3:4=0522
+libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0533.csv "" 10:4=0533
+crlf provider-libreoffice-typed-0522.csv provider-libreoffice-typed-0522-crlf.csv
+crlf provider-libreoffice-typed-0533.csv provider-libreoffice-typed-0533-crlf.csv
+# The call log (its long number shorter) with '0612345678 typed over the mobile number:
+# one number with its zero, the three others without.
+libreoffice_typed "$tmp/short.csv" calls-libreoffice-typed.csv "" 5:5=0612345678
+crlf calls-libreoffice-typed.csv calls-libreoffice-typed-crlf.csv
+
+# --- A provider of mobile prefixes alone (Cellulari 3, 34), as the page exports it,
+# its lines ended in LF by a conversion; and opened with ';' alone, the columns
+# "Standard", and saved: no prefix has a zero to lose.
+python3 - provider.csv "$tmp/mobile.csv" <<'EOF2'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r\n')[:2]
+band = b'08:00;18:59;0,15;0,25' + b';' * 24
+lines += [b'Mobile Sud;1077;Cellulari;3;' + band, b';;;34' + b';' * 28]
+open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
+EOF2
+tr -d '\r' <"$tmp/mobile.csv" >provider-mobile-lf.csv
+libreoffice_dialog "$tmp/mobile.csv" provider-libreoffice-mobile.csv 59 ""
+
+# --- A person's provider written in capitals, saved in IBM-850 (4) and Mac Roman (2).
+edit_cells provider.csv "$tmp/capitals-850.csv" "3:1=SOCIETÀ NORD" "3:3=CITTÀ" "5:3=PIÙ CARE" "7:4=-CITTÀ"
+libreoffice_charset "$tmp/capitals-850.csv" provider-libreoffice-ibm850-capitals.csv "$text32" 1 "59,34,4,1,,1040"
+edit_cells provider.csv "$tmp/capitals-mac.csv" "3:1=PERCHÉ NO" "3:3=CAFFÈ" "5:3=PIÙ CARE" "7:4=-CAFFÈ"
+libreoffice_charset "$tmp/capitals-mac.csv" provider-libreoffice-macroman-capitals.csv "$text32" 1 "59,34,2,1,,1040"

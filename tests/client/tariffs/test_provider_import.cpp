@@ -41,6 +41,18 @@ QString stepsWith(const char *charset)
         .arg(QLatin1String(charset));
 }
 
+// The set names as LibreOffice's dialog lists them.
+const char *const kCp1252 = "Europa occidentale (Windows-1252/WinLatin 1)";
+const char *const kLatin9 = "Europa occidentale (ISO-8859-15/EURO)";
+const char *const kDos = "Europa occidentale (DOS/OS2-850/Internazionale)";
+const char *const kMac = "Europa occidentale (Apple Macintosh)";
+
+// A file whose prefixes lost their zeros: the file in hand cannot be mended, and the
+// steps that keep a new export whole.
+const QString kExportAgain = "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va "
+                             "esportato di nuovo dal programma (o ripreso com'era prima). "
+    + kSteps;
+
 // What the importer says of a file a spreadsheet re-typed: its first mark, and the
 // steps that prevent it.
 QString retyped(int line, int field, const QString &text)
@@ -49,41 +61,79 @@ QString retyped(int line, int field, const QString &text)
                    "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4")
         .arg(line)
         .arg(field)
-        .arg(text, kSteps);
+        .arg(text, kExportAgain);
 }
 
-// A file LibreOffice saved on Linux where no prefix kept a leading zero: the first "0"
-// named, else the first prefix of digits.
-QString zeroPrefix(int line, int field, const QString &text)
+// A file saved as LibreOffice saves on Linux where no prefix kept a leading zero: read,
+// the first "0" named, else the first prefix of digits.
+QString zeroPrefix(int line, int field)
 {
-    return QString(
-               "Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo che "
-               "legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, e "
-               "un foglio di calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive "
-               "CR LF, e hanno tutte lo stesso numero di campi). %4 Nessun provider è stato importato.")
+    return QString("Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che "
+                   "legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, "
+                   "in un file salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma "
+                   "scrive CR LF, e hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i "
+                   "prefissi non sono quelli giusti, va tolto il provider importato. %3")
         .arg(line)
         .arg(field)
-        .arg(text, kSteps);
+        .arg(kExportAgain);
 }
 QString zerosLost(int line, int field, const QString &text)
 {
     return QString(
                "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un "
-               "file che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma "
-               "scrive CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto "
-               "gli zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 Nessun "
-               "provider è stato importato.")
+               "file salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive "
+               "CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli "
+               "zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è "
+               "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %4")
         .arg(line)
         .arg(field)
-        .arg(text, kSteps);
+        .arg(text, kExportAgain);
+}
+// A table with prefixes with and without leading zeros side by side: read, the first
+// one without named.
+QString sideBySide(int line, int field, const QString &text, const QString &kept, int keptLine)
+{
+    return QString(
+               "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) "
+               "ne ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
+               "prefisso che non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è "
+               "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6")
+        .arg(line)
+        .arg(field)
+        .arg(text, kept)
+        .arg(keptLine)
+        .arg(kExportAgain);
+}
+// The export of a provider the page holds, come back with a prefix without its zeros.
+QString heldWithoutZeros(int line, int field, const QString &text, const QString &table, const QString &held)
+{
+    return QString("Riga %1, campo %2: \"%3\" nella tabella \"%4\" è \"%5\" del provider \"Societ\u00E0 Nord\" che il "
+                   "programma ha, senza gli zeri iniziali: un foglio di calcolo che ha letto la colonna come numeri "
+                   "toglie gli zeri iniziali a ogni prefisso che non è scritto come testo (\"0522\" diventa 522, e "
+                   "\"-00\" diventa \"0\", che prende ogni numero). %6 Nessun provider è stato importato.")
+        .arg(line)
+        .arg(field)
+        .arg(text, table, held, kExportAgain);
+}
+// A prefix "0" in a table that excludes another holding "0": where "-00" was.
+QString voidZero(int line, int field, const QString &table, const QString &excluded)
+{
+    return QString("Riga %1, campo %2: il prefisso \"0\" della tabella \"%3\" non prende nessun numero, perché la "
+                   "tabella esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di calcolo che legge i "
+                   "prefissi come numeri fa dell'esclusione \"-00\", e toglie gli zeri iniziali anche agli altri "
+                   "prefissi (\"0522\" diventa 522). %5 Nessun provider è stato importato.")
+        .arg(line)
+        .arg(field)
+        .arg(table, excluded, kExportAgain);
 }
 
 // What the importer says of a file read in its set where another reads a text otherwise.
 QString otherReading(const char *charset, int line, int field, const QString &text, const char *other,
                      const QString &otherText)
 {
-    return QString("Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si "
-                   "legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di "
+    return QString("Il file di provider è stato letto nel set di caratteri \"%1\": alla riga %2, campo %3, \"%4\" in "
+                   "\"%5\" si legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il "
+                   "set di "
                    "caratteri \"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni "
                    "filtro\") e importarlo di nuovo.")
         .arg(QLatin1String(charset))
@@ -152,13 +202,19 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     const QString converted = "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
                               "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
                               "iniziali. "
-        + kSteps + " Nessun provider è stato importato.";
+        + kExportAgain + " Nessun provider è stato importato.";
     // "Nazionali" with "02" in place of "0": its "-00" alone in the table.
     const QByteArray alone00 = QByteArray(exported).replace(";;Nazionali;0;", ";;Nazionali;02;");
     // Without bands: Locali 0522 0523, Cellulari 335.
     Providers noBands{provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055")};
     table(noBands.list[0], "Locali", {"0522", "0523"});
     table(noBands.list[0], "Cellulari", {"335"});
+    // The same with every zero a spreadsheet takes gone.
+    const QByteArray zerosTaken = QByteArray(alone00)
+                                      .replace(";Locali;0522;", ";Locali;522;")
+                                      .replace(";;;0523;", ";;;523;")
+                                      .replace(";;Nazionali;02;", ";;Nazionali;2;")
+                                      .replace(";;;-00;", ";;;0;");
     // A cost a user formatted with Italian settings: "1.234,50".
     const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
@@ -209,19 +265,22 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // Today's export opened as Windows-1252 and saved in UTF-8: its mark is text.
         {"provider-libreoffice-export-opened-1252.csv",
          "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che esporta in "
-         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
-         "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
+         "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri \"Europa occidentale "
+         "(Windows-1252/WinLatin 1)\" e lo ha salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al "
+         "posto di \"\u00E8\"). Va ripreso "
          "il file com'era prima (o esportato di nuovo). "
              + stepsWith("Unicode (UTF-8)") + " Nessun provider è stato importato.",
          {},
          false},
         // The split's advice of before done exactly (';' alone, the columns left
-        // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0".
-        {"provider-libreoffice-semicolon.csv", zeroPrefix(6, 4, "0"), {}, false},
+        // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0". Nothing
+        // shows it but the save's own layout: read as it is, and said.
+        {"provider-libreoffice-semicolon.csv", zeroPrefix(6, 4), zerosTaken},
         // Every step of the messages: ';' alone, every column as text.
         {"provider-libreoffice-semicolon-text.csv", {}, alone00},
         // Without bands, the first-open defaults split nothing: 0522 became 522.
-        {"provider-libreoffice-no-bands-defaults.csv", zerosLost(3, 4, "522"), {}, false},
+        {"provider-libreoffice-no-bands-defaults.csv", zerosLost(3, 4, "522"),
+         QByteArray(ProviderCsv::Export(*noBands.list[0])).replace(";0522;", ";522;").replace(";0523;", ";523;")},
         {"provider-libreoffice-no-bands-text.csv", {}, ProviderCsv::Export(*noBands.list[0])},
         {"provider-gnumeric-onecolumn.csv",
          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. " + kSteps
@@ -245,6 +304,147 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // Every cell as the page would export it again.
         EXPECT_EQ(QString::fromLatin1(ProviderCsv::Export(*page->Providers()[0])).toStdString(),
                   QString::fromLatin1(c.back.isEmpty() ? exported : c.back).toStdString());
+    }
+}
+
+// The provider of the files with one cell typed by hand (make-fixtures.sh): Locali
+// with the exclusions "-00" and "-Nazionali", Nazionali with "0" beside "02" and "06".
+ProviderRecord *withExclusions()
+{
+    ProviderRecord *p = provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055");
+    PrefixTable *locali = table(p, "Locali", {"0522", "0521", "-00", "-Nazionali"});
+    locali->bands[0] << band(8, 0, 18, 59, 1.5, 10) << band(19, 0, 23, 59, 0.9, 10);
+    locali->bands[6] << band(0, 0, 23, 59, 0.75, 0);
+    table(p, "Nazionali", {"02", "06", "0"});
+    return p;
+}
+
+// Mobile prefixes alone: no zero to lose.
+ProviderRecord *mobile()
+{
+    ProviderRecord *p = provider(1, "Mobile Sud", "1077");
+    table(p, "Cellulari", {"3", "34"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    return p;
+}
+
+// Its export opened with ';' alone and the columns left "Standard" (what LibreOffice
+// offers once it remembers an earlier open), one prefix typed as text ('0522 over the
+// 522 the column made of it, or a new '0533), and saved; the same with the line ends
+// of a save on the other desktop system (CR LF). Coming back to the page that holds
+// the provider, each is refused naming the prefix and the held one it was; on a page
+// that does not, the "0" its "-00" became is a prefix that takes no number, since
+// Locali excludes Nazionali and its "0": refused too. With every column as text, or a
+// file that lost nothing (mobile prefixes, our own layout with LF), it comes in.
+TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGone)
+{
+    Providers source{withExclusions()};
+    // The source the fixtures were made from: provider.csv's first rows and the
+    // exclusions below them, as the page exports them.
+    QByteArray made = platform::fromCp1252(fileBytes(kFixtures + "/provider.csv")).toUtf8();
+    made = made.left(made.indexOf(";;Nazionali;0;")).replace(";;;0523;", ";;;0521;");
+    for (const char *lead : {";;;-00", ";;;-Nazionali", ";;Nazionali;02", ";;;06", ";;;0"})
+        made += lead + QByteArray(28, ';') + "\r\n";
+    ASSERT_EQ(exportText(ProviderCsv::Export(*source.list[0])).toStdString(), made.toStdString());
+
+    Providers mobileSource{mobile()};
+    const QByteArray mobileFile = ProviderCsv::Export(*mobileSource.list[0]);
+    ASSERT_EQ(QByteArray(mobileFile).replace("\r\n", "\n").toStdString(),
+              fileBytes(kFixtures + "/provider-mobile-lf.csv").toStdString());
+    Providers alone00Source{nord()};
+    alone00Source.list[0]->tables[1]->entries[0] = "02";
+    Providers noBands{provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055")};
+    table(noBands.list[0], "Locali", {"0522", "0523"});
+    table(noBands.list[0], "Cellulari", {"335"});
+
+    const auto held = [](const Providers &p) {
+        tariffs::ProviderList copy;
+        tariffs::CopyProviders(p.list, copy);
+        return copy;
+    };
+    const struct {
+        const char *file;
+        const Providers *held; // the page's provider, or none
+        QString message;
+        QByteArray back{}; // imported: the provider exported again; empty: refused
+    } cases[] = {
+        {"provider-libreoffice-typed-0522.csv", &source, heldWithoutZeros(4, 4, "521", "Locali", "0521")},
+        {"provider-libreoffice-typed-0522-crlf.csv", &source, heldWithoutZeros(4, 4, "521", "Locali", "0521")},
+        {"provider-libreoffice-typed-0533.csv", &source, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
+        {"provider-libreoffice-typed-0533-crlf.csv", &source, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
+        // The old advice's save and the first-open defaults, their own export coming back.
+        {"provider-libreoffice-semicolon.csv", &alone00Source, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
+        {"provider-libreoffice-no-bands-defaults.csv", &noBands, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
+        // Not the page's: "-00" became a "0" that the table's own exclusion voids.
+        {"provider-libreoffice-typed-0522.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
+        {"provider-libreoffice-typed-0522-crlf.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
+        {"provider-libreoffice-typed-0533.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
+        {"provider-libreoffice-typed-0533-crlf.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
+        // Every column as text: read as written, beside the provider it was.
+        {"provider-libreoffice-semicolon-text.csv",
+         &alone00Source,
+         {},
+         ProviderCsv::Export(*alone00Source.list[0]).replace("Nord;1055", "Nord_1;1055")},
+        // Mobile prefixes, our layout with LF (a line-end conversion) and LibreOffice's
+        // save of it: nothing lost. The page's own provider shows that every prefix is
+        // as it holds it; another's is read, and what the layout may mean said.
+        {"provider-mobile-lf.csv", &mobileSource, {}, QByteArray(mobileFile).replace("Sud;1077", "Sud_1;1077")},
+        {"provider-libreoffice-mobile.csv",
+         &mobileSource,
+         {},
+         QByteArray(mobileFile).replace("Sud;1077", "Sud_1;1077")},
+        {"provider-mobile-lf.csv", nullptr, zerosLost(3, 4, "3"), mobileFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
+        open("0522", c.held ? held(*c.held) : tariffs::ProviderList());
+        const qsizetype before = page->Providers().size();
+        import(kFixtures + "/" + c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        if (c.back.isEmpty()) {
+            EXPECT_EQ(page->Providers().size(), before);
+            continue;
+        }
+        ASSERT_EQ(page->Providers().size(), before + 1);
+        EXPECT_EQ(exportText(ProviderCsv::Export(*page->Providers().back())).toStdString(),
+                  exportText(c.back).toStdString());
+    }
+}
+
+// A file from elsewhere: a table whose prefixes keep their zeros beside one that has
+// none is read and the first without named ("0" is no kept zero, and no lost one
+// either); a save with LF where no prefix kept a zero names its first "0".
+TEST(ProviderImportZeros, PrefixesWithAndWithoutZerosSideBySideAreSaid)
+{
+    const auto lf = [](QByteArray text) { return text.replace("\r\n", "\n"); };
+    const struct {
+        const char *name;
+        QByteArray file;
+        QString notice;
+    } cases[] = {
+        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"),
+         sideBySide(4, 4, "521", "0522", 3)},
+        {"an exclusion kept beside a prefix without", headers() + line("Alfa;;T;335") + line(";;;-00"),
+         sideBySide(3, 4, "335", "-00", 4)},
+        // Mobile prefixes in a table of their own beside one with zeros.
+        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}},
+        {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}},
+        {"0 beside 3 with LF", lf(headers() + line("Alfa;;T;0") + line(";;;3")), zeroPrefix(3, 4)},
+        {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")), zeroPrefix(4, 4)},
+        // A cost as a spreadsheet writes a number ("10"): the columns were read as
+        // numbers, and the first prefix that may have lost its zeros is named.
+        {"a cost without decimals",
+         headers() + "Alfa;;T;0522;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n" + line(";;;521"),
+         sideBySide(4, 4, "521", "0522", 3)},
+        {"a cost without decimals, no prefix beside one with zeros",
+         headers() + line("Alfa;;Locali;0522") + ";;Speciali;199;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n",
+         retyped(4, 7, "10") + " Il primo prefisso del file senza zeri iniziali è \"199\" (riga 4, campo 4)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(c.file, 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
     }
 }
 
@@ -278,7 +478,7 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
     const QString typographyName = QStringLiteral("Telefonia\u2122 L\u201CEconomica\u201D");
     // The first name in both readings.
     const QString latin9Read =
-        otherReading("ISO-8859-15", 3, 1, latin9Name, "Windows-1252",
+        otherReading(kLatin9, 3, 1, latin9Name, kCp1252,
                      QStringLiteral("\u00A6\u00E1rka \u00B4i\u00B8 \u00A4 \u00A8\u00B8 \u00BC\u00BD"));
     const struct {
         const char *file;
@@ -304,13 +504,22 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
          typographyName},
         // Saved in Mac Roman and in IBM-850: read in Windows-1252, the other reading shown.
         {"provider-libreoffice-macroman.csv",
-         otherReading("Windows-1252", 3, 1, QStringLiteral("\u00E9 Sera"), "Mac Roman", QStringLiteral("\u00C8 Sera")),
+         otherReading(kCp1252, 3, 1, QStringLiteral("\u00E9 Sera"), kMac, QStringLiteral("\u00C8 Sera")),
          renamed(QStringLiteral("\u00E9 Sera"), QStringLiteral("\u00CBncora"), QStringLiteral("Merc\u02C6to")),
          QStringLiteral("\u00E9 Sera")},
         {"provider-libreoffice-ibm850.csv",
-         otherReading("Windows-1252", 3, 1, QStringLiteral("\u00D4 Sera"), "IBM-850", QStringLiteral("\u00C8 Sera")),
+         otherReading(kCp1252, 3, 1, QStringLiteral("\u00D4 Sera"), kDos, QStringLiteral("\u00C8 Sera")),
          renamed(QStringLiteral("\u00D4 Sera"), QStringLiteral("\u00B7ncora"), QStringLiteral("Merc\u2026to")),
          QStringLiteral("\u00D4 Sera")},
+        // Written in capitals: the accent ending a word ("SOCIETÀ", "PIÙ", "PERCHÉ").
+        {"provider-libreoffice-ibm850-capitals.csv",
+         otherReading(kCp1252, 3, 1, QStringLiteral("SOCIET\u00B7 NORD"), kDos, QStringLiteral("SOCIET\u00C0 NORD")),
+         renamed(QStringLiteral("SOCIET\u00B7 NORD"), QStringLiteral("CITT\u00B7"), QStringLiteral("PI\u00EB CARE")),
+         QStringLiteral("SOCIET\u00B7 NORD")},
+        {"provider-libreoffice-macroman-capitals.csv",
+         otherReading(kCp1252, 3, 1, QStringLiteral("PERCH\u0192 NO"), kMac, QStringLiteral("PERCH\u00C9 NO")),
+         renamed(QStringLiteral("PERCH\u0192 NO"), QStringLiteral("CAFF\u00E9"), QStringLiteral("PI\u00F4 CARE")),
+         QStringLiteral("PERCH\u0192 NO")},
         // The IBM-850 file opened as that notice says and saved in UTF-8: read as meant.
         {"provider-libreoffice-ibm850-reopened.csv",
          {},
@@ -591,8 +800,10 @@ TEST_F(ProviderImport, ValuesAreHeldToTheRulesOfThePageFieldsThatEditThem)
         // Mac Roman's "è" is a byte Windows-1252 has no character for.
         {"a name in another character set", line("Caff\x8F;;T;0"),
          "Riga 3, campo 1: \"Caff\u008F\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato salvato in un "
-         "altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Nessun provider è stato "
-         "importato."},
+         "altro set di caratteri (come \"Europa occidentale (DOS/OS2-850/Internazionale)\" o \"Europa occidentale "
+         "(Apple Macintosh)\"). Va aperto nel foglio di calcolo con il suo set di caratteri e salvato di nuovo con "
+         "\"Unicode (UTF-8)\", \"Unicode\" o \"Europa occidentale (Windows-1252/WinLatin 1)\". Nessun provider è "
+         "stato importato."},
         // Costs in the file's convention: groups of thousands are read, three
         // decimals are not.
         {"a cost with groups past the field", monday("Alfa;;T;0", "08:00;12:00;10.000,00;1"),
@@ -687,7 +898,7 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         {"Societ\xE0\x85", "Societ\u00E0\u2026"},
         {"Tariffe estive\x85", "Tariffe estive\u2026"},
         {"Altri operatori\x85", "Altri operatori\u2026"},
-        {"Nord\x85", "Nord\u2026", "IBM-850", "Nord\u00E0"},
+        {"Nord\x85", "Nord\u2026", kDos, "Nord\u00E0"},
         {"Lun\x96Ven", "Lun\u2013Ven"},
         {"Tratta Milano\x96Roma", "Tratta Milano\u2013Roma"},
         {"Serie A\226B", "Serie A\u2013B"},
@@ -704,11 +915,11 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         {"Tariffa 10\x80", "Tariffa 10\u20AC"},
         {"Societ\xE0 Citt\xE0 Pi\xF9", "Societ\u00E0 Citt\u00E0 Pi\u00F9"},
         // Saved by a Mac or in DOS: capitals beginning a word, small letters ending it.
-        {"\xE9 Sera", "\u00E9 Sera", "Mac Roman", "\u00C8 Sera"},
-        {"\xCBncora", "\u00CBncora", "Mac Roman", "\u00C0ncora"},
-        {"\xD4 Sera", "\u00D4 Sera", "IBM-850", "\u00C8 Sera"},
-        {"Societ\x85", "Societ\u2026", "IBM-850", "Societ\u00E0"},
-        {"Pi\x97 Sera", "Pi\u2014 Sera", "IBM-850", "Pi\u00F9 Sera"},
+        {"\xE9 Sera", "\u00E9 Sera", kMac, "\u00C8 Sera"},
+        {"\xCBncora", "\u00CBncora", kMac, "\u00C0ncora"},
+        {"\xD4 Sera", "\u00D4 Sera", kDos, "\u00C8 Sera"},
+        {"Societ\x85", "Societ\u2026", kDos, "Societ\u00E0"},
+        {"Pi\x97 Sera", "Pi\u2014 Sera", kDos, "Pi\u00F9 Sera"},
         // No Italian word has one inside it.
         {"Merc\x88to", "Merc\u02C6to"},
     };
@@ -724,10 +935,9 @@ TEST(ProviderImportCharsets, Windows1252IsReadAsWrittenAndAnotherSetsReadingIsSh
         ASSERT_EQ(back.list[0]->tables.size(), 1);
         EXPECT_EQ(back.list[0]->tables[0]->name.toStdString(), c.read);
         EXPECT_EQ(r.notice.toStdString(),
-                  c.set
-                      ? otherReading("Windows-1252", 3, 1, QString::fromUtf8(c.read), c.set, QString::fromUtf8(c.other))
-                            .toStdString()
-                      : "");
+                  c.set ? otherReading(kCp1252, 3, 1, QString::fromUtf8(c.read), c.set, QString::fromUtf8(c.other))
+                              .toStdString()
+                        : "");
     }
 }
 
@@ -893,8 +1103,8 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "importato.",
           "Riga %1, campo %2: \"%3\" è più lungo di %4 caratteri. Nessun provider è stato importato.",
           "Riga %1, campo %2: \"%3\" ha byte che non sono né UTF-8 né Windows-1252: il file è stato salvato in un "
-          "altro set di caratteri. Va salvato di nuovo in UTF-8, UTF-16 o Windows-1252. Nessun provider è stato "
-          "importato.",
+          "altro set di caratteri (come \"%4\" o \"%5\"). Va aperto nel foglio di calcolo con il suo set di caratteri "
+          "e salvato di nuovo con \"%6\", \"%7\" o \"%8\". Nessun provider è stato importato.",
           "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo %3).",
           "1 cella fuori dalle colonne di un file di provider non è stata letta (alla riga %1, campo %2).",
           "Riga %1, campo %2: il prefisso \"%3\" non è di sole cifre (al massimo %4). Nessun provider è stato "
@@ -915,14 +1125,14 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
           "Riga %1, campo %2: il costo \"%3\" vale %4 se \"%5\" è il segno decimale e %6 se separa le migliaia, e "
           "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
-          "Il file di provider è stato letto nel set di caratteri %1.",
+          "Il file di provider è stato letto nel set di caratteri \"%1\".",
           "Riga %1, campo %2: il costo \"%3\" è più alto di %4, il massimo che la pagina tiene. Nessun provider è "
           "stato importato.",
           "Riga %1, campo %2: il costo \"%3\" ha più dei due decimali che la pagina tiene. Nessun provider è stato "
           "importato.",
           "%1 Nessun provider è stato importato.",
-          "Il file di provider è stato letto nel set di caratteri %1: alla riga %2, campo %3, \"%4\" in %5 si legge "
-          "\"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di caratteri "
+          "Il file di provider è stato letto nel set di caratteri \"%1\": alla riga %2, campo %3, \"%4\" in \"%5\" si "
+          "legge \"%6\". Se è questo il testo giusto: %7 Poi salvare il file come testo CSV con il set di caratteri "
           "\"Unicode (UTF-8)\" (in LibreOffice: \"Salva con nome\", \"Modifica impostazioni filtro\") e importarlo "
           "di nuovo.",
           "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
@@ -930,18 +1140,35 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o esportato di "
           "nuovo). %4 Nessun provider è stato importato.",
           "Il file inizia con \"\u00EF\u00BB\u00BF\": è il segno con cui il programma comincia i file che esporta in "
-          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri Windows-1252 e lo ha "
-          "salvato, e le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso "
-          "il file com'era prima (o esportato di nuovo). %1 Nessun provider è stato importato.",
-          "Riga %1, campo %2: il prefisso \"%3\" prende ogni numero, ed è quello che un foglio di calcolo che legge i "
-          "prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, e un foglio di "
-          "calcolo lo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive CR LF, e hanno "
-          "tutte lo stesso numero di campi). %4 Nessun provider è stato importato.",
+          "UTF-8, letto da un foglio di calcolo che ha aperto il file nel set di caratteri \"%1\" e lo ha salvato, e "
+          "le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso il file "
+          "com'era "
+          "prima (o esportato di nuovo). %2 Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che legge i "
+          "prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, in un file "
+          "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
+          "hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i prefissi non sono quelli "
+          "giusti, va tolto il provider importato. %3",
           "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un file "
-          "che un foglio di calcolo ha salvato di nuovo (le sue righe finiscono con LF dove il programma scrive CR "
-          "LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri "
-          "iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). %4 Nessun provider è "
-          "stato importato.",
+          "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
+          "hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei "
+          "prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è stato importato com'è: se i "
+          "prefissi non sono quelli giusti, va tolto il provider importato. %4",
+          "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) ne "
+          "ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni prefisso che "
+          "non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è stato importato com'è: "
+          "se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
+          "Riga %1, campo %2: \"%3\" nella tabella \"%4\" è \"%5\" del provider \"%6\" che il programma ha, senza "
+          "gli zeri iniziali: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
+          "prefisso che non è scritto come testo (\"0522\" diventa 522, e \"-00\" diventa \"0\", che prende ogni "
+          "numero). %7 Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"0\" della tabella \"%3\" non prende nessun numero, perché la tabella "
+          "esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di calcolo che legge i prefissi come numeri "
+          "fa dell'esclusione \"-00\", e toglie gli zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). "
+          "%5 Nessun provider è stato importato.",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va esportato di "
+          "nuovo dal programma (o ripreso com'era prima). %1",
+          "Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
           "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "
           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte "
           "le colonne e impostarle come \"Testo\".",
@@ -949,6 +1176,9 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte le colonne e "
           "impostarle come \"Testo\".",
           "Europa occidentale (Windows-1252/WinLatin 1)",
+          "Europa occidentale (ISO-8859-15/EURO)",
+          "Europa occidentale (DOS/OS2-850/Internazionale)",
+          "Europa occidentale (Apple Macintosh)",
           "Riga %1, campo %2: \"%3\" è oltre l'ultima colonna dei titoli. %4 Nessun provider è stato importato.",
           "Riga %1, campo %2: l'orario \"%3\" è un numero solo, senza \":\". %4 Nessun provider è stato importato.",
           "Un foglio di calcolo che ha preso anche la virgola come separatore ha diviso i costi al loro segno decimale "

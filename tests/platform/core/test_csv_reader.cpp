@@ -278,10 +278,12 @@ TEST(CsvReader, TextForASpreadsheetReadsBackAsWritten)
 // ISO-8859-15 differs, the other reading is there to be shown.
 TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
 {
+    const char *const kDos = "Europa occidentale (DOS/OS2-850/Internazionale)";
+    const char *const kMac = "Europa occidentale (Apple Macintosh)";
     const struct {
         QByteArray field;
         QString read;
-        const char *charset; // of the other reading, null for none
+        const char *charset; // of the other reading as the dialog lists it, null for none
         QString other;
     } cases[] = {
         // Italian typography in Windows-1252: read as written.
@@ -300,12 +302,21 @@ TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
         // Where an Italian word has its accent, in the Mac and DOS sets: a capital
         // beginning a word or alone, a small letter ending one after a consonant or
         // in a short word; never inside a word.
-        {"\xE9 Sera", u"\u00E9 Sera"_s, "Mac Roman", u"\u00C8 Sera"_s},
-        {"\xCBncora", u"\u00CBncora"_s, "Mac Roman", u"\u00C0ncora"_s},
-        {"\xD4 Sera", u"\u00D4 Sera"_s, "IBM-850", u"\u00C8 Sera"_s},
-        {"Citt\x85 Nord", u"Citt\u2026 Nord"_s, "IBM-850", u"Citt\u00E0 Nord"_s},
-        {"Pi\x97", u"Pi\u2014"_s, "IBM-850", u"Pi\u00F9"_s},
+        {"\xE9 Sera", u"\u00E9 Sera"_s, kMac, u"\u00C8 Sera"_s},
+        {"\xCBncora", u"\u00CBncora"_s, kMac, u"\u00C0ncora"_s},
+        {"\xD4 Sera", u"\u00D4 Sera"_s, kDos, u"\u00C8 Sera"_s},
+        {"Citt\x85 Nord", u"Citt\u2026 Nord"_s, kDos, u"Citt\u00E0 Nord"_s},
+        {"Pi\x97", u"Pi\u2014"_s, kDos, u"Pi\u00F9"_s},
         {"Merc\x88to", u"Merc\u02C6to"_s, nullptr, {}},
+        // A capital ending a word of capitals after a consonant, or a short one.
+        {"SOCIET\xB7 NORD", u"SOCIET\u00B7 NORD"_s, kDos, u"SOCIET\u00C0 NORD"_s},
+        {"CITT\xB7", u"CITT\u00B7"_s, kDos, u"CITT\u00C0"_s},
+        {"PI\xEB CARE", u"PI\u00EB CARE"_s, kDos, u"PI\u00D9 CARE"_s},
+        {"CAFF\xD4", u"CAFF\u00D4"_s, kDos, u"CAFF\u00C8"_s},
+        {"PERCH\x83", u"PERCH\u0192"_s, kMac, u"PERCH\u00C9"_s},
+        // Not after small letters, nor after a vowel in a longer word.
+        {"Caff\xD4", u"Caff\u00D4"_s, nullptr, {}},
+        {"TARIFFA\xB7", u"TARIFFA\u00B7"_s, nullptr, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.read.toStdString());
@@ -314,7 +325,7 @@ TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
         ASSERT_TRUE(reader.Next());
         EXPECT_EQ(reader.field(0).toStdString(), c.read.toStdString());
         const platform::csv::OtherReading other = platform::csv::OtherReadingOf(reader.raw(0), reader.charset());
-        EXPECT_STREQ(other.charset, c.charset);
+        EXPECT_EQ(other.charset.toStdString(), c.charset ? c.charset : "");
         EXPECT_EQ(other.text.toStdString(), c.other.toStdString());
     }
     // A person's "Piano ½ ora" is ISO-8859-15's "Piano œ ora": both are given.
@@ -323,11 +334,11 @@ TEST(CsvReader, AnotherSetsReadingIsGivenBesideTheFilesOwn)
     ASSERT_TRUE(latin9.Next());
     EXPECT_EQ(latin9.field(0), u"Piano \u0153 ora"_s);
     const platform::csv::OtherReading other = platform::csv::OtherReadingOf(latin9.raw(0), latin9.charset());
-    EXPECT_STREQ(other.charset, "Windows-1252");
+    EXPECT_EQ(other.charset, u"Europa occidentale (Windows-1252/WinLatin 1)"_s);
     EXPECT_EQ(other.text, u"Piano \u00BD ora"_s);
-    EXPECT_EQ(platform::csv::OtherReadingOf(latin9.raw(1), latin9.charset()).charset, nullptr);
+    EXPECT_TRUE(platform::csv::OtherReadingOf(latin9.raw(1), latin9.charset()).charset.isEmpty());
     // UTF-8 is read as written, with no other reading.
-    EXPECT_EQ(platform::csv::OtherReadingOf("Societ\xC3\xA0", Charset::Utf8).charset, nullptr);
+    EXPECT_TRUE(platform::csv::OtherReadingOf("Societ\xC3\xA0", Charset::Utf8).charset.isEmpty());
 }
 
 // U+FFFD in a field (a program read the file in a wrong set and saved it): the first

@@ -539,6 +539,7 @@ TEST_F(PocketprogReplacing, EnterOnEveryQuestionKeepsTheWork)
         ASSERT_EQ(::raise(SIGTERM), 0);
         ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
     };
+    unsigned framesBefore = 0;
     const QString closedQuestion = QStringLiteral("The changes to Extensions have not been written to the exchange, "
                                                   "and the link is closed. ");
     const struct {
@@ -576,21 +577,29 @@ TEST_F(PocketprogReplacing, EnterOnEveryQuestionKeepsTheWork)
         {"Reset of the exchange's classes",
          {},
          [&] {
+             framesBefore = app->Engine().framesBuilt;
              choose(ids::session::ResetKind, 2);
              press(ids::session::Reset);
          },
          "Reset Classes ?",
          [&] {
-             EXPECT_TRUE(quiet());
+             for (int i = 0; i < 3; ++i)
+                 tick();
+             EXPECT_EQ(app->Engine().framesBuilt, framesBefore) << "nothing went to the exchange";
              EXPECT_TRUE(sim->resets().isEmpty());
          }},
         {"Read over the edit",
          {},
-         [&] { press(ids::session::Read); },
+         [&] {
+             framesBefore = app->Engine().framesBuilt;
+             press(ids::session::Read);
+         },
          "The changes to Extensions have not been written to the exchange. Read the exchange's values over them? "
          "(No: keep them.)",
          [&] {
-             EXPECT_TRUE(quiet());
+             for (int i = 0; i < 3; ++i)
+                 tick();
+             EXPECT_EQ(app->Engine().framesBuilt, framesBefore) << "nothing went to the exchange";
              EXPECT_EQ(imageName(41), "NEW41");
          }},
         {"Disconnect",

@@ -764,6 +764,21 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutBeforeAnotherProviderIsSh
         dlg.reset();
     }
 
+    // A colour picked and not written is typed work too.
+    doc().Reset();
+    open();
+    ASSERT_NO_FATAL_FAILURE(windAndTimSaved());
+    nextColour = QColor(0, 160, 0);
+    clickAt(item<QPushButton>(CDialConfig::IDC_COLOUR));
+    EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    clickProvider(1);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+    EXPECT_EQ(config()->ColourPicker()->Colour(), QColor(0, 160, 0));
+    EXPECT_EQ(selectedProvider(), 0);
+    dlg.reset();
+
     // A new provider typed and not inserted: Sì inserts it before another is shown.
     doc().Reset();
     open();

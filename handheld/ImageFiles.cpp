@@ -209,8 +209,10 @@ bool DeleteImageFile(const QString &folder, const QString &typedName)
         warn(QStringLiteral("Illegal File Name!"));
         return false;
     }
+    // Enter answers Cancel: the file stays.
     if (platform::MessageBox(QStringLiteral("Delete ?"), AppTitle(),
-                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION) != platform::IDOK)
+                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
+        != platform::IDOK)
         return false;
     if (!QFile::remove(inFolder(folder, name))) {
         warn(QStringLiteral("Cannot delete file %1!").arg(name));
@@ -219,14 +221,34 @@ bool DeleteImageFile(const QString &folder, const QString &typedName)
     return true;
 }
 
-int DeleteAllImageFiles(const QString &folder)
+bool DeleteAllImageFiles(const QString &folder)
 {
-    int deleted = 0;
-    for (const QString &name : ListImageFiles(folder)) {
-        if (QFile::remove(inFolder(folder, name)))
-            ++deleted;
+    const QStringList names = ListImageFiles(folder);
+    if (names.isEmpty()) {
+        warn(QStringLiteral("There are no data files to delete."));
+        return false;
     }
-    return deleted;
+    // The user sees what goes: how many, and the first few by name.
+    constexpr int kNamed = 4;
+    QString which = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        which += QStringLiteral(" and %1 more").arg(names.size() - kNamed);
+    const QString count =
+        names.size() == 1 ? QStringLiteral("1 data file") : QStringLiteral("%1 data files").arg(names.size());
+    // Enter answers Cancel: every image stays.
+    if (platform::MessageBox(QStringLiteral("Delete All Files!\n\n%1: %2").arg(count, which), AppTitle(),
+                             platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
+        != platform::IDOK)
+        return false;
+    // Only the images named: one saved meanwhile was not asked about.
+    QStringList kept;
+    for (const QString &name : names) {
+        if (!QFile::remove(inFolder(folder, name)))
+            kept << name;
+    }
+    if (!kept.isEmpty())
+        warn(QStringLiteral("Cannot delete file %1!").arg(kept.join(QStringLiteral(", "))));
+    return kept.isEmpty();
 }
 
 } // namespace img

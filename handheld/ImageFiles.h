@@ -36,9 +36,11 @@ QString ImageFileName(const QString &typed);
 bool SaveImageFile(const QString &folder, const QString &typedName, const uint8_t *image);
 bool OpenImageFile(const QString &folder, const QString &typedName, uint8_t *image);
 // Save asks before it replaces a file; false when the user keeps it.
-// Delete asks "Delete ?" first; false when cancelled or not deleted.
+// Delete asks "Delete ?" first (Enter answers Cancel); false when cancelled or not deleted.
 bool DeleteImageFile(const QString &folder, const QString &typedName);
-// Deletes every "*.kpx" of the folder; the number deleted.
-int DeleteAllImageFiles(const QString &folder);
+// Reset: asks "Delete All Files!" with how many images there are and the first few
+// names (Enter answers Cancel), then deletes the images it named. False when there
+// was none, the user cancelled, or one could not be deleted (each said).
+bool DeleteAllImageFiles(const QString &folder);
 
 } // namespace img

@@ -54,7 +54,8 @@ void Warn(const QString &italianFormat, const QStringList &args, const QStringLi
 bool Ask(const QString &italianFormat, const QStringList &args)
 {
     return platform::MessageBox(format(italianFormat, args), CLocale::Tr(kTitle),
-                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION) == platform::IDYES;
+                                platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
+        == platform::IDYES;
 }
 
 void CannotRead(const QString &path, const platform::FileError &error)

@@ -12,7 +12,8 @@ namespace LcrMessages {
 
 // "Messaggio per l'utente", exclamation icon; lines (translated already) follow, one a line.
 void Warn(const QString &italianFormat, const QStringList &args = {}, const QStringList &lines = {});
-// Yes/No question in the same box; true for Yes.
+// Yes/No question in the same box, whose Yes goes on at a loss: Enter answers No.
+// True for Yes.
 bool Ask(const QString &italianFormat, const QStringList &args = {});
 // The file could not be opened or read: the system's reason.
 void CannotRead(const QString &path, const platform::FileError &error);

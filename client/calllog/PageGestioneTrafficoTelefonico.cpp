@@ -503,7 +503,9 @@ void CPageGestioneTrafficoTelefonico::OnDelete()
         return;
     const QString text = Loc("Le chiamate cancellate non potranno più essere recuperate.") + u'\n'
         + Loc("Confermi la cancellazione?");
-    if (platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OKCANCEL | platform::MB_ICONQUESTION)
+    // Enter answers Annulla: nothing is deleted.
+    if (platform::MessageBox(text, Loc("Messaggio per l'utente"),
+                             platform::MB_OKCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
         != platform::IDOK)
         return;
     m_retry = 0;

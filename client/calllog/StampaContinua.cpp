@@ -237,8 +237,10 @@ bool CStampaContinuaPage::QueryCloseWithUnwritten()
               "perse. Chiudere comunque?")
               .arg(m_unwritten.size())
               .arg(file, why);
-    const int answer = platform::MessageBox(question, Loc("Messaggio per l'utente"),
-                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    // Enter answers No: the calls are kept.
+    const int answer =
+        platform::MessageBox(question, Loc("Messaggio per l'utente"),
+                             platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     return answer == platform::IDYES;
 }
 

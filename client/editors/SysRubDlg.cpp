@@ -291,9 +291,10 @@ void CSysRubDlg::OnOpen()
 
 void CSysRubDlg::OnCancel()
 {
-    if (m_modified &&
-        CEditorPage::UserMessage(QStringLiteral("Sei sicuro di volere uscire senza salvare?"), platform::MB_OKCANCEL) !=
-            platform::IDOK)
+    if (m_modified
+        && CEditorPage::UserMessage(QStringLiteral("Sei sicuro di volere uscire senza salvare?"),
+                                    unsigned(platform::MB_OKCANCEL) | platform::MB_DEFBUTTON2)
+            != platform::IDOK)
         return;
     Dialog::OnCancel();
 }

@@ -126,9 +126,9 @@ void CResetDlg::OnResetPabx()
     if (m_commands.isEmpty())
         return;
     // What the PABX loses cannot be brought back: the user confirms first.
-    if (platform::MessageBox(CLocale::Tr(QStringLiteral(
-                                 "Le programmazioni selezionate del PABX verranno cancellate. Continuare?")),
-                             userTitle(), platform::MB_YESNO | platform::MB_ICONQUESTION)
+    if (platform::MessageBox(
+            CLocale::Tr(QStringLiteral("Le programmazioni selezionate del PABX verranno cancellate. Continuare?")),
+            userTitle(), platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
         != platform::IDYES) {
         m_commands.clear();
         return;

@@ -36,6 +36,8 @@ namespace net {
 namespace {
 
 constexpr int kDeleteKey = 46; // VK_DELETE
+// A deletion is asked with No as the answer Enter gives.
+constexpr unsigned kAskDelete = unsigned(platform::MB_YESNO) | platform::MB_DEFBUTTON2;
 const controls::COLORREF kRed = controls::RGB(255, 0, 0);
 const controls::COLORREF kPaleRed = controls::RGB(232, 128, 128);
 
@@ -605,7 +607,7 @@ void CPageFasceProvider::deleteBands()
             numbers << bands->GetItemData(row);
     if (numbers.isEmpty())
         return;
-    if (TariffMessages::Ask(Loc("Cancello le fasce selezionate"), platform::MB_YESNO) != platform::IDYES)
+    if (TariffMessages::Ask(Loc("Cancello le fasce selezionate"), kAskDelete) != platform::IDYES)
         return;
     tariffs::BandList &list = t->bands[size_t(day)];
     for (quint32 number : numbers) {
@@ -822,7 +824,7 @@ void CPageFasceProvider::onKeyDown(int source, int key)
             return;
         const QString text = QStringLiteral("%1 %2 %3").arg(Loc("Cancello il provider"), quoted(p->name),
                                                             Loc("con tutti i suoi dati"));
-        if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
+        if (TariffMessages::Ask(text, kAskDelete) != platform::IDYES)
             return;
         m_providers.removeOne(p);
         delete p;
@@ -841,7 +843,7 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         }
         const QString text = QStringLiteral("%1 %2 %3").arg(Loc("Cancello la tabella prefissi"), quoted(t->name),
                                                             Loc("con tutti i suoi dati"));
-        if (TariffMessages::Ask(text, platform::MB_YESNO) != platform::IDYES)
+        if (TariffMessages::Ask(text, kAskDelete) != platform::IDYES)
             return;
         m_current->tables.removeOne(t);
         if (m_current->currentTable == t)
@@ -856,7 +858,7 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         const QList<int> lines = selectedLines(ListPrefixes);
         if (!t || t->entries.isEmpty() || lines.isEmpty())
             return;
-        if (TariffMessages::Ask(Loc("Cancello i prefissi selezionati"), platform::MB_YESNO) != platform::IDYES)
+        if (TariffMessages::Ask(Loc("Cancello i prefissi selezionati"), kAskDelete) != platform::IDYES)
             return;
         for (int line : lines)
             t->entries.removeOne(lineEntry(ListPrefixes, line));

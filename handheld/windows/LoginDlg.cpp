@@ -101,9 +101,7 @@ bool CPocketprogDlg::OnCommand(int id)
         return true;
     }
     case ID_FILE_RESET:
-        if (platform::MessageBox(QStringLiteral("Delete All Files!"), AppTitle(),
-                                 platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION) == platform::IDOK)
-            img::DeleteAllImageFiles(App().ProgramFolder());
+        img::DeleteAllImageFiles(App().ProgramFolder());
         return true;
     default:
         break;

@@ -128,6 +128,30 @@ bool CPocketprogApp::RequestClose()
     return false;
 }
 
+bool CPocketprogApp::RequestDisconnect()
+{
+    using namespace platform;
+    const uint32_t blocks = m_port.isOpen() && !m_writeFirst ? m_engine.UnwrittenBlocks() : 0;
+    if (blocks) {
+        switch (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange. Write them before "
+                                          "disconnecting? (No: disconnect, and keep them unwritten. Cancel: stay "
+                                          "connected.)")
+                               .arg(CPocketprogDlg1::BlockNames(blocks)),
+                           AppTitle(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDNO:
+            break;
+        case IDYES:
+            // Once written, asked again: an edit made meanwhile is not cut off either.
+            writeFirst(blocks, [this] { RequestDisconnect(); });
+            return false;
+        default:
+            return false;
+        }
+    }
+    m_engine.Disconnect();
+    return true;
+}
+
 bool CPocketprogApp::ReplaceImage(const std::function<bool()> &replace)
 {
     using namespace platform;

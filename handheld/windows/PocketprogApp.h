@@ -37,6 +37,11 @@ public:
     // once the write ends whole), dropped, or kept with the program open. True when
     // the program ends now.
     bool RequestClose();
+    // Disconnect: edits the exchange has not been given are asked about first,
+    // as the close asks: written (the link ends once the write went whole), kept
+    // unwritten with the link ended, or kept with the link as it is. True when the
+    // disconnect was sent now.
+    bool RequestDisconnect();
     // File > New and Open: replace() puts another image on screen (false when it did
     // not). Edits the exchange has not been given are asked about first: written
     // (the image is replaced once the write went whole), dropped, or kept with the

@@ -157,7 +157,10 @@ void CPocketprogDlg1::OnReset()
         warn(QStringLiteral("Please Select a Reset First!"));
         return;
     }
-    if (warn(QStringLiteral("Reset %1 ?").arg(list->itemText(kind)), platform::MB_OKCANCEL) != platform::IDOK)
+    // What the exchange holds there goes: Enter answers Cancel.
+    if (warn(QStringLiteral("Reset %1 ?").arg(list->itemText(kind)),
+             unsigned(platform::MB_OKCANCEL) | platform::MB_DEFBUTTON2)
+        != platform::IDOK)
         return;
     App().Engine().StartReset(kind);
 }
@@ -183,7 +186,7 @@ bool CPocketprogDlg1::OnCommand(int id)
         OnReset();
         return true;
     case Disconnect:
-        engine.Disconnect();
+        App().RequestDisconnect();
         return true;
     case Exit:
         App().RequestClose();

@@ -67,8 +67,11 @@ CDialConfig::CDialConfig(CLcrDocument &doc, QWidget *parent)
     connect(m_ui->bands, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { OnBandListRightClick(at); });
     // What is typed there is work the window's title and close account for.
-    for (QLineEdit *field : {m_ui->name, m_ui->prefix})
+    for (QLineEdit *field : {m_ui->name, m_ui->prefix, m_ui->cost})
         connect(field, &QLineEdit::textChanged, this, [] { LcrChanges().Tell(); });
+    for (QTimeEdit *field : {m_ui->start, m_ui->end})
+        connect(field, &QTimeEdit::timeChanged, this, [] { LcrChanges().Tell(); });
+    connect(m_ui->colour, &platform::ColourButton::colourChosen, this, [] { LcrChanges().Tell(); });
 }
 
 CDialConfig::~CDialConfig() = default;
@@ -110,6 +113,7 @@ bool CDialConfig::OnInitDialog()
     m_ui->bands->header()->setSectionResizeMode(QHeaderView::Stretch);
     setBandColumns();
     RefreshProviderList();
+    m_bandShown = bandFields();
     return true;
 }
 
@@ -165,10 +169,21 @@ bool CDialConfig::HoldsTypedProvider() const
 {
     const QString name = m_ui->name->text().trimmed();
     const QString prefix = m_ui->prefix->text();
-    const int slot = selectedProviderSlot();
-    if (slot < 0)
+    if (m_fieldsSlot < 0 || !m_doc.providers[m_fieldsSlot].InUse())
         return !name.isEmpty() || !prefix.isEmpty();
-    return name != m_doc.providers[slot].name || prefix != m_doc.providers[slot].prefix;
+    const LcrProvider &shown = m_doc.providers[m_fieldsSlot];
+    return name != shown.name.trimmed() || prefix != shown.prefix
+        || fromQColor(m_ui->colour->Colour()) != m_doc.colours[m_fieldsSlot];
+}
+
+CDialConfig::BandFields CDialConfig::bandFields() const
+{
+    return {pickerTime(m_ui->start), pickerTime(m_ui->end), CostDigits()};
+}
+
+bool CDialConfig::HoldsTypedBand() const
+{
+    return bandFields() != m_bandShown;
 }
 
 LcrBandList *CDialConfig::GetCurrentBandList()
@@ -215,19 +230,24 @@ void CDialConfig::OnDocumentChanged()
     // The fields are what "Aggiorna" writes into the selected provider: after a new
     // or opened record they show that provider, never one of the record before.
     const int slot = selectedProviderSlot();
+    m_fieldsSlot = slot;
+    // A band typed for the record before is no work of this one.
+    m_bandShown = bandFields();
     if (slot < 0) {
         m_ui->name->clear();
         m_ui->prefix->clear();
-        return;
+    } else {
+        m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
+        m_ui->name->setText(m_doc.providers[slot].name);
+        m_ui->prefix->setText(m_doc.providers[slot].prefix);
     }
-    m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
-    m_ui->name->setText(m_doc.providers[slot].name);
-    m_ui->prefix->setText(m_doc.providers[slot].prefix);
+    LcrChanges().Tell();
 }
 
 void CDialConfig::EnableEditing(bool enable)
 {
     if (!enable) {
+        m_fieldsSlot = -1;
         m_ui->name->clear();
         m_ui->prefix->clear();
     }
@@ -298,7 +318,7 @@ void CDialConfig::warn(const QString &italian)
 
 // ---- providers ----
 
-void CDialConfig::InsertProvider()
+bool CDialConfig::InsertProvider()
 {
     // Blanks around a name are no part of it.
     const QString name = m_ui->name->text().trimmed();
@@ -307,57 +327,112 @@ void CDialConfig::InsertProvider()
     const LcrRules::ProviderCheck check = LcrRules::CheckNewProvider(m_doc, name, prefix, &slot);
     if (check != LcrRules::ProviderCheck::Accepted) {
         warn(LcrRules::ProviderCheckText(check));
-        return;
+        return false;
     }
     m_doc.currentProvider = quint8(slot);
     m_doc.providers[slot].name = name;
     m_doc.providers[slot].prefix = prefix;
     m_doc.colours[slot] = fromQColor(m_ui->colour->Colour());
+    m_fieldsSlot = slot;
     RefreshProviderList();
     LcrChanges().Tell();
+    return true;
 }
 
-void CDialConfig::UpdateProvider()
+bool CDialConfig::UpdateProvider()
 {
-    const QString name = m_ui->name->text().trimmed();
-    const QString prefix = m_ui->prefix->text();
-    if (prefix.isEmpty())
-        return;
+    if (m_ui->prefix->text().isEmpty())
+        return false;
     // Only the provider the list selects: a deleted one's slot is not brought back this way.
     const int slot = selectedProviderSlot();
     if (slot < 0 || slot != m_doc.currentProvider)
-        return;
+        return false;
+    return updateProvider(slot);
+}
+
+bool CDialConfig::updateProvider(int slot)
+{
+    const QString name = m_ui->name->text().trimmed();
+    const QString prefix = m_ui->prefix->text();
     // Two providers with one prefix would make the exchange's table ambiguous; two
     // of one name could not be told apart.
     const LcrRules::ProviderCheck check = LcrRules::CheckUpdatedProvider(m_doc, slot, name, prefix);
     if (check != LcrRules::ProviderCheck::Accepted) {
         warn(LcrRules::ProviderCheckText(check));
-        return;
+        return false;
     }
     m_doc.colours[slot] = fromQColor(m_ui->colour->Colour());
     m_doc.providers[slot].name = name;
     m_doc.providers[slot].prefix = prefix;
     RefreshProviderList();
     LcrChanges().Tell();
+    return true;
+}
+
+bool CDialConfig::mayLeaveTypedProvider(int slot)
+{
+    if (slot == m_fieldsSlot || !HoldsTypedProvider())
+        return true;
+    const bool shown = m_fieldsSlot >= 0 && m_doc.providers[m_fieldsSlot].InUse();
+    const QString text = shown
+        ? Loc("I dati del provider %1 scritti nella pagina Configurazione non sono stati aggiornati. "
+              "Aggiornarlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
+              "restano da inserire o aggiornare.)")
+              .arg(m_doc.providers[m_fieldsSlot].name.trimmed())
+        : Loc("I dati del nuovo provider scritti nella pagina Configurazione non sono stati inseriti. "
+              "Inserirlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
+              "restano da inserire.)");
+    m_askingMove = true;
+    // Sì could write over a provider the fields were meant to become a new one beside:
+    // Enter answers Annulla, which loses nothing.
+    const int answer = platform::MessageBox(
+        text, Loc("Configurazione"), platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON3);
+    m_askingMove = false;
+    switch (answer) {
+    case platform::IDNO:
+        return true;
+    case platform::IDYES:
+        return shown ? updateProvider(m_fieldsSlot) : InsertProvider();
+    default:
+        return false;
+    }
+}
+
+void CDialConfig::selectFieldsProvider()
+{
+    if (m_fieldsSlot >= 0) {
+        m_doc.currentProvider = quint8(m_fieldsSlot);
+        RefreshProviderList();
+        return;
+    }
+    m_ui->providers->setCurrentRow(-1);
+    m_ui->providers->clearSelection();
 }
 
 void CDialConfig::OnListSelChange(int index, int mode)
 {
     if (mode == ModeProviders) {
-        const int row = m_ui->providers->currentRow();
-        if (row < 0 || !m_ui->providers->item(row)->isSelected()) {
+        // Asked already: this one is the question's own selection.
+        if (m_askingMove)
+            return;
+        const int slot = selectedProviderSlot();
+        // Values typed for the provider shown go only when the user says so.
+        if (!mayLeaveTypedProvider(slot)) {
+            selectFieldsProvider();
+            return;
+        }
+        if (slot < 0) {
             EnableEditing(false);
             return;
         }
-        const quintptr p = m_ui->providers->GetItemObject(row);
-        if (p >= kLcrProviders) {
-            EnableEditing(false);
-            return;
+        m_doc.currentProvider = quint8(slot);
+        // The provider shown again keeps what is in its fields.
+        if (slot != m_fieldsSlot) {
+            m_fieldsSlot = slot;
+            m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
+            m_ui->name->setText(m_doc.providers[slot].name);
+            m_ui->prefix->setText(m_doc.providers[slot].prefix);
         }
-        m_doc.currentProvider = quint8(p);
-        m_ui->colour->SetColour(toQColor(m_doc.colours[p]));
-        m_ui->name->setText(m_doc.providers[p].name);
-        m_ui->prefix->setText(m_doc.providers[p].prefix);
         RefreshProviderList();
     } else if (mode == ModeCategories) {
         if (index < 0 || index >= kLcrCategories)
@@ -374,13 +449,16 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
     const int slot = selectedProviderSlot();
     if (slot < 0)
         return;
-    const int answer = platform::MessageBox(Loc("Elimino il provider selezionato?"), Loc("Cancellazione provider"),
-                                            platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    // Enter answers No: the provider stays.
+    const int answer =
+        platform::MessageBox(Loc("Elimino il provider selezionato?"), Loc("Cancellazione provider"),
+                             platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     if (answer == platform::IDYES) {
         ClearProviderBands(slot);
         m_doc.providers[slot].name.clear();
         m_doc.providers[slot].prefix.clear();
         // The fields showed the provider that is gone.
+        m_fieldsSlot = -1;
         m_ui->name->clear();
         m_ui->prefix->clear();
     }
@@ -399,11 +477,11 @@ void CDialConfig::OnDayTypeChanged(int index)
     RefreshProviderList();
 }
 
-void CDialConfig::InsertBand()
+bool CDialConfig::InsertBand()
 {
     LcrBandList *list = GetCurrentBandList();
     if (!list)
-        return;
+        return false;
     qint32 start = pickerTime(m_ui->start);
     qint32 end = pickerTime(m_ui->end);
     const float cost = LcrRules::CostFromDigits(CostDigits());
@@ -412,11 +490,13 @@ void CDialConfig::InsertBand()
         check = LcrRules::ValidateBandTimes(&start, &end);
     if (check != LcrRules::BandCheck::Accepted) {
         warn(LcrRules::BandCheckText(check));
-        return;
+        return false;
     }
     LcrRules::InsertBandSorted(*list, {start, end, cost});
+    m_bandShown = bandFields();
     RefreshProviderList();
     LcrChanges().Tell();
+    return true;
 }
 
 void CDialConfig::OnBandListKeyDown(int key)
@@ -428,8 +508,9 @@ void CDialConfig::OnBandListKeyDown(int key)
     if (!list)
         return;
     const int position = row->data(0, Qt::UserRole).toInt();
+    // Enter answers No: the band stays.
     const int answer = platform::MessageBox(Loc("Elimino la fascia selezionata?"), Loc("Cancellazione Fascia Oraria"),
-                                            platform::MB_YESNO | platform::MB_ICONQUESTION);
+                                            platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     if (answer != platform::IDYES || position < 0 || position >= list->size())
         return;
     list->removeAt(position);

@@ -67,9 +67,11 @@ public:
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
 
     // ---- providers and bands ----
-    void InsertProvider();
-    void UpdateProvider();
-    void InsertBand();
+    // "Inserisci" and "Aggiorna" of the provider fields, "Inserisci" of the band
+    // fields; false when refused (said) or there was nothing to do.
+    bool InsertProvider();
+    bool UpdateProvider();
+    bool InsertBand();
     void OnDayTypeChanged(int index);
     void OnBandListKeyDown(int key);
     void OnListKey(int virtualKey, int mode);
@@ -88,9 +90,13 @@ public:
     // The current band list; null when the day type or category is out of range, or
     // when the current provider is not there (deleted, or none since a new record).
     LcrBandList *GetCurrentBandList();
-    // The provider fields hold what was typed and neither inserted nor written into the
-    // selected provider: work a new or opened record, or the close, would lose.
+    // The provider fields (name, prefix, colour) hold what was typed and neither
+    // inserted nor written into the provider they show: work a new or opened record,
+    // the close, or another provider's fields would lose. Blanks around a name are no
+    // part of it, so a stored name with one is not typed.
     bool HoldsTypedProvider() const;
+    // The band fields (start, end, cost) hold a band typed and not inserted.
+    bool HoldsTypedBand() const;
     void RefreshProviderList();
     // A new or opened record: the lists and the provider fields shown afresh.
     void OnDocumentChanged();
@@ -131,6 +137,21 @@ private:
     // The slot of the selected provider item, or -1 without one.
     int selectedProviderSlot() const;
     void warn(const QString &italian);
+    struct BandFields {
+        qint32 start = 0;
+        qint32 end = 0;
+        QString cost;
+        bool operator==(const BandFields &) const = default;
+    };
+    BandFields bandFields() const;
+    // Writes the provider fields into the provider of that slot; false when refused.
+    bool updateProvider(int slot);
+    // Before the provider fields show another provider (slot, or -1 for none) over
+    // values typed there: asks whether to enter them first (Sì), drop them (No) or
+    // stay with them (Annulla, what Enter answers). True when the move goes on.
+    bool mayLeaveTypedProvider(int slot);
+    // The list selects the provider the fields show again (none for a new one).
+    void selectFieldsProvider();
     bool currentProviderInUse() const;
     void enableBandEditor(bool enable);
     void setBandColumns();
@@ -140,6 +161,12 @@ private:
     std::unique_ptr<Ui::CDialConfig> m_ui;
     int m_menuSource = 0;
     QMenu m_menu;
+    // The provider whose stored values fill the provider fields; -1 when they were
+    // emptied (a new provider is typed there).
+    int m_fieldsSlot = -1;
+    // The band fields as last inserted or shown afresh.
+    BandFields m_bandShown;
+    bool m_askingMove = false; // the question before another provider is shown is open
 };
 
 } // namespace lcr

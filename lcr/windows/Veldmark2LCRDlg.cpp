@@ -239,20 +239,24 @@ bool CVeldmark2LCRDlg::recordModified() const
     return IsInitialized() && (!m_saved || keptWork() != *m_saved);
 }
 
-bool CVeldmark2LCRDlg::holdsTypedProvider() const
+CVeldmark2LCRDlg::TypedWork CVeldmark2LCRDlg::typedWork() const
 {
+    TypedWork typed;
     if (!IsInitialized())
-        return false;
-    for (const auto &record : m_pages)
-        if (const auto *page = dynamic_cast<const CDialConfig *>(record->page.get()); page && record->created)
-            if (page->HoldsTypedProvider())
-                return true;
-    return false;
+        return typed;
+    for (const auto &record : m_pages) {
+        if (const auto *page = dynamic_cast<const CDialConfig *>(record->page.get()); page && record->created) {
+            typed.provider = typed.provider || page->HoldsTypedProvider();
+            typed.band = typed.band || page->HoldsTypedBand();
+        }
+    }
+    return typed;
 }
 
 bool CVeldmark2LCRDlg::IsModified() const
 {
-    return recordModified() || holdsTypedProvider();
+    const TypedWork typed = typedWork();
+    return recordModified() || typed.provider || typed.band;
 }
 
 void CVeldmark2LCRDlg::UpdateTitle()
@@ -269,11 +273,17 @@ bool CVeldmark2LCRDlg::SaveModified()
     UpdateTitle();
     if (!IsModified())
         return true;
-    if (holdsTypedProvider()) {
+    if (const TypedWork typed = typedWork(); typed.provider || typed.band) {
+        QString text = QStringLiteral("I dati del provider e la fascia oraria scritti nella pagina Configurazione "
+                                      "non sono stati inseriti: proseguendo vanno persi. Proseguire?");
+        if (!typed.band)
+            text = QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati inseriti né "
+                                  "aggiornati: proseguendo vanno persi. Proseguire?");
+        else if (!typed.provider)
+            text = QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata inserita: "
+                                  "proseguendo va persa. Proseguire?");
         m_asking = true;
-        const bool drop = LcrMessages::Ask(QStringLiteral(
-            "I dati del provider scritti nella pagina Configurazione non sono stati inseriti né aggiornati: "
-            "proseguendo vanno persi. Proseguire?"));
+        const bool drop = LcrMessages::Ask(text);
         m_asking = false;
         if (!drop)
             return false;

@@ -109,12 +109,14 @@ public:
     // ---- unsaved changes ----
     // Whether anything the editor keeps (each provider's name, whole prefix, colour and
     // bands, and the best-provider table) differs from what was last opened, saved or
-    // started anew, or the provider page holds fields typed and not entered. The title
-    // follows each edit the record tells of (LcrChanges), and each key in those fields.
+    // started anew, or the provider page holds provider or band fields typed and not
+    // entered. The title follows each edit the record tells of (LcrChanges), and each
+    // key in those fields.
     bool IsModified() const;
-    // Provider fields typed and not entered are asked about first (Sì drops them, No
-    // stays); then whether to save the changes (Sì saves, No drops them). False when
-    // the user stayed or cancelled, or the save did not happen.
+    // Provider or band fields typed and not entered are asked about first (Sì drops
+    // them, No stays; Enter answers No); then whether to save the changes (Sì saves,
+    // No drops them). False when the user stayed or cancelled, or the save did not
+    // happen.
     bool SaveModified();
     // The title again, with " *" while there are unsaved changes.
     void UpdateTitle();
@@ -140,8 +142,12 @@ private:
     // The record's part the editor keeps, and the published table.
     KeptWork keptWork() const;
     bool recordModified() const;
-    // The provider page holds fields typed and neither inserted nor written.
-    bool holdsTypedProvider() const;
+    // What the provider page holds typed and neither inserted nor written.
+    struct TypedWork {
+        bool provider = false;
+        bool band = false;
+    };
+    TypedWork typedWork() const;
     void markSaved();
     // The record differs from its file although nothing was edited since it was opened.
     void markUnsaved();

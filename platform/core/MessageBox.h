@@ -14,8 +14,8 @@ enum : unsigned {
     MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
     MB_ICONASTERISK = 0x40,
 };
-// The second button is the one Enter presses.
-enum : unsigned { MB_DEFBUTTON2 = 0x100 };
+// The second (third) button is the one Enter presses; without either, the first.
+enum : unsigned { MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 struct MessageBoxRequest {

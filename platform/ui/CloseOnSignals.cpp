@@ -133,7 +133,8 @@ void CloseOnSignals::onSignal()
     if (const QString cuts = cutNotes(m_window); !cuts.isEmpty())
         question += QStringLiteral("\n\n") + cuts;
     const QString title = m_title.isEmpty() ? Loc("Messaggio per l'utente") : m_title;
-    const int answer = MessageBox(question, title, MB_YESNO | MB_ICONQUESTION);
+    // Enter answers No: the window over it keeps what was typed there.
+    const int answer = MessageBox(question, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     m_closing = false;
     if (answer != IDYES || !m_window) {
         report("kept\n");

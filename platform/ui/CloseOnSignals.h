@@ -4,7 +4,7 @@
 // does, so the question about unsaved work comes first and may keep the program.
 // With another window asking the user (a dialog, a message box, Qt's own file, print,
 // colour and font dialogs and the confirmations they open), where the close button
-// does nothing, whether to close those windows too is asked first: "No" leaves them
+// does nothing, whether to close those windows too is asked first (Enter answers "No"): "No" leaves them
 // open with their edits (a dialog whose work a close would cut says what it leaves,
 // Dialog::WhatACloseCuts, after the question); "Sì" ends each as its Escape does (platform::EndAsEscape),
 // innermost first, and the window's close follows once they are gone. Should another

@@ -407,9 +407,13 @@ TEST_F(HandheldImageFile, MessagesListAndDelete)
     EXPECT_TRUE(img::DeleteImageFile(folder(), QStringLiteral("a.kpx")));
     EXPECT_FALSE(QFile::exists(folder() + "/a.kpx"));
     EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Delete ?", "Delete ?"}));
-    EXPECT_EQ(testsupport::messageBoxes()[0].flags, platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags,
+              platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
 
-    EXPECT_EQ(img::DeleteAllImageFiles(folder()), 2);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDOK});
+    EXPECT_TRUE(img::DeleteAllImageFiles(folder()));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Delete All Files!\n\n2 data files: b.kpx, c.kpx"});
     EXPECT_TRUE(img::ListImageFiles(folder()).isEmpty());
     EXPECT_TRUE(QFile::exists(folder() + "/notes.txt"));
 }

@@ -54,6 +54,10 @@ TEST_P(HandheldLanguages, EveryPageSpeaksEnglish)
     }
     menu(ID_FILE_SAVE);
     click(ids::file::Action); // no name
+    menu(ID_FILE_RESET);      // no image to delete
+    type(ids::file::Name, QStringLiteral("walk"));
+    click(ids::file::Action);
+    menu(ID_FILE_RESET); // its question names walk.kpx; answered OK, it goes
     // The session's page, logged in to the substitute exchange.
     startExchange();
     app->ShowPage(SlotLogin, page());

@@ -103,6 +103,44 @@ const struct {
          QTest::keyClick(t.config()->BandList(), Qt::Key_Delete);
          flush();
      }},
+    {"Provider fields typed, then another provider",
+     [](LcrLanguages &t, textwalk::Watch &) {
+         t.showPage(1);
+         t.pickProvider(0);
+         t.item<QLineEdit>(CDialConfig::IDC_NAME)->setText("Alfa2");
+         testsupport::answerMessageBoxes({platform::IDCANCEL});
+         t.pickProvider(1);
+         t.pickProvider(0); // the one shown: its fields stay
+         t.item<QLineEdit>(CDialConfig::IDC_NAME)->setText("Alfa");
+     }},
+    {"A new provider typed, then another provider",
+     [](LcrLanguages &t, textwalk::Watch &) {
+         t.showPage(1);
+         t.pickProvider(0);
+         CColourListBox *list = t.config()->ProviderList();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                           list->visualItemRect(list->item(0)).center());
+         flush();
+         t.item<QLineEdit>(CDialConfig::IDC_NAME)->setText("Gamma");
+         t.item<QLineEdit>(CDialConfig::IDC_PREFIX)->setText("1099");
+         testsupport::answerMessageBoxes({platform::IDCANCEL});
+         t.pickProvider(0);
+     }},
+    {"Provider fields and a band typed, then a new configuration",
+     [](LcrLanguages &t, textwalk::Watch &) {
+         t.showPage(1);
+         t.config()->EndPicker()->setTime(QTime(0, 8));
+         testsupport::answerMessageBoxes({platform::IDNO});
+         t.command(CVeldmark2LCRDlg::ID_FILE_NEW);
+     }},
+    {"A band typed, then a new configuration",
+     [](LcrLanguages &t, textwalk::Watch &) {
+         t.showPage(1);
+         t.item<QLineEdit>(CDialConfig::IDC_NAME)->clear();
+         t.item<QLineEdit>(CDialConfig::IDC_PREFIX)->clear();
+         testsupport::answerMessageBoxes({platform::IDNO});
+         t.command(CVeldmark2LCRDlg::ID_FILE_NEW);
+     }},
 };
 
 } // namespace

@@ -76,7 +76,8 @@ TEST_F(CloseWithASheetOpen, ASignalAsksWhetherToDropTheSheetsTypedEdits)
                 ASSERT_EQ(::raise(SIGTERM), 0);
                 ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxTexts().isEmpty(); })) << c.name;
                 EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kAsked}) << c.name;
-                EXPECT_EQ(testsupport::messageBoxes()[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION)) << c.name;
+                EXPECT_EQ(testsupport::messageBoxes()[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2))
+                    << c.name;
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(frame->isVisible()) << c.name << ": nothing closed under the sheet";
                 EXPECT_EQ(sheet->isVisible(), c.sheetStays) << c.name;

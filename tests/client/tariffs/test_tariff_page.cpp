@@ -3,6 +3,7 @@
 // and deletions, the file commands with their save question, and pictures.
 #include "PageTestSupport.h"
 #include "client/tariffs/TariffFile.h"
+#include "tests/common/EnterOnBox.h"
 #include "tests/common/UserInput.h"
 
 #include <QFile>
@@ -772,6 +773,56 @@ TEST_F(TariffPageBands, BandsAreCheckedAndPlacedInOrder)
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Cancello le fasce selezionate"});
     EXPECT_EQ(day(0), (QStringList{"06:00-07:59", "12:01-13:00"}));
     EXPECT_EQ(page->saved, 0);
+}
+
+// Every deletion of the page, answered by Enter on its real box: nothing goes.
+TEST_F(TariffPageBands, EnterOnADeletionsQuestionDeletesNothing)
+{
+    setBand(QTime(8, 0), QTime(12, 0), "000000", "000090");
+    click(P::IDC_ADD_BAND);
+    page->CurrentTable()->entries = QStringList{"0039", "-00"};
+    clickLine(P::IDC_TABLES, 2); // Estero, listed afresh
+    ASSERT_EQ(lines(list(P::IDC_TABLES)), (QStringList{"(Locali)", "(Nazionali)", "Estero"}));
+    const struct {
+        const char *name;
+        std::function<void()> ask;
+        QString asked;
+    } cases[] = {
+        {"a band",
+         [&] {
+             bands()->topLevelItem(0)->setSelected(true);
+             pressDelete(bands());
+         },
+         "Cancello le fasce selezionate"},
+        {"a prefix",
+         [&] {
+             clickLine(P::IDC_PREFIXES, 0);
+             pressDelete(list(P::IDC_PREFIXES));
+         },
+         "Cancello i prefissi selezionati"},
+        {"a table", [&] { pressDelete(list(P::IDC_TABLES)); },
+         "Cancello la tabella prefissi \"Estero\" con tutti i suoi dati"},
+        {"a provider",
+         [&] {
+             clickLine(P::IDC_PROVIDERS, 0);
+             pressDelete(list(P::IDC_PROVIDERS));
+         },
+         "Cancello il provider \"Alfa\" con tutti i suoi dati"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::clearMessageBoxes();
+        {
+            const testsupport::AnswerWithEnter enter;
+            c.ask();
+        }
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.asked});
+        ASSERT_EQ(page->Providers().size(), 1);
+        const ProviderRecord *alfa = page->Providers()[0];
+        ASSERT_EQ(alfa->tables.size(), 3);
+        EXPECT_EQ(alfa->tables[2]->entries, (QStringList{"0039", "-00"}));
+        EXPECT_EQ(bandTexts(alfa->tables[2], 0), QStringList{"08:00-12:00"});
+    }
 }
 
 TEST_F(TariffPageBands, DaysAndWeeksAreCopiedPastedAndApplied)

@@ -8,9 +8,11 @@
 #include "handheld/ImageFiles.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/CloseOnSignals.h"
+#include "tests/common/EnterOnBox.h"
 
 #include <QSignalSpy>
 #include <csignal>
+#include <functional>
 #include <cstring>
 
 using namespace handheld;
@@ -456,5 +458,202 @@ TEST_F(PocketprogReplacing, AReadOverUnwrittenEditsAsksFirst)
         EXPECT_TRUE(quiet());
         EXPECT_EQ(imageName(41), answer == platform::IDYES ? "" : "MARIO");
         EXPECT_EQ(app->Engine().UnwrittenBlocks(), answer == platform::IDYES ? 0u : uint32_t(pp::ReqExtensions));
+    }
+}
+
+// Disconnect with an edit the exchange lacks asks as the close does: "Yes" writes it
+// and then ends the session, "No" ends it with the edit kept unwritten (the close asks
+// about it later), "Cancel" stays connected. Without an edit it ends at once.
+TEST_F(PocketprogReplacing, DisconnectAsksAboutUnwrittenEditsFirst)
+{
+    const QString asked = QStringLiteral("The changes to Extensions have not been written to the exchange. Write them "
+                                         "before disconnecting? (No: disconnect, and keep them unwritten. Cancel: "
+                                         "stay connected.)");
+    const struct {
+        const char *name;
+        int answer;
+        bool ends;
+        QByteArray written41;
+    } cases[] = {
+        {"Yes", platform::IDYES, true, "NEW41"},
+        {"No", platform::IDNO, true, ""},
+        {"Cancel", platform::IDCANCEL, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(logIn());
+        check(ids::session::Extensions, true);
+        press(ids::session::Read);
+        ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+        ASSERT_NO_FATAL_FAILURE(nameExtension(41, QStringLiteral("NEW41")));
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        press(ids::session::Disconnect);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        EXPECT_EQ(testsupport::messageBoxes().value(0).flags,
+                  unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION));
+        if (c.ends) {
+            EXPECT_TRUE(runUntil([&] { return slot() == SlotLogin; }));
+            EXPECT_EQ(testsupport::messageBoxTexts().last(), "Session Closed!");
+        } else {
+            EXPECT_TRUE(quiet());
+            EXPECT_EQ(slot(), SlotSession);
+        }
+        EXPECT_EQ(app->Port().isOpen(), !c.ends);
+        EXPECT_EQ(sim->loggedIn(), !c.ends);
+        EXPECT_EQ(exchangeName(41), c.written41);
+        EXPECT_EQ(imageName(41), "NEW41") << "the edit is kept";
+        EXPECT_EQ(app->Engine().UnwrittenBlocks(), c.answer == platform::IDYES ? 0u : uint32_t(pp::ReqExtensions));
+    }
+    // Nothing unwritten: it ends without a question.
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(logIn());
+    testsupport::clearMessageBoxes();
+    press(ids::session::Disconnect);
+    EXPECT_TRUE(runUntil([&] { return slot() == SlotLogin; }));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Session Closed!"});
+}
+
+// Every question of Pocketprog whose first answer drops or deletes work, answered by
+// Enter on its real box: the work stays. Where the keeping answer writes the edit to
+// the exchange (the close, Disconnect), Enter writes it.
+TEST_F(PocketprogReplacing, EnterOnEveryQuestionKeepsTheWork)
+{
+    const QByteArray fileBytes = [] {
+        PabxImage other;
+        return img::ImageToFileBytes(other.image);
+    }();
+    const auto fileOf = [&](const QString &name) {
+        QFile f(folder + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto closeTheLink = [&] {
+        testsupport::answerMessageBoxes({platform::IDNO}); // keep the edit unwritten
+        press(ids::session::Disconnect);
+        ASSERT_TRUE(runUntil([&] { return slot() == SlotLogin; }));
+    };
+    const auto termAsked = [&] {
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::messageBoxTexts().isEmpty(); }));
+    };
+    unsigned framesBefore = 0;
+    const QString closedQuestion = QStringLiteral("The changes to Extensions have not been written to the exchange, "
+                                                  "and the link is closed. ");
+    const struct {
+        const char *name;
+        std::function<void()> before; // answered by the case, not by Enter
+        std::function<void()> ask;
+        QString asked;
+        std::function<void()> kept;
+    } cases[] = {
+        {"File > Delete",
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_DELETE));
+             typeOver(ids::file::Name, QStringLiteral("a"));
+             press(ids::file::Action);
+         },
+         "Delete ?",
+         [&] { EXPECT_EQ(fileOf("a.kpx"), fileBytes); }},
+        {"File > Reset",
+         {},
+         [&] { ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_RESET)); },
+         "Delete All Files!\n\n2 data files: a.kpx, b.kpx",
+         [&] {
+             EXPECT_EQ(img::ListImageFiles(folder), (QStringList{"a.kpx", "b.kpx"}));
+         }},
+        {"File > Save over a file",
+         {},
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
+             typeOver(ids::file::Name, QStringLiteral("a"));
+             press(ids::file::Action);
+         },
+         "File a.kpx already exists. Replace it?",
+         [&] { EXPECT_EQ(fileOf("a.kpx"), fileBytes); }},
+        {"Reset of the exchange's classes",
+         {},
+         [&] {
+             framesBefore = app->Engine().framesBuilt;
+             choose(ids::session::ResetKind, 2);
+             press(ids::session::Reset);
+         },
+         "Reset Classes ?",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 tick();
+             EXPECT_EQ(app->Engine().framesBuilt, framesBefore) << "nothing went to the exchange";
+             EXPECT_TRUE(sim->resets().isEmpty());
+         }},
+        {"Read over the edit",
+         {},
+         [&] {
+             framesBefore = app->Engine().framesBuilt;
+             press(ids::session::Read);
+         },
+         "The changes to Extensions have not been written to the exchange. Read the exchange's values over them? "
+         "(No: keep them.)",
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 tick();
+             EXPECT_EQ(app->Engine().framesBuilt, framesBefore) << "nothing went to the exchange";
+             EXPECT_EQ(imageName(41), "NEW41");
+         }},
+        {"Disconnect",
+         {},
+         [&] { press(ids::session::Disconnect); },
+         "The changes to Extensions have not been written to the exchange. Write them before disconnecting? (No: "
+         "disconnect, and keep them unwritten. Cancel: stay connected.)",
+         [&] {
+             EXPECT_TRUE(runUntil([&] { return slot() == SlotLogin; }));
+             EXPECT_EQ(exchangeName(41), "NEW41");
+         }},
+        {"the close",
+         {},
+         termAsked,
+         kExtensionsQuestion,
+         [&] {
+             EXPECT_TRUE(runUntil([&] { return quit->count() > 0; }));
+             EXPECT_EQ(exchangeName(41), "NEW41");
+         }},
+        {"the close, the link closed", closeTheLink, termAsked,
+         closedQuestion + "Close and lose them? (No: Pocketprog stays open with them.)",
+         [&] {
+             EXPECT_EQ(quit->count(), 0);
+             EXPECT_EQ(imageName(41), "NEW41");
+         }},
+        {"File > New, the link closed", closeTheLink, [&] { ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_NEW)); },
+         closedQuestion + "Lose them? (No: keep them, and this image.)", [&] { EXPECT_EQ(imageName(41), "NEW41"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const char *name : {"a.kpx", "b.kpx"}) {
+            QFile f(folder + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(fileBytes), fileBytes.size());
+        }
+        ASSERT_TRUE(logIn());
+        check(ids::session::Extensions, true);
+        press(ids::session::Read);
+        ASSERT_TRUE(runUntil([&] { return status() == QLatin1String("Reading OK!"); }));
+        ASSERT_NO_FATAL_FAILURE(nameExtension(41, QStringLiteral("NEW41")));
+        if (c.before) {
+            ASSERT_NO_FATAL_FAILURE(c.before());
+        }
+        testsupport::clearMessageBoxes();
+        {
+            const testsupport::AnswerWithEnter enter;
+            ASSERT_NO_FATAL_FAILURE(c.ask());
+            ASSERT_FALSE(testsupport::messageBoxTexts().isEmpty());
+            EXPECT_EQ(testsupport::messageBoxTexts().first(), c.asked);
+            c.kept();
+        }
+        for (const char *name : {"a.kpx", "b.kpx"})
+            QFile::remove(folder + name); // the folder is the next test's too
     }
 }

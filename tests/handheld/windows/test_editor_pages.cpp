@@ -7,6 +7,7 @@
 #include "handheld/DataImage.h"
 #include "handheld/ImageFiles.h"
 #include "handheld/windows/LinePages.h"
+#include "tests/common/EnterOnBox.h"
 #include "tests/common/FifoWatch.h"
 #include "tests/common/UnreadableFile.h"
 #include "tests/common/UserInput.h"
@@ -629,13 +630,58 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     click(ids::Back);
 
     // File > Reset deletes every data image after its confirmation.
+    const QStringList left = img::ListImageFiles(folder);
+    ASSERT_EQ(left.size(), 1);
     testsupport::clearMessageBoxes();
-    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDOK});
     ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_RESET));
     EXPECT_TRUE(QFile::exists(folder + "Other.KPX") || QFile::exists(folder + "Other.kpx"));
     ASSERT_NO_FATAL_FAILURE(menu(ID_FILE_RESET));
-    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{"Delete All Files!", "Delete All Files!"}));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList(2, "Delete All Files!\n\n1 data file: " + left[0]));
     EXPECT_TRUE(img::ListImageFiles(folder).isEmpty());
+}
+
+// File > Reset says how many images it deletes and names the first few; Enter on it
+// deletes nothing. OK deletes the images it named, not one saved while it asked.
+TEST_F(PocketprogWindow, ResetNamesTheImagesAndEnterDeletesNothing)
+{
+    const auto saveAs = [&](const QString &name) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(img::ImageToFileBytes(image())), img::kImageFileSize);
+    };
+    const struct {
+        QStringList files;
+        QString asked;
+    } cases[] = {
+        {{"office.kpx", "site2.kpx"}, "Delete All Files!\n\n2 data files: office.kpx, site2.kpx"},
+        {{"a.kpx", "b.kpx", "c.kpx", "d.kpx", "e.kpx", "f.kpx"},
+         "Delete All Files!\n\n6 data files: a.kpx, b.kpx, c.kpx, d.kpx and 2 more"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        for (const QString &name : c.files)
+            ASSERT_NO_FATAL_FAILURE(saveAs(name));
+        testsupport::clearMessageBoxes();
+        {
+            const testsupport::AnswerWithEnter enter;
+            ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_RESET));
+        }
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.asked});
+        EXPECT_EQ(img::ListImageFiles(folder), c.files) << "Enter deleted nothing";
+
+        // OK: the images named go; one saved while the question was open stays.
+        platform::ScopedHook<&platform::SetMessageBoxHandler> ok([&](const platform::MessageBoxRequest &) {
+            saveAs("later.kpx");
+            return int(platform::IDOK);
+        });
+        ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_RESET));
+        EXPECT_EQ(img::ListImageFiles(folder), QStringList{"later.kpx"});
+        ASSERT_TRUE(QFile::remove(folder + "later.kpx")); // the folder is the next test's too
+    }
+    testsupport::clearMessageBoxes();
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_RESET));
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"There are no data files to delete."});
 }
 
 } // namespace

@@ -291,6 +291,9 @@ TEST_F(ProviderPage, NoBandGoesToAProviderThatIsNotThere)
         LcrProviderTable table;
         ASSERT_TRUE(LccFile::Decode(saved.readAll(), &read, &table));
         EXPECT_EQ(nameless(read), 0);
+        // The times set here were never a band: put back, the next "Nuovo" has nothing to ask.
+        config()->StartPicker()->setTime(QTime(0, 0));
+        config()->EndPicker()->setTime(QTime(0, 0));
         testsupport::clearMessageBoxes();
     }
 }
@@ -353,7 +356,7 @@ TEST_F(ProviderPage, DeleteRemovesTheSelectedBandAfterAsking)
     flush();
     EXPECT_EQ(bandRows().size(), 2);
     EXPECT_EQ(lastBox(), qMakePair(QString("Elimino la fascia selezionata?"), QString("Cancellazione Fascia Oraria")));
-    EXPECT_EQ(messageBoxes().last().flags, platform::MB_YESNO | platform::MB_ICONQUESTION);
+    EXPECT_EQ(messageBoxes().last().flags, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
     bands->setCurrentItem(bands->topLevelItem(1));
     QTest::keyClick(bands, Qt::Key_Delete);
     flush();

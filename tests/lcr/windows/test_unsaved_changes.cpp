@@ -11,6 +11,7 @@
 #include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/ColourButton.h"
 #include "platform/ui/EndAsEscape.h"
+#include "tests/common/EnterOnBox.h"
 #include "tests/common/ModalGuard.h"
 
 #include <QApplication>
@@ -29,6 +30,11 @@ namespace {
 const QString kTitle = QStringLiteral("Veldmark2LCR");
 const QString kModifiedTitle = QStringLiteral("Veldmark2LCR *");
 const QString kAskedUnnamed = QStringLiteral("Salvare le modifiche alla configurazione?");
+const QString kAskedTypedProvider =
+    QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono "
+                   "stati inseriti né aggiornati: proseguendo vanno persi. Proseguire?");
+const QString kAskedTypedBand = QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata "
+                                               "inserita: proseguendo va persa. Proseguire?");
 
 // A left click where the control is, delivered to its window as the window system does.
 void clickAt(QWidget *control)
@@ -44,6 +50,22 @@ void typeInto(QWidget *edit, const QString &text)
     for (const QChar c : text)
         QTest::keyClick(edit->window()->windowHandle(), c.toLatin1());
     flush();
+}
+
+// Keys to the window, as typed: into whatever has the focus.
+void typeKeys(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+    flush();
+}
+
+// Clicks into the edit, selects what it holds and types over it.
+void typeOver(QWidget *edit, const QString &text)
+{
+    clickAt(edit);
+    QTest::keyClick(edit->window()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(edit->window(), text);
 }
 
 QByteArray readAll(const QString &path)
@@ -108,6 +130,67 @@ protected:
             clickAt(item<QPushButton>(CDialConfig::IDC_INSERT_PROVIDER));
         }
         enterBand(8, 0, 18, 0, "00200");
+        flush();
+    }
+    // A click on the provider's line in the list, through the window.
+    void clickProvider(int slot)
+    {
+        CColourListBox *list = config()->ProviderList();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->GetItemObject(i) != quintptr(slot))
+                continue;
+            QWidget *top = list->window();
+            const QPoint at = list->viewport()->mapTo(top, list->visualItemRect(list->item(i)).center());
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, at);
+            flush();
+            return;
+        }
+        ADD_FAILURE() << "no line for provider " << slot;
+    }
+    // The slot of the provider the list selects, -1 for none.
+    int selectedProvider() const
+    {
+        CColourListBox *list = config()->ProviderList();
+        const int row = list->currentRow();
+        return row >= 0 && list->item(row)->isSelected() ? int(list->GetItemObject(row)) : -1;
+    }
+    // Wind (1088) and Tim (1099) entered and saved; Wind selected.
+    void windAndTimSaved()
+    {
+        showPage(1);
+        enterProvider("Wind", "1088");
+        enterProvider("Tim", "1099");
+        command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+        ASSERT_EQ(dlg->windowTitle(), kTitle);
+        clickProvider(0);
+        ASSERT_EQ(selectedProvider(), 0);
+    }
+    // End 00:08 and cost 0,1234 typed into the band fields, key by key, not inserted:
+    // Tab from the start picker selects the end's hours, typing fills its sections.
+    void typeBand()
+    {
+        QWidget *top = dlg.get();
+        clickAt(config()->StartPicker());
+        QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+        typeKeys(top, "0008");
+        auto *cost = item<QLineEdit>(CDialConfig::IDC_COST);
+        clickAt(cost);
+        QTest::keyClick(top->windowHandle(), Qt::Key_Home);
+        typeKeys(top, "01234");
+    }
+    void takeRoad(int road)
+    {
+        switch (road) {
+        case 0:
+            dlg->windowHandle()->close();
+            break;
+        case 1:
+            clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+            break;
+        default:
+            clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+            break;
+        }
         flush();
     }
     QStringList providers() const
@@ -242,7 +325,8 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
             QStringList said;
             platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
                 said << r.text;
-                EXPECT_EQ(r.flags, unsigned(platform::MB_YESNO | platform::MB_ICONEXCLAMATION));
+                EXPECT_EQ(r.flags,
+                          unsigned(platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2));
                 return answer;
             });
             switch (road) {
@@ -519,4 +603,265 @@ TEST_F(UnsavedChanges, RepeatedProviderNamesOfAFileAreMadeUniqueAndSaid)
     clickAt(item<QPushButton>(CDialConfig::IDC_UPDATE_PROVIDER));
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
     EXPECT_EQ(doc().providers[2].prefix, "1088");
+}
+
+// Every question of the editor whose "Sì" drops or deletes work, answered by Enter on
+// its real box: the work stays. The question to save answers Sì, which keeps it too.
+TEST_F(UnsavedChanges, EnterOnEveryQuestionKeepsTheWork)
+{
+    const struct {
+        const char *name;
+        std::function<void()> ask; // from Wind and Tim saved, Wind selected
+        QString asked;
+        std::function<void()> kept;
+    } cases[] = {
+        {"typed provider fields, then the close",
+         [&] {
+             typeOver(item<QLineEdit>(CDialConfig::IDC_NAME), "WindX");
+             dlg->windowHandle()->close();
+         },
+         kAskedTypedProvider,
+         [&] {
+             EXPECT_TRUE(dlg->isVisible());
+             EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "WindX");
+         }},
+        {"a typed band, then Nuova configurazione",
+         [&] {
+             typeBand();
+             clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_NEW));
+         },
+         kAskedTypedBand,
+         [&] {
+             EXPECT_EQ(providers(), (QStringList{"Wind", "Tim"}));
+             EXPECT_EQ(config()->EndPicker()->time(), QTime(0, 8));
+             EXPECT_EQ(config()->CostDigits(), "01234");
+         }},
+        {"typed provider fields, then a click on another provider",
+         [&] {
+             typeOver(item<QLineEdit>(CDialConfig::IDC_NAME), "WindX");
+             clickProvider(1);
+         },
+         QStringLiteral("I dati del provider Wind scritti nella pagina Configurazione non sono stati aggiornati. "
+                        "Aggiornarlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
+                        "restano da inserire o aggiornare.)"),
+         [&] {
+             EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "WindX");
+             EXPECT_EQ(providers(), (QStringList{"Wind", "Tim"})) << "nothing written over Wind";
+             EXPECT_EQ(selectedProvider(), 0);
+         }},
+        {"Delete on a provider",
+         [&] {
+             QTest::keyClick(dlg->windowHandle(), Qt::Key_Delete); // the list has the focus since the click
+             flush();
+         },
+         QStringLiteral("Elimino il provider selezionato?"),
+         [&] {
+             EXPECT_EQ(providers(), (QStringList{"Wind", "Tim"}));
+         }},
+        {"Delete on a band",
+         [&] {
+             enterBand(8, 0, 18, 0, "00200");
+             command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+             CRightClickListCtrl *bands = config()->BandList();
+             const QPoint row = bands->visualItemRect(bands->topLevelItem(0)).center();
+             QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, bands->viewport()->mapTo(dlg.get(), row));
+             flush();
+             ASSERT_TRUE(bands->topLevelItem(0)->isSelected());
+             QTest::keyClick(dlg->windowHandle(), Qt::Key_Delete);
+             flush();
+         },
+         QStringLiteral("Elimino la fascia selezionata?"),
+         [&] { EXPECT_EQ(bandRows(), QStringList{"08:00-18:00 0.02"}); }},
+        {"a fifth prefix digit, then a save",
+         [&] {
+             typeOver(item<QLineEdit>(CDialConfig::IDC_PREFIX), "10881");
+             clickAt(item<QPushButton>(CDialConfig::IDC_UPDATE_PROVIDER));
+             QFile::remove(savePath);
+             command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+         },
+         QStringLiteral("Il file di configurazione contiene al massimo 4 cifre del prefisso: il prefisso 10881 del "
+                        "provider Wind verrà salvato come 1088. Salvare comunque?"),
+         [&] { EXPECT_FALSE(QFile::exists(savePath)) << "nothing written with a digit cut off"; }},
+        {"a change, then the close: Sì saves it",
+         [&] {
+             typeOver(item<QLineEdit>(CDialConfig::IDC_NAME), "WindX");
+             clickAt(item<QPushButton>(CDialConfig::IDC_UPDATE_PROVIDER));
+             dlg->windowHandle()->close();
+         },
+         QStringLiteral("Salvare le modifiche a saved.lcc?"),
+         [&] {
+             EXPECT_EQ(namesIn(readAll(savePath)), (QStringList{"WindX", "Tim"}));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Reset();
+        open();
+        ASSERT_NO_FATAL_FAILURE(windAndTimSaved());
+        testsupport::clearMessageBoxes();
+        {
+            const testsupport::AnswerWithEnter enter;
+            c.ask();
+        }
+        flush();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.asked});
+        c.kept();
+        dlg.reset();
+    }
+}
+
+// Values typed for the provider shown are asked about before a click in the list shows
+// another: Annulla stays with them, No drops them, Sì writes them into that provider
+// first. The title and the close follow.
+TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutBeforeAnotherProviderIsShown)
+{
+    const QString asked = QStringLiteral(
+        "I dati del provider Wind scritti nella pagina Configurazione non sono stati aggiornati. Aggiornarlo prima "
+        "di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: restano da inserire o "
+        "aggiornare.)");
+    const struct {
+        const char *name;
+        int answer;
+        QString nameField; // afterwards
+        int selected;
+        QStringList providers;
+        bool unsaved; // the title's " *", and the close asks
+    } cases[] = {
+        {"Annulla", platform::IDCANCEL, "WindX", 0, {"Wind", "Tim"}, true},
+        {"No", platform::IDNO, "Tim", 1, {"Wind", "Tim"}, false},
+        {"Sì", platform::IDYES, "Tim", 1, {"WindX", "Tim"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Reset();
+        open();
+        ASSERT_NO_FATAL_FAILURE(windAndTimSaved());
+        auto *name = item<QLineEdit>(CDialConfig::IDC_NAME);
+        typeOver(name, "WindX");
+        EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        clickProvider(1);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        EXPECT_EQ(testsupport::messageBoxes().value(0).flags,
+                  unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON3));
+        EXPECT_EQ(name->text(), c.nameField);
+        EXPECT_EQ(selectedProvider(), c.selected);
+        EXPECT_EQ(providers(), c.providers);
+        EXPECT_EQ(dlg->windowTitle(), c.unsaved ? kModifiedTitle : kTitle);
+        // A click on the provider shown keeps what its fields hold.
+        if (c.answer == platform::IDCANCEL) {
+            clickProvider(0);
+            EXPECT_EQ(name->text(), "WindX");
+            EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
+        }
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDCANCEL});
+        dlg->windowHandle()->close();
+        flush();
+        EXPECT_EQ(testsupport::messageBoxTexts().size(), c.unsaved ? 1 : 0) << "the close asks";
+        EXPECT_EQ(dlg->isVisible(), c.unsaved);
+        dlg.reset();
+    }
+
+    // A colour picked and not written is typed work too.
+    doc().Reset();
+    open();
+    ASSERT_NO_FATAL_FAILURE(windAndTimSaved());
+    nextColour = QColor(0, 160, 0);
+    clickAt(item<QPushButton>(CDialConfig::IDC_COLOUR));
+    EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDCANCEL});
+    clickProvider(1);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+    EXPECT_EQ(config()->ColourPicker()->Colour(), QColor(0, 160, 0));
+    EXPECT_EQ(selectedProvider(), 0);
+    dlg.reset();
+
+    // A new provider typed and not inserted: Sì inserts it before another is shown.
+    doc().Reset();
+    open();
+    showPage(1);
+    enterProvider("Wind", "1088");
+    QWidget *top = dlg.get();
+    CColourListBox *list = config()->ProviderList();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::ControlModifier,
+                      list->viewport()->mapTo(top, list->visualItemRect(list->item(0)).center()));
+    flush();
+    ASSERT_EQ(selectedProvider(), -1);
+    ASSERT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "");
+    typeOver(item<QLineEdit>(CDialConfig::IDC_NAME), "Tim");
+    typeOver(item<QLineEdit>(CDialConfig::IDC_PREFIX), "1099");
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDYES});
+    clickProvider(0);
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"I dati del nuovo provider scritti nella pagina Configurazione non sono stati inseriti. "
+                          "Inserirlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
+                          "restano da inserire.)"});
+    EXPECT_EQ(providers(), (QStringList{"Wind", "Tim"}));
+    EXPECT_EQ(selectedProvider(), 0);
+    EXPECT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), "Wind");
+}
+
+// A band typed and not inserted is work too: the title says so, and the close, "Nuova
+// configurazione" and "Apri configurazione" ask before they drop it; No keeps it, Sì
+// goes on.
+TEST_F(UnsavedChanges, ATypedBandIsAskedAboutBeforeItIsDropped)
+{
+    for (const int road : {0, 1, 2}) {
+        SCOPED_TRACE(road);
+        doc().Reset();
+        open();
+        ASSERT_NO_FATAL_FAILURE(windAndTimSaved());
+        typeBand();
+        ASSERT_EQ(config()->EndPicker()->time(), QTime(0, 8));
+        ASSERT_EQ(config()->CostDigits(), "01234");
+        EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDNO, platform::IDYES});
+        takeRoad(road);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kAskedTypedBand});
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(config()->EndPicker()->time(), QTime(0, 8));
+        EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
+        takeRoad(road);
+        EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{kAskedTypedBand, kAskedTypedBand}));
+        EXPECT_EQ(dlg->isVisible(), road != 0);
+        if (road != 0) {
+            EXPECT_EQ(providers(), road == 1 ? QStringList() : QStringList{"Gamma"});
+            EXPECT_EQ(dlg->windowTitle(), kTitle) << "the band typed for the former record is no work";
+        }
+        dlg.reset();
+    }
+}
+
+// A name stored with a blank at either end, opened and left alone, is nothing typed:
+// the title stays clean and no way out asks.
+TEST_F(UnsavedChanges, AnOpenedNameWithBlanksIsNoTypedWork)
+{
+    for (const QString &stored : {QStringLiteral("Gamma "), QStringLiteral(" Gamma")}) {
+        CLcrDocument gamma;
+        gamma.providers[0].name = stored;
+        gamma.providers[0].prefix = "1077";
+        QFile f(files.filePath("gamma.lcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(LccFile::Encode(gamma, LcrProviderTable()));
+        f.close();
+        for (const int road : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << '"' << stored.toStdString() << "\" road " << road);
+            doc().Reset();
+            open();
+            clickAt(toolButton(CVeldmark2LCRDlg::ID_FILE_OPEN));
+            showPage(1);
+            ASSERT_EQ(item<QLineEdit>(CDialConfig::IDC_NAME)->text(), stored) << "the page shows it as stored";
+            EXPECT_EQ(dlg->windowTitle(), kTitle);
+            testsupport::clearMessageBoxes();
+            takeRoad(road);
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList());
+            EXPECT_EQ(dlg->isVisible(), road != 0);
+            dlg.reset();
+        }
+    }
 }

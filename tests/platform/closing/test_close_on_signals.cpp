@@ -7,12 +7,14 @@
 #include "platform/ui/EndAsEscape.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/Controls.h"
+#include "tests/common/EnterOnBox.h"
 #include "tests/common/ModalGuard.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -86,6 +88,34 @@ protected:
 };
 
 } // namespace
+
+// Enter on the question keeps the window over the program, with what was typed there,
+// and the program: its "Sì" would drop that work. (The question of all four programs
+// with windows that ask.)
+TEST_F(CloseRequest, EnterOnTheQuestionKeepsTheWindowAndItsWork)
+{
+    QDialog dialog(&window);
+    auto *edit = new QLineEdit(&dialog);
+    bool askedOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClicks(edit, QStringLiteral("7482"));
+        const testsupport::AnswerWithEnter enter;
+        testsupport::clearMessageBoxes();
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_TRUE(testsupport::waitFor([] { return !testsupport::messageBoxes().isEmpty(); }));
+        askedOpen = dialog.isVisible();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kQuestion});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(edit->text(), "7482");
+        dialog.reject(); // the user goes on and leaves it
+    });
+    const testsupport::ModalGuard guard(60000);
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(askedOpen);
+    EXPECT_TRUE(asked.isEmpty()) << "the test's own answer was never asked";
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(window.isVisible());
+}
 
 // Qt's file dialog, "Elimina" from a file's menu: Qt asks "are you sure?" (default No).
 TEST_F(CloseRequest, SiOverTheFileDialogsDeleteQuestionDeletesNothing)

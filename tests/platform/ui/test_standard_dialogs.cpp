@@ -4,6 +4,7 @@
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
+#include "tests/common/EnterOnBox.h"
 #include "tests/common/TestSupport.h"
 
 #include <QApplication>
@@ -50,6 +51,29 @@ TEST(MessageBoxes, FlagsGiveTheButtonsIconAndEscape)
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton));
         EXPECT_EQ(box->escapeButton(), c.escape == B::NoButton ? nullptr : box->button(c.escape));
+    }
+}
+
+// Return on the shown box presses the button the flags make its default, and no other:
+// the answer a user's Enter gives.
+TEST(MessageBoxes, EnterPressesTheDefaultButton)
+{
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, IDOK},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
+        {unsigned(MB_YESNOCANCEL) | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(testsupport::enterOn({"Testo", "Messaggio per l'utente", c.flags}), c.answer);
     }
 }
 

@@ -12,14 +12,11 @@
 #include "platform/core/RegularFile.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/client/editors/MainFrameFixture.h"
-#include "tests/common/UserInput.h"
-#include "tests/common/WindowInput.h"
+#include "tests/client/editors/PhoneBookInput.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 using namespace net;
 using namespace platform;
@@ -32,14 +29,10 @@ const QString kSaveBook = "Le modifiche alla rubrica di sistema non sono salvate
 const QString kNotInTheFile = "Le modifiche alla rubrica di sistema non sono nel file di configurazione, che non "
                               "contiene la rubrica: salvarla nel suo file (.rub) dalla finestra \"Rubrica di "
                               "sistema\", o inviarla al centralino.";
-const QString kReplaceQuestion = "Vuoi salvare la configurazione del centralino prima di sostituirla?";
 
-// Entry 000 of the model's phone book as "number|note".
 QString entry000()
 {
-    RubricaEntry e;
-    theConfigModel().GetRubrica().GetEntry(0, e);
-    return e.number.GetValueText() + '|' + e.note.GetValueText();
+    return phonebookinput::entry(0);
 }
 
 class PhoneBookEditsKept : public MainFrameFixture
@@ -62,37 +55,9 @@ protected:
         });
     }
 
-    // "Rubriche…" > "Rubrica di sistema", entry 000 typed, "Aggiorna", "Conferma": as a
-    // user does, through the window.
     void editEntry000(const QString &number, const QString &note)
     {
-        bool opened = false;
-        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
-            auto *dlg = dynamic_cast<CSysRubDlg *>(&d);
-            ASSERT_NE(dlg, nullptr);
-            opened = true;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-            if (!dlg->Item<QCheckBox>(CSysRubDlg::IDC_SHOW_ALL)->isChecked())
-                testsupport::clickThroughWindow(dlg->GetDlgItem(CSysRubDlg::IDC_SHOW_ALL));
-            QTreeWidget *list = dlg->List();
-            ASSERT_GT(list->topLevelItemCount(), 0);
-            QTreeWidgetItem *row = list->topLevelItem(0);
-            ASSERT_EQ(row->text(0), "000");
-            testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(row).center());
-            for (const auto &[id, text] : {std::pair{int(CSysRubDlg::IDC_NUMBER), number},
-                                           std::pair{int(CSysRubDlg::IDC_NOTE), note}}) {
-                QWidget *field = dlg->GetDlgItem(id);
-                ASSERT_TRUE(field->isEnabled());
-                userinput::clickInWindow(field);
-                userinput::key(field, Qt::Key_A, Qt::ControlModifier);
-                userinput::type(field, text);
-            }
-            testsupport::clickThroughWindow(dlg->GetDlgItem(CSysRubDlg::IDC_UPDATE));
-            testsupport::clickThroughWindow(dlg->GetDlgItem(platform::IDOK));
-        });
-        bar->ClickItem(1010);
-        ASSERT_TRUE(opened);
-        ASSERT_EQ(entry000(), number + '|' + note);
+        phonebookinput::editEntry(bar, 0, number, note);
     }
 
     // The connection flow's "Nuova configurazione", its first row confirmed.

@@ -194,6 +194,17 @@ TEST_F(ExtensionSheet, ValuesTheSessionDoesNotHoldShowAsNotKnownAndGoOnlyWhole)
     const QStringList before = values(3);
     const QString refused = "I parametri supplementari di questo interno non sono stati ricevuti dal centralino: "
                             "impostarli tutti, o ricevere prima l'interno dal centralino.";
+    EXPECT_TRUE(testsupport::allTranslated({"non noto", refused}));
+    // In another language, as a picture.
+    CLocale::SetProgramDefaults(QStringLiteral("Inglese"), QStringLiteral("LocaleCfg.loc"));
+    runExtension(3, [&](CCustomPropertysheet &sheet) {
+        auto *page = show<G>(sheet, TabGeneral);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Item<QLineEdit>(G::IDC_NAME)->placeholderText(), "not known");
+        picture(sheet, "extension-sheet-not-known-Inglese");
+        cancel(sheet);
+    });
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
     const int result = runExtension(3, [&](CCustomPropertysheet &sheet) {
         auto *page = show<G>(sheet, TabGeneral);
         ASSERT_NE(page, nullptr);

@@ -55,10 +55,7 @@ protected:
         });
     }
 
-    void editEntry000(const QString &number, const QString &note)
-    {
-        phonebookinput::editEntry(bar, 0, number, note);
-    }
+    void editEntry000(const QString &number, const QString &note) { phonebookinput::editEntry(bar, 0, number, note); }
 
     // The connection flow's "Nuova configurazione", its first row confirmed.
     void newOfflineConfiguration()
@@ -94,6 +91,10 @@ protected:
 
 TEST_F(PhoneBookEditsKept, AConfigurationSaveSaysTheyAreNotInItAndTheCloseAsksUntilTheyAreKept)
 {
+    EXPECT_TRUE(testsupport::allTranslated(
+        {kSaveBook, kNotInTheFile,
+         "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file di configurazione "
+         "non le contiene: andrebbero perse. Vuoi inviarle ora al centralino?"}));
     ASSERT_NO_FATAL_FAILURE(editEntry000("0612345678", "Dottore"));
     EXPECT_EQ(g_configModified, 0) << "no item of the saved configuration changed";
 

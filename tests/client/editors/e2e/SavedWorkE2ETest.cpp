@@ -83,7 +83,8 @@ protected:
                 testsupport::clickThroughWindow(dlg.GetDlgItem(id), QPoint(8, dlg.GetDlgItem(id)->height() / 2));
         testsupport::clickThroughWindow(dlg.GetDlgItem(IDOK));
         for (int turn = 0; turn < 16 && dlg.IsStarted(); ++turn)
-            if (!waitFor([&] { return !dlg.IsStarted(); }, 15000) && dlg.Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
+            if (!waitFor([&] { return !dlg.IsStarted(); }, 15000)
+                && dlg.Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
                 dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer);
         EXPECT_FALSE(dlg.IsStarted());
         if (succeeded)

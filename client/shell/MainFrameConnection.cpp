@@ -12,6 +12,7 @@
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/PhoneBookEdits.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TariffParts.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "settings/CfgIniFile.h"
@@ -177,9 +178,10 @@ int CMainFrame::ConnectionFlow()
             const int level = model.GetAccessLevel();
             sendClientName(link);
             if (level != 0 && level != 4) {
-                // The reception replaces the configuration: changes neither saved
-                // nor sent are asked about first, and kept when the user cancels.
-                if (connectDlg.m_loadFlag && !QueryReplaceConfiguration())
+                // The reception replaces the configuration, and the tariffs with the
+                // server's file: changes neither saved nor sent are asked about first,
+                // and kept when the user cancels.
+                if (connectDlg.m_loadFlag && (!QueryReplaceConfiguration() || !QueryReplaceTariffs(this)))
                     connectDlg.m_loadFlag = 0;
                 if (connectDlg.m_loadFlag) {
                     int received = 0;

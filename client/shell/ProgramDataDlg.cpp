@@ -202,8 +202,11 @@ void CProgramDataDlg::OnOK()
         if (Item<QCheckBox>(box.id)->isChecked())
             mask |= box.bits;
     m_tariffTicked = Item<QCheckBox>(IDC_TARIFF)->isChecked();
-    // A receive of the phone book replaces its edits that no file holds: asked first.
+    // A receive of the phone book replaces its edits that no file holds, one of the tariff
+    // file the tariff data not saved: asked first.
     if (receiving() && (mask & section::PhoneBook) && !QueryPhoneBookEdits(this))
+        return;
+    if (receiving() && m_tariffTicked && theConfigModel().GetAccessLevel() == 2 && !QueryReplaceTariffs(this))
         return;
 
     ProgParamList selection;

@@ -301,6 +301,9 @@ bool CConfigModel::SelectItems(ProgParamList &out, quint8 passwordLimit, int all
 
 int CConfigModel::RestoreSavedValues(quint32 sectionMask)
 {
+    // The phone book's edits go with it: the user was asked before.
+    if (sectionMask & section::PhoneBook)
+        m_phoneBookEdited = false;
     for (CProgParam *item : m_items)
         if (!(item->GetSectionMask() & ~sectionMask)) {
             item->RestoreSavedValue();
@@ -350,6 +353,50 @@ void CConfigModel::SetAllModified(bool modified)
     m_classi.SetAllModified(modified);
     for (CInternoData &ext : m_interni)
         ext.SetAllModified(modified);
+}
+
+// ---------------------------------------------------------------- phone book
+
+namespace {
+QStringList phoneBookValues(const CRubricaData &book)
+{
+    QStringList out;
+    for (int i = 0; i < book.GetCount(); ++i) {
+        RubricaEntry entry;
+        book.GetEntry(i, entry);
+        out << entry.number.GetValueText() << entry.note.GetValueText();
+    }
+    return out;
+}
+} // namespace
+
+bool CConfigModel::IsPhoneBookItem(const CProgParam *item)
+{
+    return item->GetSectionMask() == section::PhoneBook;
+}
+
+void CConfigModel::NotePhoneBookFile(const CRubricaData &book)
+{
+    m_phoneBookFile = phoneBookValues(book);
+}
+
+bool CConfigModel::HasUnkeptPhoneBookEdits() const
+{
+    if (!m_phoneBookEdited)
+        return false;
+    // Sent (the exchange took every entry) or received over: nothing waits.
+    const bool waiting = std::any_of(m_items.begin(), m_items.end(), [](const CProgParam *item) {
+        return IsPhoneBookItem(item) && item->IsModified();
+    });
+    return waiting && phoneBookValues(*m_rubrica) != m_phoneBookFile;
+}
+
+bool CConfigModel::IsValueUnknown(const QString &code, const QString &index) const
+{
+    for (const CProgParam *item : m_items)
+        if (item->Code() == code && item->Index() == index)
+            return WasNotReceived(item) && !item->IsModified();
+    return false;
 }
 
 // -------------------------------------------------------------- section copies

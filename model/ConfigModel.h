@@ -83,6 +83,18 @@ public:
     void SetAllModified(bool modified);
     bool IsExtensionCode(QStringView code) const;
 
+    // The phone book travels in files of its own (.rub), never in a saved configuration:
+    // the edits the user confirmed are work of their own until the exchange took them, a
+    // receive replaced them, or a phone-book file holds them.
+    static bool IsPhoneBookItem(const CProgParam *item);
+    void NotePhoneBookEdited() { m_phoneBookEdited = true; }
+    // The book was written to, or read from, a phone-book file.
+    void NotePhoneBookFile(const CRubricaData &book);
+    bool HasUnkeptPhoneBookEdits() const;
+    // Whether the item of that code and index holds a value nothing vouches for: not the
+    // exchange's (not received, or a file's mark) and not the user's.
+    bool IsValueUnknown(const QString &code, const QString &index) const;
+
     // Section copies.
     CRubricaData GetRubrica() const { return *m_rubrica; }
     void GetRubrica(CRubricaData &out) const { out = *m_rubrica; }
@@ -176,6 +188,8 @@ private:
     CCitofonoData m_citofono;
     CClassiData m_classi;
     std::unique_ptr<CRubricaData> m_rubrica;
+    bool m_phoneBookEdited = false;
+    QStringList m_phoneBookFile; // the values of the last phone-book file written or read
     std::array<CInternoData, kExtensions> m_interni;
     QPointer<QObject> m_mainWindow;
 };

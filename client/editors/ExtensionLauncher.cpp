@@ -43,6 +43,14 @@ int CConfigEditors::OnExtensionSheet(int n)
     launcher.AddPage(groups, QStringLiteral("Gruppi di chiamata"));
 
     general.SetNumber(number);
+    // What the session does not hold (neither received nor the user's) shows as not known.
+    const auto notKnown = [&model](const CProgParam &item) { return model.IsValueUnknown(item.Code(), item.Index()); };
+    using G = CPageImpostazioniDerivato;
+    general.SetNotKnown((notKnown(e.GetName()) ? G::Name : 0) | (notKnown(e.GetSecondaryPassword()) ? G::Password : 0)
+                        | (notKnown(e.GetSupplementaryParams()) ? G::Supplementary : 0)
+                        | (notKnown(e.GetAlarmClock()) ? G::Alarm : 0));
+    // A value still not known is never stored.
+    const auto known = [](const QString &v) { return !v.contains(G::kNotKnown); };
     features.SetOwnNumber(number);
     features.SetExtensionList(model.GetExtensionNumberList());
 
@@ -59,7 +67,11 @@ int CConfigEditors::OnExtensionSheet(int n)
                   [&] { return classes.GetLines(CPageClassiDerivato::Pickup); },
                   [&](const QString &v) { e.SetPickupForAbsent(v); });
     launcher.Bind([&] { general.SetSupplementary(e.GetSupplementaryParams().GetValueText()); },
-                  [&] { return general.GetSupplementary(); }, [&](const QString &v) { e.SetSupplementaryParams(v); });
+                  [&] { return general.GetSupplementary(); },
+                  [&](const QString &v) {
+                      if (known(v))
+                          e.SetSupplementaryParams(v);
+                  });
     launcher.Bind(
         [&] {
             CProgParamIndexed password = e.GetSecondaryPassword();
@@ -69,7 +81,10 @@ int CConfigEditors::OnExtensionSheet(int n)
     launcher.Bind([&] { general.SetName(e.GetName().GetValueText()); }, [&] { return general.GetName(); },
                   [&](const QString &v) { e.SetName(v); });
     launcher.Bind([&] { general.SetAlarm(e.GetAlarmClock().GetValue()); }, [&] { return general.GetAlarm(); },
-                  [&](const QString &v) { e.SetAlarmClock(v); });
+                  [&](const QString &v) {
+                      if (known(v))
+                          e.SetAlarmClock(v);
+                  });
     using D = CPagePrestazioniDerivato;
     // The record takes a target as the extension's number and keeps its reference.
     const auto setDivert = [&](bool (CInternoData::*set)(QString &), const QString &value) {

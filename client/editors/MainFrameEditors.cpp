@@ -1,6 +1,8 @@
 #include "client/editors/MainFrameEditors.h"
 
+#include "client/editors/SysRubDlg.h"
 #include "client/shell/MainFrame.h"
+#include "model/ConfigModel.h"
 #include "client/shell/RelayPanelDlg.h"
 #include "client/shell/ResetDlg.h"
 
@@ -51,9 +53,14 @@ void CMainFrameEditors::ModelChanged()
     m_frame.OnModelChanged();
 }
 
-bool CMainFrameEditors::QueryReplaceChanges()
+bool CMainFrameEditors::QueryReplaceChanges(quint32 sections)
 {
-    return m_frame.QueryReplaceConfiguration();
+    return m_frame.QueryReplaceConfiguration(sections);
+}
+
+bool CMainFrameEditors::SavePhoneBook(QWidget *parent)
+{
+    return SavePhoneBookAs(theConfigModel().GetRubrica(), parent);
 }
 
 void CMainFrameEditors::TransferEnded()

@@ -17,6 +17,7 @@ public:
 
     int FolderIcon(int folder) const override;
     bool FillFolder(int folder) override;
+    bool SavePhoneBook(QWidget *parent) override;
 
     CNavigator &Navigator() { return m_navigator; }
     CConfigEditors &Editors() { return m_editors; }
@@ -26,7 +27,7 @@ private:
     bool RunCommand(int id) override;
     void UpdateStatusIcons() override;
     void ModelChanged() override;
-    bool QueryReplaceChanges() override;
+    bool QueryReplaceChanges(quint32 sections) override;
     void TransferEnded() override;
 
     CMainFrame &m_frame;

@@ -416,7 +416,7 @@ void CNavigator::transfer(quint8 direction)
     QString extension;
     if (isExtension(command))
         extension = QStringLiteral("0%1").arg(command - ID_EXTENSION_FIRST + 11);
-    if (receiving && holdsUnsentChanges(mask, extension) && !m_host->QueryReplaceChanges())
+    if (receiving && holdsUnsentChanges(mask, extension) && !m_host->QueryReplaceChanges(mask))
         return;
     if (m_runTransfer) {
         m_runTransfer(mask, direction, extension);

@@ -31,9 +31,9 @@ public:
     virtual void UpdateStatusIcons() = 0;
     // The device flags into the model's sections, then every folder again.
     virtual void ModelChanged() = 0;
-    // Before a reception replaces values the user changed and has not sent: asks
-    // whether to save first. False when the user keeps them.
-    virtual bool QueryReplaceChanges() = 0;
+    // Before a reception of these sections replaces values the user changed and has not
+    // sent: asks whether to save first. False when the user keeps them.
+    virtual bool QueryReplaceChanges(quint32 sections) = 0;
     // After a send or a reception: the configuration is no longer unsaved when the
     // exchange holds every change.
     virtual void TransferEnded() = 0;

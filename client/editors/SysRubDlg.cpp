@@ -229,20 +229,29 @@ void CSysRubDlg::OnUpdate()
 
 void CSysRubDlg::OnSave()
 {
-    if (!m_book)
-        return;
-    const QString path = platform::GetFileName(rubRequest(true, this));
+    if (m_book)
+        SavePhoneBookAs(*m_book, this);
+}
+
+bool SavePhoneBookAs(const CRubricaData &book, QWidget *parent)
+{
+    const QString path = platform::GetFileName(rubRequest(true, parent));
     if (path.isEmpty())
-        return;
+        return false;
     WaitCursor wait;
     QByteArray bytes;
-    if (!RubFile::Build(*m_book, g_fileFormatVersion, g_phoneBookFileHeader, bytes)) {
+    if (!RubFile::Build(book, g_fileFormatVersion, g_phoneBookFileHeader, bytes)) {
         CEditorPage::UserMessageText(Loc("Impossibile scrivere il file %1.").arg(path), platform::MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     // The old file stays whole unless the new one was written completely.
-    if (const QString text = platform::WriteFileSafely(path, bytes).Text(path); !text.isEmpty())
+    const platform::Saved saved = platform::WriteFileSafely(path, bytes);
+    if (const QString text = saved.Text(path); !text.isEmpty())
         CEditorPage::UserMessageText(text, platform::MB_ICONEXCLAMATION);
+    if (!saved)
+        return false;
+    theConfigModel().NotePhoneBookFile(book);
+    return true;
 }
 
 void CSysRubDlg::OnOpen()
@@ -287,6 +296,7 @@ void CSysRubDlg::OnOpen()
         entry.note.SetString(r.note);
         m_book->SetEntryByCode(r.code, entry);
     }
+    theConfigModel().NotePhoneBookFile(*m_book);
 }
 
 void CSysRubDlg::OnCancel()

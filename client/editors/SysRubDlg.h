@@ -62,4 +62,8 @@ private:
     int m_kind = ByIndex;
 };
 
+// "Salva Rubrica": the book written whole to a .rub file the user picks; false when
+// cancelled or not written (said to the user).
+bool SavePhoneBookAs(const CRubricaData &book, QWidget *parent);
+
 } // namespace net

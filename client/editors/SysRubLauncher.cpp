@@ -8,18 +8,31 @@ namespace net {
 
 int CConfigEditors::OnSysRubDialog()
 {
+    CConfigModel &model = theConfigModel();
     CRubricaData book(CConfigModel::kPhoneBookEntries, 0);
-    book = theConfigModel().GetRubrica();
-    // Edits of the copy mark its items, and with them the configuration, modified:
-    // a dialog left without "Conferma" leaves the configuration as it was.
+    book = model.GetRubrica();
+    // Edits of the copy mark its items, and with them the configuration, modified. The
+    // phone book is no part of a saved configuration: its confirmed edits are asked about
+    // on their own (HasUnkeptPhoneBookEdits), and the configuration stays as it was.
     const int wasModified = g_configModified;
     CSysRubDlg dlg(m_mainWindow);
     dlg.SetRubrica(&book);
     const int result = dlg.DoModal();
-    if (result == platform::IDOK)
-        theConfigModel().SetRubrica(book);
-    else
-        g_configModified = wasModified;
+    if (result == platform::IDOK) {
+        const CRubricaData before = model.GetRubrica();
+        model.SetRubrica(book);
+        for (int i = 0; i < book.GetCount(); ++i) {
+            RubricaEntry was, now;
+            before.GetEntry(i, was);
+            book.GetEntry(i, now);
+            if (was.number.GetValueText() != now.number.GetValueText()
+                || was.note.GetValueText() != now.note.GetValueText()) {
+                model.NotePhoneBookEdited();
+                break;
+            }
+        }
+    }
+    g_configModified = wasModified;
     return result;
 }
 

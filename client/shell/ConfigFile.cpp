@@ -273,17 +273,31 @@ void Apply(CConfigModel &model, const Contents &contents)
 {
     const ProgParamList &items = model.GetParamVector();
     const Held held = heldItems(model, contents);
+    // A record the file marks as not the exchange's never replaces a value this session
+    // holds from the exchange, a file or the user: an older cut receive's file would
+    // write its stale or factory values back.
+    QSet<const CProgParam *> kept;
+    for (const CProgParam *item : held.marked)
+        if (model.IsKnown(item) || item->IsModified())
+            kept.insert(item);
+    QSet<QString> keptKeys;
+    for (const CProgParam *item : kept)
+        keptKeys.insert(recordKey(item));
     // Only what the file holds starts from its factory value: the rest is not the file's
     // to replace (the phone book travels in files of its own, the night-service state in
     // none), and a send of everything would write an empty or factory value over the
     // exchange's.
     for (CProgParam *item : items)
-        if (held.items.contains(item))
+        if (held.items.contains(item) && !kept.contains(item))
             item->RestoreSavedValue();
+    const QList<QString> keys = keptKeys.isEmpty() ? QList<QString>() : sortedKeys(items);
     for (const QString &record : contents.records)
-        model.ParseReply(record);
+        if (keptKeys.isEmpty() || !keptKeys.contains(keyOf(record, keys)))
+            model.ParseReply(record);
     model.SetParam(kHardwareParam, model.GetParam(kHardwareParam).GetValue());
     for (const CProgParam *item : items) {
+        if (kept.contains(item))
+            continue;
         if (held.marked.contains(item))
             model.NoteNotReceived(item);
         else if (held.items.contains(item))
@@ -296,9 +310,14 @@ void Apply(CConfigModel &model, const Contents &contents)
 void ArmLoadedForSend(CConfigModel &model, const Contents &contents)
 {
     const Held held = heldItems(model, contents);
-    for (CProgParam *item : model.GetParamVector())
-        if (held.items.contains(item))
-            item->SetModified(!model.WasNotReceived(item));
+    for (CProgParam *item : model.GetParamVector()) {
+        if (!held.items.contains(item))
+            continue;
+        // A marked record left the session's own value in place: its change, if any, stays.
+        if (held.marked.contains(item) && !model.WasNotReceived(item))
+            continue;
+        item->SetModified(!model.WasNotReceived(item));
+    }
 }
 
 platform::Saved WriteFile(const QString &path, const QByteArray &bytes)

@@ -124,17 +124,26 @@ public:
     bool StoreAndSendParam(int n, const QString &value);
 
     // --- unsaved work
+    // The user's work and where it is kept: the configuration's items in a saved
+    // configuration (.lir, g_configModified), the system phone book in files of its own
+    // (.rub, CConfigModel::HasUnkeptPhoneBookEdits), the tariffs in theirs (.trf,
+    // CConfigModel::tariffSaved). The night-service state is a command of the moment,
+    // kept in no file. Each is asked about before a road drops it.
     // Whether the configuration holds changes neither saved nor sent.
     static bool HasUnsavedConfiguration();
     // After a reception or a send: the configuration is no longer unsaved when no
-    // item holds a change the exchange has not taken.
+    // item it saves holds a change the exchange has not taken.
     static void ClearModifiedWhenAllSent();
     // Asks whether to save the configuration before it is replaced or the program
     // ends (question: the Italian text). True to go on; false when the user
     // cancelled or the save did not happen.
     bool QuerySaveConfiguration(const QString &question);
-    // The same, before the configuration is replaced (a reception, a file, a new one).
-    bool QueryReplaceConfiguration();
+    // The same, before the configuration's sections are replaced (a reception, a file, a
+    // new one); with the phone book among them, its unkept edits are asked about too.
+    bool QueryReplaceConfiguration(quint32 sections = 0xFFFFFFFFu);
+    // The phone book's edits neither sent nor in a file: sent (a login that may), saved
+    // to their file, or dropped, as the user says; false to stop.
+    bool QueryPhoneBookEdits();
     // The save of a configuration file; true when the file was written.
     bool SaveConfiguration();
     // The save of the tariff data into a file the user chooses; true when written.

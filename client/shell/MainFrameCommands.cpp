@@ -232,11 +232,12 @@ void CMainFrame::AfterReception()
 
 void CMainFrame::ClearModifiedWhenAllSent()
 {
-    // Changes still waiting to be sent keep the configuration unsaved.
+    // Changes still waiting to be sent keep the configuration unsaved; the phone book's
+    // are no part of it (they are asked about on their own).
     if (!g_configModified)
         return;
     for (CProgParam *item : theConfigModel().GetParamVector())
-        if (item->IsModified())
+        if (item->IsModified() && !CConfigModel::IsPhoneBookItem(item))
             return;
     g_configModified = 0;
 }
@@ -447,6 +448,8 @@ bool CMainFrame::OnClose()
         return false;
     if (!QuerySaveConfiguration(
             QStringLiteral("Vuoi salvare la configurazione del centralino prima di uscire dall'applicativo?")))
+        return false;
+    if (!QueryPhoneBookEdits())
         return false;
     if (theConfigModel().tariffSaved == 0) {
         switch (platform::MessageBox(

@@ -10,7 +10,9 @@
 #include "client/shell/ConnectDlg.h"
 #include "client/shell/ConnectModeDlg.h"
 #include "client/shell/ConnectionTexts.h"
+#include "client/shell/PhoneBookEdits.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TariffParts.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/TransferDlg.h"
 #include "settings/CfgIniFile.h"
@@ -176,9 +178,10 @@ int CMainFrame::ConnectionFlow()
             const int level = model.GetAccessLevel();
             sendClientName(link);
             if (level != 0 && level != 4) {
-                // The reception replaces the configuration: changes neither saved
-                // nor sent are asked about first, and kept when the user cancels.
-                if (connectDlg.m_loadFlag && !QueryReplaceConfiguration())
+                // The reception replaces the configuration, and the tariffs with the
+                // server's file: changes neither saved nor sent are asked about first,
+                // and kept when the user cancels.
+                if (connectDlg.m_loadFlag && (!QueryReplaceConfiguration() || !QueryReplaceTariffs(this)))
                     connectDlg.m_loadFlag = 0;
                 if (connectDlg.m_loadFlag) {
                     int received = 0;
@@ -316,19 +319,45 @@ bool CMainFrame::SaveConfiguration()
     return true;
 }
 
-bool CMainFrame::QueryReplaceConfiguration()
+bool CMainFrame::QueryReplaceConfiguration(quint32 sections)
 {
-    return QuerySaveConfiguration(QStringLiteral("Vuoi salvare la configurazione del centralino prima di sostituirla?"));
+    if ((sections & ~section::PhoneBook)
+        && !QuerySaveConfiguration(QStringLiteral("Vuoi salvare la configurazione del centralino prima di sostituirla?")))
+        return false;
+    return !(sections & section::PhoneBook) || QueryPhoneBookEdits();
+}
+
+bool CMainFrame::QueryPhoneBookEdits()
+{
+    const CServerLink &link = theServerLink();
+    if (!link.IsLoggedIn() || theConfigModel().GetAccessLevel() != 2)
+        return net::QueryPhoneBookEdits(this);
+    return net::QueryPhoneBookEdits(this, [this] {
+        {
+            CProgramDataDlg dlg(this);
+            dlg.SetDirection(CProgramDataDlg::Send);
+            dlg.SetSections(section::PhoneBook);
+            dlg.DoModal();
+        }
+        theServerLink().SetReceiver(this);
+        ClearModifiedWhenAllSent();
+    });
 }
 
 void CMainFrame::OnSaveConfiguration()
 {
-    SaveConfiguration();
+    // The phone book is no part of the file: edits of it that no file holds are said.
+    if (SaveConfiguration() && theConfigModel().HasUnkeptPhoneBookEdits())
+        UserMessage("Le modifiche alla rubrica di sistema non sono nel file di configurazione, che non contiene la "
+                    "rubrica: salvarla nel suo file (.rub) dalla finestra \"Rubrica di sistema\", o inviarla al "
+                    "centralino.",
+                    platform::MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnLoadConfiguration()
 {
-    if (!QueryReplaceConfiguration())
+    // A loaded file replaces only what it holds: the phone book, in no such file, stays.
+    if (!QueryReplaceConfiguration(~section::PhoneBook))
         return;
     loadConfigurationFile(*this);
 }
@@ -346,7 +375,8 @@ void CMainFrame::OnSendProgramData()
 
 void CMainFrame::OnReceiveProgramData()
 {
-    if (!QueryReplaceConfiguration())
+    // The phone book is asked about once the dialog knows it is to be received.
+    if (!QueryReplaceConfiguration(~section::PhoneBook))
         return;
     {
         CProgramDataDlg dlg(this);

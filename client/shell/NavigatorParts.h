@@ -6,6 +6,8 @@
 #include <QObject>
 #include <functional>
 
+class QWidget;
+
 namespace net {
 
 class CMainFrame;
@@ -19,6 +21,13 @@ public:
     virtual int FolderIcon(int folder) const = 0;
     // Empties folder f and adds its items again; false when the part does not fill it.
     virtual bool FillFolder(int folder) = 0;
+    // Writes the model's phone book (which travels in files of its own) to a file the
+    // user picks; false when cancelled or not written.
+    virtual bool SavePhoneBook(QWidget *parent)
+    {
+        Q_UNUSED(parent);
+        return false;
+    }
 };
 
 // Makes the part for a main window, as a child of it.

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/GradientPainter.h"
 #include "client/shell/ConnectionTexts.h"
+#include "client/shell/PhoneBookEdits.h"
 #include "client/shell/TariffParts.h"
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
@@ -92,6 +93,9 @@ bool CProgramDataDlg::OnInitDialog()
     if (receiving())
         m_ui->sendAll->hide();
     applyAccessRules();
+    for (const SectionBox &box : kSectionBoxes)
+        if ((box.bits & m_presetSections) && Item<QCheckBox>(box.id)->isEnabled())
+            Item<QCheckBox>(box.id)->setChecked(true);
 
     CGradientProgressCtrl *bar = m_ui->progress;
     bar->SetBarFont(&m_font, false);
@@ -198,6 +202,12 @@ void CProgramDataDlg::OnOK()
         if (Item<QCheckBox>(box.id)->isChecked())
             mask |= box.bits;
     m_tariffTicked = Item<QCheckBox>(IDC_TARIFF)->isChecked();
+    // A receive of the phone book replaces its edits that no file holds, one of the tariff
+    // file the tariff data not saved: asked first.
+    if (receiving() && (mask & section::PhoneBook) && !QueryPhoneBookEdits(this))
+        return;
+    if (receiving() && m_tariffTicked && theConfigModel().GetAccessLevel() == 2 && !QueryReplaceTariffs(this))
+        return;
 
     ProgParamList selection;
     const quint8 limit = (level == 1 || level == 2) ? 2 : level == 3 ? 1 : 0;

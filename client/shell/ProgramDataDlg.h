@@ -44,6 +44,8 @@ public:
 
     // 0 send, 1 receive (which also sends every item, modified or not).
     void SetDirection(quint8 direction);
+    // The boxes of these sections come ticked (those the login may use).
+    void SetSections(quint32 bits) { m_presetSections = bits; }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -105,6 +107,7 @@ private:
     int m_itemCount = 100;
     QFont m_font;
     bool m_tariffTicked = false;
+    quint32 m_presetSections = 0;
 
     // Refused, unanswered or answered otherwise, and not taken on a later pass.
     QSet<const CProgParam *> m_lostItems;

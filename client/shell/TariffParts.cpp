@@ -4,7 +4,9 @@
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/NavigatorParts.h"
+#include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
+#include "platform/core/MessageBox.h"
 #include "platform/ui/OutlookBar.h"
 
 namespace net {
@@ -36,6 +38,22 @@ TariffParts SetTariffParts(TariffParts p)
 const TariffParts &GetTariffParts()
 {
     return parts().Get();
+}
+
+bool QueryReplaceTariffs(QWidget *parent)
+{
+    if (theConfigModel().tariffSaved != 0 || !parts().Get().fetchFromServer)
+        return true;
+    switch (platform::MessageBox(CLocale::Tr("Vuoi salvare la configurazione delle tariffazioni prima di sostituirla?"),
+                                 CLocale::Tr("Messaggio per l'utente"),
+                                 platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDCANCEL:
+        return false;
+    case platform::IDYES:
+        return parts().Get().saveAs && parts().Get().saveAs(parent);
+    default:
+        return true;
+    }
 }
 
 // The folder "Centralino": the configuration editors fill it with every item, the

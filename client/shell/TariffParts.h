@@ -28,5 +28,9 @@ struct TariffParts {
 // Returns the former parts.
 TariffParts SetTariffParts(TariffParts parts);
 const TariffParts &GetTariffParts();
+// Before the tariff file fetched from the server PC replaces tariff data not saved:
+// whether to save it first (Sì), or drop it (No). False when the user cancelled, or
+// the save did not happen: nothing is to be fetched.
+bool QueryReplaceTariffs(QWidget *parent);
 
 } // namespace net

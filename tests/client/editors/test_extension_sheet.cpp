@@ -8,6 +8,7 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/PagePrestazioniDerivato.h"
 #include "platform/ui/OutlookBar.h"
+#include "tests/common/WindowInput.h"
 
 #include <QTimeEdit>
 
@@ -174,6 +175,72 @@ TEST_F(ExtensionSheet, GeneralPageTakesItsSettings)
     EXPECT_EQ(e.GetSupplementaryParams().GetValueText(), "11011112");
     EXPECT_EQ(e.GetAlarmClock().GetValue(), "");
     EXPECT_EQ(modifiedItems(2), QStringList({"390", "440", "930", "NAME"}));
+}
+
+// An extension a cut receive (or a file's marks) left out: the session holds none of its
+// values, so the page shows none of them as real, and the supplementary parameters, which
+// travel as one value, are taken only whole: one box set alone would carry the factory
+// values of the others into the exchange.
+TEST_F(ExtensionSheet, ValuesTheSessionDoesNotHoldShowAsNotKnownAndGoOnlyWhole)
+{
+    // A click on a box's mark, through its window.
+    const auto tick = [](QWidget *box) { testsupport::clickThroughWindow(box, QPoint(8, box->height() / 2)); };
+    using G = CPageImpostazioniDerivato;
+    CConfigModel &model = theConfigModel();
+    const QString index = model.GetInterno(3).GetName().GetIndex();
+    for (CProgParam *item : model.GetParamVector())
+        if (item->Index() == index)
+            model.NoteNotReceived(item);
+    const QStringList before = values(3);
+    const QString refused = "I parametri supplementari di questo interno non sono stati ricevuti dal centralino: "
+                            "impostarli tutti, o ricevere prima l'interno dal centralino.";
+    EXPECT_TRUE(testsupport::allTranslated({"non noto", refused}));
+    // In another language, as a picture.
+    CLocale::SetProgramDefaults(QStringLiteral("Inglese"), QStringLiteral("LocaleCfg.loc"));
+    runExtension(3, [&](CCustomPropertysheet &sheet) {
+        auto *page = show<G>(sheet, TabGeneral);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Item<QLineEdit>(G::IDC_NAME)->placeholderText(), "not known");
+        picture(sheet, "extension-sheet-not-known-Inglese");
+        cancel(sheet);
+    });
+    CLocale::SetProgramDefaults(QStringLiteral("Italiano"), QStringLiteral("LocaleCfg.loc"));
+    const int result = runExtension(3, [&](CCustomPropertysheet &sheet) {
+        auto *page = show<G>(sheet, TabGeneral);
+        ASSERT_NE(page, nullptr);
+        for (int id : {G::IDC_NAME, G::IDC_PASSWORD}) {
+            EXPECT_EQ(page->Item<QLineEdit>(id)->text(), "") << id << ": no factory value shown as real";
+            EXPECT_EQ(page->Item<QLineEdit>(id)->placeholderText(), "non noto") << id;
+        }
+        for (int id : {G::IDC_IMMEDIATE, G::IDC_WARNING_TONE, G::IDC_INTRUSION, G::IDC_RING_DAY, G::IDC_RING_NIGHT,
+                       G::IDC_ALARM})
+            EXPECT_EQ(page->Item<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+        for (int id : {G::IDC_RELEASE, G::IDC_R_KEY, G::IDC_PHONE_TYPE})
+            EXPECT_EQ(page->Item<QComboBox>(id)->currentIndex(), -1) << id;
+        picture(sheet, "extension-sheet-not-known");
+
+        // One box ticked alone: refused, the sheet stays with it.
+        tick(page->GetDlgItem(G::IDC_IMMEDIATE));
+        EXPECT_EQ(page->Item<QCheckBox>(G::IDC_IMMEDIATE)->checkState(), Qt::Checked);
+        confirm(sheet);
+        EXPECT_EQ(sheet.Result(), 0);
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{refused});
+        // Every one set: the whole value is the user's.
+        for (int id : {G::IDC_WARNING_TONE, G::IDC_INTRUSION, G::IDC_RING_DAY, G::IDC_RING_NIGHT})
+            tick(page->GetDlgItem(id));
+        tick(page->GetDlgItem(G::IDC_RING_NIGHT)); // and off again: two states now
+        EXPECT_EQ(page->Item<QCheckBox>(G::IDC_RING_NIGHT)->checkState(), Qt::Unchecked);
+        choose(page->GetDlgItem(G::IDC_RELEASE), 1);
+        choose(page->GetDlgItem(G::IDC_R_KEY), 0);
+        choose(page->GetDlgItem(G::IDC_PHONE_TYPE), 0);
+        confirm(sheet);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(model.GetInterno(3).GetSupplementaryParams().GetValueText(), "11011100");
+    EXPECT_EQ(modifiedItems(3), QStringList{"440"}) << "the values left not known are not stored";
+    QStringList after = values(3);
+    after[6] = before[6];
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ExtensionSheet, ClassesAndGroups)

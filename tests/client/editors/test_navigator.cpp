@@ -60,7 +60,7 @@ protected:
         return true;
     }
     void UpdateStatusIcons() override { ++statusUpdates; }
-    bool QueryReplaceChanges() override
+    bool QueryReplaceChanges(quint32) override
     {
         ++replaceQuestions;
         return replaceAnswer;

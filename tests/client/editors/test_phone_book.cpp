@@ -220,7 +220,9 @@ TEST_F(PhoneBook, EditsOneEntryAndOnlyConfermaBringsItBack)
     const QStringList book = modelBook();
     EXPECT_EQ(book[10], "010|12A3|Bianchi|11");
     EXPECT_EQ(book[5], "005|12A3|Rossi|00");
-    EXPECT_EQ(g_configModified, 1);
+    // The phone book is no part of a saved configuration: its edits are work of their own.
+    EXPECT_EQ(g_configModified, 0);
+    EXPECT_TRUE(theConfigModel().HasUnkeptPhoneBookEdits());
 }
 
 TEST_F(PhoneBook, CancelAsksOnlyAfterAnUpdateAndKeepsTheModel)

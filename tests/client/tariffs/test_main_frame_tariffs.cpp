@@ -2,6 +2,8 @@
 // command, and the tariff data saved to a file when the window closes.
 #include "platform/core/ProcessWide.h"
 #include "tests/client/shell/app/Fixture.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/ProgramDataDlg.h"
 #include "client/shell/TariffParts.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
@@ -10,6 +12,8 @@
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -87,5 +91,64 @@ TEST_F(MainFrameTariffs, TheTariffSheetOpensFromItsCommandAndGivesTheSessionBack
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0]->tables.size(), 2); // with its standard tables
     tariffs::FreeProviders(back);
+    model.ClearProviders();
+}
+
+// A receive with "Tariffazione" ticked replaces the tariff data with the server's file:
+// tariff data not saved is asked about first, and only a "No" or a save lets the
+// receive start.
+TEST_F(MainFrameTariffs, AReceiveOfTheTariffFileAsksAboutTariffsNotSaved)
+{
+    const QString question = "Vuoi salvare la configurazione delle tariffazioni prima di sostituirla?";
+    EXPECT_TRUE(testsupport::allTranslated({question}));
+    CConfigModel &model = theConfigModel();
+    model.ClearProviders();
+    auto *alfa = new ProviderRecord;
+    alfa->name = "Alfa";
+    model.GetProviders() << alfa;
+    model.tariffSaved = 0;
+    startServer();
+    session(2, true);
+    frame->ApplyAccessLevel(2);
+    frame->show();
+    pump();
+
+    QTemporaryDir dir;
+    QString saveAs;
+    platform::ScopedHook<&platform::SetFileDialogHandler> fileDialogs(
+        [&](const FileDialogRequest &) { return saveAs.isEmpty() ? QStringList() : QStringList{saveAs}; });
+    const struct {
+        const char *name;
+        int answer;
+        QString file; // the save dialog's answer; empty: cancelled
+        bool starts;
+    } cases[] = {
+        {"Annulla", IDCANCEL, {}, false},
+        {"Sì, the save cancelled", IDYES, {}, false},
+        {"Sì, saved", IDYES, dir.filePath("tariffe.trf"), true},
+    };
+    for (const auto &c : cases) {
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        saveAs = c.file;
+        bool started = false;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &d) {
+            auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+            if (!dlg) { // the copy of the tariff file, once started: not here
+                d.SendCommand(IDCANCEL);
+                return;
+            }
+            dlg->Item<QCheckBox>(CProgramDataDlg::IDC_TARIFF)->setChecked(true);
+            dlg->SendCommand(IDOK);
+            started = dlg->IsStarted();
+            dlg->SendCommand(IDCANCEL);
+        });
+        ASSERT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA)) << c.name;
+        EXPECT_EQ(testsupport::messageBoxTexts().value(0), question) << c.name;
+        EXPECT_EQ(started, c.starts) << c.name;
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("tariffe.trf")), c.starts) << c.name;
+        ASSERT_EQ(model.GetProviders().size(), 1) << c.name;
+        EXPECT_EQ(model.GetProviders()[0]->name, "Alfa") << c.name;
+    }
     model.ClearProviders();
 }

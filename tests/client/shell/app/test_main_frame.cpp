@@ -668,7 +668,10 @@ TEST_F(NetApp, AProgrammingReceivedInPartSaysSoUntilItIsSettled)
     EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - parte.lir");
     EXPECT_EQ(frame->statusBar()->currentMessage(), QString());
 
-    // Loaded: marked again, and only what came is armed for the next send.
+    // Loaded into a session that holds none of the values: marked again, and only what
+    // came is armed for the next send (over values this session holds, a marked record
+    // is left out: ConfigFileTest).
+    model.RestoreSavedValues(0xFFFFFFFFu);
     frame->OnLoadConfiguration();
     EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - parte.lir - programmazione ricevuta in parte");
     EXPECT_EQ(model.NotReceivedCount(), 2);

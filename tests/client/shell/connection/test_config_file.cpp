@@ -251,9 +251,9 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
     EXPECT_EQ(marked.mid(configfile::kHeaderSize + name * configfile::kRecordSize, 25),
               QByteArray("*NAME*013*Magazzino#\0\x01NR\x01", 25));
 
-    SetUp(); // factory, nothing marked; then a whole receive
-    model.NoteReceived(items, {});
-    ASSERT_FALSE(model.IsReceivedInPart());
+    // A session that holds none of those values (factory; a receive that missed them).
+    SetUp();
+    model.NoteReceived(items, missing);
     ASSERT_NO_FATAL_FAILURE(expectLoadMarks(marked, missing));
     EXPECT_EQ(model.NotReceivedCount(), missing.size());
     EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Magazzino");
@@ -261,6 +261,25 @@ TEST_F(ConfigFileTest, ItemsNotReceivedKeepTheirMarkAfterTheirRecordsEnd)
     // The unmarked file settles them all.
     ASSERT_NO_FATAL_FAILURE(expectLoadMarks(unmarked, {}));
     EXPECT_FALSE(model.IsReceivedInPart());
+
+    // A session that received everything keeps the exchange's values, and the user's
+    // change: a marked record replaces neither, and arms nothing for a send.
+    SetUp();
+    model.NoteReceived(items, {});
+    ext = model.GetInterno(2);
+    ASSERT_TRUE(ext.SetName("Rossi"));
+    model.SetInterno(ext, 2);
+    model.SetAllModified(false); // as received
+    // The first item, marked in the file, changed by the user since.
+    ASSERT_TRUE(missing.contains(items[0]));
+    const QString edited = items[0]->GetValueText() == "7" ? "8" : "7";
+    items[0]->UpdateString(edited);
+    ASSERT_TRUE(items[0]->IsModified());
+    ASSERT_NO_FATAL_FAILURE(expectLoadMarks(marked, {}));
+    EXPECT_EQ(model.GetInterno(2).GetName().GetStringValue(), "Rossi");
+    EXPECT_EQ(items[0]->GetValueText(), edited);
+    for (const CProgParam *item : missing)
+        EXPECT_EQ(item->IsModified(), item == items[0]) << item->GetCode().toStdString();
 }
 
 // The phone book travels in files of its own: a configuration file cannot vouch for it.

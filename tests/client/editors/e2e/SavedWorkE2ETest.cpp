@@ -1,0 +1,287 @@
+// What the user changed in Veldmark2Net's main window against the real Veldmark2 on
+// the substitute exchange: the phone book's edits reach the exchange ("Invia", or the
+// close's question) or are asked about before a receive replaces them; an older file
+// of a cut receive, loaded over a session that received everything, leaves the
+// exchange's values where the user changed one field.
+#include "client/editors/CustomPropertysheet.h"
+#include "client/editors/MainFrameEditors.h"
+#include "client/editors/PageImpostazioniDerivato.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TransferDlg.h"
+#include "client/shell/Veldmark2NetApp.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/StandardDialogs.h"
+#include "platform/widgets/GradientPainter.h"
+#include "tests/client/editors/PhoneBookInput.h"
+#include "tests/client/editors/e2e/EditorsE2E.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace net;
+using platform::IDCANCEL;
+using platform::IDNO;
+using platform::IDOK;
+using platform::IDYES;
+using testsupport::waitFor;
+
+namespace {
+
+const QString kSendBook = "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file "
+                          "di configurazione non le contiene: andrebbero perse. Vuoi inviarle ora al centralino?";
+const QString kSaveBook = "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file "
+                          "di configurazione non le contiene: andrebbero perse. Vuoi salvare la rubrica di sistema "
+                          "in un suo file (.rub)?";
+
+class SavedWorkE2E : public EditorsE2E
+{
+protected:
+    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+    void SetUp() override
+    {
+        EditorsE2E::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        RegisterConfigurationEditors();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        frame->resize(1000, 700);
+        frame->SetFirstStart(false);
+        QCoreApplication::processEvents(); // the connection flow's start finds no window to ask over
+        frame->show();
+        platform::SetFileDialogHandler([this](const platform::FileDialogRequest &r) {
+            const QString answer = files.value(r.kind);
+            return answer.isEmpty() ? QStringList() : QStringList{answer};
+        });
+    }
+    void TearDown() override
+    {
+        frame->DisconnectFromServer(theServerLink(), true);
+        app.reset();
+        EditorsE2E::TearDown();
+    }
+
+    // Logged in with the main password, the window's commands as after the login.
+    void LogIn()
+    {
+        ASSERT_NO_FATAL_FAILURE(MainPasswordSession());
+        theServerLink().SetReceiver(frame);
+        frame->ApplyAccessLevel(2);
+    }
+
+    // The transfer dialog the close or a menu command opens: the boxes ticked as given
+    // (or checks the ones it came with), its button pressed, run to its end, "Esci".
+    // An answer the exchange lost is asked again as the watchdog would.
+    static void runProgramData(CProgramDataDlg &dlg, std::initializer_list<int> tick, bool *succeeded = nullptr)
+    {
+        for (int id : tick)
+            if (!dlg.Item<QCheckBox>(id)->isChecked())
+                testsupport::clickThroughWindow(dlg.GetDlgItem(id), QPoint(8, dlg.GetDlgItem(id)->height() / 2));
+        testsupport::clickThroughWindow(dlg.GetDlgItem(IDOK));
+        for (int turn = 0; turn < 16 && dlg.IsStarted(); ++turn)
+            if (!waitFor([&] { return !dlg.IsStarted(); }, 15000)
+                && dlg.Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
+                dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer);
+        EXPECT_FALSE(dlg.IsStarted());
+        if (succeeded)
+            *succeeded = dlg.Succeeded();
+        dlg.SendCommand(IDCANCEL);
+    }
+
+    // A receive or send of the sections by the transfer dialog; its result.
+    static int transfer(quint8 direction, quint32 mask)
+    {
+        CTransferDlg dlg;
+        dlg.SetDirection(direction);
+        dlg.SetSectionMask(mask);
+        dlg.Create();
+        // An answer the exchange lost is asked again as the watchdog would.
+        for (int turn = 0; turn < 16 && dlg.Result() == 0; ++turn)
+            if (!waitFor([&] { return dlg.Result() != 0; }, 15000) && dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer))
+                dlg.Timers().Fire(CTransferDlg::kWatchdogTimer);
+        return dlg.Result();
+    }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
+    QTemporaryDir dir;
+    QMap<QString, QString> files; // kind ("lir", "rub") -> the file the dialog gives
+};
+
+using phonebookinput::editEntry;
+using phonebookinput::entry;
+
+} // namespace
+
+TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(editEntry(frame->Navigator(), 0, "0612345678", "Dottore"));
+
+    // A receive of the phone book would replace the edit: asked first; Annulla keeps it
+    // and starts nothing.
+    testsupport::answerMessageBoxes({IDCANCEL});
+    bool receiveStarted = true;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        testsupport::clickThroughWindow(dlg->GetDlgItem(1204), QPoint(8, dlg->GetDlgItem(1204)->height() / 2));
+        testsupport::clickThroughWindow(dlg->GetDlgItem(IDOK));
+        receiveStarted = dlg->IsStarted();
+        dlg->SendCommand(IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
+    EXPECT_FALSE(receiveStarted);
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kSaveBook});
+    EXPECT_EQ(entry(0), "0612345678|Dottore");
+
+    // "Invia" with the phone book's box carries it to the exchange.
+    testsupport::clearMessageBoxes();
+    bool sent = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        runProgramData(*dlg, {1204}, &sent);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(StoreValue("000"), "0612345678");
+    EXPECT_FALSE(theConfigModel().HasUnkeptPhoneBookEdits());
+
+    // Another edit, then the close: "Sì" sends it, in the transfer dialog the question
+    // opens with the phone book's box alone ticked; then the program ends.
+    ASSERT_NO_FATAL_FAILURE(editEntry(frame->Navigator(), 1, "0698765432", "Farmacia"));
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDYES});
+    QStringList ticked;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        for (const auto &box : CProgramDataDlg::kSectionBoxes)
+            if (dlg->Item<QCheckBox>(box.id)->isChecked())
+                ticked << QString::number(box.id);
+        runProgramData(*dlg, {});
+    });
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ticked, QStringList{"1204"});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kSendBook});
+    EXPECT_EQ(StoreValue("001"), "0698765432");
+
+    // Received back into a phone book emptied: both entries are the exchange's.
+    platform::Dialog::SetModalResponder({});
+    ASSERT_NO_FATAL_FAILURE(MainPasswordSession());
+    theConfigModel().RestoreSavedValues(section::PhoneBook);
+    ASSERT_EQ(entry(0), "|");
+    EXPECT_EQ(transfer(CTransferDlg::Receive, section::PhoneBook), IDOK);
+    EXPECT_EQ(entry(0), "0612345678|Dottore");
+    EXPECT_EQ(entry(1), "0698765432|Farmacia");
+}
+
+// A receive cut halfway, saved; later the whole programming received, extension 44
+// named and its night ringing turned off, sent. The older file loaded over that session
+// leaves the exchange's and the user's values; one box ticked and sent changes that one
+// field on the exchange.
+TEST_F(SavedWorkE2E, AnOlderPartialFileLoadedOverAWholeReceiveLeavesTheExchangesValues)
+{
+    using G = CPageImpostazioniDerivato;
+    constexpr int ext44 = 3;
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    const QString index = theConfigModel().GetInterno(ext44).GetName().GetIndex();
+    ASSERT_EQ(theConfigModel().GetPncNumberText(11 + ext44), "44");
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        s.SetValue("NAME", index, "Vecchio");
+        s.SetValue("440", index, "00000110"); // day and night ringing
+        s.SetValue("930", index, "5555");
+    });
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    CConfigModel &model = theConfigModel();
+
+    // Cut halfway: the exchange falls silent, the user stops.
+    {
+        CTransferDlg dlg;
+        dlg.SetDirection(CTransferDlg::Receive);
+        dlg.SetSectionMask(section::All);
+        dlg.Create();
+        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+        pabxsim::SimFaults silent;
+        silent.silent = true;
+        sim->Simulator().SetFaults(silent);
+        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+        dlg.SendCommand(IDCANCEL);
+        // Its goodbyes go one step at a time: the steps are the test's.
+        for (int step = 0; step < 4 && dlg.Result() == 0; ++step)
+            dlg.Timers().Fire(CTransferDlg::kCancelTimer);
+        ASSERT_NE(dlg.Result(), 0);
+    }
+    sim->Simulator().SetFaults(pabxsim::SimFaults());
+    ASSERT_TRUE(model.IsValueUnknown("NAME", index));
+    files["lir"] = dir.filePath("partial.lir");
+    ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
+
+    // Everything received; extension 44 named, its night ringing off, sent.
+    ASSERT_EQ(transfer(CTransferDlg::Receive, section::All), IDOK);
+    ASSERT_FALSE(model.IsValueUnknown("NAME", index));
+    const auto runSheet = [&](const std::function<void(CCustomPropertysheet &, G &)> &fn) {
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(sheet->SetActivePage(0));
+            auto *page = dynamic_cast<G *>(sheet->GetPage(0));
+            ASSERT_NE(page, nullptr);
+            fn(*sheet, *page);
+            sheet->SendCommand(IDOK);
+            if (sheet->Result() == 0) {
+                ADD_FAILURE() << "the sheet refused: " << testsupport::messageBoxTexts().join('\n').toStdString();
+                sheet->SendCommand(IDCANCEL);
+            }
+        });
+        EditorsOf(*frame)->Editors().OnExtensionSheet(ext44);
+        platform::Dialog::SetModalResponder({});
+    };
+    const auto tick = [](G &page, int id) {
+        QWidget *box = page.GetDlgItem(id);
+        testsupport::clickThroughWindow(box, QPoint(8, box->height() / 2));
+    };
+    runSheet([&](CCustomPropertysheet &, G &page) {
+        QWidget *name = page.GetDlgItem(G::IDC_NAME);
+        userinput::clickInWindow(name);
+        userinput::key(name, Qt::Key_A, Qt::ControlModifier);
+        userinput::type(name, "Magazzino44");
+        tick(page, G::IDC_RING_NIGHT);
+    });
+    ASSERT_EQ(transfer(CTransferDlg::Send, section::Extensions), IDOK);
+    ASSERT_EQ(StoreValue("NAME", index), "Magazzino44");
+    ASSERT_EQ(StoreValue("440", index), "00000100");
+
+    // The older partial file, loaded.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDNO}); // the configuration's question: not saved
+    ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+    EXPECT_EQ(frame->windowTitle(), "Veldmark2Net - partial.lir");
+
+    // The sheet shows the session's values; only "Impegno immediato" ticked and sent.
+    runSheet([&](CCustomPropertysheet &, G &page) {
+        EXPECT_EQ(page.Item<QLineEdit>(G::IDC_NAME)->text(), "Magazzino44");
+        EXPECT_EQ(page.Item<QLineEdit>(G::IDC_PASSWORD)->text(), "5555");
+        EXPECT_EQ(page.Item<QCheckBox>(G::IDC_RING_NIGHT)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(page.Item<QCheckBox>(G::IDC_RING_DAY)->checkState(), Qt::Checked);
+        tick(page, G::IDC_IMMEDIATE);
+    });
+    bool sent = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        runProgramData(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, &sent);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+    platform::Dialog::SetModalResponder({});
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(StoreValue("440", index), "10000100") << "one field changed, the others as they were";
+    EXPECT_EQ(StoreValue("NAME", index), "Magazzino44");
+    EXPECT_EQ(StoreValue("930", index), "5555");
+}

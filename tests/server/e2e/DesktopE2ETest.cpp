@@ -1,6 +1,6 @@
 // The programs on a desktop as users have it: an X screen with a window manager
 // (openbox) and no notification area. Where the keyboard goes when a client starts the
-// server.
+// server, and where the windows of the five programs open.
 #include "tests/common/Orphans.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/TestSupport.h"
@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,4 +118,56 @@ TEST_F(Desktop, AServerAClientStartsLeavesTheKeyboardToTheClientsLogin)
     EXPECT_TRUE(testsupport::waitFor([&] { return !desktop.ShownWindows(clientPid).contains(login); }, kSettleMs))
         << "the login is still open";
     EXPECT_TRUE(testsupport::ProcessRuns(serverPid)) << "the server runs";
+}
+
+// A window manager that places every new window with its lower right part past the
+// screen (as one may place a second window below and right of the first, or a window on
+// a screen smaller than it): each window of the five programs comes back inside the
+// screen once shown, its decoration included.
+TEST_F(Desktop, EveryProgramsWindowsOpenInsideTheScreen)
+{
+    const QString placedPast = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <applications>
+    <application class="*">
+      <position force="yes"><x>700</x><y>450</y></position>
+    </application>
+  </applications>
+</openbox_config>
+)");
+    ASSERT_TRUE(desktop.Start({1024, 768}, placedPast)) << desktop.Said().toStdString();
+    QProcessEnvironment env = desktop.Environment(QProcessEnvironment::systemEnvironment());
+    // The server finds no exchange: its window is shown with its notice.
+    env.insert("VELDMARK_SERIAL_PORTS", linkPath + "-none");
+    platform::Profile(QStringLiteral("Veldmark2")).WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    // The windows each opens at its start: its main window and its first dialog.
+    const std::map<QString, int> shown = {
+        {"Veldmark2", 1}, {"Veldmark2Net", 2}, {"Veldmark2Lamp", 2}, {"Veldmark2LCR", 1}, {"Pocketprog", 1},
+    };
+    std::map<QString, qint64> pids;
+    for (const auto &[name, count] : shown) {
+        QProcess *program = Start(name, env);
+        ASSERT_TRUE(program->waitForStarted(20000)) << name.toStdString();
+        pids[name] = program->processId();
+    }
+    const QRect room = desktop.WorkArea();
+    ASSERT_TRUE(room.isValid());
+    QStringList outside;
+    const bool inside = testsupport::waitFor(
+        [&] {
+            outside.clear();
+            for (const auto &[name, count] : shown) {
+                const QList<quint64> windows = desktop.ShownWindows(pids[name]);
+                if (windows.size() < count)
+                    outside << name + ": " + QString::number(windows.size()) + " windows shown";
+                for (quint64 window : windows) {
+                    const QRect frame = desktop.Frame(window);
+                    if (!room.contains(frame))
+                        outside << name + " \"" + desktop.Title(window) + "\" at " + RectText(frame);
+                }
+            }
+            return outside.isEmpty();
+        },
+        kSettleMs);
+    EXPECT_TRUE(inside) << "on " << RectText(room).toStdString() << ": " << outside.join("; ").toStdString();
 }

@@ -85,15 +85,12 @@ void WhenShownOnScreen(QWidget *window, const char *key, std::function<void()> w
     if (!window || !window->isWindow())
         return;
     QWindow *handle = window->windowHandle();
-    if (!handle || handle->isExposed()) {
-        QPointer<QWidget> shown(window);
-        QMetaObject::invokeMethod(
-            window,
-            [shown, work = std::move(work)] {
-                if (shown && shown->isVisible() && work)
-                    work();
-            },
-            Qt::QueuedConnection);
+    // Where nothing places windows (offscreen, minimal), the window is where it is.
+    const QString platform = QGuiApplication::platformName();
+    const bool placed = platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    if (!handle || handle->isExposed() || placed) {
+        if (window->isVisible() && work)
+            work();
         return;
     }
     auto *watch = dynamic_cast<MappedWatch *>(

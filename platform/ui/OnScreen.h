@@ -19,8 +19,9 @@ void KeepOnScreen(QWidget *window);
 // from its ShowToParent); a window not shown is only kept on screen now.
 void KeepOnScreenWhenShown(QWidget *window);
 // Runs work from the event loop once the window being shown is on the screen (the
-// window manager has placed and mapped it), or at once when it is there already; a
-// request with the same key for the window made meanwhile replaces the earlier one.
+// window manager has placed and mapped it), or at once when it is there already or
+// nothing places windows (offscreen); a request with the same key for the window made
+// meanwhile replaces the earlier one.
 void WhenShownOnScreen(QWidget *window, const char *key, std::function<void()> work);
 
 } // namespace platform

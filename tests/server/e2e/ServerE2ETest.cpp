@@ -1126,10 +1126,25 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
                                                 QStringLiteral("xcb")))
             << error.toStdString();
         QString said;
-        // Its window is on the screen (there is no notification area) before the stall.
+        // Its window is on the screen (there is no notification area) and put under the
+        // others, its start on the display done, before the stall.
         QProcess xdotool;
         xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
         ASSERT_TRUE(xdotool.waitForFinished(60000)) << "xdotool (package xdotool) finds the window";
+        const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
+        auto lowest = [] {
+            // The root's children, the top one first (package x11-utils).
+            QProcess xwininfo;
+            xwininfo.start("xwininfo", {"-root", "-children"});
+            xwininfo.waitForFinished(20000);
+            qulonglong last = 0;
+            for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
+                if (line.trimmed().startsWith("0x"))
+                    last = line.trimmed().split(' ').first().mid(2).toULongLong(nullptr, 16);
+            }
+            return last;
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] { return lowest() == window; }, 60000)) << "the window put under the others";
         auto a = NewClient();
         ASSERT_TRUE(x.Signal(SIGSTOP));
         const auto resume = qScopeGuard([&] { x.Signal(SIGCONT); });

@@ -80,8 +80,9 @@ public:
         bool found = false;
         for (Entry &e : m_entries) {
             if (e.context == context && e.key == key) {
+                // The key keeps its place: work that comes faster than the display
+                // answers is not put off for ever.
                 e.work = std::move(work);
-                e.asked = false; // it came after the question out, if any
                 found = true;
                 break;
             }

@@ -92,14 +92,6 @@ public:
         ask();
     }
 
-    bool waiting(const QObject *context, const char *key) const
-    {
-        for (const Entry &e : m_entries)
-            if (e.context == context && e.key == key)
-                return true;
-        return false;
-    }
-
 private:
     struct Entry {
         QPointer<QObject> context;
@@ -230,12 +222,6 @@ void RunWhenDisplayAnswers(QObject *context, const char *key, std::function<void
         return;
     }
     watcher->add(context, key, std::move(work));
-}
-
-bool IsWaitingForDisplay(const QObject *context, const char *key)
-{
-    Watcher *watcher = x11Connection() ? Watcher::instance() : nullptr;
-    return watcher && watcher->waiting(context, key);
 }
 
 void NoteDisplayConnection()

@@ -22,8 +22,6 @@ class QWidget;
 namespace platform {
 
 void RunWhenDisplayAnswers(QObject *context, const char *key, std::function<void()> work);
-// Whether work with this key waits for the object's display.
-bool IsWaitingForDisplay(const QObject *context, const char *key);
 // The window's painting waits for the display's answer in the same way: a repaint
 // waiting when the display stalls is made once it answers. (Painting itself writes to
 // the display without waiting, with DrawWithoutSharedMemory; a window exposed by the

@@ -12,7 +12,9 @@ packages=(
   libsqlite3-dev libmad0-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  poppler-utils clang-format xvfb xdotool qt6-l10n-tools
+  poppler-utils clang-format xvfb xdotool x11-utils qt6-l10n-tools
+  # The programs' windows under a window manager without a notification area.
+  openbox
   # The server's close on a lost Wayland display, tested on a headless compositor.
   weston qt6-wayland
 )

@@ -10,7 +10,9 @@
 #include "platform/ui/StandardDialogs.h"
 #include "server/ExitCode.h"
 #include "server/ServerApp.h"
+#include "platform/ui/DisplayWatch.h"
 #include "server/windows/ApplicationEnd.h"
+#include "server/windows/EndInTime.h"
 #include "server/windows/ServerDlg.h"
 
 #include <QApplication>
@@ -187,8 +189,13 @@ int main(int argc, char **argv)
     }
     instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), 0));
 
+    // Outlives the application: its end may wait for a display that does not answer.
+    CEndInTime endInTime;
+    // Nothing the server owes its clients waits for the display (ServerDlg.h).
+    platform::DrawWithoutSharedMemory();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    platform::NoteDisplayConnection();
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
     if (const QString notice = instance.notice(); !notice.isEmpty()) {
         std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
@@ -201,7 +208,7 @@ int main(int argc, char **argv)
     // A closing signal is read by the event loop (whatever window is open: a box of
     // the start-up search, a dialog, a question), once the server is there to close.
     CServerApp *toClose = nullptr;
-    const platform::SignalPipe closing(kClosingSignals, [&](int) {
+    platform::SignalPipe closing(kClosingSignals, [&](int) {
         if (toClose)
             toClose->QuitOnSignal();
         else
@@ -209,6 +216,7 @@ int main(int argc, char **argv)
     });
     if (!closing.isActive())
         return kExitFailed;
+    closing.alsoOnThread([&endInTime](int) { endInTime.ClosingAsked(); });
     ignoreHarmlessSignals();
 
     // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
@@ -232,12 +240,16 @@ int main(int argc, char **argv)
     // Where this copy listens, for a second one to say: once the start has listened
     // (in the first pass of an event loop, a box of the search's included).
     QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
-    window.Create();
+    window.Start();
     if (!server.Start())
         return kExitDataUnreadable;
     // A signal during the start (while a box of the search was open) ended it already.
-    if (server.QuitRequested())
+    if (server.QuitRequested()) {
+        endInTime.Closed(server.ExitCode());
         return server.ExitCode();
+    }
     const int code = app.exec();
-    return code != 0 ? code : server.ExitCode();
+    const int exitCode = code != 0 ? code : server.ExitCode();
+    endInTime.Closed(exitCode);
+    return exitCode;
 }

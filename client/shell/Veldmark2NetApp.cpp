@@ -144,7 +144,8 @@ bool CVeldmark2NetApp::InitInstance(const QStringList &arguments, bool show,
     if (show) {
         m_frame->resize(1000, 700);
         m_frame->show();
-        platform::KeepOnScreen(m_frame.get()); // a smaller screen than the window
+        // A smaller screen than the window, a second window placed below the first.
+        platform::KeepOnScreenWhenShown(m_frame.get());
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "handheld/windows/SessionPage.h"
 #include "handheld/windows/SwitchboardPages.h"
 #include "platform/core/MessageBox.h"
+#include "platform/ui/OnScreen.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -57,6 +58,7 @@ void CPocketprogApp::Start(bool runLinkTimer)
     if (runLinkTimer)
         m_engine.StartLinkTimer();
     m_screen->show();
+    platform::KeepOnScreenWhenShown(m_screen.get());
 }
 
 void CPocketprogApp::Quit()

@@ -3,6 +3,7 @@
 #include "monitor/windows/MainFrame.h"
 #include "monitor/windows/MonitorTexts.h"
 #include "platform/ui/AboutDialog.h"
+#include "platform/ui/OnScreen.h"
 
 namespace monitor {
 
@@ -29,6 +30,7 @@ bool CVeldmark2LampApp::InitInstance()
     if (!m_frame->OnCreate())
         return false;
     m_frame->show();
+    platform::KeepOnScreenWhenShown(m_frame.get());
     return true;
 }
 

@@ -11,16 +11,21 @@ namespace platform {
 
 namespace {
 int g_pipe[2] = {-1, -1};
-// What the handler writes to: an atomic, as the handler may run on any thread.
+// The thread's pipe (alsoOnThread).
+int g_threadPipe[2] = {-1, -1};
+// What the handler writes to: atomics, as the handler may run on any thread.
 std::atomic<int> g_writeEnd{-1};
+std::atomic<int> g_threadWriteEnd{-1};
 
 void writeToPipe(int sig)
 {
     const int saved = errno;
-    const int fd = g_writeEnd.load();
-    if (fd >= 0) {
-        const char c = char(sig);
-        [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+    const char c = char(sig);
+    for (const std::atomic<int> *end : {&g_writeEnd, &g_threadWriteEnd}) {
+        const int fd = end->load();
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = ::write(fd, &c, 1);
+        }
     }
     errno = saved;
 }
@@ -54,6 +59,14 @@ SignalPipe::~SignalPipe()
     for (const auto &[sig, before] : m_replaced)
         sigaction(sig, &before, nullptr);
     g_writeEnd.store(-1);
+    if (m_thread.joinable()) {
+        // The thread reads the end of its pipe and stops.
+        g_threadWriteEnd.store(-1);
+        ::close(g_threadPipe[1]);
+        m_thread.join();
+        ::close(g_threadPipe[0]);
+        g_threadPipe[0] = g_threadPipe[1] = -1;
+    }
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
@@ -66,6 +79,25 @@ QList<int> SignalPipe::caught() const
     for (const auto &replaced : m_replaced)
         sigs.append(replaced.first);
     return sigs;
+}
+
+void SignalPipe::alsoOnThread(std::function<void(int)> received)
+{
+    if (!m_notifier || m_thread.joinable() || !received || ::pipe2(g_threadPipe, O_CLOEXEC) != 0)
+        return;
+    // The handler never waits for the thread; the thread waits for the handler.
+    ::fcntl(g_threadPipe[1], F_SETFL, O_NONBLOCK);
+    m_thread = std::thread([fd = g_threadPipe[0], received = std::move(received)] {
+        char c = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, &c, 1);
+            if (n == 1)
+                received(c);
+            else if (n == 0 || errno != EINTR)
+                return;
+        }
+    });
+    g_threadWriteEnd.store(g_threadPipe[1]);
 }
 
 void SignalPipe::readPipe()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 #include <signal.h>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -24,6 +25,9 @@ public:
     bool isActive() const { return m_notifier != nullptr; }
     // The signals it catches: those asked for that were not ignored.
     QList<int> caught() const;
+    // Tells each signal also on a thread of its own as it comes, whatever the event
+    // loop does meanwhile (it may wait for something that never comes). Set once.
+    void alsoOnThread(std::function<void(int)> received);
 
 private:
     void readPipe();
@@ -31,6 +35,7 @@ private:
     std::function<void(int)> m_received;
     QSocketNotifier *m_notifier = nullptr;
     QList<QPair<int, struct sigaction>> m_replaced;
+    std::thread m_thread;
 };
 
 } // namespace platform

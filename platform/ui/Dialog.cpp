@@ -191,9 +191,10 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event)
         if ((w == this || isAncestorOf(w)) && PreTranslateMessage(static_cast<QKeyEvent *>(event)))
             return true;
     }
-    // Shown, sized and centred over its parent by now: a dialog opens wholly on the screen.
+    // Shown, sized and centred over its parent by now: a dialog opens wholly on the
+    // screen, and stays there where the window manager places it.
     if (event->type() == QEvent::ShowToParent && watched == this && isWindow())
-        KeepOnScreen(this);
+        KeepOnScreenWhenShown(this);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/TrayIcon.h"
 
 #include "platform/core/AppMessage.h"
+#include "platform/ui/OnScreen.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -99,6 +100,21 @@ bool TrayIcon::HideToTray(QWidget *window) const
     }
     window->showMinimized();
     return false;
+}
+
+void TrayIcon::ShowUnderTheUsersWork(QWidget *window)
+{
+    if (!window)
+        return;
+    const bool before = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->showNormal();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, before);
+    WhenShownOnScreen(window, "platform-under-the-users-work", [window] {
+        // The user may have activated it meanwhile.
+        if (!window->isActiveWindow())
+            window->lower();
+    });
 }
 
 void TrayIcon::RestoreFromTray(QWidget *window)

@@ -34,6 +34,11 @@ public:
     bool HideToTray(QWidget *window) const;
     // Shows the window again, active and in front.
     static void RestoreFromTray(QWidget *window);
+    // Shows the window where the desktop has no notification area for its icon, while
+    // the user works in another program: never activated, and once on the screen put
+    // under the windows there (a window manager may stack a window it does not
+    // activate on top all the same, over the field the user types in).
+    static void ShowUnderTheUsersWork(QWidget *window);
 
     // What a click on the icon does: posts the owner's message.
     enum class Click { Single, Double, Context };

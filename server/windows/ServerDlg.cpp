@@ -5,6 +5,7 @@
 #include "settings/Utility.h"
 #include "platform/core/Profile.h"
 #include "platform/ui/AboutDialog.h"
+#include "platform/ui/DisplayWatch.h"
 #include "platform/ui/LocaleUi.h"
 #include "server/CoreHost.h"
 #include "server/LinkInterface.h"
@@ -106,6 +107,12 @@ void CServerDlg::AttachHost(CServerCoreHost &host)
     host.onAlert = [this] { Alert(); };
 }
 
+void CServerDlg::Start()
+{
+    // Initialised, not shown: its start's "to the tray" shows it where needed.
+    EnsureInitialized();
+}
+
 CStatusLamp *CServerDlg::Lamp(int control) const
 {
     if (QWidget *known = m_lamps.value(control))
@@ -152,6 +159,7 @@ bool CServerDlg::OnInitDialog()
     }
 
     setWindowIcon(m_icon);
+    platform::PaintWhenDisplayAnswers(this);
     // Start hidden in the notification area (on screen without one).
     platform::PostAppMessage(this, WM_TO_TRAY, 0, 0);
     return true;
@@ -165,6 +173,11 @@ void CServerDlg::SetConnectTexts(const QString &text)
         QMetaObject::invokeMethod(this, [this, text] { SetConnectTexts(text); }, Qt::QueuedConnection);
         return;
     }
+    platform::RunWhenDisplayAnswers(this, "connect", [this, text] { setConnectTextsNow(text); });
+}
+
+void CServerDlg::setConnectTextsNow(const QString &text)
+{
     if (QAction *action = platform::FindAction(&m_trayMenu, ID_CONNECT))
         action->setText(text);
     if (QAction *action = platform::FindAction(&m_sysMenu, IDM_CONNECT))
@@ -180,12 +193,19 @@ void CServerDlg::RefreshClientList(const QStringList &lines)
         QMetaObject::invokeMethod(this, [this, lines] { RefreshClientList(lines); }, Qt::QueuedConnection);
         return;
     }
-    QListWidget *list = Item<QListWidget>(IDC_CLIENTS);
-    list->clear();
-    list->addItems(lines);
+    platform::RunWhenDisplayAnswers(this, "clients", [this, lines] {
+        QListWidget *list = Item<QListWidget>(IDC_CLIENTS);
+        list->clear();
+        list->addItems(lines);
+    });
 }
 
 void CServerDlg::ShowNotice(const QString &coreText)
+{
+    platform::RunWhenDisplayAnswers(this, "notice", [this, coreText] { showNoticeNow(coreText); });
+}
+
+void CServerDlg::showNoticeNow(const QString &coreText)
 {
     QStringList lines;
     for (const QString &line : {m_settingsNotice ? m_settingsNotice() : QString(), coreText}) {
@@ -225,8 +245,14 @@ void CServerDlg::FlashLamp(int control)
         QMetaObject::invokeMethod(this, [this, control] { FlashLamp(control); }, Qt::QueuedConnection);
         return;
     }
-    if (CStatusLamp *lamp = Lamp(control))
-        lamp->Flash();
+    // Flashed once for all that came while the display was silent.
+    m_lampsToFlash.insert(control);
+    platform::RunWhenDisplayAnswers(this, "lamps", [this] {
+        for (int id : std::exchange(m_lampsToFlash, {})) {
+            if (CStatusLamp *lamp = Lamp(id))
+                lamp->Flash();
+        }
+    });
 }
 
 void CServerDlg::ShowComDialog()
@@ -267,10 +293,11 @@ void CServerDlg::Alert()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_alertPending = false;
-            if (!m_running)
-                return;
-            markUrgent();
+            platform::RunWhenDisplayAnswers(this, "alert", [this] {
+                m_alertPending = false;
+                if (m_running)
+                    markUrgent();
+            });
         },
         Qt::QueuedConnection);
 }
@@ -408,7 +435,9 @@ void CServerDlg::OnAppMessage(int message, qintptr, qintptr lparam)
         if (m_running && platform::TrayIcon::IsAvailable())
             toTray();
         else if (m_running)
-            CTrayAnimation::RestoreFromTray(this);
+            // Never activated or raised: the program that started the server (a
+            // client's login, its password field in front) keeps the keyboard.
+            platform::TrayIcon::ShowUnderTheUsersWork(this);
         return;
     }
     if (message != WM_TRAY_NOTIFY)
@@ -421,8 +450,29 @@ void CServerDlg::OnAppMessage(int message, qintptr, qintptr lparam)
     }
 }
 
+void CServerDlg::askAndClose()
+{
+    if (!m_running)
+        return;
+    // With clients connected the close asks whether to leave them.
+    if (m_core.ClientCount() == 0) {
+        const int answer = platform::MessageBox(Loc("Vuoi chiudere il server?"), kProgram,
+                                                platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
+        // A signal meanwhile closed the server already.
+        if (answer != platform::IDYES || !m_running)
+            return;
+    }
+    OnClose();
+}
+
 bool CServerDlg::PreTranslateMessage(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // A key typed for another program, or a client about to connect to the server
+        // it started: Esc never ends the server without a question.
+        askAndClose();
+        return true;
+    }
     if (event->key() == Qt::Key_F1) {
         // The program's help, without a page.
         CUtility::ShowHelp({}, theServIniFile().GetLanguage(), kProgram, QString::fromLatin1(kLocaleFile));

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -60,8 +61,14 @@ public:
 
     // Makes this window the one the host's window-side calls reach (until it is destroyed).
     void AttachHost(CServerCoreHost &host);
+    // The server's start: the window goes to the notification area unseen, or, where the
+    // desktop has none, is shown without the keyboard (the program that started the
+    // server, a client's login, keeps it).
+    void Start();
 
     // ---- what the core asks of the window ----
+    // Each is done once the display answers (platform::RunWhenDisplayAnswers): a
+    // display that stalls never holds the server's answers, saves or close.
     // Text of the connect button, tray item and system-menu item; COM only while disconnected.
     void SetConnectTexts(const QString &text);
     void RefreshClientList(const QStringList &lines);
@@ -87,7 +94,7 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override {}                  // Enter does not end the server
-    void OnCancel() override { OnClose(); } // nor Esc or the title bar's close, without asking
+    void OnCancel() override { OnClose(); } // the title bar's close; Esc asks first
     void OnHelp() override;
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
@@ -107,7 +114,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void setConnectTextsNow(const QString &text);
+    void showNoticeNow(const QString &coreText);
     void toTray();
+    // Esc: the close, asked about even without clients connected.
+    void askAndClose();
     void markUrgent();
     // The user brought the window from the tray: a COM dialog the core asked for
     // meanwhile opens now.
@@ -141,6 +152,7 @@ private:
     bool m_noticeUnfitted = false; // a notice came while minimised
     // The lamps as found once: every record flashes one, and the search walks the window.
     mutable QHash<int, QPointer<QWidget>> m_lamps;
+    QSet<int> m_lampsToFlash; // flashed once the display answers
 };
 
 } // namespace server

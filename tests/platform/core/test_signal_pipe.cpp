@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 namespace {
 // The disposition of a signal now: SIG_DFL, SIG_IGN or a handler.
@@ -73,4 +76,28 @@ TEST(SignalPipe, TheHandlerKeepsErrno)
         ASSERT_EQ(::raise(SIGUSR2), 0);
         ASSERT_EQ(errno, EXDEV) << "after " << i + 1 << " signals";
     }
+}
+
+// A main thread that waits for something that does not come (a display) runs no event
+// loop: the signal is told on the pipe's own thread all the same, and on the event loop
+// once it runs.
+TEST(SignalPipe, ASignalIsToldOnItsThreadWhileTheEventLoopDoesNotRun)
+{
+    const Disposition byDefault(SIGUSR2, SIG_DFL);
+    std::promise<int> told;
+    std::atomic<bool> once{false};
+    QList<int> received;
+    platform::SignalPipe pipe({SIGUSR2}, [&](int sig) { received.append(sig); });
+    ASSERT_TRUE(pipe.isActive());
+    pipe.alsoOnThread([&](int sig) {
+        if (!once.exchange(true))
+            told.set_value(sig);
+    });
+    ASSERT_EQ(::raise(SIGUSR2), 0);
+    std::future<int> onThread = told.get_future();
+    ASSERT_EQ(onThread.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "not told on its thread";
+    EXPECT_EQ(onThread.get(), SIGUSR2);
+    EXPECT_TRUE(received.isEmpty()) << "the event loop has not run";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<int>{SIGUSR2});
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -155,6 +156,8 @@ public:
         return true;
     }
     QString Display() const { return m_display; }
+    // Its traffic stops (STOP) or goes on (CONT); false for a display not its own.
+    bool Signal(int sig) { return testsupport::signalProcess(m_x, sig); }
     QString Said()
     {
         return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAllStandardError())
@@ -1069,6 +1072,114 @@ void LostDisplay::Run(const std::vector<Case> &cases)
         kept.SetFilePath(path);
         ASSERT_TRUE(kept.Load());
         EXPECT_EQ(kept.Find("PARCL")->Value(), c.saveFails ? before.Find("PARCL")->Value() : value);
+        a->Close();
+        clients.clear();
+    }
+}
+
+// A display whose traffic stalls (its X server stopped, as a remote display whose link
+// hangs): the server goes on answering and saving, a notice meanwhile (a save that
+// fails, whose notice needs the display) waits for it, and a closing signal ends the
+// server within seconds, saved and its goodbye sent, whatever the display does.
+TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
+{
+    if (!qEnvironmentVariableIsEmpty("VELDMARK_TEST_DISPLAY"))
+        GTEST_SKIP() << "the display must be the test's own, to stop it";
+    ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
+    QList<QPair<const char *, QByteArray>> environment;
+    for (const char *name : {"DISPLAY", "VELDMARK_SAVE_DELAY_MS"})
+        environment.append({name, qgetenv(name)});
+    const auto putBack = qScopeGuard([&] {
+        for (const auto &[name, value] : environment) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    });
+    // A server command answered within a bound of its own: the display is silent meanwhile.
+    auto answer = [](TestClient &c, const QByteArray &text) {
+        const int before = c.Count(MSG_SERVER_COMMAND);
+        c.SendText(MSG_SERVER_COMMAND, text);
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1, 30000) ? c.TextsOfType(MSG_SERVER_COMMAND).last()
+                                                                : "<none within 30 s>";
+    };
+    const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
+    auto saved = [&] {
+        CDataServer file;
+        file.SetFilePath(path);
+        return file.Load() ? file.Find("PARCL")->Value() : QByteArray("<unreadable>");
+    };
+    const struct {
+        const char *what;
+        bool failedSave;
+    } cases[] = {{"nothing to show meanwhile", false}, {"a failed save's notice meanwhile", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnXServer x;
+        ASSERT_TRUE(x.Start()) << x.Said().toStdString();
+        qputenv("DISPLAY", x.Display().toLocal8Bit());
+        qputenv("VELDMARK_SAVE_DELAY_MS", "0");
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        QString error;
+        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error, pabxsim::kNoDeadline,
+                                                QStringLiteral("xcb")))
+            << error.toStdString();
+        QString said;
+        // Its window is on the screen (there is no notification area) and put under the
+        // others, its start on the display done, before the stall.
+        QProcess xdotool;
+        xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
+        ASSERT_TRUE(xdotool.waitForFinished(60000)) << "xdotool (package xdotool) finds the window";
+        const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
+        auto lowest = [] {
+            // The root's children, the top one first (package x11-utils).
+            QProcess xwininfo;
+            xwininfo.start("xwininfo", {"-root", "-children"});
+            xwininfo.waitForFinished(20000);
+            qulonglong last = 0;
+            for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
+                if (line.trimmed().startsWith("0x"))
+                    last = line.trimmed().split(' ').first().mid(2).toULongLong(nullptr, 16);
+            }
+            return last;
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] { return lowest() == window; }, 60000)) << "the window put under the others";
+        auto a = NewClient();
+        ASSERT_TRUE(x.Signal(SIGSTOP));
+        const auto resume = qScopeGuard([&] { x.Signal(SIGCONT); });
+        if (c.failedSave) {
+            const qint64 pid = server.processId();
+            ASSERT_GT(pid, 0) << "the server ended before its limit was set";
+            // The hard limit stays, so that the soft one can be given back.
+            rlimit before{};
+            ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, nullptr, &before), 0) << std::strerror(errno);
+            const rlimit small{16384, before.rlim_max};
+            ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
+            EXPECT_EQ(answer(*a, "*PARCL*refused#"), "*PARCL*refused#");
+            ASSERT_TRUE(testsupport::waitForSaid(server, said, "Impossibile salvare i dati del server"));
+            ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &before, nullptr), 0) << std::strerror(errno);
+        }
+        const QByteArray value = "stalled-" + QByteArray::number(&c - cases);
+        EXPECT_EQ(answer(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
+        EXPECT_TRUE(testsupport::waitFor([&] { return saved() == value; }, 30000)) << "saved: " << saved().constData();
+
+        // A few seconds' end, counted on its own clock: the close's save and goodbye, then
+        // the end given up at the display after 3 s (a multiple for a busy machine).
+        QElapsedTimer ending;
+        ending.start();
+        testsupport::signalProcess(server, SIGTERM);
+        const bool ended = server.waitForFinished(15000);
+        said += QString::fromLocal8Bit(server.readAllStandardError());
+        EXPECT_TRUE(ended) << "still running " << ending.elapsed() << " ms after TERM: " << said.right(3000).toStdString();
+        if (!ended) {
+            server.kill();
+            server.waitForFinished(20000);
+        }
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << said.right(3000).toStdString();
+        EXPECT_EQ(server.exitCode(), server::kExitClosed) << said.right(3000).toStdString();
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT, 1, 20000)) << "the goodbye";
+        EXPECT_EQ(saved(), value);
         a->Close();
         clients.clear();
     }

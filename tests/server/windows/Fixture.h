@@ -44,7 +44,7 @@ protected:
     {
         dlg = std::make_unique<CServerDlg>(core, link);
         dlg->AttachHost(host);
-        dlg->Create();
+        dlg->Start();
         ASSERT_TRUE(testsupport::waitFor([&] { return dlg->Tray().IsShown() || !trayAvailable; }));
     }
     void restore()

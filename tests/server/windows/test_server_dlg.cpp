@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using namespace server;
 
@@ -640,18 +641,47 @@ TEST_F(ServerWindow, ASignalWhileTheCloseQuestionIsOpenClosesAsYesWould)
     EXPECT_EQ(reread.Find("PARCL")->Value(), "acknowledged");
 }
 
-TEST_F(ServerWindow, EnterDoesNotEndTheServerAndEscAsksLikeClose)
+// Esc in the window may be a key meant for another program, and a server without
+// clients may be the one a client just started for its login: Esc never ends the server
+// without a question, whose default (Enter) keeps it running; "Sì" ends it. Enter alone
+// does nothing. Typed into the window and the real box.
+TEST_F(ServerWindow, EscAsksBeforeEndingTheServerAndEnterOnTheQuestionKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(restore());
-    dlg->OnOK();
+    platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
+    userinput::key(dlg.get(), Qt::Key_Return);
+    EXPECT_TRUE(dlg->IsRunning());
+    // The box Esc opens, answered by the key given, or by its "Sì" button.
+    auto escAnswered = [&](std::optional<Qt::Key> key) {
+        QString asked;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                typist.stop();
+                asked = box->text();
+                if (key)
+                    userinput::key(box, *key);
+                else
+                    userinput::clickInWindow(box->button(QMessageBox::Yes));
+            }
+        });
+        typist.start(10);
+        userinput::key(dlg.get(), Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
+        return asked;
+    };
+    EXPECT_EQ(escAnswered(Qt::Key_Return), "Vuoi chiudere il server?") << "no client connected";
     EXPECT_TRUE(dlg->IsRunning());
     addClient("PC", "1");
-    testsupport::answerMessageBoxes({IDNO});
-    dlg->reject(); // Esc and the title bar's close
-    EXPECT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(escAnswered(Qt::Key_Return), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
     EXPECT_TRUE(dlg->IsRunning());
     EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(core.ClientCount(), 1);
+
+    EXPECT_EQ(escAnswered(std::nullopt), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->IsRunning(); }));
+    EXPECT_EQ(core.ClientCount(), 0);
 }
 
 TEST_F(ServerWindow, HelpButtonOpensTheServerHelpOrSaysItIsMissing)

@@ -1,0 +1,211 @@
+#include "tests/common/XDesktop.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <optional>
+
+namespace testsupport {
+
+namespace {
+// Every number of an xprop or xwininfo line after its "=" or ":", hexadecimal ones too.
+QList<qint64> numbersAfter(const QString &line, QChar mark)
+{
+    QList<qint64> numbers;
+    const QString values = line.mid(line.indexOf(mark) + 1);
+    static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|-?\\d+"));
+    for (auto it = number.globalMatch(values); it.hasNext();) {
+        const QString text = it.next().captured();
+        bool ok = false;
+        const qint64 value = text.startsWith(QLatin1String("0x")) ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok);
+        if (ok)
+            numbers.append(value);
+    }
+    return numbers;
+}
+
+void end(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    // A stopped one (a test that stalls the display) takes its TERM once continued.
+    signalProcess(process, SIGCONT);
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+} // namespace
+
+XDesktop::~XDesktop()
+{
+    end(m_manager);
+    end(m_x);
+}
+
+bool XDesktop::Start(QSize screen, const QString &openboxConfig)
+{
+    if (!m_home.isValid())
+        return false;
+    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+    m_x.start("Xvfb", {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", size});
+    if (!m_x.waitForStarted(10000))
+        return false;
+    const bool said = waitFor(
+        [&] {
+            m_ready += m_x.readAllStandardOutput();
+            return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
+        },
+        20000);
+    bool number = false;
+    m_ready.trimmed().toInt(&number);
+    if (!said || !number || m_x.state() != QProcess::Running)
+        return false;
+    m_display = ':' + QString::fromLatin1(m_ready.trimmed());
+
+    // Its own home: the manager keeps nothing of the user's or of another test's.
+    QProcessEnvironment env = Environment(QProcessEnvironment::systemEnvironment());
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        env.insert(name, m_home.path());
+    m_manager.setProcessEnvironment(env);
+    m_manager.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{"--sm-disable"};
+    if (!openboxConfig.isEmpty()) {
+        QFile rc(m_home.filePath("rc.xml"));
+        if (!rc.open(QIODevice::WriteOnly) || rc.write(openboxConfig.toUtf8()) < 0)
+            return false;
+        rc.close();
+        arguments << "--config-file" << rc.fileName();
+    }
+    m_manager.start("openbox", arguments);
+    if (!m_manager.waitForStarted(10000))
+        return false;
+    // Managing once it names itself on the screen.
+    return waitFor(
+        [&] {
+            return m_manager.state() == QProcess::NotRunning
+                || Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id #"));
+        },
+        20000)
+        && m_manager.state() == QProcess::Running;
+}
+
+QString XDesktop::Said()
+{
+    return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAllStandardError())
+        + m_x.errorString() + "; openbox (package openbox): " + QString::fromLocal8Bit(m_manager.readAll())
+        + m_manager.errorString();
+}
+
+QProcessEnvironment XDesktop::Environment(QProcessEnvironment env) const
+{
+    env.insert("DISPLAY", m_display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+namespace {
+// Runs an X tool; its output, or nothing when it failed.
+std::optional<QString> runTool(const QProcessEnvironment &env, const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+} // namespace
+
+QString XDesktop::Tool(const QString &program, const QStringList &arguments) const
+{
+    return runTool(Environment(QProcessEnvironment::systemEnvironment()), program, arguments).value_or(QString());
+}
+
+bool XDesktop::Run(const QString &program, const QStringList &arguments) const
+{
+    return runTool(Environment(QProcessEnvironment::systemEnvironment()), program, arguments).has_value();
+}
+
+QList<quint64> XDesktop::ShownWindows(qint64 pid, const QString &name) const
+{
+    QStringList arguments{"search", "--all", "--onlyvisible"};
+    if (pid > 0)
+        arguments << "--pid" << QString::number(pid);
+    arguments << "--name" << name;
+    QList<quint64> windows;
+    for (const QString &line : Tool("xdotool", arguments).split('\n', Qt::SkipEmptyParts))
+        windows.append(line.trimmed().toULongLong());
+    return windows;
+}
+
+QString XDesktop::Title(quint64 window) const
+{
+    return Tool("xdotool", {"getwindowname", QString::number(window)}).trimmed();
+}
+
+qint64 XDesktop::ProcessOf(quint64 window) const
+{
+    return Tool("xdotool", {"getwindowpid", QString::number(window)}).trimmed().toLongLong();
+}
+
+quint64 XDesktop::ActiveWindow() const
+{
+    const QList<qint64> ids = numbersAfter(Tool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}), u'#');
+    return ids.isEmpty() ? 0 : quint64(ids.first());
+}
+
+QList<quint64> XDesktop::Stacking() const
+{
+    QList<quint64> windows;
+    for (qint64 id : numbersAfter(Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}), u'#'))
+        windows.append(quint64(id));
+    return windows;
+}
+
+QRect XDesktop::Frame(quint64 window) const
+{
+    const QString id = QString::number(window);
+    QRect inner;
+    for (const QString &line : Tool("xwininfo", {"-id", id}).split('\n')) {
+        const QList<qint64> value = numbersAfter(line, u':');
+        if (value.isEmpty())
+            continue;
+        if (line.contains(QLatin1String("Absolute upper-left X")))
+            inner.moveLeft(int(value.first()));
+        else if (line.contains(QLatin1String("Absolute upper-left Y")))
+            inner.moveTop(int(value.first()));
+        else if (line.trimmed().startsWith(QLatin1String("Width:")))
+            inner.setWidth(int(value.first()));
+        else if (line.trimmed().startsWith(QLatin1String("Height:")))
+            inner.setHeight(int(value.first()));
+    }
+    // Left, right, top, bottom.
+    const QList<qint64> extents = numbersAfter(Tool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}), u'=');
+    if (extents.size() != 4)
+        return inner;
+    return inner.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QRect XDesktop::WorkArea() const
+{
+    const QList<qint64> area = numbersAfter(Tool("xprop", {"-root", "_NET_WORKAREA"}), u'=');
+    return area.size() < 4 ? QRect() : QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+QString RectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace testsupport

@@ -37,7 +37,7 @@ public:
     virtual void RefreshClientListBox(const QStringList &) {}
     // Lamp controls 1010, 1009 (exchange RX, TX), 1006 (client RX).
     virtual void FlashLamp(int) {}
-    // No exchange answered: the window comes out of the tray and opens the COM dialog.
+    // No exchange answered: the COM dialog opens when the user next brings the window up.
     virtual void ShowComDialog() {}
     // A line for the server's log, and a notice its window shows until an empty one
     // takes it away.

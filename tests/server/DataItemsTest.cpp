@@ -708,7 +708,8 @@ TEST_F(DataItemFileTest, ASaveIntoTheFolderHeldRenamedGoesWhereTheFolderIsNow)
         QStringList madeInPlace; // the files another program put in a folder it made at the old path
     } moves[] = {{"renamed", root + "/Config.old", {}},
                  {"moved into another folder", root + "/elsewhere/Config", {}},
-                 {"renamed, the settings of the others made in its place", root + "/Config.moved",
+                 {"renamed, the settings of the others made in its place",
+                  root + "/Config.moved",
                   {"CFGIniFile.cfg", "Veldmark2-run.lock", "Veldmark2.lock"}}};
     QString at = folder;
     for (const auto &m : moves) {

@@ -241,7 +241,7 @@ TEST_F(ServerCoreTest, TextsAreReadWithinTheirPayload)
 
 // ---- framed mode and relays ----
 
-TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndIsForwardedAfterOk)
+TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndGoesOnceTheExchangeSaysOk)
 {
     link.open = true;
     core.SetLinkState(CServerCore::LinkNotFramed);
@@ -256,9 +256,7 @@ TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndIsForwardedAfterO
     FromPabx("OK");
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
-
-    Send(a, Text(MSG_PABX_TEXT, "*PWDP*1234#"));
+    // The text waited for the switch: it goes now, without the client sending it again.
     ASSERT_EQ(link.frames.size(), 1);
     EXPECT_EQ(link.frames[0], Frame(1, 1, "*PWDP*1234#"));
     EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
@@ -1438,7 +1436,9 @@ TEST_F(ServerCoreTest, TwentyFourMonitorsOfOnePcAnsweringEveryDumpAreNeverCutOff
                 if (type == MSG_STATUS_BEGIN && n == 0)
                     ++dumps;
                 if (type == MSG_STATUS_BEGIN || type == MSG_STATUS_END)
-                    a.Send(m, Text(MSG_SERVER_COMMAND, type == MSG_STATUS_BEGIN ? "*CMDSERV*STARTRX#" : "*CMDSERV*ENDRX#"));
+                    a.Send(
+                        m,
+                        Text(MSG_SERVER_COMMAND, type == MSG_STATUS_BEGIN ? "*CMDSERV*STARTRX#" : "*CMDSERV*ENDRX#"));
             }
         }
     }
@@ -1911,7 +1911,9 @@ TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsT
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     link.frames.clear();
     FromPabx("OK");
-    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))}) << "the poll goes on";
+    EXPECT_EQ(link.frames,
+              (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, cfg->GetId(), "*341#")}))
+        << "the poll goes on, and the request on its way when the line went goes again";
 }
 
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
@@ -2002,7 +2004,12 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
     EXPECT_TRUE(link.raw.isEmpty());
     ASSERT_NO_FATAL_FAILURE(Elapse(300));
-    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the line is switched to frames again";
+    EXPECT_TRUE(b->sent.isEmpty()) << "its text waits for the switch, its command behind it";
+    link.frames.clear();
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, a->GetId(), "*340#"), Frame(1, b->GetId(), "*341#")}))
+        << "what was on its way goes again first";
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
 
@@ -2027,7 +2034,8 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     FromPabx("OK");
-    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
+    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, a->GetId(), "*340#")}))
+        << "the poll, and the request the reset found unanswered";
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
 
     // Any other wait: the line's input is handled after it, in the order it came.

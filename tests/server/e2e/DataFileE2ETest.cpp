@@ -407,10 +407,12 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
         EXPECT_TRUE(p.waitForStarted(testsupport::kUntilTheBound)) << program.toStdString();
         if (window) {
             char ready[6] = {};
-            const bool up = testsupport::waitFor([&] {
-                pollfd in{status[0], POLLIN, 0};
-                return ::poll(&in, 1, 0) > 0 && ::read(status[0], ready, 5) > 0;
-            }, testsupport::kUntilTheBound);
+            const bool up = testsupport::waitFor(
+                [&] {
+                    pollfd in{status[0], POLLIN, 0};
+                    return ::poll(&in, 1, 0) > 0 && ::read(status[0], ready, 5) > 0;
+                },
+                testsupport::kUntilTheBound);
             EXPECT_TRUE(up) << program.toStdString() << " " << p.readAllStandardError().toStdString();
             testsupport::signalProcess(p, SIGTERM);
         }

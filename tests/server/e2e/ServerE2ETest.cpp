@@ -662,8 +662,16 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     a->SendText(MSG_PABX_TEXT, "*340#");
     EXPECT_FALSE(a->WaitFor(MSG_PABX_TEXT, 2, 300)) << "nobody answers on a dead line";
     ASSERT_TRUE(sim->ReturnLine());
-    // The reply watchdog reopens the port (the same name, the new line), the next text
-    // switches the exchange to framed mode again, and the client's repeat is answered.
+    // The reply watchdog reopens the port (the same name, the new line) and switches the
+    // exchange to framed mode again: the request on its way when the line went goes
+    // again, and the exchange, started afresh, says the login is gone (or, the port not
+    // there yet at the reopen, the client is told the line went).
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->Count(MSG_PABX_TEXT) >= 2 || a->Count(MSG_PABX_DISCONNECT) > 0; },
+                                     testsupport::kUntilTheBound))
+        << "the client is not left waiting";
+    if (a->Count(MSG_PABX_TEXT) >= 2) {
+        EXPECT_EQ(a->LastOfType(MSG_PABX_TEXT).Text(), "*NO PASSWORD#");
+    }
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_TRUE(sim->Simulator().IsFramed());
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");

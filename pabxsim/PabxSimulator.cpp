@@ -98,11 +98,20 @@ QByteArray PabxSimulator::Input(const QByteArray &bytes)
     } else if (!m_framed) {
         out = handleLines(bytes, m_options.echo);
     } else {
-        m_deframer.Feed(bytes);
-        // Text outside frames: the server repeats "ATD CONFIG" after a silence.
-        out += handleLines(m_deframer.TakeLoose(), false);
-        for (const Frame &f : m_deframer.TakeFrames())
-            out += handleFrame(f);
+        // In the order the bytes came, as the exchange takes them: a frame is answered
+        // before text that follows it (the server repeats "ATD CONFIG" after a silence,
+        // behind requests the exchange has not answered yet).
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            m_deframer.Feed(bytes.mid(i, 1));
+            for (const Frame &f : m_deframer.TakeFrames())
+                out += handleFrame(f);
+            out += handleLines(m_deframer.TakeLoose(), false);
+            if (m_console.IsActive()) {
+                // The rest of the read is typed into the console.
+                out += consoleInput(bytes.mid(i + 1));
+                break;
+            }
+        }
     }
     if (m_options.faults.silent) {
         if (!out.isEmpty())

@@ -72,6 +72,9 @@ public:
     // the exchange starts again in the text phase. False when no line could be opened.
     bool ReturnLine(QString *error = nullptr);
     bool IsLineUp() const { return m_lineUp.load(); }
+    // The exchange is busy with itself for ms: it takes nothing from the line and
+    // answers nothing new meanwhile, then takes what waited (LineLoop::Pause).
+    void Pause(int ms) { m_loop.Pause(ms); }
     // Bytes taken from the line and put on it since the start (what the wire carried).
     qint64 BytesIn() const { return m_loop.BytesIn(); }
     qint64 BytesOut() const { return m_loop.BytesOut(); }

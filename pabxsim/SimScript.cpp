@@ -51,6 +51,11 @@ bool ParseScript(const QString &text, QList<ScriptStep> *steps, QString *error)
             step.op = ScriptStep::Drop;
         } else if (op == "return" && args == 0) {
             step.op = ScriptStep::Return;
+        } else if (op == "pause" && args == 1) {
+            step.op = ScriptStep::Pause;
+            step.index = arg.toInt(&ok);
+            if (!ok || step.index < 1 || step.index > 600000)
+                return fail(QStringLiteral("a pause of 1..600000 ms"));
         } else {
             return fail(QStringLiteral("unknown step \"%1\"").arg(line));
         }
@@ -81,6 +86,9 @@ void ApplyStep(SimRunner &runner, const ScriptStep &step)
         break;
     case ScriptStep::Return:
         runner.ReturnLine();
+        break;
+    case ScriptStep::Pause:
+        runner.Pause(step.index);
         break;
     }
 }

@@ -7,6 +7,7 @@
 //   MS record A:B:NUMBER:KIND[:DURATION[:START]]
 //   MS drop
 //   MS return
+//   MS pause DURATION   (the exchange takes and answers nothing for DURATION ms)
 // Empty lines and lines starting with '#' are skipped.
 #include "pabxsim/SimCalls.h"
 
@@ -19,11 +20,11 @@ class SimRunner;
 
 struct ScriptStep
 {
-    enum Op { Call, HangUp, Clear, Record, Drop, Return };
+    enum Op { Call, HangUp, Clear, Record, Drop, Return, Pause };
     qint64 atMs = 0;
     Op op = Call;
     SimConnection call;
-    int index = 0;
+    int index = 0; // the connection (hangup), the pause's ms (pause)
     SimCallRecord record;
 };
 

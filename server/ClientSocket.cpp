@@ -31,6 +31,23 @@ void CClientSocket::Release()
         SendRecord(m);
 }
 
+void CClientSocket::DumpSent(int type)
+{
+    if (type == MSG_STATUS_BEGIN)
+        m_dumpStartsOwed = qMin(m_dumpStartsOwed + 1, kDumpsOwed);
+    else if (type == MSG_STATUS_END)
+        m_dumpEndsOwed = qMin(m_dumpEndsOwed + 1, kDumpsOwed);
+}
+
+bool CClientSocket::TakeDumpSaid(bool start)
+{
+    int &owed = start ? m_dumpStartsOwed : m_dumpEndsOwed;
+    if (owed == 0)
+        return false;
+    --owed;
+    return true;
+}
+
 bool CClientSocket::SendType(int type)
 {
     return Send(ServerMessage::Empty(type));

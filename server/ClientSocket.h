@@ -112,6 +112,18 @@ public:
     bool SaidHello() const { return m_saidHello; }
     void SetSaidHello() { m_saidHello = true; }
 
+    // A monitor says the start and the end of each status dump it is sent: the
+    // beginnings and ends it was sent and has not said yet (at most kDumpsOwed of each:
+    // dumps superseded before they went out are counted too).
+    static constexpr int kDumpsOwed = 4;
+    void DumpSent(int type);
+    // One owed start (or end) is said: true when it was owed (taken).
+    bool TakeDumpSaid(bool start);
+    // Whether the start of the dump under way was repeated to the others: its end
+    // goes with it or not at all.
+    bool DumpStartRelayed() const { return m_dumpStartRelayed; }
+    void SetDumpStartRelayed(bool relayed) { m_dumpStartRelayed = relayed; }
+
     QByteArray m_address;
     QByteArray m_name;
     QByteArray m_identity;
@@ -130,6 +142,9 @@ private:
     unsigned char m_mode = ModeNew;
     bool m_closed = false;
     bool m_saidHello = false;
+    int m_dumpStartsOwed = 0;
+    int m_dumpEndsOwed = 0;
+    bool m_dumpStartRelayed = false;
     bool m_listOwed = false;
     qint64 m_listSentAt = -1;
     QString m_sender;

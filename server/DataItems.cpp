@@ -346,12 +346,12 @@ QString CDataServer::SaveNamePrefix(const QString &path)
 
 QString CDataServer::FolderReplaced() const
 {
-    return m_heldFolder.Replaced(QFileInfo(m_path).path());
+    return m_heldFolder.Replaced(QFileInfo(m_path).path(), QFileInfo(m_path).fileName());
 }
 
 QString CDataServer::MovedTo() const
 {
-    const QString folder = m_heldFolder.MovedTo(QFileInfo(m_path).path());
+    const QString folder = m_heldFolder.MovedTo(QFileInfo(m_path).path(), QFileInfo(m_path).fileName());
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QFileInfo(m_path).fileName();
 }
 

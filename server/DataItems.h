@@ -92,7 +92,8 @@ public:
     // language of the moment (what Save says then).
     QString FolderReplaced() const;
     // Where the file is now when the folder held was renamed or moved while the server
-    // runs (nothing else in its place): the saves go there; empty otherwise.
+    // runs (nothing in its place, or a folder without the data file another program of
+    // the suite made for its settings): the saves go there; empty otherwise.
     QString MovedTo() const;
     // Writes every saved item into a temporary file beside the file (SaveNamePrefix),
     // synced, then renamed over it (platform::BesideFile), in the folder held through its

@@ -83,10 +83,7 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     case LinkNotFramed:
         if (unit.startsWith("OK")) {
             KillTimer(TimerReply);
-            m_link->SetMode(IPabxLinkControl::ModeFramed);
-            m_linkState = LinkFramed;
-            if (m_monitorCount > 0)
-                m_lamps.RestartAfterFramed();
+            lineFramed();
         }
         return;
     case LinkFramed:
@@ -269,6 +266,18 @@ void CServerCore::connectCommand(bool disconnect)
     }
 }
 
+void CServerCore::lineFramed()
+{
+    m_link->SetMode(IPabxLinkControl::ModeFramed);
+    m_linkState = LinkFramed;
+    if (m_monitorCount > 0)
+        m_lamps.RestartAfterFramed();
+    // What was on its way when the line was started afresh goes again, then what
+    // waited for the switch, in the order each came.
+    sendAgain();
+    admitWaiting();
+}
+
 void CServerCore::lineLost()
 {
     // As after a pulled cable: nothing is on its way to the exchange any more, the
@@ -276,6 +285,7 @@ void CServerCore::lineLost()
     m_linkState = LinkNotFramed;
     KillTimer(TimerReply);
     m_gate.ClearInFlight();
+    m_sendAgain.clear();
     setConnectTexts(QStringLiteral("Connetti"));
     BroadcastType(255, MSG_PABX_DISCONNECT);
     if (m_link->IsLineEnded()) {
@@ -338,9 +348,15 @@ void CServerCore::restartLine(std::function<void(bool had)> then)
     KillTimer(TimerReply);
     m_link->SetMode(IPabxLinkControl::ModeText);
     m_link->FlushQueue();
-    // The requests on their way went with the queue; none will be answered.
-    m_gate.ClearInFlight();
-    renewLine(std::move(then));
+    // The requests on their way went with the queue, or the exchange lost them: they
+    // go again once the line is framed, and no client waits for its own time-out.
+    holdUnanswered();
+    renewLine([this, then = std::move(then)](bool had) {
+        if (then)
+            then(had);
+        if (had && (!m_sendAgain.isEmpty() || m_gate.HasParked()))
+            enteringFrames();
+    });
 }
 
 void CServerCore::identifyTimeout()
@@ -370,9 +386,6 @@ void CServerCore::replyWatchdog()
     } else if (m_linkState == LinkNotFramed) {
         // No "OK" to the switch: framed mode is assumed, and the monitors' poll asks
         // again at once, as after an "OK".
-        m_link->SetMode(IPabxLinkControl::ModeFramed);
-        m_linkState = LinkFramed;
-        if (m_monitorCount > 0)
-            m_lamps.RestartAfterFramed();
+        lineFramed();
     }
 }

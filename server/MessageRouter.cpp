@@ -124,6 +124,31 @@ bool CServerCore::awaitsAnswer(const CClientSocket *client, const ServerMessage 
     }
 }
 
+bool CServerCore::waitsForFrames(const CClientSocket *client, const ServerMessage &record) const
+{
+    if (m_linkState != LinkNotFramed || !m_link->IsOpen() || (m_reserved && client->GetId() != m_reservingId))
+        return false;
+    switch (record.type) {
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT:
+    case MSG_MONITORED_TEXT:
+    case MSG_PABX_KIND7:
+    case MSG_BULK_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CServerCore::enteringFrames()
+{
+    if (m_linkState != LinkNotFramed || !m_link->IsOpen())
+        return false;
+    if (!m_switchPending)
+        EnterFramedMode();
+    return true;
+}
+
 void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record)
 {
     // A client cut off is neither served nor answered, whatever it sent before the cut.
@@ -131,8 +156,11 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
         return;
     // A request the exchange answers takes its turn among the clients that wait for
     // one, and nothing a client sends overtakes what it sent before (CRequestGate).
+    // One for the exchange's frames while the line is being switched to them (after a
+    // restart, or before the first request) waits for the switch instead of being lost.
     const int id = client->GetId();
-    if (m_gate.HasParked(id) || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
+    if (m_gate.HasParked(id) || waitsForFrames(client, record)
+        || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
         m_gate.Park(id, record);
         admitWaiting();
         return;
@@ -142,8 +170,9 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
 
 void CServerCore::admitWaiting()
 {
-    // During a wait on the line its end comes first (endWait calls again).
-    if (m_waiting)
+    // During a wait on the line its end comes first (endWait calls again); while the
+    // line is switched to frames, what waits goes once it is (lineFramed calls again).
+    if (m_waiting || (m_gate.HasParked() && enteringFrames()))
         return;
     m_gate.Expire(m_host->NowMs());
     int id = 0;
@@ -172,7 +201,41 @@ void CServerCore::admitWaiting()
 void CServerCore::clearAnswersOwed()
 {
     m_gate.ClearInFlight();
+    m_sendAgain.clear();
     admitWaiting();
+}
+
+void CServerCore::sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
+                                 qint64 firstSentAt)
+{
+    const qint64 now = m_host->NowMs();
+    if (watched)
+        SetTimer(TimerReply, answerMs);
+    m_gate.Sent(clientId, now + answerMs,
+                {clientId, kind, payload, answerMs, watched, firstSentAt < 0 ? now : firstSentAt});
+}
+
+void CServerCore::holdUnanswered()
+{
+    // What the exchange was asked and has not answered goes again once the line is
+    // back, in the order it went; what was asked so long ago that its client has asked
+    // again by now is not.
+    const qint64 since = m_host->NowMs() - kLateAnswerMs;
+    m_sendAgain.erase(std::remove_if(m_sendAgain.begin(), m_sendAgain.end(),
+                                     [since](const CRequestGate::Request &r) { return r.firstSentAt < since; }),
+                      m_sendAgain.end());
+    m_sendAgain += m_gate.TakeUnanswered(since);
+}
+
+void CServerCore::sendAgain()
+{
+    const QList<CRequestGate::Request> again = std::exchange(m_sendAgain, {});
+    for (const CRequestGate::Request &r : again) {
+        if (!FindClient(r.clientId) || (m_reserved && r.clientId != m_reservingId))
+            continue;
+        if (SendPabxFrame(r.payload, r.clientId, r.kind) > 0)
+            sentToExchange(r.clientId, r.kind, r.payload, r.answerMs, r.watched, r.firstSentAt);
+    }
 }
 
 void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record)
@@ -211,6 +274,7 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
                     m_linkState = LinkRaw;
                     // The exchange's answers now go raw to the reserving client.
                     m_gate.ClearInFlight();
+                    m_sendAgain.clear();
                     if (c)
                         c->SendText(MSG_RESERV_SERVER, "OK");
                     m_lamps.StopPoll();
@@ -260,7 +324,7 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
     }
     case MSG_PABX_QUERY:
         if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA) > 0)
-            m_gate.Sent(client->GetId(), m_host->NowMs() + kAnswerMs);
+            sentToExchange(client->GetId(), PABX_FRAME_DATA, record.Data(), kAnswerMs, false);
         return;
     case MSG_FILE_TRANSFER:
         m_files.ServeFile(client, record);
@@ -305,10 +369,8 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
             // so a reply half received for another client is not thrown away.
             if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
                 m_link->SetMode(IPabxLinkControl::ModeFramed);
-            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit) {
-                SetTimer(TimerReply, kAnswerMs);
-                m_gate.Sent(client->GetId(), m_host->NowMs() + kAnswerMs);
-            }
+            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
+                sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true);
             return;
         }
         case MSG_SERVER_COMMAND:
@@ -320,10 +382,8 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
                 SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);
             return;
         case MSG_BULK_DATA:
-            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0) {
-                SetTimer(TimerReply, kBulkAnswerMs);
-                m_gate.Sent(client->GetId(), m_host->NowMs() + kBulkAnswerMs);
-            }
+            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
+                sentToExchange(client->GetId(), PABX_FRAME_BULK, record.Data(), kBulkAnswerMs, true);
             return;
         default:
             return;

@@ -12,8 +12,36 @@ void CRequestGate::Sent(int clientId, qint64 dueMs)
     ++m_total;
 }
 
+void CRequestGate::Sent(int clientId, qint64 dueMs, const Request &request)
+{
+    Sent(clientId, dueMs);
+    if (request.kind == 0)
+        return;
+    m_unanswered.push_back(request);
+    m_unanswered.back().clientId = clientId;
+    if (m_unanswered.size() > size_t(kKeptUnanswered))
+        m_unanswered.pop_front();
+}
+
+QList<CRequestGate::Request> CRequestGate::TakeUnanswered(qint64 since)
+{
+    QList<Request> taken;
+    for (const Request &r : m_unanswered) {
+        if (r.firstSentAt >= since)
+            taken.append(r);
+    }
+    ClearInFlight();
+    return taken;
+}
+
 void CRequestGate::Answered(int clientId)
 {
+    // The exchange answers in the order it was asked: the client's oldest is answered,
+    // overdue or not.
+    const auto answered = std::find_if(m_unanswered.begin(), m_unanswered.end(),
+                                       [clientId](const Request &r) { return r.clientId == clientId; });
+    if (answered != m_unanswered.end())
+        m_unanswered.erase(answered);
     // A request answered in several frames (a call-log query) frees nothing more.
     const auto it = m_due.find(clientId);
     if (it == m_due.end())
@@ -54,6 +82,7 @@ void CRequestGate::ClearInFlight()
 {
     m_due.clear();
     m_total = 0;
+    m_unanswered.clear();
 }
 
 int CRequestGate::InFlight(int clientId) const
@@ -112,4 +141,7 @@ void CRequestGate::Forget(int clientId)
     }
     m_parked.erase(clientId);
     m_turn.erase(std::remove(m_turn.begin(), m_turn.end(), clientId), m_turn.end());
+    m_unanswered.erase(std::remove_if(m_unanswered.begin(), m_unanswered.end(),
+                                      [clientId](const Request &r) { return r.clientId == clientId; }),
+                       m_unanswered.end());
 }

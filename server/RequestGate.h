@@ -11,6 +11,7 @@
 // so the gate can move to whichever thread hands answers to clients.
 #include "wire/ServerMessage.h"
 
+#include <QList>
 #include <QtGlobal>
 #include <deque>
 #include <functional>
@@ -27,10 +28,26 @@ public:
     explicit CRequestGate(int perClient = kPerClient, int total = kTotal);
 
     // ---- what the exchange owes ----
+    // A request as it went to the exchange, to be sent again when the line is started
+    // afresh before its answer came (an exchange that paused).
+    struct Request {
+        int clientId = 0;
+        int kind = 0; // the frame's kind; 0: nothing to send again
+        QByteArray payload;
+        int answerMs = 0;     // how long its answer may take
+        bool watched = false; // the reply watchdog watches it
+        qint64 firstSentAt = 0;
+    };
+    // At most this many requests not answered are kept to be sent again.
+    static constexpr int kKeptUnanswered = 64;
     // A request of the client went to the exchange; its answer is due by dueMs.
     void Sent(int clientId, qint64 dueMs);
+    void Sent(int clientId, qint64 dueMs, const Request &request);
     // A frame for the client came from the exchange: its oldest request is answered.
     void Answered(int clientId);
+    // The requests sent and not answered yet, overdue or not, in the order they went,
+    // those first sent before since left out; nothing is awaited any more.
+    QList<Request> TakeUnanswered(qint64 since);
     // Requests whose answer is overdue count as answered (the answer was lost);
     // true when there were any.
     bool Expire(qint64 nowMs);
@@ -62,6 +79,7 @@ private:
     int m_totalLimit;
     int m_total = 0;
     std::map<int, std::deque<qint64>> m_due;          // per client, oldest first
+    std::deque<Request> m_unanswered;                 // in the order they went
     std::map<int, std::deque<ServerMessage>> m_parked; // per client, in order
     std::deque<int> m_turn;                            // clients with waiting records
 };

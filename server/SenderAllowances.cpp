@@ -100,7 +100,7 @@ CSenderAllowances::Result CSenderAllowances::Take(const QString &sender, int kin
     return PastIt;
 }
 
-bool CSenderAllowances::TakeSpare(const QString &sender, int kind, qint64 now, int programs)
+bool CSenderAllowances::TakeSpare(const QString &sender, int kind, qint64 now, int programs, int cost)
 {
     programs = qMax(1, programs);
     Entry &entry = entryOf(sender, now);
@@ -109,9 +109,10 @@ bool CSenderAllowances::TakeSpare(const QString &sender, int kind, qint64 now, i
     refill(entry, now, programs);
     qint64 &spent = entry.spent[size_t(kind)];
     const qint64 full = qint64(m_rates[size_t(kind)].burst) * kOne * entry.programs;
-    if (spent + kOne > full / 2)
+    const qint64 taken = qMax(1, cost) * kOne;
+    if (spent + taken > full / 2)
         return false;
-    spent += kOne;
+    spent += taken;
     return true;
 }
 

@@ -42,10 +42,10 @@ public:
     // one). Barring: a barred sender gets none, and one past it is barred; otherwise the
     // bar plays no part.
     Result Take(const QString &sender, int kind, qint64 now, bool barring = true, int programs = 1, int cost = 1);
-    // Takes one of kind for sender only while half its burst is still left after it,
+    // Takes cost of kind for sender only while half its burst is still left after it,
     // never barring: what may be dropped leaves the other half to what may not (the
     // notices a transfer must send).
-    bool TakeSpare(const QString &sender, int kind, qint64 now, int programs = 1);
+    bool TakeSpare(const QString &sender, int kind, qint64 now, int programs = 1, int cost = 1);
     // How long until Take of cost of kind, not barring, succeeds for sender (0: now).
     qint64 WaitFor(const QString &sender, int kind, qint64 now, int programs = 1, int cost = 1) const;
     // Bars the sender from now on for the bar's time.

@@ -842,6 +842,10 @@ void CServerCore::RemoveClient(CClientSocket *client)
     const bool wasMonitor = client->SaidHello();
     m_files.ForgetClient(client->GetId());
     m_gate.Forget(client->GetId());
+    m_sendAgain.erase(
+        std::remove_if(m_sendAgain.begin(), m_sendAgain.end(),
+                       [id = client->GetId()](const CRequestGate::Request &r) { return r.clientId == id; }),
+        m_sendAgain.end());
     m_trimmed.remove(client->GetId());
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() == client) {
@@ -895,7 +899,32 @@ void CServerCore::OnClientDetailsChanged()
 
 void CServerCore::OnTransferNotice(CClientSocket *client, const QByteArray &announcement)
 {
-    if (client && chargeFanOut(client))
+    if (!client)
+        return;
+    // A monitor saying the start and the end of a dump the server sent it: the
+    // server's own pace, however many monitors an address runs. Never cut off or
+    // barred for; repeated while the spare half of the address's allowance has room
+    // for the start and its end (a reader counts each start until its end, so both go
+    // or neither), which keeps what the others get bounded.
+    const bool start = announcement == "STARTRX";
+    if (client->GetMode() == CClientSocket::ModeMonitor && (start || announcement == "ENDRX")
+        && client->TakeDumpSaid(start)) {
+        if (client->Overrun())
+            return;
+        bool relay = false;
+        if (start) {
+            relay = m_senders.TakeSpare(client->Sender(), CSenderAllowances::Records, NowMs(),
+                                        programsOf(client->Sender()), 2);
+            client->SetDumpStartRelayed(relay);
+        } else {
+            relay = client->DumpStartRelayed();
+            client->SetDumpStartRelayed(false);
+        }
+        if (relay)
+            SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
+        return;
+    }
+    if (chargeFanOut(client))
         SendTransferNotice(client->m_address, client->GetMode(), client->m_identity, announcement);
 }
 
@@ -1031,8 +1060,10 @@ void CServerCore::OpenDump()
 void CServerCore::SendToMonitors(const ServerMessage &message)
 {
     for (int id : std::as_const(m_dumpRecipients)) {
-        if (CClientSocket *client = FindClient(id))
+        if (CClientSocket *client = FindClient(id)) {
+            client->DumpSent(message.type);
             client->SendRecord(message);
+        }
     }
 }
 

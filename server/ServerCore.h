@@ -329,15 +329,30 @@ private:
     bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
     // Routes the waiting records whose turn has come; arms timer 22 for the rest.
     void admitWaiting();
-    // The exchange owes nothing any more (the line was started afresh or passed through).
+    // The exchange owes nothing any more (the line was closed or passed through).
     void clearAnswersOwed();
+    // The record goes to the exchange in frames and the line, open, is not framed yet:
+    // it waits for the switch.
+    bool waitsForFrames(const CClientSocket *client, const ServerMessage &record) const;
+    // The open line is being switched to frames (asked now if it was not): true.
+    bool enteringFrames();
+    // Framed mode is had (the exchange's "OK", or assumed): what was held for it goes.
+    void lineFramed();
+    // A request went to the exchange for the client (the gate counts it, the watchdog
+    // watches it when watched); firstSentAt: when it first went, if sent again.
+    void sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
+                        qint64 firstSentAt = -1);
+    // The line is started afresh: what the exchange was asked and did not answer is
+    // kept to go again once it is framed (sendAgain).
+    void holdUnanswered();
+    void sendAgain();
     // The record's handling writes to the line (in the current link state).
     bool needsExchange(int type) const;
     // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
     // then runs then with whether the line is had; when it is not, the line is lost.
     void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
     // The line is started afresh as after an unanswered request: text mode, nothing
-    // queued for it or owed by it any more, then renewLine.
+    // queued for it, then renewLine; what it owed goes again once it is framed.
     void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
@@ -437,6 +452,9 @@ private:
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
+    // Requests the exchange did not answer before the line was started afresh, to go
+    // again once it is framed.
+    QList<CRequestGate::Request> m_sendAgain;
     CSenderAllowances m_senders{
         {CSenderAllowances::Rate{kFanOutBurst, kFanOutPerMinute}, CSenderAllowances::Rate{kListBurst, kListPerMinute}},
         kSenderBarMs};

@@ -5,9 +5,12 @@
 #include "platform/core/DamagedCopy.h"
 #include "platform/core/Locale.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/core/System.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace IniFile {
@@ -112,7 +115,17 @@ bool write(const QString &path, const Header &header, const QList<Record> &recor
     for (const Record &r : records)
         data.append(recordBytes(r.tag, r.value));
     data.append(recordBytes(kTagEnd, intRecord(kTagEnd, qint32(records.size())).value));
-    const platform::Saved saved = platform::WriteFileSafely(path, data);
+    // The server's own files go to the data folder it holds, wherever that is now; a
+    // folder a look-up did not make (the suite's data folder, while a server holds it)
+    // is made by the write that needs it.
+    const QString target = platform::SingleInstance::WrittenWhere(path);
+    QString failed;
+    if (const int code = platform::makeFolders(QFileInfo(target).absolutePath(), 0777, &failed); code != 0) {
+        if (error)
+            *error = failed + QStringLiteral(": ") + platform::SystemReason(code);
+        return false;
+    }
+    const platform::Saved saved = platform::WriteFileSafely(target, data);
     if (!saved && error)
         *error = saved.Reason();
     return bool(saved);

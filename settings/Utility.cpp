@@ -4,6 +4,7 @@
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/System.h"
 
 #include <QDesktopServices>
@@ -84,7 +85,16 @@ QString CUtility::GetLocalAppDataFolder()
 
 QString CUtility::GetDataFolder(const QString &subFolder)
 {
-    return platform::suiteDataFolder(subFolder);
+    if (subFolder != QLatin1String(kDataFolder))
+        return platform::suiteDataFolder(subFolder);
+    // The server's data folder is made here only while no server holds it: one renamed
+    // under a running server is still that server's, and an empty folder in its place
+    // would be taken for a copy of it. What writes a file there makes it (IniFile::write).
+    const QString folder = platform::suiteDataPath(subFolder);
+    if (!QFileInfo(folder).isDir()
+        && !platform::SingleInstance::HeldByWriter(QLatin1String(kServerInstance), QDir::cleanPath(folder)))
+        platform::makePath(folder);
+    return folder;
 }
 
 QString CUtility::HelpPath(const QString &page, const QString &language, const QString &helpName)

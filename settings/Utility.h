@@ -25,7 +25,12 @@ public:
 
     static QString GetProgramFolder();
     static QString GetLocalAppDataFolder();
+    // The suite's per-user folder of that name, ending with '/', made when missing;
+    // kDataFolder (the server's) only while no server holds it.
     static QString GetDataFolder(const QString &subFolder);
+    static constexpr const char *kDataFolder = "Config";
+    // The server's guard, which holds its data folder (platform::SingleInstance).
+    static constexpr const char *kServerInstance = "Veldmark2";
     static QString GetTmpFileFolder() { return GetDataFolder(QStringLiteral("TmpFile")); }
     static QString GetToolsFolder() { return GetDataFolder(QStringLiteral("Tools")); }
     static QString GetLogFolder() { return GetDataFolder(QStringLiteral("Log")); }

@@ -60,6 +60,12 @@ void LineLoop::Send(const QByteArray &bytes)
     m_wake.wake();
 }
 
+void LineLoop::Pause(int ms)
+{
+    m_pausedUntil = NowMicros() + qint64(qMax(0, ms)) * 1000;
+    m_wake.wake();
+}
+
 void LineLoop::DropSends()
 {
     std::lock_guard<std::mutex> lock(m_requestLock);
@@ -189,7 +195,9 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
     char buf[4096];
     while (!m_stop) {
         runRequests(line);
-        if (!closing)
+        const qint64 pausedUntil = m_pausedUntil.load();
+        const bool paused = NowMicros() < pausedUntil;
+        if (!closing && !paused)
             closing = HandOver(line, exchange, NowMicros());
         noteBacklog(line);
         if (!writeDue(fd, line, &blocked))
@@ -206,7 +214,9 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
         // A full backlog takes nothing that arrives: only the other side's reading
         // (or a request) can move the loop on.
         const bool full = line.Backlog() >= kBacklog;
-        if (line.Arriving() > 0 && !full)
+        if (paused)
+            wait = qMin(wait, pausedUntil - now);
+        else if (line.Arriving() > 0 && !full)
             wait = qMin(wait, line.NextArrival() - now);
         wait = wait <= margin.Micros() ? 0 : wait - margin.Micros();
         const qsizetype room = full ? 0 : kReceiveBuffer - line.Arriving();

@@ -64,6 +64,10 @@ public:
     // it writes now; DropSends forgets those not yet taken.
     void Send(const QByteArray &bytes);
     void DropSends();
+    // From any thread: the exchange pauses for ms from now (busy with itself): it takes
+    // nothing from the line, what comes waits there, and answers nothing new; then it
+    // takes what waited, in order.
+    void Pause(int ms);
 
     // The exchange takes what has arrived by now, and its answers go on the line from
     // the arrival of the question's last byte; nothing more is taken while the backlog
@@ -111,6 +115,8 @@ private:
     platform::WakePipe m_wake;
     QString m_error;
     std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_pausedUntil{0}; // NowMicros
+
     std::atomic<qint64> m_bytesIn{0};
     std::atomic<qint64> m_bytesOut{0};
     std::atomic<qsizetype> m_backlog{0};

@@ -110,6 +110,20 @@ QString cacheFolder()
 }
 } // namespace
 
+namespace {
+// The data folder this process holds as its writer, and its path when it was had.
+struct WriterFolder {
+    const SingleInstance *guard = nullptr;
+    QString path;
+    HeldFolder held;
+};
+WriterFolder &writerFolder()
+{
+    static WriterFolder folder;
+    return folder;
+}
+} // namespace
+
 QString SingleInstance::Folder()
 {
     if (const QString runtime = fitRuntimeFolder(); !runtime.isEmpty())
@@ -119,27 +133,83 @@ QString SingleInstance::Folder()
 
 QString SingleInstance::DataFolder()
 {
-    return QDir::cleanPath(suiteDataFolder(QStringLiteral("Config")));
+    // Not made here: a copy that finds the folder held by another (renamed under it)
+    // never makes an empty one in its place; the guard makes it once it is the first.
+    return QDir::cleanPath(suiteDataPath(QStringLiteral("Config")));
 }
 
-SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, Hold hold)
+qint64 SingleInstance::folderByte(const QString &data)
 {
-    const QString data = QDir::cleanPath(dataFolder);
-    // In the lock naming the copy, each data folder (as a symbolic link or ".." reach
-    // it) has a byte of its own to lock: copies for other data folders run side by side.
-    const QString canonical = QFileInfo(data).canonicalFilePath();
+    // Each data folder (as a symbolic link or ".." reach it) has a byte of its own to
+    // lock: copies for other data folders run side by side. A folder that is not there
+    // (renamed under its holder) is named as its holder named it: from the nearest
+    // folder above it that is there.
+    QString canonical = QFileInfo(data).canonicalFilePath();
+    QString missing;
+    for (QString at = data; canonical.isEmpty() && !at.isEmpty() && at != QStringLiteral("/");) {
+        missing.prepend(QLatin1Char('/') + QFileInfo(at).fileName());
+        at = QFileInfo(at).path();
+        if (const QString above = QFileInfo(at).canonicalFilePath(); !above.isEmpty())
+            canonical = (above == QStringLiteral("/") ? QString() : above) + missing;
+    }
     const QByteArray digest =
         QCryptographicHash::hash(QFile::encodeName(canonical.isEmpty() ? data : canonical), QCryptographicHash::Sha256);
     qint64 slot = 0;
     for (int i = 0; i < 6; ++i)
         slot = (slot << 8) | quint8(digest.at(i));
-    const qint64 runtimeByte = kSlotsFrom + slot;
+    return kSlotsFrom + slot;
+}
+
+bool SingleInstance::HeldByWriter(const QString &name, const QString &dataFolder)
+{
+    const qint64 byte = folderByte(QDir::cleanPath(dataFolder));
+    QStringList folders = {cacheFolder()};
+    if (const QString runtime = fitRuntimeFolder(); !runtime.isEmpty())
+        folders.prepend(runtime);
+    for (const QString &folder : std::as_const(folders)) {
+        // Only looked at: a lock file that is not there is not made.
+        const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = off_t(byte);
+        range.l_len = 1;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, Hold hold)
+{
+    const QString data = QDir::cleanPath(dataFolder);
+    // In the lock naming the copy, each data folder has a byte of its own.
+    const qint64 runtimeByte = folderByte(data);
 
     const bool runtime = !fitRuntimeFolder(&m_runtimeUnfit).isEmpty();
     // The writer of the folder takes its byte in two folders of the user's: where one of
     // them cannot be (a read-only home, a cache folder that cannot be made), the other
     // still meets every other copy.
     const bool two = runtime && hold == Hold::DataFolderToo;
+    // The data folder renamed under the writer holding it: a copy started meanwhile
+    // (with another runtime folder, which would meet the writer only below the home)
+    // makes no empty folder in its place to learn that it is refused.
+    if (hold == Hold::DataFolderToo && !QFileInfo::exists(data) && HeldByWriter(name, data)) {
+        // What the writer says of itself: in both of its locks.
+        auto lockOf = [&name](const QString &folder) {
+            const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + name + QStringLiteral(".lock"));
+            return ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        };
+        m_cacheFd = lockOf(cacheFolder());
+        m_fd = lockOf(Folder());
+        m_heldInRuntime = true;
+        return;
+    }
     m_first = lockByteIn(Folder(), !runtime, name, runtimeByte, &m_fd);
     if (!m_first && two && m_refusal == Refusal::System)
         m_first = setUntaken(cacheFolder());
@@ -199,6 +269,8 @@ SingleInstance::SingleInstance(const QString &name, const QString &dataFolder, H
         const QByteArray file = QFile::encodeName(cacheFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"));
         m_cacheFd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     }
+    if (m_first && m_folderFd >= 0)
+        writerFolder() = {this, data, HeldFolder(m_folderFd)};
 }
 
 bool SingleInstance::lockByteIn(const QString &folder, bool own, const QString &name, qint64 byte, int *fd)
@@ -406,6 +478,15 @@ HeldFolder SingleInstance::heldFolder() const
     return m_first && m_folderFd >= 0 ? HeldFolder(m_folderFd) : HeldFolder();
 }
 
+QString SingleInstance::WrittenWhere(const QString &path)
+{
+    const WriterFolder &writer = writerFolder();
+    if (!writer.guard || QDir::cleanPath(QFileInfo(path).absolutePath()) != writer.path)
+        return path;
+    const QString now = writer.held.Elsewhere(writer.path);
+    return now.isEmpty() ? path : now + QLatin1Char('/') + QFileInfo(path).fileName();
+}
+
 HeldFolder::HeldFolder(int fd)
 {
     struct stat st {};
@@ -434,14 +515,28 @@ QString heldPath(int fd)
 }
 } // namespace
 
-QString HeldFolder::Replaced(const QString &folder) const
+HeldFolder::AtPath HeldFolder::atPath(const QString &folder, const QString &file) const
+{
+    struct stat now {};
+    if (::stat(QFile::encodeName(folder).constData(), &now) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? AtPath::Nothing : AtPath::Other;
+    if (quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
+        return AtPath::Held;
+    // A folder without the writer's file is no copy of the one held (a restore or a
+    // sync brings the file): another program of the suite made it for files of its own.
+    struct stat there {};
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + file);
+    if (!file.isEmpty() && ::lstat(path.constData(), &there) != 0 && errno == ENOENT)
+        return AtPath::WithoutFile;
+    return AtPath::Other;
+}
+
+QString HeldFolder::Replaced(const QString &folder, const QString &file) const
 {
     if (!m_fd)
         return {};
-    struct stat now {};
-    const bool there = ::stat(QFile::encodeName(folder).constData(), &now) == 0;
-    const bool nothing = !there && (errno == ENOENT || errno == ENOTDIR);
-    if (there && quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
+    const AtPath at = atPath(folder, file);
+    if (at == AtPath::Held)
         return {};
     // Where the folder held is now, as the system names what this process holds open.
     const QString held = heldPath(*m_fd);
@@ -449,25 +544,30 @@ QString HeldFolder::Replaced(const QString &folder) const
     if (held.isEmpty())
         return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che è stata eliminata"))
             .arg(shown);
-    // Renamed, and no other folder in its place: still the folder held.
-    if (nothing)
+    // Renamed, and no copy of it in its place: still the folder held.
+    if (at == AtPath::Nothing || at == AtPath::WithoutFile)
         return {};
     return CLocale::Tr(QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che ora è %2"))
         .arg(shown, QDir::toNativeSeparators(held));
 }
 
-QString HeldFolder::MovedTo(const QString &folder) const
+QString HeldFolder::Elsewhere(const QString &folder) const
+{
+    return m_fd && atPath(folder, {}) != AtPath::Held ? heldPath(*m_fd) : QString();
+}
+
+QString HeldFolder::MovedTo(const QString &folder, const QString &file) const
 {
     if (!m_fd)
         return {};
-    struct stat now {};
-    if (::stat(QFile::encodeName(folder).constData(), &now) == 0 || (errno != ENOENT && errno != ENOTDIR))
-        return {};
-    return heldPath(*m_fd);
+    const AtPath at = atPath(folder, file);
+    return at == AtPath::Nothing || at == AtPath::WithoutFile ? heldPath(*m_fd) : QString();
 }
 
 SingleInstance::~SingleInstance()
 {
+    if (writerFolder().guard == this)
+        writerFolder() = {};
     for (const int fd : {m_fd, m_dataFd, m_folderFd, m_cacheFd}) {
         if (fd >= 0)
             ::close(fd);

@@ -36,16 +36,23 @@ public:
     // The folder held, open (-1 when empty): what is written there goes through it.
     int Descriptor() const { return m_fd ? *m_fd : -1; }
     // Empty while folder (the held one's path, or a path naming it otherwise) still
-    // names the folder held, or names nothing while the folder held is still there
-    // (renamed or moved: the same folder under another name); else, in the program's
-    // language, that it does not, naming the folder now there and where the held one
-    // is now (or that it was removed).
-    QString Replaced(const QString &folder) const;
-    // Where the folder held is now when folder names nothing any more (it was renamed or
-    // moved); empty otherwise.
-    QString MovedTo(const QString &folder) const;
+    // names the folder held, or while the folder held is still there (renamed or moved:
+    // the same folder under another name) and folder names nothing or a folder without
+    // file (the writer's own file there: made by another program for its files, no copy
+    // of the one held); else, in the program's language, that it does not, naming the
+    // folder now there and where the held one is now (or that it was removed).
+    QString Replaced(const QString &folder, const QString &file = {}) const;
+    // Where the folder held is now when folder names nothing any more, or a folder
+    // without file (it was renamed or moved); empty otherwise.
+    QString MovedTo(const QString &folder, const QString &file = {}) const;
+    // Where the folder held is now when folder does not name it (whatever is there
+    // now) and it is still there; empty otherwise.
+    QString Elsewhere(const QString &folder) const;
 
 private:
+    enum class AtPath { Held, Nothing, WithoutFile, Other };
+    AtPath atPath(const QString &folder, const QString &file) const;
+
     std::shared_ptr<const int> m_fd;
     quint64 m_device = 0;
     quint64 m_inode = 0;
@@ -72,8 +79,12 @@ public:
     // a trailing "/": a symbolic link is one however it is written).
     static QString Folder();
     // The suite's data folder (its Config folder, where the server's data file is),
-    // without a trailing "/".
+    // without a trailing "/"; not made when missing.
     static QString DataFolder();
+    // A copy holds the guard of name as the writer of dataFolder (Hold::DataFolderToo),
+    // whatever is at that path now (the folder it holds may have been renamed). Only
+    // looked at: nothing is made or locked.
+    static bool HeldByWriter(const QString &name, const QString &dataFolder);
 
     // True when this object holds the guard (no other copy was running).
     bool isFirst() const { return m_first; }
@@ -103,6 +114,10 @@ public:
     static constexpr int kAskAgainTimes = 20;
     // The data folder held (Hold::DataFolderToo, once had); empty otherwise.
     HeldFolder heldFolder() const;
+    // Where a file of the data folder this process holds as its writer is written: in
+    // the folder held, wherever it is now (renamed under it), so its files stay
+    // together and nothing is made in its place. Any other path as it is.
+    static QString WrittenWhere(const QString &path);
 
 private:
     enum class Refusal { None, System, SymbolicLink, OtherOwner, NotRegularFile };
@@ -124,6 +139,8 @@ private:
     QByteArray saidByHolder() const;
     // Where the bytes of the data folders begin, past anything a copy says of itself.
     static constexpr qint64 kSlotsFrom = qint64(1) << 20;
+    // The byte of the data folder in the writer's locks.
+    static qint64 folderByte(const QString &data);
 
     int m_fd = -1;     // in the folder naming the copy
     int m_dataFd = -1; // in the data folder

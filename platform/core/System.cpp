@@ -85,10 +85,14 @@ int makeFolders(const QString &folder, unsigned mode, QString *failed, QStringLi
     return 0;
 }
 
+QString suiteDataPath(const QString &subFolder)
+{
+    return localAppDataFolder() + QStringLiteral("/Velto Lirna/Veldmark2Net/") + subFolder + '/';
+}
+
 QString suiteDataFolder(const QString &subFolder)
 {
-    const QString folder =
-        localAppDataFolder() + QStringLiteral("/Velto Lirna/Veldmark2Net/") + subFolder + '/';
+    const QString folder = suiteDataPath(subFolder);
     if (!QFileInfo(folder).isDir())
         makePath(folder);
     return folder;

@@ -27,6 +27,8 @@ int makeFolders(const QString &folder, unsigned mode, QString *failed = nullptr,
 // The suite's per-user folder "Velto Lirna/Veldmark2Net/<subFolder>/" under the
 // local application data, created when missing; ends with '/'.
 QString suiteDataFolder(const QString &subFolder);
+// The same folder's path, whether it is there or not (nothing is made); ends with '/'.
+QString suiteDataPath(const QString &subFolder);
 
 // A value of the program's version block ("FileVersion", "CompanyName", ...);
 // empty when the block has no such value.

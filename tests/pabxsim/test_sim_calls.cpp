@@ -166,14 +166,20 @@ TEST(SimCalls, SpecsAndScriptsAreCheckedBeforeUse)
     }
     QList<ScriptStep> steps;
     QString error;
-    ASSERT_TRUE(ParseScript("# lamps\n500 hangup 3\n0 call 3:2:B3\n\n900 record 1:2:33:2\n1000 drop\n1500 return\n700 clear\n",
-                            &steps, &error))
+    ASSERT_TRUE(
+        ParseScript("# lamps\n500 hangup 3\n0 call 3:2:B3\n\n900 record 1:2:33:2\n1000 drop\n1500 return\n700 clear\n"
+                    "2000 pause 1500\n",
+                    &steps, &error))
         << error.toStdString();
-    ASSERT_EQ(steps.size(), 6);
+    ASSERT_EQ(steps.size(), 7);
     EXPECT_EQ(steps[0].op, ScriptStep::Call);
     EXPECT_EQ(steps[1].op, ScriptStep::HangUp);
     EXPECT_EQ(steps[2].op, ScriptStep::Clear);
     EXPECT_EQ(steps[5].op, ScriptStep::Return);
+    EXPECT_EQ(steps[6].op, ScriptStep::Pause);
+    EXPECT_EQ(steps[6].index, 1500);
+    EXPECT_FALSE(ParseScript("0 pause 0\n", &steps, &error));
+    EXPECT_FALSE(ParseScript("0 pause\n", &steps, &error));
     EXPECT_FALSE(ParseScript("0 call 3:2:B3\nsoon drop\n", &steps, &error));
     EXPECT_EQ(error.left(7), "line 2:");
     EXPECT_FALSE(ParseScript("0 explode\n", &steps, &error));

@@ -94,6 +94,30 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
     EXPECT_TRUE(sim.LineClosed());
 }
 
+// The exchange busy with itself (a pause): what the server sends meanwhile waits on the
+// line and is answered, in order, once the pause is over.
+TEST(SimLine, APausedExchangeAnswersWhatWaitedOnceThePauseIsOver)
+{
+    SimRunner sim;
+    ASSERT_TRUE(sim.Start());
+    platform::SerialPort port;
+    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
+    ASSERT_TRUE(port.write(QByteArray("\rATD CONFIG\r")));
+    ASSERT_TRUE(readUntil(port, "OK\r").endsWith("OK\r"));
+    sim.Pause(3000);
+    ASSERT_TRUE(port.write(EncodeFrame(1, 2, "*PWDP*7482#") + EncodeFrame(1, 3, "*PWDP*7482#")));
+    EXPECT_TRUE(port.read(4096, 300).isEmpty()) << "nothing answered during the pause";
+    const QByteArray both = EncodeFrame(1, 2, "*PRIMARY#") + EncodeFrame(1, 3, "*PRIMARY#");
+    QByteArray got;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            got += port.read(4096, 50);
+            return got.size() >= both.size();
+        },
+        testsupport::kUntilTheBound));
+    EXPECT_EQ(got, both);
+}
+
 // Reads an echoed question and its answer from `read` until `size` bytes came, each
 // part seen at now(): byte n is seen no earlier than the line could carry it. The
 // question's bytes from gone + 1 on were written at `from` (the first gone were on

@@ -68,8 +68,12 @@ TEST(PabxSimulator, TextPhaseIdentifiesAndSwitchesToFramedMode)
     EXPECT_TRUE(out.startsWith("\rATD CONFIG\rOK\r"));
     EXPECT_TRUE(out.endsWith(EncodeFrame(1, 3, "*PRIMARY#")));
     EXPECT_TRUE(sim.IsFramed());
-    // While framed it still answers a repeated switch command.
+    // While framed it still answers a repeated switch command, in the order of what it
+    // took: the requests before it first (the server switches again behind requests the
+    // exchange has not answered yet), then those after it.
     EXPECT_EQ(sim.Input("\rATD CONFIG\r"), "OK\r");
+    EXPECT_EQ(sim.Input(EncodeFrame(1, 3, "*PWDP*7482#") + "\rATD CONFIG\r" + EncodeFrame(1, 4, "*PWDP*7482#")),
+              EncodeFrame(1, 3, "*PRIMARY#") + "OK\r" + EncodeFrame(1, 4, "*PRIMARY#"));
 
     SimOptions quiet;
     quiet.echo = false;

@@ -836,12 +836,26 @@ TEST_F(ConnectionsTest, AConnectionResetBeforeTheServerTakesItIsChargedToTheAddr
     EXPECT_TRUE(host.timers.contains(CServerCore::TimerSenderLists));
 }
 
+// How the peer cut off reads once it reads again: a megabyte at a time, or little at a
+// time through the small window it had (the system then counts what it holds for the
+// peer at well over its bytes).
+struct SlowReading {
+    const char *what;
+    qint64 queued;     // what the server holds for it before the cut, beyond what the system took
+    qint64 trickle;    // what it reads before its flood
+    int receiveBuffer; // 0: left as it was
+    int readSize;
+};
+
+class FinalRecord : public ConnectionsTest, public ::testing::WithParamInterface<SlowReading>
+{};
+
 // A client cut off for too many notices while it is still sending and has not read for
 // a while (its window and the system's buffer full): it is told why all the same. The
 // busy record reaches it whole, behind what was already on its way, and the connection
 // then ends with a FIN, whatever it sent meanwhile: not with a reset that would throw
 // away what the system still held for it.
-TEST_F(ConnectionsTest, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOffBeforeTheEnd)
+TEST_P(FinalRecord, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOffBeforeTheEnd)
 {
     const int fd = testsupport::ConnectWithoutRoom(port);
     ASSERT_GE(fd, 0);
@@ -863,9 +877,31 @@ TEST_F(ConnectionsTest, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOf
     ASSERT_TRUE(WaitForMode(server, CClientSocket::ModeConfig));
     // Call records until the system holds all it takes and the socket a window more,
     // then long enough without a read that the peer counts as slow.
-    for (int n = 0; n < 200 && server->Queued() < CTcpClientSocket::kSocketWindow + 8 * ServerMessage::kRecordSize; ++n)
-        CallRecord(n);
-    ASSERT_GE(server->Queued(), CTcpClientSocket::kSocketWindow);
+    const SlowReading &reading = GetParam();
+    ServerMessageReader reader;
+    QList<ServerMessage> records;
+    auto take = [&](const char *buf, ssize_t n) {
+        reader.Append(buf, int(n));
+        ServerMessage m;
+        while (reader.Next(&m))
+            records.append(m);
+    };
+    int sent = 0;
+    for (; sent < 1000 && server->Queued() < reading.queued; ++sent)
+        CallRecord(sent);
+    // A peer taking little at a time: what the server sends goes in pieces of that size.
+    for (qint64 trickled = 0; trickled < reading.trickle;) {
+        char buf[65536];
+        const ssize_t n = ::recv(fd, buf, size_t(reading.readSize), 0);
+        if (n > 0) {
+            take(buf, n);
+            trickled += n;
+        }
+        QCoreApplication::processEvents();
+        while (server->Queued() < reading.queued && sent < 5000)
+            CallRecord(sent++);
+    }
+    ASSERT_GE(server->Queued(), reading.queued);
     ASSERT_LT(server->Unread(), CTcpClientSocket::kOutputBacklog) << "its records are still read";
 
     // Type-5 texts, repeated to the monitors (there are none): its whole allowance, then
@@ -886,19 +922,14 @@ TEST_F(ConnectionsTest, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOf
         ::send(fd, flood.constData(), size_t(ServerMessage::kRecordSize), MSG_NOSIGNAL);
 
     // Now it reads all that comes, until the connection ends.
-    const int large = 1 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
-    ServerMessageReader reader;
-    QList<ServerMessage> records;
+    if (reading.receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &reading.receiveBuffer, sizeof reading.receiveBuffer);
     int ended = -1; // 0: a FIN, else the error that ended it
     ASSERT_TRUE(testsupport::waitFor([&] {
         char buf[65536];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        const ssize_t n = ::recv(fd, buf, size_t(reading.readSize), 0);
         if (n > 0) {
-            reader.Append(buf, int(n));
-            ServerMessage m;
-            while (reader.Next(&m))
-                records.append(m);
+            take(buf, n);
         } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             ended = n == 0 ? 0 : errno;
         }
@@ -911,3 +942,13 @@ TEST_F(ConnectionsTest, AFlooderThatReadsSlowlyAndKeepsSendingReadsWhyItWasCutOf
     EXPECT_TRUE(records.last().Text().contains("troppi avvisi")) << records.last().Text().toStdString();
     EXPECT_EQ(reader.Partial(), 0) << "nothing cut short";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionsTest, FinalRecord,
+    ::testing::Values(SlowReading{"a megabyte at a time",
+                                  CTcpClientSocket::kSocketWindow + 8 * ServerMessage::kRecordSize, 0, 1 << 20, 65536},
+                      SlowReading{"little at a time", CTcpClientSocket::kSocketWindow + 8 * ServerMessage::kRecordSize,
+                                  256 * 1024, 0, 512}),
+    [](const ::testing::TestParamInfo<SlowReading> &info) {
+        return info.index == 0 ? std::string("AMegabyteAtATime") : std::string("LittleAtATime");
+    });

@@ -283,9 +283,10 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void WriteFile(const QByteArray &bytes) const
+    void WriteFile(const QByteArray &bytes) const { WriteFileAt(path, bytes); }
+    static void WriteFileAt(const QString &at, const QByteArray &bytes)
     {
-        QFile f(path);
+        QFile f(at);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
@@ -679,9 +680,11 @@ TEST_F(DataItemFileTest, ASaveIntoAFolderThatIsNotTheOneHeldWritesNowhere)
     EXPECT_EQ(testsupport::readAll(folder + "/DataServer358.dts"), items.Serialize());
 }
 
-// The data folder held renamed or moved while the server runs, nothing put in its place:
-// it is the same folder, and the saves go on into it through what the server holds,
-// which knows where the file is now; back under its name, it is where it was.
+// The data folder held renamed or moved while the server runs, nothing put in its place
+// (or a folder another program of the suite made there for its settings, without the
+// data file: no copy of the one held): it is the same folder, and the saves go on into
+// it through what the server holds, which knows where the file is now; back under its
+// name, it is where it was.
 TEST_F(DataItemFileTest, ASaveIntoTheFolderHeldRenamedGoesWhereTheFolderIsNow)
 {
     const QString folder = dir.filePath("Config");
@@ -702,20 +705,38 @@ TEST_F(DataItemFileTest, ASaveIntoTheFolderHeldRenamedGoesWhereTheFolderIsNow)
     const struct {
         const char *what;
         QString to;
-    } moves[] = {{"renamed", root + "/Config.old"}, {"moved into another folder", root + "/elsewhere/Config"}};
+        QStringList madeInPlace; // the files another program put in a folder it made at the old path
+    } moves[] = {{"renamed", root + "/Config.old", {}},
+                 {"moved into another folder", root + "/elsewhere/Config", {}},
+                 {"renamed, the settings of the others made in its place",
+                  root + "/Config.moved",
+                  {"CFGIniFile.cfg", "Veldmark2-run.lock", "Veldmark2.lock"}}};
     QString at = folder;
     for (const auto &m : moves) {
         SCOPED_TRACE(m.what);
         ASSERT_TRUE(QDir().rename(at, m.to));
         at = m.to;
+        if (!m.madeInPlace.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (const QString &name : m.madeInPlace)
+                WriteFileAt(folder + "/" + name, "theirs");
+        }
         items.Find("PARCL")->SetValue(m.what);
         const platform::Saved saved = items.Save();
         EXPECT_EQ(saved.What(), platform::Saved::Kind::Whole) << saved.Reason().toStdString();
         EXPECT_EQ(testsupport::readAll(m.to + "/DataServer358.dts"), items.Serialize());
         EXPECT_EQ(QDir(m.to).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"DataServer358.dts"});
         EXPECT_EQ(items.MovedTo(), m.to + "/DataServer358.dts");
-        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), m.madeInPlace);
     }
+    // A copy of the data file put there makes it a copy of the folder: nothing is
+    // saved (another server may write it), and the file there is left as it was.
+    WriteFileAt(folder + "/DataServer358.dts", "a copy");
+    items.Find("PARCL")->SetValue("over a copy");
+    EXPECT_FALSE(items.Save());
+    EXPECT_EQ(items.MovedTo(), QString());
+    EXPECT_EQ(testsupport::readAll(folder + "/DataServer358.dts"), "a copy");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(QDir().rename(at, folder));
     items.Find("PARCL")->SetValue("back");
     EXPECT_TRUE(items.Save());

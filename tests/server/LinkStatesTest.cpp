@@ -163,24 +163,97 @@ TEST_F(LinkStatesTest, NoOkAfterTheSwitchAssumesFramedMode)
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
 }
 
-TEST_F(LinkStatesTest, SilentExchangeResetsTheLink)
+// An exchange silent for a second after a request (busy with itself) gets its line
+// started afresh: the port held through the pause, text mode, the switch to frames.
+// Whatever it was asked and did not answer goes again once the line is framed (its
+// "OK", or framed mode assumed without one), in the order it went, and what the clients
+// sent meanwhile follows: each is answered without sending anything again. What was
+// asked so long ago that its client has asked again by now does not go again.
+TEST_F(LinkStatesTest, AnExchangeSilentPastTheWatchdogIsAskedAgainWhatItDidNotAnswer)
 {
-    link.open = true;
-    core.SetLinkState(CServerCore::LinkFramed);
-    FakeClient *a = Connect(CClientSocket::ModeConfig);
-    core.OnClientMessage(a, [] {
+    auto text = [](int type, const QByteArray &t) {
         ServerMessage m;
-        ServerMessage::MakeText(MSG_PABX_TEXT, "*PWDP*#", &m);
+        ServerMessage::MakeText(type, t, &m);
         return m;
-    }());
-    link.log.clear();
-    core.OnTimer(CServerCore::TimerReply);
-    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
-    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
-    EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
-    ASSERT_NO_FATAL_FAILURE(Elapse(300));
-    EXPECT_EQ(link.log, (QStringList{"flush", "renew"}));
-    EXPECT_TRUE(a->sent.isEmpty()) << "the waiting client relies on its own time-out";
+    };
+    const struct {
+        const char *what;
+        bool ok;
+    } cases[] = {{"the exchange says OK to the switch", true}, {"no OK: framed mode assumed", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLink link;
+        FakeHost host;
+        CServerCore server(&link, &host);
+        link.open = true;
+        server.SetLinkState(CServerCore::LinkFramed);
+        auto connect = [&] {
+            auto client = std::make_unique<FakeClient>(0);
+            FakeClient *raw = client.get();
+            server.AddClient(std::move(client));
+            raw->SetMode(CClientSocket::ModeConfig);
+            return raw;
+        };
+        FakeClient *a = connect();
+        FakeClient *b = connect();
+        FakeClient *late = connect();
+        auto fromPabx = [&](const QByteArray &unit) {
+            QByteArray copy = unit + '\0';
+            server.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
+        };
+        auto frame = [](int kind, const FakeClient *to, const QByteArray &payload) {
+            return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
+        };
+        server.OnClientMessage(a, text(MSG_PABX_TEXT, "*340#"));
+        server.OnClientMessage(a, text(MSG_MONITORED_TEXT, "*341#"));
+        ServerMessage query;
+        ServerMessage::MakeData(MSG_PABX_QUERY, "\x02\x07", 2, &query);
+        server.OnClientMessage(b, query);
+        server.OnClientMessage(b, text(MSG_TRACKED_TEXT, "*342#"));
+        fromPabx(frame(PABX_FRAME_TEXT, a, "*340*1#"));
+        ASSERT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*1#"});
+        link.log.clear();
+        link.frames.clear();
+
+        server.OnTimer(CServerCore::TimerReply);
+        EXPECT_EQ(server.GetLinkState(), CServerCore::LinkNotFramed);
+        EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+        EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
+        server.OnClientMessage(late, text(MSG_PABX_TEXT, "*343#"));
+        ASSERT_TRUE(server.IsWaiting());
+        ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), CServerCore::kReleasePauseMs);
+        server.OnTimer(CServerCore::TimerLinkWait);
+        EXPECT_EQ(link.log.mid(0, 2), (QStringList{"flush", "renew"}));
+        EXPECT_EQ(link.raw.last(), kConfig);
+        EXPECT_TRUE(link.frames.isEmpty()) << "nothing before the switch";
+        if (c.ok)
+            fromPabx("OK");
+        else
+            server.OnTimer(CServerCore::TimerReply);
+        ASSERT_EQ(server.GetLinkState(), CServerCore::LinkFramed);
+        EXPECT_EQ(link.frames,
+                  (QList<QByteArray>{frame(PABX_FRAME_TEXT, a, "*341#"), frame(PABX_FRAME_DATA, b, "\x02\x07"),
+                                     frame(PABX_FRAME_TEXT, b, "*342#"), frame(PABX_FRAME_TEXT, late, "*343#")}));
+        EXPECT_EQ(host.timers.value(CServerCore::TimerReply), CServerCore::kAnswerMs);
+        fromPabx(frame(PABX_FRAME_TEXT, a, "*341*2#"));
+        fromPabx(frame(PABX_FRAME_DATA, b, "\x03\x07\x01"));
+        fromPabx(frame(PABX_FRAME_TEXT, b, "*342*3#"));
+        fromPabx(frame(PABX_FRAME_TEXT, late, "*343*4#"));
+        EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), (QList<QByteArray>{"*340*1#", "*341*2#"}));
+        EXPECT_EQ(b->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*342*3#"});
+        EXPECT_EQ(b->Types().count(MSG_PABX_QUERY), 1);
+        EXPECT_EQ(late->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*343*4#"});
+
+        // Silent again, past what a client waits before it asks again itself.
+        server.OnClientMessage(a, text(MSG_PABX_TEXT, "*344#"));
+        host.now += CServerCore::kLateAnswerMs + 1;
+        server.OnTimer(CServerCore::TimerReply);
+        server.OnTimer(CServerCore::TimerLinkWait);
+        link.frames.clear();
+        fromPabx("OK");
+        EXPECT_TRUE(link.frames.isEmpty());
+        EXPECT_FALSE(server.IsWaiting());
+    }
 }
 
 TEST_F(LinkStatesTest, AnyFrameKillsTheWatchdog)

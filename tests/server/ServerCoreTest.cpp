@@ -241,7 +241,7 @@ TEST_F(ServerCoreTest, TextsAreReadWithinTheirPayload)
 
 // ---- framed mode and relays ----
 
-TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndIsForwardedAfterOk)
+TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndGoesOnceTheExchangeSaysOk)
 {
     link.open = true;
     core.SetLinkState(CServerCore::LinkNotFramed);
@@ -256,9 +256,7 @@ TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndIsForwardedAfterO
     FromPabx("OK");
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
     EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
-    EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
-
-    Send(a, Text(MSG_PABX_TEXT, "*PWDP*1234#"));
+    // The text waited for the switch: it goes now, without the client sending it again.
     ASSERT_EQ(link.frames.size(), 1);
     EXPECT_EQ(link.frames[0], Frame(1, 1, "*PWDP*1234#"));
     EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
@@ -1385,6 +1383,89 @@ TEST_F(ServerCoreTest, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendin
     EXPECT_FALSE(a.Connect(pc));
 }
 
+// Twenty-four lamp monitors of one computer (a terminal server, one monitor for each
+// operator), nothing else of it connected, for two minutes of the test's clock: the
+// exchange answers every poll, the server sends a status dump every 1.2 s, and each
+// monitor says the start and the end of every dump it gets. They never use more than
+// their address may: nobody is cut off or barred, whatever their number. What a reader
+// elsewhere is told of them stays under 0.1 MB/s, each start with its end; a monitor
+// that says starts no dump explains is still cut off.
+TEST_F(ServerCoreTest, TwentyFourMonitorsOfOnePcAnsweringEveryDumpAreNeverCutOff)
+{
+    constexpr qint64 kStepMs = 10;
+    constexpr qint64 kRunMs = 120000;
+    constexpr int kMonitors = 24;
+    AddressedCore a;
+    FakeClient *reader = a.Connect("10.0.0.1");
+    a.Send(reader, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
+    QList<FakeClient *> monitors;
+    QList<qsizetype> seen;
+    for (int n = 0; n < kMonitors; ++n) {
+        monitors.append(a.Connect("10.0.0.7"));
+        ASSERT_TRUE(monitors.last());
+        a.Send(monitors.last(), Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*OP" + QByteArray::number(n) + "#"));
+        a.Send(monitors.last(), ServerMessage::Empty(MSG_MONITOR_HELLO));
+        seen.append(monitors.last()->sent.size());
+    }
+    qsizetype polled = 0;
+    int dumps = 0;
+    for (qint64 t = 0; t < kRunMs; t += kStepMs) {
+        a.host.now = t;
+        for (int id : a.host.timers.keys()) {
+            if (id != CServerCore::TimerSave && id != CServerCore::TimerSaveSoon && a.host.Due(id))
+                a.core.OnTimer(id);
+        }
+        // The exchange answers the poll: status on, and no connection in progress.
+        while (polled < a.link.frames.size()) {
+            const QByteArray frame = a.link.frames[polled++];
+            QByteArray answer;
+            if (frame == Frame(2, 255, QByteArray("\x01\x01", 2)))
+                answer = Frame(2, 255, QByteArray("\x02\x02\x01", 3));
+            else if (frame == Frame(2, 255, QByteArray("\x01\x03", 2)))
+                answer = Frame(2, 255, QByteArray("\x02\x03\x00", 3));
+            if (answer.isEmpty())
+                continue;
+            answer.append('\0');
+            a.core.OnLinkData(reinterpret_cast<const unsigned char *>(answer.constData()), int(answer.size() - 1));
+        }
+        // Each monitor says the start and the end of the dumps it got.
+        for (int n = 0; n < kMonitors; ++n) {
+            FakeClient *m = monitors[n];
+            for (; seen[n] < m->sent.size(); ++seen[n]) {
+                const int type = m->sent[seen[n]].type;
+                if (type == MSG_STATUS_BEGIN && n == 0)
+                    ++dumps;
+                if (type == MSG_STATUS_BEGIN || type == MSG_STATUS_END)
+                    a.Send(
+                        m,
+                        Text(MSG_SERVER_COMMAND, type == MSG_STATUS_BEGIN ? "*CMDSERV*STARTRX#" : "*CMDSERV*ENDRX#"));
+            }
+        }
+    }
+    EXPECT_GE(dumps, 90) << "a dump every 1.2 s";
+    for (FakeClient *m : std::as_const(monitors))
+        EXPECT_FALSE(m->cutOff);
+    EXPECT_FALSE(a.Logged("troppi avvisi")) << a.host.logs.join('\n').toStdString();
+    EXPECT_EQ(a.core.ClientCount(), kMonitors + 1);
+    const QList<QByteArray> told = reader->TextsOfType(MSG_INFO_FROM_SERVER);
+    const auto count = [&](const char *what) {
+        return std::count_if(told.begin(), told.end(), [what](const QByteArray &t) { return t.startsWith(what); });
+    };
+    const auto starts = count("*CLIENTRX*START*");
+    const auto ends = count("*CLIENTRX*END*");
+    EXPECT_GT(ends, 0) << "the reader is told of them";
+    EXPECT_GE(starts, ends);
+    EXPECT_LE(starts, ends + kMonitors) << "each start with its end";
+    EXPECT_LT(double(reader->sent.size()) * ServerMessage::kRecordSize * 1000 / kRunMs, 100000.0);
+    EXPECT_TRUE(a.Connect("10.0.0.7")) << "the address is not barred";
+
+    // One says starts of dumps it never got: cut off within what its address may send.
+    FakeClient *flooder = monitors.first();
+    for (int k = 0; k < CServerCore::kMostPrograms * 40 + 1 && !flooder->cutOff; ++k)
+        a.Send(flooder, Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"));
+    EXPECT_TRUE(flooder->cutOff);
+}
+
 // What a flooding peer makes each reader get, over a minute of the test's clock: under
 // 0.1 MB/s (kRecordSize bytes a record), however it floods and whatever programs it
 // shows, its address its own or shared with sixteen monitors and sixteen clients that
@@ -1830,7 +1911,9 @@ TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsT
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     link.frames.clear();
     FromPabx("OK");
-    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))}) << "the poll goes on";
+    EXPECT_EQ(link.frames,
+              (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, cfg->GetId(), "*341#")}))
+        << "the poll goes on, and the request on its way when the line went goes again";
 }
 
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
@@ -1921,7 +2004,12 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
     EXPECT_TRUE(link.raw.isEmpty());
     ASSERT_NO_FATAL_FAILURE(Elapse(300));
-    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the line is switched to frames again";
+    EXPECT_TRUE(b->sent.isEmpty()) << "its text waits for the switch, its command behind it";
+    link.frames.clear();
+    FromPabx("OK");
+    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, a->GetId(), "*340#"), Frame(1, b->GetId(), "*341#")}))
+        << "what was on its way goes again first";
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
 
@@ -1946,7 +2034,8 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
     FromPabx("OK");
-    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))});
+    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, a->GetId(), "*340#")}))
+        << "the poll, and the request the reset found unanswered";
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
 
     // Any other wait: the line's input is handled after it, in the order it came.

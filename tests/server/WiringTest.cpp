@@ -186,9 +186,15 @@ TEST(Wiring, AClientsRecordsWaitInItsSocketWhileTheServerHoldsThemAndNoneIsLost)
     EXPECT_EQ(core.DeferredCount(), 1) << "only the text was taken";
     EXPECT_EQ(peer.bytesAvailable(), 0);
 
-    // The wait ends: every record is taken and answered, in order.
+    // The wait ends: the text found the link unframed and waits for the switch, the
+    // sets behind it; with the exchange's "OK" every record is taken and answered, in
+    // order, the text sent.
     core.OnTimer(CServerCore::TimerLinkWait);
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"}) << "the text found the link unframed";
+    EXPECT_TRUE(link.frames.isEmpty());
+    QByteArray ok("OK\0", 3);
+    core.OnLinkData(reinterpret_cast<const unsigned char *>(ok.constData()), 2);
+    EXPECT_EQ(link.frames, QList<QByteArray>{QByteArray("\x01\x01*340#", 7)});
     ServerMessageReader reader;
     QList<QByteArray> answers;
     ASSERT_TRUE(testsupport::waitFor(

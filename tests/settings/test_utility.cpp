@@ -1,11 +1,14 @@
 #include "platform/core/ProcessWide.h"
 #include "settings/Utility.h"
+#include "settings/IniFile.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/System.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -63,6 +66,34 @@ TEST(Utility, DataFoldersAreCreatedUnderTheMakersFolder)
     EXPECT_TRUE(QDir(log).exists());
     EXPECT_EQ(CUtility::GetLogFolder(), log);
     EXPECT_TRUE(log.startsWith(testsupport::tempRoot()));
+}
+
+// The server's data folder is made on the way only while no server holds it: renamed
+// under a running server, a program that looks it up (to read its settings) leaves the
+// path empty. The server's own settings go to the folder it holds, wherever it is now;
+// with no server, a write makes the folder its file needs.
+TEST(Utility, TheDataFolderIsNotMadeByALookUpWhileAServerHoldsItRenamed)
+{
+    const QString data = platform::SingleInstance::DataFolder();
+    EXPECT_EQ(CUtility::GetDataFolder("Config"), data + "/");
+    EXPECT_TRUE(QDir(data).exists()) << "no server: made";
+    const QString moved = data + ".moved";
+    const IniFile::Header header{QStringLiteral("Test")};
+    QString error;
+    {
+        platform::SingleInstance server(CUtility::kServerInstance, data, platform::SingleInstance::Hold::DataFolderToo);
+        ASSERT_TRUE(server.isFirst()) << server.error().toStdString();
+        ASSERT_TRUE(QDir().rename(data, moved));
+        EXPECT_EQ(CUtility::GetDataFolder("Config"), data + "/");
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a look-up makes nothing in the place of the folder held";
+        ASSERT_TRUE(IniFile::write(data + "/Settings.cfg", header, {}, &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(moved + "/Settings.cfg").isFile()) << "the holder's own file beside its data";
+        EXPECT_FALSE(QFileInfo::exists(data));
+    }
+    ASSERT_TRUE(IniFile::write(data + "/Settings.cfg", header, {}, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(data + "/Settings.cfg").isFile()) << "a write makes the folder for its file";
+    ASSERT_TRUE(QDir(data).removeRecursively());
+    ASSERT_TRUE(QDir().rename(moved, data));
 }
 
 TEST(Utility, PaddedAddressConnectsAsDecimal)

@@ -412,6 +412,58 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
     EXPECT_EQ(next.heldFolder().Replaced(data), QString());
 }
 
+// The data folder renamed under its writer, nothing in its place (or a folder another
+// program made there since, refused below): a second writer started with the writer's
+// runtime folder, another one or none is refused and named as before, and makes no
+// folder in the place of the one held to learn it. Whether a writer holds a folder is
+// known by its path, whatever is there now, without making or locking anything.
+TEST(SingleInstance, ADataFolderRenamedUnderItsWriterIsNotMadeAgainByACopyItRefuses)
+{
+    const QString root = testsupport::tempRoot() + "/guards";
+    const QString data = platform::SingleInstance::DataFolder();
+    const QString moved = data + ".moved";
+    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+    const QString first = root + "/first";
+    const QString other = root + "/other";
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
+    for (const QString &runtime : {first, other}) {
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+    {
+        platform::SingleInstance holder("Veldmark2", data, hold);
+        ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+        holder.setHolderInfo("4242 31000");
+        EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
+        EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2Lamp", data));
+        EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", root + "/another/Config"));
+        ASSERT_TRUE(QDir().rename(data, moved));
+        EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "the path it held";
+
+        const QList<std::pair<const char *, QString>> seconds = {
+            {"the writer's runtime folder", first}, {"another runtime folder", other}, {"none", {}}};
+        for (const auto &[what, runtime] : seconds) {
+            SCOPED_TRACE(what);
+            if (runtime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
+            platform::SingleInstance again("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+            EXPECT_FALSE(again.failed()) << again.error().toStdString();
+            EXPECT_FALSE(again.isFirst());
+            EXPECT_EQ(again.holderInfo(), "4242 31000");
+            EXPECT_FALSE(QFileInfo::exists(data)) << "no folder made in the place of the one held";
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+        EXPECT_EQ(holder.heldFolder().MovedTo(data), QFileInfo(moved).canonicalFilePath());
+    }
+    EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "its writer gone";
+    ASSERT_TRUE(QDir().rename(moved, data));
+}
+
 // A clean-up that removes every lock file of the writer (its data folder's, its runtime
 // folder's, the one below the home) takes what it said of itself along: the second copy
 // is still refused, and names the process that holds the folder, as the system lists it.

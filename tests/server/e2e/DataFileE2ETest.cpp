@@ -8,14 +8,20 @@
 #include "platform/core/RegularFile.h"
 #include "server/DataItems.h"
 #include "server/ExitCode.h"
+#include "settings/CfgIniFile.h"
+#include "settings/ServIniFile.h"
 #include "settings/Utility.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,7 +351,8 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
     EXPECT_EQ(server.exitCode(), 0) << out.toStdString();
     EXPECT_EQ(out.count(said), 1) << out.toStdString();
     EXPECT_FALSE(out.contains("Impossibile salvare")) << out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing made in its place";
+    EXPECT_TRUE(QFileInfo(moved + "/" + CServIniFile::kFileName).isFile()) << "its settings beside its data";
     CDataServer kept;
     kept.SetFilePath(movedFile);
     ASSERT_EQ(kept.Read(), CDataServer::LoadRead);
@@ -353,6 +360,114 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
     EXPECT_EQ(kept.Find("NTRASF")->Value(), "last");
     EXPECT_EQ(kept.Find("NDEV01")->Value(), "at-the-close");
     qunsetenv("VELDMARK_SAVE_DELAY_MS");
+}
+
+// The data folder renamed under the running server, then the suite's other programs
+// started as a desktop starts them: cfgini (what the run command points the client
+// with), "Veldmark2 --if-not-running" (the client's and the lamp monitor's "this PC"), a
+// second Veldmark2 and Veldmark2Net. Each may make a folder of its own at the old path,
+// none makes a second server write: every set acknowledged after them is saved in the
+// folder the server holds, where it says it is, and the close ends with code 0 and the
+// last set there.
+TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartMeanwhile)
+{
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    const auto unset = qScopeGuard([] { qunsetenv("VELDMARK_SAVE_DELAY_MS"); });
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const QString file = Path();
+    auto a = NewClient();
+    ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
+    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, testsupport::kUntilTheBound));
+    const QString folder = QFileInfo(file).path();
+    const QString moved = folder + ".moved";
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    const QString movedFile = QFileInfo(moved).canonicalFilePath() + "/DataServer358.dts";
+
+    // Runs a program of the suite to its end (a window's program: until its window is
+    // up, then closed as the desktop's logout closes it); its code, and what it said.
+    auto run = [&](const QString &program, const QStringList &args, bool window, QString *said) {
+        QProcess p;
+        QProcessEnvironment env = ServerEnvironment();
+        int status[2] = {-1, -1};
+        if (window) {
+            EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, status), 0);
+            env.insert("VELDMARK_CLOSE_STATUS_FD", QString::number(status[1]));
+            const int keep = status[1];
+            p.setChildProcessModifier([keep] { ::fcntl(keep, F_SETFD, 0); });
+        }
+        const auto closeStatus = qScopeGuard([&] {
+            for (int fd : status)
+                if (fd >= 0)
+                    ::close(fd);
+        });
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(testsupport::binDir() + "/" + program, args);
+        EXPECT_TRUE(p.waitForStarted(testsupport::kUntilTheBound)) << program.toStdString();
+        if (window) {
+            char ready[6] = {};
+            const bool up = testsupport::waitFor(
+                [&] {
+                    pollfd in{status[0], POLLIN, 0};
+                    return ::poll(&in, 1, 0) > 0 && ::read(status[0], ready, 5) > 0;
+                },
+                testsupport::kUntilTheBound);
+            EXPECT_TRUE(up) << program.toStdString() << " " << p.readAllStandardError().toStdString();
+            testsupport::signalProcess(p, SIGTERM);
+        }
+        if (!testsupport::waitFor([&] { return p.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound)) {
+            ADD_FAILURE() << program.toStdString() << " did not end";
+            testsupport::signalProcess(p, SIGKILL);
+            p.waitForFinished(20000);
+        }
+        if (said)
+            *said = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString said;
+    EXPECT_EQ(run("cfgini", {"--server", "127.0.0.1", "--port", QString::number(port)}, false, &said), 0)
+        << said.toStdString();
+    EXPECT_EQ(run("Veldmark2", {"--if-not-running"}, false, &said), server::kExitClosed) << said.toStdString();
+    EXPECT_EQ(run("Veldmark2", {}, false, &said), server::kExitAlreadyRunning);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Veldmark2 è già in esecuzione. Processo %1, porta TCP %2.\n")
+                                    .arg(server.processId())
+                                    .arg(port)))
+        << said.toStdString();
+    EXPECT_EQ(run("Veldmark2Net", {}, true, &said), 0) << said.toStdString();
+
+    ASSERT_EQ(Command(*a, "*PARCL*after#"), "*PARCL*after#");
+    // The save that follows says where it went, or that it failed.
+    const QString movedText =
+        QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono salvati in %2.")
+            .arg(file, movedFile);
+    QString out;
+    testsupport::waitFor(
+        [&] {
+            out += QString::fromLocal8Bit(server.readAllStandardError());
+            return out.contains(movedText) || out.contains("Impossibile salvare");
+        },
+        testsupport::kUntilTheBound);
+    ASSERT_TRUE(out.contains(movedText)) << out.toStdString();
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, testsupport::kUntilTheBound));
+    ASSERT_EQ(Command(*a, "*NDEV01*at-the-close#"), "*NDEV01*at-the-close#");
+    a->Close();
+    testsupport::signalProcess(server, SIGTERM);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
+    out += QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), server::kExitClosed) << out.toStdString();
+    EXPECT_FALSE(out.contains("Impossibile salvare")) << out.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + "/" + CCfgIniFile::kFileName).isFile()) << "cfgini wrote its settings";
+    EXPECT_FALSE(QFileInfo::exists(file)) << "no data file in what the others made";
+    EXPECT_TRUE(QFileInfo(moved + "/" + CServIniFile::kFileName).isFile()) << "its settings beside its data";
+    CDataServer kept;
+    kept.SetFilePath(movedFile);
+    ASSERT_EQ(kept.Read(), CDataServer::LoadRead);
+    EXPECT_EQ(kept.Find("PARCL")->Value(), "after");
+    EXPECT_EQ(kept.Find("NDEV01")->Value(), "at-the-close");
 }
 
 // Killed between a save's temporary file and its rename: the whole file beside the

@@ -665,11 +665,56 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
     a->SendText(MSG_PABX_TEXT, "*340#");
     EXPECT_FALSE(a->WaitFor(MSG_PABX_TEXT, 2, 300)) << "nobody answers on a dead line";
     ASSERT_TRUE(sim->ReturnLine());
-    // The reply watchdog reopens the port (the same name, the new line), the next text
-    // switches the exchange to framed mode again, and the client's repeat is answered.
+    // The reply watchdog reopens the port (the same name, the new line) and switches the
+    // exchange to framed mode again: the request on its way when the line went goes
+    // again, and the exchange, started afresh, says the login is gone (or, the port not
+    // there yet at the reopen, the client is told the line went).
+    ASSERT_TRUE(testsupport::waitFor([&] { return a->Count(MSG_PABX_TEXT) >= 2 || a->Count(MSG_PABX_DISCONNECT) > 0; },
+                                     testsupport::kUntilTheBound))
+        << "the client is not left waiting";
+    if (a->Count(MSG_PABX_TEXT) >= 2) {
+        EXPECT_EQ(a->LastOfType(MSG_PABX_TEXT).Text(), "*NO PASSWORD#");
+    }
     EXPECT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     EXPECT_TRUE(sim->Simulator().IsFramed());
     EXPECT_EQ(a->AskPabx("*340#").left(5), "*340*");
+}
+
+// The exchange busy with itself for 1.5 s while four reads of three clients are on
+// their way: the server's watchdog starts the line afresh after a second, and once it is
+// framed again the reads go again. Each is answered once, and no client sends anything
+// again.
+TEST_F(ServerE2E, ReadsOnTheirWayWhenTheExchangePausesAreAnsweredWithoutAClientSendingThemAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    std::vector<std::unique_ptr<TestClient>> readers;
+    for (int n = 0; n < 3; ++n) {
+        readers.push_back(NewClient());
+        readers.back()->BecomeConfigClient(QByteArray::number(100 + n));
+        ASSERT_EQ(readers.back()->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    }
+    const int reads[] = {1, 1, 2}; // of each reader, on their way at once
+    const auto answers = [&](int n) {
+        const QList<QByteArray> got = readers[size_t(n)]->TextsOfType(MSG_PABX_TEXT);
+        return int(std::count_if(got.begin(), got.end(), [](const QByteArray &t) { return t.startsWith("*340*"); }));
+    };
+    sim->SetRecordingInput(true);
+    sim->Pause(1500);
+    for (int n = 0; n < 3; ++n)
+        for (int k = 0; k < reads[n]; ++k)
+            readers[size_t(n)]->SendText(MSG_PABX_TEXT, "*340#");
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(testsupport::waitFor([&] { return answers(n) >= reads[n]; }, testsupport::kUntilTheBound))
+            << "answered without being sent again";
+    }
+    RecordProperty("restarted", sim->TakeInput().contains("ATD CONFIG") ? 1 : 0);
+    // One more question each: the exchange answers in order, so a second answer to a
+    // read would have come before it.
+    for (auto &c : readers)
+        ASSERT_EQ(c->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(answers(n), reads[n]) << n;
 }
 
 // The substitute on a pseudo-terminal named by its own path, as the run command names

@@ -215,7 +215,7 @@ TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     const auto italian = qScopeGuard([] { CLocale::SetProgramDefaults("Italiano", "LocaleServ.loc"); });
-    // The data folder held at the start moved aside and another put in its place: the
+    // The data folder held at the start moved aside and a copy put in its place: the
     // save fails, and its reason is the server's own words too.
     const QString folder = testsupport::tempRoot() + "/held";
     const QString aside = folder + ".aside";
@@ -228,6 +228,10 @@ TEST_F(ServerWindow, TheNoticeAndTheTrayWarningFollowALanguageChange)
     core.DataItems().SetFilePath(path);
     ASSERT_TRUE(QDir().rename(folder, aside));
     ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile copy(path);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    }
     const QString now = QFileInfo(aside).canonicalFilePath();
     core.OnTimer(CServerCore::TimerSave);
     for (int k = 0; k <= CServerCore::kMaxClientId; ++k)

@@ -274,6 +274,40 @@ TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSa
     }
 }
 
+// A program the server starts (the help viewer) is a copy of the server until its exec,
+// and one whose exec fails ends with _exit: the copy never closes the server (no save,
+// no goodbye on the clients' connections it shares) and ends with its own code; the
+// server serves on.
+TEST_F(ServerWindowOnTheExchange, ACopyOfTheServerEndingWithExitNeverClosesIt)
+{
+    CServerApp app;
+    app.Core().SetSaveDelay(600000); // only a close's save could write
+    CServerDlg window(app);
+    const CApplicationEnd ending(app);
+    window.Create();
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+    CommandClient client;
+    ASSERT_TRUE(client.connect(port));
+    client.command("*PARCL*before-the-copy#");
+    ASSERT_TRUE(client.answered(1));
+
+    testsupport::ForkedChild child([] { ::_exit(127); });
+    ASSERT_TRUE(child.started());
+    const std::optional<int> status = child.WaitForEnd(testsupport::kUntilTheBound);
+    ASSERT_TRUE(status.has_value()) << "the copy ended";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 127) << *status;
+
+    client.command("*PARCL*after-the-copy#");
+    EXPECT_TRUE(client.answered(2)) << "still serving";
+    EXPECT_FALSE(client.types.contains(MSG_SERVER_EXIT)) << "no goodbye";
+    EXPECT_FALSE(app.HasQuit());
+    EXPECT_FALSE(app.QuitRequested());
+    CDataServer kept;
+    kept.Load();
+    EXPECT_NE(kept.Find("PARCL")->Value(), "before-the-copy") << "nothing saved by the copy";
+}
+
 // Every way the application ends that is not the window's close closes the server as a
 // closing signal does: the save of what the clients were last answered (here only the
 // closing save can write it), type 17 to every client, no question, and the code by

@@ -107,7 +107,7 @@ void endDescendants()
 void removeTestFolder()
 {
     const QString root = qEnvironmentVariable("VELDMARK_TEST_ROOT");
-    if (!root.startsWith(QDir::tempPath() + QStringLiteral("/veldmark-test-")))
+    if (!QDir::isAbsolutePath(root) || !QFileInfo(root).fileName().startsWith(QStringLiteral("veldmark-test-")))
         return;
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     if (mounts.open(QIODevice::ReadOnly))

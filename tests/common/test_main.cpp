@@ -14,7 +14,8 @@
 // its own, so what a case mounts goes with the process however it ends. What a case
 // starts detached is adopted (Orphans.h): the end of the case or its bound ends it, and
 // a guard process ends it should the test process itself be killed (and removes the
-// test's folder, whose files the end of each case leaves for the next to clear).
+// test's folder, whose files the end of each case leaves for the next to clear: the
+// process's temporary folder, TMPDIR, is inside it).
 #include "platform/core/ProcessWide.h"
 #include "platform/core/System.h"
 #include "tests/common/CaseBound.h"
@@ -72,6 +73,7 @@ public:
         const QString root = tempRoot();
         QDir(root).removeRecursively();
         QDir().mkpath(root);
+        QDir().mkpath(QDir::tempPath()); // the temporary folder, inside it
         UsePrivateXdgFolders(root);
         platform::ResetProcessWideObjects();
         // After the reset: what the program's objects kept open is closed by now.
@@ -346,6 +348,10 @@ int main(int argc, char **argv)
     const QDir root(QFile::decodeName(folder.c_str()));
     testsupport::UsePrivateXdgFolders(root.path());
     qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
+    // The temporary folder too (QTemporaryDir's, the started programs'): what a case ended
+    // by its bound or a killed process leaves there goes with the test's folder.
+    QDir().mkpath(root.filePath("temporary"));
+    qputenv("TMPDIR", QFile::encodeName(root.filePath("temporary")));
     // What a case starts detached is this process's to end and reap, and writes into a
     // file of its own rather than ctest's pipe, which it would hold past the test.
     testsupport::AdoptOrphans();

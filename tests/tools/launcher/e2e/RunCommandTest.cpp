@@ -948,8 +948,9 @@ TEST_F(RunCommandE2E, AServerTheClientStartsItselfRunsOnTheRunsExchangeAndEndsWi
     ASSERT_TRUE(testsupport::waitFor([&] { return portTakesConnections(listening); }, testsupport::kUntilTheBound))
         << run.Said();
     ASSERT_TRUE(client.Connect(listening)) << run.Said();
-    client.BecomeConfigClient();
     EXPECT_EQ(client.AskPabx("*PWDP*7482#"), "*PRIMARY#") << "the server is on the run command's exchange";
+    // Its identity once logged in, as Veldmark2Net says it (the server found the exchange by then).
+    client.BecomeConfigClient();
     client.Close();
 
     programs.Answer("close");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <atomic>
 #include <csignal>
@@ -106,7 +107,7 @@ void endDescendants()
 void removeTestFolder()
 {
     const QString root = qEnvironmentVariable("VELDMARK_TEST_ROOT");
-    if (!root.startsWith(QDir::tempPath() + QStringLiteral("/veldmark-test-")))
+    if (!QDir::isAbsolutePath(root) || !QFileInfo(root).fileName().startsWith(QStringLiteral("veldmark-test-")))
         return;
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     if (mounts.open(QIODevice::ReadOnly))
@@ -118,7 +119,130 @@ void removeTestFolder()
     QDir(root).removeRecursively();
 }
 
+struct NotedWait {
+    unsigned long id;
+    std::source_location where;
+};
+
+std::mutex g_waitsLock;
+unsigned long g_lastWait = 0;
+
+std::vector<NotedWait> &noted()
+{
+    static std::vector<NotedWait> waits;
+    return waits;
+}
+
+// A source file of the suite as the compiler named it: in the checkout, or relative
+// to the build folder (ccache's base folder makes the names relative).
+QString sourcePath(const char *file)
+{
+    QString named = QDir::cleanPath(QString::fromUtf8(file));
+    if (QDir::isAbsolutePath(named))
+        return named;
+    while (named.startsWith(QLatin1String("../")))
+        named.remove(0, 3);
+    return QDir(QStringLiteral(VELDMARK_SOURCE_DIR)).filePath(named);
+}
+
+// The path to show: from the checkout's root.
+QString shownPath(const char *file)
+{
+    const QString path = sourcePath(file);
+    const QString root = QStringLiteral(VELDMARK_SOURCE_DIR "/");
+    return path.startsWith(root) ? path.mid(root.size()) : path;
+}
+
+// The statement's parentheses and braces still open after text (literals and
+// comments left out).
+void countOpen(const QString &text, int *parens, int *braces)
+{
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'/') {
+            return;
+        } else if (c == u'(') {
+            ++*parens;
+        } else if (c == u')') {
+            --*parens;
+        } else if (c == u'{') {
+            ++*braces;
+        } else if (c == u'}') {
+            --*braces;
+        }
+    }
+}
+
 } // namespace
+
+RunningWait::RunningWait(const std::source_location &where)
+{
+    std::lock_guard<std::mutex> lock(g_waitsLock);
+    m_id = ++g_lastWait;
+    noted().push_back({m_id, where});
+}
+
+RunningWait::~RunningWait()
+{
+    std::lock_guard<std::mutex> lock(g_waitsLock);
+    std::erase_if(noted(), [this](const NotedWait &w) { return w.id == m_id; });
+}
+
+std::vector<std::string> RunningWaits()
+{
+    std::vector<NotedWait> waits;
+    {
+        std::lock_guard<std::mutex> lock(g_waitsLock);
+        waits = noted();
+    }
+    std::vector<std::string> said;
+    for (const NotedWait &w : waits)
+        said.push_back(QStringLiteral("%1:%2, in %3:\n")
+                           .arg(shownPath(w.where.file_name()))
+                           .arg(w.where.line())
+                           .arg(QString::fromUtf8(w.where.function_name()))
+                           .toStdString()
+                       + StatementAt(w.where.file_name(), w.where.line()));
+    return said;
+}
+
+std::string StatementAt(const char *file, unsigned line)
+{
+    QFile source(sourcePath(file));
+    if (line == 0 || !source.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    qsizetype first = qsizetype(line) - 1;
+    if (first >= lines.size())
+        return {};
+    // Back to the statement's start: the lines after the one that ended the last.
+    auto ends = [](const QString &text) {
+        const QString t = text.trimmed();
+        return t.isEmpty() || t.startsWith(QLatin1String("//")) || t.startsWith(u'#') || t.endsWith(u';')
+            || t.endsWith(u'{') || t.endsWith(u'}') || t.endsWith(u':');
+    };
+    for (int back = 0; back < 6 && first > 0 && !ends(lines[first - 1]); ++back)
+        --first;
+    // On to its end: a semicolon (or a block's opening) with every parenthesis closed.
+    std::string said;
+    int parens = 0, braces = 0;
+    for (qsizetype at = first; at < lines.size() && at < first + 16; ++at) {
+        said += QStringLiteral("%1 | %2\n").arg(at + 1, 6).arg(lines[at]).toStdString();
+        countOpen(lines[at], &parens, &braces);
+        const QString t = lines[at].trimmed();
+        if (parens <= 0 && ((braces <= 0 && t.endsWith(u';')) || (braces == 1 && t.endsWith(u'{'))))
+            break;
+    }
+    return said;
+}
 
 CaseWatchdog::CaseWatchdog(Clock now, Expire expire, std::chrono::milliseconds poll)
     : m_now(std::move(now)), m_expire(std::move(expire)), m_poll(poll)
@@ -221,8 +345,13 @@ void PrepareStackPrinting()
 void EndCaseOverItsBound(const std::string &name, std::chrono::seconds bound)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "\n%s ran longer than its bound of %lld s: it is ended as a failure. Every thread's stack:\n",
-                 name.c_str(), static_cast<long long>(bound.count()));
+    std::fprintf(stderr, "\n%s ran longer than its bound of %lld s: it is ended as a failure.\n", name.c_str(),
+                 static_cast<long long>(bound.count()));
+    // What it waited for, in the words of the case.
+    const std::vector<std::string> waits = RunningWaits();
+    for (size_t i = 0; i < waits.size(); ++i)
+        std::fprintf(stderr, "%s %s", i == 0 ? "It was waiting at" : "and inside that wait, at", waits[i].c_str());
+    std::fprintf(stderr, "Every thread's stack:\n");
     printThreadStacks();
     endDescendants();
     removeTestFolder();

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -65,6 +67,29 @@ private:
 // timeout): the case's bound ends it, naming the case, when what it waits for never
 // comes.
 constexpr int kUntilTheBound = -1;
+
+// A wait for what a case checks, noted while it runs (testsupport::waitFor notes each):
+// a case its bound ends says where it waited and the statement that waited, which
+// names what it expected, rather than stacks alone.
+class RunningWait
+{
+public:
+    explicit RunningWait(const std::source_location &where);
+    ~RunningWait();
+    RunningWait(const RunningWait &) = delete;
+    RunningWait &operator=(const RunningWait &) = delete;
+
+private:
+    unsigned long m_id;
+};
+
+// The waits running now, outermost first: each as its place (file:line, in function)
+// and the lines of the statement that waits.
+std::vector<std::string> RunningWaits();
+
+// The lines of the statement at line of a source file of the suite (a path as the
+// compiler named it), each with its number; empty when the file cannot be read.
+std::string StatementAt(const char *file, unsigned line);
 
 // For a case that truly needs longer than kCaseBound: its own bound, from its start.
 void SetCaseBound(std::chrono::seconds bound);

@@ -51,7 +51,7 @@ public:
     {
         if (m_pid <= 0)
             return std::nullopt;
-        waitFor(
+        const bool ended = waitFor(
             [&] {
                 int status = 0;
                 if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
@@ -59,7 +59,7 @@ public:
                 return m_status.has_value();
             },
             timeoutMs);
-        return m_status;
+        return ended ? m_status : std::nullopt;
     }
 
 private:

@@ -4,7 +4,8 @@
 // Mounting needs the right to (root, as CI runs the tests) and a mount namespace of
 // the test process's own, where the mount ends with the process however it ends (a
 // case killed mid-way included) and nobody else sees it: Made() says whether it was
-// made, and a test without it skips.
+// made, and a test without it skips. Its folder is in the test's own (VELDMARK_TEST_ROOT),
+// which goes with the test however it ends.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,13 @@ public:
 private:
     QByteArray native() const { return QFile::encodeName(m_dir.path()); }
 
-    QTemporaryDir m_dir;
+    static QString folderTemplate()
+    {
+        const QString root = qEnvironmentVariable("VELDMARK_TEST_ROOT");
+        return (root.isEmpty() ? QDir::tempPath() : root) + QStringLiteral("/full-disk-XXXXXX");
+    }
+
+    QTemporaryDir m_dir{folderTemplate()};
     bool m_mounted = false;
 };
 

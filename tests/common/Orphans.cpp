@@ -6,9 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -72,7 +81,112 @@ bool reapIfOrphan(pid_t pid, const QSet<pid_t> &held)
     return ::waitpid(pid, nullptr, WNOHANG) == pid;
 }
 
+// The guard's side, which runs no Qt and starts no thread.
+namespace guard {
+
+pid_t g_tests = 0;
+
+void passOn(int sig)
+{
+    if (g_tests > 0)
+        ::kill(g_tests, sig);
+}
+
+// The guard's children: what the tests' process left, once it ended.
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> all;
+    std::ifstream list("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+    for (pid_t pid = 0; list >> pid;)
+        all.push_back(pid);
+    return all;
+}
+
+void reapEnded()
+{
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+}
+
+// Asks each to end (those it started come here as it ends, and are asked in turn),
+// then kills what is left after two seconds, until nothing is.
+void endLeftBehind()
+{
+    using namespace std::chrono;
+    std::set<pid_t> asked;
+    const auto until = steady_clock::now() + seconds(2);
+    for (std::vector<pid_t> left = children(); !left.empty(); left = children()) {
+        const bool late = steady_clock::now() >= until;
+        for (pid_t pid : left)
+            if (late || asked.insert(pid).second) {
+                ::kill(pid, late ? SIGKILL : SIGTERM);
+                ::kill(pid, SIGCONT); // one a case's bound stopped
+            }
+        std::this_thread::sleep_for(milliseconds(10));
+        reapEnded();
+    }
+}
+
+// Ends as the tests' process ended: with its code, or by its signal (without a core).
+[[noreturn]] void endAs(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const struct rlimit none {};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::prctl(PR_SET_DUMPABLE, 0);
+        ::signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(sig);
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+} // namespace guard
+
 } // namespace
+
+std::string MakeTestFolder()
+{
+    QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/veldmark-test-XXXXXX"));
+    return ::mkdtemp(path.data()) ? std::string(path.constData()) : std::string();
+}
+
+bool GuardTheTests(const std::string &folder)
+{
+    const pid_t self = ::getpid();
+    const pid_t tests = ::fork();
+    if (tests < 0) {
+        std::perror("the tests run without their guard: fork");
+        return false;
+    }
+    if (tests == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != self)
+            ::_exit(1);
+        return true;
+    }
+    // What the tests' process leaves comes here when it ends (it adopts its own meanwhile).
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    guard::g_tests = tests;
+    struct sigaction pass {};
+    pass.sa_handler = guard::passOn;
+    sigemptyset(&pass.sa_mask);
+    pass.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP})
+        ::sigaction(sig, &pass, nullptr);
+    // A terminal's Ctrl+C reaches the tests' process itself (one process group).
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGQUIT, SIG_IGN);
+    int status = 0;
+    while (::waitpid(tests, &status, 0) < 0 && errno == EINTR) {}
+    guard::endLeftBehind();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    guard::endAs(status);
+}
 
 void AdoptOrphans()
 {

@@ -5,10 +5,24 @@
 // end it, and once it has ended it is reaped here. Qt waits for its own children
 // through a pidfd each; the others that end are reaped by this process.
 #include <QtGlobal>
+#include <string>
 #include <vector>
 #include <sys/types.h>
 
 namespace testsupport {
+
+// A folder of this test process's own in the system's temporary folder (empty on
+// failure): made before the guard below, which removes it.
+std::string MakeTestFolder();
+
+// Splits this process in two, as main's first step (one thread, nothing started yet):
+// the first stays behind as a guard and this returns only in the second, which runs
+// the tests. However the tests' process ends (a sanitizer's abort, SIGKILL), what it
+// adopted and left running comes to the guard, which ends it (and what that started),
+// removes folder, and ends as the tests' process did. The tests' process ends if the
+// guard is killed. True in the tests' process; false when the split failed (this one
+// process runs the tests unguarded).
+bool GuardTheTests(const std::string &folder);
 
 // Makes this process the reaper of its descendants' orphans.
 void AdoptOrphans();

@@ -112,9 +112,9 @@ QByteArray TestClient::DataOfType(int type)
     return out;
 }
 
-bool TestClient::WaitFor(int type, int count, int timeoutMs)
+bool TestClient::WaitFor(int type, int count, int timeoutMs, const std::source_location &where)
 {
-    return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs);
+    return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs, where);
 }
 
 QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
@@ -138,10 +138,13 @@ void TestClient::BecomeConfigClient(const QByteArray &identity)
     // The client list follows every IDCL; it names this client once it is in mode 1
     // (a remote client is never listed).
     const QByteArray own = "*CFG***" + identity + "#";
-    testsupport::waitFor([&] {
-        const QList<QByteArray> texts = TextsOfType(MSG_INFO_FROM_SERVER).mid(before);
-        return identity == "CFGREMOTE" ? texts.contains("*INFO*CLIENTCONN*END#") : texts.contains(own);
-    });
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const QList<QByteArray> texts = TextsOfType(MSG_INFO_FROM_SERVER).mid(before);
+            return identity == "CFGREMOTE" ? texts.contains("*INFO*CLIENTCONN*END#") : texts.contains(own);
+        },
+        testsupport::kUntilTheBound))
+        << "the client list after *IDCL*" << identity.toStdString();
 }
 
 void ServerE2E::SetUp()

@@ -33,8 +33,9 @@ public:
     QList<QByteArray> TextsOfType(int type);
     // The bytes of every record of the type, joined: a raw line as it came.
     QByteArray DataOfType(int type);
-    // Waits until a record of the type arrives after the first `skip` of that type.
-    bool WaitFor(int type, int count = 1, int timeoutMs = testsupport::kUntilTheBound);
+    // Waits until count records of the type have arrived; whether they did.
+    [[nodiscard]] bool WaitFor(int type, int count = 1, int timeoutMs = testsupport::kUntilTheBound,
+                               const std::source_location &where = std::source_location::current());
     // Sends a type-1 text as the configuration client does: again after two seconds
     // without a reply (the server drops texts until the exchange is framed), until
     // a reply comes. Returns the reply text, or "<no reply>".

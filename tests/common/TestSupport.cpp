@@ -52,8 +52,9 @@ void clearMessageBoxes()
     pendingAnswers().clear();
 }
 
-bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+bool waitFor(const std::function<bool()> &pred, int timeoutMs, const std::source_location &where)
 {
+    const RunningWait running(where);
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
         if (deadline.hasExpired())
@@ -64,14 +65,25 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
     return true;
 }
 
-bool waitForSaid(QProcess &process, QString &said, const QString &text)
+void runEventsFor(int ms, const std::function<void()> &each)
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        if (each)
+            each();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    } while (!deadline.hasExpired());
+}
+
+bool waitForSaid(QProcess &process, QString &said, const QString &text, const std::source_location &where)
 {
     return waitFor(
         [&] {
             said += QString::fromLocal8Bit(process.readAllStandardError());
             return said.contains(text);
         },
-        kUntilTheBound);
+        kUntilTheBound, where);
 }
 
 ::testing::AssertionResult allTranslated(const QStringList &texts, const QString &table)

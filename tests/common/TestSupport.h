@@ -9,10 +9,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <ostream>
+#include <source_location>
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -44,13 +46,29 @@ QStringList messageBoxTexts();
 void answerMessageBoxes(QList<int> answers);
 void clearMessageBoxes();
 
-// Runs the event loop until pred is true or timeoutMs passed; returns pred(). A wait for
-// what the case checks takes kUntilTheBound: on a busy machine it may take long.
-bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000);
+// Runs the event loop until pred is true or timeoutMs passed; returns pred(), which the
+// case checks. A wait for what the case checks takes kUntilTheBound: on a busy machine
+// it may take long; a case its bound ends names the wait (where: the caller's place)
+// and the statement that waited.
+[[nodiscard]] bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000,
+                           const std::source_location &where = std::source_location::current());
+
+// Lets the event loop run for ms, calling each (when given) at every turn: a pause,
+// which checks nothing.
+void runEventsFor(int ms, const std::function<void()> &each = {});
 
 // Adds what the process writes on its error output to said until said holds text; the
 // case's bound ends a wait for what it never writes.
-bool waitForSaid(QProcess &process, QString &said, const QString &text);
+[[nodiscard]] bool waitForSaid(QProcess &process, QString &said, const QString &text,
+                               const std::source_location &where = std::source_location::current());
+
+// The clock of a check of how fast something happens: the time promised, four times over
+// (a machine under a load of 40 delays it that much), and never under 10 s. Something
+// made slow fails there at once, where a wait to the bound would let it pass.
+constexpr int withinPromise(int promisedMs)
+{
+    return std::max(promisedMs * 4, 10000);
+}
 
 // Sends sig to the process while it has one: a process that ended has the id 0, and a
 // kill of 0 would signal every process of the test runner's group. False when none.

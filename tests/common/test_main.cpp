@@ -12,7 +12,10 @@
 // left in the thread pool, and the rest LeftBehind names. A case that runs longer than
 // its bound is ended as a failure (CaseBound.h). The process has a mount namespace of
 // its own, so what a case mounts goes with the process however it ends. What a case
-// starts detached is adopted (Orphans.h): the end of the case or its bound ends it.
+// starts detached is adopted (Orphans.h): the end of the case or its bound ends it, and
+// a guard process ends it should the test process itself be killed (and removes the
+// test's folder, whose files the end of each case leaves for the next to clear: the
+// process's temporary folder, TMPDIR, is inside it).
 #include "platform/core/ProcessWide.h"
 #include "platform/core/System.h"
 #include "tests/common/CaseBound.h"
@@ -31,7 +34,6 @@
 #include <QPalette>
 #include <QProcessEnvironment>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -71,6 +73,7 @@ public:
         const QString root = tempRoot();
         QDir(root).removeRecursively();
         QDir().mkpath(root);
+        QDir().mkpath(QDir::tempPath()); // the temporary folder, inside it
         UsePrivateXdgFolders(root);
         platform::ResetProcessWideObjects();
         // After the reset: what the program's objects kept open is closed by now.
@@ -334,13 +337,21 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Before anything runs: this run's folder, and the guard that removes it and ends
+    // what the tests adopted, however their process ends.
+    const std::string folder = testsupport::MakeTestFolder();
+    if (folder.empty())
+        return 2;
+    const bool guarded = testsupport::GuardTheTests(folder);
     // While this process has one thread: its threads and children share the namespace.
     testsupport::UseOwnMountNamespace();
-    QTemporaryDir root(QDir::tempPath() + "/veldmark-test-XXXXXX");
-    if (!root.isValid())
-        return 2;
+    const QDir root(QFile::decodeName(folder.c_str()));
     testsupport::UsePrivateXdgFolders(root.path());
     qputenv("VELDMARK_TEST_ROOT", QFile::encodeName(root.path()));
+    // The temporary folder too (QTemporaryDir's, the started programs'): what a case ended
+    // by its bound or a killed process leaves there goes with the test's folder.
+    QDir().mkpath(root.filePath("temporary"));
+    qputenv("TMPDIR", QFile::encodeName(root.filePath("temporary")));
     // What a case starts detached is this process's to end and reap, and writes into a
     // file of its own rather than ctest's pipe, which it would hold past the test.
     testsupport::AdoptOrphans();
@@ -363,5 +374,8 @@ int main(int argc, char **argv)
     // Appended first: its end comes last, so the listener's own checks count too.
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::CaseBounds(watchdog));
     ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ProcessWideState);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (!guarded)
+        QDir(root).removeRecursively();
+    return result;
 }

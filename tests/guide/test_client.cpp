@@ -21,6 +21,8 @@
 #include "client/shell/MainMenu.h"
 #include "client/shell/NavigatorParts.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/TransferDlg.h"
+#include "platform/widgets/GradientPainter.h"
 #include "client/shell/TariffParts.h"
 #include "client/shell/Veldmark2NetApp.h"
 #include "client/tariffs/MainFrameTariffs.h"
@@ -41,6 +43,7 @@
 #include "server/windows/StatusLamp.h"
 #include "settings/CfgIniFile.h"
 #include "tests/common/Orphans.h"
+#include "tests/common/RunsByItself.h"
 #include "tests/common/GuideText.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/Snapshot.h"
@@ -303,9 +306,17 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
                         login->Timers().Fire(CConnectDlg::kLoginTimer);
                 }
                 ASSERT_EQ(d.Result(), platform::IDOK) << testsupport::messageBoxTexts().join('\n').toStdString();
+            } else if (auto *transfer = dynamic_cast<CTransferDlg *>(&d)) {
+                // The reception runs by itself, and succeeds.
+                EXPECT_TRUE(testsupport::runsToItsEnd(
+                    d, [&] { return d.Result() != 0; }, [&] { return transfer->Progress()->GetPos(); },
+                    CTransferDlg::kWatchdogTimer))
+                    << "the reception ended";
+                EXPECT_EQ(d.Result(), platform::IDOK) << testsupport::messageBoxTexts().join('\n').toStdString();
             } else {
-                // The reception and the tariff copy run by themselves.
-                waitFor([&] { return d.Result() != 0; }, 240000);
+                // The tariff copy runs by itself.
+                EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound))
+                    << d.objectName().toStdString() << " ended";
             }
         });
         ASSERT_EQ(frame->ConnectionFlow(), 1);

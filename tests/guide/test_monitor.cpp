@@ -146,7 +146,7 @@ TEST_F(GuideMonitorWalk, StepEightOnTheDemonstrationsExchange)
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
                 d.SendCommand(platform::IDOK);
             }
-            waitFor([&] { return !d.isVisible(); }, 60000);
+            EXPECT_TRUE(waitFor([&] { return !d.isVisible(); }, testsupport::kUntilTheBound)) << "the dialog ended";
         });
         ASSERT_EQ(frame->OnStartConnection(), 1);
     }

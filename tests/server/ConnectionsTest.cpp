@@ -521,8 +521,10 @@ TEST_F(ConnectionsTest, ANewcomerTakesThePlaceOfTheOldestSilentConnectionThenOfA
         if (peer->Connect(port, from)) {
             peer->Send(Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*NEW" + QByteArray::number(n) + "#"));
             peer->Send(Text(MSG_SERVER_COMMAND, "*PARCL#"));
-            testsupport::waitFor(
-                [&] { return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState; });
+            EXPECT_TRUE(testsupport::waitFor(
+                [&] { return !peer->records.isEmpty() || peer->socket.state() == QAbstractSocket::UnconnectedState; },
+                testsupport::kUntilTheBound))
+                << "newcomer " << n << " answered or closed";
         }
         const int first = peer->records.isEmpty() ? 0 : peer->records.first().type;
         return std::make_pair(std::move(peer), first);

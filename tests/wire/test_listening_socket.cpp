@@ -52,10 +52,13 @@ protected:
     QByteArray readFromPeer(qsizetype n)
     {
         QByteArray got;
-        testsupport::waitFor([&] {
-            got += peer->readAll();
-            return got.size() >= n;
-        });
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                got += peer->readAll();
+                return got.size() >= n;
+            },
+            testsupport::kUntilTheBound))
+            << got.size() << " of " << n << " bytes";
         return got;
     }
 

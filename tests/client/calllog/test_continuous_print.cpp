@@ -6,7 +6,10 @@
 #include "client/calllog/StampaContinua.h"
 #include "client/link/ServerLink.h"
 #include "settings/CfgIniFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/PrintDialog.h"
+#include "platform/ui/Settled.h"
 #include "platform/ui/StandardDialogs.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/Snapshot.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace net;
@@ -157,6 +161,46 @@ TEST_F(ContinuousPrintTest, WithoutAPrinterInstalledTheUserIsToldAndTheLinesWait
     settle();
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessuna stampante è installata: non è possibile stampare."});
     EXPECT_EQ(page.Queue().size(), 40);
+}
+
+// The box of a printout that cannot begin opens from the event loop, never inside the
+// delivery of a call (the link offers no record until that returns): while it is open
+// the calls behind it are listed and join the queue.
+TEST_F(ContinuousPrintTest, APrintoutsBoxOpensFromTheEventLoopNeverInsideACallsDelivery)
+{
+    theCfgIniFile().printToPrinter = 1;
+    platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
+    CallPrint::SetPrinterFactory([] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        return p;
+    });
+    CStampaContinuaPage page;
+    bool delivering = false;
+    auto deliver = [&](int k) {
+        delivering = true;
+        page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60 + k, stamp(2012, 5, 7, 9, k))));
+        delivering = false;
+    };
+    QStringList said, saidInADelivery;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &box) {
+        said << box.text;
+        if (delivering)
+            saidInADelivery << box.text;
+        if (said.size() == 1) // open: more calls come
+            for (int k = 40; k < 43; ++k)
+                deliver(k);
+        return int(platform::IDOK);
+    });
+    for (int k = 0; k < 40; ++k)
+        deliver(k);
+    EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+    settle();
+    ASSERT_FALSE(said.isEmpty()) << "the printout said nothing";
+    EXPECT_EQ(said.first(), "Nessuna stampante è installata: non è possibile stampare.");
+    EXPECT_TRUE(saidInADelivery.isEmpty()) << saidInADelivery.join('|').toStdString();
+    EXPECT_EQ(page.Rows().size(), 43);
+    EXPECT_EQ(page.Queue().size(), 43) << "nothing printed, nothing lost";
 }
 
 TEST_F(ContinuousPrintTest, PrintNowAsksForThePrinterAndKeepsTheQueueWhenCancelled)
@@ -308,6 +352,52 @@ TEST_F(ContinuousPrintTest, ANewDailyFileThatTakesNothingIsNotLeftBehind)
         EXPECT_FALSE(QFile::exists(daily)) << room;
         testsupport::clearMessageBoxes();
     }
+}
+
+// A close confirmed while a notice of the log is open (a signal's question answered
+// "Sì") ends the notices: the next one waiting is not shown over the close.
+TEST_F(ContinuousPrintTest, NoNoticeOfTheLogIsShownOverAConfirmedClose)
+{
+    const QDate day(2012, 6, 8);
+    const QString daily = CStampaContinuaPage::DailyLogPath(day);
+    QFile::remove(daily);
+    CStampaContinuaPage page;
+    // Two failures, each said: the file took a line between them.
+    g_room = 0;
+    platform::SetAppendWriteCall(fillingWrite);
+    page.LogCall("prima", day);
+    platform::SetAppendWriteCall(nullptr);
+    page.LogCall("seconda", day);
+    platform::SetAppendWriteCall(fillingWrite);
+    page.LogCall("terza", day);
+    ASSERT_EQ(page.PendingNotices().size(), 2);
+
+    QWidget window;
+    window.show();
+    int closed = 0;
+    platform::CloseOnSignals onSignal(QStringLiteral("Chiudere?"), &window, [&] { ++closed; });
+    QStringList said;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &box) {
+        said << box.text;
+        if (said.size() > 1)
+            return int(platform::IDYES); // the close's question, if asked
+        const platform::BusyScope open;  // as the box's own loop
+        EXPECT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(
+            testsupport::waitFor([] { return platform::CloseOnSignals::IsClosing(); }, testsupport::kUntilTheBound))
+            << "the close was confirmed";
+        return int(platform::IDOK);
+    });
+    settle();
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.first().startsWith("Impossibile scrivere il file di log")) << said.first().toStdString();
+    EXPECT_EQ(said.filter("Impossibile scrivere il file di log").size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; }, testsupport::kUntilTheBound)) << "the close followed";
+    EXPECT_TRUE(
+        testsupport::waitFor([] { return !platform::CloseOnSignals::IsClosing(); }, testsupport::kUntilTheBound));
+    settle();
+    EXPECT_EQ(said.filter("Impossibile scrivere il file di log").size(), 1) << said.join('|').toStdString();
+    QFile::remove(daily);
 }
 
 // Past kMaxUnwritten calls the oldest go, and that is said once, naming the first one

@@ -66,7 +66,9 @@ protected:
     void run(CCopiaDlg &dlg, int blocks = -1)
     {
         dlg.Create();
-        waitFor([&] { return dlg.Result() != 0 || (blocks >= 0 && server.blocks.size() >= blocks); });
+        EXPECT_TRUE(waitFor([&] { return dlg.Result() != 0 || (blocks >= 0 && server.blocks.size() >= blocks); },
+                            testsupport::kUntilTheBound))
+            << "the copy ended, or " << blocks << " blocks came";
     }
     // The file service's happy answer to every data block.
     static QList<QByteArray> acceptAll(const FileServerStub::Block &) { return {FileServerStub::Answer(0, 1)}; }

@@ -120,8 +120,14 @@ TEST(CaseWatchdog, ItsThreadLooksWithoutBeingAsked)
 
 const char kProbeVariable[] = "VELDMARK_CASE_BOUND_PROBE";
 
-// Runs only in the process the next case starts: a case that hangs, with a child
-// process running and a full disk mounted.
+// What the probe waits for: it never comes.
+bool theProbesAnswer()
+{
+    return false;
+}
+
+// Runs only in the process the next case starts: a case that hangs in a wait for what
+// it checks, with a child process running and a full disk mounted.
 TEST(CaseBoundProbe, HangsPastItsBound)
 {
     const QString notes = qEnvironmentVariable(kProbeVariable);
@@ -134,12 +140,13 @@ TEST(CaseBoundProbe, HangsPastItsBound)
     testsupport::FullDisk disk;
     QFile out(notes);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    const int waitLine = __LINE__ + 5;
     out.write(QByteArray::number(child->processId()) + '\n'
               + (disk.Made() ? QFile::encodeName(QFileInfo(disk.Path("x")).path()) : QByteArray()) + '\n'
-              + QFile::encodeName(testsupport::tempRoot()) + '\n');
+              + QFile::encodeName(testsupport::tempRoot()) + '\n' + QByteArray::number(waitLine) + '\n');
     out.close();
-    // Longer than the bound by far; the watchdog ends it first.
-    std::this_thread::sleep_for(seconds(120));
+    EXPECT_TRUE(testsupport::waitFor([] { return theProbesAnswer(); }, testsupport::kUntilTheBound))
+        << "the probe's answer";
 }
 
 QByteArray ReadAll(const QString &path)
@@ -184,14 +191,22 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
         << said.toStdString();
     EXPECT_TRUE(said.contains("[  FAILED  ] CaseBoundProbe.HangsPastItsBound")) << said.toStdString();
     EXPECT_TRUE(said.contains("Thread ")) << said.toStdString();
+    // The wait it was in, and what that waited for, in the words of the case.
+    const QList<QByteArray> noted = ReadAll(notes).split('\n');
+    ASSERT_GE(noted.size(), 4) << "the probe wrote no notes\n" << said.toStdString();
+    EXPECT_TRUE(said.contains("It was waiting at tests/common/check/test_case_bound.cpp:" + noted[3] + ", in "))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(noted[3]
+                              + " |     EXPECT_TRUE(testsupport::waitFor([] { return theProbesAnswer(); }, "
+                                "testsupport::kUntilTheBound))\n"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(" |         << \"the probe's answer\";")) << said.toStdString();
     // The hung thread's own stack names the case's body and its file: the sanitizer's
     // printer does (without it the C library's names what it can).
     const bool symbolized = __sanitizer_print_stack_trace != nullptr;
     if (symbolized) {
         EXPECT_TRUE(said.contains(" in TestBody ") && said.contains("test_case_bound.cpp:")) << said.toStdString();
     }
-    const QList<QByteArray> noted = ReadAll(notes).split('\n');
-    ASSERT_GE(noted.size(), 2) << "the probe wrote no notes\n" << said.toStdString();
     EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); }, 20000)) << "its child still runs";
     // Ours now: ended (if the fault left it) and reaped.
     const pid_t adopted = noted[0].toInt();
@@ -201,8 +216,8 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     }
     if (!noted[1].isEmpty()) {
         EXPECT_FALSE(ReadAll("/proc/self/mountinfo").contains(" " + noted[1] + " ")) << "its mount outlived it";
+        EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(noted[1]))) << "its full disk's folder outlived it";
     }
-    ASSERT_GE(noted.size(), 3) << said.toStdString();
     EXPECT_FALSE(noted[2].isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(noted[2]))) << "its test folder outlived it";
     if (!symbolized)
@@ -216,6 +231,8 @@ TEST(FullDisk, MountsWhereTheProcessThatStartedTheTestsDoesNotSeeIt)
     if (!disk.Made())
         GTEST_SKIP() << "no right to mount here";
     const QByteArray folder = QFile::encodeName(QFileInfo(disk.Path("x")).path());
+    EXPECT_TRUE(folder.startsWith(QFile::encodeName(testsupport::tempRoot()) + '/'))
+        << folder.toStdString() << ": in the test's own folder, which goes with the test however it ends";
     EXPECT_TRUE(ReadAll("/proc/self/mountinfo").contains(" " + folder + " "));
     EXPECT_FALSE(ReadAll(QStringLiteral("/proc/%1/mountinfo").arg(::getppid())).contains(" " + folder + " "))
         << "mounted where the system sees it";

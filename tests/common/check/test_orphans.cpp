@@ -1,16 +1,20 @@
 // What a case starts detached is the test process's: seen among its children, reaped
-// once it ended, and signalled only while it is that child.
+// once it ended, signalled only while it is that child, and ended with the test
+// process however that ends.
 #include "platform/core/System.h"
 #include "tests/common/LeftBehind.h"
 #include "tests/common/Orphans.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -29,12 +33,14 @@ qint64 startDetached(const QString &name, const QByteArray &body)
     if (!platform::startDetachedProgram(script.fileName()))
         return 0;
     qint64 pid = 0;
-    testsupport::waitFor([&] {
-        QFile f(script.fileName() + ".pid");
-        pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
-        return pid > 0;
-    });
-    return pid;
+    const bool noted = testsupport::waitFor(
+        [&] {
+            QFile f(script.fileName() + ".pid");
+            pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+            return pid > 0;
+        },
+        testsupport::kUntilTheBound);
+    return noted ? pid : 0;
 }
 
 bool zombieChild(qint64 pid)
@@ -85,5 +91,106 @@ TEST(Orphans, OnlyAnAdoptedProgramIsSignalled)
     ::kill(pid_t(grandchild), SIGKILL);
     other.kill();
     other.waitForFinished();
-    testsupport::waitFor([&] { return !testsupport::ProcessRuns(grandchild); });
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return !testsupport::ProcessRuns(grandchild); }, testsupport::kUntilTheBound));
+}
+
+namespace {
+
+const char kHolderVariable[] = "VELDMARK_ADOPTED_PROBE";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether pid runs, with the start time it had when noted (never another process that
+// took its number).
+bool runsAsNoted(const QByteArray &pid, const QByteArray &started)
+{
+    const QByteArray stat = readAll("/proc/" + QString::fromLatin1(pid) + "/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // state is the first field after the name, the start time the twentieth.
+    return fields.size() > 19 && fields[0] != "Z" && fields[19] == started;
+}
+
+QByteArray startTime(qint64 pid)
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+} // namespace
+
+// Runs only in the process the next case starts: it holds a program started detached
+// (which started one of its own), notes them, and waits to be killed.
+TEST(AdoptedProbe, HoldsAProgramStartedDetached)
+{
+    const QString notes = qEnvironmentVariable(kHolderVariable);
+    if (notes.isEmpty())
+        GTEST_SKIP() << "the probe that WhatATestProcessAdoptedEndsWithItHoweverItEnds runs";
+    // Killed by a signal that would write a core: none is written.
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 0), 0);
+    const qint64 program = startDetached("Server", "sleep 600 &\necho $! >\"$0.child\"\nwait");
+    ASSERT_GT(program, 0);
+    qint64 child = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return (child = readAll(testsupport::tempRoot() + "/orphans/Server.child").trimmed().toLongLong()) > 0; },
+        testsupport::kUntilTheBound));
+    QFile out(notes + ".new");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::number(::getpid()) + '\n' + QByteArray::number(program) + ' ' + startTime(program) + '\n'
+              + QByteArray::number(child) + ' ' + startTime(child) + '\n' + QFile::encodeName(testsupport::tempRoot())
+              + '\n');
+    out.close();
+    ASSERT_TRUE(QFile::rename(notes + ".new", notes));
+    EXPECT_TRUE(testsupport::waitFor([] { return false; }, testsupport::kUntilTheBound)) << "killed first";
+}
+
+// A test process killed while it holds a program it adopted (a sanitizer's abort, a
+// SIGKILL): its guard ends that program and what it started, and removes the test's
+// folder; the run ends as the test process did.
+TEST(Orphans, WhatATestProcessAdoptedEndsWithItHoweverItEnds)
+{
+    for (const int sig : {SIGKILL, SIGABRT}) {
+        SCOPED_TRACE(sig);
+        const QString notes = testsupport::tempRoot() + QStringLiteral("/holder-%1").arg(sig);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHolderVariable, notes);
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=AdoptedProbe.HoldsAProgramStartedDetached"});
+        QList<QByteArray> noted;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                noted = readAll(notes).split('\n');
+                return noted.size() >= 4 || run.state() == QProcess::NotRunning;
+            },
+            testsupport::kUntilTheBound));
+        ASSERT_GE(noted.size(), 4) << run.readAll().toStdString();
+        const QList<QByteArray> program = noted[1].split(' '), child = noted[2].split(' ');
+        ASSERT_TRUE(runsAsNoted(program[0], program.value(1)));
+        ASSERT_TRUE(runsAsNoted(child[0], child.value(1)));
+        ASSERT_TRUE(QFileInfo::exists(QFile::decodeName(noted[3])));
+
+        ASSERT_EQ(::kill(pid_t(noted[0].toInt()), sig), 0);
+        ASSERT_TRUE(run.waitForFinished(testsupport::kUntilTheBound)) << "the guard ended";
+        EXPECT_EQ(run.exitStatus(), QProcess::CrashExit) << "it ends as the test process did";
+        EXPECT_FALSE(runsAsNoted(program[0], program.value(1))) << "the program it adopted outlived it";
+        EXPECT_FALSE(runsAsNoted(child[0], child.value(1))) << "what that program started outlived it";
+        EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(noted[3]))) << "its folder outlived it";
+        // Without the guard they come here (this process adopts orphans): ended and reaped.
+        for (const QList<QByteArray> &left : {program, child})
+            if (runsAsNoted(left[0], left.value(1)) && testsupport::LeftBehind::Children().count(left[0].toInt()))
+                ::kill(pid_t(left[0].toInt()), SIGKILL);
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                testsupport::ReapEndedOrphans();
+                return !runsAsNoted(program[0], program.value(1)) && !runsAsNoted(child[0], child.value(1));
+            },
+            testsupport::kUntilTheBound));
+    }
 }

@@ -89,7 +89,9 @@ protected:
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
                 d.SendCommand(answer);
             }
-            testsupport::waitFor([&] { return !d.isVisible(); }, int(qMax<qint64>(deadline.remainingTime(), 5000)));
+            EXPECT_TRUE(
+                testsupport::waitFor([&] { return !d.isVisible(); }, int(qMax<qint64>(deadline.remainingTime(), 5000))))
+                << "the dialog, answered, ended within the start's time";
         });
         ASSERT_EQ(frame->OnStartConnection(), 1) << rounds << " dialogs answered";
         ASSERT_TRUE(monitor->link.IsStatusAccepted());

@@ -128,7 +128,10 @@ TEST_F(MonitorWindows, ACloseRequestDuringTheConnectionEndsTheProgram)
             if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d))
                 QTest::keyClicks(serverDlg->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD), c.password);
             ASSERT_EQ(::raise(SIGTERM), 0);
-            testsupport::waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); });
+            EXPECT_TRUE(
+                testsupport::waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); },
+                                     testsupport::kUntilTheBound))
+                << "the close request was taken";
             if (auto *serverDlg = dynamic_cast<CServerAddressDlg *>(&d); serverDlg && d.isVisible()) {
                 passwordLeft = serverDlg->GetPassword();
                 d.SendCommand(IDCANCEL);

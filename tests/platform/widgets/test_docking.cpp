@@ -35,7 +35,7 @@ protected:
     {
         frame.addDockWidget(area, bar);
         frame.show();
-        testsupport::waitFor([&] { return bar->isVisible(); }, 2000);
+        EXPECT_TRUE(testsupport::waitFor([&] { return bar->isVisible(); }, testsupport::kUntilTheBound)) << "docked";
         QCoreApplication::processEvents();
     }
     // The centre of a rectangle with exclusive right and bottom edges.

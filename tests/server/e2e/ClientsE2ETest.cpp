@@ -249,18 +249,14 @@ TEST_F(ServerE2E, APeerThatReconnectsOrChurnsCostsTheReadersNoMoreThanItsAddress
             auto peer = NewClient(churn.from);
             if (!churn.hello.isEmpty()) {
                 peer->SendText(MSG_SERVER_COMMAND, churn.hello);
-                QElapsedTimer turn;
-                turn.start();
                 if (!churn.reset)
-                    testsupport::waitFor([&] { return turn.elapsed() >= 250; });
+                    testsupport::runEventsFor(250);
             }
             if (churn.reset)
                 peer->Reset();
             else
                 peer->Close();
-            QElapsedTimer turn;
-            turn.start();
-            testsupport::waitFor([&] { return turn.elapsed() >= 250; });
+            testsupport::runEventsFor(250);
         }
         const double churned = double(clock.elapsed()) / 1000.0;
         // What waited goes within 5 s: the readers' last list is the right one.
@@ -521,14 +517,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         p.client->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*C" + QByteArray::number(n) + "#");
         p.client->SendText(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(200 + n) + "#");
         programmers.push_back(std::move(p));
-        QElapsedTimer pause;
-        pause.start();
-        testsupport::waitFor(
-            [&] {
-                serve();
-                return pause.elapsed() >= 150;
-            },
-            150);
+        testsupport::runEventsFor(150, serve);
     }
     // Another program of the PC starting now and then: never refused.
     int probes = 0;
@@ -563,7 +552,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
                              [&](const QByteArray &t) { return t.startsWith(notice) && t.endsWith(id); });
     };
     // Notices past the address's allowance wait for it: every one of them comes.
-    testsupport::waitFor(
+    EXPECT_TRUE(testsupport::waitFor(
         [&] {
             serve();
             for (int n = 0; n < 16; ++n)
@@ -572,7 +561,8 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
                         return false;
             return true;
         },
-        testsupport::kUntilTheBound);
+        testsupport::kUntilTheBound))
+        << "every notice reached the reader";
 
     for (size_t i = 0; i < monitors.size(); ++i) {
         SCOPED_TRACE(i);
@@ -624,11 +614,22 @@ TEST_F(ServerE2E, EveryMonitorInTheMiddleOfADumpGetsTheClosingRecord)
     ASSERT_TRUE(testsupport::waitFor([&] { return monitors[0]->Count(MSG_STATUS_END) > 0 && inDump(); },
                                      testsupport::kUntilTheBound));
     ASSERT_TRUE(StopServer());
+    // The server has ended: every goodbye went before, and is read at once (a clock of
+    // the check's own, not the case's bound, for one that never went).
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return a->Count(MSG_SERVER_EXIT) > 0
+                && std::all_of(monitors.begin(), monitors.end(), [](const std::unique_ptr<TestClient> &m) {
+                       return m->Count(MSG_SERVER_EXIT) > 0 && m->WasClosedByServer();
+                   });
+        },
+        testsupport::withinPromise(0)))
+        << "a goodbye missing";
     for (size_t i = 0; i < monitors.size(); ++i) {
         TestClient &m = *monitors[i];
-        EXPECT_TRUE(m.WaitFor(MSG_SERVER_EXIT, 1, testsupport::kUntilTheBound)) << "monitor " << i;
-        EXPECT_TRUE(testsupport::waitFor([&] { return m.WasClosedByServer(); })) << "monitor " << i;
+        EXPECT_EQ(m.Count(MSG_SERVER_EXIT), 1) << "monitor " << i;
+        EXPECT_TRUE(m.WasClosedByServer()) << "monitor " << i;
         EXPECT_EQ(m.Received().last().type, MSG_SERVER_EXIT) << "monitor " << i;
     }
-    EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT));
+    EXPECT_EQ(a->Count(MSG_SERVER_EXIT), 1);
 }

@@ -13,6 +13,7 @@
 #include "settings/Utility.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -236,12 +237,17 @@ TEST_F(DataFile, AFailedSaveIsTriedAgainUntilTheValueIsOnDisk)
     QString said;
     const QString failed = QStringLiteral("Impossibile salvare i dati del server in %1").arg(Path());
     ASSERT_TRUE(testsupport::waitForSaid(server, said, failed));
+    QElapsedTimer sinceFailure;
+    sinceFailure.start();
     ASSERT_TRUE(QDir(Path()).removeRecursively());
-    // At a retry, not at the next change or the periodic save (ten minutes). The retries
-    // come 1 s after the failure, then twice as late each time: the bound outlasts the
-    // gap between two of them unless the place was freed half a minute late.
-    EXPECT_TRUE(
-        testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); }, testsupport::kUntilTheBound));
+    // At a retry, within seconds: not at the next change or the periodic save (ten
+    // minutes). The retries come 1 s after the failure, then twice as late each time,
+    // so the next one after the place was freed comes at most as long after as the
+    // failure was before, and a second: a clock of the check's own, from the freeing.
+    const qint64 freedAfter = sinceFailure.elapsed();
+    EXPECT_TRUE(testsupport::waitFor([] { return ReadAll(Path()).contains("acknowledged"); },
+                                     testsupport::withinPromise(int(freedAfter) + 1000)))
+        << "not tried again within seconds";
     EXPECT_TRUE(
         testsupport::waitForSaid(server, said, QStringLiteral("Dati del server salvati di nuovo in %1.").arg(Path())));
     a->Close();

@@ -72,7 +72,8 @@ TEST_F(ServerE2E, MonitorLinkSaysHelloAndItsDeviceTableFollowsTheDumps)
 // a test's own), and NO_CONNECT is said once.
 TEST_F(ServerE2E, LampsComeBackWhenASilentExchangeAnswersAgain)
 {
-    qputenv("VELDMARK_LAMP_ASK_AGAIN_MS", "2500");
+    constexpr int kAskAgainMs = 2500;
+    qputenv("VELDMARK_LAMP_ASK_AGAIN_MS", QByteArray::number(kAskAgainMs));
     pabxsim::SimOptions options;
     options.faults.noStatus = true;
     ASSERT_NO_FATAL_FAILURE(StartAll(options));
@@ -83,7 +84,9 @@ TEST_F(ServerE2E, LampsComeBackWhenASilentExchangeAnswersAgain)
     pabxsim::SimFaults answering = options.faults;
     answering.noStatus = false;
     sim->Simulator().SetFaults(answering);
-    EXPECT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, testsupport::kUntilTheBound)) << "a dump without a new hello";
+    // At the next ask: a clock of the check's own.
+    EXPECT_TRUE(monitor->WaitFor(MSG_STATUS_END, 1, testsupport::withinPromise(kAskAgainMs)))
+        << "a dump without a new hello";
     EXPECT_EQ(monitor->Count(MSG_NO_CONNECT), 1);
     qunsetenv("VELDMARK_LAMP_ASK_AGAIN_MS");
 }

@@ -271,10 +271,13 @@ TEST_F(ServerE2E, AServerThatCannotListenSaysSoOnStandardError)
                                  .arg(other.serverPort())
                                  .arg(QString::fromLocal8Bit(std::strerror(EADDRINUSE)));
     QString err;
-    testsupport::waitFor([&] {
-        err += QString::fromLocal8Bit(alone.readAllStandardError());
-        return err.contains(expected) || alone.state() == QProcess::NotRunning;
-    });
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            err += QString::fromLocal8Bit(alone.readAllStandardError());
+            return err.contains(expected) || alone.state() == QProcess::NotRunning;
+        },
+        testsupport::kUntilTheBound))
+        << err.toStdString();
     EXPECT_TRUE(err.contains(expected)) << err.toStdString();
     testsupport::signalProcess(alone, SIGTERM);
     EXPECT_TRUE(alone.waitForFinished(testsupport::kUntilTheBound));
@@ -482,7 +485,11 @@ TEST_F(ServerE2E, AMonitorAloneOnAFreshServerGetsTheLampStatesAndAgainWhenTheLin
         }
         return ends;
     };
-    EXPECT_TRUE(testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, testsupport::kUntilTheBound))
+    // Within seconds of the line's return (the server asks for its port every second):
+    // a clock of the check's own.
+    constexpr int kPortAskedAgainMs = 1000;
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return dumpsSinceNoConnect() > 0; }, testsupport::withinPromise(kPortAskedAgainMs)))
         << "the lamps come back";
     EXPECT_EQ(Bytes({0xB3, 0, 1}), RecordOf(LastDump(*monitor), 0xB3).left(3));
     EXPECT_TRUE(sim->Simulator().IsFramed());

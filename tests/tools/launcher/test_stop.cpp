@@ -34,7 +34,8 @@ TEST(GroupStop, AProgramAndWhatItStartedEndAndOneThatIgnoresTheRequestIsKilledAt
         ASSERT_TRUE(testsupport::waitFor([&] { return program.canReadLine(); })) << c.script;
         const qint64 helper = program.readLine().trimmed().toLongLong();
         ASSERT_TRUE(runs(helper)) << c.script;
-        launcher::GroupStop stop(300);
+        constexpr int kBoundMs = 300;
+        launcher::GroupStop stop(kBoundMs);
         int done = 0;
         stop.Stop({&program}, [&] { ++done; });
         // Nothing waited here: the caller's loop goes on.
@@ -43,7 +44,9 @@ TEST(GroupStop, AProgramAndWhatItStartedEndAndOneThatIgnoresTheRequestIsKilledAt
         if (!c.endsWhenAsked) {
             EXPECT_EQ(program.state(), QProcess::Running) << c.script;
         }
-        ASSERT_TRUE(testsupport::waitFor([&] { return done == 1; }, testsupport::kUntilTheBound)) << c.script;
+        // How soon is the point: a clock of the check's own.
+        ASSERT_TRUE(testsupport::waitFor([&] { return done == 1; }, testsupport::withinPromise(kBoundMs)))
+            << c.script << ": not ended within the bound";
         EXPECT_EQ(program.state(), QProcess::NotRunning) << c.script;
         EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << c.script << ": ended by a signal";
         EXPECT_TRUE(testsupport::waitFor([&] { return !runs(helper); })) << c.script << ": what it started ended";

@@ -92,7 +92,7 @@ protected:
                 login->Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
                 login->Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(load);
                 d.SendCommand(platform::IDOK);
-                waitFor([&] { return d.Result() != 0; });
+                EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound)) << "the login ended";
             } else if (dynamic_cast<CConfigModeDlg *>(&d)) {
                 d.Item<QComboBox>(CConfigModeDlg::IDC_CHOICE)->setCurrentIndex(row);
                 d.SendCommand(platform::IDOK);
@@ -308,7 +308,8 @@ TEST_F(ConnectionFlow, ACloseConfirmedDuringTheLoginOrTheReceptionClosesWithOneR
                     if (when == When::LoginAnswer) {
                         ASSERT_EQ(::raise(SIGTERM), 0);
                     }
-                    waitFor([&] { return d.Result() != 0; });
+                    EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound))
+                        << "the login ended";
                 } else if (dynamic_cast<CTransferDlg *>(&d)) {
                     ++transfers;
                     if (when != When::Reception)
@@ -357,7 +358,9 @@ TEST_F(ConnectionFlow, ACloseRequestAtTheConnectionChoiceEndsItWithoutAQuestion)
                 return;
             }
             ASSERT_EQ(::raise(SIGTERM), 0);
-            waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); });
+            EXPECT_TRUE(waitFor([&] { return !d.isVisible() || !testsupport::messageBoxTexts().isEmpty(); },
+                                testsupport::kUntilTheBound))
+                << "the close request was taken";
         });
         EXPECT_EQ(frame->ConnectionFlow(), 0);
         EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('|').toStdString();
@@ -534,7 +537,7 @@ TEST_F(ConnectionFlow, ARenewedLoginSendsTheNameAndAddressButNoIdentity)
     platform::ScopedHook<&platform::Dialog::SetModalResponder> answerHook([](platform::Dialog &d) {
         d.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
         d.SendCommand(platform::IDOK);
-        waitFor([&] { return d.Result() != 0; });
+        EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound)) << "the login ended";
     });
     EXPECT_EQ(frame->ReLogin(), 2);
     ASSERT_TRUE(waitFor([&] { return server->Texts().contains("*CMDSERV*IPADDRCLIENT*192.168.001.010#"); }));
@@ -650,8 +653,9 @@ TEST_F(ConnectionFlow, AConnectPassAsksBeforeItReplacesUnsavedChangesAndForgetsN
         server->received.clear();
         answer(CConnectModeDlg::IDC_MANUAL_SEARCH, "1234", c.load);
         platform::ScopedHook<&platform::Dialog::SetModalResponder> watch([&](platform::Dialog &d) {
-            if (dynamic_cast<CTransferDlg *>(&d))
-                waitFor([&] { return d.Result() != 0; }, 60000); // the reception runs by itself
+            if (dynamic_cast<CTransferDlg *>(&d)) // the reception runs by itself
+                EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound))
+                    << "the reception ended";
             else
                 watch.Former()(d);
         });

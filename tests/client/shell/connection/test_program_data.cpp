@@ -292,7 +292,8 @@ TEST_F(ProgramData, NothingModifiedIsToldAndNoItemIsWritten)
     auto dlg = open(CProgramDataDlg::Send);
     run(*dlg, {CProgramDataDlg::IDC_PARAMETERS});
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"Nessun parametro da inviare"});
-    waitFor([&] { return server->Texts().size() >= 4; });
+    ASSERT_TRUE(waitFor([&] { return server->Texts().size() >= 4; }, testsupport::kUntilTheBound))
+        << server->Texts().join('|').toStdString();
     EXPECT_EQ(server->Texts(), (QStringList{"*CMDSERV*STARTTX#", "*PWDP*1234#", "*EXIT#", "*CMDSERV*ENDTX#"}));
     EXPECT_TRUE(dlg->Succeeded());
 }

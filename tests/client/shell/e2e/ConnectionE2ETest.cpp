@@ -26,6 +26,7 @@
 #include "tests/client/shell/e2e/ClientE2E.h"
 #include "tests/client/shell/e2e/ModelItems.h"
 #include "tests/common/Orphans.h"
+#include "tests/common/RunsByItself.h"
 #include "pabxsim/ServerProcess.h"
 #include "server/DataItems.h"
 
@@ -114,7 +115,8 @@ protected:
                 if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possibile"))
                     return; // accepted, or refused with its message
                 // Not listening yet: tried again once it is.
-                waitFor([] { return listening(theCfgIniFile().serverPort); }, 20000);
+                ASSERT_TRUE(waitFor([] { return listening(theCfgIniFile().serverPort); }, testsupport::kUntilTheBound))
+                    << "the server listens on port " << theCfgIniFile().serverPort;
                 continue;
             }
             if (dlg.GetState() == CConnectDlg::WaitLogin)
@@ -158,28 +160,41 @@ protected:
                                                                   && box.id != CProgramDataDlg::IDC_TARIFF);
                     data->SendCommand(platform::IDOK);
                 }
-                // An answer the exchange lost (after a silence) is asked again as 5 s
-                // without it would: the timers are the test's.
-                for (int turn = 0; turn < 16 && data->IsStarted(); ++turn)
-                    if (!waitFor([&] { return !data->IsStarted(); }, 15000)
-                        && data->Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
-                        data->Timers().Fire(CProgramDataDlg::kWatchdogTimer);
+                EXPECT_TRUE(testsupport::runsToItsEnd(
+                    *data, [&] { return !data->IsStarted(); }, [&] { return data->Progress()->GetPos(); },
+                    CProgramDataDlg::kWatchdogTimer))
+                    << "the program data's transfer ended";
                 dataSucceeded = data->Succeeded();
                 dataReport = data->ReportLines();
                 data->SendCommand(platform::IDCANCEL);
             } else if (auto *transfer = dynamic_cast<CTransferDlg *>(&d); transfer && cutReceive) {
                 // A few items come in; the exchange then falls silent and the user stops.
-                waitFor([&] { return transfer->Progress()->GetPos() >= 510; });
+                const auto progress = [&] { return transfer->Progress()->GetPos(); };
+                ASSERT_TRUE(testsupport::runsToItsEnd(
+                    d, [&] { return progress() >= 510 || d.Result() != 0; }, progress, CTransferDlg::kWatchdogTimer));
+                ASSERT_EQ(d.Result(), 0) << "the reception ended before the user stopped it";
                 pabxsim::SimFaults silent;
                 silent.silent = true;
                 sim->Simulator().SetFaults(silent);
-                waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; });
+                ASSERT_TRUE(
+                    waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }, testsupport::kUntilTheBound))
+                    << "the exchange withholds an answer";
                 transfer->SendCommand(platform::IDCANCEL);
-                waitFor([&] { return d.Result() != 0; });
+                // Its goodbyes go step by step on its timer, then it ends.
+                while (d.Result() == 0 && transfer->Timers().Fire(CTransferDlg::kCancelTimer)) {}
+                EXPECT_EQ(d.Result(), platform::IDCANCEL) << "stopped by the user";
                 sim->Simulator().SetFaults(pabxsim::SimFaults());
+            } else if (auto *transfer = dynamic_cast<CTransferDlg *>(&d)) {
+                // The reception runs by itself, and succeeds.
+                EXPECT_TRUE(testsupport::runsToItsEnd(
+                    d, [&] { return d.Result() != 0; }, [&] { return transfer->Progress()->GetPos(); },
+                    CTransferDlg::kWatchdogTimer))
+                    << "the reception ended";
+                EXPECT_EQ(d.Result(), platform::IDOK) << testsupport::messageBoxTexts().join('\n').toStdString();
             } else {
-                // The transfer and the tariff copy run by themselves.
-                waitFor([&] { return d.Result() != 0; }, 240000);
+                // The tariff copy runs by itself.
+                EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound))
+                    << d.objectName().toStdString() << " ended";
             }
         });
     }

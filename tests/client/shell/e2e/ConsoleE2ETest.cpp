@@ -80,7 +80,8 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
         auto &console = dynamic_cast<CSendCommandDlg &>(dlg);
         console.Item<QLineEdit>(CSendCommandDlg::IDC_COMMAND)->setText("*910#");
         console.Item<QPushButton>(platform::IDOK)->click();
-        waitFor([&] { return !console.Answers().isEmpty(); }, 15000);
+        EXPECT_TRUE(waitFor([&] { return !console.Answers().isEmpty(); }, testsupport::kUntilTheBound))
+            << "the exchange's answer";
         answers = console.Answers();
         console.SendCommand(platform::IDCANCEL);
     });
@@ -91,12 +92,15 @@ TEST_F(ConsoleE2E, ACommandTypedInTheConsoleReachesTheExchangeAndItsAnswerIsList
 
     // The monitor takes new lines together, a tenth of a second after they came.
     QStringList lines;
-    waitFor([&] {
-        lines.clear();
-        for (int i = 0; i < monitor->topLevelItemCount(); ++i)
-            lines << monitor->topLevelItem(i)->text(0);
-        return lines.contains("<< *910*0231#");
-    });
+    EXPECT_TRUE(waitFor(
+        [&] {
+            lines.clear();
+            for (int i = 0; i < monitor->topLevelItemCount(); ++i)
+                lines << monitor->topLevelItem(i)->text(0);
+            return lines.contains("<< *910*0231#");
+        },
+        testsupport::kUntilTheBound))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(">> *PWDP*xxxx#")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(">> *910#"));
     EXPECT_TRUE(lines.contains("<< *910*0231#"));

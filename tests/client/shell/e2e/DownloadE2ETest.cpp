@@ -69,7 +69,7 @@ protected:
             return false;
         const bool free = other->TextsOfType(MSG_RESERV_SERVER).value(0) == "OK";
         other->SendType(MSG_RELEASE_SERVER);
-        other->WaitFor(MSG_RELEASE_SERVER, 1, 20000);
+        EXPECT_TRUE(other->WaitFor(MSG_RELEASE_SERVER)) << "the release answered";
         return free;
     }
 

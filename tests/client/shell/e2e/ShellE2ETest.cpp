@@ -109,12 +109,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
     }
 
-    int Transfer(quint8 direction, quint32 mask, CTransferDlg &dlg, int timeoutMs = 60000)
+    int Transfer(quint8 direction, quint32 mask, CTransferDlg &dlg)
     {
         dlg.SetDirection(direction);
         dlg.SetSectionMask(mask);
         dlg.Create();
-        waitFor([&] { return dlg.Result() != 0; }, timeoutMs);
+        EXPECT_TRUE(waitFor([&] { return dlg.Result() != 0; }, testsupport::kUntilTheBound)) << "the transfer ended";
         return dlg.Result();
     }
 

@@ -58,7 +58,9 @@ protected:
         e2e::ServerE2E::SetUp();
         testsupport::clearMessageBoxes();
         // The copy dialog runs modally: wait for it to end by itself.
-        platform::Dialog::SetModalResponder([](platform::Dialog &d) { waitFor([&] { return d.Result() != 0; }, 30000); });
+        platform::Dialog::SetModalResponder([](platform::Dialog &d) {
+            EXPECT_TRUE(waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound)) << "the copy ended";
+        });
         ASSERT_NO_FATAL_FAILURE(StartAll());
         ASSERT_EQ(theServerLink().CreateAndConnect("127.0.0.1", port), 1);
     }

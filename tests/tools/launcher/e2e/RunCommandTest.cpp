@@ -14,6 +14,7 @@
 #include "settings/ServIniFile.h"
 #include "tools/launcher/Launcher.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -204,8 +205,7 @@ public:
     // Waits until it said the text (or ended); whether it did.
     bool Says(const QString &text, int timeoutMs = testsupport::kUntilTheBound)
     {
-        testsupport::waitFor([&] { return Said(text) || !Running(); }, timeoutMs);
-        return Said(text);
+        return testsupport::waitFor([&] { return Said(text) || !Running(); }, timeoutMs) && Said(text);
     }
     bool Said(const QString &text) { return Out().contains(text) || Err().contains(text); }
     // The port it says its server listens on (0 when it ended first).
@@ -268,13 +268,13 @@ public:
             return;
         m_xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         QString number;
-        testsupport::waitFor(
+        const bool told = testsupport::waitFor(
             [&] {
                 number += QString::fromLatin1(m_xvfb.readAllStandardOutput());
                 return number.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
             },
             testsupport::kUntilTheBound);
-        if (number.trimmed().toInt() > 0 || number.trimmed() == "0")
+        if (told && (number.trimmed().toInt() > 0 || number.trimmed() == "0"))
             m_name = ':' + number.trimmed();
     }
     ~Display()
@@ -858,6 +858,10 @@ TEST_F(RunCommandE2E, AStoppedServerEndsWithItsHelpersAndWhatTheUserOpenedOutliv
     // Two at once: the server is asked to stop and does not; the client answers meanwhile.
     run.Signal(SIGINT);
     ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 1; })) << run.Said();
+    // Stopped "within a few seconds": the launcher's bound is 5 s, on a clock of the
+    // check's own from the second interrupt.
+    constexpr int kStopMs = 5000;
+    const QDeadlineTimer stopped(testsupport::withinPromise(kStopMs));
     run.Signal(SIGINT);
     ASSERT_TRUE(run.Says("Stopping Veldmark2 and the substitute exchange")) << run.Said();
     programs.Answer("kept");
@@ -865,7 +869,8 @@ TEST_F(RunCommandE2E, AStoppedServerEndsWithItsHelpersAndWhatTheUserOpenedOutliv
     EXPECT_TRUE(processRuns(server)) << "the answer was read while the server was still being stopped";
     // Killed at the bound, with what it started.
     EXPECT_TRUE(testsupport::waitFor([&] { return !processRuns(server) && !processRuns(serverHelper); },
-                                     testsupport::kUntilTheBound));
+                                     int(stopped.remainingTime())))
+        << "not stopped within " << testsupport::withinPromise(kStopMs) << " ms";
 
     run.Signal(SIGINT);
     ASSERT_TRUE(testsupport::waitFor([&] { return programs.Asked() == 2; })) << run.Said();
@@ -943,8 +948,9 @@ TEST_F(RunCommandE2E, AServerTheClientStartsItselfRunsOnTheRunsExchangeAndEndsWi
     ASSERT_TRUE(testsupport::waitFor([&] { return portTakesConnections(listening); }, testsupport::kUntilTheBound))
         << run.Said();
     ASSERT_TRUE(client.Connect(listening)) << run.Said();
-    client.BecomeConfigClient();
     EXPECT_EQ(client.AskPabx("*PWDP*7482#"), "*PRIMARY#") << "the server is on the run command's exchange";
+    // Its identity once logged in, as Veldmark2Net says it (the server found the exchange by then).
+    client.BecomeConfigClient();
     client.Close();
 
     programs.Answer("close");

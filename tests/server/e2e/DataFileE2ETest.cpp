@@ -448,12 +448,13 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
         QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono salvati in %2.")
             .arg(file, movedFile);
     QString out;
-    testsupport::waitFor(
+    ASSERT_TRUE(testsupport::waitFor(
         [&] {
             out += QString::fromLocal8Bit(server.readAllStandardError());
             return out.contains(movedText) || out.contains("Impossibile salvare");
         },
-        testsupport::kUntilTheBound);
+        testsupport::kUntilTheBound))
+        << out.toStdString();
     ASSERT_TRUE(out.contains(movedText)) << out.toStdString();
     EXPECT_TRUE(
         testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, testsupport::kUntilTheBound));

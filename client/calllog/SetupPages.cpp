@@ -26,14 +26,33 @@ CSetupLogStampa::CSetupLogStampa(QWidget *parent)
 
 CSetupLogStampa::~CSetupLogStampa() = default;
 
+void CSetupLogStampa::SetLogMode(const QString &text)
+{
+    if (NotKnown::IsMasked(text)) {
+        m_continuous = m_bufferWarning = NotKnown::kFlag;
+        return;
+    }
+    m_mode = text.trimmed().toInt();
+    const bool known = m_mode >= 0 && m_mode <= 3;
+    m_continuous = known && (m_mode & 2) ? 1 : 0;
+    m_bufferWarning = known && (m_mode & 1) ? 1 : 0;
+}
+
+QString CSetupLogStampa::GetLogMode() const
+{
+    if (m_continuous == NotKnown::kFlag || m_bufferWarning == NotKnown::kFlag)
+        return NotKnown::FlagText(m_continuous) + NotKnown::FlagText(m_bufferWarning);
+    return QString::number(m_mode);
+}
+
 bool CSetupLogStampa::OnInitDialog()
 {
     PropertyPage::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    const bool known = m_mode >= 0 && m_mode <= 3;
-    Item<QCheckBox>(IDC_CONTINUOUS)->setChecked(known && (m_mode & 2));
-    Item<QCheckBox>(IDC_BUFFER_WARNING)->setChecked(known && (m_mode & 1));
-    Item<QCheckBox>(IDC_LAST_DIGITS)->setChecked(m_lastDigits);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_CONTINUOUS), m_continuous);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_BUFFER_WARNING), m_bufferWarning);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_LAST_DIGITS), m_lastDigits);
+    NotKnown::TwoStatesOnceClicked(this);
     const int level = theConfigModel().GetAccessLevel();
     const bool editable = level != 1 && level != 3;
     for (int id : {int(IDC_CONTINUOUS), int(IDC_BUFFER_WARNING), int(IDC_LAST_DIGITS)})
@@ -41,13 +60,26 @@ bool CSetupLogStampa::OnInitDialog()
     return true;
 }
 
+void CSetupLogStampa::takeBoxes()
+{
+    m_continuous = NotKnown::FlagOf(Item<QCheckBox>(IDC_CONTINUOUS));
+    m_bufferWarning = NotKnown::FlagOf(Item<QCheckBox>(IDC_BUFFER_WARNING));
+    if (m_continuous != NotKnown::kFlag && m_bufferWarning != NotKnown::kFlag)
+        m_mode = (m_continuous ? 2 : 0) + (m_bufferWarning ? 1 : 0);
+    m_lastDigits = NotKnown::FlagOf(Item<QCheckBox>(IDC_LAST_DIGITS));
+}
+
+// The sheet reads the values when "Conferma" is pressed, before the pages' OnOK.
+bool CSetupLogStampa::OnKillActive()
+{
+    takeBoxes();
+    return PropertyPage::OnKillActive();
+}
+
 void CSetupLogStampa::OnOK()
 {
-    if (!IsInitialized())
-        return;
-    m_mode = (Item<QCheckBox>(IDC_CONTINUOUS)->isChecked() ? 2 : 0)
-        + (Item<QCheckBox>(IDC_BUFFER_WARNING)->isChecked() ? 1 : 0);
-    m_lastDigits = Item<QCheckBox>(IDC_LAST_DIGITS)->isChecked();
+    if (IsInitialized())
+        takeBoxes();
 }
 
 void CSetupLogStampa::OnHelp()

@@ -34,7 +34,7 @@ bool CPAgeGruppiDerivato::OnInitDialog()
     CEditorPage::OnInitDialog();
     bool all = true;
     for (int g : m_groups)
-        all = all && g;
+        all = all && g == 1;
     m_ui->allGroups->setChecked(all);
     const bool editable = MayEdit(); // a setting of the main password
     for (int g = 0; g < kGroups; ++g)

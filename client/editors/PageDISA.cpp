@@ -92,7 +92,7 @@ bool CPageDISA::OnInitDialog()
 void CPageDISA::applyJolly()
 {
     const bool editable = MayEdit();
-    const bool jolly = m_ui->jolly->isChecked();
+    const bool jolly = m_ui->jolly->checkState() == Qt::Checked; // not known: the periods stay open
     EnableControls({IDC_DAY1, IDC_DAY2, IDC_NIGHT1, IDC_NIGHT2, IDC_WEEKEND1, IDC_WEEKEND2}, editable && !jolly);
     EnableControls({IDC_JOLLY1, IDC_JOLLY2, IDC_JOLLY, IDC_RINGS}, editable);
 }

@@ -62,13 +62,16 @@ void CPageNumeriGruppi::fillMembers()
     m_hasMembers.fill(false);
     for (int id : kMemberIds)
         Item<QComboBox>(id)->clear();
+    bool someNotKnown = false;
     for (int i = 0; i < model.GetExtensionCount(); ++i) {
         const CInternoData extension = model.GetInterno(i);
         const QString number = CConfigModel::DecodeDialString(model.GetPncNumberText(i + 11));
         const QString name = extension.GetName().GetStringValue();
         // Memberships the session does not hold are not shown as real.
-        if (NotKnown::NotHeld(extension.GetGroups()))
+        if (NotKnown::NotHeld(extension.GetGroups())) {
+            someNotKnown = true;
             continue;
+        }
         const QString groups = extension.GetGroups().GetStringValue();
         for (int g = 0; g < kGroups && g < groups.size(); ++g) {
             if (groups.at(g) != u'1')
@@ -80,7 +83,7 @@ void CPageNumeriGruppi::fillMembers()
     for (int g = 0; g < kGroups; ++g) {
         auto *list = Item<QComboBox>(kMemberIds[size_t(g)]);
         if (!m_hasMembers[size_t(g)]) {
-            list->addItem(CLocale::Tr(QStringLiteral("Vuoto")));
+            list->addItem(someNotKnown ? Loc("non noto") : CLocale::Tr(QStringLiteral("Vuoto")));
             list->setEnabled(false);
         }
         list->setCurrentIndex(0);

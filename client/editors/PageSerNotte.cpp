@@ -155,8 +155,9 @@ void CPageSerNotte::applyMode(int mode)
 {
     const bool active = mode == Manual || mode == Automatic;
     EnableControls({IDC_SHORT_CODE, IDC_WEEKDAY_SET, IDC_WEEKEND_SET, IDC_NIGHT, IDC_DAY}, active);
-    EnableControls({IDC_WEEKDAY_ON, IDC_WEEKDAY_OFF}, active && m_ui->weekdaySet->isChecked());
-    EnableControls({IDC_WEEKEND_ON, IDC_WEEKEND_OFF}, active && m_ui->weekendSet->isChecked());
+    // Times not known are not shown as times to edit.
+    EnableControls({IDC_WEEKDAY_ON, IDC_WEEKDAY_OFF}, active && m_ui->weekdaySet->checkState() == Qt::Checked);
+    EnableControls({IDC_WEEKEND_ON, IDC_WEEKEND_OFF}, active && m_ui->weekendSet->checkState() == Qt::Checked);
     if (m_night == NotKnown::kFlag) {
         // Neither day nor night is known, until the user chooses one.
         if (!m_dayNightClicked) {

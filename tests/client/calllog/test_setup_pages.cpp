@@ -38,6 +38,34 @@ TEST(LogPrinterPage, ModeAndLastDigitsRoundTrip)
     EXPECT_EQ(page.GetPrintLastDigits(), "0");
 }
 
+// Values the session does not hold come masked: the boxes show their third state; the
+// mode, two switches in one value, goes back masked while untouched, with a mark beside
+// the one switch the user set (which the sheet refuses), whole once both are set.
+TEST(LogPrinterPage, ValuesNotKnownShowAsSuchAndTheModeGoesOnlyWhole)
+{
+    theConfigModel().SetAccessLevel(2);
+    CSetupLogStampa page;
+    page.SetLogMode("?");
+    page.SetPrintLastDigits("?");
+    page.EnsureInitialized();
+    for (int id :
+         {CSetupLogStampa::IDC_CONTINUOUS, CSetupLogStampa::IDC_BUFFER_WARNING, CSetupLogStampa::IDC_LAST_DIGITS})
+        EXPECT_EQ(page.Item<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+    const QString before = page.GetLogMode();
+    page.OnKillActive();
+    EXPECT_EQ(page.GetLogMode(), before);
+    EXPECT_EQ(page.GetPrintLastDigits(), "?");
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_CONTINUOUS)->click();
+    page.OnKillActive();
+    EXPECT_EQ(page.GetLogMode(), "1?");
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->click();
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->click(); // two states once clicked
+    EXPECT_EQ(page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->checkState(), Qt::Unchecked);
+    page.OnOK();
+    EXPECT_EQ(page.GetLogMode(), "2");
+    EXPECT_EQ(page.GetPrintLastDigits(), "?");
+}
+
 TEST(LogPrinterPage, OnlyTheMainPasswordAndNoLoginMayEdit)
 {
     for (int level : {0, 1, 2, 3}) {

@@ -40,8 +40,14 @@ bool IsPartial(const QString &value)
 QString Text(const QString &value, QLineEdit *edit)
 {
     const bool masked = IsMasked(value);
-    if (edit)
-        edit->setPlaceholderText(masked ? Loc("non noto") : QString());
+    if (edit) {
+        // An edit too narrow for the words shows a mark, and says them when pointed at.
+        const QString words = Loc("non noto");
+        const int room = edit->maximumWidth() - 2 * edit->fontMetrics().averageCharWidth();
+        const bool fits = edit->fontMetrics().horizontalAdvance(words) <= room;
+        edit->setPlaceholderText(!masked ? QString() : fits ? words : QString(kMark));
+        edit->setToolTip(masked ? words : QString());
+    }
     return masked ? QString() : value;
 }
 

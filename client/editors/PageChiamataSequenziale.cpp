@@ -116,7 +116,7 @@ void CPageChiamataSequenziale::refresh()
         }
         const int rings = m_rings[g][m_step[g]];
         SetDlgItemText(h.rings, rings == kRingsNotKnown ? QString() : QString::number(rings));
-        Item<QLineEdit>(h.rings)->setPlaceholderText(rings == kRingsNotKnown ? Loc("non noto") : QString());
+        NotKnown::Text(rings == kRingsNotKnown ? QString(NotKnown::kMark) : QString(), Item<QLineEdit>(h.rings));
     }
     m_refreshing = false;
     updateMoveButtons();
@@ -174,7 +174,7 @@ void CPageChiamataSequenziale::ringsEdited(int group)
     auto *edit = Item<QLineEdit>(half(group).rings);
     const QString text = edit->text();
     int rings = text.isEmpty() ? 0 : CProgParam::LeadingInt(text);
-    edit->setPlaceholderText(QString());
+    NotKnown::Text(QString(), edit); // the user's from now on
     if (rings < 0) {
         rings = 0;
         edit->setText(QStringLiteral("0"));

@@ -1,5 +1,6 @@
 #include "client/calllog/SetupPages.h"
 
+#include "client/editors/EditorPage.h"
 #include "client/tariffs/TariffIcons.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
@@ -96,6 +97,12 @@ CSetupCampPage::~CSetupCampPage() = default;
 
 bool CSetupCampPage::SetSettings(const QString &text)
 {
+    m_notKnown = NotKnown::IsMasked(text);
+    if (m_notKnown) {
+        m_mode = -1;
+        m_showDuration = NotKnown::kFlag;
+        return true;
+    }
     if (text.size() < 2)
         return false;
     m_mode = text.left(1).toInt();
@@ -105,7 +112,7 @@ bool CSetupCampPage::SetSettings(const QString &text)
 
 QString CSetupCampPage::GetSettings() const
 {
-    return QString::number(m_mode) + (m_showDuration ? u'1' : u'0');
+    return (m_mode < 0 ? QString(NotKnown::kMark) : QString::number(m_mode)) + NotKnown::FlagChar(m_showDuration);
 }
 
 bool CSetupCampPage::OnInitDialog()
@@ -118,21 +125,39 @@ bool CSetupCampPage::OnInitDialog()
                              "Visualizza ma nascondi ultime 3 cifre"})
         list->addItem(CLocale::Tr(QString::fromUtf8(text)));
     list->setCurrentIndex(m_mode >= 0 && m_mode <= 2 ? m_mode : -1);
-    Item<QCheckBox>(IDC_DURATION)->setChecked(m_showDuration);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_DURATION), m_showDuration);
+    NotKnown::TwoStatesOnceClicked(this);
     const bool editable = theConfigModel().GetAccessLevel() == 2;
     list->setEnabled(editable);
     GetDlgItem(IDC_DURATION)->setEnabled(editable);
     return true;
 }
 
-void CSetupCampPage::OnOK()
+void CSetupCampPage::takeControls()
 {
-    if (!IsInitialized())
-        return;
     const int index = Item<QComboBox>(IDC_CALLER)->currentIndex();
     if (index >= 0)
         m_mode = index;
-    m_showDuration = Item<QCheckBox>(IDC_DURATION)->isChecked();
+    m_showDuration = NotKnown::FlagOf(Item<QCheckBox>(IDC_DURATION));
+}
+
+// The two settings travel as one value: one set beside the other not known would send
+// the other's factory value.
+bool CSetupCampPage::OnKillActive()
+{
+    takeControls();
+    if (m_notKnown && NotKnown::IsPartial(GetSettings())) {
+        CEditorPage::UserMessageText(NotKnown::Refusal(theConfigModel().GetParam(124).GetDescription()),
+                                     platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return PropertyPage::OnKillActive();
+}
+
+void CSetupCampPage::OnOK()
+{
+    if (IsInitialized())
+        takeControls();
 }
 
 } // namespace net

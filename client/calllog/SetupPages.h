@@ -57,17 +57,23 @@ public:
     explicit CSetupCampPage(QWidget *parent = nullptr);
     ~CSetupCampPage() override;
 
-    // Refuses (false, nothing changed) a text shorter than two characters.
+    // Refuses (false, nothing changed) a text shorter than two characters. A value the
+    // session does not hold comes masked (NotKnown.h): the list shows no choice, the box
+    // its third state; set in part, the page is not left ("Conferma" refuses it).
     bool SetSettings(const QString &text);
     QString GetSettings() const;
 
     bool OnInitDialog() override;
+    bool OnKillActive() override;
     void OnOK() override;
 
 private:
+    void takeControls();
+
     std::unique_ptr<Ui::CSetupCampPage> m_ui;
-    int m_mode = 0;
-    bool m_showDuration = false;
+    int m_mode = 0; // -1 not known
+    int m_showDuration = 0;
+    bool m_notKnown = false;
 };
 
 } // namespace net

@@ -2,6 +2,7 @@
 #include "client/calllog/SetupPages.h"
 #include "model/ConfigModel.h"
 #include "tests/common/Snapshot.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,6 +94,30 @@ TEST(CampPage, SettingsTextRoundTrip)
     page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION)->setChecked(false);
     page.OnOK();
     EXPECT_EQ(page.GetSettings(), "10");
+}
+
+// The caller display not known: no choice, the box in its third state; set in part, the
+// page is not left (the value goes only whole); untouched or set whole, it is.
+TEST(CampPage, SettingsNotKnownShowAsSuchAndGoOnlyWhole)
+{
+    theConfigModel().SetAccessLevel(2);
+    testsupport::clearMessageBoxes();
+    CSetupCampPage page;
+    ASSERT_TRUE(page.SetSettings("??"));
+    page.EnsureInitialized();
+    auto *list = page.Item<QComboBox>(CSetupCampPage::IDC_CALLER);
+    auto *box = page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "??");
+    box->click();
+    EXPECT_FALSE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "?1");
+    EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
+    list->setCurrentIndex(2);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "21");
 }
 
 TEST(CampPage, EditableWithTheMainPasswordOnly)

@@ -4,6 +4,7 @@
 #include "client/calllog/SetupPages.h"
 #include "client/calllog/StampaContinua.h"
 #include "client/editors/LogPrinterPage.h"
+#include "client/editors/NotKnown.h"
 #include "client/shell/AppSettingsPages.h"
 #include "client/shell/MainFrame.h"
 #include "client/tariffs/TariffSheet.h"
@@ -36,7 +37,7 @@ public:
     platform::PropertyPage &Page() override { return m_page; }
     void Load() override
     {
-        m_before = theConfigModel().GetParam(kCallerDisplayParam).GetValue();
+        m_before = NotKnown::Shown(theConfigModel().GetParam(kCallerDisplayParam));
         m_page.SetSettings(m_before);
         m_before = m_page.GetSettings();
     }
@@ -44,7 +45,7 @@ public:
     {
         // The monitors read the value from the server: it goes out at once.
         const QString value = m_page.GetSettings();
-        if (value == m_before)
+        if (value == m_before || value.contains(NotKnown::kMark))
             return;
         if (g_pMainFrame)
             g_pMainFrame->StoreAndSendParam(kCallerDisplayParam, value);

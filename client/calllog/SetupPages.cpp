@@ -1,5 +1,6 @@
 #include "client/calllog/SetupPages.h"
 
+#include "client/editors/EditorPage.h"
 #include "client/tariffs/TariffIcons.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
@@ -26,14 +27,33 @@ CSetupLogStampa::CSetupLogStampa(QWidget *parent)
 
 CSetupLogStampa::~CSetupLogStampa() = default;
 
+void CSetupLogStampa::SetLogMode(const QString &text)
+{
+    if (NotKnown::IsMasked(text)) {
+        m_continuous = m_bufferWarning = NotKnown::kFlag;
+        return;
+    }
+    m_mode = text.trimmed().toInt();
+    const bool known = m_mode >= 0 && m_mode <= 3;
+    m_continuous = known && (m_mode & 2) ? 1 : 0;
+    m_bufferWarning = known && (m_mode & 1) ? 1 : 0;
+}
+
+QString CSetupLogStampa::GetLogMode() const
+{
+    if (m_continuous == NotKnown::kFlag || m_bufferWarning == NotKnown::kFlag)
+        return NotKnown::FlagText(m_continuous) + NotKnown::FlagText(m_bufferWarning);
+    return QString::number(m_mode);
+}
+
 bool CSetupLogStampa::OnInitDialog()
 {
     PropertyPage::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
-    const bool known = m_mode >= 0 && m_mode <= 3;
-    Item<QCheckBox>(IDC_CONTINUOUS)->setChecked(known && (m_mode & 2));
-    Item<QCheckBox>(IDC_BUFFER_WARNING)->setChecked(known && (m_mode & 1));
-    Item<QCheckBox>(IDC_LAST_DIGITS)->setChecked(m_lastDigits);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_CONTINUOUS), m_continuous);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_BUFFER_WARNING), m_bufferWarning);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_LAST_DIGITS), m_lastDigits);
+    NotKnown::TwoStatesOnceClicked(this);
     const int level = theConfigModel().GetAccessLevel();
     const bool editable = level != 1 && level != 3;
     for (int id : {int(IDC_CONTINUOUS), int(IDC_BUFFER_WARNING), int(IDC_LAST_DIGITS)})
@@ -41,13 +61,26 @@ bool CSetupLogStampa::OnInitDialog()
     return true;
 }
 
+void CSetupLogStampa::takeBoxes()
+{
+    m_continuous = NotKnown::FlagOf(Item<QCheckBox>(IDC_CONTINUOUS));
+    m_bufferWarning = NotKnown::FlagOf(Item<QCheckBox>(IDC_BUFFER_WARNING));
+    if (m_continuous != NotKnown::kFlag && m_bufferWarning != NotKnown::kFlag)
+        m_mode = (m_continuous ? 2 : 0) + (m_bufferWarning ? 1 : 0);
+    m_lastDigits = NotKnown::FlagOf(Item<QCheckBox>(IDC_LAST_DIGITS));
+}
+
+// The sheet reads the values when "Conferma" is pressed, before the pages' OnOK.
+bool CSetupLogStampa::OnKillActive()
+{
+    takeBoxes();
+    return PropertyPage::OnKillActive();
+}
+
 void CSetupLogStampa::OnOK()
 {
-    if (!IsInitialized())
-        return;
-    m_mode = (Item<QCheckBox>(IDC_CONTINUOUS)->isChecked() ? 2 : 0)
-        + (Item<QCheckBox>(IDC_BUFFER_WARNING)->isChecked() ? 1 : 0);
-    m_lastDigits = Item<QCheckBox>(IDC_LAST_DIGITS)->isChecked();
+    if (IsInitialized())
+        takeBoxes();
 }
 
 void CSetupLogStampa::OnHelp()
@@ -64,6 +97,12 @@ CSetupCampPage::~CSetupCampPage() = default;
 
 bool CSetupCampPage::SetSettings(const QString &text)
 {
+    m_notKnown = NotKnown::IsMasked(text);
+    if (m_notKnown) {
+        m_mode = -1;
+        m_showDuration = NotKnown::kFlag;
+        return true;
+    }
     if (text.size() < 2)
         return false;
     m_mode = text.left(1).toInt();
@@ -73,7 +112,7 @@ bool CSetupCampPage::SetSettings(const QString &text)
 
 QString CSetupCampPage::GetSettings() const
 {
-    return QString::number(m_mode) + (m_showDuration ? u'1' : u'0');
+    return (m_mode < 0 ? QString(NotKnown::kMark) : QString::number(m_mode)) + NotKnown::FlagChar(m_showDuration);
 }
 
 bool CSetupCampPage::OnInitDialog()
@@ -86,21 +125,39 @@ bool CSetupCampPage::OnInitDialog()
                              "Visualizza ma nascondi ultime 3 cifre"})
         list->addItem(CLocale::Tr(QString::fromUtf8(text)));
     list->setCurrentIndex(m_mode >= 0 && m_mode <= 2 ? m_mode : -1);
-    Item<QCheckBox>(IDC_DURATION)->setChecked(m_showDuration);
+    NotKnown::ShowFlag(Item<QCheckBox>(IDC_DURATION), m_showDuration);
+    NotKnown::TwoStatesOnceClicked(this);
     const bool editable = theConfigModel().GetAccessLevel() == 2;
     list->setEnabled(editable);
     GetDlgItem(IDC_DURATION)->setEnabled(editable);
     return true;
 }
 
-void CSetupCampPage::OnOK()
+void CSetupCampPage::takeControls()
 {
-    if (!IsInitialized())
-        return;
     const int index = Item<QComboBox>(IDC_CALLER)->currentIndex();
     if (index >= 0)
         m_mode = index;
-    m_showDuration = Item<QCheckBox>(IDC_DURATION)->isChecked();
+    m_showDuration = NotKnown::FlagOf(Item<QCheckBox>(IDC_DURATION));
+}
+
+// The two settings travel as one value: one set beside the other not known would send
+// the other's factory value.
+bool CSetupCampPage::OnKillActive()
+{
+    takeControls();
+    if (m_notKnown && NotKnown::IsPartial(GetSettings())) {
+        CEditorPage::UserMessageText(NotKnown::Refusal(theConfigModel().GetParam(124).GetDescription()),
+                                     platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return PropertyPage::OnKillActive();
+}
+
+void CSetupCampPage::OnOK()
+{
+    if (IsInitialized())
+        takeControls();
 }
 
 } // namespace net

@@ -1,7 +1,9 @@
 #include "client/editors/BlackList.h"
 
 #include "platform/widgets/CharFilterEdit.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
+#include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CBlackList.h"
 
@@ -9,6 +11,12 @@
 #include <QListWidget>
 
 namespace net {
+
+namespace {
+// What a list item of an extension holds besides its text.
+constexpr int kNumberRole = Qt::UserRole;
+constexpr int kNotKnownRole = Qt::UserRole + 1;
+} // namespace
 
 CBlackList::CBlackList(QWidget *parent)
     : CEditorPage(QStringLiteral("NumeriTelefonici1.html"), parent), m_ui(std::make_unique<Ui::CBlackList>())
@@ -53,6 +61,8 @@ void CBlackList::DoDataExchange(platform::DataExchange &dx)
         platform::DDV_MaxChars(dx, m_numbers[i], 26);
     }
     platform::DDX_Check(dx, IDC_ACTIVE, m_active);
+    if (dx.m_bSaveAndValidate)
+        takeMask();
 }
 
 bool CBlackList::eventFilter(QObject *watched, QEvent *event)
@@ -81,8 +91,16 @@ void CBlackList::showSlot(int slot)
     m_ui->barred->clear();
     const QStringList numbers = *model.GetExtensionNumberList();
     const QString &mask = m_masks[slot];
-    for (int position = 0; position < numbers.size(); ++position)
-        (position < mask.size() && mask[position] == u'1' ? m_ui->barred : m_ui->allowed)->addItem(numbers[position]);
+    // An extension the session does not know to be barred or allowed waits among the
+    // allowed ones, said so, until the user moves it.
+    const QString notKnown = QStringLiteral("%1 (") + Loc("non noto") + u')';
+    for (int position = 0; position < numbers.size(); ++position) {
+        const int flag = NotKnown::Flag(mask, position);
+        auto *item = new QListWidgetItem(flag == NotKnown::kFlag ? notKnown.arg(numbers[position]) : numbers[position]);
+        item->setData(kNumberRole, numbers[position]);
+        item->setData(kNotKnownRole, flag == NotKnown::kFlag);
+        (flag == 1 ? m_ui->barred : m_ui->allowed)->addItem(item);
+    }
 }
 
 void CBlackList::takeMask()
@@ -90,11 +108,17 @@ void CBlackList::takeMask()
     if (!m_moved)
         return;
     QString mask(12, u'0');
-    for (int i = 0; i < m_ui->barred->count(); ++i) {
-        const int entry = theConfigModel().FindPncIndex(CConfigModel::EncodeDialString(m_ui->barred->item(i)->text()));
-        if (entry >= 11 && entry <= 22)
-            mask[entry - 11] = u'1';
-    }
+    const auto take = [&](QListWidget *list, QChar barred) {
+        for (int i = 0; i < list->count(); ++i) {
+            const QListWidgetItem *item = list->item(i);
+            const QString number = item->data(kNumberRole).toString();
+            const int entry = theConfigModel().FindPncIndex(CConfigModel::EncodeDialString(number));
+            if (entry >= 11 && entry <= 22)
+                mask[entry - 11] = item->data(kNotKnownRole).toBool() ? NotKnown::kMark : barred;
+        }
+    };
+    take(m_ui->allowed, u'0');
+    take(m_ui->barred, u'1');
     m_masks[m_shown] = mask;
 }
 
@@ -105,9 +129,11 @@ void CBlackList::move(int from, int to)
     QListWidgetItem *selected = source->currentItem();
     if (!selected || !selected->isSelected())
         return;
-    const QString text = selected->text();
-    delete source->takeItem(source->row(selected));
-    target->addItem(text);
+    // Moved, the extension is the user's choice.
+    QListWidgetItem *item = source->takeItem(source->row(selected));
+    item->setText(item->data(kNumberRole).toString());
+    item->setData(kNotKnownRole, false);
+    target->addItem(item);
     m_moved = true;
 }
 

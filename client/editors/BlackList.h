@@ -7,6 +7,7 @@
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
+#include <QLineEdit>
 #include <QString>
 #include <memory>
 
@@ -30,7 +31,9 @@ public:
     ~CBlackList() override;
 
     // Slot 0-9; a higher slot is refused (false) or reads empty.
-    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value); }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known; a
+    // mask not known lists its extensions as such among the allowed ones.
+    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value, Item<QLineEdit>(SlotId(slot))); }
     QString GetNumber(int slot) const { return m_numbers.Get(slot); }
     bool SetMask(int slot, const QString &mask);
     QString GetMask(int slot) const;

@@ -5,6 +5,7 @@
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 #include "client/shell/MainFrame.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -45,7 +46,12 @@ CCitofonoDlg::~CCitofonoDlg() = default;
 
 void CCitofonoDlg::SetNumber(const QString &value)
 {
-    m_number = CConfigModel::DecodeDialString(value);
+    m_number = CConfigModel::DecodeDialString(NotKnown::Text(value, m_ui->number));
+}
+
+void CCitofonoDlg::SetNote(const QString &value)
+{
+    m_note = NotKnown::Text(value, m_ui->note);
 }
 
 QString CCitofonoDlg::GetNumber() const
@@ -55,6 +61,10 @@ QString CCitofonoDlg::GetNumber() const
 
 bool CCitofonoDlg::SetDuration(const QString &value)
 {
+    if (NotKnown::IsMasked(value)) {
+        m_duration = NotKnown::Text(value, m_ui->duration);
+        return true;
+    }
     const int seconds = CProgParam::LeadingInt(value);
     if (seconds < 0 || seconds > 60) {
         m_duration.clear();
@@ -92,7 +102,7 @@ QString CCitofonoDlg::GetTimer(int index) const
 
 bool CCitofonoDlg::SetWaitMessage(const QString &value)
 {
-    if (value != u"0" && value != u"1")
+    if (value != u"0" && value != u"1" && !NotKnown::IsMasked(value))
         return false;
     m_waitMessage = value;
     return true;
@@ -100,7 +110,7 @@ bool CCitofonoDlg::SetWaitMessage(const QString &value)
 
 QString CCitofonoDlg::GetWaitMessage() const
 {
-    return m_waitMessage == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+    return NotKnown::FlagText(NotKnown::Flag(m_waitMessage));
 }
 
 bool CCitofonoDlg::OnInitDialog()
@@ -117,7 +127,8 @@ bool CCitofonoDlg::OnInitDialog()
 
     fillLines();
     m_ui->line->setEnabled(!m_number.isEmpty());
-    m_ui->waitMessage->setChecked(m_waitMessage == u"1");
+    NotKnown::ShowFlag(m_ui->waitMessage, NotKnown::Flag(m_waitMessage));
+    NotKnown::TwoStatesOnceClicked(this);
 
     const int kind = g_intercomInterface;
     static const char *const suffixes[] = {" [Dispositivo non presente]", " [4+n]", " [1+n]", " [Dulex]", " [Dorvox]"};
@@ -177,7 +188,7 @@ void CCitofonoDlg::fillLines()
         m_lineValues << line.number;
     }
     const int selected = m_line.isEmpty() ? -1 : int(m_lineValues.indexOf(m_line));
-    list->setCurrentIndex(selected > 0 ? selected : 0);
+    list->setCurrentIndex(NotKnown::IsMasked(m_line) ? -1 : selected > 0 ? selected : 0);
 }
 
 void CCitofonoDlg::fillRelays(int kind)
@@ -196,7 +207,13 @@ void CCitofonoDlg::fillRelays(int kind)
         fill(a3, timed, timer(1));
     }
     if (kind <= 1) {
-        const int four = m_relayMode4 == u"1" ? 0 : m_relayMode4 == u"2" ? 1 : CProgParam::LeadingInt(m_timers[2]) + 1;
+        // Timed by the third timer: not known when either is not.
+        const bool notKnown = NotKnown::IsMasked(m_relayMode4)
+            || (m_relayMode4 != u"1" && m_relayMode4 != u"2" && NotKnown::IsMasked(m_timers[2]));
+        const int four = notKnown  ? -1
+            : m_relayMode4 == u"1" ? 0
+            : m_relayMode4 == u"2" ? 1
+                                   : CProgParam::LeadingInt(m_timers[2]) + 1;
         fill(a4, modes + timed, four);
     } else if (kind == 2) {
         fill(a4, timed, timer(2));
@@ -251,11 +268,12 @@ void CCitofonoDlg::DoDataExchange(platform::DataExchange &dx)
 void CCitofonoDlg::OnOK()
 {
     takeRelays(g_intercomInterface);
-    m_waitMessage = m_ui->waitMessage->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    m_waitMessage = NotKnown::FlagText(NotKnown::FlagOf(m_ui->waitMessage));
     if (m_ui->bell->currentIndex() >= 0)
         m_bell = quint8(m_ui->bell->currentIndex() + 1);
-    const int line = m_ui->line->currentIndex();
-    m_line = line >= 0 && line < m_lineValues.size() ? m_lineValues[line] : QString();
+    // A list left without a choice (a line not known) keeps its value.
+    if (const int line = m_ui->line->currentIndex(); line >= 0)
+        m_line = line < m_lineValues.size() ? m_lineValues[line] : QString();
 
     const int seconds = CProgParam::LeadingInt(m_ui->duration->text());
     if (seconds < 0 || seconds > 60) {

@@ -29,14 +29,16 @@ public:
     explicit CCitofonoDlg(QWidget *parent = nullptr);
     ~CCitofonoDlg() override;
 
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
     // PABX form in and out, display form shown.
     void SetNumber(const QString &value);
     QString GetNumber() const;
-    void SetNote(const QString &value) { m_note = value; }
+    void SetNote(const QString &value);
     QString GetNote() const { return m_note; }
-    // "" none, "0" first free line, "1"-"3" an external line.
+    // "" none, "0" first free line, "1"-"3" an external line; no choice when not known.
     void SetLine(const QString &value) { m_line = value; }
     QString GetLine() const { return m_line; }
+    // 1 to 3; 0 shows no choice.
     void SetBell(quint8 bell) { m_bell = bell; }
     quint8 GetBell() const { return m_bell; }
     // Seconds 0 to 60; another value is refused (false) and leaves the duration empty.

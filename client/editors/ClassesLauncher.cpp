@@ -20,12 +20,13 @@ int CConfigEditors::OnClassesSheet()
         CPageClassiGenerali &page = pages[size_t(k)];
         page.SetTitle(QStringLiteral("%1 %2").arg(word).arg(k));
         launcher.Sheet().AddPage(&page);
-        launcher.Bind([&, k] { page.SetTelephoneClass(classes.GetClassFlags(k).GetValueText()); },
-                      [&] { return page.GetTelephoneClass(); },
-                      [&, k](const QString &v) { classes.SetClassFlags(v, k); });
-        launcher.Bind([&, k] { page.SetIntercomClass(classes.GetIntercomClassFlags(k).GetValueText()); },
-                      [&] { return page.GetIntercomClass(); },
-                      [&, k](const QString &v) { classes.SetIntercomClassFlags(v, k); });
+        // Each class a row of switches: one the session does not hold goes only whole.
+        launcher.BindWhole(
+            classes.GetClassFlags(k), [&](const QString &v) { page.SetTelephoneClass(v); },
+            [&] { return page.GetTelephoneClass(); }, [&, k](const QString &v) { classes.SetClassFlags(v, k); });
+        launcher.BindWhole(
+            classes.GetIntercomClassFlags(k), [&](const QString &v) { page.SetIntercomClass(v); },
+            [&] { return page.GetIntercomClass(); }, [&, k](const QString &v) { classes.SetIntercomClassFlags(v, k); });
     }
     const int result = launcher.Run();
     if (result == platform::IDOK && launcher.StoredCount() > 0)

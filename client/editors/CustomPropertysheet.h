@@ -5,6 +5,8 @@
 // CCustomPropertysheet (lower-case s) is the sheet's established name: keep it.
 #include "platform/ui/PropertySheet.h"
 
+#include <functional>
+
 namespace net {
 
 class CCustomPropertysheet : public platform::PropertySheet
@@ -15,6 +17,15 @@ public:
 
     bool OnInitDialog() override;
     bool PreTranslateMessage(QKeyEvent *event) override;
+    // Asked on "Conferma" once the page shown was left: false keeps the sheet open
+    // (the check says why).
+    void SetConfirmCheck(std::function<bool()> check) { m_confirmCheck = std::move(check); }
+
+protected:
+    bool OnConfirm() override { return !m_confirmCheck || m_confirmCheck(); }
+
+private:
+    std::function<bool()> m_confirmCheck;
 };
 
 } // namespace net

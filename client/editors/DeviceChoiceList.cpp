@@ -1,6 +1,7 @@
 #include "client/editors/DeviceChoiceList.h"
 
 #include "client/editors/DialogSupport.h"
+#include "client/editors/NotKnown.h"
 #include "client/shell/MainFrame.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
@@ -60,7 +61,8 @@ void CDeviceChoiceList::Fill(CBitmapComboBox *list, const QString &value)
         }
         }
     }
-    int selected = 0;
+    // A value not known selects nothing.
+    int selected = NotKnown::IsMasked(value) ? -1 : 0;
     for (const DeviceChoiceEntry &entry : m_table)
         if (!value.isEmpty() && entry.listIndex != DeviceChoiceEntry::kNotListed && entry.number == value
             && entry.kind != DeviceChoiceEntry::None)

@@ -21,7 +21,8 @@ public:
     static const QPixmap *Bitmap(int id);
 
     // Fills the list for the stored value (empty, "0", "1" to "3") and selects the
-    // entry of that value, else the first ("Nessuna").
+    // entry of that value, else the first ("Nessuna"); nothing for a value not known
+    // (NotKnown.h).
     void Fill(CBitmapComboBox *list, const QString &value);
     // The value of the selected entry. A selection the user did not change gives the
     // stored value back, even when the list could not show it.

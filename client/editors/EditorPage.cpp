@@ -1,6 +1,7 @@
 #include "client/editors/EditorPage.h"
 
 #include "platform/core/ProcessWide.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
@@ -71,6 +72,7 @@ bool CEditorPage::OnInitDialog()
 {
     PropertyPage::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
+    NotKnown::TwoStatesOnceClicked(this);
     return true;
 }
 

@@ -43,13 +43,14 @@ public:
 
 protected:
     // The shared first steps: the base (values into the controls), then the
-    // layout's texts in the user's language.
+    // layout's texts in the user's language. A box in its third state (a value not
+    // known, NotKnown.h) keeps to two states once clicked.
     bool OnInitDialog() override;
     void EnableControls(std::initializer_list<int> ids, bool enable);
     // A drop-down list's selection as the index it stands for: loading selects it
-    // (nothing when the list has no such item); saving takes the selection, and
-    // keeps the value when nothing is selected, so a value the list cannot show is
-    // not lost.
+    // (nothing when the list has no such item, or for NotKnown::kNoChoice); saving
+    // takes the selection, and keeps the value when nothing is selected, so a value
+    // the list cannot show, or one not known, is not lost.
     static void DDX_ListIndex(platform::DataExchange &dx, int id, quint8 &value);
     // Fills a drop-down list with the translations of Italian texts.
     void FillList(int id, std::initializer_list<const char *> italianTexts);

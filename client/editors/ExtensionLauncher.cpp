@@ -43,77 +43,75 @@ int CConfigEditors::OnExtensionSheet(int n)
     launcher.AddPage(groups, QStringLiteral("Gruppi di chiamata"));
 
     general.SetNumber(number);
-    // What the session does not hold (neither received nor the user's) shows as not known.
-    const auto notKnown = [&model](const CProgParam &item) { return model.IsValueUnknown(item.Code(), item.Index()); };
-    using G = CPageImpostazioniDerivato;
-    general.SetNotKnown((notKnown(e.GetName()) ? G::Name : 0) | (notKnown(e.GetSecondaryPassword()) ? G::Password : 0)
-                        | (notKnown(e.GetSupplementaryParams()) ? G::Supplementary : 0)
-                        | (notKnown(e.GetAlarmClock()) ? G::Alarm : 0));
-    // A value still not known is never stored.
-    const auto known = [](const QString &v) { return !v.contains(G::kNotKnown); };
     features.SetOwnNumber(number);
     features.SetExtensionList(model.GetExtensionNumberList());
 
-    // Bound in the order they are written back.
-    launcher.Bind([&] { classes.SetClasses(e.GetClass().GetValueText()); }, [&] { return classes.GetClasses(); },
-                  [&](const QString &v) { e.SetClass(v); });
-    launcher.Bind([&] { classes.SetLines(CPageClassiDerivato::Outgoing, e.GetOutgoingLines().GetValueText()); },
-                  [&] { return classes.GetLines(CPageClassiDerivato::Outgoing); },
-                  [&](const QString &v) { e.SetOutgoingLines(v); });
-    launcher.Bind([&] { classes.SetLines(CPageClassiDerivato::Incoming, e.GetIncomingLines().GetValueText()); },
-                  [&] { return classes.GetLines(CPageClassiDerivato::Incoming); },
-                  [&](const QString &v) { e.SetIncomingLines(v); });
-    launcher.Bind([&] { classes.SetLines(CPageClassiDerivato::Pickup, e.GetPickupForAbsent().GetValueText()); },
-                  [&] { return classes.GetLines(CPageClassiDerivato::Pickup); },
-                  [&](const QString &v) { e.SetPickupForAbsent(v); });
-    launcher.Bind([&] { general.SetSupplementary(e.GetSupplementaryParams().GetValueText()); },
-                  [&] { return general.GetSupplementary(); },
-                  [&](const QString &v) {
-                      if (known(v))
-                          e.SetSupplementaryParams(v);
-                  });
+    // Bound in the order they are written back. A value the session does not hold
+    // reaches its page as not known (NotKnown.h); one of several fields goes only whole.
+    launcher.BindWhole(
+        e.GetClass(), [&](const QString &v) { classes.SetClasses(v); }, [&] { return classes.GetClasses(); },
+        [&](const QString &v) { e.SetClass(v); });
+    launcher.BindWhole(
+        e.GetOutgoingLines(), [&](const QString &v) { classes.SetLines(CPageClassiDerivato::Outgoing, v); },
+        [&] { return classes.GetLines(CPageClassiDerivato::Outgoing); },
+        [&](const QString &v) { e.SetOutgoingLines(v); });
+    launcher.BindWhole(
+        e.GetIncomingLines(), [&](const QString &v) { classes.SetLines(CPageClassiDerivato::Incoming, v); },
+        [&] { return classes.GetLines(CPageClassiDerivato::Incoming); },
+        [&](const QString &v) { e.SetIncomingLines(v); });
+    launcher.BindWhole(
+        e.GetPickupForAbsent(), [&](const QString &v) { classes.SetLines(CPageClassiDerivato::Pickup, v); },
+        [&] { return classes.GetLines(CPageClassiDerivato::Pickup); },
+        [&](const QString &v) { e.SetPickupForAbsent(v); });
+    launcher.BindWhole(
+        e.GetSupplementaryParams(), [&](const QString &v) { general.SetSupplementary(v); },
+        [&] { return general.GetSupplementary(); }, [&](const QString &v) { e.SetSupplementaryParams(v); });
     launcher.Bind(
-        [&] {
-            CProgParamIndexed password = e.GetSecondaryPassword();
-            general.SetPassword(password.GetValueText(), password.GetPasswordLevel());
-        },
+        e.GetSecondaryPassword(),
+        [&](const QString &v) { general.SetPassword(v, e.GetSecondaryPassword().GetPasswordLevel()); },
         [&] { return general.GetPassword(); }, [&](const QString &v) { e.SetSecondaryPassword(v); });
-    launcher.Bind([&] { general.SetName(e.GetName().GetValueText()); }, [&] { return general.GetName(); },
-                  [&](const QString &v) { e.SetName(v); });
-    launcher.Bind([&] { general.SetAlarm(e.GetAlarmClock().GetValue()); }, [&] { return general.GetAlarm(); },
-                  [&](const QString &v) {
-                      if (known(v))
-                          e.SetAlarmClock(v);
-                  });
+    launcher.Bind(
+        e.GetName(), [&](const QString &v) { general.SetName(v); }, [&] { return general.GetName(); },
+        [&](const QString &v) { e.SetName(v); });
+    launcher.Bind(
+        e.GetAlarmClock(), [&](const QString &v) { general.SetAlarm(v); }, [&] { return general.GetAlarm(); },
+        [&](const QString &v) { e.SetAlarmClock(v); });
     using D = CPagePrestazioniDerivato;
     // The record takes a target as the extension's number and keeps its reference.
     const auto setDivert = [&](bool (CInternoData::*set)(QString &), const QString &value) {
         QString number = CConfigModel::DecodeDialString(value);
         (e.*set)(number);
     };
-    launcher.Bind([&] { features.SetDiversion(D::Immediate, e.GetDivertImmediate().GetValueText()); },
-                  [&] { return features.GetDiversion(D::Immediate); },
-                  [&](const QString &v) { setDivert(&CInternoData::SetDivertImmediate, v); });
-    launcher.Bind([&] { features.SetDiversion(D::Timed, e.GetDivertTimed().GetValueText()); },
-                  [&] { return features.GetDiversion(D::Timed); },
-                  [&](const QString &v) { setDivert(&CInternoData::SetDivertTimed, v); });
-    launcher.Bind([&] { features.SetDiversion(D::Busy, e.GetDivertBusy().GetValueText()); },
-                  [&] { return features.GetDiversion(D::Busy); },
-                  [&](const QString &v) { setDivert(&CInternoData::SetDivertBusy, v); });
-    launcher.Bind([&] { features.SetExternalNumber(e.GetExternalDivertNumber().GetValueText()); },
-                  [&] { return features.GetExternalNumber(); },
-                  [&](const QString &v) { e.SetExternalDivertNumber(v); });
-    launcher.Bind([&] { features.SetExternalNote(e.GetExternalDivertNote().GetValueText()); },
-                  [&] { return features.GetExternalNote(); }, [&](const QString &v) { e.SetExternalDivertNote(v); });
-    launcher.Bind([&] { features.SetExternalLine(e.GetExternalDivert().GetValueText()); },
-                  [&] { return features.GetExternalLine(); }, [&](const QString &v) { e.SetExternalDivert(v); });
-    launcher.Bind([&] { features.SetDndSetting(e.GetDndSetting().GetValueText()); },
-                  [&] { return features.GetDndSetting(); }, [&](const QString &v) { e.SetDndSetting(v); });
-    launcher.Bind([&] { features.SetDndActive(e.GetDndActive().GetBoolValue()); },
-                  [&] { return QString::number(features.GetDndActive()); },
-                  [&](const QString &v) { e.SetDndActive(v == QStringLiteral("1")); });
-    launcher.Bind([&] { groups.SetGroups(e.GetGroups().GetValueText()); }, [&] { return groups.GetGroups(); },
-                  [&](const QString &v) { e.SetGroups(v); });
+    launcher.Bind(
+        e.GetDivertImmediate(), [&](const QString &v) { features.SetDiversion(D::Immediate, v); },
+        [&] { return features.GetDiversion(D::Immediate); },
+        [&](const QString &v) { setDivert(&CInternoData::SetDivertImmediate, v); });
+    launcher.Bind(
+        e.GetDivertTimed(), [&](const QString &v) { features.SetDiversion(D::Timed, v); },
+        [&] { return features.GetDiversion(D::Timed); },
+        [&](const QString &v) { setDivert(&CInternoData::SetDivertTimed, v); });
+    launcher.Bind(
+        e.GetDivertBusy(), [&](const QString &v) { features.SetDiversion(D::Busy, v); },
+        [&] { return features.GetDiversion(D::Busy); },
+        [&](const QString &v) { setDivert(&CInternoData::SetDivertBusy, v); });
+    launcher.Bind(
+        e.GetExternalDivertNumber(), [&](const QString &v) { features.SetExternalNumber(v); },
+        [&] { return features.GetExternalNumber(); }, [&](const QString &v) { e.SetExternalDivertNumber(v); });
+    launcher.Bind(
+        e.GetExternalDivertNote(), [&](const QString &v) { features.SetExternalNote(v); },
+        [&] { return features.GetExternalNote(); }, [&](const QString &v) { e.SetExternalDivertNote(v); });
+    launcher.Bind(
+        e.GetExternalDivert(), [&](const QString &v) { features.SetExternalLine(v); },
+        [&] { return features.GetExternalLine(); }, [&](const QString &v) { e.SetExternalDivert(v); });
+    launcher.BindWhole(
+        e.GetDndSetting(), [&](const QString &v) { features.SetDndSetting(v); },
+        [&] { return features.GetDndSetting(); }, [&](const QString &v) { e.SetDndSetting(v); });
+    launcher.Bind(
+        e.GetDndActive(), [&](const QString &v) { features.SetDndActive(v); }, [&] { return features.GetDndActive(); },
+        [&](const QString &v) { e.SetDndActive(v == QStringLiteral("1")); });
+    launcher.BindWhole(
+        e.GetGroups(), [&](const QString &v) { groups.SetGroups(v); }, [&] { return groups.GetGroups(); },
+        [&](const QString &v) { e.SetGroups(v); });
 
     const int result = launcher.Run();
     if (result != platform::IDOK)

@@ -1,5 +1,9 @@
 #pragma once
-// Switches that travel as a text of "1"/"0" characters, one per switch.
+// Switches that travel as a text of "1"/"0" characters, one per switch. A switch
+// not known (NotKnown.h) is NotKnown::kFlag, its character a mark; a masked text
+// sets every switch not known.
+#include "client/editors/NotKnown.h"
+
 #include <QString>
 #include <array>
 
@@ -10,10 +14,14 @@ namespace net {
 template <size_t N>
 bool FlagsFromText(const QString &text, std::array<int, N> &states)
 {
+    if (NotKnown::IsMasked(text)) {
+        states.fill(NotKnown::kFlag);
+        return true;
+    }
     if (text.size() != qsizetype(N))
         return false;
     for (size_t i = 0; i < N; ++i)
-        states[i] = text[qsizetype(i)] == u'1' ? 1 : 0;
+        states[i] = NotKnown::Flag(text, int(i));
     return true;
 }
 
@@ -22,7 +30,7 @@ QString FlagsToText(const std::array<int, N> &states)
 {
     QString out;
     for (int s : states)
-        out += s ? u'1' : u'0';
+        out += NotKnown::FlagChar(s);
     return out;
 }
 
@@ -30,8 +38,12 @@ QString FlagsToText(const std::array<int, N> &states)
 template <size_t N>
 void FlagsFromPrefix(const QString &text, std::array<int, N> &states)
 {
+    if (NotKnown::IsMasked(text)) {
+        states.fill(NotKnown::kFlag);
+        return;
+    }
     for (size_t i = 0; i < N && qsizetype(i) < text.size(); ++i)
-        states[i] = text[qsizetype(i)] == u'1' ? 1 : 0;
+        states[i] = NotKnown::Flag(text, int(i));
 }
 
 } // namespace net

@@ -4,6 +4,7 @@
 #include "platform/core/ProcessWide.h"
 #include "client/editors/LogPrinterPage.h"
 #include "client/editors/Navigator.h"
+#include "client/editors/NotKnown.h"
 #include "client/editors/PageAbilitazioniGenerali.h"
 #include "client/editors/PageDataOra.h"
 #include "client/editors/PageDerivatiGenerali.h"
@@ -82,18 +83,22 @@ int CConfigEditors::OnGeneralSheet()
     special.SetExtensionList(model.GetExtensionNumberList());
     special.SetGroupList(model.GetGroupNumberList(0));
 
-    // Bound in the order they are written back.
-    launcher.BindParam(17, [&](const QString &) { numbering.SetSeizureCode(model.GetParam(17)); },
-                       [&] { return numbering.GetSeizureCode(); });
-    launcher.BindParam(5, [&](const QString &) { numbering.SetFlashDuration(model.GetParam(5)); },
-                       [&] { return numbering.GetFlashDuration(); });
+    // Bound in the order they are written back. A value the session does not hold
+    // reaches its page as not known (NotKnown.h).
     launcher.BindParam(
-        3, [&](const QString &v) { clock.SetDaylightSaving(v.startsWith(u'1')); },
-        [&] { return clock.GetDaylightSaving() ? QStringLiteral("1") : QStringLiteral("0"); });
+        17, [&](const QString &v) { numbering.SetSeizureCode(v); }, [&] { return numbering.GetSeizureCode(); });
+    launcher.BindParam(
+        5, [&](const QString &v) { numbering.SetFlashDuration(v); }, [&] { return numbering.GetFlashDuration(); });
+    launcher.BindParam(
+        3,
+        [&](const QString &v) {
+            clock.SetDaylightSaving(NotKnown::IsMasked(v) ? NotKnown::kFlag : v.startsWith(u'1'));
+        },
+        [&] { return NotKnown::FlagText(clock.GetDaylightSaving()); });
     if (printer) {
         printer->SetExtensionList(model.GetExtensionNumberList());
-        launcher.BindParam(29, [&](const QString &v) { printer->SetLogMode(v); },
-                           [&] { return printer->GetLogMode(); });
+        launcher.BindParamWhole(
+            29, [&](const QString &v) { printer->SetLogMode(v); }, [&] { return printer->GetLogMode(); });
         launcher.BindParam(126, [&](const QString &v) { printer->SetPrintLastDigits(v); },
                            [&] { return printer->GetPrintLastDigits(); });
     }
@@ -105,8 +110,8 @@ int CConfigEditors::OnGeneralSheet()
                        CSheetLauncher::PabxForm);
     launcher.BindParam(1, [&](const QString &v) { general.SetOwnAreaPrefix(v); },
                        [&] { return general.GetOwnAreaPrefix(); });
-    launcher.BindParam(116, [&](const QString &) { general.SetMainPassword(model.GetParam(116)); },
-                       [&] { return general.GetMainPassword(); });
+    launcher.BindParam(
+        116, [&](const QString &v) { general.SetMainPassword(v); }, [&] { return general.GetMainPassword(); });
 
     const auto role = [&](int n, const std::function<void(const QString &)> &set, const std::function<QString()> &get) {
         launcher.BindParam(n, set, get, referenceToNumber, numberToReference);
@@ -124,11 +129,12 @@ int CConfigEditors::OnGeneralSheet()
     launcher.BindParam(18, [&](const QString &v) { timers.SetParkingTimer(v); }, [&] { return timers.GetParkingTimer(); });
     launcher.BindParam(19, [&](const QString &v) { timers.SetDisaTimer1(v); }, [&] { return timers.GetDisaTimer1(); });
     launcher.BindParam(20, [&](const QString &v) { timers.SetDisaTimer2(v); }, [&] { return timers.GetDisaTimer2(); });
-    launcher.BindParam(237, [&](const QString &) { timers.SetLineCallTimer(model.GetParam(237)); },
-                       [&] { return timers.GetLineCallTimer(); });
+    launcher.BindParam(
+        237, [&](const QString &v) { timers.SetLineCallTimer(v); }, [&] { return timers.GetLineCallTimer(); });
     for (int g = 0; g < CPageNumeriGruppi::kGroups; ++g)
-        launcher.BindParam(167 + g, [&, g](const QString &) { numbering.SetGroupName(model.GetParam(167 + g), g); },
-                           [&, g] { return numbering.GetGroupName(g); });
+        launcher.BindParam(
+            167 + g, [&, g](const QString &v) { numbering.SetGroupName(v, g); },
+            [&, g] { return numbering.GetGroupName(g); });
 
     const int result = launcher.Run();
     if (result == platform::IDOK)

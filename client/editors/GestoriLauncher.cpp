@@ -22,13 +22,14 @@ int CConfigEditors::OnGestoriSheet()
         launcher.Sheet().AddPage(&page);
         // The section's setters refuse a one-character code and a prefix of more
         // than four characters: such an item keeps its value.
-        launcher.Bind([&, i] { page.SetProvider(providers.GetProvider(i).GetValueText()); },
-                      [&page] { return page.GetProvider(); },
-                      [&, i](const QString &v) { providers.SetProvider(v, i); });
+        launcher.Bind(
+            providers.GetProvider(i), [&page](const QString &v) { page.SetProvider(v); },
+            [&page] { return page.GetProvider(); }, [&, i](const QString &v) { providers.SetProvider(v, i); });
         for (int j = 0; j < CGestoriData::kPrefixes; ++j)
-            launcher.Bind([&, i, j] { page.SetPrefix(j, providers.GetPrefix(i, j).GetValueText()); },
-                          [&page, j] { return page.GetPrefix(j); },
-                          [&, i, j](const QString &v) { providers.SetPrefix(v, i, j); });
+            launcher.Bind(
+                providers.GetPrefix(i, j), [&page, j](const QString &v) { page.SetPrefix(j, v); },
+                [&page, j] { return page.GetPrefix(j); },
+                [&, i, j](const QString &v) { providers.SetPrefix(v, i, j); });
     }
     const int result = launcher.Run();
     if (result == platform::IDOK && launcher.StoredCount() > 0)

@@ -4,6 +4,7 @@
 #include "platform/widgets/XListCtrl.h"
 #include "client/editors/EditorPage.h"
 #include "client/link/ServerLink.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -38,6 +39,13 @@ CHardwareDlg::~CHardwareDlg() = default;
 
 void CHardwareDlg::SetHardware(const QString &value)
 {
+    m_notKnown = NotKnown::IsMasked(value);
+    if (m_notKnown) {
+        m_lines.fill(NotKnown::kFlag);
+        m_extensions.fill(NotKnown::kFlag);
+        m_intercom = m_answering = NotKnown::kNoChoice;
+        return;
+    }
     if (value.size() < 16)
         return;
     for (int p = 0; p < value.size() && p < 19; ++p) {
@@ -58,11 +66,17 @@ QString CHardwareDlg::GetHardware() const
 {
     QString out;
     for (int f : m_lines)
-        out += f ? u'1' : u'0';
+        out += NotKnown::FlagChar(f);
     out += u'0';
     for (int f : m_extensions)
-        out += f ? u'1' : u'0';
-    return out + QString::number(m_hidden) + QString::number(m_intercom) + QString::number(m_answering);
+        out += NotKnown::FlagChar(f);
+    if (!m_notKnown)
+        return out + QString::number(m_hidden) + QString::number(m_intercom) + QString::number(m_answering);
+    // The hidden character is never the user's: a value not known stays so, in part
+    // when boards were chosen.
+    out += NotKnown::kMark + NotKnown::DigitText(m_intercom) + NotKnown::DigitText(m_answering);
+    const bool chosen = out.count(NotKnown::kMark) < out.size() - 1;
+    return chosen ? out : NotKnown::Masked(out);
 }
 
 // The list shows what the exchange reports while connected; a refused or missing
@@ -131,7 +145,11 @@ void CHardwareDlg::fillRows()
         }
         m_list->InsertItemText(r, name);
         const QStringList &choices = Choices(r);
-        if (m_readOnly) {
+        if (m_notKnown) {
+            if (!m_readOnly)
+                m_list->SetComboBox(r, 1, true, &choices, int(choices.size()), 0);
+            m_list->SetItemText(r, 1, Loc("non noto"), controls::RGB(0, 0, 0), controls::RGB(192, 192, 192));
+        } else if (m_readOnly) {
             const QString text = choices.value(value, choices.value(0));
             if (value != 0)
                 m_list->SetItemText(r, 1, text, controls::RGB(0, 0, 0), controls::RGB(0, 255, 0));
@@ -148,9 +166,12 @@ void CHardwareDlg::fillRows()
 void CHardwareDlg::OnOK()
 {
     if (!m_readOnly) {
+        const QString notKnown = Loc("non noto");
         for (int r = 0; r < kRows; ++r) {
             const QString text = m_list->GetComboText(r, 1);
             const QStringList &choices = Choices(r);
+            if (text == notKnown)
+                continue; // a row not known and not chosen keeps its mark
             if (r < 12) {
                 m_extensions[size_t(r)] = text != choices.value(0) ? 1 : 0;
             } else if (r < kRowIntercom) {
@@ -160,6 +181,11 @@ void CHardwareDlg::OnOK()
                 if (index >= 0)
                     (r == kRowIntercom ? m_intercom : m_answering) = quint8(index);
             }
+        }
+        if (NotKnown::IsPartial(GetHardware())) {
+            CEditorPage::UserMessageText(NotKnown::Refusal(theConfigModel().GetParam(125).GetDescription()),
+                                         platform::MB_ICONEXCLAMATION);
+            return;
         }
     }
     Dialog::OnOK();

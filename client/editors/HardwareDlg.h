@@ -25,7 +25,9 @@ public:
     explicit CHardwareDlg(QWidget *parent = nullptr);
     ~CHardwareDlg() override;
 
-    // The hardware string; a text of fewer than 16 characters is ignored (no board).
+    // The hardware string; a text of fewer than 16 characters is ignored (no board). A
+    // value the session does not hold comes masked (NotKnown.h): every row shows "non
+    // noto", and boards chosen only in part are refused on "Conferma".
     void SetHardware(const QString &value);
     QString GetHardware() const;
 
@@ -56,6 +58,7 @@ private:
     quint8 m_intercom = 0;  // character 17
     quint8 m_answering = 0; // character 18
     bool m_readOnly = true;
+    bool m_notKnown = false;
 };
 
 } // namespace net

@@ -3,6 +3,7 @@
 // (WM_MODEL_CHANGED), which shows the boards' devices again.
 #include "client/editors/ConfigEditors.h"
 #include "client/editors/HardwareDlg.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 
 namespace net {
@@ -11,11 +12,13 @@ int CConfigEditors::OnHardwareDialog()
 {
     CConfigModel &model = theConfigModel();
     CHardwareDlg dialog(m_mainWindow);
-    dialog.SetHardware(model.GetParam(125).GetValue());
+    dialog.SetHardware(NotKnown::Shown(model.GetParam(125)));
     const QString given = dialog.GetHardware();
     const int result = dialog.DoModal();
-    if (result == platform::IDOK && dialog.GetHardware() != given)
-        model.SetParam(125, dialog.GetHardware());
+    // Boards not known are never stored (the dialog refuses them chosen in part).
+    const QString chosen = dialog.GetHardware();
+    if (result == platform::IDOK && chosen != given && !chosen.contains(NotKnown::kMark))
+        model.SetParam(125, chosen);
     return result;
 }
 

@@ -46,12 +46,14 @@ int CConfigEditors::OnLineSheet(int i)
     launcher.AddPage(sequential, QStringLiteral("Chiamata Sequenziale"));
 
     access.SetLineCode(model.GetPncNumberText(33 + i));
-    // Bound in the order they are written back.
-    launcher.BindParam(238 + i, [&](const QString &v) { access.SetLineParams(v); },
-                       [&] { return access.GetLineParams(); });
+    // Bound in the order they are written back. A value the session does not hold
+    // reaches its page as not known (NotKnown.h); one of several fields goes only whole.
+    launcher.BindParamWhole(
+        238 + i, [&](const QString &v) { access.SetLineParams(v); }, [&] { return access.GetLineParams(); });
     for (int p = 0; p < CPageDISA::kPeriods; ++p)
-        launcher.BindParam(271 + 4 * i + p, [&, p](const QString &v) { disa.SetMessages(p, v); },
-                           [&, p] { return disa.GetMessages(p); });
+        launcher.BindParamWhole(
+            271 + 4 * i + p, [&, p](const QString &v) { disa.SetMessages(p, v); },
+            [&, p] { return disa.GetMessages(p); });
     launcher.BindParam(283 + i, [&](const QString &v) { disa.SetJolly(v); }, [&] { return disa.GetJolly(); });
     launcher.BindParam(286 + i, [&](const QString &v) { disa.SetRings(v); }, [&] { return disa.GetRings(); });
     for (int k = 0; k < CPageBlackListLine::kNumbers; ++k)
@@ -60,12 +62,14 @@ int CConfigEditors::OnLineSheet(int i)
     for (int g = 0; g < CPageChiamataSequenziale::kGroups; ++g)
         for (int s = 0; s < CPageChiamataSequenziale::kSteps; ++s) {
             const int n = 6 * i + 3 * g + s;
-            launcher.BindParam(79 + n, [&, g, s](const QString &v) { sequential.SetStepSet(g, s, v); },
-                               [&, g, s] { return sequential.GetStepSet(g, s); });
+            launcher.BindParamWhole(
+                79 + n, [&, g, s](const QString &v) { sequential.SetStepSet(g, s, v); },
+                [&, g, s] { return sequential.GetStepSet(g, s); });
             launcher.BindParam(97 + n, [&, g, s](const QString &v) { sequential.SetRingCount(g, s, v); },
                                [&, g, s] { return sequential.GetRingCount(g, s); });
         }
-    launcher.BindParam(70 + i, [&](const QString &v) { routing.SetRouting(v); }, [&] { return routing.GetRouting(); });
+    launcher.BindParamWhole(
+        70 + i, [&](const QString &v) { routing.SetRouting(v); }, [&] { return routing.GetRouting(); });
     launcher.BindParam(73 + 2 * i, [&](const QString &v) { routing.SetPrefix1(v); },
                        [&] { return routing.GetPrefix1(); });
     launcher.BindParam(74 + 2 * i, [&](const QString &v) { routing.SetPrefix2(v); },

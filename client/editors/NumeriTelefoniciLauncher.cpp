@@ -2,18 +2,12 @@
 // seven tabs, general parameters written back after "Conferma" when changed.
 #include "client/editors/BlackList.h"
 #include "client/editors/ConfigEditors.h"
+#include "client/editors/NotKnown.h"
 #include "client/editors/PageCodiciCitofonici.h"
 #include "client/editors/PageNumTelegestione.h"
 #include "client/editors/SheetLauncher.h"
 
 namespace net {
-
-namespace {
-QString onOff(int on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-} // namespace
 
 int CConfigEditors::OnNumeriTelefoniciSheet()
 {
@@ -42,7 +36,9 @@ int CConfigEditors::OnNumeriTelefoniciSheet()
                                [&page, i] { return page.GetNumber(i); });
     };
     const auto active = [&](int n, int &state) {
-        launcher.BindParam(n, [&state](const QString &v) { state = v == u"1"; }, [&state] { return onOff(state); });
+        launcher.BindParam(
+            n, [&state](const QString &v) { state = NotKnown::Flag(v); },
+            [&state] { return NotKnown::FlagText(state); });
     };
     numbers(management, 137);
     numbers(emergency, 127);
@@ -54,8 +50,10 @@ int CConfigEditors::OnNumeriTelefoniciSheet()
     for (int i = 0; i < CBlackList::kSlots; ++i) {
         launcher.BindParam(147 + i, [&blackList, i](const QString &v) { blackList.SetNumber(i, v); },
                            [&blackList, i] { return blackList.GetNumber(i); });
-        launcher.BindParam(157 + i, [&blackList, i](const QString &v) { blackList.SetMask(i, v); },
-                           [&blackList, i] { return blackList.GetMask(i); });
+        // Which extensions a number is barred for: one switch each, stored only whole.
+        launcher.BindParamWhole(
+            157 + i, [&blackList, i](const QString &v) { blackList.SetMask(i, v); },
+            [&blackList, i] { return blackList.GetMask(i); });
     }
     numbers(activation, 194);
     for (int n = 8; n <= 12; ++n)

@@ -1,6 +1,7 @@
 #include "client/editors/PageAbilitazioniGenerali.h"
 
 #include "platform/widgets/CharFilterEdit.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "ui_CPageAbilitazioniGenerali.h"
 
@@ -15,6 +16,8 @@ const QString kDialChars = QStringLiteral("0123456789*#P");
 
 quint8 ListIndexOf(const QString &value)
 {
+    if (NotKnown::IsMasked(value))
+        return NotKnown::kNoChoice;
     const int n = CProgParam::LeadingInt(value);
     return n >= 0 && n <= 255 ? quint8(n) : quint8(255);
 }
@@ -59,7 +62,7 @@ QString CPageAbilitazioniGenerali::GetPagingMode() const
 
 void CPageAbilitazioniGenerali::SetOwnAreaPrefix(const QString &value)
 {
-    m_ownAreaPrefix = CConfigModel::DecodeDialString(value);
+    m_ownAreaPrefix = CConfigModel::DecodeDialString(NotKnown::Text(value, m_ui->ownAreaPrefix));
 }
 
 QString CPageAbilitazioniGenerali::GetOwnAreaPrefix() const
@@ -67,9 +70,14 @@ QString CPageAbilitazioniGenerali::GetOwnAreaPrefix() const
     return CConfigModel::EncodeDialString(m_ownAreaPrefix);
 }
 
-void CPageAbilitazioniGenerali::SetMainPassword(const CGeneralParam &param)
+void CPageAbilitazioniGenerali::SetInternationalPrefix(const QString &value)
 {
-    m_password = param.GetValue();
+    m_internationalPrefix = NotKnown::Text(value, m_ui->internationalPrefix);
+}
+
+void CPageAbilitazioniGenerali::SetMainPassword(const QString &value)
+{
+    m_password = NotKnown::Text(value, m_ui->mainPassword);
 }
 
 bool CPageAbilitazioniGenerali::OnInitDialog()

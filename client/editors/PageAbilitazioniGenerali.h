@@ -24,6 +24,7 @@ public:
     explicit CPageAbilitazioniGenerali(QWidget *parent = nullptr);
     ~CPageAbilitazioniGenerali() override;
 
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
     // Music on hold, DISA mode and paging mode: a value text that stands for a list index.
     void SetMusicOnHold(const QString &value);
     QString GetMusicOnHold() const;
@@ -35,9 +36,9 @@ public:
     void SetOwnAreaPrefix(const QString &value);
     QString GetOwnAreaPrefix() const;
     // The international prefix in display form (the launcher converts it).
-    void SetInternationalPrefix(const QString &value) { m_internationalPrefix = value; }
+    void SetInternationalPrefix(const QString &value);
     QString GetInternationalPrefix() const { return m_internationalPrefix; }
-    void SetMainPassword(const CGeneralParam &param);
+    void SetMainPassword(const QString &value);
     QString GetMainPassword() const { return m_password; }
 
     bool OnInitDialog() override;
@@ -54,7 +55,7 @@ private:
 };
 
 // A value text read as a list index: its leading decimal number, or 255 (no item)
-// when that is not 0 to 255.
+// when that is not 0 to 255 or the value is not known.
 quint8 ListIndexOf(const QString &value);
 
 } // namespace net

@@ -1,5 +1,6 @@
 #include "client/editors/PageAccessoLinea.h"
 
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageAccessoLinea.h"
@@ -23,6 +24,15 @@ CPageAccessoLinea::~CPageAccessoLinea() = default;
 
 void CPageAccessoLinea::SetLineParams(const QString &value)
 {
+    if (NotKnown::IsMasked(value)) {
+        // Every field not known: the lists show no choice, the boxes their third state.
+        for (quint8 &d : m_disa)
+            d = NotKnown::kNoChoice;
+        m_kind = m_fax = NotKnown::kNoChoice;
+        m_enabled = m_lcr = m_cli = NotKnown::kFlag;
+        m_hasFax = m_hasCli = true;
+        return;
+    }
     if (value.size() < 6)
         return;
     for (int p = 0; p < 3; ++p)
@@ -41,11 +51,14 @@ void CPageAccessoLinea::SetLineParams(const QString &value)
 
 QString CPageAccessoLinea::GetLineParams() const
 {
-    QString out = QString::asprintf("%d%d%d%d%d%d", m_disa[0], m_disa[1], m_disa[2], m_enabled, m_kind, m_lcr);
+    using NotKnown::DigitText;
+    using NotKnown::FlagText;
+    QString out = DigitText(m_disa[0]) + DigitText(m_disa[1]) + DigitText(m_disa[2]) + FlagText(m_enabled)
+        + DigitText(m_kind) + FlagText(m_lcr);
     if (m_hasFax)
-        out += QString::number(m_fax);
+        out += DigitText(m_fax);
     if (m_hasCli)
-        out += QString::number(m_cli);
+        out += FlagText(m_cli);
     return out;
 }
 
@@ -70,7 +83,7 @@ bool CPageAccessoLinea::OnInitDialog()
     const bool editable = MayEdit();
     EnableControls({IDC_DISA_DAY, IDC_DISA_NIGHT, IDC_DISA_WEEKEND, IDC_KIND, IDC_FAX_MESSAGE, IDC_ENABLED, IDC_CLI},
                    editable);
-    if (m_lcrLocked)
+    if (m_lcrLocked && m_lcr != NotKnown::kFlag)
         m_ui->lcr->setChecked(false);
     EnableControls({IDC_LCR}, editable && !m_lcrLocked);
     return true;
@@ -84,7 +97,7 @@ void CPageAccessoLinea::DoDataExchange(platform::DataExchange &dx)
     DDX_ListIndex(dx, IDC_DISA_WEEKEND, m_disa[2]);
     platform::DDX_Check(dx, IDC_ENABLED, m_enabled);
     DDX_ListIndex(dx, IDC_KIND, m_kind);
-    if (!m_lcrLocked)
+    if (!m_lcrLocked || m_lcr == NotKnown::kFlag)
         platform::DDX_Check(dx, IDC_LCR, m_lcr);
     if (m_hasFax)
         DDX_ListIndex(dx, IDC_FAX_MESSAGE, m_fax);

@@ -1,5 +1,6 @@
 #include "client/editors/PageAltre.h"
 
+#include "client/editors/NotKnown.h"
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
 #include "platform/ui/DataExchange.h"
@@ -13,6 +14,16 @@ CPageAltre::CPageAltre(QWidget *parent) : CEditorPage(QStringLiteral("Varie.html
 }
 
 CPageAltre::~CPageAltre() = default;
+
+void CPageAltre::SetHotLine(const QString &value)
+{
+    m_number = NotKnown::Text(value, m_ui->hotLineNumber);
+}
+
+void CPageAltre::SetHotLineNote(const QString &value)
+{
+    m_note = NotKnown::Text(value, m_ui->hotLineNote);
+}
 
 bool CPageAltre::OnInitDialog()
 {

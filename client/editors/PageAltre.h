@@ -19,9 +19,10 @@ public:
     ~CPageAltre() override;
 
     // The number in display form (the launcher converts it).
-    void SetHotLine(const QString &value) { m_number = value; }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
+    void SetHotLine(const QString &value);
     QString GetHotLine() const { return m_number; }
-    void SetHotLineNote(const QString &value) { m_note = value; }
+    void SetHotLineNote(const QString &value);
     QString GetHotLineNote() const { return m_note; }
 
     bool OnInitDialog() override;

@@ -1,6 +1,7 @@
 #include "client/editors/PageBlackListLine.h"
 
 #include "platform/widgets/CharFilterEdit.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageBlackListLine.h"
@@ -18,7 +19,8 @@ CPageBlackListLine::~CPageBlackListLine() = default;
 void CPageBlackListLine::SetNumber(int position, const QString &value)
 {
     if (position >= 0 && position < kNumbers)
-        m_numbers[size_t(position)] = CConfigModel::DecodeDialString(value);
+        m_numbers[size_t(position)] =
+            CConfigModel::DecodeDialString(NotKnown::Text(value, Item<QLineEdit>(IDC_FIRST + position)));
 }
 
 QString CPageBlackListLine::GetNumber(int position) const

@@ -1,5 +1,6 @@
 #include "client/editors/PageChiamataSequenziale.h"
 
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -37,27 +38,30 @@ void CPageChiamataSequenziale::SetStepSet(int group, int step, const QString &va
 {
     if (!valid(group, step) || value.isEmpty())
         return;
-    for (int e = 0; e < kExtensions && e < value.size(); ++e)
-        m_flags[group][step][e] = value[e] == u'1' ? 1 : 0;
+    const bool masked = NotKnown::IsMasked(value);
+    for (int e = 0; e < kExtensions && (masked || e < value.size()); ++e)
+        m_flags[group][step][e] = NotKnown::Flag(value, e);
 }
 
 QString CPageChiamataSequenziale::GetStepSet(int group, int step) const
 {
     QString out;
     for (int e = 0; valid(group, step) && e < kExtensions; ++e)
-        out += m_flags[group][step][e] ? u'1' : u'0';
+        out += NotKnown::FlagChar(m_flags[group][step][e]);
     return out;
 }
 
 void CPageChiamataSequenziale::SetRingCount(int group, int step, const QString &value)
 {
     if (valid(group, step) && !value.isEmpty())
-        m_rings[group][step] = CProgParam::LeadingInt(value);
+        m_rings[group][step] = NotKnown::IsMasked(value) ? kRingsNotKnown : CProgParam::LeadingInt(value);
 }
 
 QString CPageChiamataSequenziale::GetRingCount(int group, int step) const
 {
-    return valid(group, step) ? QString::number(m_rings[group][step]) : QString();
+    if (!valid(group, step))
+        return {};
+    return m_rings[group][step] == kRingsNotKnown ? QString(NotKnown::kMark) : QString::number(m_rings[group][step]);
 }
 
 bool CPageChiamataSequenziale::OnInitDialog()
@@ -78,6 +82,8 @@ void CPageChiamataSequenziale::DoDataExchange(platform::DataExchange &dx)
     if (!dx.m_bSaveAndValidate)
         return;
     for (int g = 0; g < kGroups; ++g) {
+        if (m_rings[g][m_step[g]] == kRingsNotKnown)
+            continue; // nothing typed: still not known
         int rings = 0;
         platform::DDX_Text(dx, half(g).rings, rings);
         platform::DDV_MinMaxInt(dx, rings, 0, kMaxRings);
@@ -87,6 +93,7 @@ void CPageChiamataSequenziale::DoDataExchange(platform::DataExchange &dx)
 void CPageChiamataSequenziale::refresh()
 {
     m_refreshing = true;
+    const QString notKnown = QStringLiteral("%1 (") + Loc("non noto") + u')';
     const QString titles[kGroups] = {CLocale::Tr(QStringLiteral("Step [@] giorno")),
                                      CLocale::Tr(QStringLiteral("Step [@] notte"))};
     const bool editable = !IsInitialized() || MayEdit();
@@ -99,11 +106,17 @@ void CPageChiamataSequenziale::refresh()
         SetDlgItemText(h.title, QString(titles[g]).replace(QStringLiteral("[@]"), QString::number(m_step[g] + 1)));
         EnableControls({h.prev}, editable && m_step[g] > 0);
         EnableControls({h.next}, editable && m_step[g] < kSteps - 1);
+        // An extension whose membership is not known waits in the first list, said so.
         for (int e = 0; e < kExtensions; ++e) {
             const QString number = theConfigModel().GetPncNumberText(11 + e);
-            (m_flags[g][m_step[g]][e] ? in : out)->addItem(number);
+            const int flag = m_flags[g][m_step[g]][e];
+            auto *item = new QListWidgetItem(flag == NotKnown::kFlag ? notKnown.arg(number) : number);
+            item->setData(Qt::UserRole, number);
+            (flag == 1 ? in : out)->addItem(item);
         }
-        SetDlgItemText(h.rings, QString::number(m_rings[g][m_step[g]]));
+        const int rings = m_rings[g][m_step[g]];
+        SetDlgItemText(h.rings, rings == kRingsNotKnown ? QString() : QString::number(rings));
+        NotKnown::Text(rings == kRingsNotKnown ? QString(NotKnown::kMark) : QString(), Item<QLineEdit>(h.rings));
     }
     m_refreshing = false;
     updateMoveButtons();
@@ -149,7 +162,7 @@ void CPageChiamataSequenziale::move(int group, bool into)
     const QList<QListWidgetItem *> selected = Item<QListWidget>(into ? h.out : h.in)->selectedItems();
     if (selected.isEmpty())
         return;
-    const int index = theConfigModel().FindPncIndex(selected.front()->text());
+    const int index = theConfigModel().FindPncIndex(selected.front()->data(Qt::UserRole).toString());
     if (index < 11 || index > 22)
         return;
     m_flags[group][m_step[group]][index - 11] = into ? 1 : 0;
@@ -161,6 +174,7 @@ void CPageChiamataSequenziale::ringsEdited(int group)
     auto *edit = Item<QLineEdit>(half(group).rings);
     const QString text = edit->text();
     int rings = text.isEmpty() ? 0 : CProgParam::LeadingInt(text);
+    NotKnown::Text(QString(), edit); // the user's from now on
     if (rings < 0) {
         rings = 0;
         edit->setText(QStringLiteral("0"));

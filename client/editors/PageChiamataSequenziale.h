@@ -31,6 +31,8 @@ public:
     explicit CPageChiamataSequenziale(QWidget *parent = nullptr);
     ~CPageChiamataSequenziale() override;
 
+    // Values the session does not hold come masked (NotKnown.h) and show as not known:
+    // an extension whose membership is not known is listed as such in the first list.
     // Twelve "1"/"0", extension e (numbering-plan entry 11 + e) first; a shorter text
     // sets the flags it covers; an empty text is refused.
     void SetStepSet(int group, int step, const QString &value);
@@ -55,6 +57,8 @@ private:
     void ringsEdited(int group);
     void updateMoveButtons();
     static bool valid(int group, int step) { return group >= 0 && group < kGroups && step >= 0 && step < kSteps; }
+
+    static constexpr int kRingsNotKnown = -1;
 
     std::unique_ptr<Ui::CPageChiamataSequenziale> m_ui;
     int m_flags[kGroups][kSteps][kExtensions] = {};

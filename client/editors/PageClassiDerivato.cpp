@@ -26,15 +26,16 @@ CPageClassiDerivato::~CPageClassiDerivato() = default;
 
 void CPageClassiDerivato::SetClasses(const QString &value)
 {
+    const bool masked = NotKnown::IsMasked(value);
     for (int i = 0; i < 4; ++i)
-        m_classes[i] = value.size() < 4 ? 0 : quint8(value[i].unicode() - u'0');
+        m_classes[i] = masked ? NotKnown::kNoChoice : value.size() < 4 ? 0 : quint8(value[i].unicode() - u'0');
 }
 
 QString CPageClassiDerivato::GetClasses() const
 {
     QString out;
     for (quint8 c : m_classes)
-        out += QString::number(c);
+        out += NotKnown::DigitText(c);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "client/editors/PageCodiciCitofonici.h"
 
 #include "platform/widgets/CharFilterEdit.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageCodiciCitofonici.h"
@@ -25,7 +26,7 @@ bool CPageCodiciCitofonici::SetCode(int param, const QString &value)
 {
     if (param < 8 || param > 12)
         return false;
-    m_codes[param - 8] = CConfigModel::DecodeDialString(value);
+    m_codes[param - 8] = CConfigModel::DecodeDialString(NotKnown::Text(value, Item<QLineEdit>(IDC_34 + param - 8)));
     return true;
 }
 

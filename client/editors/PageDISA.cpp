@@ -32,7 +32,14 @@ int CPageDISA::listId(int period, int message)
 
 void CPageDISA::SetMessages(int period, const QString &value)
 {
-    if (period < 0 || period >= kPeriods || value.isEmpty() || value.size() > 2)
+    if (period < 0 || period >= kPeriods)
+        return;
+    m_messagesNotKnown[period] = NotKnown::IsMasked(value);
+    if (m_messagesNotKnown[period]) {
+        m_messages[period][0] = m_messages[period][1] = NotKnown::kNoChoice;
+        return;
+    }
+    if (value.isEmpty() || value.size() > 2)
         return;
     for (int m = 0; m < value.size(); ++m)
         if (value[m] >= u'0' && value[m] <= u'4')
@@ -45,6 +52,8 @@ QString CPageDISA::GetMessages(int period) const
     for (int m = 0; m < 2 && period >= 0 && period < kPeriods; ++m)
         if (m_messages[period][m] < kMessageChoices)
             out += QString::number(m_messages[period][m]);
+        else if (m_messagesNotKnown[period])
+            out += NotKnown::kMark;
     return out;
 }
 
@@ -55,7 +64,7 @@ void CPageDISA::SetRings(const QString &value)
     m_ringsIndex = rings >= 1 && rings <= kRingChoices ? quint8(rings - 1) : quint8(255);
 }
 
-// A value the list cannot show goes back as it came.
+// A value the list cannot show, or one not known, goes back as it came.
 QString CPageDISA::GetRings() const
 {
     return m_ringsIndex < kRingChoices ? QString::number(m_ringsIndex + 1) : m_ringsGiven;
@@ -83,7 +92,7 @@ bool CPageDISA::OnInitDialog()
 void CPageDISA::applyJolly()
 {
     const bool editable = MayEdit();
-    const bool jolly = m_ui->jolly->isChecked();
+    const bool jolly = m_ui->jolly->checkState() == Qt::Checked; // not known: the periods stay open
     EnableControls({IDC_DAY1, IDC_DAY2, IDC_NIGHT1, IDC_NIGHT2, IDC_WEEKEND1, IDC_WEEKEND2}, editable && !jolly);
     EnableControls({IDC_JOLLY1, IDC_JOLLY2, IDC_JOLLY, IDC_RINGS}, editable);
 }

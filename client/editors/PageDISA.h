@@ -3,6 +3,7 @@
 // and in the jolly period, whether the jolly period is on, and the rings before the
 // DISA answers.
 #include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 
 #include <memory>
 
@@ -25,12 +26,13 @@ public:
     explicit CPageDISA(QWidget *parent = nullptr);
     ~CPageDISA() override;
 
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
     // One or two digits 0 to 4 (first message, second message); another length is
     // refused, another character leaves its message as it was.
     void SetMessages(int period, const QString &value);
     QString GetMessages(int period) const;
-    void SetJolly(const QString &value) { m_jolly = value == QStringLiteral("1") ? 1 : 0; }
-    QString GetJolly() const { return m_jolly ? QStringLiteral("1") : QStringLiteral("0"); }
+    void SetJolly(const QString &value) { m_jolly = NotKnown::Flag(value); }
+    QString GetJolly() const { return NotKnown::FlagText(m_jolly); }
     // Rings 1 to 5.
     void SetRings(const QString &value);
     QString GetRings() const;
@@ -44,6 +46,7 @@ private:
 
     std::unique_ptr<Ui::CPageDISA> m_ui;
     quint8 m_messages[kPeriods][2] = {{255, 255}, {255, 255}, {255, 255}, {255, 255}};
+    bool m_messagesNotKnown[kPeriods] = {};
     int m_jolly = 0;
     quint8 m_ringsIndex = 255;
     QString m_ringsGiven;

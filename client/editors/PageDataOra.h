@@ -32,7 +32,8 @@ public:
     explicit CPageDataOra(QWidget *parent = nullptr);
     ~CPageDataOra() override;
 
-    void SetDaylightSaving(int on) { m_daylightSaving = on ? 1 : 0; }
+    // 1, 0, or NotKnown::kFlag.
+    void SetDaylightSaving(int on) { m_daylightSaving = on == 2 ? 2 : on ? 1 : 0; }
     int GetDaylightSaving() const { return m_daylightSaving; }
 
     // The PC's clock (tests put their own in). Returns the former one.

@@ -5,6 +5,7 @@
 // days, and the three extensions used as intercom inputs. Each role is edited as the
 // number it points to; the launcher turns numbers into numbering-plan references.
 #include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 
 #include <QStringList>
 #include <array>
@@ -35,7 +36,8 @@ public:
     void SetExtensionList(const QStringList *numbers) { m_extensions = numbers; }
     void SetGroupList(const QStringList *numbers) { m_groups = numbers; }
 
-    // A role's number in display form, empty for none; given back in PABX form.
+    // A role's number in display form, empty for none; given back in PABX form. Values
+    // the session does not hold come masked (NotKnown.h): the list shows no choice.
     void SetOperator(const QString &number) { m_roles[Operator] = number; }
     QString GetOperator() const { return role(Operator); }
     void SetVoiceMail(const QString &number) { m_roles[VoiceMail] = number; }
@@ -48,8 +50,8 @@ public:
     void SetIntercomExtension(const QString &number, int position);
     QString GetIntercomExtension(int position) const;
     // "1" active, anything else not.
-    void SetOperatorActive(const QString &value) { m_operatorActive = value == QStringLiteral("1") ? 1 : 0; }
-    QString GetOperatorActive() const { return m_operatorActive ? QStringLiteral("1") : QStringLiteral("0"); }
+    void SetOperatorActive(const QString &value) { m_operatorActive = NotKnown::Flag(value); }
+    QString GetOperatorActive() const { return NotKnown::FlagText(m_operatorActive); }
 
     bool OnInitDialog() override;
     void DoDataExchange(platform::DataExchange &dx) override;

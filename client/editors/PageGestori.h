@@ -6,6 +6,7 @@
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
+#include <QLineEdit>
 #include <QString>
 #include <memory>
 
@@ -23,10 +24,14 @@ public:
     explicit CPageGestori(QWidget *parent = nullptr);
     ~CPageGestori() override;
 
-    void SetProvider(const QString &value) { m_provider.Set(0, value); }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
+    void SetProvider(const QString &value) { m_provider.Set(0, value, Item<QLineEdit>(IDC_CODE)); }
     QString GetProvider() const { return m_provider.Get(0); }
     // Position 0-9; a higher one is refused (false) or reads empty.
-    bool SetPrefix(int position, const QString &value) { return m_prefixes.Set(position, value); }
+    bool SetPrefix(int position, const QString &value)
+    {
+        return m_prefixes.Set(position, value, Item<QLineEdit>(IDC_PREFIX0 + position));
+    }
     QString GetPrefix(int position) const { return m_prefixes.Get(position); }
 
     bool OnInitDialog() override;

@@ -1,6 +1,7 @@
 #include "client/editors/PageGruppiDerivato.h"
 
 #include "client/editors/FlagText.h"
+#include "client/editors/NotKnown.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPAgeGruppiDerivato.h"
 
@@ -13,7 +14,7 @@ CPAgeGruppiDerivato::CPAgeGruppiDerivato(QWidget *parent)
 {
     m_ui->setupUi(this);
     for (int g = 0; g < kGroups; ++g)
-        connect(Item<QCheckBox>(IDC_GROUP_FIRST + g), &QCheckBox::clicked, this, [this, g] { groupClicked(g); });
+        connect(Item<QCheckBox>(IDC_GROUP_FIRST + g), &QCheckBox::clicked, this, [this] { groupClicked(); });
     connect(m_ui->allGroups, &QCheckBox::clicked, this, [this] { allClicked(); });
 }
 
@@ -32,10 +33,7 @@ QString CPAgeGruppiDerivato::GetGroups() const
 bool CPAgeGruppiDerivato::OnInitDialog()
 {
     CEditorPage::OnInitDialog();
-    bool all = true;
-    for (int g : m_groups)
-        all = all && g;
-    m_ui->allGroups->setChecked(all);
+    NotKnown::ShowFlag(m_ui->allGroups, allState(m_groups));
     const bool editable = MayEdit(); // a setting of the main password
     for (int g = 0; g < kGroups; ++g)
         EnableControls({IDC_GROUP_FIRST + g}, editable);
@@ -49,22 +47,30 @@ void CPAgeGruppiDerivato::DoDataExchange(platform::DataExchange &dx)
         platform::DDX_Check(dx, IDC_GROUP_FIRST + g, m_groups[size_t(g)]);
 }
 
-void CPAgeGruppiDerivato::groupClicked(int group)
+void CPAgeGruppiDerivato::groupClicked()
 {
-    if (!Item<QCheckBox>(IDC_GROUP_FIRST + group)->isChecked()) {
-        m_ui->allGroups->setChecked(false);
-        return;
-    }
+    std::array<int, kGroups> states{};
     for (int g = 0; g < kGroups; ++g)
-        if (!Item<QCheckBox>(IDC_GROUP_FIRST + g)->isChecked())
-            return;
-    m_ui->allGroups->setChecked(true);
+        states[size_t(g)] = NotKnown::FlagOf(Item<QCheckBox>(IDC_GROUP_FIRST + g));
+    NotKnown::ShowFlag(m_ui->allGroups, allState(states));
+}
+
+// "All": off when a group is, not known while a group is not known, else on.
+int CPAgeGruppiDerivato::allState(const std::array<int, kGroups> &states)
+{
+    int all = 1;
+    for (int g : states)
+        if (g == 0)
+            return 0;
+        else if (g == NotKnown::kFlag)
+            all = NotKnown::kFlag;
+    return all;
 }
 
 void CPAgeGruppiDerivato::allClicked()
 {
     for (int g = 0; g < kGroups; ++g)
-        Item<QCheckBox>(IDC_GROUP_FIRST + g)->setChecked(m_ui->allGroups->isChecked());
+        NotKnown::ShowFlag(Item<QCheckBox>(IDC_GROUP_FIRST + g), m_ui->allGroups->isChecked());
 }
 
 } // namespace net

@@ -30,7 +30,8 @@ public:
     void DoDataExchange(platform::DataExchange &dx) override;
 
 private:
-    void groupClicked(int group);
+    void groupClicked();
+    static int allState(const std::array<int, kGroups> &states);
     void allClicked();
 
     std::unique_ptr<Ui::CPAgeGruppiDerivato> m_ui;

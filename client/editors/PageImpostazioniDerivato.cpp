@@ -2,8 +2,8 @@
 
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
+#include "client/editors/NotKnown.h"
 #include "model/ProgParam.h"
-#include "platform/core/Locale.h"
 #include "settings/Utility.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageImpostazioniDerivato.h"
@@ -15,28 +15,12 @@
 namespace net {
 
 namespace {
-constexpr QChar kNotKnown = CPageImpostazioniDerivato::kNotKnown;
-
-// A position of a digit string: its decimal value, 0 when it is not a digit or missing,
-// 0xFF when not known.
+// A position of a digit string as a list index: its decimal value, 0 when it is not a
+// digit or missing, NotKnown::kNoChoice when not known.
 quint8 digitAt(const QString &value, int position)
 {
-    if (position < value.size() && value[position] == kNotKnown)
-        return 0xFF;
-    return position < value.size() && value[position].isDigit() ? quint8(value[position].digitValue()) : 0;
-}
-
-// 1, 0, or 2 when not known.
-int flagAt(const QString &value, int position)
-{
-    if (position < value.size() && value[position] == kNotKnown)
-        return 2;
-    return position < value.size() && value[position] == u'1' ? 1 : 0;
-}
-
-QString digitText(int value, int notKnown)
-{
-    return value == notKnown ? QString(kNotKnown) : QString::number(value);
+    const int digit = NotKnown::Digit(value, position);
+    return digit < 0 ? 0 : quint8(digit);
 }
 
 constexpr int kTimeChoices = 9;
@@ -49,54 +33,46 @@ CPageImpostazioniDerivato::CPageImpostazioniDerivato(QWidget *parent)
     connect(m_ui->alarm, &QCheckBox::toggled, this, [this] {
         EnableControls({IDC_ALARM_TIME}, m_ui->alarm->checkState() == Qt::Checked && m_ui->alarm->isEnabled());
     });
-    // A box shown as not known takes the user's value at the first click, and keeps to
-    // two states from then on.
-    for (QCheckBox *box : {m_ui->immediate, m_ui->warningTone, m_ui->intrusion, m_ui->ringDay, m_ui->ringNight,
-                           m_ui->alarm})
-        connect(box, &QCheckBox::clicked, this, [this, box] {
-            box->setTristate(false);
-            if (box == m_ui->alarm)
-                EnableControls({IDC_ALARM_TIME}, box->isChecked() && box->isEnabled());
-        });
 }
 
 CPageImpostazioniDerivato::~CPageImpostazioniDerivato() = default;
 
-void CPageImpostazioniDerivato::SetSupplementary(const QString &given)
+void CPageImpostazioniDerivato::SetSupplementary(const QString &value)
 {
-    const QString value = m_notKnown & Supplementary ? QString(8, kNotKnown) : given;
-    m_immediate = flagAt(value, 0);
+    using NotKnown::Flag;
+    m_immediate = Flag(value, 0);
     m_release = digitAt(value, 1);
     m_rKey = digitAt(value, 2);
-    m_warningTone = flagAt(value, 3);
-    m_intrusion = flagAt(value, 4);
-    m_ringDay = flagAt(value, 5);
-    m_ringNight = flagAt(value, 6);
+    m_warningTone = Flag(value, 3);
+    m_intrusion = Flag(value, 4);
+    m_ringDay = Flag(value, 5);
+    m_ringNight = Flag(value, 6);
     m_phoneType = digitAt(value, 7);
 }
 
 QString CPageImpostazioniDerivato::GetSupplementary() const
 {
-    return digitText(m_immediate, 2) + digitText(m_release, kNoIndex) + digitText(m_rKey, kNoIndex)
-           + digitText(m_warningTone, 2) + digitText(m_intrusion, 2) + digitText(m_ringDay, 2)
-           + digitText(m_ringNight, 2) + digitText(m_phoneType, kNoIndex);
+    using NotKnown::DigitText;
+    using NotKnown::FlagText;
+    return FlagText(m_immediate) + DigitText(m_release) + DigitText(m_rKey) + FlagText(m_warningTone)
+        + FlagText(m_intrusion) + FlagText(m_ringDay) + FlagText(m_ringNight) + DigitText(m_phoneType);
 }
 
 void CPageImpostazioniDerivato::SetPassword(const QString &value, int passwordLevel)
 {
-    m_password = m_notKnown & Password ? QString() : value;
+    m_password = NotKnown::Text(value, m_ui->password);
     m_passwordLevel = passwordLevel;
 }
 
 void CPageImpostazioniDerivato::SetName(const QString &value)
 {
-    m_name = m_notKnown & Name ? QString() : value;
+    m_name = NotKnown::Text(value, m_ui->name);
 }
 
 void CPageImpostazioniDerivato::SetAlarm(const QString &value)
 {
-    if (m_notKnown & Alarm) {
-        m_alarm = 2;
+    if (NotKnown::IsMasked(value)) {
+        m_alarm = NotKnown::kFlag;
         m_alarmTime = QTime(0, 0);
         return;
     }
@@ -110,8 +86,8 @@ void CPageImpostazioniDerivato::SetAlarm(const QString &value)
 
 QString CPageImpostazioniDerivato::GetAlarm() const
 {
-    if (m_alarm == 2)
-        return QString(kNotKnown);
+    if (m_alarm == NotKnown::kFlag)
+        return QString(NotKnown::kMark);
     return m_alarm ? QString::asprintf("%02d%02d", m_alarmTime.hour(), m_alarmTime.minute()) : QString();
 }
 
@@ -134,16 +110,7 @@ bool CPageImpostazioniDerivato::OnInitDialog()
                    editable);
     EnableControls({IDC_PASSWORD}, passwordShown());
     EnableControls({IDC_ALARM_TIME}, editable && m_alarm == 1);
-    showNotKnown();
     return true;
-}
-
-void CPageImpostazioniDerivato::showNotKnown()
-{
-    // An empty field that is not known says so; a box shows neither state, a list no choice.
-    const QString notKnown = Loc("non noto");
-    m_ui->name->setPlaceholderText(m_notKnown & Name ? notKnown : QString());
-    m_ui->password->setPlaceholderText(m_notKnown & Password ? notKnown : QString());
 }
 
 void CPageImpostazioniDerivato::DoDataExchange(platform::DataExchange &dx)
@@ -168,16 +135,6 @@ void CPageImpostazioniDerivato::DoDataExchange(platform::DataExchange &dx)
         m_alarmTime = QTime(m_ui->alarmTime->time().hour(), m_ui->alarmTime->time().minute());
     else
         m_ui->alarmTime->setTime(m_alarmTime);
-    // The supplementary parameters travel as one value: one the user set beside others
-    // not known would carry factory values for those into the exchange.
-    if (dx.m_bSaveAndValidate) {
-        const QString value = GetSupplementary();
-        if (value.contains(kNotKnown) && value != QString(value.size(), kNotKnown)) {
-            dx.PrepareCtrl(IDC_IMMEDIATE);
-            dx.Fail(Loc("I parametri supplementari di questo interno non sono stati ricevuti dal centralino: "
-                        "impostarli tutti, o ricevere prima l'interno dal centralino."));
-        }
-    }
 }
 
 } // namespace net

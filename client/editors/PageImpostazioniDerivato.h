@@ -22,18 +22,11 @@ public:
         IDC_PHONE_TYPE = 1328, IDC_ALARM = 1449, IDC_ALARM_TIME = 1049,
     };
 
-    // The values the session does not hold (neither received from the exchange nor the
-    // user's): they show as not known, and come back as kNotKnown (the supplementary
-    // parameters: each position a '?') until the user sets them.
-    enum Field : int { Name = 1, Password = 2, Supplementary = 4, Alarm = 8 };
-    static constexpr QChar kNotKnown = u'?';
-
     explicit CPageImpostazioniDerivato(QWidget *parent = nullptr);
     ~CPageImpostazioniDerivato() override;
 
-    // Before the values are set.
-    void SetNotKnown(int fields) { m_notKnown = fields; }
-
+    // Values the session does not hold come masked (NotKnown.h) and show as not known;
+    // a field the user did not set comes back as a mark.
     // Eight digits (positions 1 to 8 of "Parametri Supplementari").
     void SetSupplementary(const QString &value);
     QString GetSupplementary() const;
@@ -53,17 +46,12 @@ public:
 
 private:
     bool passwordShown() const { return MayEdit(m_passwordLevel); }
-    void showNotKnown();
-
-    int m_notKnown = 0;
-
     std::unique_ptr<Ui::CPageImpostazioniDerivato> m_ui;
     QString m_password;
     int m_passwordLevel = 1;
     QString m_number;
     QString m_name;
-    // A box: 0, 1, or 2 when not known; a list: its index, or kNoIndex when not known.
-    static constexpr quint8 kNoIndex = 0xFF;
+    // A box: 0, 1, or NotKnown::kFlag; a list: its index, or NotKnown::kNoChoice.
     int m_immediate = 0;
     int m_warningTone = 0;
     int m_intrusion = 0;

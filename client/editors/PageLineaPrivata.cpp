@@ -3,6 +3,7 @@
 #include "platform/widgets/CharFilterEdit.h"
 #include "platform/widgets/CommandText.h"
 #include "client/editors/PageAbilitazioniGenerali.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageLineaPrivata.h"
@@ -35,7 +36,7 @@ CPageLineaPrivata::~CPageLineaPrivata() = default;
 
 void CPageLineaPrivata::SetTransferNumber(const QString &value)
 {
-    m_transferNumber = CConfigModel::DecodeDialString(value);
+    m_transferNumber = CConfigModel::DecodeDialString(NotKnown::Text(value, m_ui->transferNumber));
 }
 
 QString CPageLineaPrivata::GetTransferNumber() const
@@ -45,12 +46,22 @@ QString CPageLineaPrivata::GetTransferNumber() const
 
 void CPageLineaPrivata::SetNoticeNumber(const QString &value)
 {
-    m_noticeNumber = CConfigModel::DecodeDialString(value);
+    m_noticeNumber = CConfigModel::DecodeDialString(NotKnown::Text(value, m_ui->noticeNumber));
 }
 
 QString CPageLineaPrivata::GetNoticeNumber() const
 {
     return CConfigModel::EncodeDialString(m_noticeNumber);
+}
+
+void CPageLineaPrivata::SetTransferNote(const QString &value)
+{
+    m_transferNote = NotKnown::Text(value, m_ui->transferNote);
+}
+
+void CPageLineaPrivata::SetNoticeNote(const QString &value)
+{
+    m_noticeNote = NotKnown::Text(value, m_ui->noticeNote);
 }
 
 void CPageLineaPrivata::SetRings(const QString &value)

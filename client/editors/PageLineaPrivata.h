@@ -29,9 +29,9 @@ public:
     QString GetTransferNumber() const;
     void SetNoticeNumber(const QString &value);
     QString GetNoticeNumber() const;
-    void SetTransferNote(const QString &value) { m_transferNote = value; }
+    void SetTransferNote(const QString &value);
     QString GetTransferNote() const { return m_transferNote; }
-    void SetNoticeNote(const QString &value) { m_noticeNote = value; }
+    void SetNoticeNote(const QString &value);
     QString GetNoticeNote() const { return m_noticeNote; }
     // Where the service goes out: empty none, "0" first free private line, "1" to "3".
     void SetTransferLine(const QString &value) { m_transferLine = value; }

@@ -7,6 +7,7 @@
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
+#include <QLineEdit>
 #include <QString>
 #include <memory>
 
@@ -34,7 +35,8 @@ public:
     void SetKind(quint8 kind) { m_kind = kind; }
     quint8 Kind() const { return m_kind; }
     // Slot 0-9 in PABX form; a higher slot is refused (false) or reads empty.
-    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value); }
+    // A value the session does not hold comes masked (NotKnown.h) and shows as not known.
+    bool SetNumber(int slot, const QString &value) { return m_numbers.Set(slot, value, Item<QLineEdit>(SlotId(slot))); }
     QString GetNumber(int slot) const { return m_numbers.Get(slot); }
     // The "Attiva" switch, 0 or 1.
     int m_active = 0;

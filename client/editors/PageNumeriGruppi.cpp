@@ -1,6 +1,7 @@
 #include "client/editors/PageNumeriGruppi.h"
 
 #include "platform/widgets/CommandText.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -37,21 +38,16 @@ void CPageNumeriGruppi::SetPrivateLineNumber(const QString &number)
     m_privateLine = CConfigModel::DecodeDialString(number);
 }
 
-void CPageNumeriGruppi::SetSeizureCode(const CGeneralParam &param)
+void CPageNumeriGruppi::SetFlashDuration(const QString &value)
 {
-    m_seizure = param.GetValue();
+    const int n = CProgParam::LeadingInt(value);
+    m_flash = n >= 0 && n <= 255 ? quint8(n) : quint8(0); // not known: 0, no choice
 }
 
-void CPageNumeriGruppi::SetFlashDuration(const CGeneralParam &param)
-{
-    const int n = CProgParam::LeadingInt(param.GetValue());
-    m_flash = n >= 0 && n <= 255 ? quint8(n) : quint8(0);
-}
-
-void CPageNumeriGruppi::SetGroupName(const CGeneralParam &param, int position)
+void CPageNumeriGruppi::SetGroupName(const QString &value, int position)
 {
     if (position >= 0 && position < kGroups)
-        m_names[size_t(position)] = param.GetValue();
+        m_names[size_t(position)] = NotKnown::Text(value, Item<QLineEdit>(kNameIds[size_t(position)]));
 }
 
 QString CPageNumeriGruppi::GetGroupName(int position) const
@@ -66,10 +62,16 @@ void CPageNumeriGruppi::fillMembers()
     m_hasMembers.fill(false);
     for (int id : kMemberIds)
         Item<QComboBox>(id)->clear();
+    bool someNotKnown = false;
     for (int i = 0; i < model.GetExtensionCount(); ++i) {
         const CInternoData extension = model.GetInterno(i);
         const QString number = CConfigModel::DecodeDialString(model.GetPncNumberText(i + 11));
         const QString name = extension.GetName().GetStringValue();
+        // Memberships the session does not hold are not shown as real.
+        if (NotKnown::NotHeld(extension.GetGroups())) {
+            someNotKnown = true;
+            continue;
+        }
         const QString groups = extension.GetGroups().GetStringValue();
         for (int g = 0; g < kGroups && g < groups.size(); ++g) {
             if (groups.at(g) != u'1')
@@ -81,7 +83,7 @@ void CPageNumeriGruppi::fillMembers()
     for (int g = 0; g < kGroups; ++g) {
         auto *list = Item<QComboBox>(kMemberIds[size_t(g)]);
         if (!m_hasMembers[size_t(g)]) {
-            list->addItem(CLocale::Tr(QStringLiteral("Vuoto")));
+            list->addItem(someNotKnown ? Loc("non noto") : CLocale::Tr(QStringLiteral("Vuoto")));
             list->setEnabled(false);
         }
         list->setCurrentIndex(0);
@@ -105,7 +107,7 @@ bool CPageNumeriGruppi::OnInitDialog()
     seizure->setCurrentIndex(at);
     seizure->blockSignals(false);
     m_shownSeizure = at;
-    SetDlgItemText(IDC_FIRST_LINE, m_seizure);
+    SetDlgItemText(IDC_FIRST_LINE, NotKnown::IsMasked(m_seizure) ? QString() : m_seizure);
 
     FillList(IDC_FLASH, {"100 ms.", "270 ms.", "600 ms.", "900 ms."});
     m_ui->flashDuration->setCurrentIndex(m_flash >= 1 && m_flash <= 4 ? m_flash - 1 : -1);

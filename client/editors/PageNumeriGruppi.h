@@ -35,13 +35,14 @@ public:
     // for another position.
     bool SetPncNumber(const QString &number, int position);
     void SetPrivateLineNumber(const QString &number);
-    void SetSeizureCode(const CGeneralParam &param);
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
+    void SetSeizureCode(const QString &value) { m_seizure = value; }
     QString GetSeizureCode() const { return m_seizure; }
     // 1 to 4: 100, 270, 600, 900 ms.
-    void SetFlashDuration(const CGeneralParam &param);
+    void SetFlashDuration(const QString &value);
     QString GetFlashDuration() const { return QString::number(m_flash); }
     // Position 0 to 6 for groups 1 to 7.
-    void SetGroupName(const CGeneralParam &param, int position);
+    void SetGroupName(const QString &value, int position);
     QString GetGroupName(int position) const;
 
     bool OnInitDialog() override;

@@ -5,6 +5,7 @@
 #include "client/editors/DialogSupport.h"
 #include "client/editors/EditorPage.h"
 
+#include <QLineEdit>
 #include <QString>
 #include <memory>
 
@@ -26,7 +27,8 @@ public:
     void SetKind(quint8 kind) { m_kind = kind; }
     quint8 Kind() const { return m_kind; }
     // Slot 0-9, in PABX form; a higher slot is refused (false) or reads empty.
-    bool SetSlot(int slot, const QString &value) { return m_slots.Set(slot, value); }
+    // A value the session does not hold comes masked (NotKnown.h) and shows as not known.
+    bool SetSlot(int slot, const QString &value) { return m_slots.Set(slot, value, Item<QLineEdit>(IDC_SLOT0 + slot)); }
     QString GetSlot(int slot) const { return m_slots.Get(slot); }
 
     bool OnInitDialog() override;

@@ -43,6 +43,10 @@ void CPagePrestazioniDerivato::SetDiversion(int which, const QString &value)
 {
     if (which < 0 || which >= kDiversions)
         return;
+    if (NotKnown::IsMasked(value)) {
+        m_diversions[size_t(which)] = value; // the list shows no choice
+        return;
+    }
     QString text = value;
     if (!text.isEmpty() && text.front() == u'0') {
         QString number;
@@ -64,7 +68,12 @@ QString CPagePrestazioniDerivato::GetDiversion(int which) const
 
 void CPagePrestazioniDerivato::SetExternalNumber(const QString &value)
 {
-    m_externalNumber = CConfigModel::DecodeDialString(value);
+    m_externalNumber = CConfigModel::DecodeDialString(NotKnown::Text(value, m_ui->externalNumber));
+}
+
+void CPagePrestazioniDerivato::SetExternalNote(const QString &value)
+{
+    m_note = NotKnown::Text(value, m_ui->externalNote);
 }
 
 QString CPagePrestazioniDerivato::GetExternalNumber() const
@@ -99,7 +108,9 @@ bool CPagePrestazioniDerivato::OnInitDialog()
                 if (number != m_ownNumber)
                     list->addItem(number);
         const QString &target = m_diversions[size_t(d)];
-        list->setCurrentIndex(target.isEmpty() ? 0 : list->findText(target, Qt::MatchExactly));
+        list->setCurrentIndex(target.isEmpty()                 ? 0
+                                  : NotKnown::IsMasked(target) ? -1
+                                                               : list->findText(target, Qt::MatchExactly));
     }
     const bool editable = MayEdit(1);
     for (int id : kDndIds)

@@ -4,6 +4,7 @@
 // note and the line it goes out on.
 #include "client/editors/DeviceChoiceList.h"
 #include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 
 #include <QStringList>
 #include <array>
@@ -32,13 +33,14 @@ public:
     // The extension's own number (display form) and the extensions' numbers (borrowed).
     void SetOwnNumber(const QString &number) { m_ownNumber = number; }
     void SetExtensionList(const QStringList *numbers) { m_extensions = numbers; }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
     // A target as the record holds it ("0" and a numbering-plan index, or a number);
     // the extension's own number counts as none. Given back as a number, PABX form.
     void SetDiversion(int which, const QString &value);
     QString GetDiversion(int which) const;
     void SetExternalNumber(const QString &value);
     QString GetExternalNumber() const;
-    void SetExternalNote(const QString &value) { m_note = value; }
+    void SetExternalNote(const QString &value);
     QString GetExternalNote() const { return m_note; }
     // Empty (none), "0" (first free private line), "1" to "3".
     void SetExternalLine(const QString &value) { m_line = value; }
@@ -46,8 +48,9 @@ public:
     // Seven "1"/"0"; a shorter text sets the positions it has.
     void SetDndSetting(const QString &value);
     QString GetDndSetting() const;
-    void SetDndActive(bool on) { m_dnd = on ? 1 : 0; }
-    int GetDndActive() const { return m_dnd; }
+    // "1" or "0".
+    void SetDndActive(const QString &value) { m_dnd = NotKnown::Flag(value); }
+    QString GetDndActive() const { return NotKnown::FlagText(m_dnd); }
 
     const CDeviceChoiceList &Lines() const { return m_lines; }
 

@@ -1,6 +1,7 @@
 #include "client/editors/PageRoutingAutomatico.h"
 
 #include "platform/widgets/CommandText.h"
+#include "client/editors/NotKnown.h"
 #include "model/ProgParam.h"
 #include "platform/ui/DataExchange.h"
 #include "ui_CPageRoutingAutomatico.h"
@@ -18,12 +19,25 @@ CPageRoutingAutomatico::~CPageRoutingAutomatico() = default;
 void CPageRoutingAutomatico::SetRouting(const QString &value)
 {
     for (int k = 0; k < 3; ++k)
-        m_routing[k] = k < value.size() && CProgParam::LeadingInt(value.mid(k, 1)) != 0 ? 1 : 0;
+        m_routing[k] = NotKnown::IsMasked(value)                               ? NotKnown::kFlag
+            : k < value.size() && CProgParam::LeadingInt(value.mid(k, 1)) != 0 ? 1
+                                                                               : 0;
 }
 
 QString CPageRoutingAutomatico::GetRouting() const
 {
-    return QString::asprintf("%d%d%d", m_routing[0], m_routing[1], m_routing[2]);
+    using NotKnown::FlagText;
+    return FlagText(m_routing[0]) + FlagText(m_routing[1]) + FlagText(m_routing[2]);
+}
+
+void CPageRoutingAutomatico::SetPrefix1(const QString &value)
+{
+    m_prefix1 = NotKnown::Text(value, m_ui->prefix1);
+}
+
+void CPageRoutingAutomatico::SetPrefix2(const QString &value)
+{
+    m_prefix2 = NotKnown::Text(value, m_ui->prefix2);
 }
 
 bool CPageRoutingAutomatico::OnInitDialog()

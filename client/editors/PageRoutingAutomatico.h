@@ -21,13 +21,14 @@ public:
     explicit CPageRoutingAutomatico(QWidget *parent = nullptr);
     ~CPageRoutingAutomatico() override;
 
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
     // Three digits: active, back to the line when the Lirna Cell is busy, to the
     // Lirna Cell when the line is busy. Missing digits count as 0, any other as 1.
     void SetRouting(const QString &value);
     QString GetRouting() const;
-    void SetPrefix1(const QString &value) { m_prefix1 = value; }
+    void SetPrefix1(const QString &value);
     QString GetPrefix1() const { return m_prefix1; }
-    void SetPrefix2(const QString &value) { m_prefix2 = value; }
+    void SetPrefix2(const QString &value);
     QString GetPrefix2() const { return m_prefix2; }
 
     bool OnInitDialog() override;

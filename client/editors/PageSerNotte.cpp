@@ -51,6 +51,10 @@ CPageSerNotte::~CPageSerNotte() = default;
 
 void CPageSerNotte::SetMode(const QString &value)
 {
+    if (NotKnown::IsMasked(value)) {
+        m_mode = NotKnown::kNoChoice;
+        return;
+    }
     const int mode = CProgParam::LeadingInt(value);
     m_mode = mode >= 0 && mode <= 255 ? quint8(mode) : quint8(255);
 }
@@ -79,6 +83,10 @@ QString CPageSerNotte::GetWeekendTimes() const
 
 void CPageSerNotte::takeTimes(QString value, Times &times)
 {
+    if (NotKnown::IsMasked(value)) {
+        times.set = NotKnown::kFlag; // the box in its third state, the times not shown
+        return;
+    }
     if (value.size() < 5) {
         times.set = 0;
         return;
@@ -99,6 +107,8 @@ void CPageSerNotte::takeTimes(QString value, Times &times)
 
 QString CPageSerNotte::giveTimes(const Times &times)
 {
+    if (times.set == NotKnown::kFlag)
+        return QString(NotKnown::kMark);
     if (!times.set)
         return {};
     return QString::asprintf("%02d%02d%02d%02d", times.on.hour(), times.on.minute(), times.off.hour(),
@@ -145,9 +155,16 @@ void CPageSerNotte::applyMode(int mode)
 {
     const bool active = mode == Manual || mode == Automatic;
     EnableControls({IDC_SHORT_CODE, IDC_WEEKDAY_SET, IDC_WEEKEND_SET, IDC_NIGHT, IDC_DAY}, active);
-    EnableControls({IDC_WEEKDAY_ON, IDC_WEEKDAY_OFF}, active && m_ui->weekdaySet->isChecked());
-    EnableControls({IDC_WEEKEND_ON, IDC_WEEKEND_OFF}, active && m_ui->weekendSet->isChecked());
-    if (mode == Manual || (mode == Automatic && m_command == 1)) {
+    // Times not known are not shown as times to edit.
+    EnableControls({IDC_WEEKDAY_ON, IDC_WEEKDAY_OFF}, active && m_ui->weekdaySet->checkState() == Qt::Checked);
+    EnableControls({IDC_WEEKEND_ON, IDC_WEEKEND_OFF}, active && m_ui->weekendSet->checkState() == Qt::Checked);
+    if (m_night == NotKnown::kFlag) {
+        // Neither day nor night is known, until the user chooses one.
+        if (!m_dayNightClicked) {
+            m_ui->night->setChecked(false);
+            m_ui->day->setChecked(false);
+        }
+    } else if (mode == Manual || (mode == Automatic && m_command == 1)) {
         m_ui->night->setChecked(m_night != 0);
         m_ui->day->setChecked(m_night == 0);
     } else if (mode == Automatic) {
@@ -181,7 +198,8 @@ void CPageSerNotte::dayNightClicked(int id)
 
 bool CPageSerNotte::OnKillActive()
 {
-    if (selectedMode() == Automatic && !m_ui->weekdaySet->isChecked() && !m_ui->weekendSet->isChecked()) {
+    if (selectedMode() == Automatic && m_ui->weekdaySet->checkState() == Qt::Unchecked
+        && m_ui->weekendSet->checkState() == Qt::Unchecked) {
         const int answer = UserMessage(
             QStringLiteral("Attenzione dovete scegliere gli orari di funzionamento per la modalità G/N automatica. "
                            "Se non inserite gli orari il PABX rimarrà nello stato G/N in cui si trova adesso."),
@@ -193,14 +211,14 @@ bool CPageSerNotte::OnKillActive()
 }
 
 // The day/night state is the night box's, once the user has touched the boxes or in
-// manual mode; in automatic mode without a command the boxes show nothing and the
-// stored state stays.
+// manual mode; in automatic mode without a command, or when the state is not known,
+// the boxes show nothing and the stored state stays.
 void CPageSerNotte::OnOK()
 {
     const int mode = selectedMode();
     if (mode >= 0)
         m_mode = quint8(mode);
-    if (m_dayNightClicked || m_mode == Manual)
+    if (m_dayNightClicked || (m_mode == Manual && m_night != NotKnown::kFlag))
         m_night = m_ui->night->isChecked() ? 1 : 0;
     CEditorPage::OnOK();
 }

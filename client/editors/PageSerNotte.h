@@ -3,6 +3,7 @@
 // between day and night service (external switch, by hand, or at the times set for
 // weekdays and for the weekend), the day/night command and the short code.
 #include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 
 #include <QTime>
 #include <memory>
@@ -29,12 +30,13 @@ public:
     // The model's pending day/night command (1 armed).
     void SetCommandState(int state) { m_command = state; }
     int GetCommandState() const { return m_command; }
-    void SetShortCode(const QString &value) { m_shortCode = value == QStringLiteral("1") ? 1 : 0; }
-    QString GetShortCode() const { return m_shortCode ? QStringLiteral("1") : QStringLiteral("0"); }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
+    void SetShortCode(const QString &value) { m_shortCode = NotKnown::Flag(value); }
+    QString GetShortCode() const { return NotKnown::FlagText(m_shortCode); }
     void SetMode(const QString &value);
     QString GetMode() const { return QString::number(m_mode); }
-    void SetNightActive(const QString &value) { m_night = value == QStringLiteral("1") ? 1 : 0; }
-    QString GetNightActive() const { return m_night ? QStringLiteral("1") : QStringLiteral("0"); }
+    void SetNightActive(const QString &value) { m_night = NotKnown::Flag(value); }
+    QString GetNightActive() const { return NotKnown::FlagText(m_night); }
     // HHMMHHMM: activation, then deactivation; empty when no times are set.
     void SetWeekdayTimes(const QString &value);
     QString GetWeekdayTimes() const;

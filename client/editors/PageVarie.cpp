@@ -1,6 +1,7 @@
 #include "client/editors/PageVarie.h"
 
 #include "platform/widgets/CharFilterEdit.h"
+#include "client/editors/NotKnown.h"
 #include "model/ProgParam.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -16,6 +17,13 @@ int disaTimer(const QString &value)
     return value.size() <= 2 ? CProgParam::LeadingInt(value) : 0;
 }
 
+// A timer's value, or NotKnown::kNumber when it is not known (its edit then says so).
+int timer(const QString &value, QLineEdit *edit, int known)
+{
+    NotKnown::Text(value, edit);
+    return NotKnown::Number(value, known);
+}
+
 QString twoLines(const char *first, const char *second)
 {
     return QStringLiteral("%1 \n%2").arg(CLocale::Tr(QString::fromUtf8(first)), CLocale::Tr(QString::fromUtf8(second)));
@@ -29,34 +37,39 @@ CPageVarie::CPageVarie(QWidget *parent) : CEditorPage(QStringLiteral("Timer.html
 
 CPageVarie::~CPageVarie() = default;
 
+void CPageVarie::SetParkingTimer(const QString &value)
+{
+    m_parking = NotKnown::Text(value, m_ui->parkingTimer);
+}
+
 void CPageVarie::SetDisaTimer1(const QString &value)
 {
-    m_disa1 = disaTimer(value);
+    m_disa1 = timer(value, m_ui->disaTimer1, disaTimer(value));
 }
 
 QString CPageVarie::GetDisaTimer1() const
 {
-    return QString::asprintf("%02d", m_disa1);
+    return NotKnown::NumberText(m_disa1, "%02d");
 }
 
 void CPageVarie::SetDisaTimer2(const QString &value)
 {
-    m_disa2 = disaTimer(value);
+    m_disa2 = timer(value, m_ui->disaTimer2, disaTimer(value));
 }
 
 QString CPageVarie::GetDisaTimer2() const
 {
-    return QString::asprintf("%02d", m_disa2);
+    return NotKnown::NumberText(m_disa2, "%02d");
 }
 
-void CPageVarie::SetLineCallTimer(const CGeneralParam &param)
+void CPageVarie::SetLineCallTimer(const QString &value)
 {
-    m_lineCall = CProgParam::LeadingInt(param.GetValue());
+    m_lineCall = timer(value, m_ui->lineCallTimer, CProgParam::LeadingInt(value));
 }
 
 QString CPageVarie::GetLineCallTimer() const
 {
-    return QString::number(m_lineCall);
+    return NotKnown::NumberText(m_lineCall);
 }
 
 bool CPageVarie::OnInitDialog()
@@ -76,12 +89,9 @@ void CPageVarie::DoDataExchange(platform::DataExchange &dx)
 {
     platform::DDX_Text(dx, IDC_PARKING, m_parking);
     platform::DDV_MaxChars(dx, m_parking, 3);
-    platform::DDX_Text(dx, IDC_DISA_TIMER1, m_disa1);
-    platform::DDV_MinMaxInt(dx, m_disa1, 1, 99);
-    platform::DDX_Text(dx, IDC_DISA_TIMER2, m_disa2);
-    platform::DDV_MinMaxInt(dx, m_disa2, 1, 99);
-    platform::DDX_Text(dx, IDC_LINE_CALL, m_lineCall);
-    platform::DDV_MinMaxInt(dx, m_lineCall, 1, 99);
+    NotKnown::DDX_Number(dx, IDC_DISA_TIMER1, m_disa1, 1, 99);
+    NotKnown::DDX_Number(dx, IDC_DISA_TIMER2, m_disa2, 1, 99);
+    NotKnown::DDX_Number(dx, IDC_LINE_CALL, m_lineCall, 1, 99);
 }
 
 // Dialogs see every event of the program first (see platform::Dialog).

@@ -25,7 +25,8 @@ public:
     ~CPageVarie() override;
 
     // Seconds, as typed (at most 3 digits).
-    void SetParkingTimer(const QString &value) { m_parking = value; }
+    // Values the session does not hold come masked (NotKnown.h) and show as not known.
+    void SetParkingTimer(const QString &value);
     QString GetParkingTimer() const { return m_parking; }
     // Seconds 1 to 99: a value of more than two characters reads as 0; given back as "%02d".
     void SetDisaTimer1(const QString &value);
@@ -33,7 +34,7 @@ public:
     void SetDisaTimer2(const QString &value);
     QString GetDisaTimer2() const;
     // Minutes 1 to 99.
-    void SetLineCallTimer(const CGeneralParam &param);
+    void SetLineCallTimer(const QString &value);
     QString GetLineCallTimer() const;
 
     bool OnInitDialog() override;

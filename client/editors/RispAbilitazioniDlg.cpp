@@ -1,6 +1,7 @@
 #include "client/editors/RispAbilitazioniDlg.h"
 
 #include "client/editors/DialogSupport.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/DataExchange.h"
@@ -8,13 +9,6 @@
 #include "ui_CRispAbilitazioniDlg.h"
 
 namespace net {
-
-namespace {
-QString flag(int on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-} // namespace
 
 CRispAbilitazioniDlg::CRispAbilitazioniDlg(QWidget *parent)
     : CRispDlg(IDC_WARNING, QStringLiteral("AbilitazioniRisponditore.html"), parent),
@@ -37,14 +31,18 @@ CRispAbilitazioniDlg::~CRispAbilitazioniDlg() = default;
 bool CRispAbilitazioniDlg::OnInitDialog()
 {
     CConfigModel &model = theConfigModel();
-    m_repeats = CProgParam::LeadingInt(Param(39));
-    m_dtmf = Param(53) == u"1";
+    // Values the session does not hold show as not known (NotKnown.h).
+    const QString repeats = Shown(39);
+    m_repeats = NotKnown::Number(repeats, CProgParam::LeadingInt(repeats));
+    NotKnown::Text(repeats, m_ui->repeats);
+    m_dtmf = NotKnown::Flag(Shown(53));
     for (int line = 0; line < 3; ++line) {
-        m_answer[line] = Param(64 + line) == u"1";
-        m_fax[line] = Param(67 + line) == u"1";
+        m_answer[line] = NotKnown::Flag(Shown(64 + line));
+        m_fax[line] = NotKnown::Flag(Shown(67 + line));
     }
     CRispDlg::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
+    NotKnown::TwoStatesOnceClicked(this);
     m_ui->answerIcon->setPixmap(DialogSupport::Picture(513));
     m_ui->faxIcon->setPixmap(DialogSupport::Picture(148));
 
@@ -67,13 +65,13 @@ bool CRispAbilitazioniDlg::OnInitDialog()
     showLine();
 
     ApplyEditRight({IDC_REPEATS, IDC_DTMF, IDC_ANSWER, IDC_FAX});
-    BindParam(39, [this] { return QString::number(m_repeats); });
+    BindParam(39, [this] { return NotKnown::NumberText(m_repeats); });
     // Without a line the line settings are not the dialog's to write.
     if (!m_tabLines.isEmpty()) {
-        BindParam(53, [this] { return flag(m_dtmf); });
+        BindParam(53, [this] { return NotKnown::FlagText(m_dtmf); });
         for (int line = 0; line < 3; ++line) {
-            BindParam(64 + line, [this, line] { return flag(m_answer[line]); });
-            BindParam(67 + line, [this, line] { return flag(m_fax[line]); });
+            BindParam(64 + line, [this, line] { return NotKnown::FlagText(m_answer[line]); });
+            BindParam(67 + line, [this, line] { return NotKnown::FlagText(m_fax[line]); });
         }
     }
     return true;
@@ -81,8 +79,7 @@ bool CRispAbilitazioniDlg::OnInitDialog()
 
 void CRispAbilitazioniDlg::DoDataExchange(platform::DataExchange &dx)
 {
-    platform::DDX_Text(dx, IDC_REPEATS, m_repeats);
-    platform::DDV_MinMaxInt(dx, m_repeats, 1, 99);
+    NotKnown::DDX_Number(dx, IDC_REPEATS, m_repeats, 1, 99);
     platform::DDX_Check(dx, IDC_DTMF, m_dtmf);
 }
 
@@ -100,8 +97,8 @@ void CRispAbilitazioniDlg::SelectTab(int tab)
 void CRispAbilitazioniDlg::showLine()
 {
     const int line = currentLine();
-    m_ui->answer->setChecked(line >= 0 && m_answer[line]);
-    m_ui->fax->setChecked(line >= 0 && m_fax[line]);
+    NotKnown::ShowFlag(m_ui->answer, line >= 0 ? m_answer[line] : 0);
+    NotKnown::ShowFlag(m_ui->fax, line >= 0 ? m_fax[line] : 0);
 }
 
 void CRispAbilitazioniDlg::OnOK()
@@ -109,9 +106,8 @@ void CRispAbilitazioniDlg::OnOK()
     if (!IsEditable())
         return;
     // Every value is checked before anything reaches the model.
-    if (!UpdateData(true))
+    if (!UpdateData(true) || !StoreChanged())
         return;
-    StoreChanged();
     EndDialog(platform::IDOK);
 }
 

@@ -1,6 +1,8 @@
 #include "client/editors/RispDlg.h"
 
 #include "client/editors/DialogSupport.h"
+#include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 
 #include <QPalette>
@@ -48,19 +50,31 @@ void CRispDlg::ApplyEditRight(const QList<int> &inputs)
     }
 }
 
-void CRispDlg::BindParam(int n, std::function<QString()> read)
+void CRispDlg::BindParam(int n, std::function<QString()> read, DialogSupport::ValueBindings::Fields fields)
 {
-    m_bindings.Bind({}, std::move(read), [n](const QString &value) { theConfigModel().SetParam(n, value); });
+    m_bindings.Bind(
+        theConfigModel().GetParam(n), [](const QString &) {}, std::move(read),
+        [n](const QString &value) { theConfigModel().SetParam(n, value); }, fields);
 }
 
-void CRispDlg::StoreChanged()
+bool CRispDlg::StoreChanged()
 {
+    if (const QString partly = m_bindings.PartlySet(); !partly.isEmpty()) {
+        CEditorPage::UserMessageText(NotKnown::Refusal(partly), platform::MB_ICONEXCLAMATION);
+        return false;
+    }
     m_bindings.StoreChanged();
+    return true;
 }
 
 QString CRispDlg::Param(int n)
 {
     return theConfigModel().GetParam(n).GetValue();
+}
+
+QString CRispDlg::Shown(int n)
+{
+    return NotKnown::Shown(theConfigModel().GetParam(n));
 }
 
 } // namespace net

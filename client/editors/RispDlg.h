@@ -29,11 +29,17 @@ protected:
     // The warning and the right to edit, once the controls show their values.
     void ApplyEditRight(const QList<int> &inputs);
     // A parameter as the dialog will give it back: read now (what the controls
-    // show) and again on OK; stored only when it differs.
-    void BindParam(int n, std::function<QString()> read);
-    // Stores the changed parameters in the order they were bound.
-    void StoreChanged();
+    // show) and again on OK; stored only when it differs. A parameter of several
+    // fields the session does not hold is stored only whole.
+    void BindParam(int n, std::function<QString()> read,
+                   DialogSupport::ValueBindings::Fields fields = DialogSupport::ValueBindings::OneField);
+    // Stores the changed parameters in the order they were bound; false, with the
+    // reason told and nothing stored, while a value is set only in part.
+    bool StoreChanged();
     static QString Param(int n);
+    // A parameter as the controls show it: masked when the session does not hold it
+    // (NotKnown.h).
+    static QString Shown(int n);
     bool IsEditable() const { return m_editable; }
 
 private:

@@ -1,5 +1,6 @@
 #include "client/editors/RispFasceDlg.h"
 
+#include "client/editors/NotKnown.h"
 #include "client/editors/TimeSlotStrip.h"
 #include "model/ConfigModel.h"
 #include "platform/ui/LocaleUi.h"
@@ -57,20 +58,24 @@ bool CRispFasceDlg::OnInitDialog()
     CRispDlg::OnInitDialog();
     platform::LocaleUi::TranslateWindow(this);
     for (int d = 0; d < kDays; ++d) {
-        const QString value = Param(45 + d);
+        const QString value = Shown(45 + d);
         for (int f = 0; f < kFields; ++f) {
             CTimeSlotStrip *strip = Strip(d, f);
             strip->SetCellCount(2);
             strip->SetDigitsOnly(true);
-            // Two characters a field; a lone last character is not shown.
-            if (2 * f + 2 <= value.size())
+            // Two characters a field; a lone last character is not shown. A day not
+            // known shows marks, which the digits typed push out.
+            if (NotKnown::IsMasked(value))
+                strip->SetText(QString(2, NotKnown::kMark), true);
+            else if (2 * f + 2 <= value.size())
                 strip->SetText(value.mid(2 * f, 2), true);
         }
     }
     ApplyEditRight({});
     ValidateGrid();
     for (int d = 0; d < kDays; ++d)
-        BindParam(45 + d, [this, d] { return dayText(d); });
+        BindParam(
+            45 + d, [this, d] { return dayText(d); }, DialogSupport::ValueBindings::SeveralFields);
     return true;
 }
 
@@ -122,6 +127,14 @@ bool CRispFasceDlg::ValidateGrid()
 bool CRispFasceDlg::validateDay(int day)
 {
     const auto &s = m_strips[size_t(day)];
+    // A day not known is left as it is; one set only in part waits for its other fields.
+    const QString text = dayText(day);
+    if (text.contains(NotKnown::kMark)) {
+        const bool whole = NotKnown::IsMasked(text);
+        for (CTimeSlotStrip *strip : s)
+            strip->SetMissingMark(!whole && strip->GetText().contains(NotKnown::kMark));
+        return whole;
+    }
     const Band bands[2] = {{{s[0], s[1], s[2], s[3]}}, {{s[4], s[5], s[6], s[7]}}};
     const bool inUse[2] = {bands[0].inUse(), bands[1].inUse()};
     bool correct[2] = {false, false};
@@ -189,9 +202,8 @@ bool CRispFasceDlg::validateDay(int day)
 
 void CRispFasceDlg::OnOK()
 {
-    if (!IsEditable() || !ValidateGrid())
+    if (!IsEditable() || !ValidateGrid() || !StoreChanged())
         return;
-    StoreChanged();
     EndDialog(platform::IDOK);
 }
 

@@ -29,8 +29,8 @@ bool CRispMessaggiDlg::OnInitDialog()
         list->clear();
         for (int m = 1; m <= 5; ++m)
             list->addItem(QStringLiteral("%1 %2").arg(message).arg(m));
-        // Message n is item n - 1; an empty value shows the first.
-        const QString value = Param(40 + i);
+        // Message n is item n - 1; an empty value shows the first, one not known none.
+        const QString value = Shown(40 + i);
         const int index = value.isEmpty() ? 0 : CProgParam::LeadingInt(value) - 1;
         list->setCurrentIndex(index >= 0 && index < 5 ? index : -1);
         inputs << kListIds[i];
@@ -44,9 +44,8 @@ bool CRispMessaggiDlg::OnInitDialog()
 
 void CRispMessaggiDlg::OnOK()
 {
-    if (!IsEditable())
+    if (!IsEditable() || !StoreChanged())
         return;
-    StoreChanged();
     EndDialog(platform::IDOK);
 }
 

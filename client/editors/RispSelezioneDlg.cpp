@@ -1,6 +1,7 @@
 #include "client/editors/RispSelezioneDlg.h"
 
 #include "client/editors/DialogSupport.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 #include "platform/ui/LocaleUi.h"
@@ -58,14 +59,16 @@ bool CRispSelezioneDlg::OnInitDialog()
 
 // Shows the list's parameter and binds it: "Tutti" stands for the general call,
 // "Termina conversazione" for "99", any other item for the numbering-plan entry of
-// its number. A value no item shows selects nothing and is kept.
+// its number. A value no item shows, or one not known, selects nothing and is kept.
 void CRispSelezioneDlg::bindList(int id, int n, bool emptyIsEntryZero)
 {
     CConfigModel &model = theConfigModel();
     auto *list = Item<QComboBox>(id);
-    const QString value = Param(n);
+    const QString value = Shown(n);
     int index = -1;
-    if ((value.isEmpty() && !emptyIsEntryZero) || value == kAll) {
+    if (NotKnown::IsMasked(value)) {
+        index = -1;
+    } else if ((value.isEmpty() && !emptyIsEntryZero) || value == kAll) {
         index = 0;
     } else if (value == kEndCall) {
         index = 1;
@@ -93,9 +96,8 @@ void CRispSelezioneDlg::bindList(int id, int n, bool emptyIsEntryZero)
 
 void CRispSelezioneDlg::OnOK()
 {
-    if (!IsEditable())
+    if (!IsEditable() || !StoreChanged())
         return;
-    StoreChanged();
     EndDialog(platform::IDOK);
 }
 

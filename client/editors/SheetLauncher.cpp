@@ -1,5 +1,7 @@
 #include "client/editors/SheetLauncher.h"
 
+#include "client/editors/EditorPage.h"
+#include "client/editors/NotKnown.h"
 #include "model/ConfigModel.h"
 #include "platform/core/Locale.h"
 
@@ -23,21 +25,40 @@ void CSheetLauncher::Bind(const std::function<void()> &load, Getter read, Setter
     m_values.Bind(load, std::move(read), std::move(store));
 }
 
+void CSheetLauncher::Bind(const CProgParam &item, const Setter &load, Getter read, Setter store)
+{
+    m_values.Bind(item, load, std::move(read), std::move(store));
+}
+
+void CSheetLauncher::BindWhole(const CProgParam &item, const Setter &load, Getter read, Setter store)
+{
+    m_values.Bind(item, load, std::move(read), std::move(store), DialogSupport::ValueBindings::SeveralFields);
+}
+
 void CSheetLauncher::BindParam(int n, const Setter &set, Getter get, const In &in, Out out)
 {
-    Bind(
-        [&] {
-            const QString value = theConfigModel().GetParam(n).GetValue();
-            set(in ? in(value) : value);
-        },
-        std::move(get),
+    bindParam(n, set, std::move(get), in, std::move(out), DialogSupport::ValueBindings::OneField);
+}
+
+void CSheetLauncher::BindParamWhole(int n, const Setter &set, Getter get)
+{
+    bindParam(n, set, std::move(get), {}, {}, DialogSupport::ValueBindings::SeveralFields);
+}
+
+void CSheetLauncher::bindParam(int n, const Setter &set, Getter get, const In &in, Out out,
+                               DialogSupport::ValueBindings::Fields fields)
+{
+    m_values.Bind(
+        theConfigModel().GetParam(n),
+        [&](const QString &value) { set(in && !NotKnown::IsMasked(value) ? in(value) : value); }, std::move(get),
         [n, out = std::move(out)](const QString &value) {
             if (!out) {
                 theConfigModel().SetParam(n, value);
             } else if (const std::optional<QString> v = out(value)) {
                 theConfigModel().SetParam(n, *v);
             }
-        });
+        },
+        fields);
 }
 
 QString CSheetLauncher::DisplayForm(const QString &value)
@@ -53,6 +74,13 @@ std::optional<QString> CSheetLauncher::PabxForm(const QString &value)
 int CSheetLauncher::Run()
 {
     m_stored = 0;
+    m_sheet.SetConfirmCheck([this] {
+        const QString partly = m_values.PartlySet();
+        if (partly.isEmpty())
+            return true;
+        CEditorPage::UserMessageText(NotKnown::Refusal(partly), platform::MB_ICONEXCLAMATION);
+        return false;
+    });
     const int result = m_sheet.DoModal();
     if (result != platform::IDOK)
         return result;

@@ -14,6 +14,11 @@
 // A value is "changed" when the page gives back another text than it gave right
 // after it was handed the model's value: whatever a page does to a value on its
 // way in (a number read as 0, "5" shown as "05") is not a change of the user's.
+//
+// An item's value the session does not hold reaches its page masked (NotKnown.h):
+// the page shows it as not known. A value of several fields (a row of switches,
+// digits of one setting) bound "whole" and set by the user only in part is refused on
+// "Conferma", with its description, and never stored.
 #include "client/editors/CustomPropertysheet.h"
 #include "client/editors/DialogSupport.h"
 
@@ -48,9 +53,17 @@ public:
     // page's value; store writes a changed value back. Values are stored in the
     // order they were bound.
     void Bind(const std::function<void()> &load, Getter read, Setter store);
+    // An item's value (of a section copy): load hands the page its value as it is to
+    // be shown (NotKnown::Shown).
+    void Bind(const CProgParam &item, const Setter &load, Getter read, Setter store);
+    // The same for a value of several fields, stored only whole.
+    void BindWhole(const CProgParam &item, const Setter &load, Getter read, Setter store);
     // General parameter n: its value (through in) to set; after OK a changed get
-    // (through out) is stored with CConfigModel::SetParam.
+    // (through out) is stored with CConfigModel::SetParam. A masked value goes to set
+    // as it is.
     void BindParam(int n, const Setter &set, Getter get, const In &in = {}, Out out = {});
+    // The same for a parameter of several fields, stored only whole.
+    void BindParamWhole(int n, const Setter &set, Getter get);
 
     // The usual conversions of a dialled number: shown in display form ('*', 'P', '#'),
     // stored in PABX form.
@@ -64,6 +77,9 @@ public:
     int StoredCount() const { return m_stored; }
 
 private:
+    void bindParam(int n, const Setter &set, Getter get, const In &in, Out out,
+                   DialogSupport::ValueBindings::Fields fields);
+
     CCustomPropertysheet m_sheet;
     DialogSupport::ValueBindings m_values;
     int m_stored = 0;

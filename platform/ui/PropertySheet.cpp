@@ -141,6 +141,8 @@ void PropertySheet::OnOK()
 {
     if (PropertyPage *current = GetActivePage(); current && !current->OnKillActive())
         return;
+    if (!OnConfirm())
+        return;
     for (const QPointer<PropertyPage> &page : m_pages)
         if (page && page->IsInitialized())
             page->OnOK();

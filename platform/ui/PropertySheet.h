@@ -6,7 +6,8 @@
 // when its tab is first shown, so a page the user never opened keeps the values
 // it was given. Changing tab asks the active page's OnKillActive (by default
 // UpdateData(true)), which may keep the user on the page. OK asks the active page
-// the same, then calls OnOK of every page that was opened and ends with IDOK;
+// the same, then the sheet's OnConfirm (which may keep the sheet open), then calls
+// OnOK of every page that was opened and ends with IDOK;
 // "Annulla" calls OnCancel of every opened page and ends with IDCANCEL. The help
 // button is enabled while the active page has help, and calls its OnHelp.
 //
@@ -85,6 +86,9 @@ protected:
     QStackedWidget *Stack() const { return m_stack; }
     // After a page became the active one (and was shown).
     virtual void activePageChanged(int index) { Q_UNUSED(index); }
+    // OK, once the active page was left and before the pages' OnOK: false keeps the
+    // sheet open.
+    virtual bool OnConfirm() { return true; }
 
 private:
     void onTabChanged(int index);

@@ -2,6 +2,7 @@
 #include "client/calllog/SetupPages.h"
 #include "model/ConfigModel.h"
 #include "tests/common/Snapshot.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,6 +39,34 @@ TEST(LogPrinterPage, ModeAndLastDigitsRoundTrip)
     EXPECT_EQ(page.GetPrintLastDigits(), "0");
 }
 
+// Values the session does not hold come masked: the boxes show their third state; the
+// mode, two switches in one value, goes back masked while untouched, with a mark beside
+// the one switch the user set (which the sheet refuses), whole once both are set.
+TEST(LogPrinterPage, ValuesNotKnownShowAsSuchAndTheModeGoesOnlyWhole)
+{
+    theConfigModel().SetAccessLevel(2);
+    CSetupLogStampa page;
+    page.SetLogMode("?");
+    page.SetPrintLastDigits("?");
+    page.EnsureInitialized();
+    for (int id :
+         {CSetupLogStampa::IDC_CONTINUOUS, CSetupLogStampa::IDC_BUFFER_WARNING, CSetupLogStampa::IDC_LAST_DIGITS})
+        EXPECT_EQ(page.Item<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+    const QString before = page.GetLogMode();
+    page.OnKillActive();
+    EXPECT_EQ(page.GetLogMode(), before);
+    EXPECT_EQ(page.GetPrintLastDigits(), "?");
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_CONTINUOUS)->click();
+    page.OnKillActive();
+    EXPECT_EQ(page.GetLogMode(), "1?");
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->click();
+    page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->click(); // two states once clicked
+    EXPECT_EQ(page.Item<QCheckBox>(CSetupLogStampa::IDC_BUFFER_WARNING)->checkState(), Qt::Unchecked);
+    page.OnOK();
+    EXPECT_EQ(page.GetLogMode(), "2");
+    EXPECT_EQ(page.GetPrintLastDigits(), "?");
+}
+
 TEST(LogPrinterPage, OnlyTheMainPasswordAndNoLoginMayEdit)
 {
     for (int level : {0, 1, 2, 3}) {
@@ -65,6 +94,30 @@ TEST(CampPage, SettingsTextRoundTrip)
     page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION)->setChecked(false);
     page.OnOK();
     EXPECT_EQ(page.GetSettings(), "10");
+}
+
+// The caller display not known: no choice, the box in its third state; set in part, the
+// page is not left (the value goes only whole); untouched or set whole, it is.
+TEST(CampPage, SettingsNotKnownShowAsSuchAndGoOnlyWhole)
+{
+    theConfigModel().SetAccessLevel(2);
+    testsupport::clearMessageBoxes();
+    CSetupCampPage page;
+    ASSERT_TRUE(page.SetSettings("??"));
+    page.EnsureInitialized();
+    auto *list = page.Item<QComboBox>(CSetupCampPage::IDC_CALLER);
+    auto *box = page.Item<QCheckBox>(CSetupCampPage::IDC_DURATION);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "??");
+    box->click();
+    EXPECT_FALSE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "?1");
+    EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
+    list->setCurrentIndex(2);
+    EXPECT_TRUE(page.OnKillActive());
+    EXPECT_EQ(page.GetSettings(), "21");
 }
 
 TEST(CampPage, EditableWithTheMainPasswordOnly)

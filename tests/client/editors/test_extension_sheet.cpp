@@ -192,9 +192,10 @@ TEST_F(ExtensionSheet, ValuesTheSessionDoesNotHoldShowAsNotKnownAndGoOnlyWhole)
         if (item->Index() == index)
             model.NoteNotReceived(item);
     const QStringList before = values(3);
-    const QString refused = "I parametri supplementari di questo interno non sono stati ricevuti dal centralino: "
-                            "impostarli tutti, o ricevere prima l'interno dal centralino.";
-    EXPECT_TRUE(testsupport::allTranslated({"non noto", refused}));
+    const QString refusal = "Il valore \"%1\" non è stato ricevuto dal centralino ed è impostato solo in parte: "
+                            "impostarlo tutto, o ricevere prima la programmazione dal centralino.";
+    const QString refused = refusal.arg("Parametri Supplementari");
+    EXPECT_TRUE(testsupport::allTranslated({"non noto", refusal}));
     // In another language, as a picture.
     CLocale::SetProgramDefaults(QStringLiteral("Inglese"), QStringLiteral("LocaleCfg.loc"));
     runExtension(3, [&](CCustomPropertysheet &sheet) {

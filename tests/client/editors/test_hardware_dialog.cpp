@@ -4,6 +4,7 @@
 #include "tests/common/FakeServer.h"
 #include "platform/widgets/XListCtrl.h"
 #include "client/editors/HardwareDlg.h"
+#include "client/editors/NotKnown.h"
 #include "client/link/ServerLink.h"
 #include "platform/core/AppMessage.h"
 
@@ -139,6 +140,51 @@ TEST_F(HardwareDialog, AShortValueShowsEveryBoardAbsentAndCancelKeepsIt)
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(param(125), "111111111111111");
     EXPECT_TRUE(modifiedParams().isEmpty());
+}
+
+// Boards the session does not hold (a receive cut short, a file that lacked them):
+// every row says "non noto", where the list only shows them as where it lets the user
+// choose. Chosen only in part they are refused, the hidden character of the value being
+// never the user's; left alone nothing is stored.
+TEST_F(HardwareDialog, BoardsNotKnownShowAsSuchAndAreNeverStoredInPart)
+{
+    CConfigModel &model = theConfigModel();
+    const QString before = param(125);
+    for (const CProgParam *item : model.GetParamVector())
+        if (item->Code() == model.GetParam(125).GetCode() && item->Index().isEmpty())
+            model.NoteNotKnown(item);
+    const QString refused = NotKnown::Refusal(model.GetParam(125).GetDescription());
+    for (int level : {2, 4}) {
+        model.SetAccessLevel(level);
+        testsupport::clearMessageBoxes();
+        bool stayed = false;
+        const int result = runHardware([&](CHardwareDlg &dlg) {
+            EXPECT_EQ(values(dlg.List()), QStringList(17, "non noto")) << level;
+            if (level == 2) {
+                pick(dlg.List(), 0, 1);
+                EXPECT_EQ(dlg.List()->GetItemText(0, 1), " Presente");
+                dlg.SendCommand(IDOK);
+                stayed = dlg.Result() == 0;
+                dlg.SendCommand(IDCANCEL);
+            } else {
+                dlg.SendCommand(IDOK);
+            }
+        });
+        if (level == 2) {
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{refused});
+        } else {
+            EXPECT_EQ(result, IDOK);
+        }
+        EXPECT_EQ(param(125), before) << level;
+        EXPECT_TRUE(modifiedParams().isEmpty()) << level;
+    }
+    // Confirmed untouched where it may choose: nothing stored, nobody told.
+    model.SetAccessLevel(2);
+    EXPECT_EQ(runHardware([&](CHardwareDlg &dlg) { dlg.SendCommand(IDOK); }), IDOK);
+    EXPECT_TRUE(modifiedParams().isEmpty());
+    EXPECT_TRUE(receiver.messages.isEmpty());
 }
 
 TEST_F(HardwareDialog, OnlyOfflineWorkWithTheMainPasswordMayChoose)

@@ -2,10 +2,13 @@
 // the substitute exchange: the phone book's edits reach the exchange ("Invia", or the
 // close's question) or are asked about before a receive replaces them; an older file
 // of a cut receive, loaded over a session that received everything, leaves the
-// exchange's values where the user changed one field.
+// exchange's values where the user changed one field; a value of several fields a cut
+// receive left out reaches the exchange only as the user set it whole.
 #include "client/editors/CustomPropertysheet.h"
+#include "client/editors/NotKnown.h"
 #include "client/editors/MainFrameEditors.h"
 #include "client/editors/PageImpostazioniDerivato.h"
+#include "client/editors/PagePrestazioniDerivato.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ProgramDataDlg.h"
@@ -284,4 +287,95 @@ TEST_F(SavedWorkE2E, AnOlderPartialFileLoadedOverAWholeReceiveLeavesTheExchanges
     EXPECT_EQ(StoreValue("440", index), "10000100") << "one field changed, the others as they were";
     EXPECT_EQ(StoreValue("NAME", index), "Magazzino44");
     EXPECT_EQ(StoreValue("930", index), "5555");
+}
+
+// A receive cut short leaves extension 44 out. Its do-not-disturb setting, seven boxes
+// in one value, shows not known; one box ticked is refused, all seven set go. The send
+// carries that value alone: the exchange keeps the extension's other values, which the
+// session never held.
+TEST_F(SavedWorkE2E, AValueOfSeveralFieldsNotReceivedReachesTheExchangeOnlyWhole)
+{
+    using P = CPagePrestazioniDerivato;
+    constexpr int ext44 = 3;
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    CConfigModel &model = theConfigModel();
+    const QString index = model.GetInterno(ext44).GetName().GetIndex();
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        s.SetValue("NAME", index, "Vecchio");
+        s.SetValue("440", index, "00000110");
+        s.SetValue("501", index, "1000001");
+    });
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    {
+        CTransferDlg dlg;
+        dlg.SetDirection(CTransferDlg::Receive);
+        dlg.SetSectionMask(section::All);
+        dlg.Create();
+        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+        pabxsim::SimFaults silent;
+        silent.silent = true;
+        sim->Simulator().SetFaults(silent);
+        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+        dlg.SendCommand(IDCANCEL);
+        for (int step = 0; step < 4 && dlg.Result() == 0; ++step)
+            dlg.Timers().Fire(CTransferDlg::kCancelTimer);
+        ASSERT_NE(dlg.Result(), 0);
+    }
+    sim->Simulator().SetFaults(pabxsim::SimFaults());
+    ASSERT_TRUE(model.IsValueUnknown("501", index));
+    ASSERT_TRUE(model.IsValueUnknown("440", index));
+
+    const QString refused = NotKnown::Refusal(model.GetInterno(ext44).GetDndSetting().GetDescription());
+    testsupport::clearMessageBoxes();
+    QStringList messages;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *sheet = dynamic_cast<CCustomPropertysheet *>(&d);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->SetActivePage(2));
+        platform::Dialog &page = *sheet->GetPage(2);
+        const auto tick = [&](int id) {
+            QWidget *box = page.GetDlgItem(id);
+            testsupport::clickThroughWindow(box, QPoint(8, box->height() / 2));
+        };
+        for (int id : P::kDndIds)
+            EXPECT_EQ(page.Item<QCheckBox>(id)->checkState(), Qt::PartiallyChecked) << id;
+        tick(P::kDndIds[1]);
+        sheet->SendCommand(IDOK);
+        EXPECT_EQ(sheet->Result(), 0) << "one box of seven is not the whole value";
+        messages = testsupport::messageBoxTexts();
+        // The others: on, off, on, off, on, off.
+        for (int k : {0, 2, 4, 6})
+            tick(P::kDndIds[k]);
+        for (int k : {3, 5}) {
+            tick(P::kDndIds[k]);
+            tick(P::kDndIds[k]);
+        }
+        sheet->SendCommand(IDOK);
+        if (sheet->Result() == 0) {
+            ADD_FAILURE() << "the sheet refused: " << testsupport::messageBoxTexts().join('\n').toStdString();
+            sheet->SendCommand(IDCANCEL);
+        }
+    });
+    EXPECT_EQ(EditorsOf(*frame)->Editors().OnExtensionSheet(ext44), IDOK);
+    platform::Dialog::SetModalResponder({});
+    EXPECT_EQ(messages, QStringList{refused});
+    // Flagged to be sent: that value alone of the extension.
+    QStringList flagged;
+    for (const CProgParam *item : model.GetParamVector())
+        if (item->Index() == index && item->IsModified())
+            flagged << item->Code();
+    EXPECT_EQ(flagged, QStringList{"501"});
+
+    bool sent = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        runProgramData(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, &sent);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+    platform::Dialog::SetModalResponder({});
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(StoreValue("501", index), "1110101");
+    EXPECT_EQ(StoreValue("440", index), "00000110");
+    EXPECT_EQ(StoreValue("NAME", index), "Vecchio");
 }

@@ -329,18 +329,16 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
     case MSG_FILE_TRANSFER:
         m_files.ServeFile(client, record);
         return;
-    // The server's own items need no exchange: a client's identity or set is never lost
-    // while the line is looked for or passes raw bytes.
-    case MSG_SERVER_COMMAND:
-    case MSG_MONITORED_COMMAND:
-        AnswerServerCommand(client, record);
-        return;
     default:
         break;
     }
 
     switch (m_linkState) {
     case LinkNotFramed:
+        if (type == MSG_SERVER_COMMAND || type == MSG_MONITORED_COMMAND) {
+            AnswerServerCommand(client, record);
+            return;
+        }
         // The client repeats its message after its own time-out.
         EnterFramedMode();
         return;
@@ -375,6 +373,10 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
                 sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true);
             return;
         }
+        case MSG_SERVER_COMMAND:
+        case MSG_MONITORED_COMMAND:
+            AnswerServerCommand(client, record);
+            return;
         case MSG_PABX_KIND7:
             if (record.HasValidLength())
                 SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);

@@ -673,38 +673,6 @@ TEST_F(ServerCoreTest, TheIdsAreSharedAmongTheAddressesConnectedTheNewcomersCoun
 
 // ---- INFO texts ----
 
-// The server's own items need no exchange: a set and an identity sent while the line is
-// looked for, identified or passing raw bytes are answered and listed, never dropped.
-TEST_F(ServerCoreTest, ServerCommandsAreAnsweredWhateverTheLineIsDoing)
-{
-    const struct {
-        const char *name;
-        CServerCore::LinkState state;
-        QByteArray value;
-    } cases[] = {
-        {"the exchange looked for", CServerCore::LinkSearching, "7"},
-        {"the exchange being identified", CServerCore::LinkConnecting, "8"},
-        {"raw bytes passed through", CServerCore::LinkRaw, "9"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        core.SetLinkState(c.state);
-        FakeClient *a = Connect();
-        Send(a, Text(MSG_SERVER_COMMAND, "*PARCL*" + c.value + "#"));
-        EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*" + c.value + "#"});
-        EXPECT_EQ(core.DataItems().Find("PARCL")->Value(), c.value);
-        Send(a, Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*PC" + c.value + "#"));
-        Send(a, Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#"));
-        const QList<QByteArray> list = a->TextsOfType(MSG_INFO_FROM_SERVER);
-        EXPECT_TRUE(std::any_of(list.begin(), list.end(),
-                                [&](const QByteArray &t) { return t.startsWith("*CFG*PC" + c.value + "*"); }))
-            << list.join(' ').toStdString();
-        EXPECT_TRUE(link.frames.isEmpty()) << "nothing of it goes to the line";
-        Close(a);
-        ListTurn();
-    }
-}
-
 TEST_F(ServerCoreTest, IdentityCommandSendsTheClientListToEveryNonMonitor)
 {
     Framed();

@@ -73,7 +73,8 @@ public:
         const QString root = tempRoot();
         QDir(root).removeRecursively();
         QDir().mkpath(root);
-        QDir().mkpath(QDir::tempPath()); // the temporary folder, inside it
+        // The temporary folder, inside it (QDir::tempPath() is empty while it is missing).
+        QDir().mkpath(qEnvironmentVariable("TMPDIR"));
         UsePrivateXdgFolders(root);
         platform::ResetProcessWideObjects();
         // After the reset: what the program's objects kept open is closed by now.

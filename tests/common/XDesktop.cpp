@@ -47,25 +47,33 @@ XDesktop::~XDesktop()
     end(m_x);
 }
 
+QString StartXvfb(QProcess &x, QSize screen)
+{
+    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+    x.start("Xvfb", {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", size});
+    if (!x.waitForStarted(10000))
+        return {};
+    QByteArray number;
+    const bool said = waitFor(
+        [&] {
+            number += x.readAllStandardOutput();
+            return number.contains('\n') || x.state() == QProcess::NotRunning;
+        },
+        20000);
+    bool digits = false;
+    number.trimmed().toInt(&digits);
+    if (!said || !digits || x.state() != QProcess::Running)
+        return {};
+    return ':' + QString::fromLatin1(number.trimmed());
+}
+
 bool XDesktop::Start(QSize screen, const QString &openboxConfig)
 {
     if (!m_home.isValid())
         return false;
-    const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
-    m_x.start("Xvfb", {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", size});
-    if (!m_x.waitForStarted(10000))
+    m_display = StartXvfb(m_x, screen);
+    if (m_display.isEmpty())
         return false;
-    const bool said = waitFor(
-        [&] {
-            m_ready += m_x.readAllStandardOutput();
-            return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
-        },
-        20000);
-    bool number = false;
-    m_ready.trimmed().toInt(&number);
-    if (!said || !number || m_x.state() != QProcess::Running)
-        return false;
-    m_display = ':' + QString::fromLatin1(m_ready.trimmed());
 
     // Its own home: the manager keeps nothing of the user's or of another test's.
     QProcessEnvironment env = Environment(QProcessEnvironment::systemEnvironment());

@@ -49,8 +49,12 @@ private:
     QProcess m_manager;
     QTemporaryDir m_home;
     QString m_display;
-    QByteArray m_ready;
 };
+
+// An Xvfb screen of the given size on the first display number free (Xvfb takes the
+// first no other X server holds), with no lock or socket file: its display, empty when
+// it did not start.
+QString StartXvfb(QProcess &x, QSize screen);
 
 // "x,y wxh", for a failure's message.
 QString RectText(const QRect &r);

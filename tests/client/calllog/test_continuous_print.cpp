@@ -106,6 +106,15 @@ protected:
         });
     }
     void TearDown() override { theConfigModel().ClearProviders(); }
+    // The system's printer when none is installed: one that cannot begin.
+    static void UseTheSystemsPrinter()
+    {
+        CallPrint::SetPrinterFactory([] {
+            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            return p;
+        });
+    }
     QTemporaryDir dir;
     int printouts = 0;
 };
@@ -147,14 +156,9 @@ TEST_F(ContinuousPrintTest, AFullPageOfLinesGoesToThePrinterWithoutADialog)
 
 TEST_F(ContinuousPrintTest, WithoutAPrinterInstalledTheUserIsToldAndTheLinesWait)
 {
-    // The system's printer when none is installed: one that cannot begin.
     theCfgIniFile().printToPrinter = 1;
     platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
-    CallPrint::SetPrinterFactory([] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    });
+    UseTheSystemsPrinter();
     CStampaContinuaPage page;
     for (int k = 0; k < 40; ++k)
         page.AddCallRecord(broadcast(record(11, 33, "0522", 2, 60 + k, stamp(2012, 5, 7, 9, k))));
@@ -170,11 +174,7 @@ TEST_F(ContinuousPrintTest, APrintoutsBoxOpensFromTheEventLoopNeverInsideACallsD
 {
     theCfgIniFile().printToPrinter = 1;
     platform::ScopedHook<&platform::SetInstalledPrinters> installed([] { return QStringList(); });
-    CallPrint::SetPrinterFactory([] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    });
+    UseTheSystemsPrinter();
     CStampaContinuaPage page;
     bool delivering = false;
     auto deliver = [&](int k) {

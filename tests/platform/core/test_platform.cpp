@@ -115,6 +115,12 @@ QByteArray Contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// A runtime folder as a login makes it: the user's own, mode 0700.
+bool MakeRuntimeFolder(const QString &folder)
+{
+    return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+}
+
 // The guard as another copy would meet it: refused, with the path and the reason.
 void ExpectRefused(const QString &path, const QString &reason)
 {
@@ -361,10 +367,8 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
     const QString first = root + "/first";
     const QString other = root + "/other";
     const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-    for (const QString &runtime : {first, other}) {
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
-    }
+    for (const QString &runtime : {first, other})
+        ASSERT_TRUE(MakeRuntimeFolder(runtime));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
     {
         platform::SingleInstance holder("Veldmark2", data, hold);
@@ -427,10 +431,8 @@ TEST(SingleInstance, ADataFolderRenamedUnderItsWriterIsNotMadeAgainByACopyItRefu
     const QString other = root + "/other";
     const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
     const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
-    for (const QString &runtime : {first, other}) {
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
-    }
+    for (const QString &runtime : {first, other})
+        ASSERT_TRUE(MakeRuntimeFolder(runtime));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
     {
         platform::SingleInstance holder("Veldmark2", data, hold);
@@ -471,8 +473,7 @@ TEST(SingleInstance, EveryLockFileRemovedTheProcessHoldingTheFolderIsStillNamed)
 {
     const QString data = platform::SingleInstance::DataFolder();
     const QString runtime = testsupport::tempRoot() + "/guards/cleaned";
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ASSERT_TRUE(MakeRuntimeFolder(runtime));
     const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
     const auto putBack = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));

@@ -51,6 +51,21 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    static QString MovedText(const QString &file, const QString &movedFile)
+    {
+        return QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono salvati "
+                              "in %2.")
+            .arg(file, movedFile);
+    }
+    // Ends the server as the desktop's logout does; what it said meanwhile added to out.
+    void CloseServer(QString *out = nullptr)
+    {
+        testsupport::signalProcess(server, SIGTERM);
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
+        if (out)
+            *out += QString::fromLocal8Bit(server.readAllStandardError());
+    }
     // Starts the server again on the running exchange, its standard error kept apart.
     void Restart()
     {
@@ -304,9 +319,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     QString said;
     EXPECT_TRUE(testsupport::waitForSaid(server, said, notSaved));
     a->Close();
-    testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
+    ASSERT_NO_FATAL_FAILURE(CloseServer());
     EXPECT_EQ(server.exitCode(), server::kExitNotSaved);
     for (const QString &file : {Path(), aside + "/DataServer358.dts"}) {
         SCOPED_TRACE(file.toStdString());
@@ -337,9 +350,7 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
     ASSERT_TRUE(QDir().rename(folder, moved));
     const QString movedFile = QFileInfo(moved).canonicalFilePath() + "/DataServer358.dts";
     ASSERT_EQ(Command(*a, "*PARCL*after#"), "*PARCL*after#");
-    const QString said = QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono "
-                                        "salvati in %2.")
-                             .arg(file, movedFile);
+    const QString said = MovedText(file, movedFile);
     QString out;
     EXPECT_TRUE(testsupport::waitForSaid(server, out, said));
     // A save of the exchange's own changes may say it first: the set follows.
@@ -349,10 +360,7 @@ TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheM
     ASSERT_EQ(Command(*a, "*NTRASF*last#"), "*NTRASF*last#");
     ASSERT_EQ(Command(*a, "*NDEV01*at-the-close#"), "*NDEV01*at-the-close#");
     a->Close();
-    testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
-    out += QString::fromLocal8Bit(server.readAllStandardError());
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0) << out.toStdString();
     EXPECT_EQ(out.count(said), 1) << out.toStdString();
@@ -444,9 +452,7 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
 
     ASSERT_EQ(Command(*a, "*PARCL*after#"), "*PARCL*after#");
     // The save that follows says where it went, or that it failed.
-    const QString movedText =
-        QStringLiteral("La cartella dei dati è stata spostata: i dati del server previsti in %1 sono salvati in %2.")
-            .arg(file, movedFile);
+    const QString movedText = MovedText(file, movedFile);
     QString out;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
@@ -460,10 +466,7 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
         testsupport::waitFor([&] { return ReadAll(movedFile).contains("after"); }, testsupport::kUntilTheBound));
     ASSERT_EQ(Command(*a, "*NDEV01*at-the-close#"), "*NDEV01*at-the-close#");
     a->Close();
-    testsupport::signalProcess(server, SIGTERM);
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
-    out += QString::fromLocal8Bit(server.readAllStandardError());
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), server::kExitClosed) << out.toStdString();
     EXPECT_FALSE(out.contains("Impossibile salvare")) << out.toStdString();

@@ -78,9 +78,7 @@ TEST_F(Desktop, AServerAClientStartsLeavesTheKeyboardToTheClientsLogin)
 
     // The first dialog, with "this PC" chosen, has the keyboard: Enter confirms it.
     ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            return desktop.ShownWindows(clientPid, "Modalità di configurazione").contains(desktop.ActiveWindow());
-        },
+        [&] { return desktop.ShownWindows(clientPid, "Modalità di configurazione").contains(desktop.ActiveWindow()); },
         kSettleMs))
         << "the first dialog, active";
     ASSERT_TRUE(desktop.Run("xdotool", {"key", "Return"}));
@@ -99,18 +97,23 @@ TEST_F(Desktop, AServerAClientStartsLeavesTheKeyboardToTheClientsLogin)
     const auto endServer = qScopeGuard([&] { testsupport::EndAdoptedProcess(serverPid); });
     ASSERT_NE(serverPid, clientPid);
 
-    // The login has the keyboard, and the server's window is under it.
-    const QList<quint64> logins = desktop.ShownWindows(clientPid, "Modalità di configurazione");
-    ASSERT_EQ(logins.size(), 1) << "the login";
-    const quint64 login = logins.first();
-    const quint64 active = desktop.ActiveWindow();
-    ASSERT_EQ(active, login) << desktop.Title(active).toStdString() << " (process " << desktop.ProcessOf(active)
-                             << ") has the keyboard; the server is process " << serverPid;
-    auto under = [&] {
+    // The login has the keyboard, and the server's window is under it. Both settle after
+    // the server's window appears (the first dialog gives way to the login meanwhile).
+    quint64 login = 0;
+    auto settled = [&] {
+        const QList<quint64> logins = desktop.ShownWindows(clientPid, "Modalità di configurazione");
+        login = logins.size() == 1 ? logins.first() : 0;
         const QList<quint64> stack = desktop.Stacking();
-        return stack.contains(serverWindow) && stack.indexOf(serverWindow) < stack.indexOf(login);
+        return login != 0 && desktop.ActiveWindow() == login && stack.contains(serverWindow)
+            && stack.indexOf(serverWindow) < stack.indexOf(login);
     };
-    EXPECT_TRUE(testsupport::waitFor(under, kSettleMs)) << "the server's window is over the login";
+    if (!testsupport::waitFor(settled, kSettleMs)) {
+        const quint64 active = desktop.ActiveWindow();
+        FAIL() << desktop.Title(active).toStdString() << " (process " << desktop.ProcessOf(active)
+               << ") has the keyboard, the login is " << login << ", the server (process " << serverPid << ") is "
+               << (desktop.Stacking().indexOf(serverWindow) < desktop.Stacking().indexOf(login) ? "under" : "over")
+               << " it";
+    }
 
     // What the user types goes to the login: it connects and closes.
     ASSERT_TRUE(desktop.Run("xdotool", {"type", "--delay", "50", "7482"}));

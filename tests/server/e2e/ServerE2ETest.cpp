@@ -4,6 +4,7 @@
 #include "tests/common/CaseBound.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/SilentClient.h"
+#include "tests/common/XDesktop.h"
 
 #include "pabxsim/ServerProcess.h"
 
@@ -40,6 +41,31 @@ using namespace e2e;
 namespace {
 
 using testsupport::Bytes;
+
+// The variables as they were, put back at the end of the scope (unset where they were).
+class KeptEnvironment
+{
+public:
+    KeptEnvironment(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            m_values.append({name, qgetenv(name)});
+    }
+    ~KeptEnvironment()
+    {
+        for (const auto &[name, value] : m_values) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    KeptEnvironment(const KeptEnvironment &) = delete;
+    KeptEnvironment &operator=(const KeptEnvironment &) = delete;
+
+private:
+    QList<QPair<const char *, QByteArray>> m_values;
+};
 
 int CountAccess(pabxsim::PabxSimulator &sim, int access)
 {
@@ -135,25 +161,9 @@ public:
         m_display = qEnvironmentVariable("VELDMARK_TEST_DISPLAY");
         if (!m_display.isEmpty())
             return true;
-        // Xvfb takes the first number no other X server holds: a run beside this
-        // one, or a display of the system's, never meets it on one display.
-        m_x.start(
-            "Xvfb",
-            {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", "800x600x24"});
-        if (!m_x.waitForStarted(10000))
-            return false;
-        const bool said = testsupport::waitFor(
-            [&] {
-                m_ready += m_x.readAllStandardOutput();
-                return m_ready.contains('\n') || m_x.state() == QProcess::NotRunning;
-            },
-            20000);
-        bool number = false;
-        m_ready.trimmed().toInt(&number);
-        if (!said || !number || m_x.state() != QProcess::Running)
-            return false;
-        m_display = ':' + QString::fromLatin1(m_ready.trimmed());
-        return true;
+        // A run beside this one, or a display of the system's, never meets it.
+        m_display = testsupport::StartXvfb(m_x, QSize(800, 600));
+        return !m_display.isEmpty();
     }
     QString Display() const { return m_display; }
     // Its traffic stops (STOP) or goes on (CONT); false for a display not its own.
@@ -167,7 +177,6 @@ public:
 private:
     QProcess m_x;
     QString m_display;
-    QByteArray m_ready;
 };
 
 // A Wayland compositor of the test's own (weston, package weston), its socket in a
@@ -1031,18 +1040,8 @@ void LostDisplay::Run(const std::vector<Case> &cases)
         xdotool.waitForFinished(20000);
         return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
-    QList<QPair<const char *, QByteArray>> environment;
-    for (const char *name :
-         {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_DEBUG", "QT_LOGGING_RULES", "VELDMARK_SAVE_DELAY_MS"})
-        environment.append({name, qgetenv(name)});
-    const auto putBack = qScopeGuard([&] {
-        for (const auto &[name, value] : environment) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    });
+    const KeptEnvironment kept(
+        {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_DEBUG", "QT_LOGGING_RULES", "VELDMARK_SAVE_DELAY_MS"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
@@ -1138,17 +1137,7 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
     if (!qEnvironmentVariableIsEmpty("VELDMARK_TEST_DISPLAY"))
         GTEST_SKIP() << "the display must be the test's own, to stop it";
     ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
-    QList<QPair<const char *, QByteArray>> environment;
-    for (const char *name : {"DISPLAY", "VELDMARK_SAVE_DELAY_MS"})
-        environment.append({name, qgetenv(name)});
-    const auto putBack = qScopeGuard([&] {
-        for (const auto &[name, value] : environment) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    });
+    const KeptEnvironment kept({"DISPLAY", "VELDMARK_SAVE_DELAY_MS"});
     // A server command answered within a bound of its own: the display is silent meanwhile.
     auto answer = [](TestClient &c, const QByteArray &text) {
         const int before = c.Count(MSG_SERVER_COMMAND);

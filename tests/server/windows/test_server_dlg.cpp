@@ -40,6 +40,28 @@ int profilePort()
 {
     return Profile("Veldmark2").GetProfileInt("CONFIGURATION", "COMPORT", -1);
 }
+
+// The text of the real box opening opens, answered in its own loop by the key given, or
+// by its "Sì" button; empty when none opened.
+QString answerTheBox(const std::function<void()> &opening, std::optional<Qt::Key> key)
+{
+    QString asked;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            typist.stop();
+            asked = box->text();
+            if (key)
+                userinput::key(box, *key);
+            else
+                userinput::clickInWindow(box->button(QMessageBox::Yes));
+        }
+    });
+    typist.start(10);
+    opening();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
+    return asked;
+}
 } // namespace
 
 TEST_F(ServerWindow, StartsHiddenInTheTrayWithItsTexts)
@@ -560,19 +582,8 @@ TEST_F(ServerWindow, EnterOnTheCloseQuestionKeepsTheServerRunning)
     open();
     addClient("PC", "1");
     platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
-    QString asked;
-    QTimer typist;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            typist.stop();
-            asked = box->text();
-            userinput::key(box, Qt::Key_Return);
-        }
-    });
-    typist.start(10);
-    dlg->SendCommand(CServerDlg::ID_CLOSE);
-    ASSERT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(asked, "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    EXPECT_EQ(answerTheBox([&] { dlg->SendCommand(CServerDlg::ID_CLOSE); }, Qt::Key_Return),
+              "1 utenti connessi! Vuoi chiudere ugualmente il server?");
     EXPECT_TRUE(dlg->IsRunning());
     EXPECT_EQ(core.ClientCount(), 1);
 }
@@ -654,22 +665,7 @@ TEST_F(ServerWindow, EscAsksBeforeEndingTheServerAndEnterOnTheQuestionKeepsIt)
     EXPECT_TRUE(dlg->IsRunning());
     // The box Esc opens, answered by the key given, or by its "Sì" button.
     auto escAnswered = [&](std::optional<Qt::Key> key) {
-        QString asked;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                typist.stop();
-                asked = box->text();
-                if (key)
-                    userinput::key(box, *key);
-                else
-                    userinput::clickInWindow(box->button(QMessageBox::Yes));
-            }
-        });
-        typist.start(10);
-        userinput::key(dlg.get(), Qt::Key_Escape);
-        EXPECT_TRUE(testsupport::waitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }));
-        return asked;
+        return answerTheBox([&] { userinput::key(dlg.get(), Qt::Key_Escape); }, key);
     };
     EXPECT_EQ(escAnswered(Qt::Key_Return), "Vuoi chiudere il server?") << "no client connected";
     EXPECT_TRUE(dlg->IsRunning());

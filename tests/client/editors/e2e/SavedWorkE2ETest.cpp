@@ -109,6 +109,28 @@ protected:
         return dlg.Result();
     }
 
+    // A receive of everything cut halfway: the exchange falls silent, the user stops.
+    void CutAReceiveHalfway()
+    {
+        {
+            CTransferDlg dlg;
+            dlg.SetDirection(CTransferDlg::Receive);
+            dlg.SetSectionMask(section::All);
+            dlg.Create();
+            ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
+            pabxsim::SimFaults silent;
+            silent.silent = true;
+            sim->Simulator().SetFaults(silent);
+            ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
+            dlg.SendCommand(IDCANCEL);
+            // Its goodbyes go one step at a time: the steps are the test's.
+            for (int step = 0; step < 4 && dlg.Result() == 0; ++step)
+                dlg.Timers().Fire(CTransferDlg::kCancelTimer);
+            ASSERT_NE(dlg.Result(), 0);
+        }
+        sim->Simulator().SetFaults(pabxsim::SimFaults());
+    }
+
     std::unique_ptr<CVeldmark2NetApp> app;
     CMainFrame *frame = nullptr;
     QTemporaryDir dir;
@@ -204,24 +226,7 @@ TEST_F(SavedWorkE2E, AnOlderPartialFileLoadedOverAWholeReceiveLeavesTheExchanges
     ASSERT_NO_FATAL_FAILURE(LogIn());
     CConfigModel &model = theConfigModel();
 
-    // Cut halfway: the exchange falls silent, the user stops.
-    {
-        CTransferDlg dlg;
-        dlg.SetDirection(CTransferDlg::Receive);
-        dlg.SetSectionMask(section::All);
-        dlg.Create();
-        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
-        pabxsim::SimFaults silent;
-        silent.silent = true;
-        sim->Simulator().SetFaults(silent);
-        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
-        dlg.SendCommand(IDCANCEL);
-        // Its goodbyes go one step at a time: the steps are the test's.
-        for (int step = 0; step < 4 && dlg.Result() == 0; ++step)
-            dlg.Timers().Fire(CTransferDlg::kCancelTimer);
-        ASSERT_NE(dlg.Result(), 0);
-    }
-    sim->Simulator().SetFaults(pabxsim::SimFaults());
+    ASSERT_NO_FATAL_FAILURE(CutAReceiveHalfway());
     ASSERT_TRUE(model.IsValueUnknown("NAME", index));
     files["lir"] = dir.filePath("partial.lir");
     ASSERT_TRUE(frame->RouteCommand(ID_SAVE_CONFIGURATION));
@@ -306,22 +311,7 @@ TEST_F(SavedWorkE2E, AValueOfSeveralFieldsNotReceivedReachesTheExchangeOnlyWhole
         s.SetValue("501", index, "1000001");
     });
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    {
-        CTransferDlg dlg;
-        dlg.SetDirection(CTransferDlg::Receive);
-        dlg.SetSectionMask(section::All);
-        dlg.Create();
-        ASSERT_TRUE(waitFor([&] { return dlg.Progress()->GetPos() >= 510; }));
-        pabxsim::SimFaults silent;
-        silent.silent = true;
-        sim->Simulator().SetFaults(silent);
-        ASSERT_TRUE(waitFor([&] { return sim->Simulator().AnswersWithheld() > 0; }));
-        dlg.SendCommand(IDCANCEL);
-        for (int step = 0; step < 4 && dlg.Result() == 0; ++step)
-            dlg.Timers().Fire(CTransferDlg::kCancelTimer);
-        ASSERT_NE(dlg.Result(), 0);
-    }
-    sim->Simulator().SetFaults(pabxsim::SimFaults());
+    ASSERT_NO_FATAL_FAILURE(CutAReceiveHalfway());
     ASSERT_TRUE(model.IsValueUnknown("501", index));
     ASSERT_TRUE(model.IsValueUnknown("440", index));
 

@@ -121,6 +121,32 @@ bool MakeRuntimeFolder(const QString &folder)
     return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
+// The runtime folders a second writer may have: the first writer's, another, none. The
+// variable that names the runtime folder is put back at the end.
+struct RuntimeFolders {
+    const QString first = testsupport::tempRoot() + "/guards/first";
+    const QString other = testsupport::tempRoot() + "/guards/other";
+    const QByteArray own = qgetenv("XDG_RUNTIME_DIR");
+
+    RuntimeFolders() = default;
+    RuntimeFolders(const RuntimeFolders &) = delete;
+    RuntimeFolders &operator=(const RuntimeFolders &) = delete;
+    ~RuntimeFolders() { qputenv("XDG_RUNTIME_DIR", own); }
+    bool Make() const { return MakeRuntimeFolder(first) && MakeRuntimeFolder(other); }
+    QList<std::pair<const char *, QString>> Seconds() const
+    {
+        return {{"the first writer's runtime folder", first}, {"another runtime folder", other}, {"none", {}}};
+    }
+    // The runtime folder of what follows; none when empty.
+    static void Use(const QString &folder)
+    {
+        if (folder.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+};
+
 // The guard as another copy would meet it: refused, with the path and the reason.
 void ExpectRefused(const QString &path, const QString &reason)
 {
@@ -360,16 +386,12 @@ TEST(SingleInstance, ALockFileRemovedOrReplacedUnderTheHolderLetsNoSecondCopyOfT
 // folder, and says where its own went (or that it was removed).
 TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderSeesIt)
 {
-    const QString root = testsupport::tempRoot() + "/guards";
     const QString data = platform::SingleInstance::DataFolder();
     const QString aside = data + ".aside";
     const auto hold = platform::SingleInstance::Hold::DataFolderToo;
-    const QString first = root + "/first";
-    const QString other = root + "/other";
-    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-    for (const QString &runtime : {first, other})
-        ASSERT_TRUE(MakeRuntimeFolder(runtime));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+    const RuntimeFolders runtimes;
+    ASSERT_TRUE(runtimes.Make());
+    RuntimeFolders::Use(runtimes.first);
     {
         platform::SingleInstance holder("Veldmark2", data, hold);
         ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
@@ -390,14 +412,9 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
                       .arg(data, QFileInfo(aside).canonicalFilePath()));
         EXPECT_EQ(held.Replaced(aside), QString());
 
-        const QList<std::pair<const char *, QString>> seconds = {
-            {"the first one's runtime folder", first}, {"another runtime folder", other}, {"none", {}}};
-        for (const auto &[what, runtime] : seconds) {
+        for (const auto &[what, runtime] : runtimes.Seconds()) {
             SCOPED_TRACE(what);
-            if (runtime.isEmpty())
-                qunsetenv("XDG_RUNTIME_DIR");
-            else
-                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            RuntimeFolders::Use(runtime);
             platform::SingleInstance again("Veldmark2", data, hold);
             EXPECT_FALSE(again.failed()) << again.error().toStdString();
             EXPECT_FALSE(again.isFirst());
@@ -410,7 +427,7 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
             QStringLiteral("%1 non è più la cartella dei dati aperta all'avvio, che è stata eliminata").arg(data));
     }
     // Its holder gone, the folder in its place is the next writer's.
-    qputenv("XDG_RUNTIME_DIR", ownRuntime);
+    qputenv("XDG_RUNTIME_DIR", runtimes.own);
     platform::SingleInstance next("Veldmark2", data, hold);
     EXPECT_TRUE(next.isFirst()) << next.error().toStdString();
     EXPECT_EQ(next.heldFolder().Replaced(data), QString());
@@ -423,35 +440,26 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
 // known by its path, whatever is there now, without making or locking anything.
 TEST(SingleInstance, ADataFolderRenamedUnderItsWriterIsNotMadeAgainByACopyItRefuses)
 {
-    const QString root = testsupport::tempRoot() + "/guards";
     const QString data = platform::SingleInstance::DataFolder();
     const QString moved = data + ".moved";
     const auto hold = platform::SingleInstance::Hold::DataFolderToo;
-    const QString first = root + "/first";
-    const QString other = root + "/other";
-    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", ownRuntime); });
-    for (const QString &runtime : {first, other})
-        ASSERT_TRUE(MakeRuntimeFolder(runtime));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+    const RuntimeFolders runtimes;
+    ASSERT_TRUE(runtimes.Make());
+    RuntimeFolders::Use(runtimes.first);
     {
         platform::SingleInstance holder("Veldmark2", data, hold);
         ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
         holder.setHolderInfo("4242 31000");
         EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
         EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2Lamp", data));
-        EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", root + "/another/Config"));
+        EXPECT_FALSE(
+            platform::SingleInstance::HeldByWriter("Veldmark2", testsupport::tempRoot() + "/guards/another/Config"));
         ASSERT_TRUE(QDir().rename(data, moved));
         EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "the path it held";
 
-        const QList<std::pair<const char *, QString>> seconds = {
-            {"the writer's runtime folder", first}, {"another runtime folder", other}, {"none", {}}};
-        for (const auto &[what, runtime] : seconds) {
+        for (const auto &[what, runtime] : runtimes.Seconds()) {
             SCOPED_TRACE(what);
-            if (runtime.isEmpty())
-                qunsetenv("XDG_RUNTIME_DIR");
-            else
-                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+            RuntimeFolders::Use(runtime);
             EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
             platform::SingleInstance again("Veldmark2", platform::SingleInstance::DataFolder(), hold);
             EXPECT_FALSE(again.failed()) << again.error().toStdString();
@@ -459,7 +467,7 @@ TEST(SingleInstance, ADataFolderRenamedUnderItsWriterIsNotMadeAgainByACopyItRefu
             EXPECT_EQ(again.holderInfo(), "4242 31000");
             EXPECT_FALSE(QFileInfo::exists(data)) << "no folder made in the place of the one held";
         }
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(first));
+        RuntimeFolders::Use(runtimes.first);
         EXPECT_EQ(holder.heldFolder().MovedTo(data), QFileInfo(moved).canonicalFilePath());
     }
     EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "its writer gone";

@@ -66,6 +66,29 @@ protected:
         if (out)
             *out += QString::fromLocal8Bit(server.readAllStandardError());
     }
+    struct RenamedFolder {
+        QString file;      // the data file where the server opened it
+        QString folder;    // its folder
+        QString moved;     // the folder's new name
+        QString movedFile; // the data file there
+    };
+    // The server started on the exchange and a set saved through client a (made here),
+    // then the data folder renamed under it, suffix added to its name.
+    void SaveThenRenameTheFolder(const QString &suffix, std::unique_ptr<TestClient> &a, RenamedFolder &r)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartExchange());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        // Path() makes the folder when it is missing: taken once, before the rename.
+        r.file = Path();
+        a = NewClient();
+        ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return ReadAll(r.file).contains("before"); }, testsupport::kUntilTheBound));
+        r.folder = QFileInfo(r.file).path();
+        r.moved = r.folder + suffix;
+        ASSERT_TRUE(QDir().rename(r.folder, r.moved));
+        r.movedFile = QFileInfo(r.moved).canonicalFilePath() + "/DataServer358.dts";
+    }
     // Starts the server again on the running exchange, its standard error kept apart.
     void Restart()
     {
@@ -337,18 +360,10 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
 TEST_F(DataFile, ADataFolderRenamedUnderTheServerKeepsEveryAcknowledgedSetInTheMovedFile)
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
-    ASSERT_NO_FATAL_FAILURE(StartExchange());
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    // Path() makes the folder when it is missing: taken once, before the rename.
-    const QString file = Path();
-    auto a = NewClient();
-    ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
-    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, testsupport::kUntilTheBound));
-
-    const QString folder = QFileInfo(file).path();
-    const QString moved = folder + ".old";
-    ASSERT_TRUE(QDir().rename(folder, moved));
-    const QString movedFile = QFileInfo(moved).canonicalFilePath() + "/DataServer358.dts";
+    std::unique_ptr<TestClient> a;
+    RenamedFolder r;
+    ASSERT_NO_FATAL_FAILURE(SaveThenRenameTheFolder(".old", a, r));
+    const QString &file = r.file, &folder = r.folder, &moved = r.moved, &movedFile = r.movedFile;
     ASSERT_EQ(Command(*a, "*PARCL*after#"), "*PARCL*after#");
     const QString said = MovedText(file, movedFile);
     QString out;
@@ -387,16 +402,10 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
 {
     qputenv("VELDMARK_SAVE_DELAY_MS", "100");
     const auto unset = qScopeGuard([] { qunsetenv("VELDMARK_SAVE_DELAY_MS"); });
-    ASSERT_NO_FATAL_FAILURE(StartExchange());
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    const QString file = Path();
-    auto a = NewClient();
-    ASSERT_EQ(Command(*a, "*PARCL*before#"), "*PARCL*before#");
-    ASSERT_TRUE(testsupport::waitFor([&] { return ReadAll(file).contains("before"); }, testsupport::kUntilTheBound));
-    const QString folder = QFileInfo(file).path();
-    const QString moved = folder + ".moved";
-    ASSERT_TRUE(QDir().rename(folder, moved));
-    const QString movedFile = QFileInfo(moved).canonicalFilePath() + "/DataServer358.dts";
+    std::unique_ptr<TestClient> a;
+    RenamedFolder r;
+    ASSERT_NO_FATAL_FAILURE(SaveThenRenameTheFolder(".moved", a, r));
+    const QString &file = r.file, &folder = r.folder, &moved = r.moved, &movedFile = r.movedFile;
 
     // Runs a program of the suite to its end (a window's program: until its window is
     // up, then closed as the desktop's logout closes it); its code, and what it said.

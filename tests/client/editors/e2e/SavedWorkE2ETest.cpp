@@ -95,6 +95,20 @@ protected:
         dlg.SendCommand(IDCANCEL);
     }
 
+    // "Invia" from the menu, its dialog's boxes ticked as given: whether the send succeeded.
+    bool sendProgramData(std::initializer_list<int> tick)
+    {
+        bool sent = false;
+        platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+            auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+            ASSERT_NE(dlg, nullptr);
+            runProgramData(*dlg, tick, &sent);
+        });
+        EXPECT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
+        platform::Dialog::SetModalResponder({});
+        return sent;
+    }
+
     // A receive or send of the sections by the transfer dialog; its result.
     static int transfer(quint8 direction, quint32 mask)
     {
@@ -167,14 +181,7 @@ TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
 
     // "Invia" with the phone book's box carries it to the exchange.
     testsupport::clearMessageBoxes();
-    bool sent = false;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
-        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
-        ASSERT_NE(dlg, nullptr);
-        runProgramData(*dlg, {1204}, &sent);
-    });
-    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(sendProgramData({1204}));
     EXPECT_EQ(StoreValue("000"), "0612345678");
     EXPECT_FALSE(theConfigModel().HasUnkeptPhoneBookEdits());
 
@@ -280,15 +287,7 @@ TEST_F(SavedWorkE2E, AnOlderPartialFileLoadedOverAWholeReceiveLeavesTheExchanges
         EXPECT_EQ(page.Item<QCheckBox>(G::IDC_RING_DAY)->checkState(), Qt::Checked);
         tick(page, G::IDC_IMMEDIATE);
     });
-    bool sent = false;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
-        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
-        ASSERT_NE(dlg, nullptr);
-        runProgramData(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, &sent);
-    });
-    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
-    platform::Dialog::SetModalResponder({});
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(sendProgramData({CProgramDataDlg::IDC_PARAMETERS}));
     EXPECT_EQ(StoreValue("440", index), "10000100") << "one field changed, the others as they were";
     EXPECT_EQ(StoreValue("NAME", index), "Magazzino44");
     EXPECT_EQ(StoreValue("930", index), "5555");
@@ -356,15 +355,7 @@ TEST_F(SavedWorkE2E, AValueOfSeveralFieldsNotReceivedReachesTheExchangeOnlyWhole
             flagged << item->Code();
     EXPECT_EQ(flagged, QStringList{"501"});
 
-    bool sent = false;
-    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
-        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
-        ASSERT_NE(dlg, nullptr);
-        runProgramData(*dlg, {CProgramDataDlg::IDC_PARAMETERS}, &sent);
-    });
-    ASSERT_TRUE(frame->RouteCommand(ID_SEND_PROGRAM_DATA));
-    platform::Dialog::SetModalResponder({});
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(sendProgramData({CProgramDataDlg::IDC_PARAMETERS}));
     EXPECT_EQ(StoreValue("501", index), "1110101");
     EXPECT_EQ(StoreValue("440", index), "00000110");
     EXPECT_EQ(StoreValue("NAME", index), "Vecchio");

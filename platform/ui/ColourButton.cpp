@@ -48,6 +48,7 @@ void ColourButton::SetColour(const QColor &colour)
         return;
     m_colour = colour;
     update();
+    emit colourChanged(m_colour);
 }
 
 void ColourButton::pick()

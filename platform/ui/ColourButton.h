@@ -20,6 +20,8 @@ QColor ShowColourDialog(const QColor &initial, QWidget *parent);
 class ColourButton : public QPushButton
 {
     Q_OBJECT
+    // The value a form holding the button reads (platform::EntryFields).
+    Q_PROPERTY(QColor colour READ Colour WRITE SetColour NOTIFY colourChanged USER true)
 public:
     explicit ColourButton(QWidget *parent = nullptr);
 
@@ -29,6 +31,8 @@ public:
 signals:
     // The user picked a colour in the dialog (the button shows it already).
     void colourChosen(const QColor &colour);
+    // The colour shown changed, by the user or the code.
+    void colourChanged(const QColor &colour);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -152,6 +152,9 @@ void PropertySheet::OnOK()
 void PropertySheet::OnCancel()
 {
     for (const QPointer<PropertyPage> &page : m_pages)
+        if (page && page->IsInitialized() && !page->OnQueryCancel())
+            return;
+    for (const QPointer<PropertyPage> &page : m_pages)
         if (page && page->IsInitialized())
             page->OnCancel();
     EndDialog(IDCANCEL);

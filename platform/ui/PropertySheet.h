@@ -41,6 +41,9 @@ public:
     virtual bool OnSetActive();
     // The page is left (tab change or OK); false keeps the user on it.
     virtual bool OnKillActive();
+    // Escape or the close would drop the sheet: false keeps it open (the page asked
+    // about work it holds and the user stayed).
+    virtual bool OnQueryCancel() { return true; }
     // Called by the sheet for every opened page: on a page the base does nothing.
     void OnOK() override {}
     void OnCancel() override {}

@@ -566,8 +566,14 @@ TEST_F(PocketprogWindow, SaveOverAFileAsksBeforeReplacingIt)
         if (c.tapTheList) {
             auto *list = item<QListWidget>(ids::file::List);
             ASSERT_EQ(list->count(), 1);
+            // The name typed is asked about; No drops it for the file tapped.
+            testsupport::answerMessageBoxes({platform::IDNO});
             clickOn(list->viewport(), list->visualItemRect(list->item(0)).center());
             ASSERT_EQ(text(ids::file::Name), QStringLiteral("office.kpx"));
+            ASSERT_EQ(testsupport::messageBoxTexts(),
+                      QStringList{"The name \"somethingelse\" was typed here and not used. Save it before another "
+                                  "file is shown? (No: the name typed is dropped. Cancel: it stays.)"});
+            testsupport::clearMessageBoxes();
         } else {
             typeOver(ids::file::Name, QStringLiteral("office"));
         }
@@ -608,6 +614,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Open"));
     list = item<QListWidget>(ids::file::List);
     list->setCurrentRow(1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(text(ids::file::Name), QStringLiteral("site.kpx"));
     click(ids::file::Action);
     EXPECT_EQ(slot(), SlotLogin); // back on the main page
@@ -619,6 +626,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     type(ids::file::Name, QString());
     click(ids::file::Action);
     item<QListWidget>(ids::file::List)->setCurrentRow(1);
+    QCoreApplication::processEvents();
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     click(ids::file::Action);
     EXPECT_TRUE(QFile::exists(folder + "site.kpx"));

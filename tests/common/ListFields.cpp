@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -81,7 +82,14 @@ void typeInto(QWidget &window, const QList<QWidget *> &fields, const QStringList
     for (int i = 0; i < fields.size(); ++i) {
         ASSERT_TRUE(fields[i]->isEnabled()) << "field " << i << " is disabled";
         Click(fields[i]);
-        QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        if (auto *time = qobject_cast<QDateTimeEdit *>(fields[i])) {
+            // Digits go over a time's section once it is selected: a double-click
+            // selects the first.
+            const QPoint first = time->mapTo(&window, QPoint(6, time->height() / 2));
+            QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, first);
+        } else {
+            QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        }
         if (auto *edit = qobject_cast<QLineEdit *>(fields[i]); edit && !edit->inputMask().isEmpty())
             QTest::keyClick(window.windowHandle(), Qt::Key_Home); // a mask's first place
         for (const QChar c : typed[i])
@@ -114,6 +122,11 @@ std::string RoadName(Road road)
         return "Close";
     }
     return "?";
+}
+
+bool Runs(const Row &row, Road road)
+{
+    return road != Road::Confirm || bool(row.confirm);
 }
 
 void Settle()
@@ -151,6 +164,8 @@ void Key(QWidget *window, int key)
 void Drive(const Row &row, Road road)
 {
     SCOPED_TRACE(row.name + ", " + RoadName(road));
+    ASSERT_TRUE(Runs(row, road)) << "the window has no such road";
+    ASSERT_TRUE(row.confirm || row.finish) << "a Conferma, or a finish";
     if (row.prepare)
         row.prepare();
     const QStringList before = row.entries();
@@ -159,6 +174,8 @@ void Drive(const Row &row, Road road)
     // The entry the work goes to.
     const int target = road == Road::ArrowsThenApply ? row.line + 1 : row.line;
     Answers answers;
+    // What was asked, for a failure's message.
+    const auto said = [&] { return " (asked: " + answers.asked.join(u'/').toStdString() + ")"; };
     bool opened = false;
     bool ended = false;
     row.run([&](QWidget &window) {
@@ -196,7 +213,7 @@ void Drive(const Row &row, Road road)
         const QStringList typed = texts(fields);
         // Asked once more: Enter on the box keeps the work where it stands.
         const auto askedAndKept = [&](const char *what) {
-            EXPECT_EQ(answers.asked.size(), 1) << what << ": asked once";
+            EXPECT_EQ(answers.asked.size(), 1) << what << ": asked once" << said();
             answers.asked.clear();
             activate(window);
             EXPECT_TRUE(window.isVisible()) << what << ": Enter keeps the window";
@@ -207,22 +224,36 @@ void Drive(const Row &row, Road road)
         };
         // The window's Conferma, over work asked about (Sì) or not.
         const auto confirm = [&](bool asks) {
+            if (!row.confirm) {
+                // No Conferma: the work still typed applied by its button, then the end.
+                if (asks) {
+                    Click(row.apply(window));
+                    EXPECT_TRUE(answers.asked.isEmpty()) << "applied without a question" << said();
+                }
+                answers.asked.clear();
+                answers.Next(row.finishAnswers);
+                row.finish(window);
+                Settle();
+                EXPECT_EQ(answers.asked.size(), row.finishAnswers.size()) << "the end asks what it asks" << said();
+                ended = !window.isVisible();
+                return;
+            }
             if (asks)
                 answers.Next({platform::IDYES});
             Click(row.confirm(window));
-            EXPECT_EQ(answers.asked.size(), asks ? 1 : 0) << "Conferma " << (asks ? "asks" : "asks nothing");
+            EXPECT_EQ(answers.asked.size(), asks ? 1 : 0) << "Conferma " << (asks ? "asks" : "asks nothing") << said();
             ended = !window.isVisible();
         };
         switch (road) {
         case Road::ArrowsThenApply:
             Click(row.apply(window));
-            EXPECT_TRUE(answers.asked.isEmpty()) << "applied without a question";
+            EXPECT_TRUE(answers.asked.isEmpty()) << "applied without a question" << said();
             confirm(false);
             break;
         case Road::Move:
             ASSERT_NO_FATAL_FAILURE(select(row.line + 1));
             if (highlighted && row.onMove == OnMove::Apply) {
-                EXPECT_TRUE(answers.asked.isEmpty()) << "the move stores without a question";
+                EXPECT_TRUE(answers.asked.isEmpty()) << "the move stores without a question" << said();
                 EXPECT_EQ(lineNow(), row.line + 1) << "and shows the other entry";
                 confirm(false);
             } else if (highlighted) {
@@ -230,13 +261,13 @@ void Drive(const Row &row, Road road)
                 // The list has the focus: Down, and Sì applies the work to its entry.
                 answers.Next({platform::IDYES});
                 next();
-                EXPECT_EQ(answers.asked.size(), 1) << "Down asks too";
+                EXPECT_EQ(answers.asked.size(), 1) << "Down asks too" << said();
                 answers.asked.clear();
                 EXPECT_EQ(lineNow(), row.line + 1) << "Sì moves on";
                 confirm(false);
             } else {
                 next();
-                EXPECT_TRUE(answers.asked.isEmpty()) << "a new entry's fields do not follow the list";
+                EXPECT_TRUE(answers.asked.isEmpty()) << "a new entry's fields do not follow the list" << said();
                 EXPECT_EQ(texts(fields), typed) << "the move keeps them";
                 confirm(true);
             }
@@ -248,13 +279,19 @@ void Drive(const Row &row, Road road)
             break;
         case Road::Return:
             Key(&window, Qt::Key_Return);
-            EXPECT_TRUE(answers.asked.isEmpty()) << "Return applies without a question";
+            EXPECT_TRUE(answers.asked.isEmpty()) << "Return applies without a question" << said();
             EXPECT_TRUE(window.isVisible()) << "Return never ends the window";
             confirm(false);
             break;
         case Road::Escape:
             Key(&window, Qt::Key_Escape);
-            askedAndKept("Escape");
+            if (row.escapeIgnored) {
+                EXPECT_TRUE(answers.asked.isEmpty()) << "Escape asks nothing" << said();
+                EXPECT_TRUE(window.isVisible()) << "Escape keeps the window";
+                EXPECT_EQ(texts(fields), typed) << "Escape keeps the typed fields";
+            } else {
+                askedAndKept("Escape");
+            }
             confirm(true);
             break;
         case Road::Close:

@@ -57,6 +57,14 @@ struct Row {
     std::function<QList<QWidget *>(QWidget &window)> fields;
     std::function<QWidget *(QWidget &window)> apply;
     std::function<QWidget *(QWidget &window)> confirm;
+    // A window without Conferma (confirm empty) ends by finish instead: what is still
+    // typed is applied first with apply, then finish ends the window (its close, say)
+    // and its questions are answered by finishAnswers, in order. It runs no Confirm road.
+    std::function<void(QWidget &window)> finish;
+    QList<int> finishAnswers;
+    // Escape is no way out of the window (the editor ignores it): nothing is asked and
+    // nothing dropped.
+    bool escapeIgnored = false;
     // One text per field, each replacing what its field holds.
     QStringList typed;
     // The line clicked; the Down key and the move go to the line after it.
@@ -71,6 +79,8 @@ enum class Road { ArrowsThenApply, Move, Confirm, Return, Escape, Close };
 inline constexpr Road kRoads[] = {Road::ArrowsThenApply, Road::Move,   Road::Confirm,
                                   Road::Return,          Road::Escape, Road::Close};
 std::string RoadName(Road road);
+// Whether the row has the road (a window without Conferma has no Confirm road).
+bool Runs(const Row &row, Road road);
 
 // Runs the road over the row's editor; failures name both.
 void Drive(const Row &row, Road road);

@@ -11,6 +11,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/RegularFile.h"
 #include "platform/ui/LocaleUi.h"
+#include "platform/ui/EntryFields.h"
 #include "platform/ui/StandardDialogs.h"
 #include "ui_CSysRubDlg.h"
 
@@ -52,7 +53,22 @@ CSysRubDlg::CSysRubDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<
     m_ui->setupUi(this);
     connect(m_ui->kind, &QComboBox::activated, this, [this] { OnKindChanged(); });
     connect(m_ui->showAll, &QCheckBox::clicked, this, [this] { OnShowAll(); });
-    connect(m_ui->entries, &QTreeWidget::itemClicked, this, [this] { OnListClick(); });
+
+    platform::EntryFields::Member member;
+    member.key = [this](int row) {
+        const QTreeWidgetItem *item = m_ui->entries->topLevelItem(row);
+        return item ? QVariant(item->text(0)) : QVariant();
+    };
+    member.show = [this](const QVariant &code) { showEntry(code); };
+    member.apply = [this](const QVariant &code) { return writeEntry(code); };
+    member.name = [](const QVariant &code) { return code.toString(); };
+    m_fields =
+        std::make_unique<platform::EntryFields>(m_ui->entries, QList<QWidget *>{m_ui->number, m_ui->note}, member);
+    // Leaving with entries written keeps the book's own question.
+    platform::EntryFields::Texts texts = platform::EntryFields::ItalianTexts();
+    texts.discard = QStringLiteral("Sei sicuro di volere uscire senza salvare?");
+    m_fields->SetTexts(texts);
+    m_fields->SetMarkTarget(m_ui->codeGroup);
 }
 
 CSysRubDlg::~CSysRubDlg() = default;
@@ -81,6 +97,7 @@ bool CSysRubDlg::OnInitDialog()
     list->setColumnWidth(1, width * 3 / 10);
 
     controls::KeepCommandText(m_ui->note);
+    m_codeCaption = m_ui->codeGroup->title();
 
     const bool initialPart = !m_book || m_book->searchInitialPart;
     m_ui->initialPart->setChecked(initialPart);
@@ -183,47 +200,66 @@ void CSysRubDlg::enableEditGroup(bool enable)
 
 void CSysRubDlg::FillList()
 {
-    enableEditGroup(false);
-    m_ui->entries->clear();
-    if (!m_book)
-        return;
-    for (int i = 0; i < m_book->GetCount(); ++i) {
-        RubricaEntry entry;
-        m_book->GetEntry(i, entry);
-        const QString code = entry.number.GetCode();
-        const QString number = entry.number.GetValueText();
-        const QString note = entry.note.GetValueText();
-        if (listed(code, number, note))
-            addRow(code, number, note);
+    {
+        const platform::EntryFields::Refill refill(*m_fields);
+        m_ui->entries->clear();
+        if (m_book) {
+            for (int i = 0; i < m_book->GetCount(); ++i) {
+                RubricaEntry entry;
+                m_book->GetEntry(i, entry);
+                const QString code = entry.number.GetCode();
+                const QString number = entry.number.GetValueText();
+                const QString note = entry.note.GetValueText();
+                if (listed(code, number, note))
+                    addRow(code, number, note);
+            }
+        }
     }
+    listRefilled();
 }
 
-void CSysRubDlg::OnListClick()
+void CSysRubDlg::listRefilled()
 {
-    QTreeWidgetItem *row = m_ui->entries->currentItem();
-    if (!row || !row->isSelected())
-        return;
-    if (DialogSupport::ReadOnlyLogin()) {
-        enableEditGroup(false);
-        return;
+    m_fields->Reselect();
+    // Typed work stays, listed or not; otherwise the fields show what is highlighted
+    // now (nothing: the edit group is disabled).
+    if (!m_fields->HoldsTyped())
+        m_fields->ShowCurrent();
+}
+
+void CSysRubDlg::showEntry(const QVariant &code)
+{
+    const bool editable = code.isValid() && !DialogSupport::ReadOnlyLogin();
+    enableEditGroup(editable);
+    QString number, note;
+    if (editable) {
+        const QList<QTreeWidgetItem *> rows = m_ui->entries->findItems(code.toString(), Qt::MatchExactly, 0);
+        if (!rows.isEmpty()) {
+            number = rows.first()->text(1);
+            note = rows.first()->text(2);
+        }
     }
-    enableEditGroup(true);
-    m_ui->codeGroup->setTitle(row->text(0));
-    m_ui->number->setText(row->text(1));
-    m_ui->note->setText(row->text(2));
+    m_ui->codeGroup->setTitle(editable ? code.toString() : m_codeCaption);
+    m_ui->number->setText(number);
+    m_ui->note->setText(note);
+}
+
+std::optional<QVariant> CSysRubDlg::writeEntry(const QVariant &code)
+{
+    if (!code.isValid() || !m_book || DialogSupport::ReadOnlyLogin())
+        return std::nullopt;
+    RubricaEntry entry;
+    entry.number.SetString(CConfigModel::EncodeDialString(m_ui->number->text()));
+    entry.note.SetString(m_ui->note->text());
+    m_book->SetEntryByCode(code.toString(), entry);
+    m_modified = 1;
+    FillList();
+    return code;
 }
 
 void CSysRubDlg::OnUpdate()
 {
-    const QString code = m_ui->codeGroup->title();
-    const QList<QTreeWidgetItem *> rows = m_ui->entries->findItems(code, Qt::MatchExactly, 0);
-    if (!rows.isEmpty() && m_book) {
-        RubricaEntry entry;
-        entry.number.SetString(CConfigModel::EncodeDialString(m_ui->number->text()));
-        entry.note.SetString(m_ui->note->text());
-        m_book->SetEntryByCode(code, entry);
-        FillList();
-    }
+    m_fields->Apply();
     m_modified = 1;
 }
 
@@ -288,25 +324,32 @@ void CSysRubDlg::OnOpen()
                                      platform::MB_ICONEXCLAMATION);
         return;
     }
-    m_ui->entries->clear();
-    for (const RubFile::Record &r : records) {
-        addRow(code3(CProgParam::LeadingInt(r.code)), r.number, r.note);
-        RubricaEntry entry;
-        entry.number.SetString(r.number);
-        entry.note.SetString(r.note);
-        m_book->SetEntryByCode(r.code, entry);
+    {
+        const platform::EntryFields::Refill refill(*m_fields);
+        m_ui->entries->clear();
+        for (const RubFile::Record &r : records) {
+            addRow(code3(CProgParam::LeadingInt(r.code)), r.number, r.note);
+            RubricaEntry entry;
+            entry.number.SetString(r.number);
+            entry.note.SetString(r.note);
+            m_book->SetEntryByCode(r.code, entry);
+        }
     }
+    listRefilled();
     theConfigModel().NotePhoneBookFile(*m_book);
+}
+
+void CSysRubDlg::OnOK()
+{
+    // Fields typed and not written are asked about: written, dropped, or the book stays.
+    if (m_fields->MayLeave())
+        Dialog::OnOK();
 }
 
 void CSysRubDlg::OnCancel()
 {
-    if (m_modified
-        && CEditorPage::UserMessage(QStringLiteral("Sei sicuro di volere uscire senza salvare?"),
-                                    unsigned(platform::MB_OKCANCEL) | platform::MB_DEFBUTTON2)
-            != platform::IDOK)
-        return;
-    Dialog::OnCancel();
+    if (m_fields->MayDiscard(m_modified != 0))
+        Dialog::OnCancel();
 }
 
 } // namespace net

@@ -2,13 +2,19 @@
 // "Rubrica di sistema": the exchange's 100 short-dial entries (code, number, note).
 // It lists them by a search criterion, edits one entry at a time and saves or
 // loads the whole book as a .rub file. It works on the launcher's copy of the
-// phone-book section, which only "Conferma" brings back into the model.
+// phone-book section, which only "Conferma" brings back into the model. The
+// number and note fields edit the entry highlighted in the list (EntryFields.h).
 #include "platform/ui/Dialog.h"
 
+#include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class CSysRubDlg;
+}
+namespace platform {
+class EntryFields;
 }
 class CRubricaData;
 class QTreeWidget;
@@ -32,11 +38,14 @@ public:
 
     // The section copy the dialog edits (the launcher's).
     void SetRubrica(CRubricaData *book) { m_book = book; }
-    // Set by "Aggiorna"; Cancel then asks first.
+    // Set once an entry was written ("Aggiorna", Return, a question's "Sì"); Cancel
+    // then asks first.
     bool IsModified() const { return m_modified != 0; }
     QTreeWidget *List() const;
+    platform::EntryFields &Fields() const { return *m_fields; }
 
     bool OnInitDialog() override;
+    void OnOK() override;
     void OnCancel() override;
     // The layout's button 9 is "Salva Rubrica".
     void OnHelp() override { OnSave(); }
@@ -45,7 +54,6 @@ public:
     void OnKindChanged();
     void OnShowAll();
     void FillList();
-    void OnListClick();
     void OnUpdate();
     void OnSave();
     void OnOpen();
@@ -55,8 +63,14 @@ private:
     bool listed(const QString &code, const QString &number, const QString &note) const;
     void addRow(const QString &code, const QString &number, const QString &note);
     void enableEditGroup(bool enable);
+    void showEntry(const QVariant &code);
+    std::optional<QVariant> writeEntry(const QVariant &code);
+    // After the list was filled again: the entry the fields stand for stays theirs.
+    void listRefilled();
 
     std::unique_ptr<Ui::CSysRubDlg> m_ui;
+    std::unique_ptr<platform::EntryFields> m_fields;
+    QString m_codeCaption;
     int m_modified = 0;
     CRubricaData *m_book = nullptr;
     int m_kind = ByIndex;

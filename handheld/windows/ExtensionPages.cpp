@@ -53,6 +53,8 @@ bool CPocketprogDlg101::OnInitDialog()
     CPageDialog::OnInitDialog();
     // The password is edited without being shown.
     Item<QLineEdit>(ids::ext::Password)->setEchoMode(QLineEdit::Password);
+    KeepRecordFields(
+        FieldControls(), [this] { return m_record; }, [this](int extension) { m_record = extension; });
     return true;
 }
 
@@ -84,9 +86,7 @@ void CPocketprogDlg101::StoreToImage(int reason)
 
 void CPocketprogDlg101::OnValueScrolled(int, int value)
 {
-    Store(1);
-    m_record = value;
-    Load(1);
+    MoveToRecord(value);
 }
 
 // ---- Join, Divert, Functions ------------------------------------------------

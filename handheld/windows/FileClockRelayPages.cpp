@@ -5,6 +5,7 @@
 #include "handheld/ImageFiles.h"
 #include "handheld/PageIds.h"
 #include "handheld/PageTable.h"
+#include "handheld/windows/HandheldScreen.h"
 #include "handheld/windows/PocketprogApp.h"
 #include "platform/core/MessageBox.h"
 #include "ui_CPocketprogDlg12.h"
@@ -14,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -59,63 +61,115 @@ CPocketprogDlg2::~CPocketprogDlg2() = default;
 bool CPocketprogDlg2::OnInitDialog()
 {
     CPageDialog::OnInitDialog();
+    // The name box holds the name the action works on: the file the list highlights,
+    // or a name typed there, which a tap on another file does not overwrite unasked.
     auto *list = Item<QListWidget>(ids::file::List);
-    connect(list, &QListWidget::currentTextChanged, this, [this](const QString &name) {
-        if (!name.isEmpty())
-            SetDlgItemText(ids::file::Name, name);
+    auto *name = Item<QLineEdit>(ids::file::Name);
+    platform::EntryFields::Member member;
+    member.key = [list](int row) { return QVariant(list->item(row)->text()); };
+    // With no file highlighted the box keeps the name it holds (the one just used).
+    member.show = [this, name](const QVariant &key) {
+        if (key.isValid())
+            name->setText(key.toString());
+        m_filledName = name->text();
+    };
+    member.apply = [this](const QVariant &) { return act(); };
+    member.name = [name](const QVariant &) { return name->text(); };
+    m_nameField = std::make_unique<platform::EntryFields>(list, QList<QWidget *>{name}, member);
+    // An emptied box holds no name to lose, and names no file: a tap on the file
+    // that was highlighted fills it again.
+    m_nameField->SetTypedRule([this, name] { return !name->text().isEmpty() && name->text() != m_filledName; });
+    connect(name, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && m_nameField->ShownKey().isValid())
+            m_nameField->ShowNew();
     });
+    m_nameField->SetMarkTarget(&App().Screen());
+    SetActionText(GetDlgItemText(ids::file::Action));
     return true;
 }
 
 void CPocketprogDlg2::SetActionText(const QString &text)
 {
     SetDlgItemText(ids::file::Action, text);
+    platform::EntryFields::Texts texts = HandheldTexts();
+    texts.move = QStringLiteral("The name \"%1\" was typed here and not used. ") + text
+        + QStringLiteral(" it before another file is shown? (No: the name typed is dropped. Cancel: it stays.)");
+    texts.confirm = texts.move;
+    texts.discard = QStringLiteral("The name \"%1\" typed on the File page has not been used. Close anyway?");
+    m_nameField->SetTexts(texts);
+}
+
+bool CPocketprogDlg2::MayClose()
+{
+    return m_nameField->MayDiscard();
 }
 
 void CPocketprogDlg2::refreshList()
 {
     auto *list = Item<QListWidget>(ids::file::List);
-    list->clear();
-    const QStringList names = img::ListImageFiles(App().ProgramFolder());
-    list->addItems(names);
-    if (names.isEmpty())
-        SetDlgItemText(ids::file::Name, QString());
+    {
+        const platform::EntryFields::Refill refill(*m_nameField);
+        list->clear();
+        list->addItems(img::ListImageFiles(App().ProgramFolder()));
+    }
+    // A file shown that is gone empties the box; a name typed there stays.
+    const QVariant shown = m_nameField->ShownKey();
+    if (shown.isValid() && list->findItems(shown.toString(), Qt::MatchExactly).isEmpty()
+        && !m_nameField->HoldsTyped()) {
+        Item<QLineEdit>(ids::file::Name)->clear();
+        m_nameField->ShowNew();
+    } else {
+        m_nameField->Reselect();
+    }
 }
 
 void CPocketprogDlg2::LoadFromImage(int)
 {
     refreshList();
+    // The title is this page's again: it shows a name still typed here.
+    m_nameField->SetMarkTarget(&App().Screen());
 }
 
 bool CPocketprogDlg2::OnCommand(int id)
 {
     if (id != ids::file::Action)
         return CPageDialog::OnCommand(id);
+    m_nameField->Apply();
+    return true;
+}
+
+std::optional<QVariant> CPocketprogDlg2::act()
+{
     const QString folder = App().ProgramFolder();
     const QString name = GetDlgItemText(ids::file::Name);
+    // Done, the list highlights no file: the box keeps the name used (none after a
+    // delete), no longer typed.
     switch (App().fileMode) {
-    case FileOpen:
-        App().ReplaceImage([this, folder, name] {
+    case FileOpen: {
+        const bool opened = App().ReplaceImage([this, folder, name] {
             if (!img::OpenImageFile(folder, name, Image()))
                 return false;
+            // Opened after a write the question asked for, too: the name was used.
+            m_nameField->ShowNew();
             ShowSlot(SlotLogin);
             return true;
         });
-        break;
-    case FileSave:
-        img::SaveImageFile(folder, name, Image());
-        refreshList();
-        break;
-    case FileDelete:
-        if (img::DeleteImageFile(folder, name)) {
-            SetDlgItemText(ids::file::Name, QString());
-            refreshList();
-        }
-        break;
-    default:
-        break;
+        return opened ? std::optional<QVariant>(QVariant()) : std::nullopt;
     }
-    return true;
+    case FileSave:
+        if (!img::SaveImageFile(folder, name, Image()))
+            return std::nullopt;
+        refreshList();
+        return QVariant();
+    case FileDelete:
+        if (!img::DeleteImageFile(folder, name))
+            return std::nullopt;
+        Item<QLineEdit>(ids::file::Name)->clear();
+        refreshList();
+        return QVariant();
+    default:
+        return std::nullopt;
+    }
 }
 
 // ---- Date/Hour --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "handheld/windows/PageDialog.h"
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class CPocketprogDlg2;
@@ -24,11 +25,22 @@ public:
     bool OnCommand(int id) override;
     // "Open", "Save" or "Delete", by the menu command that opened the page.
     void SetActionText(const QString &text);
+    // The name box: it shows the file the list highlights, or a name typed there,
+    // which is work until the action used it (platform::EntryFields).
+    platform::EntryFields &NameField() const { return *m_nameField; }
+    // Before the program ends: a name typed and not used is asked about (Yes goes
+    // on, No stays: Enter's answer).
+    bool MayClose();
 
 private:
     void refreshList();
+    // The action on the name in the box; the file that holds the image now (none
+    // after a delete), or nothing when it did not happen (said).
+    std::optional<QVariant> act();
 
     std::unique_ptr<Ui::CPocketprogDlg2> m_ui;
+    std::unique_ptr<platform::EntryFields> m_nameField;
+    QString m_filledName; // what the box held when it was last filled or used
 };
 
 // The Date/Hour page (dialog 149).

@@ -51,6 +51,14 @@ uint8_t *CPocketprogDlg91::FieldRecord() const
     return Image() + img::lineOffset(m_line);
 }
 
+bool CPocketprogDlg91::OnInitDialog()
+{
+    CPageDialog::OnInitDialog();
+    KeepRecordFields(
+        FieldControls(), [this] { return m_line; }, [this](int line) { m_line = line; });
+    return true;
+}
+
 void CPocketprogDlg91::LoadFromImage(int reason)
 {
     SetLabelValue(ids::lines::Number, m_line);
@@ -61,9 +69,7 @@ void CPocketprogDlg91::LoadFromImage(int reason)
 
 void CPocketprogDlg91::OnValueScrolled(int, int value)
 {
-    Store(1);
-    m_line = value;
-    Load(1);
+    MoveToRecord(value);
 }
 
 // ---- Lines-Disa -------------------------------------------------------------
@@ -142,18 +148,16 @@ bool CPocketprogDlg7::OnInitDialog()
     CPageDialog::OnInitDialog();
     for (int i = 0; i < img::kListNumbers; ++i)
         LimitToDigits(ids::numlists::Box0 + i, ListDigits(1));
-    auto *select = Item<QComboBox>(ids::numlists::Select);
-    connect(select, &QComboBox::activated, this, [this](int index) {
-        Store(1);
-        showList(index + 1);
-    });
+    QList<QWidget *> fields;
+    for (int i = 0; i < img::kListNumbers; ++i)
+        fields.append(GetDlgItem(ids::numlists::Box0 + i));
+    fields.append(GetDlgItem(ids::numlists::On));
+    KeepRecordFields(
+        fields, [this] { return m_list; }, [this](int list) { m_list = list; });
+    // Another list chosen stores the one shown first and loads the other after.
+    connect(Item<QComboBox>(ids::numlists::Select), &QComboBox::activated, this,
+            [this](int index) { MoveToRecord(index + 1); });
     return true;
-}
-
-void CPocketprogDlg7::showList(int list)
-{
-    m_list = list;
-    Load(1);
 }
 
 void CPocketprogDlg7::LoadFromImage(int)
@@ -188,8 +192,7 @@ void CPocketprogDlg7::StoreToImage(int)
 bool CPocketprogDlg7::OnCommand(int id)
 {
     if (id == ids::Next) {
-        Store(1);
-        showList(m_list % 8 + 1);
+        MoveToRecord(m_list % 8 + 1);
         return true;
     }
     return CPageDialog::OnCommand(id);

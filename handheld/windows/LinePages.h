@@ -21,6 +21,7 @@ class CPocketprogDlg91 : public CPageDialog
 public:
     explicit CPocketprogDlg91(CPocketprogApp &app);
     ~CPocketprogDlg91() override;
+    bool OnInitDialog() override;
     void LoadFromImage(int reason) override;
     int Record() const { return m_line; } // 1..3
 
@@ -76,8 +77,6 @@ public:
     int List() const { return m_list; } // 1..8
 
 private:
-    void showList(int list);
-
     std::unique_ptr<Ui::CPocketprogDlg7> m_ui;
     int m_list = 1;
 };

@@ -1,6 +1,8 @@
 #include "handheld/windows/PageDialog.h"
 
+#include "handheld/AppTitle.h"
 #include "handheld/PageIds.h"
+#include "handheld/windows/HandheldScreen.h"
 #include "handheld/windows/PocketprogApp.h"
 #include "platform/widgets/CommandText.h"
 
@@ -47,7 +49,67 @@ void CPageDialog::StoreToImage(int)
         StoreFields(record, pages::FieldsOf(m_slot));
 }
 
+platform::EntryFields::Texts CPageDialog::HandheldTexts()
+{
+    platform::EntryFields::Texts texts;
+    texts.title = AppTitle();
+    texts.move = QStringLiteral("What was typed for %1 has not been stored. Store it first? (No: it is dropped. "
+                                "Cancel: it stays.)");
+    texts.confirm = texts.move;
+    texts.discard = QStringLiteral("What was typed on this page has not been stored and will be lost. Go on?");
+    texts.translate = false;
+    return texts;
+}
+
+void CPageDialog::KeepRecordFields(QList<QWidget *> fields, std::function<int()> record,
+                                   std::function<void(int)> choose)
+{
+    m_record = std::move(record);
+    platform::EntryFields::Member member;
+    member.show = [this, choose = std::move(choose)](const QVariant &key) {
+        choose(key.toInt());
+        loadNow(m_loadReason);
+    };
+    member.apply = [this](const QVariant &key) -> std::optional<QVariant> {
+        Store(1);
+        return key;
+    };
+    member.name = [](const QVariant &key) { return key.toString(); };
+    m_recordFields = std::make_unique<platform::EntryFields>(nullptr, std::move(fields), member);
+    m_recordFields->SetTexts(HandheldTexts());
+    // Changing the record stores first and loads after.
+    m_recordFields->SetOnMove(platform::EntryFields::OnMove::Apply);
+    m_recordFields->SetMarkTarget(&m_app.Screen());
+}
+
+void CPageDialog::MoveToRecord(int record)
+{
+    if (m_recordFields)
+        m_recordFields->MoveTo(record);
+}
+
+QList<QWidget *> CPageDialog::FieldControls() const
+{
+    QList<QWidget *> controls;
+    for (const Field &f : pages::FieldsOf(m_slot))
+        if (QWidget *w = GetDlgItem(f.ctrlId); w && !qobject_cast<QLabel *>(w))
+            controls.append(w);
+    return controls;
+}
+
 void CPageDialog::Load(int reason)
+{
+    if (m_recordFields) {
+        // Filled through the piece that keeps them, which then holds them as stored.
+        m_loadReason = reason;
+        m_recordFields->ShowEntry(m_record());
+        m_loadReason = 1;
+        return;
+    }
+    loadNow(reason);
+}
+
+void CPageDialog::loadNow(int reason)
 {
     if (!m_loaded) {
         m_loaded = std::make_unique<uint8_t[]>(img::kImageSize);
@@ -75,6 +137,10 @@ void CPageDialog::Store(int reason)
     m_onCopy = false;
     m_app.Engine().StoreEdits(m_loaded.get(), m_work.get());
     std::memcpy(m_loaded.get(), m_work.get(), img::kImageSize);
+    // What the fields held is stored now: shown again as the image holds it, no
+    // longer typed work.
+    if (m_recordFields)
+        m_recordFields->ShowEntry(m_record());
 }
 
 void CPageDialog::OnCancel()

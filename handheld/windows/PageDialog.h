@@ -5,11 +5,13 @@
 // labels edited with the page's one scroll bar, tab labels and the arrow buttons.
 #include "handheld/PageFields.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/EntryFields.h"
 
 #include <QColor>
 #include <QList>
 #include <QMap>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -49,6 +51,12 @@ public:
     void OnOK() override {}
     void OnCancel() override;
 
+    // A record page's fields, kept as every list with fields keeps them (null on
+    // other pages).
+    platform::EntryFields *RecordFields() const { return m_recordFields.get(); }
+    // The questions of the handheld's fields: English, as all its texts.
+    static platform::EntryFields::Texts HandheldTexts();
+
     // What the page shows of its value labels and tabs.
     int SelectedValueLabel() const { return m_selected; }
     bool IsHighlighted(int id) const;
@@ -64,6 +72,16 @@ protected:
     void SetNavigation(int backSlot, int nextSlot);
     // Tab labels Tab1.. lead to these pages; the page's own tab is highlighted.
     void SetTabs(std::initializer_list<int> targets);
+
+    // A record page: its fields edit the record its selector chose (record() tells
+    // which, choose() takes another). What is typed and not stored is marked in the
+    // title; Return stores it; a move of the selector (MoveToRecord) stores it first
+    // and loads the other record after, and leaving the page stores it, as ever:
+    // nothing is asked and nothing dropped.
+    void KeepRecordFields(QList<QWidget *> fields, std::function<int()> record, std::function<void(int)> choose);
+    void MoveToRecord(int record);
+    // The controls of the page's image fields (its value labels left out).
+    QList<QWidget *> FieldControls() const;
 
     void LoadFields(const uint8_t *record, std::span<const pages::Field> fields);
     void StoreFields(uint8_t *record, std::span<const pages::Field> fields);
@@ -92,6 +110,7 @@ private:
     };
     void syncScrollBar();
     QScrollBar *scrollBar() const;
+    void loadNow(int reason);
 
     CPocketprogApp &m_app;
     const int m_slot;
@@ -106,6 +125,9 @@ private:
     int m_selected = 0;
     QMap<int, Range> m_values;
     QList<int> m_tappable;
+    std::unique_ptr<platform::EntryFields> m_recordFields;
+    std::function<int()> m_record;
+    int m_loadReason = 1;
 };
 
 } // namespace handheld

@@ -88,17 +88,14 @@ bool CPocketprogApp::RequestClose()
             m_afterWrite = [this] { RequestClose(); };
             return false;
         }
-        Quit();
-        return true;
+        return endNow();
     }
     // What the page shown holds goes into the image, as leaving it would.
     if (m_current && m_current != Page(SlotLogin))
         m_current->Store(0);
     const uint32_t blocks = m_engine.UnwrittenBlocks();
-    if (!blocks) {
-        Quit();
-        return true;
-    }
+    if (!blocks)
+        return endNow();
     const QString names = CPocketprogDlg1::BlockNames(blocks);
     if (!m_port.isOpen()) {
         // Nothing can be written now: dropped, or kept here (File > Save keeps them
@@ -109,16 +106,14 @@ bool CPocketprogApp::RequestClose()
                        title, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)
             != IDYES)
             return false;
-        Quit();
-        return true;
+        return endNow();
     }
     switch (MessageBox(QStringLiteral("The changes to %1 have not been written to the exchange. Write them before "
                                       "closing? (No: close and lose them. Cancel: stay.)")
                            .arg(names),
                        title, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDNO:
-        Quit();
-        return true;
+        return endNow();
     case IDYES:
         break;
     default:
@@ -128,6 +123,15 @@ bool CPocketprogApp::RequestClose()
     // made meanwhile.
     writeFirst(blocks, [this] { RequestClose(); });
     return false;
+}
+
+bool CPocketprogApp::endNow()
+{
+    // A name typed on the File page and not used is the last thing asked about.
+    if (auto *file = PageAs<CPocketprogDlg2>(SlotFile); file && !file->MayClose())
+        return false;
+    Quit();
+    return true;
 }
 
 bool CPocketprogApp::RequestDisconnect()

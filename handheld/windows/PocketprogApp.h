@@ -94,6 +94,8 @@ private:
     std::array<CPageDialog *, 32> m_pages{};
     CPageDialog *m_current = nullptr;
     bool m_quitting = false;
+    // The program ends now, unless a name typed on the File page is kept (asked).
+    bool endNow();
     // Starts the write of the blocks the user was asked about; then() runs once it
     // went whole. False when it could not start (said).
     bool writeFirst(uint32_t blocks, std::function<void()> then);

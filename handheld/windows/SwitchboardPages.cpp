@@ -124,6 +124,14 @@ uint8_t *CPocketprogDlg5::FieldRecord() const
     return Image() + img::classOffset(m_class);
 }
 
+bool CPocketprogDlg5::OnInitDialog()
+{
+    CPageDialog::OnInitDialog();
+    KeepRecordFields(
+        FieldControls(), [this] { return m_class; }, [this](int record) { m_class = record; });
+    return true;
+}
+
 void CPocketprogDlg5::LoadFromImage(int reason)
 {
     SetLabelValue(ids::classes::Number, m_class);
@@ -132,9 +140,7 @@ void CPocketprogDlg5::LoadFromImage(int reason)
 
 void CPocketprogDlg5::OnValueScrolled(int, int value)
 {
-    Store(1);
-    m_class = value;
-    Load(1);
+    MoveToRecord(value);
 }
 
 // ---- line functions -----------------------------------------------------------

@@ -83,6 +83,7 @@ class CPocketprogDlg5 : public CPageDialog
 public:
     explicit CPocketprogDlg5(CPocketprogApp &app);
     ~CPocketprogDlg5() override;
+    bool OnInitDialog() override;
     void LoadFromImage(int reason) override;
     int Record() const { return m_class; }
 

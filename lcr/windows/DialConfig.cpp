@@ -22,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTimeEdit>
+#include <optional>
 
 namespace lcr {
 
@@ -40,6 +41,21 @@ QColor toQColor(const LcrColour &c)
 LcrColour fromQColor(const QColor &c)
 {
     return {quint8(c.red()), quint8(c.green()), quint8(c.blue())};
+}
+
+// The page's questions about what its fields hold typed.
+platform::EntryFields::Texts providerTexts()
+{
+    platform::EntryFields::Texts texts = platform::EntryFields::ItalianTexts();
+    texts.title = QStringLiteral("Configurazione");
+    texts.move = QStringLiteral(
+        "I dati del provider %1 scritti nella pagina Configurazione non sono stati aggiornati. Aggiornarlo prima "
+        "di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: restano da inserire o "
+        "aggiornare.)");
+    texts.moveNew = QStringLiteral(
+        "I dati del nuovo provider scritti nella pagina Configurazione non sono stati inseriti. Inserirlo prima "
+        "di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: restano da inserire.)");
+    return texts;
 }
 
 qint32 pickerTime(const QTimeEdit *picker)
@@ -66,12 +82,6 @@ CDialConfig::CDialConfig(CLcrDocument &doc, QWidget *parent)
     m_ui->bands->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_ui->bands, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { OnBandListRightClick(at); });
-    // What is typed there is work the window's title and close account for.
-    for (QLineEdit *field : {m_ui->name, m_ui->prefix, m_ui->cost})
-        connect(field, &QLineEdit::textChanged, this, [] { LcrChanges().Tell(); });
-    for (QTimeEdit *field : {m_ui->start, m_ui->end})
-        connect(field, &QTimeEdit::timeChanged, this, [] { LcrChanges().Tell(); });
-    connect(m_ui->colour, &platform::ColourButton::colourChosen, this, [] { LcrChanges().Tell(); });
 }
 
 CDialConfig::~CDialConfig() = default;
@@ -112,8 +122,57 @@ bool CDialConfig::OnInitDialog()
     m_ui->bands->setAllColumnsShowFocus(true);
     m_ui->bands->header()->setSectionResizeMode(QHeaderView::Stretch);
     setBandColumns();
-    RefreshProviderList();
-    m_bandShown = bandFields();
+
+    const platform::EntryFields::Texts texts = providerTexts();
+    // The slot each line stands for; the record keeps it across refills.
+    platform::EntryFields::Member provider;
+    provider.key = [this](int row) {
+        const quintptr slot = m_ui->providers->GetItemObject(row);
+        return slot < kLcrProviders ? QVariant(int(slot)) : QVariant();
+    };
+    provider.show = [this](const QVariant &key) {
+        const int slot = key.isValid() ? key.toInt() : -1;
+        if (slot >= 0 && slot < kLcrProviders && m_doc.providers[slot].InUse()) {
+            m_doc.currentProvider = quint8(slot);
+            m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
+            m_ui->name->setText(m_doc.providers[slot].name);
+            m_ui->prefix->setText(m_doc.providers[slot].prefix);
+        } else {
+            // A new provider is typed; the colour stays for it.
+            m_ui->name->clear();
+            m_ui->prefix->clear();
+        }
+        refresh(slot);
+    };
+    provider.apply = [this](const QVariant &key) -> std::optional<QVariant> {
+        const int slot = writeProvider(key.isValid() ? key.toInt() : -1);
+        return slot < 0 ? std::nullopt : std::optional<QVariant>(slot);
+    };
+    provider.name = [this](const QVariant &key) {
+        return key.isValid() ? m_doc.providers[key.toInt()].name.trimmed() : QString();
+    };
+    m_providerFields = std::make_unique<platform::EntryFields>(
+        m_ui->providers, QList<QWidget *>{m_ui->name, m_ui->prefix, m_ui->colour}, provider);
+    m_providerFields->SetTexts(texts);
+
+    // The band fields type a band to add; the band list's highlight leaves them be.
+    platform::EntryFields::Member band;
+    band.key = [](int row) { return QVariant(row); };
+    band.show = [](const QVariant &) {};
+    band.apply = [this](const QVariant &) -> std::optional<QVariant> {
+        return insertBand() ? std::optional<QVariant>(QVariant()) : std::nullopt;
+    };
+    m_bandFields =
+        std::make_unique<platform::EntryFields>(m_ui->bands, QList<QWidget *>{m_ui->start, m_ui->end, m_ui->cost}, band,
+                                                platform::EntryFields::Follow::NewEntry);
+    m_bandFields->SetTexts(texts);
+    // What is typed there is work the window's title and close account for.
+    m_providerFields->OnWorkChanged([](bool) { LcrChanges().Tell(); });
+    m_bandFields->OnWorkChanged([](bool) { LcrChanges().Tell(); });
+
+    refresh(m_doc.currentProvider);
+    m_providerFields->ShowCurrent();
+    m_bandFields->ShowCurrent();
     return true;
 }
 
@@ -165,25 +224,36 @@ bool CDialConfig::currentProviderInUse() const
     return m_doc.currentProvider < kLcrProviders && m_doc.providers[m_doc.currentProvider].InUse();
 }
 
-bool CDialConfig::HoldsTypedProvider() const
+int CDialConfig::shownSlot() const
 {
-    const QString name = m_ui->name->text().trimmed();
-    const QString prefix = m_ui->prefix->text();
-    if (m_fieldsSlot < 0 || !m_doc.providers[m_fieldsSlot].InUse())
-        return !name.isEmpty() || !prefix.isEmpty();
-    const LcrProvider &shown = m_doc.providers[m_fieldsSlot];
-    return name != shown.name.trimmed() || prefix != shown.prefix
-        || fromQColor(m_ui->colour->Colour()) != m_doc.colours[m_fieldsSlot];
+    if (!m_providerFields)
+        return -1;
+    const QVariant key = m_providerFields->ShownKey();
+    return key.isValid() ? key.toInt() : -1;
 }
 
-CDialConfig::BandFields CDialConfig::bandFields() const
+bool CDialConfig::HoldsTypedWork() const
 {
-    return {pickerTime(m_ui->start), pickerTime(m_ui->end), CostDigits()};
+    return m_providerFields && (m_providerFields->HoldsTyped() || m_bandFields->HoldsTyped());
 }
 
-bool CDialConfig::HoldsTypedBand() const
+bool CDialConfig::MayDropTypedWork()
 {
-    return bandFields() != m_bandShown;
+    const bool provider = m_providerFields && m_providerFields->HoldsTyped();
+    const bool band = m_bandFields && m_bandFields->HoldsTyped();
+    if (!provider && !band)
+        return true;
+    platform::EntryFields &fields = provider ? *m_providerFields : *m_bandFields;
+    platform::EntryFields::Texts texts = providerTexts();
+    texts.discard = provider && band
+        ? QStringLiteral("I dati del provider e la fascia oraria scritti nella pagina Configurazione non sono stati "
+                         "inseriti: proseguendo vanno persi. Proseguire?")
+        : provider ? QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati inseriti "
+                                    "né aggiornati: proseguendo vanno persi. Proseguire?")
+                   : QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata inserita: "
+                                    "proseguendo va persa. Proseguire?");
+    fields.SetTexts(texts);
+    return fields.MayDiscard(provider && band);
 }
 
 LcrBandList *CDialConfig::GetCurrentBandList()
@@ -198,60 +268,51 @@ LcrBandList *CDialConfig::GetCurrentBandList()
 
 void CDialConfig::RefreshProviderList()
 {
+    refresh(shownSlot());
+}
+
+void CDialConfig::refresh(int slot)
+{
+    // The list's own refill is no move of the user's.
+    std::optional<platform::EntryFields::Refill> refill;
+    if (m_providerFields)
+        refill.emplace(*m_providerFields);
     m_ui->providers->clear();
     m_ui->bands->clear();
-    for (int slot = 0; slot < kLcrProviders; ++slot) {
-        const LcrProvider &p = m_doc.providers[slot];
+    int row = -1;
+    for (int s = 0; s < kLcrProviders; ++s) {
+        const LcrProvider &p = m_doc.providers[s];
         if (!p.InUse())
             continue;
         ColourListItem item;
         item.text = p.name.isEmpty() ? p.prefix : p.name;
-        item.object = quintptr(slot);
-        m_ui->providers->AddItem(item);
+        item.object = quintptr(s);
+        const int added = m_ui->providers->AddItem(item);
+        if (s == slot)
+            row = added;
     }
-    m_ui->providers->setCurrentRow(-1);
-    for (int i = 0; i < m_ui->providers->count(); ++i)
-        if (m_ui->providers->GetItemObject(i) == m_doc.currentProvider)
-            m_ui->providers->setCurrentRow(i);
-    // Bands are edited only for a provider that is there; the provider fields keep what
-    // was typed (a new provider's, say).
-    enableBandEditor(currentProviderInUse());
+    m_ui->providers->setCurrentRow(row);
+    // Bands are edited only for a provider that is there, the one the fields show.
+    const bool there = row >= 0 && slot == m_doc.currentProvider;
+    enableBandEditor(there);
+    if (!there)
+        return;
     if (const LcrBandList *list = GetCurrentBandList()) {
         for (qsizetype i = 0; i < list->size(); ++i) {
-            const int row = AddBandRow(list->at(i));
-            m_ui->bands->topLevelItem(row)->setData(0, Qt::UserRole, int(i));
+            const int band = AddBandRow(list->at(i));
+            m_ui->bands->topLevelItem(band)->setData(0, Qt::UserRole, int(i));
         }
     }
 }
 
 void CDialConfig::OnDocumentChanged()
 {
-    RefreshProviderList();
-    // The fields are what "Aggiorna" writes into the selected provider: after a new
-    // or opened record they show that provider, never one of the record before.
-    const int slot = selectedProviderSlot();
-    m_fieldsSlot = slot;
-    // A band typed for the record before is no work of this one.
-    m_bandShown = bandFields();
-    if (slot < 0) {
-        m_ui->name->clear();
-        m_ui->prefix->clear();
-    } else {
-        m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
-        m_ui->name->setText(m_doc.providers[slot].name);
-        m_ui->prefix->setText(m_doc.providers[slot].prefix);
-    }
+    // The fields show the record's current provider, never one of the record before;
+    // a band typed for the record before is no work of this one.
+    refresh(m_doc.currentProvider);
+    m_providerFields->ShowCurrent();
+    m_bandFields->ShowCurrent();
     LcrChanges().Tell();
-}
-
-void CDialConfig::EnableEditing(bool enable)
-{
-    if (!enable) {
-        m_fieldsSlot = -1;
-        m_ui->name->clear();
-        m_ui->prefix->clear();
-    }
-    enableBandEditor(enable);
 }
 
 void CDialConfig::enableBandEditor(bool enable)
@@ -320,121 +381,47 @@ void CDialConfig::warn(const QString &italian)
 
 bool CDialConfig::InsertProvider()
 {
+    return m_providerFields->ApplyAsNew();
+}
+
+bool CDialConfig::UpdateProvider()
+{
+    // With an empty prefix "Aggiorna" does nothing; it writes only into a provider
+    // that is there, the one the fields show.
+    if (m_ui->prefix->text().isEmpty() || shownSlot() < 0)
+        return false;
+    return m_providerFields->Apply();
+}
+
+int CDialConfig::writeProvider(int slot)
+{
     // Blanks around a name are no part of it.
     const QString name = m_ui->name->text().trimmed();
     const QString prefix = m_ui->prefix->text();
-    int slot = -1;
-    const LcrRules::ProviderCheck check = LcrRules::CheckNewProvider(m_doc, name, prefix, &slot);
+    LcrRules::ProviderCheck check;
+    if (slot < 0) {
+        check = LcrRules::CheckNewProvider(m_doc, name, prefix, &slot);
+    } else {
+        // Two providers with one prefix would make the exchange's table ambiguous;
+        // two of one name could not be told apart.
+        check = LcrRules::CheckUpdatedProvider(m_doc, slot, name, prefix);
+    }
     if (check != LcrRules::ProviderCheck::Accepted) {
         warn(LcrRules::ProviderCheckText(check));
-        return false;
+        return -1;
     }
     m_doc.currentProvider = quint8(slot);
     m_doc.providers[slot].name = name;
     m_doc.providers[slot].prefix = prefix;
     m_doc.colours[slot] = fromQColor(m_ui->colour->Colour());
-    m_fieldsSlot = slot;
-    RefreshProviderList();
     LcrChanges().Tell();
-    return true;
-}
-
-bool CDialConfig::UpdateProvider()
-{
-    if (m_ui->prefix->text().isEmpty())
-        return false;
-    // Only the provider the list selects: a deleted one's slot is not brought back this way.
-    const int slot = selectedProviderSlot();
-    if (slot < 0 || slot != m_doc.currentProvider)
-        return false;
-    return updateProvider(slot);
-}
-
-bool CDialConfig::updateProvider(int slot)
-{
-    const QString name = m_ui->name->text().trimmed();
-    const QString prefix = m_ui->prefix->text();
-    // Two providers with one prefix would make the exchange's table ambiguous; two
-    // of one name could not be told apart.
-    const LcrRules::ProviderCheck check = LcrRules::CheckUpdatedProvider(m_doc, slot, name, prefix);
-    if (check != LcrRules::ProviderCheck::Accepted) {
-        warn(LcrRules::ProviderCheckText(check));
-        return false;
-    }
-    m_doc.colours[slot] = fromQColor(m_ui->colour->Colour());
-    m_doc.providers[slot].name = name;
-    m_doc.providers[slot].prefix = prefix;
-    RefreshProviderList();
-    LcrChanges().Tell();
-    return true;
-}
-
-bool CDialConfig::mayLeaveTypedProvider(int slot)
-{
-    if (slot == m_fieldsSlot || !HoldsTypedProvider())
-        return true;
-    const bool shown = m_fieldsSlot >= 0 && m_doc.providers[m_fieldsSlot].InUse();
-    const QString text = shown
-        ? Loc("I dati del provider %1 scritti nella pagina Configurazione non sono stati aggiornati. "
-              "Aggiornarlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
-              "restano da inserire o aggiornare.)")
-              .arg(m_doc.providers[m_fieldsSlot].name.trimmed())
-        : Loc("I dati del nuovo provider scritti nella pagina Configurazione non sono stati inseriti. "
-              "Inserirlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
-              "restano da inserire.)");
-    m_askingMove = true;
-    // Sì could write over a provider the fields were meant to become a new one beside:
-    // Enter answers Annulla, which loses nothing.
-    const int answer = platform::MessageBox(
-        text, Loc("Configurazione"), platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON3);
-    m_askingMove = false;
-    switch (answer) {
-    case platform::IDNO:
-        return true;
-    case platform::IDYES:
-        return shown ? updateProvider(m_fieldsSlot) : InsertProvider();
-    default:
-        return false;
-    }
-}
-
-void CDialConfig::selectFieldsProvider()
-{
-    if (m_fieldsSlot >= 0) {
-        m_doc.currentProvider = quint8(m_fieldsSlot);
-        RefreshProviderList();
-        return;
-    }
-    m_ui->providers->setCurrentRow(-1);
-    m_ui->providers->clearSelection();
+    return slot;
 }
 
 void CDialConfig::OnListSelChange(int index, int mode)
 {
-    if (mode == ModeProviders) {
-        // Asked already: this one is the question's own selection.
-        if (m_askingMove)
-            return;
-        const int slot = selectedProviderSlot();
-        // Values typed for the provider shown go only when the user says so.
-        if (!mayLeaveTypedProvider(slot)) {
-            selectFieldsProvider();
-            return;
-        }
-        if (slot < 0) {
-            EnableEditing(false);
-            return;
-        }
-        m_doc.currentProvider = quint8(slot);
-        // The provider shown again keeps what is in its fields.
-        if (slot != m_fieldsSlot) {
-            m_fieldsSlot = slot;
-            m_ui->colour->SetColour(toQColor(m_doc.colours[slot]));
-            m_ui->name->setText(m_doc.providers[slot].name);
-            m_ui->prefix->setText(m_doc.providers[slot].prefix);
-        }
-        RefreshProviderList();
-    } else if (mode == ModeCategories) {
+    // The provider fields follow the provider list themselves (m_providerFields).
+    if (mode == ModeCategories) {
         if (index < 0 || index >= kLcrCategories)
             return;
         m_doc.currentCategory = quint8(index);
@@ -457,14 +444,13 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
         ClearProviderBands(slot);
         m_doc.providers[slot].name.clear();
         m_doc.providers[slot].prefix.clear();
-        // The fields showed the provider that is gone.
-        m_fieldsSlot = -1;
-        m_ui->name->clear();
-        m_ui->prefix->clear();
+        // The fields showed the provider that is gone: they are emptied for a new one.
+        refresh(-1);
+        m_providerFields->ShowCurrent();
+        LcrChanges().Tell();
+        return;
     }
     RefreshProviderList();
-    if (answer == platform::IDYES)
-        LcrChanges().Tell();
 }
 
 // ---- bands ----
@@ -478,6 +464,11 @@ void CDialConfig::OnDayTypeChanged(int index)
 }
 
 bool CDialConfig::InsertBand()
+{
+    return m_bandFields->Apply();
+}
+
+bool CDialConfig::insertBand()
 {
     LcrBandList *list = GetCurrentBandList();
     if (!list)
@@ -493,7 +484,6 @@ bool CDialConfig::InsertBand()
         return false;
     }
     LcrRules::InsertBandSorted(*list, {start, end, cost});
-    m_bandShown = bandFields();
     RefreshProviderList();
     LcrChanges().Tell();
     return true;

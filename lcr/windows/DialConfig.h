@@ -5,6 +5,7 @@
 // current day type and call category, all three kept in the record. Right-click
 // menus on its three lists copy, paste and apply band lists.
 #include "lcr/LcrDocument.h"
+#include "platform/ui/EntryFields.h"
 #include "platform/ui/PropertySheet.h"
 
 #include <QList>
@@ -90,19 +91,21 @@ public:
     // The current band list; null when the day type or category is out of range, or
     // when the current provider is not there (deleted, or none since a new record).
     LcrBandList *GetCurrentBandList();
-    // The provider fields (name, prefix, colour) hold what was typed and neither
-    // inserted nor written into the provider they show: work a new or opened record,
-    // the close, or another provider's fields would lose. Blanks around a name are no
-    // part of it, so a stored name with one is not typed.
-    bool HoldsTypedProvider() const;
-    // The band fields (start, end, cost) hold a band typed and not inserted.
-    bool HoldsTypedBand() const;
+    // The provider fields (name, prefix, colour) stand for the provider the list
+    // highlights, or for a new one while it highlights none; the band fields (start,
+    // end, cost) type a band to add. What is typed there and not written is work
+    // a new or opened record and the close would lose, and a move in the list asks
+    // about (platform::EntryFields).
+    platform::EntryFields &ProviderFields() const { return *m_providerFields; }
+    platform::EntryFields &BandFields() const { return *m_bandFields; }
+    bool HoldsTypedWork() const;
+    // Before a new or opened record or the close drops what the fields hold typed:
+    // asks (Sì goes on, No stays: Enter's answer). True when it may go on.
+    bool MayDropTypedWork();
+    // The lists again for the provider the fields stand for.
     void RefreshProviderList();
-    // A new or opened record: the lists and the provider fields shown afresh.
+    // A new or opened record: the lists and the fields shown afresh.
     void OnDocumentChanged();
-    // The band editor (and "Aggiorna") works only for a provider that is there; false
-    // also empties the provider fields.
-    void EnableEditing(bool enable);
     // Appends a row for the band and returns its index.
     int AddBandRow(const LcrBand &band);
     void ClearProviderBands(int provider);
@@ -137,21 +140,15 @@ private:
     // The slot of the selected provider item, or -1 without one.
     int selectedProviderSlot() const;
     void warn(const QString &italian);
-    struct BandFields {
-        qint32 start = 0;
-        qint32 end = 0;
-        QString cost;
-        bool operator==(const BandFields &) const = default;
-    };
-    BandFields bandFields() const;
-    // Writes the provider fields into the provider of that slot; false when refused.
-    bool updateProvider(int slot);
-    // Before the provider fields show another provider (slot, or -1 for none) over
-    // values typed there: asks whether to enter them first (Sì), drop them (No) or
-    // stay with them (Annulla, what Enter answers). True when the move goes on.
-    bool mayLeaveTypedProvider(int slot);
-    // The list selects the provider the fields show again (none for a new one).
-    void selectFieldsProvider();
+    // The slot of the provider the fields stand for, -1 for a new one.
+    int shownSlot() const;
+    // The lists with the provider of that slot highlighted (none for -1), the band
+    // editor working for it when it is there.
+    void refresh(int slot);
+    // The provider fields written into the provider of that slot (-1: a new one
+    // inserted); the slot that holds them, or -1 when refused (said).
+    int writeProvider(int slot);
+    bool insertBand();
     bool currentProviderInUse() const;
     void enableBandEditor(bool enable);
     void setBandColumns();
@@ -161,12 +158,8 @@ private:
     std::unique_ptr<Ui::CDialConfig> m_ui;
     int m_menuSource = 0;
     QMenu m_menu;
-    // The provider whose stored values fill the provider fields; -1 when they were
-    // emptied (a new provider is typed there).
-    int m_fieldsSlot = -1;
-    // The band fields as last inserted or shown afresh.
-    BandFields m_bandShown;
-    bool m_askingMove = false; // the question before another provider is shown is open
+    std::unique_ptr<platform::EntryFields> m_providerFields;
+    std::unique_ptr<platform::EntryFields> m_bandFields;
 };
 
 } // namespace lcr

@@ -239,24 +239,20 @@ bool CVeldmark2LCRDlg::recordModified() const
     return IsInitialized() && (!m_saved || keptWork() != *m_saved);
 }
 
-CVeldmark2LCRDlg::TypedWork CVeldmark2LCRDlg::typedWork() const
+CDialConfig *CVeldmark2LCRDlg::providerPage() const
 {
-    TypedWork typed;
     if (!IsInitialized())
-        return typed;
-    for (const auto &record : m_pages) {
-        if (const auto *page = dynamic_cast<const CDialConfig *>(record->page.get()); page && record->created) {
-            typed.provider = typed.provider || page->HoldsTypedProvider();
-            typed.band = typed.band || page->HoldsTypedBand();
-        }
-    }
-    return typed;
+        return nullptr;
+    for (const auto &record : m_pages)
+        if (auto *page = dynamic_cast<CDialConfig *>(record->page.get()); page && record->created)
+            return page;
+    return nullptr;
 }
 
 bool CVeldmark2LCRDlg::IsModified() const
 {
-    const TypedWork typed = typedWork();
-    return recordModified() || typed.provider || typed.band;
+    const CDialConfig *page = providerPage();
+    return recordModified() || (page && page->HoldsTypedWork());
 }
 
 void CVeldmark2LCRDlg::UpdateTitle()
@@ -273,17 +269,9 @@ bool CVeldmark2LCRDlg::SaveModified()
     UpdateTitle();
     if (!IsModified())
         return true;
-    if (const TypedWork typed = typedWork(); typed.provider || typed.band) {
-        QString text = QStringLiteral("I dati del provider e la fascia oraria scritti nella pagina Configurazione "
-                                      "non sono stati inseriti: proseguendo vanno persi. Proseguire?");
-        if (!typed.band)
-            text = QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati inseriti né "
-                                  "aggiornati: proseguendo vanno persi. Proseguire?");
-        else if (!typed.provider)
-            text = QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata inserita: "
-                                  "proseguendo va persa. Proseguire?");
+    if (CDialConfig *page = providerPage()) {
         m_asking = true;
-        const bool drop = LcrMessages::Ask(text);
+        const bool drop = page->MayDropTypedWork();
         m_asking = false;
         if (!drop)
             return false;

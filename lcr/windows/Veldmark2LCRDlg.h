@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 namespace lcr {
 
 class CCaptionStrip;
+class CDialConfig;
 class CHtmlPrint;
 
 class CVeldmark2LCRDlg : public platform::Dialog
@@ -142,12 +143,8 @@ private:
     // The record's part the editor keeps, and the published table.
     KeptWork keptWork() const;
     bool recordModified() const;
-    // What the provider page holds typed and neither inserted nor written.
-    struct TypedWork {
-        bool provider = false;
-        bool band = false;
-    };
-    TypedWork typedWork() const;
+    // The provider page, whose fields may hold typed work; null before it exists.
+    CDialConfig *providerPage() const;
     void markSaved();
     // The record differs from its file although nothing was edited since it was opened.
     void markUnsaved();

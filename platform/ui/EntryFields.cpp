@@ -32,8 +32,10 @@ QVariant fieldValue(const QWidget *field)
         return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
         return spin->text();
+    // A masked edit's text leaves out what reads as its blanks: "0.0200" and "0.0020"
+    // would read alike where the blank is '0'. What it shows tells them apart.
     if (const auto *edit = qobject_cast<const QLineEdit *>(field))
-        return edit->text();
+        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
     if (const auto *text = qobject_cast<const QTextEdit *>(field))
         return text->toPlainText();
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
@@ -250,7 +252,8 @@ bool EntryFields::MoveTo(const QVariant &target)
     int answer = IDYES;
     if (m_onMove == OnMove::Ask) {
         m_asking = true;
-        answer = ask(m_texts.move, m_shown, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        const QString &text = m_shown.isValid() || m_texts.moveNew.isEmpty() ? m_texts.move : m_texts.moveNew;
+        answer = ask(text, m_shown, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
         m_asking = false;
     }
     switch (answer) {

@@ -55,6 +55,7 @@ public:
     struct Texts {
         QString title;
         QString move;    // Sì applies, No drops, Annulla stays
+        QString moveNew; // the same over fields typed for a new entry; empty: move
         QString confirm; // before the window's Conferma
         QString discard; // before Escape or the close drops what is there
         bool translate = true;

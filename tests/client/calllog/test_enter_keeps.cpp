@@ -9,6 +9,7 @@
 #include "model/ConfigModel.h"
 #include "platform/core/DurableFile.h"
 #include "platform/core/RegularFile.h"
+#include "tests/client/editors/PhoneBookInput.h"
 #include "tests/common/EnterOnBox.h"
 #include "tests/common/RoundTrip.h"
 
@@ -106,8 +107,7 @@ TEST_F(EnterKeeps, EveryQuestionThatDropsOrDeletesKeepsTheWorkOnEnter)
              phoneBook.Item<QCheckBox>(CSysRubDlg::IDC_SHOW_ALL)->click();
              const QList<QTreeWidgetItem *> rows = phoneBook.List()->findItems("005", Qt::MatchExactly, 0);
              ASSERT_EQ(rows.size(), 1);
-             phoneBook.List()->setCurrentItem(rows[0]);
-             phoneBook.OnListClick();
+             ASSERT_NO_FATAL_FAILURE(phonebookinput::clickLine(phoneBook, rows[0]));
              phoneBook.Item<QLineEdit>(CSysRubDlg::IDC_NOTE)->setText(QStringLiteral("Verdi"));
              phoneBook.SendCommand(CSysRubDlg::IDC_UPDATE);
              ASSERT_TRUE(phoneBook.IsModified());

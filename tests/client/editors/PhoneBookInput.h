@@ -25,6 +25,17 @@ inline QString entry(int n)
     return e.number.GetValueText() + u'|' + e.note.GetValueText();
 }
 
+// A click on a line of the book's list, through its window; the fields follow it.
+inline void clickLine(net::CSysRubDlg &dlg, QTreeWidgetItem *row)
+{
+    QTreeWidget *list = dlg.List();
+    ASSERT_NE(row, nullptr);
+    list->scrollToItem(row);
+    testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(row).center());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 inline void editEntry(platform::OutlookBar *bar, int n, const QString &number, const QString &note)
 {
     using D = net::CSysRubDlg;
@@ -40,8 +51,7 @@ inline void editEntry(platform::OutlookBar *bar, int n, const QString &number, c
         ASSERT_GT(list->topLevelItemCount(), n);
         QTreeWidgetItem *row = list->topLevelItem(n);
         ASSERT_EQ(row->text(0), QString::asprintf("%03d", n));
-        list->scrollToItem(row);
-        testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(row).center());
+        ASSERT_NO_FATAL_FAILURE(clickLine(*dlg, row));
         for (const auto &[id, text] : {std::pair{int(D::IDC_NUMBER), number}, std::pair{int(D::IDC_NOTE), note}}) {
             QWidget *field = dlg->GetDlgItem(id);
             ASSERT_TRUE(field->isEnabled());

@@ -5,6 +5,7 @@
 // Ctrl+A, Ctrl+V, the context menu and keys.
 #include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
+#include "PhoneBookInput.h"
 #include "client/editors/CitofonoDlg.h"
 #include "client/editors/PageAltre.h"
 #include "client/editors/PageImpostazioniDerivato.h"
@@ -66,8 +67,7 @@ TEST_F(EditorsWithFiles, NamesAndNotesNeverTakeCharactersThatEndACommand)
              book.SendCommand(CSysRubDlg::IDC_FIND);
              QTreeWidget *list = book.List();
              ASSERT_GT(list->topLevelItemCount(), 10);
-             list->setCurrentItem(list->topLevelItem(10));
-             book.OnListClick();
+             ASSERT_NO_FATAL_FAILURE(phonebookinput::clickLine(book, list->topLevelItem(10)));
          },
          CSysRubDlg::IDC_UPDATE},
     };

@@ -3,6 +3,7 @@
 // or hostile; Cancel and Conferma.
 #include "platform/core/ProcessWide.h"
 #include "EditorsFixture.h"
+#include "PhoneBookInput.h"
 #include "client/editors/RubFile.h"
 #include "client/editors/SysRubDlg.h"
 #include "platform/core/RegularFile.h"
@@ -124,8 +125,7 @@ protected:
     {
         const QList<QTreeWidgetItem *> rows = dlg.List()->findItems(code, Qt::MatchExactly, 0);
         ASSERT_EQ(rows.size(), 1) << code.toStdString();
-        dlg.List()->setCurrentItem(rows[0]);
-        dlg.OnListClick();
+        ASSERT_NO_FATAL_FAILURE(phonebookinput::clickLine(dlg, rows[0]));
     }
     QStringList modelBook() const { return bookText(theConfigModel().GetRubrica()); }
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -228,8 +228,8 @@ TEST_F(PhoneBook, EditsOneEntryAndOnlyConfermaBringsItBack)
 TEST_F(PhoneBook, CancelAsksOnlyAfterAnUpdateAndKeepsTheModel)
 {
     const QStringList before = modelBook();
-    // Cancel after "Aggiorna": asked; "Annulla" in the box keeps the dialog open.
-    testsupport::answerMessageBoxes({IDCANCEL, IDOK});
+    // Cancel after "Aggiorna": asked; "No" in the box keeps the dialog open.
+    testsupport::answerMessageBoxes({platform::IDNO, platform::IDYES});
     int result = runBook([&](D &dlg) {
         dlg.Item<QCheckBox>(D::IDC_SHOW_ALL)->click();
         clickRow(dlg, "005");

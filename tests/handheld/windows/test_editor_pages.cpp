@@ -566,8 +566,14 @@ TEST_F(PocketprogWindow, SaveOverAFileAsksBeforeReplacingIt)
         if (c.tapTheList) {
             auto *list = item<QListWidget>(ids::file::List);
             ASSERT_EQ(list->count(), 1);
+            // The name typed is asked about; No drops it for the file tapped.
+            testsupport::answerMessageBoxes({platform::IDNO});
             clickOn(list->viewport(), list->visualItemRect(list->item(0)).center());
             ASSERT_EQ(text(ids::file::Name), QStringLiteral("office.kpx"));
+            ASSERT_EQ(testsupport::messageBoxTexts(),
+                      QStringList{"The name \"somethingelse\" was typed here and not used. Save it before another "
+                                  "file is shown? (No: the name typed is dropped. Cancel: it stays.)"});
+            testsupport::clearMessageBoxes();
         } else {
             typeOver(ids::file::Name, QStringLiteral("office"));
         }
@@ -608,6 +614,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     EXPECT_EQ(text(ids::file::Action), QStringLiteral("Open"));
     list = item<QListWidget>(ids::file::List);
     list->setCurrentRow(1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(text(ids::file::Name), QStringLiteral("site.kpx"));
     click(ids::file::Action);
     EXPECT_EQ(slot(), SlotLogin); // back on the main page
@@ -619,6 +626,7 @@ TEST_F(PocketprogWindow, FilesAreSavedListedOpenedAndDeleted)
     type(ids::file::Name, QString());
     click(ids::file::Action);
     item<QListWidget>(ids::file::List)->setCurrentRow(1);
+    QCoreApplication::processEvents();
     testsupport::answerMessageBoxes({platform::IDCANCEL});
     click(ids::file::Action);
     EXPECT_TRUE(QFile::exists(folder + "site.kpx"));
@@ -685,3 +693,105 @@ TEST_F(PocketprogWindow, ResetNamesTheImagesAndEnterDeletesNothing)
 }
 
 } // namespace
+
+// A record page's fields typed and not stored are marked in the title; Return stores
+// them into the record shown, and the mark goes.
+TEST_F(PocketprogWindow, ARecordPageMarksWhatIsTypedAndReturnStoresIt)
+{
+    const struct {
+        const char *page;
+        int command;
+        int field;
+        QString typed; // empty: a check box, clicked
+        std::function<bool()> stored;
+    } cases[] = {
+        {"Extensions", ID_EXTENSIONS, ids::ext::Name, QStringLiteral("Portineria"),
+         [this] {
+             return bytes(img::extensionOffset(1) + 34, 10) == Bytes{'P', 'o', 'r', 't', 'i', 'n', 'e', 'r', 'i', 'a'};
+         }},
+        {"Classes",
+         ID_CLASSES,
+         ids::classes::AllLoc,
+         {},
+         [this] { return (image()[img::classOffset(0) + 3] & 0x01) == 0x01; }},
+        {"Lines", ID_LINES, ids::lines::Lcr, {}, [this] { return (image()[img::lineOffset(1) + 3] & 0x01) == 0x01; }},
+        {"Number Lists", ID_LISTS, ids::numlists::Box0, QStringLiteral("0511111111"),
+         [this] { return LoadNumbers(image() + img::listOffset(1), 1).value(0) == QStringLiteral("0511111111"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        TearDown();
+        SetUp();
+        image()[img::classOffset(0) + 3] &= ~0x01;
+        image()[img::lineOffset(1) + 3] &= ~0x01;
+        ASSERT_NO_FATAL_FAILURE(pick(c.command));
+        const QString title = this->title();
+        if (c.typed.isEmpty())
+            press(c.field);
+        else
+            typeOver(c.field, c.typed);
+        EXPECT_EQ(this->title(), title + " *") << "typed and not stored";
+        EXPECT_FALSE(c.stored());
+        QTest::keyClick(app->Screen().windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.stored()) << "Return stores it";
+        EXPECT_EQ(this->title(), title);
+        EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+    }
+}
+
+// The File page's name box shows the file the list highlights; a name typed there
+// is the user's: a tap on another file asks first (Enter stays with the name typed),
+// Return uses it (saves under it), and the program's close asks before it is lost.
+TEST_F(PocketprogWindow, AFileNameTypedIsAskedAboutBeforeATapOrTheCloseDropsIt)
+{
+    for (const char *name : {"a.kpx", "b.kpx"}) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(img::ImageToFileBytes(image()));
+    }
+    ASSERT_NO_FATAL_FAILURE(pick(ID_FILE_SAVE));
+    auto *list = item<QListWidget>(ids::file::List);
+    ASSERT_EQ(list->count(), 2);
+    const auto tap = [&](int row) { clickOn(list->viewport(), list->visualItemRect(list->item(row)).center()); };
+    tap(0);
+    EXPECT_EQ(text(ids::file::Name), QStringLiteral("a.kpx"));
+    const QString title = this->title();
+    typeOver(ids::file::Name, QStringLiteral("monday"));
+    EXPECT_EQ(this->title(), title + " *");
+    {
+        const testsupport::AnswerWithEnter enter;
+        tap(1);
+    }
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"The name \"monday\" was typed here and not used. Save it before another file is shown? (No: "
+                          "the name typed is dropped. Cancel: it stays.)"});
+    EXPECT_EQ(text(ids::file::Name), QStringLiteral("monday")) << "Enter stays with the name typed";
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("a.kpx"));
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDNO});
+    tap(1);
+    EXPECT_EQ(text(ids::file::Name), QStringLiteral("b.kpx")) << "No drops it for the file tapped";
+    EXPECT_EQ(this->title(), title);
+
+    typeOver(ids::file::Name, QStringLiteral("monday"));
+    QTest::keyClick(app->Screen().windowHandle(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(folder + "monday.kpx")) << "Return saves under the name typed";
+    EXPECT_EQ(this->title(), title);
+    EXPECT_EQ(text(ids::file::Name), QStringLiteral("monday"));
+
+    typeOver(ids::file::Name, QStringLiteral("tuesday"));
+    testsupport::clearMessageBoxes();
+    {
+        const testsupport::AnswerWithEnter enter;
+        app->Screen().windowHandle()->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(testsupport::messageBoxTexts(),
+              QStringList{"The name \"tuesday\" typed on the File page has not been used. Close anyway?"});
+    EXPECT_FALSE(app->IsQuitting()) << "Enter keeps the program and the name";
+    EXPECT_EQ(text(ids::file::Name), QStringLiteral("tuesday"));
+    for (const char *name : {"a.kpx", "b.kpx", "monday.kpx"})
+        EXPECT_TRUE(QFile::remove(folder + name)); // the folder is the next test's too
+}

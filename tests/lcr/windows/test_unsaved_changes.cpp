@@ -325,8 +325,7 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
             QStringList said;
             platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
                 said << r.text;
-                EXPECT_EQ(r.flags,
-                          unsigned(platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2));
+                EXPECT_EQ(r.flags, unsigned(platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2));
                 return answer;
             });
             switch (road) {

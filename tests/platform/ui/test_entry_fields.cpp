@@ -269,3 +269,53 @@ TEST_F(EntryFieldsTest, ConfermaAndEscapeOverTypedFieldsAsk)
         EXPECT_EQ(dlg.entries["Beta"], c.betaAfter) << c.confirm << c.answer;
     }
 }
+
+// Fields typed for a new entry are asked about in the words a member gives for it
+// (there is no entry to name yet); the others keep the move's question.
+TEST_F(EntryFieldsTest, AMoveOverANewEntrysFieldsAsksInItsOwnWords)
+{
+    platform::EntryFields::Texts texts = platform::EntryFields::ItalianTexts();
+    texts.move = QStringLiteral("Scritto per %1: applicare?");
+    texts.moveNew = QStringLiteral("Scritto per la voce nuova: aggiungerla?");
+    dlg.fields->SetTexts(texts);
+    const struct {
+        bool newEntry;
+        QString asked;
+    } cases[] = {{true, texts.moveNew}, {false, QStringLiteral("Scritto per Alfa: applicare?")}};
+    for (const auto &c : cases) {
+        clickRow(0);
+        if (c.newEntry)
+            dlg.fields->ShowNew();
+        typeNumber(QStringLiteral("0511111111"));
+        clearMessageBoxes();
+        answerMessageBoxes({platform::IDNO});
+        clickRow(2);
+        EXPECT_EQ(messageBoxTexts(), QStringList{c.asked}) << c.newEntry;
+    }
+}
+
+// A masked field counts what it shows: its text leaves out the characters that read
+// as the mask's blanks, so a cost of 0.0200 typed over 0.0020 would read alike.
+TEST(EntryFieldsMask, AMaskedFieldCountsWhatItShows)
+{
+    QListWidget list;
+    list.addItems({QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    QLineEdit cost;
+    cost.setInputMask(QStringLiteral("  0.0000;0"));
+    platform::EntryFields::Member member;
+    member.key = [&](int row) { return QVariant(list.item(row)->text()); };
+    member.show = [&](const QVariant &) {
+        cost.clear();
+        cost.home(false);
+        QTest::keyClicks(&cost, QStringLiteral("00020"));
+    };
+    platform::EntryFields fields(&list, {&cost}, member);
+    fields.ShowEntry(QStringLiteral("Alfa"));
+    ASSERT_EQ(cost.displayText(), QStringLiteral("  0.0020"));
+    ASSERT_FALSE(fields.HoldsTyped());
+    cost.clear();
+    cost.home(false);
+    QTest::keyClicks(&cost, QStringLiteral("00200"));
+    ASSERT_EQ(cost.displayText(), QStringLiteral("  0.0200"));
+    EXPECT_TRUE(fields.HoldsTyped());
+}

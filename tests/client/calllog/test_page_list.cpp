@@ -661,6 +661,8 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     QStringList shortWritten = written, shortZerosLost = zerosLost;
     shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
     shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
+    const QString shortLost =
+        lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345"}}));
     QStringList typedZerosLost = shortZerosLost;
     typedZerosLost.replaceInStrings("|3351234567|", "|0612345678|");
     const struct {
@@ -696,7 +698,7 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-gnumeric.csv", zerosLost,
          "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
          "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
-             + zerosLostText(4, "522123456")},
+             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
         // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
         // 18/05/2012 (no month 18) left as it was: a swap, refused.
         {"calls-gnumeric-en-us.csv",
@@ -713,16 +715,17 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
              + openSteps() + " Il file non è stato letto."},
         // Saved by "Salva", opened with the dialog's first-open defaults (Tab, Comma
         // and Semicolon, "Standard" columns) or with ';' alone, and saved: read, the
-        // first number that may have lost its zeros named, with every step.
-        {"calls-libreoffice-defaults.csv", shortZerosLost, zerosLostText(4, "522123456")},
-        {"calls-libreoffice-semicolon.csv", shortZerosLost, zerosLostText(4, "522123456")},
+        // numbers no number of the plan begins so named, and the one that may be
+        // 0039..., with every step.
+        {"calls-libreoffice-defaults.csv", shortZerosLost, shortLost},
+        {"calls-libreoffice-semicolon.csv", shortZerosLost, shortLost},
         // Those steps followed: read as written (3351234567 begins with the mobile
         // table's prefix).
         {"calls-libreoffice-semicolon-text.csv", shortWritten, {}},
         // The same dialog, one number typed as text ('0612345678 over the mobile one),
         // saved on this system and on the other (CR LF): the others lost their zeros.
-        {"calls-libreoffice-typed.csv", typedZerosLost, zerosLostText(4, "522123456")},
-        {"calls-libreoffice-typed-crlf.csv", typedZerosLost, zerosLostText(4, "522123456")},
+        {"calls-libreoffice-typed.csv", typedZerosLost, shortLost},
+        {"calls-libreoffice-typed-crlf.csv", typedZerosLost, shortLost},
         // Today's "Salva" in French (UTF-8 behind its mark) opened as Windows-1252 and
         // saved in UTF-8: the mark is text now; refused naming it and the step.
         {"calls-libreoffice-fr-export-opened-1252.csv",

@@ -756,6 +756,87 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     }
 }
 
+// Call logs "Salva" wrote, opened in LibreOffice with ';' alone and the columns
+// "Standard" or with every step (make-fixtures.sh), read by the user's road: "Da file"
+// and "Leggi" clicked in the window. Whatever the tariffs hold (a mobile table "3", a
+// services table "1", Alfa's carrier code 1055, or no mobile table), a number nothing
+// of the numbering plan begins with is named with its row, and a mobile number is
+// never said to have lost a zero.
+TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
+{
+    const auto tariffs = [](bool services, bool mobile) {
+        CConfigModel &model = theConfigModel();
+        calltest::loadTariffs(model);
+        ProviderRecord *base = model.GetProviders().front();
+        if (services)
+            calltest::addTable(base, "Servizi", {"1"}, 5.0, 5.0, 0.0);
+        if (!mobile) {
+            for (qsizetype k = 0; k < base->tables.size(); ++k) {
+                if (base->tables[k]->name == "Cellulari")
+                    delete base->tables.takeAt(k);
+            }
+        }
+        model.ExpandPrefixTables();
+    };
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+    const struct {
+        const char *file;
+        bool services, mobile; // what the tariffs hold
+        QStringList numbers;
+        QString notice;
+    } cases[] = {
+        // 0105512345, 3351234567, 0112345678, 3471234567 with "Standard" columns: the
+        // carrier's code 1055 with no number after it, the emergency range: lost.
+        {"calls-libreoffice-carrier-semicolon.csv",
+         true,
+         true,
+         {"105512345", "3351234567", "112345678", "3471234567"},
+         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+        {"calls-libreoffice-carrier-semicolon.csv",
+         false,
+         false,
+         {"105512345", "3351234567", "112345678", "3471234567"},
+         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+        // Mobile numbers alone so opened, with no mobile table: nothing lost.
+        {"calls-libreoffice-mobile-semicolon.csv",
+         false,
+         false,
+         {"3471234567", "3351234567", "3201234567", "3331234567"},
+         {}},
+        {"calls-libreoffice-mobile-semicolon.csv",
+         true,
+         true,
+         {"3471234567", "3351234567", "3201234567", "3331234567"},
+         {}},
+        // Every step followed, no mobile table: as written, nothing said.
+        {"calls-libreoffice-semicolon-text.csv",
+         false,
+         false,
+         {"0522123456", "3351234567", "021234", "00390212345"},
+         {}},
+        // The page's own file, untouched.
+        {"calls.csv", false, false, {"0522123456", "3351234567", "021234", "00390212345678901234"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.services ? ", tariffs 1, 3 and 1055" : "")
+                     + (c.mobile ? "" : ", no mobile table"));
+        tariffs(c.services, c.mobile);
+        testsupport::clearMessageBoxes();
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{fixtures + "/" + c.file}; });
+        if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+        ASSERT_TRUE(page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked());
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.notice.toStdString());
+        // In the list's order.
+        QStringList listed = column(3), numbers = c.numbers;
+        listed.sort();
+        numbers.sort();
+        EXPECT_EQ(listed, numbers);
+    }
+}
+
 // A log of many calls: read and listed under a window with a bar that follows the
 // reading and paints while it does, whose "Annulla" leaves the list as it was; a
 // second file read gives back what the first took.

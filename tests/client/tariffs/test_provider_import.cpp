@@ -7,7 +7,9 @@
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 using namespace tarifftest;
 using P = CPageFasceProvider;
@@ -409,6 +411,129 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
         EXPECT_EQ(exportText(ProviderCsv::Export(*page->Providers().back())).toStdString(),
                   exportText(c.back).toStdString());
     }
+}
+
+// The entries of a provider's tables: "Locali [0522|0]; Nazionali [0|-00|-Locali]".
+QString tablesOf(const ProviderRecord *p)
+{
+    QStringList out;
+    for (const PrefixTable *t : p->tables)
+        out << QString("%1 [%2]").arg(t->name, t->entries.join('|'));
+    return out.join("; ");
+}
+
+// Mobile prefixes beside Italy's own 0039, as the page exports them.
+ProviderRecord *mobileAnd0039()
+{
+    ProviderRecord *p = provider(1, "Mobile Sud", "1077");
+    table(p, "Cellulari", {"3", "34"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    table(p, "Italia", {"0039"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    return p;
+}
+
+// Files LibreOffice saved after a user's typing (make-fixtures.sh, through its own
+// cell input) or as it opens them, and our own exports, with the provider the page
+// holds or without it: the zeros a spreadsheet took are known by what each prefix can
+// be, whoever made the file and whatever its line ends. Each is read right, refused
+// naming its rows, or read naming the rows that may have lost them; a file that lost
+// nothing is read without a word.
+TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldOrNot)
+{
+    Providers nordSource{nord()}, mobileSource{mobileAnd0039()};
+    const QByteArray mobileFile = ProviderCsv::Export(*mobileSource.list[0]);
+    ASSERT_EQ(mobileFile.toStdString(), fileBytes(kFixtures + "/provider-mobile-0039.csv").toStdString())
+        << "provider-mobile-0039.csv is what the page exports";
+    const QString zeroReadings = "\"00\" o \"-00\"";
+    const struct {
+        const char *file;
+        const Providers *held; // the page's provider, or none
+        QString message;
+        const char *tables = nullptr; // read: the tables of the provider read; else refused
+    } cases[] = {
+        // Opened as the messages say, every column "Testo"; a new table typed below the
+        // last row: the new cells were "Standard", and 0533 and 0534 lost their zeros.
+        {"provider-libreoffice-text-new-table.csv", &nordSource, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true)},
+        {"provider-libreoffice-text-new-table.csv", nullptr, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}))},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", &nordSource, lostPrefix(8, 4, "533", {}, true)},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", nullptr, lostPrefix(8, 4, "533")},
+        // Another's provider opened with ';' alone and "Standard" columns, '0522 typed
+        // as text over 522: the "0" beside it takes 0522 in, so it was "-00", and what
+        // Internazionali holds ("0" and "-39") may have lost its zeros too. LF or CR LF.
+        {"provider-libreoffice-est-typed.csv", nullptr,
+         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
+        {"provider-libreoffice-est-typed-crlf.csv", nullptr,
+         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
+        // So opened without a cell typed, saved with CR LF: 522 shows it.
+        {"provider-libreoffice-est-crlf.csv", nullptr, lostPrefix(3, 4, "522")},
+        // International tables alone: "0" and "39", each what the plan has both ways.
+        {"provider-libreoffice-international-crlf.csv", nullptr,
+         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39"}})), "Internazionali [0]; Italia [39]"},
+        // The page's own exports, CR LF and LF: the mobile 3 and 34 lost nothing.
+        {"provider-mobile-0039.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
+        tariffs::ProviderList held;
+        if (c.held)
+            tariffs::CopyProviders(c.held->list, held);
+        open("0522", held);
+        const qsizetype before = page->Providers().size();
+        import(kFixtures + "/" + c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        if (!c.tables) {
+            EXPECT_EQ(page->Providers().size(), before);
+            continue;
+        }
+        ASSERT_EQ(page->Providers().size(), before + 1);
+        EXPECT_EQ(tablesOf(page->Providers().back()).toStdString(), c.tables);
+    }
+}
+
+// The user's road: the provider list's own menu opened by a right click in the window,
+// "Importa" chosen with the keyboard, the file dialog answered; the refusal names the
+// rows typed below the data, and the page keeps what it had.
+TEST_F(ProviderImport, ImportaFromTheListsMenuNamesTheRowsThatLostTheirZeros)
+{
+    CPageFasceProvider::SetMenuRunner({});
+    tariffs::ProviderList held;
+    Providers source{nord()};
+    tariffs::CopyProviders(source.list, held);
+    open("0522", held);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    nextFiles << kFixtures + "/provider-libreoffice-text-new-table.csv";
+    // In the menu's own loop: Down until "Importa" is the active item, then Enter.
+    // A menu without it is closed with Escape after a round of its items.
+    QStringList seen;
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->isVisible())
+            return;
+        const bool chosen = menu->activeAction() && menu->activeAction()->text() == "Importa";
+        if (chosen || seen.size() > menu->actions().size()) {
+            keys.stop();
+            QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
+    });
+    keys.start(10);
+    testsupport::clearMessageBoxes();
+    CColourListBox *providers = list(P::IDC_PROVIDERS);
+    const QPoint below(5, providers->viewport()->height() - 3);
+    QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), below));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }, 10000))
+        << "menu items met: " << seen.join(", ").toStdString();
+    EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(),
+              lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true).toStdString());
+    EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
 }
 
 // A file from elsewhere, judged by what each prefix can be on the numbering plan,

@@ -239,13 +239,14 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 
 } // namespace
 
-CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls, QStringList numbersAsWritten)
-    : m_csv(csv), m_maxCalls(maxCalls), m_asWritten(std::move(numbersAsWritten)),
+CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
+    : m_csv(csv), m_maxCalls(maxCalls),
       m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
       m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
     m_result.fileRead = true;
+    m_numberField = Loc("\"%1\"").arg(fieldName(Number));
 }
 
 int CallFileReader::Permille() const
@@ -324,14 +325,7 @@ QString CallFileReader::retypedNotice() const
     return Loc("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(m_retypedLine)
-        .arg(fieldName(m_retypedField), m_retyped, exportAgainSteps());
-}
-
-QString CallFileReader::exportAgainSteps()
-{
-    return Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di "
-               "nuovo dalla pagina (o ripreso com'era prima). %1")
-        .arg(platform::csv::OpenWholeSteps());
+        .arg(fieldName(m_retypedField), m_retyped, model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog));
 }
 
 bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
@@ -377,8 +371,6 @@ void CallFileReader::readRecord()
                 return;
             }
             m_titleLine = m_reader.line();
-            // Padded to the widest row: a spreadsheet saved the file (our title line is one field).
-            m_resaved = m_csv && m_reader.size() > 1;
             m_phase = Phase::Titles;
         }
         return;
@@ -609,7 +601,8 @@ void CallFileReader::readCall()
             || f[column].back() == 'm')
             noteRetyped(column, f[column]);
     readCost(f[Cost], entry);
-    noteNumber(f[Number]);
+    if (m_csv)
+        m_zeros.Note(entry.number, line, m_numberField, 0);
     // The day and the month: in the order every date of the file allows (a date
     // written year first has its own).
     const int year = int(date[2]), first = int(date[0]), second = int(date[1]);
@@ -656,17 +649,32 @@ void CallFileReader::readCall()
     m_result.calls.append(entry);
 }
 
-void CallFileReader::noteNumber(QByteArrayView number)
+QString CallFileReader::zerosNotice() const
 {
-    if (m_bareNumberLine > 0 || number.isEmpty() || number[0] == '0'
-        || !std::all_of(number.begin(), number.end(), isDigit))
-        return;
-    const QString text = QString::fromLatin1(number);
-    if (std::none_of(m_asWritten.begin(), m_asWritten.end(),
-                     [&text](const QString &prefix) { return text.startsWith(prefix); })) {
-        m_bareNumberLine = m_reader.line();
-        m_bareNumber = text;
+    const model::LeadingZeros::Named lost = m_zeros.Lost(), open = m_zeros.Doubtful();
+    const auto also = [](const char *italian, const model::LeadingZeros::Named &named, qsizetype from) {
+        return named.count > from ? u' ' + Loc(italian).arg(model::LeadingZeros::Rows(named, from)) : QString();
+    };
+    const QString whatToDo = model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, true);
+    if (!lost.isEmpty()) {
+        const model::LeadingZeros::Value &first = lost.first.front();
+        return Loc("Riga %1, campo %2: il numero \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
+                   "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero "
+                   "toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%4%5 Le chiamate sono state lette e "
+                   "calcolate sui numeri come sono. %6")
+            .arg(first.line)
+            .arg(first.field, first.text, also("L'hanno perso anche: %1.", lost, 1),
+                 also("Possono averlo perso: %1.", open, 0), whatToDo);
     }
+    if (open.isEmpty())
+        return {};
+    const model::LeadingZeros::Value &first = open.first.front();
+    return Loc("Riga %1, campo %2: il numero \"%3\" può essere composto così o essere %4 senza gli zeri iniziali, "
+               "che un foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale "
+               "dei due è.%5 Le chiamate sono state lette e calcolate sui numeri come sono. %6")
+        .arg(first.line)
+        .arg(first.field, first.text, model::LeadingZeros::Readings(first.text),
+             also("Lo stesso vale per: %1.", open, 1), whatToDo);
 }
 
 void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
@@ -813,17 +821,10 @@ void CallFileReader::finish()
                        .arg(bound)
                        .arg(m_tooLarge.line)
                        .arg(fieldName(Cost), m_tooLarge.text);
-    // Saved by a spreadsheet, and a called number without a leading zero that no tariff
-    // takes as it is: it may have lost them, even beside one typed as text that kept
-    // them, and the calls are priced from them.
-    if (m_resaved && m_bareNumberLine > 0)
-        notices << Loc("Riga %1, campo \"%2\": il numero \"%3\" non ha zeri iniziali, e nessuna tariffa ha un "
-                       "prefisso con cui comincia, in un file che un foglio di calcolo ha salvato di nuovo (la riga "
-                       "del titolo ha i campi vuoti che aggiunge per farla larga come le altre): se ha letto la "
-                       "colonna come numeri, ha tolto gli zeri iniziali a ogni numero che non è scritto come testo "
-                       "(\"0522123456\" diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %4")
-                       .arg(m_bareNumberLine)
-                       .arg(fieldName(Number), m_bareNumber, exportAgainSteps());
+    // Called numbers that lost their zeros, or may have, are priced as they are: said,
+    // naming them; else the first mark of a spreadsheet that read the columns as numbers.
+    if (const QString zeros = zerosNotice(); !zeros.isEmpty())
+        notices << zeros;
     else if (!m_retyped.isEmpty())
         notices << retypedNotice();
     m_result.notice = notices.join(u'\n');

@@ -7,9 +7,11 @@
 // Every call must be sound, or nothing is read; what was read in another way than
 // the file shows (an order of day and month assumed, cells outside the columns left
 // out, costs that are no number, the character set the titles show, the marks of a
-// spreadsheet that read the columns as numbers, a spreadsheet's save in which a
-// called number has no leading zero and no tariff's prefix) is told in the notice.
+// spreadsheet that read the columns as numbers, called numbers that lost their
+// leading zeros or may have, by what each can be on the numbering plan
+// (model/LeadingZeros.h)) is told in the notice.
 #include "client/calllog/CallRecord.h"
+#include "model/LeadingZeros.h"
 #include "platform/core/CsvReader.h"
 
 #include <QByteArray>
@@ -23,10 +25,7 @@ class CallFileReader
 {
 public:
     // maxCalls: the calls a file may hold (tests give fewer than the page's).
-    // numbersAsWritten: prefixes without a leading zero the tariffs hold ("3" of mobile
-    // numbers, a provider's access prefix): a called number that begins with one is
-    // one dialled so, not one that may have lost its zeros.
-    CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls = kMaxCalls, QStringList numbersAsWritten = {});
+    CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls = kMaxCalls);
 
     // Reads up to `records` more lines of the file; false once it is read to its end
     // or refused.
@@ -52,11 +51,8 @@ private:
     void seekTitles();
     void readCall();
     void readCost(QByteArrayView text, CallLogEntry &entry);
-    // A called number of digits: the first one without a leading zero that begins with
-    // none of the tariffs' prefixes, which may have lost its zeros.
-    void noteNumber(QByteArrayView number);
-    // The file in hand has lost the zeros: how to get one that has them.
-    static QString exportAgainSteps();
+    // What the called numbers tell of zeros a spreadsheet took, when they do.
+    QString zerosNotice() const;
     // The first mark of a spreadsheet that read the columns as numbers, dates and times.
     void noteRetyped(int field, QByteArrayView text);
     QString retypedNotice() const;
@@ -72,7 +68,6 @@ private:
 
     bool m_csv;
     qint64 m_maxCalls;
-    QStringList m_asWritten;
     platform::csv::Reader m_reader;
     Phase m_phase = Phase::Title;
     ImportResult m_result;
@@ -115,10 +110,9 @@ private:
     };
     BadCosts m_notNumbers, m_tooLarge;
     int m_retypedLine = 0, m_retypedField = 0;
-    // The title line padded with empty fields: a spreadsheet saved the file.
-    bool m_resaved = false;
-    int m_bareNumberLine = 0;
-    QString m_bareNumber;
+    // The called numbers, by what each can be on the numbering plan.
+    model::LeadingZeros m_zeros{model::LeadingZeros::Numbers};
+    QString m_numberField; // the column's title, as the messages name a field
     QString m_retyped;
     // The character set the column titles showed (IBM-850, Mac Roman); none: the file's own.
     const platform::csv::ForeignCharset *m_foreign = nullptr;

@@ -306,12 +306,11 @@ QStringList ExportLines(const QList<CallRow> &rows, bool csv)
     return out;
 }
 
-ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress &progress,
-                          const QStringList &numbersAsWritten)
+ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress &progress)
 {
     // Told every few thousand lines: a window that shows it stays painted.
     constexpr int kLinesAStep = 4096;
-    CallFileReader reader(bytes, csv, kMaxCalls, numbersAsWritten);
+    CallFileReader reader(bytes, csv, kMaxCalls);
     while (reader.Step(kLinesAStep)) {
         if (progress && !progress(reader.Permille())) {
             ImportResult stopped;
@@ -395,8 +394,7 @@ QString tooLargeText(const QString &path, qint64 size)
 }
 } // namespace
 
-ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress,
-                          const QStringList &numbersAsWritten)
+ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress)
 {
     // A file of calls is read where it lies: the system brings its pages in as the
     // reading reaches them, and what the program keeps grows with the calls alone.
@@ -427,8 +425,7 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
     };
     const platform::GuardedMapping mapped(file.handle(), size);
     if (mapped.data()) {
-        ImportResult r =
-            ReadCallText(QByteArray::fromRawData(mapped.data(), qsizetype(size)), csv, progress, numbersAsWritten);
+        ImportResult r = ReadCallText(QByteArray::fromRawData(mapped.data(), qsizetype(size)), csv, progress);
         if (!r.cancelled && (mapped.cut() || changed()))
             return refuseChanged();
         return r;
@@ -446,7 +443,7 @@ ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &pro
     }
     if (bytes.size() != size || changed())
         return refuseChanged();
-    return ReadCallText(bytes, csv, progress, numbersAsWritten);
+    return ReadCallText(bytes, csv, progress);
 }
 
 } // namespace calllog

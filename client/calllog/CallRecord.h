@@ -131,12 +131,9 @@ constexpr qint64 kLongestCallLine = 128;
 constexpr qint64 kMaxCallFileSize = kMaxCalls * kLongestCallLine + 4096;
 // With progress, told how far the reading has come (in thousandths of the file) every
 // few thousand lines: false from it stops the reading (ImportResult::cancelled).
-// numbersAsWritten: the tariffs' prefixes without a leading zero (CallFileReader.h).
 using ReadProgress = WorkProgress;
-ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress = {},
-                          const QStringList &numbersAsWritten = {});
-ImportResult ReadCallText(const QByteArray &text, bool csv, const ReadProgress &progress = {},
-                          const QStringList &numbersAsWritten = {});
+ImportResult ReadCallFile(const QString &path, bool csv, const ReadProgress &progress = {});
+ImportResult ReadCallText(const QByteArray &text, bool csv, const ReadProgress &progress = {});
 
 } // namespace calllog
 

@@ -44,28 +44,6 @@ const QDate kFilterDay(2000, 1, 1);
 // Column widths in hundredths of the list's width.
 constexpr int kColumnShares[9] = {12, 7, 6, 30, 10, 8, 8, 12, 20};
 
-// The prefixes of the tariffs that begin with no zero (a mobile table's "3", a
-// provider's access prefix): numbers dialled as they are.
-QStringList numbersAsWritten(const QList<ProviderRecord *> &providers)
-{
-    QStringList out;
-    const auto take = [&out](const QString &prefix) {
-        if (!prefix.isEmpty() && prefix[0] >= u'1' && prefix[0] <= u'9'
-            && std::all_of(prefix.begin(), prefix.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
-            && !out.contains(prefix))
-            out << prefix;
-    };
-    for (const ProviderRecord *p : providers) {
-        if (!p)
-            continue;
-        take(p->accessPrefix);
-        for (const PrefixTable *t : p->tables)
-            if (t)
-                for (const QString &entry : t->entries)
-                    take(entry);
-    }
-    return out;
-}
 } // namespace
 
 // --- the lists' models
@@ -1007,8 +985,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
         }
         return progress->Progress(permille * 4 / 5);
     };
-    calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"), shown,
-                                                         numbersAsWritten(theConfigModel().GetProviders()));
+    calllog::ImportResult result = calllog::ReadCallFile(path, upperExtension == QLatin1String("CSV"), shown);
     // A reading the user stopped says nothing.
     if (result.cancelled)
         return false;

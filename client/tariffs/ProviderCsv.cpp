@@ -2,6 +2,7 @@
 
 #include "client/tariffs/TariffMessages.h"
 #include "client/tariffs/TariffFile.h"
+#include "model/LeadingZeros.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
@@ -182,13 +183,6 @@ bool keptZero(const QString &entry)
     return digits.size() > 1 && digits[0] == u'0';
 }
 
-// A prefix of digits that begins with none: "522", "3", "-335".
-bool withoutZero(const QString &entry)
-{
-    const QStringView digits = digitsOf(entry);
-    return !digits.isEmpty() && digits[0] != u'0';
-}
-
 // An entry of digits as a spreadsheet that read it as a number writes it: its value
 // without the leading zeros, "-" before it ("522" of "0522", "-522" of "-0522"), and
 // "0" for a zero whatever its sign ("-00", "00").
@@ -212,8 +206,7 @@ public:
               return taken(name) || std::any_of(m_providers.begin(), m_providers.end(), [&](const auto &p) {
                          return p->name == name;
                      });
-          }),
-          m_resaved(isSpreadsheetSave(data))
+          })
     {}
     ImportResult Run();
 
@@ -239,21 +232,6 @@ private:
     bool readLine();
     bool readBand(int day);
     QString value(int column) const { return column >= 0 ? m_reader.field(column) : QString(); }
-    // A save of LibreOffice on Linux: lines ended in LF alone, every one as wide as the
-    // widest. Our export ends them in CR LF; a person's lines are as long as they typed.
-    static bool isSpreadsheetSave(const QByteArray &data)
-    {
-        if (!platform::csv::EndsLinesInLfAlone(data))
-            return false;
-        platform::csv::Reader lines(data);
-        qsizetype width = -1;
-        while (lines.Next()) {
-            if (width >= 0 && lines.size() != width)
-                return false;
-            width = lines.size();
-        }
-        return width > 1;
-    }
     // An entry of digits, kept for what the file's prefixes tell together.
     void noteDigits(int column, const QString &entry);
     // The file's tables against those of the provider of the same name the page holds
@@ -263,16 +241,22 @@ private:
     // A prefix "0" in a table that excludes a table holding "0" takes no number: it
     // stands where an exclusion ("-00") was, and the file is refused.
     bool checkVoidZero();
-    // What the prefixes tell when nothing refuses the file: a table holding prefixes
-    // with and without leading zeros side by side, or a spreadsheet's save on Linux
-    // where none kept one; said naming the first that may have lost them.
-    QString zerosNotice() const;
-    // The file in hand has lost the zeros: how to get one that has them.
-    static QString exportAgainSteps()
+    // The file's prefixes by what each can be on the numbering plan
+    // (model/LeadingZeros.h): one that lost its leading zeros refuses the file, naming
+    // every one; ones that may have lost them, which nothing decides, are said.
+    model::LeadingZeros zeros() const;
+    bool checkLost();
+    QString doubtfulNotice() const;
+    // The file in hand has lost the zeros: how to get one that has them, from the
+    // program when it is its own export, else from whoever gave it; rowsNamed: or
+    // by typing the zeros back in the rows the message names.
+    QString whatToDo(bool rowsNamed = false) const
     {
-        return TariffMessages::Format("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono "
-                                      "più. Va esportato di nuovo dal programma (o ripreso com'era prima). %1",
-                                      {platform::csv::OpenWholeSteps()});
+        const bool exported = std::any_of(m_fileNames.begin(), m_fileNames.end(), [this](const QString &name) {
+            return tariffs::FindProvider(m_held, name) != nullptr;
+        });
+        return model::LeadingZeros::WhatToDo(
+            exported ? model::LeadingZeros::ExportedHere : model::LeadingZeros::FromElsewhere, rowsNamed);
     }
     // The file is refused: nothing is imported.
     bool refuse(const char *italian, const QStringList &args, ImportStatus status = ImportStatus::Invalid)
@@ -294,12 +278,12 @@ private:
     // A value not in the page's own form (a cost without two decimals, a time of one
     // digit of hours with a point): a spreadsheet's form, or a person's; told.
     void noteForm(int column, const QString &text) { m_formMark.note(m_reader.line(), column + 1, text); }
-    static QString retypedNotice(const platform::csv::RetypedMark &mark)
+    QString retypedNotice(const platform::csv::RetypedMark &mark) const
     {
         return TariffMessages::Format(
             "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
             "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
-            {QString::number(mark.line), QString::number(mark.field), mark.text, exportAgainSteps()});
+            {QString::number(mark.line), QString::number(mark.field), mark.text, whatToDo()});
     }
     bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
@@ -320,7 +304,6 @@ private:
     bool m_lost = false;  // refused for a U+FFFD
     bool m_split = false; // refused for the mark of a split
     platform::csv::RetypedMark m_retyped, m_formMark;
-    const bool m_resaved;
     // Every entry of digits, in the file's order.
     struct DigitEntry {
         qsizetype provider; // in m_providers
@@ -698,7 +681,7 @@ bool Importer::readBand(int day)
             return refuse("Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto "
                           "le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4 "
                           "Nessun provider è stato importato.",
-                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k], exportAgainSteps()});
+                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k], whatToDo()});
         }
     // The page writes "08:00": a spreadsheet that read the column as times writes "8:00";
     // a person may type "8.5".
@@ -814,7 +797,7 @@ bool Importer::checkHeld()
                       "numeri toglie gli zeri iniziali a ogni prefisso che non è scritto come testo (\"0522\" diventa "
                       "522, e \"-00\" diventa \"0\", che prende ogni numero). %7 Nessun provider è stato importato.",
                       {QString::number(d.line), QString::number(d.field), d.entry, d.table->name, held,
-                       m_fileNames.value(d.provider), exportAgainSteps()});
+                       m_fileNames.value(d.provider), whatToDo()});
     }
     return true;
 }
@@ -836,57 +819,58 @@ bool Importer::checkVoidZero()
                 "calcolo che legge i prefissi come numeri fa dell'esclusione \"-00\", e toglie gli "
                 "zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). %5 Nessun provider è "
                 "stato importato.",
-                {QString::number(d.line), QString::number(d.field), d.table->name, excluded->name, exportAgainSteps()});
+                {QString::number(d.line), QString::number(d.field), d.table->name, excluded->name, whatToDo()});
         }
     }
     return true;
 }
 
-QString Importer::zerosNotice() const
+model::LeadingZeros Importer::zeros() const
 {
-    const auto at = [](const DigitEntry &d) { return QStringList{QString::number(d.line), QString::number(d.field)}; };
-    // A table with a prefix that kept its zeros beside one that has none.
-    QHash<const PrefixTable *, const DigitEntry *> keptIn;
-    for (const DigitEntry &d : m_digits)
-        if (keptZero(d.entry) && !keptIn.contains(d.table))
-            keptIn.insert(d.table, &d);
+    model::LeadingZeros zeros(model::LeadingZeros::Prefixes);
+    // A spreadsheet reads a table's cells as it reads the column, but for a cell
+    // typed as text: what its prefixes show, they show of each other.
+    QHash<const PrefixTable *, int> groups;
     for (const DigitEntry &d : m_digits) {
-        if (d.held || !withoutZero(d.entry))
-            continue;
-        if (const DigitEntry *kept = keptIn.value(d.table))
-            return TariffMessages::Format(
-                "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) "
-                "ne ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
-                "prefisso che non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è "
-                "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
-                at(d) + QStringList{d.entry, kept->entry, QString::number(kept->line), exportAgainSteps()});
+        auto group = groups.constFind(d.table);
+        if (group == groups.cend())
+            group = groups.insert(d.table, int(groups.size()));
+        zeros.Note(d.entry, d.line, QString::number(d.field), *group, d.held);
     }
-    // A save of LibreOffice on Linux with no prefix that kept its zeros: the first "0"
-    // (what "-00" and "00" become), else the first prefix of digits.
-    if (!m_resaved
-        || std::any_of(m_digits.begin(), m_digits.end(), [](const DigitEntry &d) { return keptZero(d.entry); }))
+    return zeros;
+}
+
+bool Importer::checkLost()
+{
+    const model::LeadingZeros::Named lost = zeros().Lost();
+    if (lost.isEmpty())
+        return true;
+    m_retyped = {}; // the message gives the steps itself
+    const model::LeadingZeros::Value &first = lost.first.front();
+    return refuse("Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
+                  "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero toglie "
+                  "gli zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.",
+                  {QString::number(first.line), first.field, first.text,
+                   lost.count > 1
+                       ? u' ' + TariffMessages::Format("L'hanno perso anche: %1.", {model::LeadingZeros::Rows(lost, 1)})
+                       : QString(),
+                   whatToDo(true)});
+}
+
+QString Importer::doubtfulNotice() const
+{
+    const model::LeadingZeros::Named open = zeros().Doubtful();
+    if (open.isEmpty())
         return {};
-    const auto unheld = [](const DigitEntry &d) { return !d.held; };
-    const auto zero = std::find_if(m_digits.begin(), m_digits.end(),
-                                   [&](const DigitEntry &d) { return unheld(d) && d.entry == u"0"; });
-    if (zero != m_digits.end())
-        return TariffMessages::Format(
-            "Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che legge "
-            "i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, in un file "
-            "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
-            "hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i prefissi non sono quelli "
-            "giusti, va tolto il provider importato. %3",
-            at(*zero) + QStringList{exportAgainSteps()});
-    const auto first = std::find_if(m_digits.begin(), m_digits.end(), unheld);
-    if (first == m_digits.end())
-        return {};
+    const model::LeadingZeros::Value &first = open.first.front();
     return TariffMessages::Format(
-        "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un file "
-        "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
-        "hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei "
-        "prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è stato importato com'è: se i "
-        "prefissi non sono quelli giusti, va tolto il provider importato. %4",
-        at(*first) + QStringList{first->entry, exportAgainSteps()});
+        "Riga %1, campo %2: il prefisso \"%3\" può essere scritto così o essere %4 senza gli zeri iniziali, che un "
+        "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
+        "Il file è stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
+        {QString::number(first.line), first.field, first.text, model::LeadingZeros::Readings(first.text),
+         open.count > 1 ? u' ' + TariffMessages::Format("Lo stesso vale per: %1.", {model::LeadingZeros::Rows(open, 1)})
+                        : QString(),
+         whatToDo(true)});
 }
 
 bool Importer::endProvider()
@@ -933,7 +917,7 @@ ImportResult Importer::Run()
                ImportStatus::Nothing);
         return m_result;
     }
-    if (!checkHeld() || !checkVoidZero())
+    if (!checkHeld() || !checkLost() || !checkVoidZero())
         return m_result;
     // The prefixes of a file a spreadsheet re-typed may have lost their zeros ("0522"
     // read as 522, "-00" as 0): nothing of it is taken.
@@ -965,18 +949,12 @@ ImportResult Importer::Run()
             "%1 celle fuori dalle colonne di un file di provider non sono state lette (la prima alla riga %2, campo "
             "%3).",
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
-    if (const QString zeros = zerosNotice(); !zeros.isEmpty())
-        notices << zeros;
-    else if (!m_formMark.isEmpty()) {
-        // The costs were read as numbers: so may the prefixes have been. The first that
-        // could have lost its zeros is named.
-        notices << retypedNotice(m_formMark);
-        const auto bare = std::find_if(m_digits.begin(), m_digits.end(),
-                                       [](const DigitEntry &d) { return !d.held && !keptZero(d.entry); });
-        if (bare != m_digits.end())
-            notices.back() += u' '
-                + TariffMessages::Format("Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
-                                         {bare->entry, QString::number(bare->line), QString::number(bare->field)});
+    // A cost as a spreadsheet writes a number it read ("10") is said beside prefixes
+    // that may have lost their zeros, as what may tell: alone, it is its value.
+    if (const QString open = doubtfulNotice(); !open.isEmpty()) {
+        notices << open;
+        if (!m_formMark.isEmpty())
+            notices << retypedNotice(m_formMark);
     }
     m_result.notice = notices.join(u'\n');
     for (auto &p : m_providers)

@@ -50,7 +50,10 @@ struct ImportResult {
 // unique with taken() and among themselves; they get number, number + 1 ...
 // held: the providers the page holds. A provider of the file named as one of them is
 // its export coming back: a prefix of a table of the same name that is a held one
-// without its leading zeros ("522" for "0522", "0" for "-00") refuses the file.
+// without its leading zeros ("522" for "0522", "0" for "-00") refuses the file. Every
+// other prefix is judged by what it can be on the numbering plan
+// (model/LeadingZeros.h): one that lost its zero refuses the file, one that may have
+// is named in the notice.
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken,
                     const QList<ProviderRecord *> &held = {});
 

@@ -387,18 +387,6 @@ QString Utf8DialogName()
     return DialogName(Charset::Utf8);
 }
 
-bool EndsLinesInLfAlone(QByteArrayView bytes)
-{
-    const qsizetype lf = bytes.indexOf('\n');
-    if (lf < 0)
-        return false;
-    qsizetype before = lf - 1;
-    // UTF-16: the zero byte beside the CR or the LF.
-    if (before >= 0 && bytes[before] == '\0')
-        --before;
-    return before < 0 || bytes[before] != '\r';
-}
-
 bool BeginsWithMisreadMark(const QString &text)
 {
     return text.startsWith(QStringView(u"\u00EF\u00BB\u00BF"));

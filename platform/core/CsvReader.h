@@ -111,9 +111,6 @@ QString OpenWholeSteps(const QString &charset = {});
 QString Windows1252DialogName();
 QString Utf8DialogName();
 
-// Whether a text file's lines end in LF alone (LibreOffice on Linux saves so; our
-// files end them in CR LF). Looks at the first line end, in UTF-16 too.
-bool EndsLinesInLfAlone(QByteArrayView bytes);
 // What a spreadsheet that read our byte-order mark as Windows-1252 wrote in its place
 // ("ï»¿"): a text that begins with it came from such a save.
 bool BeginsWithMisreadMark(const QString &text);

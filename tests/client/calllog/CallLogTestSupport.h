@@ -106,11 +106,16 @@ inline QString openSteps(const char *charset = nullptr)
                    "tutte le colonne e impostarle come \"Testo\".")
         .arg(QLatin1String(charset));
 }
-// Numbers that lost their zeros: the file in hand cannot be mended, and the steps.
-inline QString exportAgain()
+// Numbers that lost their zeros: the file in hand cannot be mended; it is saved again
+// from the page or asked for again; where the message names the rows, or the zeros
+// are typed back there; and the steps.
+inline QString exportAgain(bool rowsNamed = false)
 {
     return "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
-           "dalla pagina (o ripreso com'era prima). "
+           "dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era prima). "
+        + QString(rowsNamed ? "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, "
+                              "come testo (con l'apostrofo davanti: '0522), e il file salvato. "
+                            : "")
         + openSteps();
 }
 // Its first mark of reading the columns as numbers, dates and times.
@@ -121,17 +126,35 @@ inline QString retypedText(int line, const char *field, const QString &text)
         .arg(line)
         .arg(QLatin1String(field), text, exportAgain());
 }
-// Its title line padded, and a called number without a leading zero that begins with
-// no prefix of the tariffs: the first one named.
-inline QString zerosLostText(int line, const QString &number)
+// Called numbers named: "riga 4, campo "Numero": "522123456"; ...".
+inline QString numberRows(const QList<std::pair<int, const char *>> &named)
 {
-    return QString("Riga %1, campo \"Numero\": il numero \"%2\" non ha zeri iniziali, e nessuna tariffa ha un "
-                   "prefisso con cui comincia, in un file che un foglio di calcolo ha salvato di nuovo (la riga del "
-                   "titolo ha i campi vuoti che aggiunge per farla larga come le altre): se ha letto la colonna come "
-                   "numeri, ha tolto gli zeri iniziali a ogni numero che non è scritto come testo (\"0522123456\" "
-                   "diventa 522123456) e le chiamate sono calcolate sui numeri come sono. %3")
+    QStringList out;
+    for (const auto &[line, number] : named)
+        out << QString("riga %1, campo \"Numero\": \"%2\"").arg(line).arg(QLatin1String(number));
+    return out.join("; ");
+}
+// A called number nothing of the numbering plan begins with: it lost its zero; the
+// others that did, and those that may have.
+inline QString lostNumberText(int line, const QString &number, const QString &others = {}, const QString &open = {})
+{
+    return QString("Riga %1, campo \"Numero\": il numero \"%2\" ha perso il suo zero iniziale: nessun numero del "
+                   "piano di numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come "
+                   "numero toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%3%4 Le chiamate sono state "
+                   "lette e calcolate sui numeri come sono. %5")
         .arg(line)
-        .arg(number, exportAgain());
+        .arg(number, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
+             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", exportAgain(true));
+}
+// A called number the plan has with and without its zeros, that nothing decides.
+inline QString openNumberText(int line, const QString &number, const QString &readings, const QString &others = {})
+{
+    return QString("Riga %1, campo \"Numero\": il numero \"%2\" può essere composto così o essere %3 senza gli zeri "
+                   "iniziali, che un foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file "
+                   "mostra quale dei due è.%4 Le chiamate sono state lette e calcolate sui numeri come sono. %5")
+        .arg(line)
+        .arg(number, readings, others.isEmpty() ? QString() : " Lo stesso vale per: " + others + ".",
+             exportAgain(true));
 }
 // The character set read, as the spreadsheet's dialog lists it.
 inline QString readInSet(const char *dialogName)

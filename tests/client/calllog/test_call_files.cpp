@@ -374,14 +374,14 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         {"calls-libreoffice-fr-macroman.csv", written, readInSet("Europa occidentale (Apple Macintosh)")},
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
         {"calls-gnumeric.csv", written,
-         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n" + zerosLostText(4, "522123456")},
+         yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n"
+             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         QFile file(QStringLiteral(VELDMARK_SPREADSHEET_DIR "/") + c.file);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        // The tariffs' mobile table: its 3351234567 is a number as dialled.
-        const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true, {}, {"3"});
+        const calllog::ImportResult r = calllog::ReadCallText(file.readAll(), true);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
         EXPECT_EQ(r.calls.size(), c.costs.size());
@@ -493,16 +493,23 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          mayFirst,
          {},
          {}},
-        // Its title line padded, no number with a leading zero: the first one named.
+        // No number of the plan begins with 522: the first one named, whether the title
+        // line is padded (a spreadsheet's save) or not (a person's own file).
         {"English (USA): two-digit years, a 12-hour clock",
          t + ",,,,,,,,\n,,,,,,,,\n" + QByteArray(titles).replace(';', ',')
-             + "\n81,41,U,N,522,05/07/12,09:00:00 AM,12:02:05 AM,0.1\n"
-               "42,82,E,S,335,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
-         {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|335|2012-05-18|10:00:00|60|0"},
+             + "\n81,41,U,N,522123456,05/07/12,09:00:00 AM,12:02:05 AM,0.1\n"
+               "42,82,E,S,3351234567,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
+         {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|3351234567|2012-05-18|10:00:00|60|0"},
          {},
-         zerosLostText(4, "522")},
-        // The same without the padding (a person's own file): its 12-hour clock said.
+         lostNumberText(4, "522123456")},
         {"English (USA), the title alone on its line",
+         t + "\n\n" + QByteArray(titles).replace(';', ',')
+             + "\n81,41,U,N,522123456,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
+         {"81|41|U|0|522123456|2012-05-18|09:00:00|125|0.1"},
+         {},
+         lostNumberText(4, "522123456")},
+        // Short numbers (an extension, a service) are what they are: its 12-hour clock said.
+        {"English (USA), short numbers",
          t + "\n\n" + QByteArray(titles).replace(';', ',') + "\n81,41,U,N,522,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
          {"81|41|U|0|522|2012-05-18|09:00:00|125|0.1"},
          {},
@@ -510,17 +517,42 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         // A number typed as text kept its zero; the column was still read as numbers.
         {"padded, one number with its zero beside one without",
          t + ";;;;;;;;\n;;;;;;;;\n" + titles
-             + "\n81;41;U;N;522;07/05/2012;09:00:00;00:02:05;0.10\n"
-               "42;82;E;S;0522;18/05/2012;10:00:00;00:01:00;--------\n",
-         {"81|41|U|0|522|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522|2012-05-18|10:00:00|60|0"},
+             + "\n81;41;U;N;522123456;07/05/2012;09:00:00;00:02:05;0.10\n"
+               "42;82;E;S;0522123456;18/05/2012;10:00:00;00:01:00;--------\n",
+         {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522123456|2012-05-18|10:00:00|60|0"},
          {},
-         zerosLostText(4, "522")},
-        // A number the tariffs' mobile table begins has lost nothing.
+         lostNumberText(4, "522123456")},
+        // A mobile number has lost nothing, whatever the tariffs hold.
         {"padded, a mobile number beside one with its zero",
          t + ";;;;;;;;\n;;;;;;;;\n" + titles
-             + "\n81;41;U;N;335;07/05/2012;09:00:00;00:02:05;0.10\n"
-               "42;82;E;S;0522;18/05/2012;10:00:00;00:01:00;--------\n",
-         {"81|41|U|0|335|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522|2012-05-18|10:00:00|60|0"},
+             + "\n81;41;U;N;3351234567;07/05/2012;09:00:00;00:02:05;0.10\n"
+               "42;82;E;S;0522123456;18/05/2012;10:00:00;00:01:00;--------\n",
+         {"81|41|U|0|3351234567|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522123456|2012-05-18|10:00:00|60|0"},
+         {},
+         {}},
+        // 0105512345 and 0112345678 saved as numbers: neither a carrier's code with
+        // the number it carries nor the emergency range; whatever the tariffs hold.
+        {"numbers that begin as a carrier's code or an emergency number",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;105512345;18/05/2012;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;3351234567;18/05/2012;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;112345678;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {"81|41|U|0|105512345|2012-05-18|09:00:00|125|0.1", "81|41|U|0|3351234567|2012-05-18|09:00:00|125|0.1",
+          "81|41|U|0|112345678|2012-05-18|09:00:00|125|0.1"},
+         {},
+         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+        // A mobile number of the 39 range beside none that kept its zero: it may be 0039...
+        {"a number of the 39 range alone",
+         t + "\n\n" + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1"},
+         {},
+         openNumberText(4, "3921234567", "\"03921234567\" o \"003921234567\"")},
+        // ... beside one that kept it, the column was read as text.
+        {"a number of the 39 range beside one with its zero",
+         t + "\n\n" + titles
+             + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n"
+               "81;41;U;N;0522123456;18/05/2012;09:00:00;00:02:05;0.10\n",
+         {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1", "81|41|U|0|0522123456|2012-05-18|09:00:00|125|0.1"},
          {},
          {}},
         // A line or an extension a spreadsheet read as a long number: named, as a
@@ -633,8 +665,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // The tariffs hold a mobile table ("3").
-        const calllog::ImportResult r = calllog::ReadCallText(c.text, true, {}, {"3"});
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
         EXPECT_EQ(r.ok, c.error.isEmpty());
         EXPECT_EQ(r.error.toStdString(), c.error.toStdString());
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());

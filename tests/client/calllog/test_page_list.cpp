@@ -661,6 +661,8 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     QStringList shortWritten = written, shortZerosLost = zerosLost;
     shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
     shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
+    const QString shortLost =
+        lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345"}}));
     QStringList typedZerosLost = shortZerosLost;
     typedZerosLost.replaceInStrings("|3351234567|", "|0612345678|");
     const struct {
@@ -696,7 +698,7 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-gnumeric.csv", zerosLost,
          "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
          "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
-             + zerosLostText(4, "522123456")},
+             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
         // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
         // 18/05/2012 (no month 18) left as it was: a swap, refused.
         {"calls-gnumeric-en-us.csv",
@@ -713,16 +715,17 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
              + openSteps() + " Il file non è stato letto."},
         // Saved by "Salva", opened with the dialog's first-open defaults (Tab, Comma
         // and Semicolon, "Standard" columns) or with ';' alone, and saved: read, the
-        // first number that may have lost its zeros named, with every step.
-        {"calls-libreoffice-defaults.csv", shortZerosLost, zerosLostText(4, "522123456")},
-        {"calls-libreoffice-semicolon.csv", shortZerosLost, zerosLostText(4, "522123456")},
+        // numbers no number of the plan begins so named, and the one that may be
+        // 0039..., with every step.
+        {"calls-libreoffice-defaults.csv", shortZerosLost, shortLost},
+        {"calls-libreoffice-semicolon.csv", shortZerosLost, shortLost},
         // Those steps followed: read as written (3351234567 begins with the mobile
         // table's prefix).
         {"calls-libreoffice-semicolon-text.csv", shortWritten, {}},
         // The same dialog, one number typed as text ('0612345678 over the mobile one),
         // saved on this system and on the other (CR LF): the others lost their zeros.
-        {"calls-libreoffice-typed.csv", typedZerosLost, zerosLostText(4, "522123456")},
-        {"calls-libreoffice-typed-crlf.csv", typedZerosLost, zerosLostText(4, "522123456")},
+        {"calls-libreoffice-typed.csv", typedZerosLost, shortLost},
+        {"calls-libreoffice-typed-crlf.csv", typedZerosLost, shortLost},
         // Today's "Salva" in French (UTF-8 behind its mark) opened as Windows-1252 and
         // saved in UTF-8: the mark is text now; refused naming it and the step.
         {"calls-libreoffice-fr-export-opened-1252.csv",
@@ -750,6 +753,87 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         platform::SetFileDialogHandler({});
         EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
         EXPECT_EQ(cells().join('\n').toStdString(), (c.read.isEmpty() ? before : c.read).join('\n').toStdString());
+    }
+}
+
+// Call logs "Salva" wrote, opened in LibreOffice with ';' alone and the columns
+// "Standard" or with every step (make-fixtures.sh), read by the user's road: "Da file"
+// and "Leggi" clicked in the window. Whatever the tariffs hold (a mobile table "3", a
+// services table "1", Alfa's carrier code 1055, or no mobile table), a number nothing
+// of the numbering plan begins with is named with its row, and a mobile number is
+// never said to have lost a zero.
+TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
+{
+    const auto tariffs = [](bool services, bool mobile) {
+        CConfigModel &model = theConfigModel();
+        calltest::loadTariffs(model);
+        ProviderRecord *base = model.GetProviders().front();
+        if (services)
+            calltest::addTable(base, "Servizi", {"1"}, 5.0, 5.0, 0.0);
+        if (!mobile) {
+            for (qsizetype k = 0; k < base->tables.size(); ++k) {
+                if (base->tables[k]->name == "Cellulari")
+                    delete base->tables.takeAt(k);
+            }
+        }
+        model.ExpandPrefixTables();
+    };
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+    const struct {
+        const char *file;
+        bool services, mobile; // what the tariffs hold
+        QStringList numbers;
+        QString notice;
+    } cases[] = {
+        // 0105512345, 3351234567, 0112345678, 3471234567 with "Standard" columns: the
+        // carrier's code 1055 with no number after it, the emergency range: lost.
+        {"calls-libreoffice-carrier-semicolon.csv",
+         true,
+         true,
+         {"105512345", "3351234567", "112345678", "3471234567"},
+         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+        {"calls-libreoffice-carrier-semicolon.csv",
+         false,
+         false,
+         {"105512345", "3351234567", "112345678", "3471234567"},
+         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+        // Mobile numbers alone so opened, with no mobile table: nothing lost.
+        {"calls-libreoffice-mobile-semicolon.csv",
+         false,
+         false,
+         {"3471234567", "3351234567", "3201234567", "3331234567"},
+         {}},
+        {"calls-libreoffice-mobile-semicolon.csv",
+         true,
+         true,
+         {"3471234567", "3351234567", "3201234567", "3331234567"},
+         {}},
+        // Every step followed, no mobile table: as written, nothing said.
+        {"calls-libreoffice-semicolon-text.csv",
+         false,
+         false,
+         {"0522123456", "3351234567", "021234", "00390212345"},
+         {}},
+        // The page's own file, untouched.
+        {"calls.csv", false, false, {"0522123456", "3351234567", "021234", "00390212345678901234"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.services ? ", tariffs 1, 3 and 1055" : "")
+                     + (c.mobile ? "" : ", no mobile table"));
+        tariffs(c.services, c.mobile);
+        testsupport::clearMessageBoxes();
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{fixtures + "/" + c.file}; });
+        if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+        ASSERT_TRUE(page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked());
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.notice.toStdString());
+        // In the list's order.
+        QStringList listed = column(3), numbers = c.numbers;
+        listed.sort();
+        numbers.sort();
+        EXPECT_EQ(listed, numbers);
     }
 }
 

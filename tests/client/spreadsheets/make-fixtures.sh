@@ -434,29 +434,41 @@ libreoffice_charset "$tmp/fr.csv" calls-libreoffice-fr-1252-text.csv "$text9" 1 
 libreoffice_charset provider-libreoffice-ibm850.csv provider-libreoffice-ibm850-reopened.csv "$text32" 4 \
   "59,34,76,1,,1040"
 
-# --- One cell typed by hand. LibreOffice remembers the dialog's last choice: ';' alone,
-# the columns "Standard" (as the old advice left them). The user types a prefix or a
-# number as text ('0522: the usual way to keep a zero), and Ctrl+S keeps the format.
-# Run through LibreOffice's own scripting (Debian's python3-uno, with /usr/bin/python3):
-# a cell set as a string is what typing it behind an apostrophe makes.
-libreoffice_typed() { # source output column-types line:column=text...
-  local src=$1 out=$2 columns=$3
+# --- Cells typed by hand. LibreOffice remembers the dialog's last choice: ';' alone,
+# the columns "Standard" (as the old advice left them), or every column "Testo" as the
+# messages say. The user types into the sheet ('0522 behind an apostrophe, the usual
+# way to keep a zero; or a new row below the data) and Ctrl+S keeps the format.
+# Run through LibreOffice's own scripting (Debian's python3-uno, with /usr/bin/python3)
+# and its own keyboard input: the keys go to the sheet's grid as a user's do (its
+# test bridge, org.libreoffice.uitest.UITest), so each cell is parsed as typed, by its
+# own format: a cell below the imported rows is "Standard" even where the columns
+# were imported as "Testo". LO_LANGUAGE: 1040 Italian (the default) or 1033 English (USA).
+libreoffice_typed() { # source output column-types line:column=typed...
+  local src=$1 out=$2 columns=$3 language=${LO_LANGUAGE:-1040} locale=it_IT.UTF-8
   shift 3
-  local options="59,34,76,1,$columns,1040,false,false,true,false,false,0,false,true"
+  [ "$language" = 1033 ] && locale=en_US.UTF-8
+  local options="59,34,76,1,$columns,$language,false,false,true,false,false,0,false,true"
   { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$src"; } >"$tmp/in.csv"
-  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 /usr/bin/python3 - "$tmp" "$tmp/in.csv" "$tmp/typed.csv" "$options" "$@" <<'PY'
+  LC_ALL=$locale LANG=$locale /usr/bin/python3 - "$tmp" "$tmp/in.csv" "$tmp/typed.csv" "$options" "$@" <<'PY'
 import os, subprocess, sys, time
 import uno
 from com.sun.star.beans import PropertyValue
 tmp, src, out, options, edits = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 pipe = 'typed%d' % os.getpid()
 office = subprocess.Popen(['soffice', '-env:UserInstallation=file://%s/typed-profile' % tmp, '--headless',
-                           '--invisible', '--norestore', '--accept=pipe,name=%s;urp;' % pipe],
+                           '--norestore', '--accept=pipe,name=%s;urp;' % pipe],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 def prop(name, value):
     p = PropertyValue()
     p.Name, p.Value = name, value
     return p
+def cell(line, column):
+    name = ''
+    column += 1
+    while column:
+        column, rest = divmod(column - 1, 26)
+        name = chr(ord('A') + rest) + name
+    return '%s%d' % (name, line + 1)
 try:
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext('com.sun.star.bridge.UnoUrlResolver', local)
@@ -466,14 +478,18 @@ try:
             break
         except Exception:
             time.sleep(0.1)
-    desktop = ctx.ServiceManager.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
+    smgr = ctx.ServiceManager
+    desktop = smgr.createInstanceWithContext('com.sun.star.frame.Desktop', ctx)
     csv = (prop('FilterName', 'Text - txt - csv (StarCalc)'), prop('FilterOptions', options))
-    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), '_blank', 0, csv + (prop('Hidden', True),))
-    sheet = doc.Sheets.getByIndex(0)
+    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), '_blank', 0, csv)
+    grid = smgr.createInstanceWithContext('org.libreoffice.uitest.UITest', ctx).getTopFocusWindow().getChild(
+        'grid_window')
     for e in edits:
         where, text = e.split('=', 1)
         line, column = (int(v) - 1 for v in where.split(':'))
-        sheet.getCellByPosition(column, line).setString(text)
+        grid.executeAction('SELECT', (prop('CELL', cell(line, column)),))
+        grid.executeAction('TYPE', (prop('TEXT', text),))
+        grid.executeAction('TYPE', (prop('KEYCODE', 'RETURN'),))
     doc.storeToURL(uno.systemPathToFileUrl(out), csv)
     doc.close(True)
     desktop.terminate()
@@ -497,13 +513,13 @@ for lead in (b';;;-00', b';;;-Nazionali', b';;Nazionali;02', b';;;06', b';;;0'):
 open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
 EOF2
 # '0522 typed over 522; a new '0533 typed under the last table (Nazionali).
-libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0522.csv "" 3:4=0522
-libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0533.csv "" 10:4=0533
+libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0522.csv "" "3:4='0522"
+libreoffice_typed "$tmp/zeros.csv" provider-libreoffice-typed-0533.csv "" "10:4='0533"
 crlf provider-libreoffice-typed-0522.csv provider-libreoffice-typed-0522-crlf.csv
 crlf provider-libreoffice-typed-0533.csv provider-libreoffice-typed-0533-crlf.csv
 # The call log (its long number shorter) with '0612345678 typed over the mobile number:
 # one number with its zero, the three others without.
-libreoffice_typed "$tmp/short.csv" calls-libreoffice-typed.csv "" 5:5=0612345678
+libreoffice_typed "$tmp/short.csv" calls-libreoffice-typed.csv "" "5:5='0612345678"
 crlf calls-libreoffice-typed.csv calls-libreoffice-typed-crlf.csv
 
 # --- A provider of mobile prefixes alone (Cellulari 3, 34), as the page exports it,
@@ -524,3 +540,60 @@ edit_cells provider.csv "$tmp/capitals-850.csv" "3:1=SOCIETÀ NORD" "3:3=CITTÀ"
 libreoffice_charset "$tmp/capitals-850.csv" provider-libreoffice-ibm850-capitals.csv "$text32" 1 "59,34,4,1,,1040"
 edit_cells provider.csv "$tmp/capitals-mac.csv" "3:1=PERCHÉ NO" "3:3=CAFFÈ" "5:3=PIÙ CARE" "7:4=-CAFFÈ"
 libreoffice_charset "$tmp/capitals-mac.csv" provider-libreoffice-macroman-capitals.csv "$text32" 1 "59,34,2,1,,1040"
+
+# --- Zeros a spreadsheet takes, whoever made the file and whatever its line ends: each
+# read right, refused naming its rows, or read naming the rows that may have lost them.
+# The export opened as every message says (';' alone, every column "Testo"), a new
+# table typed below its last row ("Emilia", 0533, 0534): the new cells are "Standard"
+# and keep 533 and 534. In English (USA), one prefix typed under the last table.
+libreoffice_typed provider.csv provider-libreoffice-text-new-table.csv "$text32" 8:3=Emilia 8:4=0533 9:4=0534
+LO_LANGUAGE=1033 libreoffice_typed provider.csv provider-libreoffice-text-new-prefix-en-us.csv "$text32" 8:4=0533
+# Another's provider, as the page exports it: Telefonia Est, Locali 0522 without the
+# international calls (-00), Internazionali 00 without Italy's own 0039, Cellulari 3.
+python3 - provider.csv "$tmp/est.csv" <<'EOF2'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r\n')[:2]
+band = b'08:00;18:59;0,15;0,25' + b';' * 24
+lines += [b'Telefonia Est;1066;Locali;0522;' + band, b';;;-00' + b';' * 28, b';;Internazionali;00;' + band,
+          b';;;-0039' + b';' * 28, b';;Cellulari;3;' + band]
+open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
+EOF2
+# Opened with ';' alone and the columns "Standard", '0522 typed over the 522 they made:
+# the "0" that "-00" became takes 0522 in; so "0" and "-39" of Internazionali are no
+# more shown as written by anything. Saved on this system (LF) and the other (CR LF).
+libreoffice_typed "$tmp/est.csv" provider-libreoffice-est-typed.csv "" "3:4='0522"
+crlf provider-libreoffice-est-typed.csv provider-libreoffice-est-typed-crlf.csv
+# So opened without a cell typed, saved on the other system: 522 shows it.
+libreoffice_dialog "$tmp/est.csv" "$tmp/est-standard.csv" 59 ""
+crlf "$tmp/est-standard.csv" provider-libreoffice-est-crlf.csv
+# International tables alone (Internazionali 00, Italia 0039), so opened and saved on
+# the other system: "0" and "39", each what the plan allows both ways.
+python3 - provider.csv "$tmp/international.csv" <<'EOF2'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r\n')[:2]
+band = b'08:00;18:59;0,15;0,25' + b';' * 24
+lines += [b'Telefonia Est;1066;Internazionali;00;' + band, b';;Italia;0039;' + band]
+open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
+EOF2
+libreoffice_dialog "$tmp/international.csv" "$tmp/international-standard.csv" 59 ""
+crlf "$tmp/international-standard.csv" provider-libreoffice-international-crlf.csv
+# Mobile prefixes beside Italy's own 0039 (Cellulari 3, 34; Italia 0039), as the page
+# exports it (CR LF, never opened in a spreadsheet) and with its line ends made LF.
+python3 - provider.csv "$tmp/mobile-0039.csv" <<'EOF2'
+import sys
+lines = open(sys.argv[1], 'rb').read().split(b'\r\n')[:2]
+band = b'08:00;18:59;0,15;0,25' + b';' * 24
+lines += [b'Mobile Sud;1077;Cellulari;3;' + band, b';;;34' + b';' * 28, b';;Italia;0039;' + band]
+open(sys.argv[2], 'wb').write(b'\r\n'.join(lines) + b'\r\n')
+EOF2
+cp "$tmp/mobile-0039.csv" provider-mobile-0039.csv
+tr -d '\r' <"$tmp/mobile-0039.csv" >provider-mobile-0039-lf.csv
+# A log of calls to Genoa's 0105512345, 3351234567 and Turin's 0112345678 (and a
+# mobile 3471234567), saved by "Salva" and opened with ';' alone, the columns
+# "Standard": 105512345 begins as the carrier's code 1055 but carries no number,
+# 112345678 as the emergency numbers, whatever tariffs the page holds.
+edit_cells "$tmp/short.csv" "$tmp/carrier.csv" 4:5=0105512345 6:5=0112345678 7:5=3471234567
+libreoffice_dialog "$tmp/carrier.csv" calls-libreoffice-carrier-semicolon.csv 59 ""
+# A log of mobile numbers alone, so opened: nothing lost, whatever tariffs the page holds.
+edit_cells "$tmp/short.csv" "$tmp/mobile-calls.csv" 4:5=3471234567 6:5=3201234567 7:5=3331234567
+libreoffice_dialog "$tmp/mobile-calls.csv" calls-libreoffice-mobile-semicolon.csv 59 ""

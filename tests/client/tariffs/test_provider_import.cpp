@@ -7,7 +7,9 @@
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 using namespace tarifftest;
 using P = CPageFasceProvider;
@@ -47,62 +49,65 @@ const char *const kLatin9 = "Europa occidentale (ISO-8859-15/EURO)";
 const char *const kDos = "Europa occidentale (DOS/OS2-850/Internazionale)";
 const char *const kMac = "Europa occidentale (Apple Macintosh)";
 
-// A file whose prefixes lost their zeros: the file in hand cannot be mended, and the
-// steps that keep a new export whole.
-const QString kExportAgain = "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va "
-                             "esportato di nuovo dal programma (o ripreso com'era prima). "
-    + kSteps;
+// A file whose prefixes lost their zeros: the file in hand cannot be mended; it is
+// exported again from the program that holds the provider, else asked for again
+// from whoever gave it; where the message names the rows, or the zeros are typed back
+// there; and the steps that keep a file whole.
+QString getAgain(bool exported, bool rowsNamed = false)
+{
+    QString out = "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. "
+        + QString(exported ? "Va esportato di nuovo dal programma (o ripreso com'era prima)."
+                           : "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).");
+    if (rowsNamed)
+        out += " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, come testo (con "
+               "l'apostrofo davanti: '0522), e il file salvato.";
+    return out + " " + kSteps;
+}
+const QString kExportAgain = getAgain(true), kAskAgain = getAgain(false);
 
 // What the importer says of a file a spreadsheet re-typed: its first mark, and the
 // steps that prevent it.
-QString retyped(int line, int field, const QString &text)
+QString retyped(int line, int field, const QString &text, bool exported = false)
 {
     return QString("Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                    "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4")
         .arg(line)
         .arg(field)
-        .arg(text, kExportAgain);
+        .arg(text, getAgain(exported));
 }
 
-// A file saved as LibreOffice saves on Linux where no prefix kept a leading zero: read,
-// the first "0" named, else the first prefix of digits.
-QString zeroPrefix(int line, int field)
+// Prefixes named in a message: "riga 4, campo 4: "523"; ...".
+QString rows(const QList<std::tuple<int, int, const char *>> &named)
 {
-    return QString("Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che "
-                   "legge i prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, "
-                   "in un file salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma "
-                   "scrive CR LF, e hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i "
-                   "prefissi non sono quelli giusti, va tolto il provider importato. %3")
-        .arg(line)
-        .arg(field)
-        .arg(kExportAgain);
+    QStringList out;
+    for (const auto &[line, field, text] : named)
+        out << QString("riga %1, campo %2: \"%3\"").arg(line).arg(field).arg(QLatin1String(text));
+    return out.join("; ");
 }
-QString zerosLost(int line, int field, const QString &text)
+// A prefix that nothing of the numbering plan begins with: it lost its zero; the
+// others that did too. Refused.
+QString lostPrefix(int line, int field, const QString &text, const QString &others = {}, bool exported = false)
 {
-    return QString(
-               "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un "
-               "file salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive "
-               "CR LF, e hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli "
-               "zeri iniziali dei prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è "
-               "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %4")
+    return QString("Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
+                   "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero "
+                   "toglie gli zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.")
         .arg(line)
         .arg(field)
-        .arg(text, kExportAgain);
+        .arg(text, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".", getAgain(exported, true));
 }
-// A table with prefixes with and without leading zeros side by side: read, the first
-// one without named.
-QString sideBySide(int line, int field, const QString &text, const QString &kept, int keptLine)
+// A prefix the plan has with and without its zeros, that nothing of the file
+// decides: read, and named with its readings and the others so.
+QString openPrefix(int line, int field, const QString &text, const QString &readings, const QString &others = {},
+                   bool exported = false)
 {
-    return QString(
-               "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) "
-               "ne ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
-               "prefisso che non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è "
-               "stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6")
+    return QString("Riga %1, campo %2: il prefisso \"%3\" può essere scritto così o essere %4 senza gli zeri iniziali, "
+                   "che un foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra "
+                   "quale dei due è.%5 Il file è stato importato com'è: se i prefissi non sono quelli giusti, va tolto "
+                   "il provider importato. %6")
         .arg(line)
         .arg(field)
-        .arg(text, kept)
-        .arg(keptLine)
-        .arg(kExportAgain);
+        .arg(text, readings, others.isEmpty() ? QString() : " Lo stesso vale per: " + others + ".",
+             getAgain(exported, true));
 }
 // The export of a provider the page holds, come back with a prefix without its zeros.
 QString heldWithoutZeros(int line, int field, const QString &text, const QString &table, const QString &held)
@@ -124,7 +129,7 @@ QString voidZero(int line, int field, const QString &table, const QString &exclu
                    "prefissi (\"0522\" diventa 522). %5 Nessun provider è stato importato.")
         .arg(line)
         .arg(field)
-        .arg(table, excluded, kExportAgain);
+        .arg(table, excluded, kAskAgain);
 }
 
 // What the importer says of a file read in its set where another reads a text otherwise.
@@ -202,19 +207,13 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     const QString converted = "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
                               "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
                               "iniziali. "
-        + kExportAgain + " Nessun provider è stato importato.";
+        + kAskAgain + " Nessun provider è stato importato.";
     // "Nazionali" with "02" in place of "0": its "-00" alone in the table.
     const QByteArray alone00 = QByteArray(exported).replace(";;Nazionali;0;", ";;Nazionali;02;");
     // Without bands: Locali 0522 0523, Cellulari 335.
     Providers noBands{provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055")};
     table(noBands.list[0], "Locali", {"0522", "0523"});
     table(noBands.list[0], "Cellulari", {"335"});
-    // The same with every zero a spreadsheet takes gone.
-    const QByteArray zerosTaken = QByteArray(alone00)
-                                      .replace(";Locali;0522;", ";Locali;522;")
-                                      .replace(";;;0523;", ";;;523;")
-                                      .replace(";;Nazionali;02;", ";;Nazionali;2;")
-                                      .replace(";;;-00;", ";;;0;");
     // A cost a user formatted with Italian settings: "1.234,50".
     const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
@@ -273,14 +272,14 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
          {},
          false},
         // The split's advice of before done exactly (';' alone, the columns left
-        // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0". Nothing
-        // shows it but the save's own layout: read as it is, and said.
-        {"provider-libreoffice-semicolon.csv", zeroPrefix(6, 4), zerosTaken},
+        // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0". No number
+        // of the plan begins so: refused, naming each.
+        {"provider-libreoffice-semicolon.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}, {5, 4, "2"}})), {}, false},
         // Every step of the messages: ';' alone, every column as text.
         {"provider-libreoffice-semicolon-text.csv", {}, alone00},
-        // Without bands, the first-open defaults split nothing: 0522 became 522.
-        {"provider-libreoffice-no-bands-defaults.csv", zerosLost(3, 4, "522"),
-         QByteArray(ProviderCsv::Export(*noBands.list[0])).replace(";0522;", ";522;").replace(";0523;", ";523;")},
+        // Without bands, the first-open defaults split nothing: 0522 became 522; the
+        // mobile 335 lost nothing.
+        {"provider-libreoffice-no-bands-defaults.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}})), {}, false},
         {"provider-libreoffice-no-bands-text.csv", {}, ProviderCsv::Export(*noBands.list[0])},
         {"provider-gnumeric-onecolumn.csv",
          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. " + kSteps
@@ -332,9 +331,9 @@ ProviderRecord *mobile()
 // 522 the column made of it, or a new '0533), and saved; the same with the line ends
 // of a save on the other desktop system (CR LF). Coming back to the page that holds
 // the provider, each is refused naming the prefix and the held one it was; on a page
-// that does not, the "0" its "-00" became is a prefix that takes no number, since
-// Locali excludes Nazionali and its "0": refused too. With every column as text, or a
-// file that lost nothing (mobile prefixes, our own layout with LF), it comes in.
+// that does not, naming the prefixes no number of the plan begins with. With every
+// column as text, or a file that lost nothing (mobile prefixes, our own layout with
+// LF), it comes in.
 TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGone)
 {
     Providers source{withExclusions()};
@@ -374,25 +373,29 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
         // The old advice's save and the first-open defaults, their own export coming back.
         {"provider-libreoffice-semicolon.csv", &alone00Source, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
         {"provider-libreoffice-no-bands-defaults.csv", &noBands, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
-        // Not the page's: "-00" became a "0" that the table's own exclusion voids.
-        {"provider-libreoffice-typed-0522.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
-        {"provider-libreoffice-typed-0522-crlf.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
-        {"provider-libreoffice-typed-0533.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
-        {"provider-libreoffice-typed-0533-crlf.csv", nullptr, voidZero(5, 4, "Locali", "Nazionali")},
+        // Not the page's: no number of the plan begins with 521, 2 or 6, whatever
+        // the line ends.
+        {"provider-libreoffice-typed-0522.csv", nullptr, lostPrefix(4, 4, "521", rows({{7, 4, "2"}, {8, 4, "6"}}))},
+        {"provider-libreoffice-typed-0522-crlf.csv", nullptr,
+         lostPrefix(4, 4, "521", rows({{7, 4, "2"}, {8, 4, "6"}}))},
+        {"provider-libreoffice-typed-0533.csv", nullptr,
+         lostPrefix(3, 4, "522", rows({{4, 4, "521"}, {7, 4, "2"}, {8, 4, "6"}}))},
+        {"provider-libreoffice-typed-0533-crlf.csv", nullptr,
+         lostPrefix(3, 4, "522", rows({{4, 4, "521"}, {7, 4, "2"}, {8, 4, "6"}}))},
         // Every column as text: read as written, beside the provider it was.
         {"provider-libreoffice-semicolon-text.csv",
          &alone00Source,
          {},
          ProviderCsv::Export(*alone00Source.list[0]).replace("Nord;1055", "Nord_1;1055")},
         // Mobile prefixes, our layout with LF (a line-end conversion) and LibreOffice's
-        // save of it: nothing lost. The page's own provider shows that every prefix is
-        // as it holds it; another's is read, and what the layout may mean said.
+        // save of it: nothing lost, held or not, whatever the line ends.
         {"provider-mobile-lf.csv", &mobileSource, {}, QByteArray(mobileFile).replace("Sud;1077", "Sud_1;1077")},
         {"provider-libreoffice-mobile.csv",
          &mobileSource,
          {},
          QByteArray(mobileFile).replace("Sud;1077", "Sud_1;1077")},
-        {"provider-mobile-lf.csv", nullptr, zerosLost(3, 4, "3"), mobileFile},
+        {"provider-mobile-lf.csv", nullptr, {}, mobileFile},
+        {"provider-libreoffice-mobile.csv", nullptr, {}, mobileFile},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
@@ -410,40 +413,190 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
     }
 }
 
-// A file from elsewhere: a table whose prefixes keep their zeros beside one that has
-// none is read and the first without named ("0" is no kept zero, and no lost one
-// either); a save with LF where no prefix kept a zero names its first "0".
-TEST(ProviderImportZeros, PrefixesWithAndWithoutZerosSideBySideAreSaid)
+// The entries of a provider's tables: "Locali [0522|0]; Nazionali [0|-00|-Locali]".
+QString tablesOf(const ProviderRecord *p)
+{
+    QStringList out;
+    for (const PrefixTable *t : p->tables)
+        out << QString("%1 [%2]").arg(t->name, t->entries.join('|'));
+    return out.join("; ");
+}
+
+// Mobile prefixes beside Italy's own 0039, as the page exports them.
+ProviderRecord *mobileAnd0039()
+{
+    ProviderRecord *p = provider(1, "Mobile Sud", "1077");
+    table(p, "Cellulari", {"3", "34"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    table(p, "Italia", {"0039"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    return p;
+}
+
+// Files LibreOffice saved after a user's typing (make-fixtures.sh, through its own
+// cell input) or as it opens them, and our own exports, with the provider the page
+// holds or without it: the zeros a spreadsheet took are known by what each prefix can
+// be, whoever made the file and whatever its line ends. Each is read right, refused
+// naming its rows, or read naming the rows that may have lost them; a file that lost
+// nothing is read without a word.
+TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldOrNot)
+{
+    Providers nordSource{nord()}, mobileSource{mobileAnd0039()};
+    const QByteArray mobileFile = ProviderCsv::Export(*mobileSource.list[0]);
+    ASSERT_EQ(mobileFile.toStdString(), fileBytes(kFixtures + "/provider-mobile-0039.csv").toStdString())
+        << "provider-mobile-0039.csv is what the page exports";
+    const QString zeroReadings = "\"00\" o \"-00\"";
+    const struct {
+        const char *file;
+        const Providers *held; // the page's provider, or none
+        QString message;
+        const char *tables = nullptr; // read: the tables of the provider read; else refused
+    } cases[] = {
+        // Opened as the messages say, every column "Testo"; a new table typed below the
+        // last row: the new cells were "Standard", and 0533 and 0534 lost their zeros.
+        {"provider-libreoffice-text-new-table.csv", &nordSource, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true)},
+        {"provider-libreoffice-text-new-table.csv", nullptr, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}))},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", &nordSource, lostPrefix(8, 4, "533", {}, true)},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", nullptr, lostPrefix(8, 4, "533")},
+        // Another's provider opened with ';' alone and "Standard" columns, '0522 typed
+        // as text over 522: the "0" beside it takes 0522 in, so it was "-00", and what
+        // Internazionali holds ("0" and "-39") may have lost its zeros too. LF or CR LF.
+        {"provider-libreoffice-est-typed.csv", nullptr,
+         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
+        {"provider-libreoffice-est-typed-crlf.csv", nullptr,
+         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
+        // So opened without a cell typed, saved with CR LF: 522 shows it.
+        {"provider-libreoffice-est-crlf.csv", nullptr, lostPrefix(3, 4, "522")},
+        // International tables alone: "0" and "39", each what the plan has both ways.
+        {"provider-libreoffice-international-crlf.csv", nullptr,
+         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39"}})), "Internazionali [0]; Italia [39]"},
+        // The page's own exports, CR LF and LF: the mobile 3 and 34 lost nothing.
+        {"provider-mobile-0039.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
+        tariffs::ProviderList held;
+        if (c.held)
+            tariffs::CopyProviders(c.held->list, held);
+        open("0522", held);
+        const qsizetype before = page->Providers().size();
+        import(kFixtures + "/" + c.file);
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.message.toStdString());
+        if (!c.tables) {
+            EXPECT_EQ(page->Providers().size(), before);
+            continue;
+        }
+        ASSERT_EQ(page->Providers().size(), before + 1);
+        EXPECT_EQ(tablesOf(page->Providers().back()).toStdString(), c.tables);
+    }
+}
+
+// The user's road: the provider list's own menu opened by a right click in the window,
+// "Importa" chosen with the keyboard, the file dialog answered; the refusal names the
+// rows typed below the data, and the page keeps what it had.
+TEST_F(ProviderImport, ImportaFromTheListsMenuNamesTheRowsThatLostTheirZeros)
+{
+    CPageFasceProvider::SetMenuRunner({});
+    tariffs::ProviderList held;
+    Providers source{nord()};
+    tariffs::CopyProviders(source.list, held);
+    open("0522", held);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    nextFiles << kFixtures + "/provider-libreoffice-text-new-table.csv";
+    // In the menu's own loop: Down until "Importa" is the active item, then Enter.
+    // A menu without it is closed with Escape after a round of its items.
+    QStringList seen;
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->isVisible())
+            return;
+        const bool chosen = menu->activeAction() && menu->activeAction()->text() == "Importa";
+        if (chosen || seen.size() > menu->actions().size()) {
+            keys.stop();
+            QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
+    });
+    keys.start(10);
+    testsupport::clearMessageBoxes();
+    CColourListBox *providers = list(P::IDC_PROVIDERS);
+    const QPoint below(5, providers->viewport()->height() - 3);
+    QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), below));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }, 10000))
+        << "menu items met: " << seen.join(", ").toStdString();
+    EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(),
+              lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true).toStdString());
+    EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
+}
+
+// A file from elsewhere, judged by what each prefix can be on the numbering plan,
+// whatever its line ends: one nothing of the plan begins with refuses it; one the
+// plan has both ways is read and named, unless a prefix of its table kept its zero
+// (read as text) and nothing of the file lost one.
+TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
 {
     const auto lf = [](QByteArray text) { return text.replace("\r\n", "\n"); };
+    const QString zeroReadings = "\"00\" o \"-00\"";
     const struct {
         const char *name;
         QByteArray file;
-        QString notice;
+        QString error{}, notice{}; // error: refused
     } cases[] = {
-        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"),
-         sideBySide(4, 4, "521", "0522", 3)},
-        {"an exclusion kept beside a prefix without", headers() + line("Alfa;;T;335") + line(";;;-00"),
-         sideBySide(3, 4, "335", "-00", 4)},
-        // Mobile prefixes in a table of their own beside one with zeros.
-        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}},
-        {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}},
-        {"0 beside 3 with LF", lf(headers() + line("Alfa;;T;0") + line(";;;3")), zeroPrefix(3, 4)},
-        {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")), zeroPrefix(4, 4)},
-        // A cost as a spreadsheet writes a number ("10"): the columns were read as
-        // numbers, and the first prefix that may have lost its zeros is named.
+        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"), lostPrefix(4, 4, "521")},
+        {"the same with LF", lf(headers() + line("Alfa;;Locali;0522") + line(";;;521")), lostPrefix(4, 4, "521")},
+        {"a mobile prefix beside an exclusion kept", headers() + line("Alfa;;T;335") + line(";;;-00"), {}, {}},
+        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}, {}},
+        // "0" is what "00" and "-00" become: beside "-00" it is written so; beside
+        // "0522", which it takes in, one of them was; alone, nothing tells.
+        {"0 beside -00", headers() + line("Alfa;;Nazionali;0") + line(";;;-00"), {}, {}},
+        {"0 beside 0522",
+         headers() + line("Alfa;;Locali;0522") + line(";;;0"),
+         {},
+         openPrefix(4, 4, "0", zeroReadings)},
+        {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}, openPrefix(3, 4, "0", zeroReadings)},
+        {"0 beside 3 with LF",
+         lf(headers() + line("Alfa;;T;0") + line(";;;3")),
+         {},
+         openPrefix(3, 4, "0", zeroReadings)},
+        {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")), lostPrefix(3, 4, "522")},
+        // A "0" that its table's exclusion of a table holding "0" voids stands where "-00" was.
+        {"a 0 its table's exclusion voids",
+         headers() + line("Alfa;;Locali;0") + line(";;;-Nazionali") + line(";;Nazionali;0"),
+         voidZero(3, 4, "Locali", "Nazionali")},
+        // 0039 and a mobile 39; 055 and a nomadic 55.
+        {"0 and 39",
+         headers() + line("Alfa;;Internazionali;0") + line(";;;39"),
+         {},
+         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39"}}))},
+        {"39 beside 0039", headers() + line("Alfa;;Internazionali;0039") + line(";;;39"), {}, {}},
+        {"55 beside 0522 of another table",
+         headers() + line("Alfa;;Locali;0522") + line(";;Toscana;55"),
+         {},
+         openPrefix(4, 4, "55", "\"055\" o \"0055\"")},
+        // A cost as a spreadsheet writes a number ("10") is said beside a prefix that
+        // may have lost its zeros, not alone.
         {"a cost without decimals",
-         headers() + "Alfa;;T;0522;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n" + line(";;;521"),
-         sideBySide(4, 4, "521", "0522", 3)},
-        {"a cost without decimals, no prefix beside one with zeros",
+         headers() + "Alfa;;T;0522;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n",
+         {},
+         {}},
+        {"a cost without decimals beside a service prefix",
          headers() + line("Alfa;;Locali;0522") + ";;Speciali;199;08:00;09:00;10;1,50" + QByteArray(24, ';') + "\r\n",
-         retyped(4, 7, "10") + " Il primo prefisso del file senza zeri iniziali è \"199\" (riga 4, campo 4)."},
+         {},
+         openPrefix(4, 4, "199", "\"0199\" o \"00199\"") + "\n" + retyped(4, 7, "10")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const ProviderCsv::ImportResult r = ProviderCsv::Import(c.file, 1, [](const QString &) { return false; });
         Providers back(r.providers);
-        ASSERT_EQ(r.status, ProviderCsv::ImportStatus::Imported) << r.error.toStdString();
+        EXPECT_EQ(r.status == ProviderCsv::ImportStatus::Imported, c.error.isEmpty());
+        EXPECT_EQ(r.error.toStdString(), c.error.toStdString());
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
     }
 }
@@ -525,8 +678,8 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
          {},
          renamed(QStringLiteral("\u00C8 Sera"), QStringLiteral("\u00C0ncora"), QStringLiteral("Merc\u00E0to")),
          QStringLiteral("\u00C8 Sera")},
-        // Re-typed: "0522" became 522 and "-00" is gone; the "8:00" shows it.
-        {"provider-gnumeric-retyped.csv", retyped(3, 5, "8:00") + " Nessun provider è stato importato.", {}},
+        // Re-typed: "0522" became 522 and "-00" is gone (its "8:00" shows it too).
+        {"provider-gnumeric-retyped.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}})), {}},
         {"provider-libreoffice-undecided.csv",
          "Riga 3, campo 7: il costo \"1.500\" vale 1,5 se \".\" è il segno decimale e 1500 se separa le migliaia, e "
          "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
@@ -674,7 +827,7 @@ TEST_F(ProviderImport, ColumnsAreFoundByTheirTitlesInAnyOrderCaseOrQuoting)
     // Sunday's name goes with its start column wherever that is.
     std::swap(titles1[28], titles1[29]);
     // Monday's band and Sunday's, the days between empty.
-    QStringList data = {"Beta", "1066", "Tutto", "0", "08:00", "12:00", "1,00", "2,00"};
+    QStringList data = {"Beta", "1066", "Tutto", "02", "08:00", "12:00", "1,00", "2,00"};
     data += QStringList(20, QString());
     data += QStringList{"10:00", "11:00", "3,00", "4,00"};
     const QByteArray file = (reorder(titles1) + "\r\n" + reorder(titles2) + "\r\n" + reorder(data) + "\r\n").toLatin1();
@@ -685,7 +838,7 @@ TEST_F(ProviderImport, ColumnsAreFoundByTheirTitlesInAnyOrderCaseOrQuoting)
     EXPECT_EQ(beta->name, "Beta");
     EXPECT_EQ(beta->accessPrefix, "1066");
     ASSERT_EQ(beta->tables.size(), 1);
-    EXPECT_EQ(beta->tables[0]->entries, QStringList{"0"});
+    EXPECT_EQ(beta->tables[0]->entries, QStringList{"02"});
     EXPECT_EQ(bandTexts(beta->tables[0], 0), QStringList{"08:00-12:00"});
     EXPECT_EQ(beta->tables[0]->bands[0][0]->costAtAnswer, 1.0);
     EXPECT_EQ(beta->tables[0]->bands[0][0]->costPerMinute, 2.0);
@@ -1144,20 +1297,6 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "le lettere oltre l'ASCII sono cambiate (\"\u00C3\u00A8\" al posto di \"\u00E8\"). Va ripreso il file "
           "com'era "
           "prima (o esportato di nuovo). %2 Nessun provider è stato importato.",
-          "Riga %1, campo %2: il prefisso \"0\" prende ogni numero, ed è quello che un foglio di calcolo che legge i "
-          "prefissi come numeri fa di \"-00\" e di \"00\": nessun prefisso del file ha zeri iniziali, in un file "
-          "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
-          "hanno tutte lo stesso numero di campi). Il file è stato importato com'è: se i prefissi non sono quelli "
-          "giusti, va tolto il provider importato. %3",
-          "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e nessun prefisso del file ne ha, in un file "
-          "salvato come lo salva un foglio di calcolo (le righe finiscono con LF dove il programma scrive CR LF, e "
-          "hanno tutte lo stesso numero di campi): se ha letto la colonna come numeri, ha tolto gli zeri iniziali dei "
-          "prefissi (\"0522\" diventa 522, \"-00\" e \"00\" diventano \"0\"). Il file è stato importato com'è: se i "
-          "prefissi non sono quelli giusti, va tolto il provider importato. %4",
-          "Riga %1, campo %2: il prefisso \"%3\" non ha zeri iniziali, e \"%4\" della stessa tabella (riga %5) ne "
-          "ha: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni prefisso che "
-          "non è scritto come testo (\"0522\" diventa 522, \"-00\" diventa \"0\"). Il file è stato importato com'è: "
-          "se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
           "Riga %1, campo %2: \"%3\" nella tabella \"%4\" è \"%5\" del provider \"%6\" che il programma ha, senza "
           "gli zeri iniziali: un foglio di calcolo che ha letto la colonna come numeri toglie gli zeri iniziali a ogni "
           "prefisso che non è scritto come testo (\"0522\" diventa 522, e \"-00\" diventa \"0\", che prende ogni "
@@ -1167,8 +1306,22 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "fa dell'esclusione \"-00\", e toglie gli zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). "
           "%5 Nessun provider è stato importato.",
           "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va esportato di "
-          "nuovo dal programma (o ripreso com'era prima). %1",
-          "Il primo prefisso del file senza zeri iniziali è \"%1\" (riga %2, campo %3).",
+          "nuovo dal programma (o ripreso com'era prima).",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va chiesto di nuovo "
+          "a chi lo ha dato (o ripreso com'era prima).",
+          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, come testo (con "
+          "l'apostrofo davanti: '0522), e il file salvato.",
+          "Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
+          "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero toglie gli "
+          "zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.",
+          "Riga %1, campo %2: il prefisso \"%3\" può essere scritto così o essere %4 senza gli zeri iniziali, che un "
+          "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
+          "Il file è stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
+          "L'hanno perso anche: %1.",
+          "Lo stesso vale per: %1.",
+          "riga %1, campo %2: \"%3\"",
+          "(e altre %1)",
+          "\"%1\" o \"%2\"",
           "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "
           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte "
           "le colonne e impostarle come \"Testo\".",

@@ -17,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QBitmap>
+#include <QFocusEvent>
 #include <QHeaderView>
 
 namespace net {
@@ -225,6 +226,28 @@ void CSysRubDlg::listRefilled()
     // now (nothing: the edit group is disabled).
     if (!m_fields->HoldsTyped())
         m_fields->ShowCurrent();
+}
+
+bool CSysRubDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->entries && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            QMetaObject::invokeMethod(
+                this, [this] { highlightOnKeyboardFocus(); }, Qt::QueuedConnection);
+    }
+    return Dialog::eventFilter(watched, event);
+}
+
+void CSysRubDlg::highlightOnKeyboardFocus()
+{
+    QTreeWidget *list = m_ui->entries;
+    // Typed fields stay where they are: the list shows its focus without moving them.
+    if (!list->hasFocus() || list->topLevelItemCount() == 0 || m_fields->HoldsTyped())
+        return;
+    QTreeWidgetItem *item = list->currentItem() ? list->currentItem() : list->topLevelItem(0);
+    if (!item->isSelected())
+        list->setCurrentItem(item);
 }
 
 void CSysRubDlg::showEntry(const QVariant &code)

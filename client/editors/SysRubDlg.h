@@ -58,6 +58,9 @@ public:
     void OnSave();
     void OnOpen();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showSearchControls();
     bool listed(const QString &code, const QString &number, const QString &note) const;
@@ -67,6 +70,8 @@ private:
     std::optional<QVariant> writeEntry(const QVariant &code);
     // After the list was filled again: the entry the fields stand for stays theirs.
     void listRefilled();
+    // The list reached by Tab shows an entry: the current one, else its first.
+    void highlightOnKeyboardFocus();
 
     std::unique_ptr<Ui::CSysRubDlg> m_ui;
     std::unique_ptr<platform::EntryFields> m_fields;

@@ -18,6 +18,7 @@
 #include "settings/Utility.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/RegularFile.h"
+#include "platform/ui/EntryFields.h"
 #include "platform/ui/LocaleUi.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
@@ -134,11 +135,175 @@ bool CPageFasceProvider::OnInitDialog()
     platform::LocaleUi::TranslateWindow(this);
     setDistrictLabel();
     setupControls();
+    setupEntryFields();
     if (!m_current && !m_providers.isEmpty())
         m_current = m_providers.first();
+    m_opened = TariffFile::Encode(m_districtPrefix, 1, m_providers, QString());
     fillProviderList();
     refresh();
     return true;
+}
+
+// ---------------------------------------------------------------- the fields beside the lists
+
+void CPageFasceProvider::setupEntryFields()
+{
+    using platform::EntryFields;
+    EntryFields::Member provider;
+    provider.key = [this](int row) {
+        const ColourListItem *r = m_ui->providerList->Record(row);
+        return r ? QVariant(int(r->object)) : QVariant();
+    };
+    provider.show = [this](const QVariant &number) { showProvider(number); };
+    provider.apply = [this](const QVariant &number) { return applyProvider(number); };
+    provider.name = [this](const QVariant &number) {
+        const ProviderRecord *p = number.isValid() ? tariffs::ProviderByNumber(m_providers, number.toInt()) : nullptr;
+        return quoted(p ? p->name : tariffs::NameOf(m_ui->providerName->text()));
+    };
+    m_providerFields = std::make_unique<EntryFields>(
+        m_ui->providerList, QList<QWidget *>{m_ui->providerName, m_ui->providerPrefix}, provider);
+    m_providerFields->SetMarkTarget(m_ui->providerTitle);
+
+    // The table's name field shows the current table's name and names a new one.
+    EntryFields::Member table;
+    table.key = [this](int row) { return QVariant(int(m_ui->tableList->GetItemObject(row))); };
+    table.show = [this](const QVariant &) {
+        const PrefixTable *t = lowerEnabled() ? CurrentTable() : nullptr;
+        m_ui->tableName->setText(t ? t->name : QString());
+    };
+    table.apply = [this](const QVariant &) { return addTable(); };
+    table.name = [this](const QVariant &) { return quoted(tariffs::NameOf(m_ui->tableName->text())); };
+    m_tableFields = std::make_unique<EntryFields>(m_ui->tableList, QList<QWidget *>{m_ui->tableName}, table,
+                                                  EntryFields::Follow::NewEntry);
+    m_tableFields->SetMarkTarget(m_ui->tablesTitle);
+
+    EntryFields::Member prefixes;
+    prefixes.key = [](int row) { return QVariant(row); };
+    prefixes.show = [this](const QVariant &) { m_ui->numbers->clear(); };
+    prefixes.apply = [this](const QVariant &) { return addPrefixes(); };
+    prefixes.name = [this](const QVariant &) { return quoted(m_ui->numbers->text()); };
+    m_prefixFields = std::make_unique<EntryFields>(m_ui->prefixList, QList<QWidget *>{m_ui->numbers}, prefixes,
+                                                   EntryFields::Follow::NewEntry);
+    m_prefixFields->SetMarkTarget(m_ui->prefixesTitle);
+
+    // The band fields keep what was last added for the next band.
+    EntryFields::Member band;
+    band.key = [](int row) { return QVariant(row); };
+    band.show = [](const QVariant &) {};
+    band.apply = [this](const QVariant &) { return addBand(); };
+    band.name = [this](const QVariant &) {
+        return quoted(QStringLiteral("%1-%2").arg(m_ui->startTime->text(), m_ui->endTime->text()));
+    };
+    m_bandFields = std::make_unique<EntryFields>(
+        m_ui->bandList, QList<QWidget *>{m_ui->startTime, m_ui->endTime, m_ui->costAtAnswer, m_ui->costPerMinute}, band,
+        EntryFields::Follow::NewEntry);
+    m_bandFields->SetMarkTarget(m_ui->bandsTitle);
+}
+
+QList<platform::EntryFields *> CPageFasceProvider::allFields() const
+{
+    return {m_providerFields.get(), m_tableFields.get(), m_prefixFields.get(), m_bandFields.get()};
+}
+
+bool CPageFasceProvider::holdsTyped() const
+{
+    for (const platform::EntryFields *f : allFields())
+        if (f && f->HoldsTyped())
+            return true;
+    return false;
+}
+
+bool CPageFasceProvider::dataChanged() const
+{
+    return TariffFile::Encode(m_districtPrefix, 1, m_providers, QString()) != m_opened;
+}
+
+void CPageFasceProvider::showPage()
+{
+    if (platform::PropertySheet *sheet = GetParentSheet(); sheet && sheet->GetActivePage() != this)
+        sheet->SetActivePage(this);
+}
+
+bool CPageFasceProvider::MayConfirm()
+{
+    if (!m_providerFields || !holdsTyped())
+        return true;
+    showPage();
+    for (platform::EntryFields *f : allFields())
+        if (!f->MayLeave())
+            return false;
+    return true;
+}
+
+bool CPageFasceProvider::OnQueryCancel()
+{
+    if (!m_providerFields)
+        return true;
+    const bool other =
+        m_tableFields->HoldsTyped() || m_prefixFields->HoldsTyped() || m_bandFields->HoldsTyped() || dataChanged();
+    if (other || m_providerFields->HoldsTyped())
+        showPage();
+    return m_providerFields->MayDiscard(other);
+}
+
+bool CPageFasceProvider::lowerEnabled() const
+{
+    return !m_districtPrefix.isEmpty() && m_current && providerLineSelected() && CurrentTable();
+}
+
+void CPageFasceProvider::showProvider(const QVariant &number)
+{
+    if (ProviderRecord *p = number.isValid() ? tariffs::ProviderByNumber(m_providers, number.toInt()) : nullptr) {
+        m_current = p;
+        m_ui->providerName->setText(p->name);
+        m_ui->providerPrefix->setText(p->accessPrefix);
+        // Choosing a provider counts as a change of the tariff data.
+        if (!m_ownShow)
+            setSaved(0);
+    }
+    // No provider highlighted: the fields keep their text (to insert as a new one),
+    // the lower groups are emptied and disabled.
+    refresh();
+}
+
+void CPageFasceProvider::showProviderEntry(const QVariant &number)
+{
+    m_ownShow = true;
+    if (number.isValid())
+        m_providerFields->ShowEntry(number);
+    else
+        m_providerFields->ShowNew();
+    m_ownShow = false;
+}
+
+std::optional<QVariant> CPageFasceProvider::applyProvider(const QVariant &number)
+{
+    ProviderRecord *p = number.isValid() ? tariffs::ProviderByNumber(m_providers, number.toInt()) : nullptr;
+    if (number.isValid() && !p)
+        return std::nullopt;
+    const QString name = tariffs::NameOf(m_ui->providerName->text());
+    // Return or a question's "Sì" over an emptied name: said, the fields stay.
+    if (name.isEmpty())
+        TariffMessages::Warn("Il nome non può essere vuoto.");
+    if (!nameAccepted(tariffs::CheckProviderName(m_providers, name, p), name))
+        return std::nullopt;
+    if (p) {
+        p->name = name;
+        p->accessPrefix = m_ui->providerPrefix->text();
+    } else {
+        p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
+        m_providers.append(p);
+    }
+    fillProviderList();
+    setSaved(0);
+    return QVariant(p->number);
+}
+
+void CPageFasceProvider::showNewEntryFields()
+{
+    for (platform::EntryFields *f : {m_tableFields.get(), m_prefixFields.get()})
+        if (f && !f->HoldsTyped())
+            f->ShowCurrent();
 }
 
 void CPageFasceProvider::setDistrictLabel()
@@ -256,15 +421,19 @@ double CPageFasceProvider::costOf(int id) const
 void CPageFasceProvider::fillProviderList()
 {
     CColourListBox *providers = m_ui->providerList;
-    const QSignalBlocker block(providers);
-    providers->clear();
-    for (const ProviderRecord *p : m_providers) {
-        ColourListItem item;
-        item.text = p->name;
-        item.object = quintptr(p->number);
-        item.editable = 1;
-        providers->AddItem(item);
+    {
+        const platform::EntryFields::Refill refill(*m_providerFields);
+        const QSignalBlocker block(providers);
+        providers->clear();
+        for (const ProviderRecord *p : m_providers) {
+            ColourListItem item;
+            item.text = p->name;
+            item.object = quintptr(p->number);
+            item.editable = 1;
+            providers->AddItem(item);
+        }
     }
+    m_providerFields->Reselect();
 }
 
 int CPageFasceProvider::selectedLine(int id) const
@@ -319,8 +488,6 @@ void CPageFasceProvider::clearLowerLists()
         l->clear();
     }
     m_ui->bandList->DeleteAllItems();
-    m_ui->tableName->clear();
-    m_ui->numbers->clear();
 }
 
 void CPageFasceProvider::enableGroups(bool lower, bool prefixes)
@@ -359,7 +526,6 @@ void CPageFasceProvider::refresh()
             const int row = int(m_current->tables.indexOf(t));
             const QSignalBlocker block(tables);
             tables->setCurrentRow(row);
-            m_ui->tableName->setText(t->name);
             int n = 1;
             for (const QString &entry : t->entries) {
                 if (!entry.isEmpty())
@@ -374,11 +540,12 @@ void CPageFasceProvider::refresh()
     if (!lower) {
         clearLowerLists();
         enableGroups(false, false);
-        return;
+    } else {
+        const int tableLine = selectedLine(ListTables);
+        const ColourListItem *line = m_ui->tableList->Record(tableLine);
+        enableGroups(true, !(line && line->disabled));
     }
-    const int tableLine = selectedLine(ListTables);
-    const ColourListItem *line = m_ui->tableList->Record(tableLine);
-    enableGroups(true, !(line && line->disabled));
+    showNewEntryFields();
 }
 
 void CPageFasceProvider::fillBandList()
@@ -407,13 +574,28 @@ void CPageFasceProvider::fillBandList()
 bool CPageFasceProvider::OnCommand(int id)
 {
     switch (id) {
-    case IDC_ADD_PROVIDER: addProvider(); return true;
-    case IDC_UPDATE_PROVIDER: updateProvider(); return true;
-    case IDC_ADD_TABLE: addTable(); return true;
-    case IDC_ADD_PREFIXES: addPrefixes(); return true;
+    // As ever for the buttons, an empty name does nothing.
+    case IDC_ADD_PROVIDER:
+        if (!tariffs::NameOf(m_ui->providerName->text()).isEmpty())
+            m_providerFields->ApplyAsNew();
+        return true;
+    case IDC_UPDATE_PROVIDER:
+        // The provider highlighted takes the fields.
+        if (!tariffs::NameOf(m_ui->providerName->text()).isEmpty() && m_providerFields->ShownKey().isValid())
+            m_providerFields->Apply();
+        return true;
+    case IDC_ADD_TABLE:
+        if (!tariffs::NameOf(m_ui->tableName->text()).isEmpty())
+            m_tableFields->Apply();
+        return true;
+    case IDC_ADD_PREFIXES:
+        m_prefixFields->Apply();
+        return true;
     case IDC_EXCLUDE: toggleExclusion(); return true;
     case IDC_KNOWN: addKnownPrefixes(); return true;
-    case IDC_ADD_BAND: addBand(); return true;
+    case IDC_ADD_BAND:
+        m_bandFields->Apply();
+        return true;
     case IDC_NEW: newConfiguration(); return true;
     case IDC_OPEN: openConfiguration(); return true;
     case IDC_SAVE: saveConfiguration(); return true;
@@ -459,71 +641,41 @@ bool CPageFasceProvider::nameAccepted(tariffs::NameCheck check, const QString &n
     return false;
 }
 
-void CPageFasceProvider::addProvider()
+std::optional<QVariant> CPageFasceProvider::addTable()
 {
-    const QString name = tariffs::NameOf(m_ui->providerName->text());
-    if (!nameAccepted(tariffs::CheckProviderName(m_providers, name), name))
-        return;
-    ProviderRecord *p = tariffs::NewProvider(nextProvider++, name, m_ui->providerPrefix->text(), m_districtPrefix);
-    m_providers.append(p);
-    m_current = p;
-    ColourListItem item;
-    item.text = p->name;
-    item.object = quintptr(p->number);
-    item.editable = 1;
-    const int line = m_ui->providerList->AddItem(item);
-    {
-        const QSignalBlocker block(m_ui->providerList);
-        m_ui->providerList->setCurrentRow(line);
-    }
-    setSaved(0);
-    refresh();
-}
-
-void CPageFasceProvider::updateProvider()
-{
-    const int line = selectedLine(ListProviders);
-    ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
-    if (line < 0 || !p)
-        return;
-    const QString name = tariffs::NameOf(m_ui->providerName->text());
-    if (!nameAccepted(tariffs::CheckProviderName(m_providers, name, p), name))
-        return;
-    p->name = name;
-    p->accessPrefix = m_ui->providerPrefix->text();
-    fillProviderList();
-    m_current = p;
-    {
-        const QSignalBlocker block(m_ui->providerList);
-        m_ui->providerList->setCurrentRow(line);
-    }
-    refresh();
-    setSaved(0);
-}
-
-void CPageFasceProvider::addTable()
-{
-    if (!m_current)
-        return;
     const QString name = tariffs::NameOf(m_ui->tableName->text());
+    if (!m_current || !providerLineSelected()) {
+        // Typed before the provider was left: kept until one is chosen.
+        if (!name.isEmpty())
+            TariffMessages::Warn("Scegliere prima un provider nella lista.");
+        return std::nullopt;
+    }
+    if (name.isEmpty())
+        TariffMessages::Warn("Il nome non può essere vuoto.");
     if (!nameAccepted(tariffs::CheckTableName(m_current, name), name))
-        return;
+        return std::nullopt;
     m_current->currentTable = tariffs::AddTable(m_current, name);
     setSaved(0);
     refresh();
+    return QVariant(m_current->currentTable->tableId);
 }
 
-void CPageFasceProvider::addPrefixes()
+std::optional<QVariant> CPageFasceProvider::addPrefixes()
 {
     const QString text = m_ui->numbers->text();
     PrefixTable *t = CurrentTable();
-    if (text.isEmpty() || !t)
-        return;
+    if (text.isEmpty())
+        return QVariant();
+    if (!lowerEnabled() || !t || tariffs::IsStandardTable(t)) {
+        TariffMessages::Warn("Scegliere prima una tabella di prefissi modificabile.");
+        return std::nullopt;
+    }
     const QString kept = text;
     for (const QString &entry : tariffs::AddTextToTable(t, text, m_ui->excludeButton->GetCheck()))
         addPrefixLine(entry, int(t->entries.size()));
     m_ui->numbers->setText(kept);
     setSaved(0);
+    return QVariant(text);
 }
 
 void CPageFasceProvider::toggleExclusion()
@@ -566,21 +718,23 @@ void CPageFasceProvider::addKnownPrefixes()
     refresh();
 }
 
-void CPageFasceProvider::addBand()
+std::optional<QVariant> CPageFasceProvider::addBand()
 {
     PrefixTable *t = CurrentTable();
     const int day = SelectedDay();
-    if (!m_current || !t || day < 0 || day >= tariffs::kDays)
-        return;
+    if (!lowerEnabled() || !t || day < 0 || day >= tariffs::kDays) {
+        TariffMessages::Warn("Scegliere prima una tabella di prefissi.");
+        return std::nullopt;
+    }
     const QTime start(m_ui->startTime->time().hour(), m_ui->startTime->time().minute());
     const QTime end(m_ui->endTime->time().hour(), m_ui->endTime->time().minute());
     switch (tariffs::CheckBand(t->bands[size_t(day)], start, end)) {
     case tariffs::BandCheck::EndBeforeStart:
         TariffMessages::Warn("ATTENZIONE: L'orario di fine fascia non può essere minore dell'orario di inizio fascia");
-        return;
+        return std::nullopt;
     case tariffs::BandCheck::Overlap:
         TariffMessages::Warn("La fascia oraria inserita si sovrappone a quelle esistenti!");
-        return;
+        return std::nullopt;
     case tariffs::BandCheck::Ok:
         break;
     }
@@ -592,6 +746,7 @@ void CPageFasceProvider::addBand()
     tariffs::InsertBand(t, day, band);
     refresh();
     setSaved(0);
+    return QVariant(band->bandId);
 }
 
 void CPageFasceProvider::deleteBands()
@@ -635,11 +790,14 @@ bool CPageFasceProvider::newConfiguration()
     }
     clearLowerLists();
     {
+        const platform::EntryFields::Refill refill(*m_providerFields);
         const QSignalBlocker block(m_ui->providerList);
         m_ui->providerList->clear();
     }
     tariffs::FreeProviders(m_providers);
     m_current = nullptr;
+    // What the provider's fields hold stays there, for a new provider.
+    showProviderEntry(QVariant());
     enableGroups(false, false);
     setSaved(1);
     return true;
@@ -750,9 +908,14 @@ void CPageFasceProvider::OnAppMessage(int message, qintptr wparam, qintptr lpara
     const int source = int(lparam);
     switch (message) {
     case CColourListBox::WM_CLB_KEYDOWN: onKeyDown(source, int(wparam)); break;
-    case CColourListBox::WM_CLB_SELCHANGE: onSelection(source, int(wparam)); break;
+    case CColourListBox::WM_CLB_SELCHANGE:
+        // The provider list's highlight is followed by its fields (setupEntryFields).
+        if (source == ListTables)
+            onTableSelection(int(wparam));
+        break;
     case CColourListBox::WM_CLB_RBUTTONDOWN: onRightClick(source); break;
-    case CColourListBox::WM_CLB_CLICKOUTSIDE: onClickOutside(source); break;
+    case CColourListBox::WM_CLB_CLICKOUTSIDE:
+        break;
     case CColourListBox::WM_CLB_EDITEND: onRename(source); break;
     default: PropertyPage::OnAppMessage(message, wparam, lparam); break;
     }
@@ -768,18 +931,9 @@ bool CPageFasceProvider::PreTranslateMessage(QKeyEvent *event)
     return PropertyPage::PreTranslateMessage(event);
 }
 
-void CPageFasceProvider::onSelection(int source, int line)
+void CPageFasceProvider::onTableSelection(int line)
 {
-    if (source == ListProviders) {
-        ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
-        if (!p)
-            return;
-        m_current = p;
-        m_ui->providerName->setText(p->name);
-        m_ui->providerPrefix->setText(p->accessPrefix);
-        refresh();
-        setSaved(0);
-    } else if (source == ListTables && m_current) {
+    if (m_current) {
         PrefixTable *clicked = tariffs::TableByNumber(m_current, int(m_ui->tableList->GetItemObject(line)));
         PrefixTable *current = m_current->currentTable;
         if (!clicked)
@@ -798,19 +952,9 @@ void CPageFasceProvider::onSelection(int source, int line)
             return;
         }
         m_current->currentTable = clicked;
-        m_ui->tableName->setText(clicked->name);
         setSaved(0);
         refresh();
     }
-}
-
-void CPageFasceProvider::onClickOutside(int source)
-{
-    if (source != ListProviders)
-        return;
-    m_ui->providerList->clearSelection();
-    clearLowerLists();
-    enableGroups(false, false);
 }
 
 void CPageFasceProvider::onKeyDown(int source, int key)
@@ -829,9 +973,13 @@ void CPageFasceProvider::onKeyDown(int source, int key)
         m_providers.removeOne(p);
         delete p;
         m_current = m_providers.isEmpty() ? nullptr : m_providers.first();
-        m_ui->providerList->DeleteItem(line);
+        {
+            const platform::EntryFields::Refill refill(*m_providerFields);
+            m_ui->providerList->DeleteItem(line);
+        }
         setSaved(0);
-        refresh();
+        // The provider that becomes current is the one the fields show.
+        showProviderEntry(m_current ? QVariant(m_current->number) : QVariant());
     } else if (source == ListTables && m_current) {
         const int line = selectedLine(ListTables);
         PrefixTable *t = tariffs::TableByNumber(m_current, int(m_ui->tableList->GetItemObject(line)));
@@ -886,16 +1034,14 @@ void CPageFasceProvider::onRename(int source)
         if (accepted)
             p->name = name;
         // The line shows the name kept, without the blanks around a new one.
-        if (!accepted || name != r->text) {
+        if (!accepted || name != r->text)
             fillProviderList();
-            const QSignalBlocker block(m_ui->providerList);
-            m_ui->providerList->setCurrentRow(line);
-        }
         if (!accepted)
             return;
-        m_ui->providerName->setText(p->name);
-        m_ui->providerPrefix->setText(p->accessPrefix);
         m_current = p;
+        // Fields typed meanwhile stay; otherwise they show the new name.
+        if (!m_providerFields->HoldsTyped())
+            showProviderEntry(QVariant(p->number));
     } else if (source == ListTables && m_current) {
         PrefixTable *t = tariffs::TableByNumber(m_current, int(r->object));
         if (!t)
@@ -904,7 +1050,6 @@ void CPageFasceProvider::onRename(int source)
             refresh();
             return;
         }
-        m_ui->tableName->setText(t->name);
         m_current->currentTable = t;
         refresh();
     } else if (source == ListPrefixes) {
@@ -1042,7 +1187,11 @@ void CPageFasceProvider::paste()
             delete copy;
         }
         setSaved(0);
-        refresh();
+        // The pasted access prefix is shown unless the fields hold typed work.
+        if (line >= 0 && m_current && !m_providerFields->HoldsTyped())
+            showProviderEntry(QVariant(m_current->number));
+        else
+            refresh();
         break;
     }
     case FromTables: {

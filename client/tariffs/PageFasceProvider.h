@@ -9,10 +9,13 @@
 #include "client/tariffs/TariffData.h"
 #include "platform/ui/PropertySheet.h"
 
+#include <QByteArray>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class CPageFasceProvider;
@@ -20,6 +23,9 @@ class CPageFasceProvider;
 class CColourListBox;
 class QAction;
 class QMenu;
+namespace platform {
+class EntryFields;
+}
 
 namespace net {
 
@@ -73,6 +79,14 @@ public:
     using MenuRunner = std::function<QAction *(QMenu *, const QPoint &)>;
     static MenuRunner SetMenuRunner(MenuRunner runner);
 
+    // The sheet's Conferma: fields typed and not applied are asked about (applied,
+    // dropped, or the sheet stays: false).
+    bool MayConfirm();
+    // Escape or the close: asks when typed fields or changed tariff data would be lost.
+    bool OnQueryCancel() override;
+    // The provider's fields, and those typing a new table, prefixes and band.
+    platform::EntryFields *ProviderFields() const { return m_providerFields.get(); }
+
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
@@ -80,6 +94,21 @@ public:
     bool PreTranslateMessage(QKeyEvent *event) override;
 
 private:
+    // The fields beside the lists.
+    void setupEntryFields();
+    void showProvider(const QVariant &number);
+    std::optional<QVariant> applyProvider(const QVariant &number);
+    // The provider shown by the page's own doing (not a move of the user's).
+    void showProviderEntry(const QVariant &number);
+    // The new-entry fields show what the page shows now, unless they hold typed work.
+    void showNewEntryFields();
+    QList<platform::EntryFields *> allFields() const;
+    bool holdsTyped() const;
+    bool dataChanged() const;
+    // Before a question about the page's work: the page is the one shown.
+    void showPage();
+    bool lowerEnabled() const;
+
     // Lists and refresh.
     void fillProviderList();
     void refresh();
@@ -96,13 +125,11 @@ private:
     void setupControls();
 
     // Commands.
-    void addProvider();
-    void updateProvider();
-    void addTable();
-    void addPrefixes();
+    std::optional<QVariant> addTable();
+    std::optional<QVariant> addPrefixes();
     void toggleExclusion();
     void addKnownPrefixes();
-    void addBand();
+    std::optional<QVariant> addBand();
     void deleteBands();
     bool newConfiguration(); // false when the user kept the data
     void openConfiguration();
@@ -112,9 +139,8 @@ private:
     void importProvider();
 
     // Colour-list notices.
-    void onSelection(int list, int line);
+    void onTableSelection(int line);
     void onKeyDown(int list, int key);
-    void onClickOutside(int list);
     void onRename(int list);
     void onRightClick(int list);
     void onBandsRightClick(const QPoint &pos);
@@ -144,6 +170,14 @@ private:
     QString m_clipPrefixes;
     quint8 m_bandKind = 0;
     std::array<tariffs::BandList, tariffs::kDays> m_clipBands;
+
+    std::unique_ptr<platform::EntryFields> m_providerFields;
+    std::unique_ptr<platform::EntryFields> m_tableFields;
+    std::unique_ptr<platform::EntryFields> m_prefixFields;
+    std::unique_ptr<platform::EntryFields> m_bandFields;
+    // The providers as the sheet brought them (file bytes): Escape asks once they differ.
+    QByteArray m_opened;
+    bool m_ownShow = false;
 };
 
 } // namespace net

@@ -13,6 +13,23 @@ namespace net {
 
 namespace tariffs {
 
+namespace {
+// Conferma asks the tariff page about fields typed and not applied first.
+class LogTariffSheet : public platform::PropertySheet
+{
+public:
+    LogTariffSheet(CPageFasceProvider &page, QWidget *parent)
+        : PropertySheet(Loc("Gestione Log e Calcolo Tariffe"), parent), m_page(page)
+    {}
+
+protected:
+    bool OnConfirm() override { return m_page.MayConfirm(); }
+
+private:
+    CPageFasceProvider &m_page;
+};
+} // namespace
+
 int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::PropertySheet &)> &addPagesBefore)
 {
     CConfigModel &model = theConfigModel();
@@ -24,7 +41,7 @@ int RunLogTariffSheet(QWidget *parent, const std::function<void(platform::Proper
     page.SetLocalPrefix(model.GetParam(1).GetValue());
     page.saved = model.tariffSaved;
 
-    platform::PropertySheet sheet(Loc("Gestione Log e Calcolo Tariffe"), parent);
+    LogTariffSheet sheet(page, parent);
     if (auto *ok = sheet.Item<QPushButton>(platform::IDOK))
         ok->setText(Loc("Conferma"));
     if (addPagesBefore)

@@ -223,7 +223,7 @@ void CColourListBox::keyPressEvent(QKeyEvent *event)
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)
-        onSelectionChange();
+        onSelectionChange(false);
 }
 
 void CColourListBox::mousePressEvent(QMouseEvent *event)
@@ -247,19 +247,22 @@ void CColourListBox::mousePressEvent(QMouseEvent *event)
         QListWidget::mousePressEvent(event);
         return;
     }
+    // Only the line the user had selected is renamed by a second click: one the
+    // owner put the selection back from (a question the user stayed at) is not.
+    const bool wasSelected = hit == currentItem() && hit->isSelected();
     QListWidget::mousePressEvent(event);
     // A click reports the selection even when it did not move (a second click edits).
-    onSelectionChange();
+    onSelectionChange(wasSelected);
 }
 
-void CColourListBox::onSelectionChange()
+void CColourListBox::onSelectionChange(bool clickedSelected)
 {
     const int index = currentRow();
     const ColourListItem *r = Record(index);
     if (!r)
         return;
     post(WM_CLB_SELCHANGE, index);
-    if (!r->disabled && r->editable && index == m_lastSelection)
+    if (clickedSelected && !r->disabled && r->editable && index == m_lastSelection)
         StartEdit(index);
     m_lastSelection = index;
 }

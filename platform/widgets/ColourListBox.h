@@ -94,7 +94,8 @@ protected:
 
 private:
     friend class CColourListEdit;
-    void onSelectionChange();
+    // clickedSelected: a click on the line that was the selected one.
+    void onSelectionChange(bool clickedSelected);
     void post(int message, qintptr wparam);
     void finishEdit(int item, bool store, const QString &text);
 

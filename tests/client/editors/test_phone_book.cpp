@@ -471,3 +471,33 @@ TEST_F(PhoneBook, ReadOnlyLoginsChangeNothingAndHelpHasItsPage)
     EXPECT_EQ(helpPages, QStringList({"RubricaDiSistema1.html", "RubricaDiSistema1.html"}));
     EXPECT_EQ(g_configModified, 0);
 }
+
+// The keyboard's road: from the search, Tab reaches the list, which shows its first
+// entry in the fields, then the fields; Shift+Tab comes back to the list.
+TEST_F(PhoneBook, TabGoesFromTheSearchToTheListAndOnToItsFields)
+{
+    runBook([&](D &dlg) {
+        dlg.Item<QCheckBox>(D::IDC_SHOW_ALL)->click();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.GetDlgItem(D::IDC_SHOW_ALL)->setFocus();
+        const auto tab = [&](Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(dlg.windowHandle(), Qt::Key_Tab, modifiers);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return QApplication::focusWidget();
+        };
+        ASSERT_EQ(tab(), dlg.List()) << "\"Trova\" is disabled while every number is shown";
+        EXPECT_EQ(dlg.Item<QGroupBox>(D::IDC_CODE_GROUP)->title(), "000") << "the list shows where it stands";
+        EXPECT_TRUE(dlg.List()->topLevelItem(0)->isSelected());
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.Item<QGroupBox>(D::IDC_CODE_GROUP)->title(), "001");
+        EXPECT_EQ(tab(), dlg.GetDlgItem(D::IDC_NUMBER));
+        EXPECT_EQ(tab(), dlg.GetDlgItem(D::IDC_NOTE));
+        EXPECT_EQ(tab(Qt::ShiftModifier), dlg.GetDlgItem(D::IDC_NUMBER));
+        EXPECT_EQ(tab(Qt::ShiftModifier), dlg.List());
+        EXPECT_EQ(dlg.Item<QGroupBox>(D::IDC_CODE_GROUP)->title(), "001") << "coming back moves nothing";
+        dlg.SendCommand(IDOK);
+    });
+}

@@ -81,8 +81,12 @@ TEST_F(TariffPage, NewProvidersGetTheStandardTables)
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{"\"Alfa\" già presente in lista!"});
     EXPECT_EQ(page->Providers().size(), 1);
 
-    // A click outside the providers empties and disables the lower groups.
+    // A click outside the providers empties and disables the lower groups; the empty
+    // name and "1033" still typed over Alfa are asked about first (No drops them).
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDNO});
     clickOutside(P::IDC_PROVIDERS);
+    EXPECT_EQ(testsupport::messageBoxTexts().size(), 1);
     EXPECT_TRUE(lines(list(P::IDC_TABLES)).isEmpty());
     EXPECT_FALSE(enabled(P::IDC_ADD_BAND));
     clickLine(P::IDC_PROVIDERS, 0);

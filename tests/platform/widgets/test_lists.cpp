@@ -70,6 +70,24 @@ TEST_F(ColourList, SecondClickOnTheSelectedLineEditsItInPlace)
     EXPECT_EQ(owner.take(), (QList<Message>{{0x8014, 0, 2}}));
 }
 
+// The owner may put the selection back (the user stayed on the entry): the line
+// clicked before is not the selected one, and neither a click on it nor a key moving
+// onto it is a second click.
+TEST_F(ColourList, OnlyTheLineTheUserHadSelectedIsRenamedByAClick)
+{
+    click(0);
+    list->setCurrentRow(2); // the owner's doing, no click
+    click(0);
+    EXPECT_EQ(list->Editor(), nullptr) << "line 0 was no longer the selected one";
+    list->setCurrentRow(2);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->Editor(), nullptr) << "a key move renames nothing";
+    click(0);
+    EXPECT_NE(list->Editor(), nullptr) << "the selected line clicked again is renamed";
+}
+
 TEST_F(ColourList, EscapeKeepsTheTextButStillReportsTheEnd)
 {
     click(2);

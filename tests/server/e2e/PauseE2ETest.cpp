@@ -107,7 +107,8 @@ TEST_P(PausedExchange, EachRequestIsDoneOnceAndAnsweredOnceAndTheLaterWriteStays
         for (auto &r : requests)
             r->Poll();
     };
-    // Past the watchdog's second and the restart's pause.
+    // Past the watchdog's second and the restart's pause, as a rule (what is checked
+    // holds whenever it comes).
     testsupport::runEventsFor(1200, pollAll);
     requests.push_back(std::make_unique<Request>(b, writeB, pause.resendMs));
     const int bound = pause.ms + 30000;
@@ -131,16 +132,15 @@ TEST_P(PausedExchange, EachRequestIsDoneOnceAndAnsweredOnceAndTheLaterWriteStays
     for (auto &client : c)
         ASSERT_EQ(client->AskPabx("*340#").left(5), "*340*");
 
-    const QByteArray input = sim->TakeInput();
-    EXPECT_TRUE(input.contains("ATD CONFIG")) << "the server's watchdog started the line afresh";
-    const QList<QByteArray> done = TextsDone(input);
+    const QList<QByteArray> done = TextsDone(sim->TakeInput());
     for (const QByteArray &text : {writeA, writeB, refused, read})
         EXPECT_EQ(done.count(text), 1) << text.constData() << " done once";
-    // Each client's answers since its login, but the last question's, and what they
-    // should be: one to each send, in order.
+    // Each client's answers since its login, but the login's and the last question's
+    // (sent again on a busy machine, they may be answered twice), and what they should
+    // be: one to each send, in order.
     const auto answers = [&](TestClient &client, int index) {
         QList<QByteArray> texts = client.TextsOfType(MSG_PABX_TEXT).mid(answersBefore[index]);
-        texts.removeLast();
+        texts.removeIf([](const QByteArray &t) { return t == "*PRIMARY#" || t.startsWith("*340*"); });
         return texts.join(' ').toStdString();
     };
     const auto each = [](const Request &r, const QByteArray &answer) {

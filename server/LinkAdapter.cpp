@@ -95,6 +95,16 @@ void CPabxLinkAdapter::FlushQueue()
     m_link->FlushQueue();
 }
 
+quint64 CPabxLinkAdapter::LastQueued() const
+{
+    return m_link->LastQueued();
+}
+
+bool CPabxLinkAdapter::NeverWritten(quint64 n) const
+{
+    return m_link->NeverWritten(n);
+}
+
 bool CPabxLinkAdapter::WaitUntilSent(int ms)
 {
     return m_link->WaitUntilSent(ms);
@@ -114,6 +124,12 @@ void CPabxLinkAdapter::OnLinkData(const unsigned char *bytes, int count)
 {
     if (m_sink)
         m_sink->OnLinkData(bytes, count);
+}
+
+void CPabxLinkAdapter::OnLinkFrame(const unsigned char *bytes, int count)
+{
+    if (m_sink)
+        m_sink->OnLinkFrame(bytes, count);
 }
 
 void CPabxLinkAdapter::OnModemLine(int line, int state)

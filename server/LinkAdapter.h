@@ -32,12 +32,15 @@ public:
     int SendFrame(const unsigned char *bytes, int count) override;
     int SendRaw(const unsigned char *bytes, int count) override;
     void FlushQueue() override;
+    quint64 LastQueued() const override;
+    bool NeverWritten(quint64 n) const override;
     bool WaitUntilSent(int ms) override;
     bool IsQueueFull() const override;
     bool WasPortBusy() const override;
 
     // CPabxLinkOwner
     void OnLinkData(const unsigned char *bytes, int count) override;
+    void OnLinkFrame(const unsigned char *bytes, int count) override;
     void OnModemLine(int line, int state) override;
     void FlashPabxRxLamp() override;
     void FlashPabxTxLamp() override;

@@ -3,12 +3,15 @@
 // reports back. The core is written against these two interfaces so that it runs
 // with the real link, or with a fake one in tests.
 #include <QString>
+#include <QtGlobal>
 
 // What the server asks of the link.
 class IPabxLinkControl
 {
 public:
-    enum ReceiveMode : int { ModeText = 0, ModeFramed = 1, ModeRaw = 2 };
+    // ModeSwitch: the exchange is asked into frames; its frames (OnLinkFrame) and its
+    // text lines (OnLinkData) both count.
+    enum ReceiveMode : int { ModeText = 0, ModeFramed = 1, ModeRaw = 2, ModeSwitch = 3 };
 
     virtual ~IPabxLinkControl() = default;
     // Port number n (COM n), baud rate, parity letter, data bits, stop bits, line control.
@@ -40,6 +43,11 @@ public:
     virtual int SendFrame(const unsigned char *bytes, int count) = 0;
     virtual int SendRaw(const unsigned char *bytes, int count) = 0;
     virtual void FlushQueue() = 0;
+    // Every frame or raw write queued is numbered, in order, from 1: the last one's number.
+    virtual quint64 LastQueued() const { return 0; }
+    // Whether number n was dropped before any byte of it went on the line (flushed from
+    // the queue, or its write failed at once): it never reached the other end.
+    virtual bool NeverWritten(quint64) const { return false; }
     // Waits up to ms until what is queued is on the line; false when time ran out.
     virtual bool WaitUntilSent(int) { return true; }
     // The transmit queue holds as much line time as it may: nothing more is queued.
@@ -55,6 +63,8 @@ public:
     virtual ~IPabxLinkSink() = default;
     // A text line, a frame (kind, identity, payload) or a raw chunk; data[count] is 0.
     virtual void OnLinkData(const unsigned char *data, int count) = 0;
+    // A frame that came while the exchange was asked into frames (ModeSwitch).
+    virtual void OnLinkFrame(const unsigned char *data, int count) { OnLinkData(data, count); }
     // Line 0 CTS, 1 DSR; state 1 on, 0 off.
     virtual void OnModemLine(int line, int state) = 0;
 };

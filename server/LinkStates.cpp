@@ -32,9 +32,9 @@ QString noPabxText(const QList<int> &busyPorts)
 }
 } // namespace
 
-void CServerCore::sendRaw(const char *text)
+int CServerCore::sendRaw(const char *text)
 {
-    m_link->SendRaw(reinterpret_cast<const unsigned char *>(text), int(qstrlen(text)));
+    return m_link->SendRaw(reinterpret_cast<const unsigned char *>(text), int(qstrlen(text)));
 }
 
 void CServerCore::setConnectTexts(const QString &italian)
@@ -51,8 +51,11 @@ void CServerCore::writeComPort(int port)
 void CServerCore::EnterFramedMode()
 {
     m_linkState = LinkNotFramed;
-    m_link->SetMode(IPabxLinkControl::ModeText);
-    sendRaw(kConfig);
+    // An exchange that was framed all along answers what it owes in frames before its
+    // "OK": both are read.
+    m_link->SetMode(IPabxLinkControl::ModeSwitch);
+    if (sendRaw(kConfig) > 0)
+        m_gate.SwitchSent(m_link->LastQueued());
     SetTimer(TimerReply, 1000);
     m_switchPending = true;
 }
@@ -83,6 +86,9 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     case LinkNotFramed:
         if (unit.startsWith("OK")) {
             KillTimer(TimerReply);
+            // What was asked before the switch and is still owed was lost: the exchange
+            // answers in order.
+            m_gate.SwitchAnswered();
             lineFramed();
         }
         return;
@@ -132,6 +138,40 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     default:
         return;
     }
+}
+
+void CServerCore::OnLinkFrame(const unsigned char *data, int count)
+{
+    if (!data || count < 0)
+        return;
+    if (m_closing) {
+        // The exchange speaks frames: the goodbyes may go.
+        if (m_linkState == LinkNotFramed) {
+            m_link->SetMode(IPabxLinkControl::ModeFramed);
+            m_linkState = LinkFramed;
+        }
+        return;
+    }
+    if (m_waiting) {
+        const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
+        defer(
+            0, 0,
+            [this, unit] {
+                OnLinkFrame(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+            },
+            true);
+        return;
+    }
+    if (m_linkState != LinkNotFramed) {
+        OnLinkData(data, count);
+        return;
+    }
+    // A frame while the exchange is asked into frames: it was framed all along (busy
+    // with itself for a while). What waited for the switch goes first, so a client's
+    // resend of what this answers is answered with it; then the frame goes to its client.
+    KillTimer(TimerReply);
+    lineFramed();
+    OnPabxFrame(data, count);
 }
 
 void CServerCore::OnModemLine(int line, int state)
@@ -285,7 +325,6 @@ void CServerCore::lineLost()
     m_linkState = LinkNotFramed;
     KillTimer(TimerReply);
     m_gate.ClearInFlight();
-    m_sendAgain.clear();
     setConnectTexts(QStringLiteral("Connetti"));
     BroadcastType(255, MSG_PABX_DISCONNECT);
     if (m_link->IsLineEnded()) {
@@ -346,17 +385,22 @@ void CServerCore::restartLine(std::function<void(bool had)> then)
 {
     m_linkState = LinkNotFramed;
     KillTimer(TimerReply);
-    m_link->SetMode(IPabxLinkControl::ModeText);
+    // An exchange busy with itself answers late, in frames, and one that started again
+    // says "OK" to the switch: both are read.
+    m_link->SetMode(IPabxLinkControl::ModeSwitch);
     m_link->FlushQueue();
-    // The requests on their way went with the queue, or the exchange lost them: they
-    // go again once the line is framed, and no client waits for its own time-out.
-    holdUnanswered();
-    renewLine([this, then = std::move(then)](bool had) {
-        if (then)
-            then(had);
-        if (had && (!m_sendAgain.isEmpty() || m_gate.HasParked()))
-            enteringFrames();
-    });
+    // What went with the queue never reached the exchange: it goes once the line is
+    // framed. What reached it is never written again: it waits for its answer, late or
+    // not, or for its client's own resend.
+    m_gate.HoldUnwritten([this](quint64 queued) { return m_link->NeverWritten(queued); });
+    renewLine(
+        [this, then = std::move(then)](bool had) {
+            if (then)
+                then(had);
+            if (had && (m_gate.HasHeld() || m_gate.HasParked()))
+                enteringFrames();
+        },
+        nullptr, true);
 }
 
 void CServerCore::identifyTimeout()

@@ -75,21 +75,26 @@ void CServerCore::cancelWait()
     m_heldClients.clear();
 }
 
-void CServerCore::renewLine(std::function<void(bool)> then, CClientSocket *initiator)
+void CServerCore::renewLine(std::function<void(bool)> then, CClientSocket *initiator, bool keepInput)
 {
     if (m_waiting) {
         const int id = initiator ? initiator->GetId() : 0;
-        defer(id, 0, [this, then = std::move(then), id]() mutable { renewLine(std::move(then), FindClient(id)); });
+        defer(id, 0, [this, then = std::move(then), id, keepInput]() mutable {
+            renewLine(std::move(then), FindClient(id), keepInput);
+        });
         return;
     }
     // The port stays open through the pause: one closed even for a moment is one
     // another program may take, and the server would not get it back.
     WaitThen(
         kReleasePauseMs,
-        [this, then = std::move(then)] {
-            // What the line brought meanwhile belongs to before the pause.
-            dropDeferredLineInput();
-            const bool had = m_link->Renew();
+        [this, then = std::move(then), keepInput] {
+            bool had = true;
+            if (!keepInput || !m_link->IsOpen() || m_link->IsLineLost()) {
+                // What the line brought meanwhile belongs to before the pause.
+                dropDeferredLineInput();
+                had = m_link->Renew();
+            }
             if (!had)
                 lineLost();
             if (then)

@@ -159,6 +159,8 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
     // One for the exchange's frames while the line is being switched to them (after a
     // restart, or before the first request) waits for the switch instead of being lost.
     const int id = client->GetId();
+    if (!m_gate.HasParked(id) && takeResend(client, record))
+        return;
     if (m_gate.HasParked(id) || waitsForFrames(client, record)
         || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
         m_gate.Park(id, record);
@@ -172,8 +174,11 @@ void CServerCore::admitWaiting()
 {
     // During a wait on the line its end comes first (endWait calls again); while the
     // line is switched to frames, what waits goes once it is (lineFramed calls again).
-    if (m_waiting || (m_gate.HasParked() && enteringFrames()))
+    if (m_waiting || ((m_gate.HasParked() || m_gate.HasHeld()) && enteringFrames()))
         return;
+    // What the gate holds goes before what waits for its turn: it went first.
+    if (m_gate.HasHeld() && m_linkState == LinkFramed)
+        sendAgain();
     m_gate.Expire(m_host->NowMs());
     int id = 0;
     ServerMessage record;
@@ -201,41 +206,63 @@ void CServerCore::admitWaiting()
 void CServerCore::clearAnswersOwed()
 {
     m_gate.ClearInFlight();
-    m_sendAgain.clear();
     admitWaiting();
 }
 
 void CServerCore::sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
-                                 qint64 firstSentAt)
+                                 qint64 firstSentAt, int resends)
 {
     const qint64 now = m_host->NowMs();
     if (watched)
         SetTimer(TimerReply, answerMs);
-    m_gate.Sent(clientId, now + answerMs,
-                {clientId, kind, payload, answerMs, watched, firstSentAt < 0 ? now : firstSentAt});
-}
-
-void CServerCore::holdUnanswered()
-{
-    // What the exchange was asked and has not answered goes again once the line is
-    // back, in the order it went; what was asked so long ago that its client has asked
-    // again by now is not.
-    const qint64 since = m_host->NowMs() - kLateAnswerMs;
-    m_sendAgain.erase(std::remove_if(m_sendAgain.begin(), m_sendAgain.end(),
-                                     [since](const CRequestGate::Request &r) { return r.firstSentAt < since; }),
-                      m_sendAgain.end());
-    m_sendAgain += m_gate.TakeUnanswered(since);
+    CRequestGate::Request request{clientId, kind, payload, answerMs, watched, firstSentAt < 0 ? now : firstSentAt};
+    request.queued = m_link->LastQueued();
+    request.resends = resends;
+    m_gate.Sent(clientId, now + answerMs, request);
 }
 
 void CServerCore::sendAgain()
 {
-    const QList<CRequestGate::Request> again = std::exchange(m_sendAgain, {});
-    for (const CRequestGate::Request &r : again) {
+    for (const CRequestGate::Request &r : m_gate.TakeHeld()) {
         if (!FindClient(r.clientId) || (m_reserved && r.clientId != m_reservingId))
             continue;
         if (SendPabxFrame(r.payload, r.clientId, r.kind) > 0)
-            sentToExchange(r.clientId, r.kind, r.payload, r.answerMs, r.watched, r.firstSentAt);
+            sentToExchange(r.clientId, r.kind, r.payload, r.answerMs, r.watched, r.firstSentAt, r.resends);
     }
+}
+
+bool CServerCore::takeResend(CClientSocket *client, const ServerMessage &record)
+{
+    const int type = record.type;
+    if ((type != MSG_PABX_TEXT && type != MSG_TRACKED_TEXT && type != MSG_MONITORED_TEXT) || !m_link->IsOpen()
+        || (m_linkState != LinkFramed && m_linkState != LinkNotFramed)
+        || (m_reserved && client->GetId() != m_reservingId))
+        return false;
+    const QByteArray text = record.Text();
+    if (text == kExit || !m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs()))
+        return false;
+    noteClientText(client, record);
+    if (m_linkState == LinkNotFramed)
+        enteringFrames();
+    return true;
+}
+
+void CServerCore::noteClientText(CClientSocket *client, const ServerMessage &record)
+{
+    // What goes to the monitors is charged to its sender's allowance as type-5 texts
+    // are. These are the client's own requests to the exchange (a whole receive sends
+    // hundreds): they take only the spare half of the allowance, so the notices of the
+    // transfer they belong to always find theirs; past it they still go to the
+    // exchange, but not to the monitors, and nobody is cut off for them.
+    const int type = record.type;
+    const bool monitors = std::any_of(m_clients.begin(), m_clients.end(),
+                                      [](const auto &c) { return c->GetMode() == CClientSocket::ModeMonitor; });
+    const bool relay = type == MSG_MONITORED_TEXT && monitors
+        && m_senders.TakeSpare(client->Sender(), CSenderAllowances::Records, NowMs(), programsOf(client->Sender()));
+    if (type == MSG_TRACKED_TEXT)
+        m_data.Dispatch(record.Text(), 0, client);
+    if (relay)
+        RelayRecordToMonitors(record);
 }
 
 void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record)
@@ -274,7 +301,6 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
                     m_linkState = LinkRaw;
                     // The exchange's answers now go raw to the reserving client.
                     m_gate.ClearInFlight();
-                    m_sendAgain.clear();
                     if (c)
                         c->SendText(MSG_RESERV_SERVER, "OK");
                     m_lamps.StopPoll();
@@ -349,22 +375,11 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         case MSG_MONITORED_TEXT: {
             if (!m_link->IsOpen())
                 return;
-            // What goes to the monitors is charged to its sender's allowance as type-5
-            // texts are. These are the client's own requests to the exchange (a whole
-            // receive sends hundreds): they take only the spare half of the allowance,
-            // so the notices of the transfer they belong to always find theirs; past
-            // it they still go to the exchange, but not to the monitors, and nobody is
-            // cut off for them.
-            const bool monitors = std::any_of(m_clients.begin(), m_clients.end(),
-                                              [](const auto &c) { return c->GetMode() == CClientSocket::ModeMonitor; });
-            const bool relay = type == MSG_MONITORED_TEXT && monitors
-                && m_senders.TakeSpare(client->Sender(), CSenderAllowances::Records, NowMs(),
-                                       programsOf(client->Sender()));
+            // A resend that waited its turn behind what its client sent before.
+            if (takeResend(client, record))
+                return;
+            noteClientText(client, record);
             const QByteArray text = record.Text();
-            if (type == MSG_TRACKED_TEXT)
-                m_data.Dispatch(text, 0, client);
-            if (relay)
-                RelayRecordToMonitors(record);
             // Setting the mode restarts the receiver: only when it is not framed already,
             // so a reply half received for another client is not thrown away.
             if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
@@ -422,15 +437,17 @@ void CServerCore::OnPabxFrame(const unsigned char *frame, int count)
         return;
     const int kind = frame[0];
     const int identity = frame[1];
-    deliverPabxFrame(kind, identity, frame, count);
-    // A frame for a client answers its oldest request: another may go to the exchange.
-    if ((kind == PABX_FRAME_TEXT || kind == PABX_FRAME_DATA || kind == PABX_FRAME_BULK) && identity != PABX_IDENTITY_ALL) {
-        m_gate.Answered(identity);
+    // A frame for a client answers its oldest request (and the client's own resends
+    // of it): another may go to the exchange.
+    const bool answers = (kind == PABX_FRAME_TEXT || kind == PABX_FRAME_DATA || kind == PABX_FRAME_BULK)
+        && identity != PABX_IDENTITY_ALL;
+    const int sends = answers ? m_gate.Answered(identity, kind) : 1;
+    deliverPabxFrame(kind, identity, frame, count, sends);
+    if (answers)
         admitWaiting();
-    }
 }
 
-void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count)
+void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends)
 {
     const unsigned char *payload = frame + 2;
     const int length = count - 2;
@@ -444,7 +461,9 @@ void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *
         const void *nul = std::memchr(bytes, 0, size_t(length));
         const QByteArray text(bytes, nul ? int(static_cast<const char *>(nul) - bytes) : length);
         m_data.Dispatch(text, 1, client);
-        client->SendText(MSG_PABX_TEXT, text);
+        // Once for each time the client sent what it answers.
+        for (int n = 0; n < sends; ++n)
+            client->SendText(MSG_PABX_TEXT, text);
         return;
     }
     case PABX_FRAME_STATUS:

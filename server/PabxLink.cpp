@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -75,7 +76,7 @@ bool CPabxLink::Start()
     m_stopping = false;
     if (!Open())
         return false;
-    FlushQueue();
+    dropQueue(false);
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_stopSend = false;
@@ -90,7 +91,7 @@ void CPabxLink::Stop()
     m_sleepCv.notify_all();
     stopSendThread();
     Close();
-    FlushQueue();
+    dropQueue(false);
     ++m_generation;
     std::lock_guard<std::mutex> lock(m_rxLock);
     m_unread.clear();
@@ -200,22 +201,25 @@ void CPabxLink::stopSendThread()
 void CPabxLink::sendLoop()
 {
     for (;;) {
-        std::unique_ptr<CSerialPacket> packet;
+        Queued next;
         {
             std::unique_lock<std::mutex> lock(m_queueLock);
             m_queueEvent.wait(lock, [this] { return m_stopSend || (!m_queue.empty() && !m_writing); });
             if (m_stopSend)
                 return;
-            packet = std::move(m_queue.front());
+            next = std::move(m_queue.front());
             m_queue.pop_front();
-            m_queuedBytes -= packet->GetLength();
+            m_queuedBytes -= next.packet->GetLength();
             m_writing = true;
         }
         // Written outside the queue lock, so queuing never waits for the line.
-        m_bytesWritten += Write(packet->GetData(), packet->GetLength());
+        const int written = Write(next.packet->GetData(), next.packet->GetLength());
+        m_bytesWritten += written;
         {
             std::lock_guard<std::mutex> lock(m_queueLock);
             m_writing = false;
+            if (written == 0 && !next.started)
+                neverWritten(next.number, next.number);
         }
     }
 }
@@ -243,6 +247,7 @@ bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
     std::unique_lock<std::mutex> lock(m_queueLock);
     if (m_queuedBytes >= limit)
         return false;
+    const quint64 number = ++m_lastQueued;
     bool queued = true;
     if (m_queue.empty() && !m_writing && m_sendThread.joinable() && !m_stopSend) {
         // The line is idle: what it takes at once goes now, without waking the send
@@ -258,11 +263,11 @@ bool CPabxLink::queue(std::unique_ptr<CSerialPacket> packet)
             auto rest = std::make_unique<CSerialPacket>();
             rest->SetRaw(packet->GetData() + written, packet->GetLength() - written);
             m_queuedBytes += rest->GetLength();
-            m_queue.push_front(std::move(rest));
+            m_queue.push_front({std::move(rest), number, written > 0});
         }
     } else {
         m_queuedBytes += packet->GetLength();
-        m_queue.push_back(std::move(packet));
+        m_queue.push_back({std::move(packet), number, false});
     }
     lock.unlock();
     // The send thread is woken only for what it has to write.
@@ -312,9 +317,56 @@ int CPabxLink::SendRaw(const QByteArray &bytes)
 
 void CPabxLink::FlushQueue()
 {
+    dropQueue(true);
+}
+
+void CPabxLink::dropQueue(bool keepStarted)
+{
     std::lock_guard<std::mutex> lock(m_queueLock);
+    // The queue holds consecutive numbers; only the first may have begun on the line.
+    Queued begun;
+    if (keepStarted && !m_queue.empty() && m_queue.front().started)
+        begun = std::move(m_queue.front());
+    quint64 first = 0, last = 0;
+    for (const Queued &q : m_queue) {
+        if (!q.packet || q.started)
+            continue;
+        if (first == 0)
+            first = q.number;
+        last = q.number;
+    }
+    if (first != 0)
+        neverWritten(first, last);
     m_queue.clear();
     m_queuedBytes = 0;
+    if (begun.packet) {
+        m_queuedBytes = begun.packet->GetLength();
+        m_queue.push_back(std::move(begun));
+    }
+}
+
+void CPabxLink::neverWritten(quint64 first, quint64 last)
+{
+    if (!m_neverWritten.empty() && m_neverWritten.back().second + 1 == first) {
+        m_neverWritten.back().second = last;
+        return;
+    }
+    m_neverWritten.emplace_back(first, last);
+    if (m_neverWritten.size() > size_t(kNeverWrittenRuns))
+        m_neverWritten.pop_front();
+}
+
+quint64 CPabxLink::LastQueued() const
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_lastQueued;
+}
+
+bool CPabxLink::NeverWritten(quint64 n) const
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return std::any_of(m_neverWritten.begin(), m_neverWritten.end(),
+                       [n](const auto &run) { return n >= run.first && n <= run.second; });
 }
 
 int CPabxLink::QueuedPackets() const
@@ -391,7 +443,7 @@ void CPabxLink::readOnOwner()
             }
             if (unit.generation != m_generation.load())
                 continue; // read before the line was started afresh
-            handOver(unit.bytes, unit.mode);
+            handOver(unit);
             if (!self)
                 return;
         }
@@ -429,41 +481,46 @@ void CPabxLink::readOnOwner()
     }
 }
 
-void CPabxLink::handOver(const QByteArray &unit, int mode)
+void CPabxLink::handOver(const Unit &unit)
 {
     if (!m_owner)
         return;
     QPointer<CPabxLink> self(this);
-    if (mode != RX_RAW)
+    if (unit.mode != RX_RAW)
         m_owner->FlashPabxRxLamp();
-    if (self && m_owner)
-        m_owner->OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()));
+    if (!self || !m_owner)
+        return;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(unit.bytes.constData());
+    if (unit.switchFrame)
+        m_owner->OnLinkFrame(bytes, int(unit.bytes.size()));
+    else
+        m_owner->OnLinkData(bytes, int(unit.bytes.size()));
 }
 
 void CPabxLink::deliver(const unsigned char *data, int count)
 {
-    const QByteArray unit(reinterpret_cast<const char *>(data), count);
     const int mode = m_receiver.GetMode();
+    const Unit unit{QByteArray(reinterpret_cast<const char *>(data), count), mode, m_generation.load(),
+                    mode == RX_SWITCH && m_receiver.UnitIsFrame()};
     if (m_collecting) {
         // Read on the owner's thread: handed over once the receiver is unlocked.
-        m_handing.append({unit, mode, m_generation.load()});
+        m_handing.append(unit);
         return;
     }
     // Called on the event thread with the receiver locked: hand the unit to the owner's
-    // thread. Queued calls to one object run in the order they were posted.
-    const bool line = mode == RX_TEXT;
+    // thread. Queued calls to one object run in the order they were posted. What
+    // follows a line (or a frame while switching) is read once the owner had it: it
+    // may change the mode.
+    const bool line = mode == RX_TEXT || mode == RX_SWITCH;
     if (line)
         m_awaitingOwner = true;
-    const unsigned generation = m_generation.load();
+    const unsigned generation = unit.generation;
     QMetaObject::invokeMethod(
         this,
-        [this, unit, mode, line, generation] {
+        [this, unit, line, generation] {
             if (generation == m_generation.load() && m_owner) {
                 QPointer<CPabxLink> self(this);
-                if (mode != RX_RAW)
-                    m_owner->FlashPabxRxLamp();
-                if (self && m_owner)
-                    m_owner->OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()));
+                handOver(unit);
                 if (!self)
                     return;
             }

@@ -25,6 +25,8 @@ public:
     virtual ~CPabxLinkOwner() = default;
     // One text line, one frame (kind, identity, payload) or one raw chunk; bytes[count] is 0.
     virtual void OnLinkData(const unsigned char *bytes, int count) = 0;
+    // A frame that came while the exchange was asked into frames (RX_SWITCH).
+    virtual void OnLinkFrame(const unsigned char *bytes, int count) { OnLinkData(bytes, count); }
     // line 0 CTS, 1 DSR; state 1 on, 0 off.
     virtual void OnModemLine(int line, int state) = 0;
     // The PABX lamps: a line or frame handed over, a frame or raw bytes queued.
@@ -38,7 +40,12 @@ class CPabxLink : public QObject, public CSerialPort
 {
     Q_OBJECT
 public:
-    enum ReceiveMode : int { RX_TEXT = CPabxReceiver::ModeText, RX_FRAMED = CPabxReceiver::ModeFramed, RX_RAW = CPabxReceiver::ModeRaw };
+    enum ReceiveMode : int {
+        RX_TEXT = CPabxReceiver::ModeText,
+        RX_FRAMED = CPabxReceiver::ModeFramed,
+        RX_RAW = CPabxReceiver::ModeRaw,
+        RX_SWITCH = CPabxReceiver::ModeSwitch,
+    };
     enum ModemLineId : int { LINE_CTS = 0, LINE_DSR = 1 };
 
     explicit CPabxLink(QObject *parent = nullptr);
@@ -70,8 +77,19 @@ public:
     // queue is full.
     int SendRaw(const unsigned char *bytes, int count);
     int SendRaw(const QByteArray &bytes);
+    // Drops what is queued, but the rest of a packet begun on the line: a frame is never
+    // cut there.
     void FlushQueue();
     int QueuedPackets() const;
+    // Every frame or raw packet queued is numbered, in order, from 1: the last one's
+    // number (0: none yet).
+    quint64 LastQueued() const;
+    // Whether packet n was dropped before any byte of it was written (flushed from the
+    // queue, or its write failed at once, as on a line that hung up): it never reached
+    // the other end. One being written as the queue was flushed did, in part at least.
+    // Known for the last kNeverWrittenRuns runs of such packets.
+    bool NeverWritten(quint64 n) const;
+    static constexpr int kNeverWrittenRuns = 64;
 
     // The queue holds at most a few seconds of line time; while it holds that much,
     // nothing more is queued.
@@ -101,9 +119,15 @@ private:
         QByteArray bytes;
         int mode = 0;
         unsigned generation = 0;
+        bool switchFrame = false; // a frame received in RX_SWITCH (OnLinkFrame)
+    };
+    struct Queued {
+        std::unique_ptr<CSerialPacket> packet;
+        quint64 number = 0;
+        bool started = false; // part of it is on the line already
     };
     void deliver(const unsigned char *data, int count);
-    void handOver(const QByteArray &unit, int mode);
+    void handOver(const Unit &unit);
     // On the owner's thread: reads what the port holds and hands it over.
     void readOnOwner();
     void resumeAfterPause();
@@ -112,6 +136,10 @@ private:
     void sendLoop();
     void stopSendThread();
     bool queue(std::unique_ptr<CSerialPacket> packet);
+    // Packets first..last were dropped unwritten (m_queueLock held).
+    void neverWritten(quint64 first, quint64 last);
+    // Empties the queue; keepStarted: but for the rest of a packet begun on the line.
+    void dropQueue(bool keepStarted);
     void sleepFor(int ms);
 
     CPabxLinkOwner *m_owner = nullptr;
@@ -134,8 +162,11 @@ private:
 
     mutable std::mutex m_queueLock;
     std::condition_variable m_queueEvent;
-    std::deque<std::unique_ptr<CSerialPacket>> m_queue;
+    std::deque<Queued> m_queue;
     int m_queuedBytes = 0;
+    quint64 m_lastQueued = 0;
+    // Runs of packets dropped unwritten (first, last), oldest first.
+    std::deque<std::pair<quint64, quint64>> m_neverWritten;
     bool m_writing = false; // a packet is being written (by the send thread or at once)
     bool m_stopSend = false;
     std::thread m_sendThread;

@@ -33,9 +33,66 @@ int CPabxReceiver::SetMode(int mode)
 {
     const int previous = m_mode;
     m_mode = mode;
-    m_state = StateHunting;
-    m_count = 0;
+    m_lineCount = 0;
+    // Frames are read alike in both: a frame half received when the exchange's "OK" or
+    // first frame ends the switch (or a restart begins one) is not thrown away.
+    const bool framesGoOn =
+        (previous == ModeFramed && mode == ModeSwitch) || (previous == ModeSwitch && mode == ModeFramed);
+    if (!framesGoOn) {
+        m_state = StateHunting;
+        m_count = 0;
+    }
     return previous;
+}
+
+bool CPabxReceiver::feedLine(unsigned char b, unsigned char *line, int *count)
+{
+    if (b != '\r') {
+        if (*count >= kBufferSize)
+            *count = 0;
+        line[(*count)++] = b;
+        return false;
+    }
+    if (*count == 0)
+        return false; // an empty line
+    const int n = *count;
+    *count = 0;
+    for (const char *e : kEchoes) {
+        const int length = int(std::strlen(e));
+        if (n >= length && std::memcmp(line, e, std::size_t(length)) == 0)
+            return false;
+    }
+    line[n] = 0;
+    m_unitIsFrame = false;
+    m_sink(line, n);
+    return true;
+}
+
+void CPabxReceiver::feedSwitch(const unsigned char *data, std::size_t count, Result *r)
+{
+    while (r->used < count) {
+        const unsigned char b = data[r->used];
+        if (m_state == StateHunting && b != PABX_FLAG) {
+            ++r->used;
+            if (feedLine(b, m_line, &m_lineCount)) {
+                r->stop = StopLine;
+                return;
+            }
+            continue;
+        }
+        // What came before a frame's flag and ended no line is no line.
+        m_lineCount = 0;
+        const int frames = m_frames;
+        ++r->used;
+        feedFramed(b, r);
+        if (m_frames != frames) {
+            // Each frame reaches the owner before the rest is read: its first one ends
+            // the switch.
+            if (r->stop != StopPause)
+                r->stop = StopLine;
+            return;
+        }
+    }
 }
 
 CPabxReceiver::Result CPabxReceiver::Feed(const unsigned char *data, std::size_t count)
@@ -46,32 +103,14 @@ CPabxReceiver::Result CPabxReceiver::Feed(const unsigned char *data, std::size_t
     switch (m_mode) {
     case ModeText:
         while (r.used < count) {
-            const unsigned char b = data[r.used++];
-            if (b != '\r') {
-                if (m_count >= kBufferSize)
-                    m_count = 0;
-                m_buffer[m_count++] = b;
-                continue;
+            if (feedLine(data[r.used++], m_buffer, &m_count)) {
+                r.stop = StopLine;
+                return r;
             }
-            if (m_count == 0)
-                continue; // an empty line
-            bool echo = false;
-            for (const char *e : kEchoes) {
-                const int n = int(std::strlen(e));
-                if (m_count >= n && std::memcmp(m_buffer, e, std::size_t(n)) == 0) {
-                    echo = true;
-                    break;
-                }
-            }
-            const int n = m_count;
-            m_count = 0;
-            if (echo)
-                continue;
-            m_buffer[n] = 0;
-            m_sink(m_buffer, n);
-            r.stop = StopLine;
-            return r;
         }
+        return r;
+    case ModeSwitch:
+        feedSwitch(data, count, &r);
         return r;
     case ModeFramed:
         while (r.used < count) {
@@ -174,6 +213,8 @@ bool CPabxReceiver::endFrame()
         return false;
     const int length = n - 2;
     m_frame[length] = 0;
+    ++m_frames;
+    m_unitIsFrame = true;
     m_sink(m_frame, length);
     return containsText700(m_frame, length);
 }

@@ -1,5 +1,7 @@
 #include "server/RequestGate.h"
 
+#include "server/PabxFrame.h"
+
 #include <algorithm>
 
 CRequestGate::CRequestGate(int perClient, int total) : m_perClient(qMax(1, perClient)), m_totalLimit(qMax(1, total))
@@ -15,41 +17,135 @@ void CRequestGate::Sent(int clientId, qint64 dueMs)
 void CRequestGate::Sent(int clientId, qint64 dueMs, const Request &request)
 {
     Sent(clientId, dueMs);
-    if (request.kind == 0)
-        return;
-    m_unanswered.push_back(request);
-    m_unanswered.back().clientId = clientId;
-    if (m_unanswered.size() > size_t(kKeptUnanswered))
-        m_unanswered.pop_front();
+    Entry entry{request};
+    entry.request.clientId = clientId;
+    entry.request.dueAt = dueMs;
+    m_line.push_back(entry);
+    if (m_line.size() > size_t(kKept))
+        m_line.pop_front();
 }
 
-QList<CRequestGate::Request> CRequestGate::TakeUnanswered(qint64 since)
+void CRequestGate::SwitchSent(quint64 queued)
+{
+    Entry entry;
+    entry.request.queued = queued;
+    m_line.push_back(entry);
+    if (m_line.size() > size_t(kKept))
+        m_line.pop_front();
+}
+
+void CRequestGate::lost(size_t count)
+{
+    // Erasing from a deque moves the rest: the entries are counted, not walked.
+    for (size_t at = 0; count > 0; --count) {
+        Entry &e = m_line[at];
+        Request &r = e.request;
+        if (e.held) {
+            ++at; // never reached the exchange: nothing of it was lost
+        } else if (r.kind != 0 && r.resends > 0) {
+            // The client asked again meanwhile: one of its resends goes once the line
+            // is framed, and answers the others.
+            --r.resends;
+            e.held = true;
+            ++at;
+        } else {
+            m_line.erase(m_line.begin() + qsizetype(at));
+        }
+    }
+}
+
+int CRequestGate::Answered(int clientId, int kind)
+{
+    // A request answered in several frames (a call-log query) frees nothing more.
+    const auto due = m_due.find(clientId);
+    if (due != m_due.end()) {
+        due->second.pop_front();
+        --m_total;
+        if (due->second.empty())
+            m_due.erase(due);
+    }
+    // The exchange answers in the order it was asked: the client's oldest request of the
+    // kind is answered, overdue or not.
+    const auto answered = std::find_if(m_line.begin(), m_line.end(), [clientId, kind](const Entry &e) {
+        return !e.held && e.request.kind != 0 && e.request.clientId == clientId
+            && (kind == 0 || e.request.kind == kind);
+    });
+    if (answered == m_line.end())
+        return 1;
+    const int sends = 1 + answered->request.resends;
+    const bool single = answered->request.kind == PABX_FRAME_TEXT; // answered in one frame
+    const size_t before = size_t(answered - m_line.begin());
+    m_line.erase(answered);
+    // What went before a text and is still owed will not be answered any more.
+    if (single)
+        lost(before);
+    return sends;
+}
+
+bool CRequestGate::SwitchAnswered()
+{
+    const auto oldest =
+        std::find_if(m_line.begin(), m_line.end(), [](const Entry &e) { return !e.held && e.request.kind == 0; });
+    if (oldest == m_line.end())
+        return false;
+    const size_t before = size_t(oldest - m_line.begin());
+    m_line.erase(oldest);
+    lost(before);
+    return true;
+}
+
+bool CRequestGate::TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now)
+{
+    const auto latest = std::find_if(m_line.rbegin(), m_line.rend(), [clientId](const Entry &e) {
+        return e.request.kind != 0 && e.request.clientId == clientId;
+    });
+    if (latest == m_line.rend())
+        return false;
+    Request &r = latest->request;
+    if (r.kind != kind || r.payload != payload || r.dueAt > now)
+        return false;
+    ++r.resends;
+    return true;
+}
+
+void CRequestGate::HoldUnwritten(const std::function<bool(quint64)> &unwritten)
+{
+    for (auto it = m_line.begin(); it != m_line.end();) {
+        if (it->held || !unwritten(it->request.queued)) {
+            ++it;
+        } else if (it->request.kind == 0) {
+            it = m_line.erase(it); // a switch that never went answers nothing
+        } else {
+            it->held = true;
+            ++it;
+        }
+    }
+    m_due.clear();
+    m_total = 0;
+}
+
+QList<CRequestGate::Request> CRequestGate::TakeHeld()
 {
     QList<Request> taken;
-    for (const Request &r : m_unanswered) {
-        if (r.firstSentAt >= since)
-            taken.append(r);
+    for (auto it = m_line.begin(); it != m_line.end();) {
+        if (it->held) {
+            taken.append(it->request);
+            it = m_line.erase(it);
+        } else {
+            ++it;
+        }
     }
-    ClearInFlight();
     return taken;
 }
 
-void CRequestGate::Answered(int clientId)
+bool CRequestGate::HasHeld() const
 {
-    // The exchange answers in the order it was asked: the client's oldest is answered,
-    // overdue or not.
-    const auto answered = std::find_if(m_unanswered.begin(), m_unanswered.end(),
-                                       [clientId](const Request &r) { return r.clientId == clientId; });
-    if (answered != m_unanswered.end())
-        m_unanswered.erase(answered);
-    // A request answered in several frames (a call-log query) frees nothing more.
-    const auto it = m_due.find(clientId);
-    if (it == m_due.end())
-        return;
-    it->second.pop_front();
-    --m_total;
-    if (it->second.empty())
-        m_due.erase(it);
+    return std::any_of(m_line.begin(), m_line.end(), [](const Entry &e) { return e.held; });
+}
+
+int CRequestGate::Owed() const
+{
+    return int(std::count_if(m_line.begin(), m_line.end(), [](const Entry &e) { return e.request.kind != 0; }));
 }
 
 bool CRequestGate::Expire(qint64 nowMs)
@@ -82,7 +178,7 @@ void CRequestGate::ClearInFlight()
 {
     m_due.clear();
     m_total = 0;
-    m_unanswered.clear();
+    m_line.clear();
 }
 
 int CRequestGate::InFlight(int clientId) const
@@ -141,7 +237,8 @@ void CRequestGate::Forget(int clientId)
     }
     m_parked.erase(clientId);
     m_turn.erase(std::remove(m_turn.begin(), m_turn.end(), clientId), m_turn.end());
-    m_unanswered.erase(std::remove_if(m_unanswered.begin(), m_unanswered.end(),
-                                      [clientId](const Request &r) { return r.clientId == clientId; }),
-                       m_unanswered.end());
+    m_line.erase(
+        std::remove_if(m_line.begin(), m_line.end(),
+                       [clientId](const Entry &e) { return e.request.kind != 0 && e.request.clientId == clientId; }),
+        m_line.end());
 }

@@ -7,6 +7,13 @@
 // other: a client that floods is held back by its own answers, and every other
 // client's request is among the next few the exchange sees.
 //
+// It also keeps what went to the exchange in the order it went (each request, and each
+// switch to frames), until it is answered or known lost: a request that reached the
+// exchange is never written again by the server, however late its answer; a client's
+// own resend of it, while it is owed, is answered with it instead of being done twice.
+// The exchange answers in the order it was asked, so whatever went before an answered
+// request (or before the switch its "OK" answers) and is still owed was lost.
+//
 // Bookkeeping only, with no clock, socket or thread of its own: callers pass the time,
 // so the gate can move to whichever thread hands answers to clients.
 #include "wire/ServerMessage.h"
@@ -28,35 +35,55 @@ public:
     explicit CRequestGate(int perClient = kPerClient, int total = kTotal);
 
     // ---- what the exchange owes ----
-    // A request as it went to the exchange, to be sent again when the line is started
-    // afresh before its answer came (an exchange that paused).
+    // A request as it went to the exchange.
     struct Request {
         int clientId = 0;
-        int kind = 0; // the frame's kind; 0: nothing to send again
+        int kind = 0; // the frame's kind
         QByteArray payload;
         int answerMs = 0;     // how long its answer may take
         bool watched = false; // the reply watchdog watches it
         qint64 firstSentAt = 0;
+        quint64 queued = 0; // the link's number for it (IPabxLinkControl::LastQueued)
+        qint64 dueAt = 0;   // when its answer is overdue
+        // The client's own resends of it taken while it was owed: its answer answers
+        // them too.
+        int resends = 0;
     };
-    // At most this many requests not answered are kept to be sent again.
-    static constexpr int kKeptUnanswered = 64;
+    // At most this many requests and switches are kept in the order they went.
+    static constexpr int kKept = 256;
     // A request of the client went to the exchange; its answer is due by dueMs.
     void Sent(int clientId, qint64 dueMs);
     void Sent(int clientId, qint64 dueMs, const Request &request);
-    // A frame for the client came from the exchange: its oldest request is answered.
-    void Answered(int clientId);
-    // The requests sent and not answered yet, overdue or not, in the order they went,
-    // those first sent before since left out; nothing is awaited any more.
-    QList<Request> TakeUnanswered(qint64 since);
-    // Requests whose answer is overdue count as answered (the answer was lost);
-    // true when there were any.
+    // The switch to frames ("ATD CONFIG") went, as the link's number queued.
+    void SwitchSent(quint64 queued);
+    // A frame of this kind for the client came from the exchange: its oldest request is
+    // answered. Returns how many of the client's sends the frame answers (1, and one
+    // more for each resend taken for it).
+    int Answered(int clientId, int kind = 0);
+    // The exchange's "OK" to the oldest switch still owed; false when none was.
+    bool SwitchAnswered();
+    // The client's latest request is this one (kind and payload), still owed or held,
+    // and overdue at now: the resend is counted with it (true) and is not sent.
+    bool TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now);
+    // The line is started afresh: what unwritten says never reached the exchange is held
+    // to go again once the line is framed (TakeHeld); what reached it stays owed. The
+    // bounds no longer count anything.
+    void HoldUnwritten(const std::function<bool(quint64 queued)> &unwritten);
+    // What is held to go (known not to have reached the exchange, or lost with a
+    // client's resend waiting), in the order it first went; no longer held.
+    QList<Request> TakeHeld();
+    bool HasHeld() const;
+    // Requests whose answer is overdue count as answered for the bounds (the answer was
+    // lost, or comes late); true when there were any.
     bool Expire(qint64 nowMs);
     // When the next answer falls due; -1 when none is awaited.
     qint64 NextDue() const;
-    // Nothing is awaited any more: the line was started afresh or given to one client.
+    // Nothing is awaited any more: the line was lost, closed or given to one client.
     void ClearInFlight();
     int InFlight() const { return m_total; }
     int InFlight(int clientId) const;
+    // The requests still owed or held, in the order they went (tests).
+    int Owed() const;
     // The client may send a request now (both bounds leave room).
     bool MaySend(int clientId) const;
 
@@ -75,11 +102,19 @@ public:
     void Forget(int clientId);
 
 private:
+    struct Entry {
+        Request request; // kind 0: a switch
+        bool held = false;
+    };
+    // The first count entries (those not held) were lost: dropped, or held when a
+    // client's resend waits for them.
+    void lost(size_t count);
+
     int m_perClient;
     int m_totalLimit;
     int m_total = 0;
     std::map<int, std::deque<qint64>> m_due;          // per client, oldest first
-    std::deque<Request> m_unanswered;                 // in the order they went
+    std::deque<Entry> m_line;                         // in the order they went
     std::map<int, std::deque<ServerMessage>> m_parked; // per client, in order
     std::deque<int> m_turn;                            // clients with waiting records
 };

@@ -842,10 +842,6 @@ void CServerCore::RemoveClient(CClientSocket *client)
     const bool wasMonitor = client->SaidHello();
     m_files.ForgetClient(client->GetId());
     m_gate.Forget(client->GetId());
-    m_sendAgain.erase(
-        std::remove_if(m_sendAgain.begin(), m_sendAgain.end(),
-                       [id = client->GetId()](const CRequestGate::Request &r) { return r.clientId == id; }),
-        m_sendAgain.end());
     m_trimmed.remove(client->GetId());
     for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
         if (it->get() == client) {

@@ -214,6 +214,7 @@ public:
 
     // ---- link states ----
     void OnLinkData(const unsigned char *data, int count) override;
+    void OnLinkFrame(const unsigned char *data, int count) override;
     void OnModemLine(int line, int state) override;
     void EnterFramedMode();
     void StartSearch();
@@ -324,7 +325,8 @@ private:
     QString clientLabel(const CClientSocket *client) const;
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
     void routeClientMessage(CClientSocket *client, const ServerMessage &record);
-    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count);
+    // sends: how many of the client's sends the frame answers.
+    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends = 1);
     // The record, routed now, would send the exchange a request that it answers.
     bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
     // Routes the waiting records whose turn has come; arms timer 22 for the rest.
@@ -339,20 +341,30 @@ private:
     // Framed mode is had (the exchange's "OK", or assumed): what was held for it goes.
     void lineFramed();
     // A request went to the exchange for the client (the gate counts it, the watchdog
-    // watches it when watched); firstSentAt: when it first went, if sent again.
+    // watches it when watched); firstSentAt: when it first went, if it never reached
+    // the exchange then; resends: the client's own resends it answers.
     void sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
-                        qint64 firstSentAt = -1);
-    // The line is started afresh: what the exchange was asked and did not answer is
-    // kept to go again once it is framed (sendAgain).
-    void holdUnanswered();
+                        qint64 firstSentAt = -1, int resends = 0);
+    // What the gate holds (it never reached the exchange, or was lost while its client
+    // asked again) goes, once the line is framed.
     void sendAgain();
+    // The client's text is its own resend of its latest request, still owed and overdue:
+    // it is answered with that one and not done twice (true). While the line is not
+    // framed the switch is asked: an exchange that lost the request says so with its "OK".
+    bool takeResend(CClientSocket *client, const ServerMessage &record);
+    // What a client's text to the exchange does besides going there: the data items see
+    // a tracked one, the monitors a monitored one (charged to its sender).
+    void noteClientText(CClientSocket *client, const ServerMessage &record);
     // The record's handling writes to the line (in the current link state).
     bool needsExchange(int type) const;
     // Waits 300 ms with the line held, starts it afresh (CPabxLinkControl::Renew),
     // then runs then with whether the line is had; when it is not, the line is lost.
-    void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr);
-    // The line is started afresh as after an unanswered request: text mode, nothing
-    // queued for it, then renewLine; what it owed goes again once it is framed.
+    // keepInput: a line still up is not renewed, and what the exchange sent meanwhile
+    // is taken (the late answers of one that paused).
+    void renewLine(std::function<void(bool had)> then = {}, CClientSocket *initiator = nullptr, bool keepInput = false);
+    // The line is started afresh as after an unanswered request: nothing queued for it,
+    // the switch's receive mode, then renewLine keeping what the exchange sends; what
+    // never reached it goes once it is framed, what did waits for its answer.
     void restartLine(std::function<void(bool had)> then = {});
     // The port could not be had: clients are told, the port is asked for again.
     void lineLost();
@@ -369,7 +381,7 @@ private:
     void writeComPort(int port);
     void setConnectTexts(const QString &italian);
     static QByteArray clientKind(int mode);
-    void sendRaw(const char *text);
+    int sendRaw(const char *text);
     QList<QByteArray> clientListTexts() const;
     // Sends the list to the clients it is owed to whose turn has come; arms timer 24
     // for the rest.
@@ -452,9 +464,6 @@ private:
     // The monitors the status dump being sent goes to.
     QList<int> m_dumpRecipients;
     CRequestGate m_gate;
-    // Requests the exchange did not answer before the line was started afresh, to go
-    // again once it is framed.
-    QList<CRequestGate::Request> m_sendAgain;
     CSenderAllowances m_senders{
         {CSenderAllowances::Rate{kFanOutBurst, kFanOutPerMinute}, CSenderAllowances::Rate{kListBurst, kListPerMinute}},
         kSenderBarMs};

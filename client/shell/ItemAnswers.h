@@ -32,6 +32,8 @@ public:
     bool LateDue() const { return m_late > 0; }
     // Counts one late answer as arrived; false when none was due.
     bool TakeLate();
+    // A command (the login) is sent again before its answer came: that answer is due.
+    void SentAgain() { ++m_late; }
     // The current item is left: its unanswered sends may still be answered.
     void Leave();
     // Nothing sent earlier is still due (an accepted login; the current item's own

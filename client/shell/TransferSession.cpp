@@ -196,6 +196,11 @@ void CTransferSession::loginAnswer(const QString &text)
         return;
     }
     if (exchange::IsRefusal(text)) {
+        // A refusal carries no code: while answers to earlier commands are due (an item
+        // sent again before the login, the login sent before), this one may be theirs.
+        // The watchdog sends the login again and its own answer decides.
+        if (m_book.TakeLate())
+            return;
         m_host.KillTimer(kWatchdogTimer);
         EndNotice();
         if (!m_host.RenewLogin()) {
@@ -319,6 +324,7 @@ void CTransferSession::OnTimer(int id)
         if (m_attempts < kResends) {
             ++m_attempts;
             m_host.ClearReplies();
+            m_book.SentAgain();
             sendLogin();
             return;
         }

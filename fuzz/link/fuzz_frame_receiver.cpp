@@ -15,17 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
 {
     if (size < 2)
         return 0;
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     const std::size_t piece = 1 + data[1] % 64;
     data += 2;
     size -= 2;
 
-    std::vector<std::vector<unsigned char>> units;
+    std::vector<std::vector<unsigned char>> units; // the frames among them, while switching
+    std::vector<std::vector<unsigned char>> lines;
+    CPabxReceiver *self = nullptr;
     CPabxReceiver receiver([&](const unsigned char *unit, int count) {
         check(count >= 0 && count <= CPabxReceiver::kBufferSize);
         check(unit[count] == 0);
-        units.emplace_back(unit, unit + count);
+        if (self->GetMode() == CPabxReceiver::ModeSwitch && !self->UnitIsFrame())
+            lines.emplace_back(unit, unit + count);
+        else
+            units.emplace_back(unit, unit + count);
     });
+    self = &receiver;
     receiver.SetMode(mode);
     linkfuzz::InPieces(data, size, piece, [&](const unsigned char *bytes, std::size_t n) {
         std::size_t used = 0;
@@ -38,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
         }
     });
 
-    if (mode == CPabxReceiver::ModeFramed) {
+    if (mode == CPabxReceiver::ModeFramed || mode == CPabxReceiver::ModeSwitch) {
         for (const auto &frame : units) {
             check(frame.size() >= 2);
             CSerialPacket packet;

@@ -2,7 +2,7 @@
 """Writes the seed corpora of the link's fuzz targets (corpus/<target>/).
 
 Each seed starts with the target's own control bytes:
-  fuzz_frame_receiver: byte 0 the receive mode (% 3: 0 text, 1 framed, 2 raw),
+  fuzz_frame_receiver: byte 0 the receive mode (% 4: 0 text, 1 framed, 2 raw, 3 switching),
                        byte 1 the piece size (1 + byte % 64), then the line's bytes;
   fuzz_record_reader:  byte 0 the piece size (1 + byte * 17), then the stream.
 Run it from anywhere; it replaces the seed files it writes and leaves others alone.
@@ -55,7 +55,7 @@ def write(target, name, data):
 
 def frame_receiver():
     t = "fuzz_frame_receiver"
-    text, framed, raw = 0, 1, 2
+    text, framed, raw, switching = 0, 1, 2, 3
     whole, small, byte = 63, 4, 0  # pieces of 64, 5 and 1 bytes
     ok = frame(b"\x01\x05*340*1#")
     write(t, "framed-whole", bytes([framed, whole]) + ok)
@@ -81,6 +81,8 @@ def frame_receiver():
     write(t, "text-identify", bytes([text, whole]) + b"\rATI0\rKetra 4850 V02.31\r\r\ratd debug\r4850>\r")
     write(t, "text-long-line", bytes([text, whole]) + b"x" * 3000 + b"\rOK\r")
     write(t, "raw-console", bytes([raw, small]) + b"4850>\x15\x06\x43" + bytes(range(256)))
+    write(t, "switching-late-answers-and-ok", bytes([switching, small]) + ok + b"OK\r" + b"garbage" + ok
+          + b"\rATD CONFIG\r\rOK\r" + frame(b"\x01\x05*700*1#") + b"ERROR\r")
 
 
 def record_reader():

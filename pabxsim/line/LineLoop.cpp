@@ -80,14 +80,14 @@ void LineLoop::runRequests(ExchangeLine &line)
         line.Send(m_sends.takeFirst(), NowMicros());
 }
 
-bool LineLoop::HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now)
+bool LineLoop::HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now, qint64 takenFrom)
 {
     qint64 arrivedAt = 0;
     while (line.Backlog() < kBacklog) {
         const QByteArray got = line.TakeArrived(now, &arrivedAt);
         if (got.isEmpty())
             break;
-        line.Answer(exchange.Input(got), arrivedAt, now);
+        line.Answer(exchange.Input(got), qMax(arrivedAt, takenFrom), now);
         if (exchange.HangsUp())
             return true;
     }
@@ -198,7 +198,7 @@ LineLoop::End LineLoop::Run(int fd, LineExchange &exchange)
         const qint64 pausedUntil = m_pausedUntil.load();
         const bool paused = NowMicros() < pausedUntil;
         if (!closing && !paused)
-            closing = HandOver(line, exchange, NowMicros());
+            closing = HandOver(line, exchange, NowMicros(), pausedUntil);
         noteBacklog(line);
         if (!writeDue(fd, line, &blocked))
             return End::Failed;

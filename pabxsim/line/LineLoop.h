@@ -70,10 +70,11 @@ public:
     void Pause(int ms);
 
     // The exchange takes what has arrived by now, and its answers go on the line from
-    // the arrival of the question's last byte; nothing more is taken while the backlog
-    // is full. True once the exchange hangs up. (Run's own step, on a test's clock in
-    // tests.)
-    static bool HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now);
+    // the arrival of the question's last byte, or from takenFrom when that is later (the
+    // end of a pause: what waited is answered at the line's pace from then); nothing
+    // more is taken while the backlog is full. True once the exchange hangs up. (Run's
+    // own step, on a test's clock in tests.)
+    static bool HandOver(ExchangeLine &line, LineExchange &exchange, qint64 now, qint64 takenFrom = 0);
     // Bytes taken from the line and put on it since the loop was built.
     qint64 BytesIn() const { return m_bytesIn.load(); }
     qint64 BytesOut() const { return m_bytesOut.load(); }

@@ -95,27 +95,44 @@ TEST(SimLine, ClosedLineFaultHangsUpTheLine)
 }
 
 // The exchange busy with itself (a pause): what the server sends meanwhile waits on the
-// line and is answered, in order, once the pause is over.
+// line and is answered, in order, once the pause is over, at the line's pace from then:
+// byte n of the answers is seen no earlier than n byte times after the pause's end.
 TEST(SimLine, APausedExchangeAnswersWhatWaitedOnceThePauseIsOver)
 {
-    SimRunner sim;
+    constexpr int kBaud = 9600;
+    constexpr int kPauseMs = 500;
+    SimOptions o;
+    QString error;
+    ASSERT_TRUE(ParseOptions({"--baud", QString::number(kBaud)}, &o, &error)) << error.toStdString();
+    SimRunner sim(o);
     ASSERT_TRUE(sim.Start());
     platform::SerialPort port;
-    ASSERT_TRUE(port.open(sim.SlavePath(), 115200));
-    ASSERT_TRUE(port.write(QByteArray("\rATD CONFIG\r")));
+    ASSERT_TRUE(port.open(sim.SlavePath(), kBaud));
+    const QByteArray config("\rATD CONFIG\r");
+    ASSERT_TRUE(port.write(config));
     ASSERT_TRUE(readUntil(port, "OK\r").endsWith("OK\r"));
-    sim.Pause(3000);
-    ASSERT_TRUE(port.write(EncodeFrame(1, 2, "*PWDP*7482#") + EncodeFrame(1, 3, "*PWDP*7482#")));
+    // A login and a bulk block: over a kilobyte of answers, more than a second of this line.
+    const QByteArray asked = EncodeFrame(1, 2, "*PWDP*7482#") + EncodeFrame(4, 2, QByteArray(1, '\0'));
+    PabxSimulator answering(o);
+    answering.Input(config);
+    const QByteArray answers = answering.Input(asked);
+    ASSERT_GT(PacingMicros(answers.size(), kBaud), 1'000'000);
+
+    const qint64 pauseEnd = NowMicros() + qint64(kPauseMs) * 1000; // or later
+    sim.Pause(kPauseMs);
+    ASSERT_TRUE(port.write(asked));
     EXPECT_TRUE(port.read(4096, 300).isEmpty()) << "nothing answered during the pause";
-    const QByteArray both = EncodeFrame(1, 2, "*PRIMARY#") + EncodeFrame(1, 3, "*PRIMARY#");
     QByteArray got;
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] {
-            got += port.read(4096, 50);
-            return got.size() >= both.size();
-        },
-        testsupport::kUntilTheBound));
-    EXPECT_EQ(got, both);
+    // The line takes a byte at a time: a bound by the clock, not by the reads.
+    for (const qint64 bound = NowMicros() + 20'000'000; got.size() < answers.size() && NowMicros() < bound;) {
+        const QByteArray part = port.read(4096, 50);
+        const qint64 seen = NowMicros();
+        got += part;
+        if (!part.isEmpty()) {
+            EXPECT_GE(seen - pauseEnd, PacingMicros(got.size(), kBaud)) << "byte " << got.size() << " came early";
+        }
+    }
+    EXPECT_EQ(got, answers);
 }
 
 // Reads an echoed question and its answer from `read` until `size` bytes came, each

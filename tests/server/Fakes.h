@@ -140,6 +140,7 @@ public:
         queuedBytes += count + 4;
         frames.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
         log.append("frame");
+        queue();
         return count;
     }
     int SendRaw(const unsigned char *bytes, int count) override
@@ -149,13 +150,18 @@ public:
         queuedBytes += count;
         raw.append(QByteArray(reinterpret_cast<const char *>(bytes), count));
         log.append("raw");
+        queue();
         return count;
     }
     void FlushQueue() override
     {
         log.append("flush");
         queuedBytes = 0;
+        flushed += unwritten;
+        unwritten.clear();
     }
+    quint64 LastQueued() const override { return lastQueued; }
+    bool NeverWritten(quint64 n) const override { return flushed.contains(n); }
     bool WaitUntilSent(int ms) override
     {
         log.append("drain");
@@ -168,6 +174,14 @@ public:
     }
     bool IsQueueFull() const override { return queueLimit > 0 && queuedBytes >= queueLimit; }
     bool WasPortBusy() const override { return busy && !open; }
+    // Numbers what is queued; while the line takes nothing it stays unwritten.
+    void queue()
+    {
+        ++lastQueued;
+        // A line that hung up takes nothing either.
+        if (holdWrites || lineLost)
+            unwritten.insert(lastQueued);
+    }
 
     bool open = false;
     bool busy = false;     // Start fails as on a port another program holds
@@ -177,6 +191,10 @@ public:
     QString path = QStringLiteral("/dev/ttyS0");
     int queueLimit = 0;    // bytes the transmit queue holds at most (0: no bound)
     int queuedBytes = 0;   // bytes queued and not yet on the line
+    bool holdWrites = false; // the line takes nothing: what is queued stays unwritten
+    quint64 lastQueued = 0;
+    QSet<quint64> unwritten; // numbers queued and not written
+    QSet<quint64> flushed;   // ... of those, what a flush dropped
     int mode = ModeFramed;
     int m_port = 1;
     int starts = 0;

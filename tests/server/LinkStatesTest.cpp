@@ -63,6 +63,15 @@ protected:
     CServerCore core{&link, &host};
 };
 
+FakeClient *ConnectTo(CServerCore &server, unsigned char mode)
+{
+    auto client = std::make_unique<FakeClient>(0);
+    FakeClient *raw = client.get();
+    server.AddClient(std::move(client));
+    raw->SetMode(mode);
+    return raw;
+}
+
 const QByteArray kIdentify = "\rATI0\r";
 const QByteArray kConfig = "\rATD CONFIG\r";
 
@@ -164,22 +173,26 @@ TEST_F(LinkStatesTest, NoOkAfterTheSwitchAssumesFramedMode)
 }
 
 // An exchange silent for a second after a request (busy with itself) gets its line
-// started afresh: the port held through the pause, text mode, the switch to frames.
-// Whatever it was asked and did not answer goes again once the line is framed (its
-// "OK", or framed mode assumed without one), in the order it went, and what the clients
-// sent meanwhile follows: each is answered without sending anything again. What was
-// asked so long ago that its client has asked again by now does not go again.
-TEST_F(LinkStatesTest, AnExchangeSilentPastTheWatchdogIsAskedAgainWhatItDidNotAnswer)
+// started afresh: the port held through the pause (nothing it sends meanwhile dropped),
+// the switch's receive mode, the switch to frames. What reached the exchange is never
+// written again: its answer comes late. What never reached it (still queued for the
+// line) goes once the line is framed: its "OK", framed mode assumed without one, or a
+// late answer in frames, which says the exchange was framed all along. What the clients
+// sent meanwhile follows; each client gets one answer to each request.
+TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenAgain)
 {
+    enum Framing { Ok, Assumed, LateAnswer };
+    const struct {
+        const char *what;
+        Framing framing;
+    } cases[] = {{"the exchange says OK to the switch", Ok},
+                 {"no OK: framed mode assumed", Assumed},
+                 {"a late answer comes first", LateAnswer}};
     auto text = [](int type, const QByteArray &t) {
         ServerMessage m;
         ServerMessage::MakeText(type, t, &m);
         return m;
     };
-    const struct {
-        const char *what;
-        bool ok;
-    } cases[] = {{"the exchange says OK to the switch", true}, {"no OK: framed mode assumed", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FakeLink link;
@@ -197,45 +210,56 @@ TEST_F(LinkStatesTest, AnExchangeSilentPastTheWatchdogIsAskedAgainWhatItDidNotAn
         FakeClient *a = connect();
         FakeClient *b = connect();
         FakeClient *late = connect();
-        auto fromPabx = [&](const QByteArray &unit) {
+        auto fromPabx = [&](const QByteArray &unit, bool switching = false) {
             QByteArray copy = unit + '\0';
-            server.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
+            const auto *bytes = reinterpret_cast<const unsigned char *>(copy.constData());
+            if (switching)
+                server.OnLinkFrame(bytes, int(unit.size()));
+            else
+                server.OnLinkData(bytes, int(unit.size()));
         };
         auto frame = [](int kind, const FakeClient *to, const QByteArray &payload) {
             return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
         };
         server.OnClientMessage(a, text(MSG_PABX_TEXT, "*340#"));
+        fromPabx(frame(PABX_FRAME_TEXT, a, "*340*1#"));
+        // On the line, unanswered: a text and a query.
         server.OnClientMessage(a, text(MSG_MONITORED_TEXT, "*341#"));
         ServerMessage query;
         ServerMessage::MakeData(MSG_PABX_QUERY, "\x02\x07", 2, &query);
         server.OnClientMessage(b, query);
+        // The line takes nothing more: this one stays queued.
+        link.holdWrites = true;
         server.OnClientMessage(b, text(MSG_TRACKED_TEXT, "*342#"));
-        fromPabx(frame(PABX_FRAME_TEXT, a, "*340*1#"));
-        ASSERT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*340*1#"});
+        link.holdWrites = false;
         link.log.clear();
         link.frames.clear();
 
         server.OnTimer(CServerCore::TimerReply);
         EXPECT_EQ(server.GetLinkState(), CServerCore::LinkNotFramed);
-        EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+        EXPECT_EQ(link.mode, IPabxLinkControl::ModeSwitch);
         EXPECT_EQ(link.log, QStringList{"flush"}) << "the port stays held through the pause";
         server.OnClientMessage(late, text(MSG_PABX_TEXT, "*343#"));
         ASSERT_TRUE(server.IsWaiting());
         ASSERT_EQ(host.timers.value(CServerCore::TimerLinkWait), CServerCore::kReleasePauseMs);
         server.OnTimer(CServerCore::TimerLinkWait);
-        EXPECT_EQ(link.log.mid(0, 2), (QStringList{"flush", "renew"}));
+        EXPECT_FALSE(link.log.contains("renew")) << "what the exchange sends is not dropped";
         EXPECT_EQ(link.raw.last(), kConfig);
         EXPECT_TRUE(link.frames.isEmpty()) << "nothing before the switch";
-        if (c.ok)
+        if (c.framing == Ok)
             fromPabx("OK");
-        else
+        else if (c.framing == Assumed)
             server.OnTimer(CServerCore::TimerReply);
+        else
+            fromPabx(frame(PABX_FRAME_TEXT, a, "*341*2#"), true);
         ASSERT_EQ(server.GetLinkState(), CServerCore::LinkFramed);
+        EXPECT_EQ(link.mode, IPabxLinkControl::ModeFramed);
         EXPECT_EQ(link.frames,
-                  (QList<QByteArray>{frame(PABX_FRAME_TEXT, a, "*341#"), frame(PABX_FRAME_DATA, b, "\x02\x07"),
-                                     frame(PABX_FRAME_TEXT, b, "*342#"), frame(PABX_FRAME_TEXT, late, "*343#")}));
+                  (QList<QByteArray>{frame(PABX_FRAME_TEXT, b, "*342#"), frame(PABX_FRAME_TEXT, late, "*343#")}))
+            << "what reached the exchange is not written again";
         EXPECT_EQ(host.timers.value(CServerCore::TimerReply), CServerCore::kAnswerMs);
-        fromPabx(frame(PABX_FRAME_TEXT, a, "*341*2#"));
+        if (c.framing != LateAnswer)
+            fromPabx(frame(PABX_FRAME_TEXT, a, "*341*2#"));
         fromPabx(frame(PABX_FRAME_DATA, b, "\x03\x07\x01"));
         fromPabx(frame(PABX_FRAME_TEXT, b, "*342*3#"));
         fromPabx(frame(PABX_FRAME_TEXT, late, "*343*4#"));
@@ -243,16 +267,76 @@ TEST_F(LinkStatesTest, AnExchangeSilentPastTheWatchdogIsAskedAgainWhatItDidNotAn
         EXPECT_EQ(b->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*342*3#"});
         EXPECT_EQ(b->Types().count(MSG_PABX_QUERY), 1);
         EXPECT_EQ(late->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*343*4#"});
+        EXPECT_EQ(link.frames.size(), 2) << "nothing went again";
+    }
+}
 
-        // Silent again, past what a client waits before it asks again itself.
-        server.OnClientMessage(a, text(MSG_PABX_TEXT, "*344#"));
-        host.now += CServerCore::kLateAnswerMs + 1;
+// A client's own resend of its latest request, still owed and overdue, is answered with
+// it: done once, even behind another client's later write of the same item, which stays
+// the last. An exchange that lost it (its "OK" to a later switch comes first) gets the
+// resend; one sent before the answer is due goes as it is.
+TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
+{
+    const struct {
+        const char *what;
+        bool lost;
+    } cases[] = {{"the exchange paused", false}, {"the exchange lost them", true}};
+    auto text = [](const QByteArray &t) {
+        ServerMessage m;
+        ServerMessage::MakeText(MSG_PABX_TEXT, t, &m);
+        return m;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeLink link;
+        FakeHost host;
+        CServerCore server(&link, &host);
+        link.open = true;
+        server.SetLinkState(CServerCore::LinkFramed);
+        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
+        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
+        auto fromPabx = [&](const QByteArray &unit) {
+            QByteArray copy = unit + '\0';
+            server.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
+        };
+        auto frame = [](const FakeClient *to, const QByteArray &payload) {
+            return QByteArray(1, char(PABX_FRAME_TEXT)) + char(to->GetId()) + payload;
+        };
+        const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
+        server.OnClientMessage(a, text(writeA));
+        host.now = 500;
+        server.OnClientMessage(b, text(writeB));
+        server.OnClientMessage(b, text(writeB));
+        EXPECT_EQ(link.frames, (QList<QByteArray>{frame(a, writeA), frame(b, writeB), frame(b, writeB)}))
+            << "a resend before its answer is due goes";
+        host.now = 1500;
         server.OnTimer(CServerCore::TimerReply);
         server.OnTimer(CServerCore::TimerLinkWait);
-        link.frames.clear();
-        fromPabx("OK");
-        EXPECT_TRUE(link.frames.isEmpty());
-        EXPECT_FALSE(server.IsWaiting());
+        link.raw.clear();
+        host.now = 5000;
+        server.OnClientMessage(a, text(writeA));
+        server.OnClientMessage(a, text(writeA));
+        EXPECT_EQ(link.frames.size(), 3) << "not written again";
+        EXPECT_EQ(link.raw, QList<QByteArray>{kConfig}) << "the switch is asked";
+        if (!c.lost) {
+            server.OnTimer(CServerCore::TimerReply);
+            ASSERT_EQ(server.GetLinkState(), CServerCore::LinkFramed);
+            for (const QByteArray &answer : {frame(a, writeA), frame(b, writeB), frame(b, writeB)})
+                fromPabx(answer);
+            EXPECT_EQ(link.frames.size(), 3);
+            EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(3, writeA)) << "one answer to each send";
+            EXPECT_EQ(b->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, writeB));
+        } else {
+            fromPabx("OK");
+            ASSERT_EQ(server.GetLinkState(), CServerCore::LinkFramed);
+            EXPECT_EQ(link.frames.mid(3), QList<QByteArray>{frame(a, writeA)}) << "once";
+            fromPabx(frame(a, writeA));
+            EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, writeA)) << "one answer to each resend";
+        }
+        // Answered: the same text again is a request of its own.
+        server.OnClientMessage(a, text(writeA));
+        EXPECT_EQ(link.frames.last(), frame(a, writeA));
+        EXPECT_EQ(link.frames.size(), c.lost ? 5 : 4);
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(ServerCoreTest, TextBeforeFramedModeTriggersTheSwitchAndGoesOnceTheExchan
     EXPECT_TRUE(a->sent.isEmpty());
     EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
-    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeSwitch);
     EXPECT_EQ(host.timers.value(CServerCore::TimerReply), 1000);
 
     FromPabx("OK");
@@ -505,7 +505,7 @@ TEST_F(ServerCoreTest, ReservingClientLeavingEndsTheReservationAndReturnsToFrame
     EXPECT_FALSE(core.IsReserved());
     ASSERT_NO_FATAL_FAILURE(Elapse(300));
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
-    EXPECT_EQ(link.mode, IPabxLinkControl::ModeText);
+    EXPECT_EQ(link.mode, IPabxLinkControl::ModeSwitch);
     FromPabx("OK");
     b->sent.clear();
     Send(b, Text(MSG_PABX_TEXT, "*PWDP*#"));
@@ -1911,9 +1911,12 @@ TEST_F(ServerCoreTest, AnUnansweredPollStopsWithNoConnectAndOnlyALostPortStartsT
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
     link.frames.clear();
     FromPabx("OK");
-    EXPECT_EQ(link.frames,
-              (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, cfg->GetId(), "*341#")}))
-        << "the poll goes on, and the request on its way when the line went goes again";
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))})
+        << "the poll goes on; the request that went before the cable was pulled is not written again";
+    // The exchange said "OK" before answering it: it was lost, and the client's own
+    // resend goes.
+    Send(cfg, Text(MSG_PABX_TEXT, "*341#"));
+    EXPECT_EQ(link.frames.last(), Frame(1, cfg->GetId(), "*341#"));
 }
 
 TEST_F(ServerCoreTest, IdleExchangeStillGivesTheMonitorItsDump)
@@ -2008,8 +2011,8 @@ TEST_F(ServerCoreTest, OtherClientsAreAnsweredDuringAReopenAndTheRestWaitsInOrde
     EXPECT_TRUE(b->sent.isEmpty()) << "its text waits for the switch, its command behind it";
     link.frames.clear();
     FromPabx("OK");
-    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(1, a->GetId(), "*340#"), Frame(1, b->GetId(), "*341#")}))
-        << "what was on its way goes again first";
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(1, b->GetId(), "*341#")})
+        << "what reached the exchange is not written again; what waited goes";
     EXPECT_EQ(b->TextsOfType(MSG_SERVER_COMMAND), QList<QByteArray>{"*PARCL*#"});
 }
 
@@ -2028,14 +2031,12 @@ TEST_F(ServerCoreTest, TimersAndLineInputDuringAWaitComeAfterIt)
     EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_EQ(core.DeferredCount(), 2);
     ASSERT_NO_FATAL_FAILURE(Elapse(300));
-    // What the line brought during the pause belongs to before it and is dropped; the
-    // watchdog asks again, which switches the unframed exchange first.
-    EXPECT_TRUE(link.frames.isEmpty());
+    // Then in the order they came: the watchdog asks again, which switches the unframed
+    // exchange first, and what the exchange said meanwhile is kept (it only paused):
+    // its "OK" says it is framed.
     EXPECT_EQ(link.raw, QList<QByteArray>{"\rATD CONFIG\r"});
-    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
-    FromPabx("OK");
-    EXPECT_EQ(link.frames, (QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2)), Frame(1, a->GetId(), "*340#")}))
-        << "the poll, and the request the reset found unanswered";
+    EXPECT_EQ(link.frames, QList<QByteArray>{Frame(2, 255, QByteArray("\x01\x01", 2))})
+        << "the poll; the request the reset found unanswered had reached the exchange";
     EXPECT_EQ(core.GetLinkState(), CServerCore::LinkFramed);
 
     // Any other wait: the line's input is handled after it, in the order it came.

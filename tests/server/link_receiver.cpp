@@ -18,9 +18,11 @@ QByteArray frame(const QByteArray &contents)
 struct Rx
 {
     QList<QByteArray> units;
+    QList<bool> frames; // each unit a frame (UnitIsFrame)
     CPabxReceiver receiver{[this](const unsigned char *d, int n) {
         EXPECT_EQ(d[n], 0) << "a 0 byte follows every unit";
         units.append(QByteArray(reinterpret_cast<const char *>(d), n));
+        frames.append(receiver.UnitIsFrame());
     }};
     explicit Rx(int mode) { receiver.SetMode(mode); }
 
@@ -165,4 +167,35 @@ TEST(PabxReceiver, RawChunksPassUnchangedAndModeChangeResets)
     EXPECT_EQ(framed.receiver.GetCount(), 0);
     framed.feedAll(a.mid(5) + a);
     EXPECT_EQ(framed.units, QList<QByteArray>{kText}) << "the cut frame is gone, the next arrives";
+}
+
+// While the exchange is asked into frames both count: its frames and the lines between
+// them, each handed over before the rest is read (it may end the switch). An echo, and
+// what came before a frame's flag without ending a line, are no line. Between framed
+// and switching a frame half received goes on; to text it is dropped.
+TEST(PabxReceiver, WhileSwitchingFramesAndTheLinesBetweenThemBothCount)
+{
+    const QByteArray a = frame(kText), b = frame(kOther);
+    Rx rx(CPabxReceiver::ModeSwitch);
+    const QList<CPabxReceiver::Stop> stops = rx.feedAll("\rATD CONFIG\r" + a + "OK\r" + "xy" + b + "ERROR\r");
+    EXPECT_EQ(rx.units, (QList<QByteArray>{kText, "OK", kOther, "ERROR"}));
+    EXPECT_EQ(rx.frames, (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(stops, QList<CPabxReceiver::Stop>(4, CPabxReceiver::StopLine));
+
+    struct Case {
+        const char *what;
+        int from, to;
+        bool goesOn;
+    };
+    const Case cases[] = {{"switching to framed", CPabxReceiver::ModeSwitch, CPabxReceiver::ModeFramed, true},
+                          {"framed to switching", CPabxReceiver::ModeFramed, CPabxReceiver::ModeSwitch, true},
+                          {"switching to text", CPabxReceiver::ModeSwitch, CPabxReceiver::ModeText, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rx half(c.from);
+        half.feedAll(a.left(5));
+        half.receiver.SetMode(c.to);
+        half.feedAll(a.mid(5) + "\r");
+        EXPECT_EQ(half.units.contains(kText), c.goesOn);
+    }
 }

@@ -284,6 +284,36 @@ TEST_F(PabxLinkTest, QueueIsBoundedAndStopWritesNothingMore)
     EXPECT_LT(link.BytesWritten(), accepted);
 }
 
+// A flush drops what is queued but the rest of a packet begun on the line: no frame is
+// cut there. Each packet is numbered, and the link tells which of them never had a byte
+// on the line (so never reached the other end) from the ones that did.
+TEST_F(PabxLinkTest, AFlushSaysWhichPacketsNeverReachedTheLine)
+{
+    const QByteArray contents = QByteArray("\x01\x05", 2) + QByteArray(998, 'x');
+    const qsizetype wire = frame(contents).size();
+    // Nobody reads the master: the pseudo-terminal fills up and the queue behind it.
+    while (!link.IsQueueFull())
+        ASSERT_GT(link.SendFrame(contents), 0);
+    const quint64 last = link.LastQueued();
+    ASSERT_GT(link.QueuedPackets(), 1);
+    link.FlushQueue();
+    EXPECT_LE(link.QueuedPackets(), 1);
+    // The far end reads: the packet begun goes whole, nothing else of the queue does.
+    QByteArray got;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        char buf[65536];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, n);
+        return link.WaitUntilSent(0) && got.size() == link.BytesWritten();
+    }));
+    ASSERT_EQ(got.size() % wire, 0) << "whole frames only";
+    const quint64 reached = quint64(got.size() / wire);
+    ASSERT_LT(reached, last);
+    for (quint64 n = 1; n <= last; ++n)
+        EXPECT_EQ(link.NeverWritten(n), n > reached) << n;
+}
+
 namespace {
 
 // A pseudo-terminal's far end, its path in *path (-1 when none could be made).

@@ -300,3 +300,44 @@ TEST_F(TransferSessionTest, AnUnansweredLoginIsSentThreeTimesThenTheSilentSideIs
         EXPECT_EQ(session.FirstNotReached(), 0);
     }
 }
+
+// A refusal carries no code: one that comes while the login waits and answers to
+// earlier commands are still due (the silent item sent three times, the login sent
+// twice) is theirs, not the login's. Only the refusal left over once they are in is
+// the login's.
+TEST_F(TransferSessionTest, ARefusalDueToAnEarlierCommandIsNotTakenForTheLogins)
+{
+    const struct {
+        const char *what;
+        bool itemSilent; // the first item went three times unanswered, then the login
+        int loginSends;
+        int refusals;
+        bool renewed;
+    } cases[] = {
+        {"the item's three refusals", true, 1, 3, false},
+        {"the item's three, then the login's own", true, 1, 4, true},
+        {"the first login's refusal", false, 2, 1, false},
+        {"both logins' refusals", false, 2, 2, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        session.Stop();
+        if (c.itemSilent) {
+            ASSERT_NO_FATAL_FAILURE(started());
+            ASSERT_NO_FATAL_FAILURE(fireWatchdog(3));
+        } else {
+            session.Start(true);
+            ASSERT_NO_FATAL_FAILURE(fireWatchdog(c.loginSends - 1));
+        }
+        ASSERT_EQ(session.GetState(), CTransferSession::WaitLogin);
+        host.take();
+        for (int k = 0; k < c.refusals; ++k)
+            session.OnReply("*ER*01#");
+        EXPECT_EQ(host.take().contains("renew"), c.renewed);
+        if (!c.renewed) {
+            EXPECT_TRUE(host.armed()) << "the login's own answer is still awaited";
+            session.OnReply("*PRIMARY#");
+            EXPECT_EQ(session.CurrentCommand(), readCommand(items[0]));
+        }
+    }
+}

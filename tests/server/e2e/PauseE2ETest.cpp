@@ -1,0 +1,165 @@
+// The real Veldmark2 on the substitute exchange while the exchange is busy with itself
+// (the substitute's own pause): two clients write one item and a third reads, past the
+// server's reply watchdog and its restarts of the line.
+#include "tests/common/ServerE2E.h"
+#include "tests/common/TestSupport.h"
+
+#include "pabxsim/SimFrame.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+// The texts the exchange took from the line (and so did), in order.
+QList<QByteArray> TextsDone(const QByteArray &input)
+{
+    pabxsim::Deframer deframer;
+    deframer.Feed(input);
+    QList<QByteArray> texts;
+    for (const pabxsim::Frame &f : deframer.TakeFrames()) {
+        const qsizetype nul = f.payload.indexOf('\0');
+        if (f.kind == 1)
+            texts.append(nul < 0 ? f.payload : f.payload.left(nul));
+    }
+    return texts;
+}
+
+// One request of a client as Veldmark2Net makes it: sent again every resendMs while
+// unanswered (0: never), twice at most; its answers are counted from its first send.
+class Request
+{
+public:
+    Request(TestClient &client, QByteArray text, int resendMs)
+        : m_client(client), m_text(std::move(text)), m_resendMs(resendMs)
+    {
+        m_before = m_client.Count(MSG_PABX_TEXT);
+        send();
+    }
+    bool Answered() { return m_client.Count(MSG_PABX_TEXT) > m_before; }
+    // As many answers as sends (the client waits for no more before it goes on).
+    bool AllAnswered() { return m_client.Count(MSG_PABX_TEXT) >= m_before + m_sends; }
+    void Poll()
+    {
+        if (m_resendMs > 0 && m_sends < 3 && !Answered() && m_since.elapsed() >= m_resendMs)
+            send();
+    }
+    int Sends() const { return m_sends; }
+    QByteArray Text() const { return m_text; }
+
+private:
+    void send()
+    {
+        ASSERT_TRUE(m_client.SendText(MSG_PABX_TEXT, m_text));
+        ++m_sends;
+        m_since.start();
+    }
+    TestClient &m_client;
+    QByteArray m_text;
+    int m_resendMs;
+    int m_before = 0;
+    int m_sends = 0;
+    QElapsedTimer m_since;
+};
+
+struct Pause {
+    int ms;
+    int resendMs; // the clients' own resends (Veldmark2Net's every 5 s), 0 none
+};
+
+class PausedExchange : public ServerE2E, public ::testing::WithParamInterface<Pause>
+{};
+
+// Client A writes the item as the pause begins, C reads one the exchange refuses, B
+// writes the item after the server's watchdog has started the line afresh. Whatever the
+// pause: the exchange does each request once, each client gets one answer to each of
+// its sends, in order (so a client that follows them never takes a refusal for another
+// item), and B's later write is what stays.
+TEST_P(PausedExchange, EachRequestIsDoneOnceAndAnsweredOnceAndTheLaterWriteStays)
+{
+    const Pause pause = GetParam();
+    pabxsim::SimOptions options;
+    options.faults.refuseCode = "410";
+    ASSERT_NO_FATAL_FAILURE(StartAll(options));
+    std::vector<std::unique_ptr<TestClient>> c;
+    for (const char *identity : {"100", "101", "102"}) {
+        c.push_back(NewClient());
+        c.back()->BecomeConfigClient(identity);
+        ASSERT_EQ(c.back()->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    }
+    TestClient &a = *c[0], &b = *c[1], &reader = *c[2];
+    const int answersBefore[] = {a.Count(MSG_PABX_TEXT), b.Count(MSG_PABX_TEXT), reader.Count(MSG_PABX_TEXT)};
+    const QByteArray writeA = "*400*011*1515#", writeB = "*400*011*2525#", refused = "*410*011#", read = "*400*011#";
+
+    sim->SetRecordingInput(true);
+    const qint64 lineBefore = sim->BytesIn();
+    sim->Pause(pause.ms);
+    std::vector<std::unique_ptr<Request>> requests;
+    requests.push_back(std::make_unique<Request>(a, writeA, pause.resendMs));
+    // On the line (the paused exchange's receive buffer takes it) before anything else.
+    ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() >= lineBefore + writeA.size() + 6; },
+                                     testsupport::kUntilTheBound));
+    requests.push_back(std::make_unique<Request>(reader, refused, pause.resendMs));
+    const auto pollAll = [&] {
+        for (auto &r : requests)
+            r->Poll();
+    };
+    // Past the watchdog's second and the restart's pause, as a rule (what is checked
+    // holds whenever it comes).
+    testsupport::runEventsFor(1200, pollAll);
+    requests.push_back(std::make_unique<Request>(b, writeB, pause.resendMs));
+    const int bound = pause.ms + 30000;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            pollAll();
+            return std::all_of(requests.begin(), requests.end(), [](auto &r) { return r->AllAnswered(); });
+        },
+        bound))
+        << "every request answered after a pause of " << pause.ms << " ms";
+    // The reader goes on to the next item once its first is answered.
+    requests.push_back(std::make_unique<Request>(reader, read, pause.resendMs));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            pollAll();
+            return requests.back()->AllAnswered();
+        },
+        bound));
+    // One more question each: the exchange answers in order, so an answer more to any
+    // request would have come before it.
+    for (auto &client : c)
+        ASSERT_EQ(client->AskPabx("*340#").left(5), "*340*");
+
+    const QList<QByteArray> done = TextsDone(sim->TakeInput());
+    for (const QByteArray &text : {writeA, writeB, refused, read})
+        EXPECT_EQ(done.count(text), 1) << text.constData() << " done once";
+    // Each client's answers since its login, but the login's and the last question's
+    // (sent again on a busy machine, they may be answered twice), and what they should
+    // be: one to each send, in order.
+    const auto answers = [&](TestClient &client, int index) {
+        QList<QByteArray> texts = client.TextsOfType(MSG_PABX_TEXT).mid(answersBefore[index]);
+        texts.removeIf([](const QByteArray &t) { return t == "*PRIMARY#" || t.startsWith("*340*"); });
+        return texts.join(' ').toStdString();
+    };
+    const auto each = [](const Request &r, const QByteArray &answer) {
+        return QList<QByteArray>(r.Sends(), answer).join(' ').toStdString();
+    };
+    EXPECT_EQ(answers(a, 0), each(*requests[0], writeA));
+    EXPECT_EQ(answers(b, 1), each(*requests[2], writeB));
+    EXPECT_EQ(answers(reader, 2), each(*requests[1], "*ER*01#") + ' ' + each(*requests[3], "*400*011*2525#"))
+        << "a refusal only for the request refused";
+    QString kept;
+    sim->Simulator().WithStore([&](pabxsim::SimStore &store) { store.Value("400", "011", &kept); });
+    EXPECT_EQ(kept, "2525") << "the later write stays";
+}
+
+// Pauses past the watchdog's second, past its switch to frames, past several restarts
+// and past ten seconds; the last one with clients that send again every 5 s, as
+// Veldmark2Net does.
+INSTANTIATE_TEST_SUITE_P(Pauses, PausedExchange,
+                         ::testing::Values(Pause{1500, 0}, Pause{2500, 0}, Pause{4000, 0}, Pause{12000, 0},
+                                           Pause{12000, 5000}));
+
+} // namespace

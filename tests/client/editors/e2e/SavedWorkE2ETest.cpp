@@ -470,9 +470,14 @@ TEST_F(SavedWorkE2E, EditsMadeOnOneExchangeAreNotOfferedToAnother)
         d.SendCommand(IDCANCEL);
     });
     // Enter: "Sì" to the file, whose dialog is cancelled: the close stops, the edit stays.
+    // (A question after the first is answered "Annulla".)
     testsupport::clearMessageBoxes();
     {
-        const testsupport::AnswerWithEnter enter;
+        platform::ScopedHook<&platform::SetMessageBoxHandler> enterOnTheFirst(
+            [](const platform::MessageBoxRequest &request) {
+                testsupport::messageBoxes().append(request);
+                return testsupport::messageBoxes().size() == 1 ? testsupport::enterOn(request) : int(IDCANCEL);
+            });
         EXPECT_FALSE(frame->close());
     }
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{otherExchange});

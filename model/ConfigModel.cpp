@@ -20,6 +20,14 @@ constexpr int kParamNightCommand = 31;
 constexpr int kParamNightHoliday = 32;
 constexpr int kParamNightWeekday = 33;
 constexpr int kParamHardware = 125;
+constexpr int kParamCreationDate = 117;
+
+// An item's value as text, whatever its kind.
+QString valueOf(const CProgParam &item)
+{
+    CProgParam copy(item);
+    return copy.GetValueText();
+}
 constexpr int kEntryGeneralCall = 23;
 } // namespace
 
@@ -302,16 +310,35 @@ bool CConfigModel::SelectItems(ProgParamList &out, quint8 passwordLimit, int all
 int CConfigModel::RestoreSavedValues(quint32 sectionMask)
 {
     // The phone book's edits go with it: the user was asked before.
-    if (sectionMask & section::PhoneBook)
+    if (sectionMask & section::PhoneBook) {
         m_phoneBookEdited = false;
+        m_phoneBookOwner.clear();
+    }
     for (CProgParam *item : m_items)
         if (!(item->GetSectionMask() & ~sectionMask)) {
             item->RestoreSavedValue();
             m_notReceived.remove(item);
             m_notKnown.remove(item);
             m_known.remove(item);
+            m_fileValues.remove(item);
         }
     return 1;
+}
+
+void CConfigModel::NoteReset(quint32 sectionMask)
+{
+    if (sectionMask & section::PhoneBook) {
+        m_phoneBookEdited = false;
+        m_phoneBookOwner.clear();
+    }
+    for (CProgParam *item : m_items)
+        if (!(item->GetSectionMask() & ~sectionMask)) {
+            item->SetModified(false);
+            m_notReceived.remove(item);
+            m_notKnown.remove(item);
+            m_known.remove(item);
+            m_fileValues.remove(item);
+        }
 }
 
 void CConfigModel::NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing)
@@ -329,12 +356,35 @@ void CConfigModel::NoteSettled(const CProgParam *item)
     m_notReceived.remove(item);
     m_notKnown.remove(item);
     m_known.insert(item);
+    m_fileValues.remove(item);
+}
+
+void CConfigModel::NoteLoaded(const CProgParam *item)
+{
+    m_fileValues.insert(item, valueOf(*item));
+}
+
+bool CConfigModel::HoldsFileValue(const CProgParam *item) const
+{
+    const auto it = m_fileValues.constFind(item);
+    return it != m_fileValues.cend() && *it == valueOf(*item);
+}
+
+void CConfigModel::Forget(CProgParam *item)
+{
+    item->RestoreSavedValue();
+    item->SetModified(false);
+    m_notReceived.remove(item);
+    m_notKnown.remove(item);
+    m_known.remove(item);
+    m_fileValues.remove(item);
 }
 
 void CConfigModel::NoteNotReceived(const CProgParam *item)
 {
     m_notReceived.insert(item);
     m_notKnown.remove(item);
+    m_fileValues.remove(item);
 }
 
 void CConfigModel::NoteNotKnown(const CProgParam *item)
@@ -378,6 +428,37 @@ bool CConfigModel::IsPhoneBookItem(const CProgParam *item)
 void CConfigModel::NotePhoneBookFile(const CRubricaData &book)
 {
     m_phoneBookFile = phoneBookValues(book);
+}
+
+void CConfigModel::NotePhoneBookEdited(bool othersWaiting)
+{
+    // Edits over those of another configuration's exchange belong to neither.
+    const QString identity = ExchangeIdentity();
+    if (!othersWaiting)
+        m_phoneBookOwner = identity;
+    else if (m_phoneBookOwner != identity)
+        m_phoneBookOwner.clear();
+    m_phoneBookEdited = true;
+}
+
+int CConfigModel::PendingPhoneBookEntries() const
+{
+    int count = 0;
+    for (int i = 0; i < m_rubrica->GetCount(); ++i) {
+        RubricaEntry entry;
+        m_rubrica->GetEntry(i, entry);
+        count += entry.number.IsModified() || entry.note.IsModified() ? 1 : 0;
+    }
+    return count;
+}
+
+QString CConfigModel::ExchangeIdentity()
+{
+    const CGeneralParam &date = m_params[kParamCreationDate];
+    const QString value = date.GetValue();
+    if (!IsKnown(&date) || value.isEmpty() || value == QStringLiteral("xxxx"))
+        return {};
+    return value;
 }
 
 bool CConfigModel::HasUnkeptPhoneBookEdits() const

@@ -6,6 +6,7 @@
 #include "model/SectionData.h"
 #include "model/TariffRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -64,6 +65,17 @@ public:
     // The item holds a value the exchange has, or is to be given: the exchange took it
     // (its answer to the write), or a file the user loaded holds it.
     void NoteSettled(const CProgParam *item);
+    // The item's value (or its mark) came from a configuration file: it is the file's, not
+    // the exchange's, until a receive or a send settles it or the user changes it.
+    void NoteLoaded(const CProgParam *item);
+    // Whether the item still holds what a loaded file gave it: the next file replaces it,
+    // since nothing of one file stays in the session of another.
+    bool HoldsFileValue(const CProgParam *item) const;
+    // Back to its factory value, with nothing known of it and no change to send.
+    void Forget(CProgParam *item);
+    // A reset of the configuration's parts (mask): what it set goes to the exchange only
+    // by a send of everything, and the changes not sent there are no longer changes.
+    void NoteReset(quint32 sectionMask);
     // The item's value is not the exchange's (a file's mark): a send leaves it out until
     // it is received or edited.
     void NoteNotReceived(const CProgParam *item);
@@ -87,10 +99,20 @@ public:
     // the edits the user confirmed are work of their own until the exchange took them, a
     // receive replaced them, or a phone-book file holds them.
     static bool IsPhoneBookItem(const CProgParam *item);
-    void NotePhoneBookEdited() { m_phoneBookEdited = true; }
+    // The edits belong to the exchange whose configuration the model holds then
+    // (ExchangeIdentity); edits made over those of another's (othersWaiting: edits were
+    // unkept before), or over none, belong to none.
+    void NotePhoneBookEdited(bool othersWaiting = false);
+    QString PhoneBookOwner() const { return m_phoneBookOwner; }
+    // Phone-book entries confirmed and not yet taken by the exchange.
+    int PendingPhoneBookEntries() const;
     // The book was written to, or read from, a phone-book file.
     void NotePhoneBookFile(const CRubricaData &book);
     bool HasUnkeptPhoneBookEdits() const;
+    // What tells this configuration's exchange from another: the date and time its
+    // programming was created (general parameter 117, "920", DDMMYYhhmm), as received from
+    // it or loaded from its file; empty when the model does not hold it.
+    QString ExchangeIdentity();
     // Whether the item of that code and index holds a value nothing vouches for: not the
     // exchange's (not received, or a file's mark) and not the user's.
     bool IsValueUnknown(const QString &code, const QString &index) const;
@@ -181,6 +203,7 @@ private:
     QSet<const CProgParam *> m_notReceived; // left out of a send unless edited
     QSet<const CProgParam *> m_notKnown;    // those of them no receive left out
     QSet<const CProgParam *> m_known;
+    QHash<const CProgParam *, QString> m_fileValues; // what a loaded file gave, see NoteLoaded
     int m_accessLevel = 0;
     QString m_loginExtension;
     QString m_loginCommand;
@@ -189,6 +212,7 @@ private:
     CClassiData m_classi;
     std::unique_ptr<CRubricaData> m_rubrica;
     bool m_phoneBookEdited = false;
+    QString m_phoneBookOwner;
     QStringList m_phoneBookFile; // the values of the last phone-book file written or read
     std::array<CInternoData, kExtensions> m_interni;
     QPointer<QObject> m_mainWindow;

@@ -16,6 +16,8 @@ const QByteArray kErrAccess = "*ER*03#";
 PabxSimulator::PabxSimulator(const SimOptions &options) : m_options(options)
 {
     m_store.SetValue("940", QString(), options.password);
+    if (!options.created.isEmpty())
+        m_store.SetValue("920", QString(), options.created);
     // The extensions' passwords as their own setting holds them ("11" is index "011").
     for (auto it = options.extensionPasswords.cbegin(); it != options.extensionPasswords.cend(); ++it)
         m_store.SetValue("930", QStringLiteral("0") + it.key(), it.value());

@@ -36,6 +36,10 @@ QString Usage()
         "                          extensions 41..52; repeatable), e.g. --ext-password 13=4321\n"
         "  --ir-password P         the handheld's login password (default 1234, its factory value),\n"
         "                          e.g. --ir-password 1234\n"
+        "The exchange\n"
+        "  --created DDMMYYhhmm    when its programming was created (\"920\", default 1403260930): what\n"
+        "                          tells one exchange from another (the client's phone-book edits go\n"
+        "                          only to their own), e.g. --created 0102271200\n"
         "Calls on the lamps and in the call log\n"
         "  --call CALL             a connection in progress from the start (repeatable):\n"
         "                          INDEX:KIND:A[:B[:FLAGS[:BITMAP[:RELATED]]]][=NUMBER]\n"
@@ -130,6 +134,10 @@ bool ParseOptions(const QStringList &args, SimOptions *o, QString *error)
         } else if (a == "--ir-password") {
             if (!value(&o->irPassword))
                 return refuse(QStringLiteral("a password, e.g. --ir-password 1234"));
+        } else if (a == "--created") {
+            static const QRegularExpression date(QStringLiteral("^\\d{10}$"));
+            if (!value(&o->created) || !date.match(o->created).hasMatch())
+                return refuse(QStringLiteral("ten digits DDMMYYhhmm, e.g. --created 0102271200"));
         } else if (a == "--link") {
             if (!value(&o->linkPath) || o->linkPath.isEmpty())
                 return refuse(QStringLiteral("a path, e.g. --link \"$XDG_RUNTIME_DIR/ketra\""));

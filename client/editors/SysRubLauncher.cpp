@@ -20,6 +20,7 @@ int CConfigEditors::OnSysRubDialog()
     const int result = dlg.DoModal();
     if (result == platform::IDOK) {
         const CRubricaData before = model.GetRubrica();
+        const bool othersWaiting = model.HasUnkeptPhoneBookEdits();
         model.SetRubrica(book);
         for (int i = 0; i < book.GetCount(); ++i) {
             RubricaEntry was, now;
@@ -27,7 +28,7 @@ int CConfigEditors::OnSysRubDialog()
             book.GetEntry(i, now);
             if (was.number.GetValueText() != now.number.GetValueText()
                 || was.note.GetValueText() != now.note.GetValueText()) {
-                model.NotePhoneBookEdited();
+                model.NotePhoneBookEdited(othersWaiting);
                 break;
             }
         }

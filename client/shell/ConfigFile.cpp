@@ -272,6 +272,12 @@ Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, pl
 void Apply(CConfigModel &model, const Contents &contents)
 {
     const ProgParamList &items = model.GetParamVector();
+    // Nothing of a file loaded before stays: what it gave (a value or a mark) that no
+    // receive, send or edit has made the session's since goes back to the factory value,
+    // known to nobody, as if that file had never been opened.
+    for (CProgParam *item : items)
+        if (model.HoldsFileValue(item))
+            model.Forget(item);
     const Held held = heldItems(model, contents);
     // A record the file marks as not the exchange's never replaces a value this session
     // holds from the exchange, a file or the user: an older cut receive's file would
@@ -298,11 +304,13 @@ void Apply(CConfigModel &model, const Contents &contents)
     for (const CProgParam *item : items) {
         if (kept.contains(item))
             continue;
-        if (held.marked.contains(item))
+        if (held.marked.contains(item)) {
             model.NoteNotReceived(item);
-        else if (held.items.contains(item))
+            model.NoteLoaded(item);
+        } else if (held.items.contains(item)) {
             model.NoteSettled(item);
-        else if (!model.WasNotReceived(item) && !model.IsKnown(item) && !item->IsModified())
+            model.NoteLoaded(item);
+        } else if (!model.WasNotReceived(item) && !model.IsKnown(item) && !item->IsModified())
             model.NoteNotKnown(item); // nothing vouches for its factory value
     }
 }

@@ -66,12 +66,14 @@ Check Parse(const QByteArray &bytes, const CConfigModel &model, Contents &out);
 // Reads the file (refusing one larger than a file of this model can be) and checks it.
 // Unreadable: the system's reason in *error.
 Check ReadFile(const QString &path, const CConfigModel &model, Contents &out, platform::FileError *error = nullptr);
-// Each item the file holds takes its record's value (from its factory one); the items
-// of marked records are noted as not received, but a marked record never replaces a
-// value the session holds from the exchange, a file or the user (it is left out). An item the file does not hold (the
-// phone book, the night-service state, items of another extension) keeps its value, its
-// changes and its mark; one whose value nothing vouches for (not received, not loaded,
-// not edited) is noted as not received, so that no send writes its factory value.
+// Nothing a file loaded before gave stays, unless a receive, a send or the user made it
+// the session's since: it goes back to its factory value, known to nobody. Then each item
+// the file holds takes its record's value (from its factory one); the items of marked
+// records are noted as not received, but a marked record never replaces a value the
+// session holds from the exchange or the user (it is left out). An item the file does not
+// hold (the phone book, the night-service state, items of another extension) keeps its
+// value, its changes and its mark; one whose value nothing vouches for (not received, not
+// loaded, not edited) is noted as not received, so that no send writes its factory value.
 void Apply(CConfigModel &model, const Contents &contents);
 // After a load: a following send transmits every item the file holds, but for those it
 // marks as never received from the exchange; the others, and those whose marked record

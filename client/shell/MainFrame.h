@@ -140,10 +140,12 @@ public:
     bool QuerySaveConfiguration(const QString &question);
     // The same, before the configuration's sections are replaced (a reception, a file, a
     // new one); with the phone book among them, its unkept edits are asked about too.
-    bool QueryReplaceConfiguration(quint32 sections = 0xFFFFFFFFu);
-    // The phone book's edits neither sent nor in a file: sent (a login that may), saved
-    // to their file, or dropped, as the user says; false to stop.
-    bool QueryPhoneBookEdits();
+    // keepSession: a login's receive follows, on the exchange's session the login opened.
+    bool QueryReplaceConfiguration(quint32 sections = 0xFFFFFFFFu, bool keepSession = false);
+    // The phone book's edits neither sent nor in a file: sent (a login with the main
+    // password on the exchange they were made on), saved to their file, or dropped, as
+    // the user says; false to stop.
+    bool QueryPhoneBookEdits(bool keepSession = false);
     // The save of a configuration file; true when the file was written.
     bool SaveConfiguration();
     // The save of the tariff data into a file the user chooses; true when written.

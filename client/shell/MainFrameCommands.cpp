@@ -14,6 +14,7 @@
 #include "client/shell/ConnectionTexts.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/PageCfgApp.h"
+#include "client/shell/PhoneBookEdits.h"
 #include "client/shell/SendCommandDlg.h"
 #include "client/link/ServerLink.h"
 #include "client/shell/Veldmark2NetApp.h"
@@ -251,6 +252,13 @@ void CMainFrame::OnConnect()
                                       CLocale::Tr("Premere OK per eliminare la vecchia connessione e iniziarne una nuova o "
                                          "annulla per mantenere quella esistente."));
         if (platform::MessageBox(text, CLocale::Tr("Messaggio per l'utente"), platform::MB_OKCANCEL) != platform::IDOK)
+            return;
+        // The phone book's edits can reach their exchange only over this link: offered
+        // before it goes (the road after it asks about their file).
+        const bool goOn = OfferPhoneBookEditsBeforeDisconnect(this);
+        link.SetReceiver(this);
+        ClearModifiedWhenAllSent();
+        if (!goOn)
             return;
         DisconnectFromServer(link, true);
     }

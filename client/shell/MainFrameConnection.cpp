@@ -181,7 +181,8 @@ int CMainFrame::ConnectionFlow()
                 // The reception replaces the configuration, and the tariffs with the
                 // server's file: changes neither saved nor sent are asked about first,
                 // and kept when the user cancels.
-                if (connectDlg.m_loadFlag && (!QueryReplaceConfiguration() || !QueryReplaceTariffs(this)))
+                if (connectDlg.m_loadFlag
+                    && (!QueryReplaceConfiguration(kAllSections, true) || !QueryReplaceTariffs(this)))
                     connectDlg.m_loadFlag = 0;
                 if (connectDlg.m_loadFlag) {
                     int received = 0;
@@ -217,7 +218,9 @@ int CMainFrame::ConnectionFlow()
             if (configDlg.DoModal() == platform::IDOK) {
                 const int row = configDlg.GetSelection();
                 cfg.offlineMode = row;
+                // A new configuration: nothing of the one before, not even its changes to send.
                 model.RestoreSavedValues(kAllSections);
+                model.SetAllModified(false);
                 decodeDeviceFlags();
                 if (row == 0) {
                     model.SetAccessLevel(2);
@@ -243,7 +246,9 @@ int CMainFrame::ConnectionFlow()
                 break;
             }
             DisconnectFromServer(link, true);
+            // The file opened is the whole session: nothing of the one before stays.
             model.RestoreSavedValues(kAllSections);
+            model.SetAllModified(false);
             model.SetAccessLevel(4);
             ApplyAccessLevel(0);
             g_configModified = 0;
@@ -319,29 +324,20 @@ bool CMainFrame::SaveConfiguration()
     return true;
 }
 
-bool CMainFrame::QueryReplaceConfiguration(quint32 sections)
+bool CMainFrame::QueryReplaceConfiguration(quint32 sections, bool keepSession)
 {
     if ((sections & ~section::PhoneBook)
         && !QuerySaveConfiguration(QStringLiteral("Vuoi salvare la configurazione del centralino prima di sostituirla?")))
         return false;
-    return !(sections & section::PhoneBook) || QueryPhoneBookEdits();
+    return !(sections & section::PhoneBook) || QueryPhoneBookEdits(keepSession);
 }
 
-bool CMainFrame::QueryPhoneBookEdits()
+bool CMainFrame::QueryPhoneBookEdits(bool keepSession)
 {
-    const CServerLink &link = theServerLink();
-    if (!link.IsLoggedIn() || theConfigModel().GetAccessLevel() != 2)
-        return net::QueryPhoneBookEdits(this);
-    return net::QueryPhoneBookEdits(this, [this] {
-        {
-            CProgramDataDlg dlg(this);
-            dlg.SetDirection(CProgramDataDlg::Send);
-            dlg.SetSections(section::PhoneBook);
-            dlg.DoModal();
-        }
-        theServerLink().SetReceiver(this);
-        ClearModifiedWhenAllSent();
-    });
+    const bool goOn = QueryPhoneBookEditsOfSession(this, keepSession);
+    theServerLink().SetReceiver(this);
+    ClearModifiedWhenAllSent();
+    return goOn;
 }
 
 void CMainFrame::OnSaveConfiguration()

@@ -1,16 +1,48 @@
 #include "client/shell/PhoneBookEdits.h"
 
+#include "client/link/ServerLink.h"
 #include "client/shell/ConnectionTexts.h"
+#include "client/shell/ExchangeIdentity.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/NavigatorParts.h"
+#include "client/shell/ProgramDataDlg.h"
 #include "model/ConfigModel.h"
+
+#include <QPointer>
 
 namespace net {
 
 namespace {
-int ask(const char *italian)
+
+const char kUnkept[] = "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file di "
+                       "configurazione non le contiene: andrebbero perse.";
+const char kUnkeptOf[] =
+    "Le modifiche alla rubrica di sistema, fatte sul centralino con la programmazione creata il %1, non sono "
+    "salvate né inviate al centralino, e il file di configurazione non le contiene: andrebbero perse.";
+const char kSendNow[] = "Vuoi inviarle ora al centralino?";
+const char kSendFailed[] =
+    "L'invio non ha portato al centralino tutte le modifiche alla rubrica di sistema: restano da "
+    "inviare. Vuoi riprovare a inviarle ora?";
+const char kSaveToFile[] = "Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
+const char kOtherExchange[] = "Il centralino collegato ora è un altro (programmazione creata il %1): non gli vengono "
+                              "inviate.";
+const char kUnknownExchange[] =
+    "Non è possibile stabilire se il centralino collegato ora è quello delle modifiche: non "
+    "gli vengono inviate.";
+const char kNoExchange[] =
+    "Non sono state fatte sulla configurazione ricevuta da un centralino: non vengono inviate al "
+    "centralino collegato.";
+
+int ask(const QString &text)
 {
-    return UserMessage(italian, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    return UserMessageText(text, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+}
+
+// What the edits are, naming the exchange they were made on when known.
+QString unkeptText()
+{
+    const QString owner = theConfigModel().PhoneBookOwner();
+    return owner.isEmpty() ? Loc(kUnkept) : Loc(kUnkeptOf).arg(exchangeid::Describe(owner));
 }
 
 bool savePhoneBook(QWidget *parent)
@@ -18,30 +50,92 @@ bool savePhoneBook(QWidget *parent)
     CNavigatorParts *parts = g_pMainFrame ? NavigatorPartsOf(*g_pMainFrame) : nullptr;
     return parts && parts->SavePhoneBook(parent);
 }
+
+// Whether the exchange now connected is the one the edits were made on.
+bool isOwnExchange(const QString &connected)
+{
+    const QString owner = theConfigModel().PhoneBookOwner();
+    return !owner.isEmpty() && owner == connected;
+}
+
+// Why a session that could send does not offer it.
+QString notSentBecause(const QString &connected)
+{
+    if (theConfigModel().PhoneBookOwner().isEmpty())
+        return Loc(kNoExchange);
+    if (connected.isEmpty())
+        return Loc(kUnknownExchange);
+    return Loc(kOtherExchange).arg(exchangeid::Describe(connected));
+}
+
+enum class Sent { Taken, Declined, Cancelled };
+
+// "Vuoi inviarle ora?" until the exchange took them, the user says "No" or "Annulla".
+Sent offerSend(const std::function<void()> &send)
+{
+    const CConfigModel &model = theConfigModel();
+    QString question = unkeptText() + u' ' + Loc(kSendNow);
+    for (;;) {
+        switch (ask(question)) {
+        case platform::IDCANCEL:
+            return Sent::Cancelled;
+        case platform::IDYES:
+            send();
+            if (!model.HasUnkeptPhoneBookEdits())
+                return Sent::Taken;
+            // A send refused, cut or not started keeps them: asked again.
+            question = Loc(kSendFailed);
+            break;
+        default:
+            return Sent::Declined;
+        }
+    }
+}
+
+// The transfer dialog sending the phone book alone; the link's answers go back to
+// whoever had them.
+std::function<void()> phoneBookSend(QWidget *parent)
+{
+    return [parent] {
+        CServerLink &link = theServerLink();
+        QPointer<QObject> previous = link.GetReceiver();
+        {
+            CProgramDataDlg dlg(parent);
+            dlg.SetDirection(CProgramDataDlg::Send);
+            dlg.SetSections(section::PhoneBook);
+            dlg.DoModal();
+        }
+        link.SetReceiver(previous);
+    };
+}
+
+bool mainPasswordSession()
+{
+    const CServerLink &link = theServerLink();
+    return link.IsConnected() && link.IsLoggedIn() && theConfigModel().GetAccessLevel() == 2;
+}
+
 } // namespace
 
-bool QueryPhoneBookEdits(QWidget *parent, const std::function<void()> &send)
+bool QueryPhoneBookEdits(QWidget *parent, const std::function<void()> &send, const QString &connected)
 {
     const CConfigModel &model = theConfigModel();
     if (!model.HasUnkeptPhoneBookEdits())
         return true;
-    if (send) {
-        switch (ask("Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file di "
-                    "configurazione non le contiene: andrebbero perse. Vuoi inviarle ora al centralino?")) {
-        case platform::IDCANCEL:
+    QString reason;
+    if (send && isOwnExchange(connected)) {
+        switch (offerSend(send)) {
+        case Sent::Taken:
+            return true;
+        case Sent::Cancelled:
             return false;
-        case platform::IDYES:
-            send();
-            if (!model.HasUnkeptPhoneBookEdits())
-                return true;
-            break; // what did not go is saved or dropped, as the user says next
-        default:
-            break;
+        case Sent::Declined:
+            break; // saved or dropped, as the user says next
         }
+    } else if (send) {
+        reason = notSentBecause(connected) + u' ';
     }
-    switch (ask("Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file di "
-                "configurazione non le contiene: andrebbero perse. Vuoi salvare la rubrica di sistema in un suo file "
-                "(.rub)?")) {
+    switch (ask(unkeptText() + u' ' + reason + Loc(kSaveToFile))) {
     case platform::IDCANCEL:
         return false;
     case platform::IDYES:
@@ -49,6 +143,25 @@ bool QueryPhoneBookEdits(QWidget *parent, const std::function<void()> &send)
     default:
         return true;
     }
+}
+
+bool QueryPhoneBookEditsOfSession(QWidget *parent, bool keepSession)
+{
+    if (!theConfigModel().HasUnkeptPhoneBookEdits())
+        return true;
+    if (!mainPasswordSession())
+        return QueryPhoneBookEdits(parent);
+    const QString connected = exchangeid::AskConnected(keepSession);
+    return QueryPhoneBookEdits(parent, phoneBookSend(parent), connected);
+}
+
+bool OfferPhoneBookEditsBeforeDisconnect(QWidget *parent)
+{
+    if (!theConfigModel().HasUnkeptPhoneBookEdits() || !mainPasswordSession())
+        return true;
+    if (!isOwnExchange(exchangeid::AskConnected(false)))
+        return true;
+    return offerSend(phoneBookSend(parent)) != Sent::Cancelled;
 }
 
 } // namespace net

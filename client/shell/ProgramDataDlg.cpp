@@ -202,9 +202,10 @@ void CProgramDataDlg::OnOK()
         if (Item<QCheckBox>(box.id)->isChecked())
             mask |= box.bits;
     m_tariffTicked = Item<QCheckBox>(IDC_TARIFF)->isChecked();
-    // A receive of the phone book replaces its edits that no file holds, one of the tariff
-    // file the tariff data not saved: asked first.
-    if (receiving() && (mask & section::PhoneBook) && !QueryPhoneBookEdits(this))
+    // A receive of the phone book replaces its edits that no file holds (offered to the
+    // exchange first when they are its own), one of the tariff file the tariff data not
+    // saved: asked first.
+    if (receiving() && (mask & section::PhoneBook) && !QueryPhoneBookEditsOfSession(this))
         return;
     if (receiving() && m_tariffTicked && theConfigModel().GetAccessLevel() == 2 && !QueryReplaceTariffs(this))
         return;

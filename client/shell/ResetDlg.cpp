@@ -6,6 +6,7 @@
 #include "model/ConfigModel.h"
 #include "wire/ExchangeAnswers.h"
 #include "model/InternoData.h"
+#include "model/ProgParam.h"
 #include "model/SectionData.h"
 #include "settings/Utility.h"
 #include "platform/core/Locale.h"
@@ -223,11 +224,81 @@ void CResetDlg::OnTimer(int id)
     next();
 }
 
+namespace {
+
+// The parts of the configuration each box resets in the program, by their items' sections.
+struct ApplicationPart {
+    int id;
+    quint32 sections;
+};
+const ApplicationPart kApplicationParts[] = {
+    {CResetDlg::IDC_RUBRICA, section::PhoneBook},
+    {CResetDlg::IDC_CLASSI, section::Classes},
+    {CResetDlg::IDC_GESTORI, section::Providers},
+    {CResetDlg::IDC_PREFISSI, 0x4000020},
+    {CResetDlg::IDC_BLACK_LIST, 0x870000},
+    {CResetDlg::IDC_SISTEMA, section::Intercom | section::Extensions | 0xFB00E84C},
+};
+
+// Changes of the sections' items the exchange has not taken yet (the phone book apart).
+int pendingChanges(quint32 sections)
+{
+    int count = 0;
+    for (const CProgParam *item : theConfigModel().GetParamVector())
+        if (!(item->GetSectionMask() & ~sections) && !CConfigModel::IsPhoneBookItem(item) && item->IsModified())
+            ++count;
+    return count;
+}
+
+} // namespace
+
+bool CResetDlg::confirmApplicationReset()
+{
+    CConfigModel &model = theConfigModel();
+    QStringList parts;
+    quint32 sections = 0;
+    for (const ApplicationPart &part : kApplicationParts)
+        if (checked(part.id)) {
+            parts << QStringLiteral("- %1").arg(Item<QCheckBox>(part.id)->text().remove(u'&'));
+            sections |= part.sections;
+        }
+    if (parts.isEmpty())
+        return false;
+    QString text = CLocale::Tr(QStringLiteral("\"Reset Applicativo\" riporta subito ai valori di fabbrica, solo in "
+                                              "questo programma, queste parti della configurazione:"))
+        + u'\n' + parts.join(u'\n') + QStringLiteral("\n\n");
+    if (checked(IDC_RUBRICA)) {
+        const int entries = model.HasUnkeptPhoneBookEdits() ? model.PendingPhoneBookEntries() : 0;
+        text += entries > 0
+            ? CLocale::Tr(QStringLiteral("La rubrica di sistema viene svuotata, e con essa le sue modifiche "
+                                         "non ancora inviate al centralino né salvate (voci: %1)."))
+                  .arg(entries)
+            : CLocale::Tr(QStringLiteral("La rubrica di sistema viene svuotata."));
+        text += u' ';
+    }
+    if (const int changes = pendingChanges(sections); changes > 0)
+        text +=
+            CLocale::Tr(QStringLiteral("Vanno perse anche le modifiche non ancora inviate al centralino (parametri: "
+                                       "%1)."))
+                .arg(changes)
+            + u' ';
+    text += CLocale::Tr(QStringLiteral("Il centralino non cambia: quanto riportato ai valori di fabbrica gli va solo "
+                                       "con un invio di \"Invia anche i parametri non modificati\". \"Annulla\" non "
+                                       "annulla il reset."))
+        + QStringLiteral("\n\n") + CLocale::Tr(QStringLiteral("Continuare?"));
+    return platform::MessageBox(text, userTitle(),
+                                platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
+        == platform::IDYES;
+}
+
 void CResetDlg::OnResetApplication()
 {
     CConfigModel &model = theConfigModel();
     const int level = model.GetAccessLevel();
     if (level != 2 && level != 4)
+        return;
+    // What it clears cannot be brought back: the user confirms first, told what goes.
+    if (!confirmApplicationReset())
         return;
     if (checked(IDC_CLASSI)) {
         CClassiData classes = model.GetClassi();
@@ -269,6 +340,11 @@ void CResetDlg::OnResetApplication()
         model.RestoreSavedValues(0xFB00E84C);
         log(CLocale::Tr(QStringLiteral("Reset di Sistema Applicativo  -->  OK")));
     }
+    // Nothing of it goes to the exchange unless the user sends everything knowingly; the
+    // changes it replaced (the phone book's unsent edits among them) are no longer work.
+    for (const ApplicationPart &part : kApplicationParts)
+        if (checked(part.id))
+            model.NoteReset(part.sections);
 }
 
 } // namespace net

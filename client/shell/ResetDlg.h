@@ -42,6 +42,9 @@ public:
 
 private:
     bool checked(int id) const;
+    // The question before "Reset Applicativo": the parts checked, the work it drops; its
+    // default is No. False when nothing is checked.
+    bool confirmApplicationReset();
     void log(const QString &line);
     void sendCurrent();
     void next();

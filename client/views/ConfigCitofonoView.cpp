@@ -24,7 +24,7 @@ Setting make(int number, Item item, QString value, QString listValues, QString p
     s.code = item.GetCode();
     s.description = item.GetDescription();
     s.level = item.GetPasswordLevel();
-    s.value = s.listValue = std::move(value);
+    s.value = s.listValue = reportvalues::OrNotKnown(item, value);
     s.printedValues = printedValues.isNull() ? listValues : printedValues;
     s.listValues = std::move(listValues);
     return s;
@@ -50,7 +50,8 @@ QList<Setting> Settings()
                 model::Translate("Max. 26 cifre"));
     CProgParamValue ring = d.GetFollowMeRing();
     Setting ringRow = make(9, ring, text(ring), QStringLiteral("1 - 3"));
-    ringRow.listValue = QStringLiteral("%1 %2").arg(model::Translate("Campanello")).arg(ring.GetByteValue());
+    if (!reportvalues::NotHeld(ring))
+        ringRow.listValue = QStringLiteral("%1 %2").arg(model::Translate("Campanello")).arg(ring.GetByteValue());
     out << ringRow;
     CGeneralParam message = theConfigModel().GetParam(16);
     Setting messageRow = make(10, message, message.GetValue(), Words("%1 ( 0 )", {"Disattiva"}),

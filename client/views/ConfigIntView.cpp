@@ -50,6 +50,7 @@ Setting make(int number, Item item, Rule rule, QString listValues, QString print
     s.description = item.GetDescription();
     s.level = item.GetPasswordLevel();
     s.value = item.GetValueText();
+    s.notHeld = reportvalues::NotHeld(item);
     s.rule = rule;
     s.listValues = std::move(listValues);
     s.listChoice = std::move(listChoice);
@@ -75,6 +76,7 @@ QList<Setting> Settings(int p)
     alarmRow.description = alarm.GetDescription();
     alarmRow.level = alarm.GetPasswordLevel();
     alarmRow.value = alarm.GetValue();
+    alarmRow.notHeld = reportvalues::NotHeld(alarm);
     alarmRow.rule = Rule::OrVuoto;
     alarmRow.listValues = alarmRow.printedValues = QStringLiteral("hhmm");
 
@@ -119,7 +121,9 @@ QList<Setting> Settings(int p)
 QString ValueText(const Setting &s)
 {
     if (s.secret)
-        return reportvalues::PasswordValue(s.value, s.level, s.rule == Rule::OrVuoto);
+        return reportvalues::PasswordValue(s.value, s.level, s.rule == Rule::OrVuoto, s.notHeld);
+    if (s.notHeld)
+        return reportvalues::NotKnownText();
     switch (s.rule) {
     case Rule::AsStored:
         return s.value;
@@ -276,7 +280,9 @@ void CConfigIntView::printDetailed(PrintSection &section, const QList<Setting> &
 {
     for (const Setting &s : settings) {
         QString value = ValueText(s);
-        if (s.number == 3 && s.value.isEmpty())
+        if (s.notHeld)
+            ; // "non noto" (or the password's mask), whatever the value
+        else if (s.number == 3 && s.value.isEmpty())
             value = model::Translate("Vuoto");
         else if (s.number == 15)
             value = reportvalues::OrVuoto(s.value.trimmed());

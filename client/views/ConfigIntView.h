@@ -24,12 +24,14 @@ struct Setting {
     QString listChoice;      // the choice row below it, when there is one
     QString printedValues;   // possible values of the detailed printout
     bool secret = false;     // a password: shown only to a login that may see it
+    bool notHeld = false;    // the session does not hold it: shown "non noto"
 };
 
 // The seventeen settings of extension p (0 to 11) as the model holds them now.
 QList<Setting> Settings(int p);
 // The value text of a setting by its rule (the detailed printout's own
-// differences aside); a secret the login may not see is masked.
+// differences aside); a secret the login may not see is masked, a value the session
+// does not hold is "non noto".
 QString ValueText(const Setting &s);
 // The extension's number in display form, and its key "0%d" (011 to 022).
 QString ExtensionNumber(int p);

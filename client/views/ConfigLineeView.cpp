@@ -76,7 +76,14 @@ QList<Param> LineParams(int i)
     QList<Param> out;
     const auto add = [&](int row, int n, int index = 0, bool night = false) {
         CGeneralParam param = theConfigModel().GetParam(n);
-        Param p{row, n, index, night, param.GetCode(), param.GetDescription(), param.GetValue(),
+        Param p{row,
+                n,
+                index,
+                night,
+                param.GetCode(),
+                param.GetDescription(),
+                reportvalues::OrNotKnown(param, param.GetValue()),
+                param.GetValue(),
                 param.GetPasswordLevel()};
         if (row >= 8)
             p.code = QStringLiteral("%1*%2").arg(p.code).arg(index);
@@ -202,8 +209,8 @@ int CConfigLineeView::FillLineRows()
                 values = QStringLiteral("%1 ( 1 )").arg(model::Translate(kRingLabels[0]));
                 break;
             case 3:
-                values = p.value.size() > 6 ? QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1/0-2/0-1")
-                                            : QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1");
+                values = p.stored.size() > 6 ? QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1/0-2/0-1")
+                                             : QStringLiteral("0-3/0-3/0-3/0-1/0-2/0-1");
                 break;
             case 4:
                 description = model::Translate(kMessageLabels[p.index]);
@@ -329,7 +336,7 @@ void CConfigLineeView::printDetailed(PrintSection &section, int line)
     addTable(section);
 
     const Param lineParams = ofRow(3).first();
-    SetTableHeader(&section.table, lineParams.description, lineParamsLegend(lineParams.value.size() > 6), password);
+    SetTableHeader(&section.table, lineParams.description, lineParamsLegend(lineParams.stored.size() > 6), password);
     row(lineParams, lineParams.value);
     addTable(section);
 

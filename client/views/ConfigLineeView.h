@@ -18,7 +18,8 @@ struct Param {
     bool night;   // rows 8 and 9
     QString code; // with its step for rows 8 and 9
     QString description;
-    QString value;
+    QString value;  // as shown: "non noto" when the session does not hold it
+    QString stored; // as the model holds it
     int level;
 };
 // The 32 parameters of line i (1 to 3).

@@ -1,5 +1,6 @@
 #include "client/views/ConfigReportRules.h"
 
+#include "client/views/ReportValues.h"
 #include "client/views/SectionReport.h"
 #include "model/ConfigModel.h"
 
@@ -60,7 +61,8 @@ QString ValueText(const QString &value, Rule rule)
 
 QString ParamValue(int n, Rule rule)
 {
-    return ValueText(theConfigModel().GetParam(n).GetValue(), rule);
+    const CGeneralParam param = theConfigModel().GetParam(n);
+    return reportvalues::OrNotKnown(param, ValueText(param.GetValue(), rule));
 }
 
 QString ParamCode(int n)
@@ -180,7 +182,8 @@ QList<ClassLine> ClassLines()
             model::Translate(kind == 0 ? "Classe Abilitazione Telefonica" : "Classe Abilitazione Colleg. Citofonico");
         for (int i = 0; i < CClassiData::kClasses; ++i) {
             CProgParamValue item = kind == 0 ? classes.GetClassFlags(i) : classes.GetIntercomClassFlags(i);
-            lines.append({kind == 0, i, item.GetCode(), description, item.GetValueText(), item.GetPasswordLevel()});
+            lines.append({kind == 0, i, item.GetCode(), description,
+                          reportvalues::OrNotKnown(item, item.GetValueText()), item.GetPasswordLevel()});
         }
     }
     return lines;

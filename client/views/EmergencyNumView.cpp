@@ -80,7 +80,8 @@ void CEmergencyNumDoc::WriteSections(platform::Archive &archive)
         heading(kSections[s].title, "Numero");
         for (int i = 0; i < 10; ++i) {
             CGeneralParam p = model.GetParam(kSections[s].first + i);
-            archive.WriteString(textLine(numberLabel(kSections[s].first + i, i), DisplayOrVuoto(p.GetValue()),
+            archive.WriteString(textLine(numberLabel(kSections[s].first + i, i),
+                                         OrNotKnown(p, DisplayOrVuoto(p.GetValue())),
                                          GetPasswordLevelText(p.GetPasswordLevel())));
         }
         archive.WriteString(QStringLiteral("\n"));
@@ -90,7 +91,7 @@ void CEmergencyNumDoc::WriteSections(platform::Archive &archive)
         for (int i = 0; i < 10; ++i) {
             CGeneralParam p = model.GetParam(kFirstBinding + i);
             archive.WriteString(textLine(numberLabel(kFirstBinding + i, i),
-                                         OrVuoto(emergencyreport::BoundExtensions(p.GetValue())),
+                                         OrNotKnown(p, OrVuoto(emergencyreport::BoundExtensions(p.GetValue()))),
                                          GetPasswordLevelText(p.GetPasswordLevel())));
         }
         archive.WriteString(QStringLiteral("\n"));
@@ -120,11 +121,12 @@ void CEmergencyNumView::FillSections()
         AddBlankRow();
         for (int i = 0; i < 10; ++i) {
             CGeneralParam p = model.GetParam(kSections[s].first + i);
-            row(numberLabel(kSections[s].first + i, i), DisplayOrVuoto(p.GetValue()), p.GetPasswordLevel());
+            row(numberLabel(kSections[s].first + i, i), OrNotKnown(p, DisplayOrVuoto(p.GetValue())),
+                p.GetPasswordLevel());
             if (s == kBlackList) {
                 CGeneralParam binding = model.GetParam(kFirstBinding + i);
                 row(QStringLiteral("[ %1 ] (%2)").arg(binding.GetCode(), model::Translate("Derivati abilitati")),
-                    Display(binding.GetValue()), binding.GetPasswordLevel());
+                    OrNotKnown(binding, Display(binding.GetValue())), binding.GetPasswordLevel());
             }
         }
         AddBlankRow();
@@ -134,8 +136,8 @@ void CEmergencyNumView::FillSections()
     AddBlankRow();
     for (int n = 8; n <= 12; ++n) {
         CGeneralParam p = model.GetParam(n);
-        row(QStringLiteral("[ %1 ] (%2)").arg(p.GetCode(), p.GetDescription()), DisplayOrVuoto(p.GetValue()),
-            p.GetPasswordLevel());
+        row(QStringLiteral("[ %1 ] (%2)").arg(p.GetCode(), p.GetDescription()),
+            OrNotKnown(p, DisplayOrVuoto(p.GetValue())), p.GetPasswordLevel());
     }
 }
 
@@ -177,7 +179,9 @@ void CEmergencyNumView::printSection(const QString &title, const QString &number
     for (int n : params) {
         CGeneralParam p = theConfigModel().GetParam(n);
         QString value;
-        if (boundExtensions) {
+        if (NotHeld(p)) {
+            value = NotKnownText();
+        } else if (boundExtensions) {
             value = emergencyreport::BoundExtensions(p.GetValue());
             if (value.isEmpty())
                 value = model::Translate("Nessun derivato abbinato");

@@ -19,7 +19,14 @@ struct Item {
     int number;
     QString value;    // as stored
     int level;
+    bool notHeld; // the session does not hold it
 };
+
+// The value as the report shows it.
+QString shown(const Item &item)
+{
+    return item.notHeld ? NotKnownText() : DisplayOrVuoto(item.value);
+}
 
 // One part of the report with its items.
 struct Part {
@@ -37,7 +44,7 @@ QList<Part> parts()
     const CGestoriData d = theConfigModel().GetGestori();
     QList<Part> out;
     const auto item = [](CProgParamValue p, const char *word, int number) {
-        return Item{p.GetCode(), word, number, p.GetValueText(), p.GetPasswordLevel()};
+        return Item{p.GetCode(), word, number, p.GetValueText(), p.GetPasswordLevel(), NotHeld(p)};
     };
     Part providers{model::Translate("Gestori abilitati"), model::Translate("Gestori abilitati"), true, {}};
     for (int i = 0; i < CGestoriData::kProviders; ++i)
@@ -56,7 +63,7 @@ QList<Part> parts()
         Part list{model.GetParam(kFirstList[l]).GetDescription(), model::Translate(kListTitles[l]), false, {}};
         for (int j = 0; j < 10; ++j) {
             CGeneralParam p = model.GetParam(kFirstList[l] + j);
-            list.items << Item{p.GetCode(), "Prefisso", j, p.GetValue(), p.GetPasswordLevel()};
+            list.items << Item{p.GetCode(), "Prefisso", j, p.GetValue(), p.GetPasswordLevel(), NotHeld(p)};
         }
         out << list;
     }
@@ -89,8 +96,7 @@ void CPrefGestoriDoc::WriteSections(platform::Archive &archive)
         archive.WriteString(u'\n' + textLine(model::Translate("Codice"), model::Translate("Valore"), model::Translate("Password")));
         // Each line names the item's own password level.
         for (const Item &item : part.items)
-            archive.WriteString(textLine(label("[ %1 ] (%2 %3)", item), DisplayOrVuoto(item.value),
-                                         GetPasswordLevelText(item.level)));
+            archive.WriteString(textLine(label("[ %1 ] (%2 %3)", item), shown(item), GetPasswordLevelText(item.level)));
         archive.WriteString(QStringLiteral("\n"));
         if (p == CGestoriData::kProviders) // after the last provider's prefixes
             archive.WriteString(QStringLiteral("\n"));
@@ -121,7 +127,7 @@ void CPrefGestoriView::FillSections()
         // The prefix lists show their bare codes.
         const bool prefixList = p > CGestoriData::kProviders;
         for (const Item &item : part.items)
-            AddListRow(QStringList{prefixList ? item.code : label("%1 (%2 %3)", item), DisplayOrVuoto(item.value),
+            AddListRow(QStringList{prefixList ? item.code : label("%1 (%2 %3)", item), shown(item),
                                    GetPasswordLevelText(item.level)});
     }
 }
@@ -148,10 +154,9 @@ int CPrefGestoriView::BuildReport()
                        model::Translate("Password"));
         int rows = 0;
         for (const Item &item : part.items) {
-            if (compact && item.value.isEmpty())
+            if (compact && item.value.isEmpty() && !item.notHeld)
                 continue;
-            AddTableRow(&section.table, label("%1 (%2 %3)", item), DisplayOrVuoto(item.value),
-                        GetPasswordLevelText(item.level));
+            AddTableRow(&section.table, label("%1 (%2 %3)", item), shown(item), GetPasswordLevelText(item.level));
             ++rows;
         }
         if (compact && rows == 0) {

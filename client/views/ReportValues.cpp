@@ -2,6 +2,7 @@
 
 #include "client/views/SectionReport.h"
 #include "model/ConfigModel.h"
+#include "model/ProgParam.h"
 
 namespace net {
 
@@ -22,6 +23,21 @@ QString OrVuoto(const QString &text)
     return text.isEmpty() ? model::Translate("Vuoto") : text;
 }
 
+bool NotHeld(const CProgParam &item)
+{
+    return theConfigModel().IsValueUnknown(item.Code(), item.Index());
+}
+
+QString NotKnownText()
+{
+    return model::Translate("non noto");
+}
+
+QString OrNotKnown(const CProgParam &item, const QString &text)
+{
+    return NotHeld(item) ? NotKnownText() : text;
+}
+
 bool MayShowPassword(int passwordLevel)
 {
     switch (theConfigModel().GetAccessLevel()) {
@@ -35,10 +51,12 @@ bool MayShowPassword(int passwordLevel)
     }
 }
 
-QString PasswordValue(const QString &value, int passwordLevel, bool vuotoWhenEmpty)
+QString PasswordValue(const QString &value, int passwordLevel, bool vuotoWhenEmpty, bool notHeld)
 {
     if (!MayShowPassword(passwordLevel))
         return kHiddenPassword;
+    if (notHeld)
+        return NotKnownText();
     return vuotoWhenEmpty ? OrVuoto(value) : value;
 }
 

@@ -27,7 +27,8 @@ QList<Entry> entries()
         // The short-dial code counts from the book's first number, whatever the
         // book's codes start at: the first entry is 000.
         const int code = e.number.GetCode().toInt() - book.GetFirstNumber();
-        out.append({code, reportvalues::Display(e.number.GetValueText()), e.note.GetValueText()});
+        out.append({code, reportvalues::OrNotKnown(e.number, reportvalues::Display(e.number.GetValueText())),
+                    reportvalues::OrNotKnown(e.note, e.note.GetValueText())});
     }
     return out;
 }

@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStackedLayout>
 #include <QToolBar>
@@ -48,10 +49,11 @@ const ToolButton kToolButtons[] = {
      "Crea la tabella LCR utilizzando le fasce orarie più convenienti tra quelle configurate"},
 };
 
-QAction *addCommand(QMenu *menu, int id, const char *italian)
+QAction *addCommand(QMenu *menu, int id, const char *italian, QKeySequence shortcut = {})
 {
     QAction *a = menu->addAction(QString::fromUtf8(italian));
     platform::SetControlId(a, id);
+    a->setShortcut(shortcut);
     return a;
 }
 
@@ -79,20 +81,21 @@ public:
 void BuildLcrMenu(QMenuBar *bar)
 {
     bar->clear();
-    QMenu *file = bar->addMenu(QStringLiteral("File"));
-    addCommand(file, CVeldmark2LCRDlg::ID_FILE_NEW, "Nuova configurazione");
-    addCommand(file, CVeldmark2LCRDlg::ID_FILE_OPEN, "Apri configurazione");
-    addCommand(file, CVeldmark2LCRDlg::ID_FILE_SAVE, "Salva configurazione");
+    // Every menu and item has its Alt letter, one of a kind in its menu in every language.
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    addCommand(file, CVeldmark2LCRDlg::ID_FILE_NEW, "&Nuova configurazione", QKeySequence::New);
+    addCommand(file, CVeldmark2LCRDlg::ID_FILE_OPEN, "&Apri configurazione", QKeySequence::Open);
+    addCommand(file, CVeldmark2LCRDlg::ID_FILE_SAVE, "&Salva configurazione", QKeySequence::Save);
     file->addSeparator();
-    addCommand(file, CVeldmark2LCRDlg::ID_PRINT, "Stampa tabelle Provider");
-    QMenu *table = bar->addMenu(QStringLiteral("Tabella Provider"));
-    addCommand(table, CVeldmark2LCRDlg::ID_COMPUTE, "Calcola tabella");
-    addCommand(table, CVeldmark2LCRDlg::ID_EXPORT, "Salva tabella per il PABX");
-    QMenu *options = bar->addMenu(QStringLiteral("Opzioni"));
-    addCommand(options, CVeldmark2LCRDlg::ID_OPTIONS, "Opzioni applicativo");
-    QMenu *help = bar->addMenu(QStringLiteral("?"));
+    addCommand(file, CVeldmark2LCRDlg::ID_PRINT, "S&tampa tabelle Provider", QKeySequence::Print);
+    QMenu *table = bar->addMenu(QStringLiteral("&Tabella Provider"));
+    addCommand(table, CVeldmark2LCRDlg::ID_COMPUTE, "&Calcola tabella");
+    addCommand(table, CVeldmark2LCRDlg::ID_EXPORT, "Salva tabella per il &PABX");
+    QMenu *options = bar->addMenu(QStringLiteral("&Opzioni"));
+    addCommand(options, CVeldmark2LCRDlg::ID_OPTIONS, "&Opzioni applicativo");
+    QMenu *help = bar->addMenu(QStringLiteral("&?"));
     addCommand(help, CVeldmark2LCRDlg::ID_HELP_FINDER, "&Argomenti della guida");
-    addCommand(help, CVeldmark2LCRDlg::ID_APP_ABOUT, "Informazioni su Veldmark2LCR");
+    addCommand(help, CVeldmark2LCRDlg::ID_APP_ABOUT, "&Informazioni su Veldmark2LCR");
 }
 
 CVeldmark2LCRDlg::CVeldmark2LCRDlg(QWidget *parent)

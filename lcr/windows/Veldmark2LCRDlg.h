@@ -167,7 +167,8 @@ private:
 };
 
 // Builds menu 131 of the editor into a menu bar: File, "Tabella Provider", Options
-// and "?", each command carrying its id.
+// and "?", each command carrying its id, each menu and item its Alt letter; new, open,
+// save and print their usual shortcuts (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+P).
 void BuildLcrMenu(QMenuBar *bar);
 
 } // namespace lcr

@@ -106,7 +106,16 @@ QTreeWidgetItem *TreePropertySheet::itemOfPage(int index) const
 bool TreePropertySheet::OnInitDialog()
 {
     buildTree();
-    return PropertySheet::OnInitDialog();
+    const bool result = PropertySheet::OnInitDialog();
+    // The keyboard starts in the page's first field: the sheet's buttons come before the
+    // pages in the focus chain, and Enter on "?" opened the help instead of confirming.
+    if (PropertyPage *page = GetActivePage())
+        for (QWidget *w = page->nextInFocusChain(); w && page->isAncestorOf(w); w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    return result;
 }
 
 void TreePropertySheet::activePageChanged(int index)

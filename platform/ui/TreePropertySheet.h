@@ -2,7 +2,8 @@
 // A property sheet whose pages are chosen in a tree instead of tabs. A page title
 // "A::B" puts page B under a node A; a node without a page of its own shows the
 // empty-page text ("%s" stands for the node's caption) until a page is chosen.
-// Pages, OK, Cancel and help behave as in PropertySheet.
+// Pages, OK, Cancel and help behave as in PropertySheet; the sheet opens with the
+// keyboard in the first page's first field.
 //
 //   platform::TreePropertySheet sheet(CLocale::Tr("Configurazione applicativo"), this);
 //   appPage.SetTitle("Applicativo");

@@ -203,9 +203,10 @@ TEST(SimOptions, ParsesTheCommandLine)
     SimOptions o;
     QString error;
     ASSERT_TRUE(
-        ParseOptions({"--link", "/tmp/x",    "--baud",          "115200", "--password",      "",    "--ext-password",
-                      "11=44",  "--no-echo", "--bad-crc-every", "3",      "--garbage-every", "4",   "--close-after",
-                      "9",      "--silent",  "--mode",          "pabx",   "--refuse",        "400", "--no-status"},
+        ParseOptions({"--link",    "/tmp/x",    "--baud",          "115200", "--password",      "",    "--ext-password",
+                      "11=44",     "--no-echo", "--bad-crc-every", "3",      "--garbage-every", "4",   "--close-after",
+                      "9",         "--silent",  "--mode",          "pabx",   "--refuse",        "400", "--no-status",
+                      "--created", "0102271200"},
                      &o, &error))
         << error.toStdString();
     EXPECT_EQ(o.linkPath, "/tmp/x");
@@ -219,15 +220,32 @@ TEST(SimOptions, ParsesTheCommandLine)
     EXPECT_TRUE(o.faults.silent);
     EXPECT_TRUE(o.faults.noStatus);
     EXPECT_EQ(o.faults.refuseCode, "400");
+    EXPECT_EQ(o.created, "0102271200");
+    // Another exchange: its programming created another day.
+    QString created;
+    PabxSimulator other(o);
+    other.WithStore([&](SimStore &store) { store.Value("920", {}, &created); });
+    EXPECT_EQ(created, "0102271200");
+    PabxSimulator usual{SimOptions()};
+    usual.WithStore([&](SimStore &store) { store.Value("920", {}, &created); });
+    EXPECT_EQ(created, "1403260930");
 
     SimOptions d;
     ASSERT_TRUE(ParseOptions({}, &d, &error));
     EXPECT_EQ(d.baud, 0) << "unpaced unless asked";
     EXPECT_EQ(d.password, "7482");
 
-    for (const QStringList &bad : QList<QStringList>{{"--baud"}, {"--baud", "fast"}, {"--baud", "-5"}, {"--frobnicate"},
-                                                     {"--ext-password", "=1"}, {"--mode", "modem"}, {"--link"},
-                                                     {"--refuse"}, {"--refuse", ""}}) {
+    for (const QStringList &bad : QList<QStringList>{{"--baud"},
+                                                     {"--baud", "fast"},
+                                                     {"--baud", "-5"},
+                                                     {"--frobnicate"},
+                                                     {"--ext-password", "=1"},
+                                                     {"--mode", "modem"},
+                                                     {"--link"},
+                                                     {"--refuse"},
+                                                     {"--refuse", ""},
+                                                     {"--created", "1403"},
+                                                     {"--created"}}) {
         SimOptions x;
         EXPECT_FALSE(ParseOptions(bad, &x, &error)) << bad.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());

@@ -129,6 +129,34 @@ TEST_F(EnterKeeps, EveryQuestionThatDropsOrDeletesKeepsTheWorkOnEnter)
              EXPECT_FALSE(reset.IsRunning());
              EXPECT_EQ(sentSince(sentBefore), QList<QByteArray>()) << "no reset went to the exchange";
          }},
+        {"the application's reset of the phone book",
+         [&] {
+             // Entry 005 confirmed, neither sent nor saved.
+             CConfigModel &model = theConfigModel();
+             CRubricaData book = model.GetRubrica();
+             RubricaEntry entry;
+             book.GetEntry(5, entry);
+             entry.number.UpdateString(QStringLiteral("0612345678"));
+             entry.note.UpdateString(QStringLiteral("Dottore"));
+             book.SetEntryByCode(entry.number.GetCode(), entry);
+             model.SetRubrica(book);
+             model.NotePhoneBookEdited();
+             ASSERT_TRUE(model.HasUnkeptPhoneBookEdits());
+             reset.Item<QCheckBox>(CResetDlg::IDC_SISTEMA)->setChecked(false);
+             reset.Item<QCheckBox>(CResetDlg::IDC_RUBRICA)->setChecked(true);
+         },
+         [&] { reset.SendCommand(CResetDlg::IDC_RESET_APPLICATION); },
+         "\"Reset Applicativo\" riporta subito ai valori di fabbrica, solo in questo programma, queste parti della "
+         "configurazione:\n- Reset Rubrica di Sistema\n\nLa rubrica di sistema viene svuotata, e con essa le sue "
+         "modifiche non ancora inviate al centralino né salvate (voci: 1). Il centralino non cambia: quanto riportato "
+         "ai valori di fabbrica gli va solo con un invio di \"Invia anche i parametri non modificati\". \"Annulla\" "
+         "non annulla il reset.\n\nContinuare?",
+         [&] {
+             RubricaEntry entry;
+             theConfigModel().GetRubrica().GetEntry(5, entry);
+             EXPECT_EQ(entry.note.GetValueText(), "Dottore") << "the book is as it was";
+             EXPECT_TRUE(theConfigModel().HasUnkeptPhoneBookEdits());
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -92,9 +92,10 @@ protected:
 TEST_F(PhoneBookEditsKept, AConfigurationSaveSaysTheyAreNotInItAndTheCloseAsksUntilTheyAreKept)
 {
     EXPECT_TRUE(testsupport::allTranslated(
-        {kSaveBook, kNotInTheFile,
+        {kNotInTheFile,
          "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file di configurazione "
-         "non le contiene: andrebbero perse. Vuoi inviarle ora al centralino?"}));
+         "non le contiene: andrebbero perse.",
+         "Vuoi inviarle ora al centralino?", "Vuoi salvare la rubrica di sistema in un suo file (.rub)?"}));
     ASSERT_NO_FATAL_FAILURE(editEntry000("0612345678", "Dottore"));
     EXPECT_EQ(g_configModified, 0) << "no item of the saved configuration changed";
 

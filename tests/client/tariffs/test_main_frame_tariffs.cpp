@@ -2,17 +2,23 @@
 // command, and the tariff data saved to a file when the window closes.
 #include "platform/core/ProcessWide.h"
 #include "tests/client/shell/app/Fixture.h"
+#include "client/shell/ConnectDlg.h"
+#include "client/shell/ConnectModeDlg.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ProgramDataDlg.h"
 #include "client/shell/TariffParts.h"
+#include "client/shell/TransferDlg.h"
 #include "client/tariffs/MainFrameTariffs.h"
 #include "client/tariffs/PageFasceProvider.h"
 #include "client/tariffs/TariffFile.h"
 #include "model/ProgParam.h"
 #include "platform/ui/OutlookBar.h"
 #include "platform/ui/PropertySheet.h"
+#include "settings/CfgIniFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -149,6 +155,68 @@ TEST_F(MainFrameTariffs, AReceiveOfTheTariffFileAsksAboutTariffsNotSaved)
         EXPECT_EQ(QFileInfo::exists(dir.filePath("tariffe.trf")), c.starts) << c.name;
         ASSERT_EQ(model.GetProviders().size(), 1) << c.name;
         EXPECT_EQ(model.GetProviders()[0]->name, "Alfa") << c.name;
+    }
+    model.ClearProviders();
+}
+
+// The login's receive fetches the tariff file from the server PC, which replaces the
+// tariff data: data not saved is asked about first. "Annulla" keeps it and starts no
+// receive; "No" lets the receive replace it.
+TEST_F(MainFrameTariffs, ALoginsReceiveAsksAboutTariffsNotSaved)
+{
+    const QString question = "Vuoi salvare la configurazione delle tariffazioni prima di sostituirla?";
+    CConfigModel &model = theConfigModel();
+    startServer();
+    theCfgIniFile().serverPort = server->Port();
+    frame->SetFirstStart(false);
+    const struct {
+        const char *name;
+        int answer;
+        bool received;
+    } cases[] = {
+        {"Annulla", IDCANCEL, false},
+        {"No", IDNO, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        theServerLink().Close();
+        theServerLink().SetLoggedIn(false);
+        model.ClearProviders();
+        auto *alfa = new ProviderRecord;
+        alfa->name = "Alfa";
+        model.GetProviders() << alfa;
+        model.tariffSaved = 0;
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({c.answer});
+        int modes = 0;
+        bool receiveOpened = false;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &d) {
+            if (dynamic_cast<CConnectModeDlg *>(&d)) {
+                d.Item<QRadioButton>(CConnectModeDlg::IDC_MANUAL_SEARCH)->setChecked(true);
+                d.SendCommand(++modes > 1 ? IDCANCEL : IDOK);
+            } else if (dynamic_cast<CConnectDlg *>(&d)) {
+                d.Item<QComboBox>(CConnectDlg::IDC_ADDRESS)->setEditText("127.0.0.1");
+                d.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText("1234");
+                d.Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(true);
+                d.SendCommand(IDOK);
+                EXPECT_TRUE(testsupport::waitFor([&] { return d.Result() != 0; }, testsupport::kUntilTheBound));
+            } else {
+                receiveOpened = receiveOpened || dynamic_cast<CTransferDlg *>(&d) != nullptr;
+                d.SendCommand(IDCANCEL);
+            }
+        });
+        server->received.clear();
+        ASSERT_EQ(frame->ConnectionFlow(), 1);
+        // The pass ends with the login's identity; what the server answers to it is no
+        // answer to the next case's login.
+        ASSERT_TRUE(testsupport::waitFor([&] { return server->Count("*IDCL*ADMIN#") == 1; }));
+        EXPECT_EQ(testsupport::messageBoxTexts().value(0), question);
+        EXPECT_EQ(receiveOpened, c.received);
+        if (!c.received) {
+            ASSERT_EQ(model.GetProviders().size(), 1);
+            EXPECT_EQ(model.GetProviders()[0]->name, "Alfa");
+            EXPECT_EQ(model.tariffSaved, 0);
+        }
     }
     model.ClearProviders();
 }

@@ -220,6 +220,25 @@ TEST_F(PocketprogWindow, LoginChecksBeforeOpeningThePort)
     }
 }
 
+// Return in the password field connects as CONNECT does: the same checks, the same port.
+TEST_F(PocketprogWindow, EnterInThePasswordConnectsAsConnectDoes)
+{
+    const struct {
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"123", "Illegal Password."}, {"1234", "IrDA Port Failed!"}, // the port list has no COM3
+    };
+    for (const auto &c : cases) {
+        testsupport::clearMessageBoxes();
+        typeOver(ids::login::Password, QString::fromLatin1(c.typed));
+        QTest::keyClick(app->Screen().windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{QString::fromLatin1(c.message)}) << c.typed;
+        EXPECT_EQ(slot(), pages::SlotLogin);
+    }
+}
+
 // A port that cannot be opened: the box keeps its words, the terminal (standard
 // error) says which port and why.
 TEST_F(PocketprogWindow, AFailedPortIsNamedWithItsReasonOnTheTerminal)

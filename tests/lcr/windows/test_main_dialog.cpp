@@ -72,11 +72,11 @@ TEST_F(LcrWindow, MainWindowShowsItsPagesMenuAndToolBar)
     EXPECT_EQ(dlg->CaptionBar()->text(), "Fasce orarie");
     EXPECT_EQ(dlg->CaptionBar()->Title(), "Veldmark2 LCR");
     EXPECT_EQ(menuItems(dlg->MenuBar()),
-              (QStringList{"File", "  32771 Nuova configurazione", "  32772 Apri configurazione",
-                           "  32773 Salva configurazione", "-", "  32777 Stampa tabelle Provider", "Tabella Provider",
-                           "  32775 Calcola tabella", "  32776 Salva tabella per il PABX", "Opzioni",
-                           "  32778 Opzioni applicativo", "?", "  57667 &Argomenti della guida",
-                           "  57664 Informazioni su Veldmark2LCR"}));
+              (QStringList{"&File", "  32771 &Nuova configurazione", "  32772 &Apri configurazione",
+                           "  32773 &Salva configurazione", "-", "  32777 S&tampa tabelle Provider",
+                           "&Tabella Provider", "  32775 &Calcola tabella", "  32776 Salva tabella per il &PABX",
+                           "&Opzioni", "  32778 &Opzioni applicativo", "&?", "  57667 &Argomenti della guida",
+                           "  57664 &Informazioni su Veldmark2LCR"}));
     QList<int> tools;
     for (QAction *a : dlg->ToolBar()->actions())
         tools << (a->isSeparator() ? 0 : platform::ControlId(a));
@@ -92,6 +92,66 @@ TEST_F(LcrWindow, MainWindowShowsItsPagesMenuAndToolBar)
     EXPECT_EQ(dlg->CaptionBar()->text(), "Configurazione");
     // Pages are added only before the window exists.
     EXPECT_FALSE(dlg->AddPage(std::make_unique<QWidget>(), "Altro", 0));
+}
+
+// Every menu and every item has its Alt letter, one of a kind in its menu, in every
+// language; new, open, save and print their usual shortcuts, which work from the window.
+TEST_F(LcrWindow, MenusHaveAltLettersAndShortcutsInEveryLanguage)
+{
+    open();
+    // The letter after the '&' ("&&" is a plain '&'); empty when there is none.
+    const auto letter = [](const QString &text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != u'&')
+                continue;
+            if (text[i + 1] != u'&')
+                return QString(text[i + 1]).toLower();
+            ++i;
+        }
+        return QString();
+    };
+    const auto expectLetters = [&](const QList<QAction *> &actions, const QString &where) {
+        QStringList seen;
+        for (QAction *a : actions) {
+            if (a->isSeparator())
+                continue;
+            const QString l = letter(a->text());
+            EXPECT_FALSE(l.isEmpty()) << where.toStdString() << ": " << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(l)) << where.toStdString() << ": " << a->text().toStdString();
+            seen << l;
+        }
+    };
+    for (const char *language : {"Italiano", "Inglese", "Spagnolo", "Francese"}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(chooseLanguage(language));
+        command(CVeldmark2LCRDlg::ID_OPTIONS);
+        expectLetters(dlg->MenuBar()->actions(), "the menu bar");
+        for (QAction *title : dlg->MenuBar()->actions())
+            expectLetters(title->menu()->actions(), title->text());
+    }
+    const struct {
+        int id;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {CVeldmark2LCRDlg::ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {CVeldmark2LCRDlg::ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {CVeldmark2LCRDlg::ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {CVeldmark2LCRDlg::ID_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    };
+    for (const auto &s : shortcuts)
+        EXPECT_EQ(platform::FindAction(dlg->MenuBar(), s.id)->shortcut(), s.keys) << s.id;
+    // Ctrl+S and Ctrl+O from the window ask for their files.
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    fileRequests.clear();
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    flush();
+    QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    flush();
+    ASSERT_EQ(fileRequests.size(), 2);
+    EXPECT_TRUE(fileRequests[0].save);
+    EXPECT_FALSE(fileRequests[1].save);
 }
 
 TEST_F(LcrWindow, EscapeAndEnterNeverCloseTheEditor)
@@ -113,8 +173,8 @@ TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
     ASSERT_NO_FATAL_FAILURE(chooseLanguage("Inglese"));
     command(CVeldmark2LCRDlg::ID_OPTIONS);
 
-    EXPECT_EQ(dlg->MenuBar()->actions().first()->text(), "File");
-    EXPECT_EQ(platform::FindAction(dlg->MenuBar(), CVeldmark2LCRDlg::ID_COMPUTE)->text(), "Compute table");
+    EXPECT_EQ(dlg->MenuBar()->actions().first()->text(), "&File");
+    EXPECT_EQ(platform::FindAction(dlg->MenuBar(), CVeldmark2LCRDlg::ID_COMPUTE)->text(), "&Compute table");
     EXPECT_EQ(dlg->Tree()->topLevelItem(0)->text(0), "Time bands");
     EXPECT_EQ(dlg->CaptionBar()->text(), "Settings");
     EXPECT_EQ(toolTips(dlg->ToolBar()).first(), "Create a new configuration");
@@ -203,7 +263,7 @@ TEST_F(LcrWindow, ProgramStartsInTheStoredLanguageAndWritesItAtTheEnd)
         auto *main = dynamic_cast<CVeldmark2LCRDlg *>(&d);
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(main->Tree()->topLevelItem(0)->text(0), "Time bands");
-        EXPECT_EQ(platform::FindAction(main->MenuBar(), CVeldmark2LCRDlg::ID_FILE_NEW)->text(), "New configuration");
+        EXPECT_EQ(platform::FindAction(main->MenuBar(), CVeldmark2LCRDlg::ID_FILE_NEW)->text(), "&New configuration");
         d.close();
     });
     EXPECT_FALSE(app.InitInstance());

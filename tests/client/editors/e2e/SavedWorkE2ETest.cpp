@@ -10,16 +10,23 @@
 #include "client/editors/PageImpostazioniDerivato.h"
 #include "client/editors/PagePrestazioniDerivato.h"
 #include "client/shell/MainFrame.h"
+#include "client/editors/Navigator.h"
 #include "client/shell/MainMenu.h"
 #include "client/shell/ProgramDataDlg.h"
+#include "client/shell/ResetDlg.h"
 #include "client/shell/TransferDlg.h"
 #include "client/shell/Veldmark2NetApp.h"
+#include "client/views/ConfigIntView.h"
+#include "platform/core/Codec.h"
+#include "platform/ui/DocView.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/widgets/GradientPainter.h"
 #include "tests/client/editors/PhoneBookInput.h"
 #include "tests/client/editors/e2e/EditorsE2E.h"
+#include "tests/common/EnterOnBox.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -28,15 +35,19 @@ using platform::IDCANCEL;
 using platform::IDNO;
 using platform::IDOK;
 using platform::IDYES;
+using platform::MB_DEFBUTTON2;
 using testsupport::waitFor;
 
 namespace {
 
-const QString kSendBook = "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file "
-                          "di configurazione non le contiene: andrebbero perse. Vuoi inviarle ora al centralino?";
-const QString kSaveBook = "Le modifiche alla rubrica di sistema non sono salvate né inviate al centralino, e il file "
-                          "di configurazione non le contiene: andrebbero perse. Vuoi salvare la rubrica di sistema "
-                          "in un suo file (.rub)?";
+// The substitute exchange's programming was created on 14/03/26 at 09:30 ("920").
+const QString kUnkept = "Le modifiche alla rubrica di sistema, fatte sul centralino con la programmazione creata il "
+                        "14/03/26 09:30, non sono salvate né inviate al centralino, e il file di configurazione non "
+                        "le contiene: andrebbero perse.";
+const QString kSendBook = kUnkept + " Vuoi inviarle ora al centralino?";
+const QString kSaveBook = kUnkept + " Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
+const QString kSendFailed = "L'invio non ha portato al centralino tutte le modifiche alla rubrica di sistema: restano "
+                            "da inviare. Vuoi riprovare a inviarle ora?";
 
 class SavedWorkE2E : public EditorsE2E
 {
@@ -74,6 +85,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MainPasswordSession());
         theServerLink().SetReceiver(frame);
         frame->ApplyAccessLevel(2);
+    }
+    // The same, and the general parameters received as the login's receive brings them
+    // (the date the exchange's programming was created among them).
+    void LogInAndReceive()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(transfer(CTransferDlg::Receive, section::General), IDOK);
+        ASSERT_EQ(theConfigModel().ExchangeIdentity(), "1403260930");
     }
 
     // The transfer dialog the close or a menu command opens: the boxes ticked as given
@@ -159,11 +178,11 @@ using phonebookinput::entry;
 TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
 {
     ASSERT_NO_FATAL_FAILURE(StartAll());
-    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(LogInAndReceive());
     ASSERT_NO_FATAL_FAILURE(editEntry(frame->Navigator(), 0, "0612345678", "Dottore"));
 
-    // A receive of the phone book would replace the edit: asked first; Annulla keeps it
-    // and starts nothing.
+    // A receive of the phone book would replace the edit: asked first (its send offered to
+    // this exchange, whose it is); Annulla keeps it and starts nothing.
     testsupport::answerMessageBoxes({IDCANCEL});
     bool receiveStarted = true;
     platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
@@ -176,7 +195,7 @@ TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
     });
     ASSERT_TRUE(frame->RouteCommand(ID_RECEIVE_PROGRAM_DATA));
     EXPECT_FALSE(receiveStarted);
-    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kSaveBook});
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kSendBook});
     EXPECT_EQ(entry(0), "0612345678|Dottore");
 
     // "Invia" with the phone book's box carries it to the exchange.
@@ -203,6 +222,8 @@ TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
     EXPECT_EQ(ticked, QStringList{"1204"});
     EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kSendBook});
     EXPECT_EQ(StoreValue("001"), "0698765432");
+
+    EXPECT_FALSE(theConfigModel().HasUnkeptPhoneBookEdits());
 
     // Received back into a phone book emptied: both entries are the exchange's.
     platform::Dialog::SetModalResponder({});
@@ -359,4 +380,182 @@ TEST_F(SavedWorkE2E, AValueOfSeveralFieldsNotReceivedReachesTheExchangeOnlyWhole
     EXPECT_EQ(StoreValue("501", index), "1110101");
     EXPECT_EQ(StoreValue("440", index), "00000110");
     EXPECT_EQ(StoreValue("NAME", index), "Vecchio");
+}
+
+// Centralino > Reset, "Reset Rubrica di Sistema" ticked, "Reset Applicativo": it asks
+// first, naming what it clears and the edit it drops, and Enter keeps the book. Once
+// confirmed, the cleared book is no work to send: "Invia" with the phone book's box
+// leaves the exchange's entries, and the close asks nothing of them.
+TEST_F(SavedWorkE2E, ResetApplicativoAsksAndItsClearedBookIsNotSentByADefault)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    sim->Simulator().WithStore([](pabxsim::SimStore &s) { s.SetValue("002", {}, "0511111111"); });
+    ASSERT_NO_FATAL_FAILURE(LogInAndReceive());
+    ASSERT_EQ(transfer(CTransferDlg::Receive, section::PhoneBook), IDOK);
+    ASSERT_EQ(entry(2), "0511111111|");
+    ASSERT_NO_FATAL_FAILURE(editEntry(frame->Navigator(), 3, "0612345678", "Dottore"));
+    ASSERT_TRUE(theConfigModel().HasUnkeptPhoneBookEdits());
+
+    const QString question =
+        "\"Reset Applicativo\" riporta subito ai valori di fabbrica, solo in questo programma, queste parti della "
+        "configurazione:\n- Reset Rubrica di Sistema\n\nLa rubrica di sistema viene svuotata, e con essa le sue "
+        "modifiche non ancora inviate al centralino né salvate (voci: 1). Il centralino non cambia: quanto riportato "
+        "ai "
+        "valori di fabbrica gli va solo con un invio di \"Invia anche i parametri non modificati\". \"Annulla\" non "
+        "annulla il reset.\n\nContinuare?";
+    // The dialog from the navigator: the box ticked, the button clicked twice (Enter on the
+    // question, then Sì), then "Conferma".
+    QStringList logAfterEnter, logAfterYes;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QWidget *box = d.GetDlgItem(CResetDlg::IDC_RUBRICA);
+        testsupport::clickThroughWindow(box, QPoint(8, box->height() / 2));
+        {
+            const testsupport::AnswerWithEnter enter;
+            testsupport::clickThroughWindow(d.GetDlgItem(CResetDlg::IDC_RESET_APPLICATION));
+        }
+        logAfterEnter = dynamic_cast<CResetDlg &>(d).Results().mid(3);
+        EXPECT_EQ(entry(3), "0612345678|Dottore") << "Enter keeps the book";
+        testsupport::answerMessageBoxes({IDYES});
+        testsupport::clickThroughWindow(d.GetDlgItem(CResetDlg::IDC_RESET_APPLICATION));
+        logAfterYes = dynamic_cast<CResetDlg &>(d).Results().mid(3);
+        testsupport::clickThroughWindow(d.GetDlgItem(IDOK));
+    });
+    testsupport::clearMessageBoxes();
+    frame->Navigator()->ClickItem(CNavigator::ID_RESET);
+    platform::Dialog::SetModalResponder({});
+    EXPECT_EQ(testsupport::messageBoxTexts(), (QStringList{question, question}));
+    EXPECT_TRUE(testsupport::messageBoxes().value(0).flags & MB_DEFBUTTON2) << "its default is No";
+    EXPECT_TRUE(logAfterEnter.isEmpty()) << logAfterEnter.join('\n').toStdString();
+    EXPECT_EQ(logAfterYes, QStringList{"Reset Rubrica di Sistema Applicativo  -->  OK"});
+    EXPECT_EQ(entry(2), "|");
+    EXPECT_EQ(entry(3), "|");
+    EXPECT_FALSE(theConfigModel().HasUnkeptPhoneBookEdits());
+
+    // "Invia" with the phone book's box: nothing of the reset goes.
+    testsupport::clearMessageBoxes();
+    sendProgramData({1204});
+    EXPECT_EQ(testsupport::messageBoxTexts().value(0), "Nessun parametro da inviare");
+    EXPECT_EQ(StoreValue("002"), "0511111111");
+    EXPECT_EQ(StoreValue("003"), "");
+
+    // The close, Enter on whatever it asks: nothing of the phone book.
+    testsupport::clearMessageBoxes();
+    {
+        const testsupport::AnswerWithEnter enter;
+        EXPECT_TRUE(frame->close());
+    }
+    EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
+    EXPECT_EQ(StoreValue("002"), "0511111111");
+}
+
+// Entry 004 confirmed on one exchange, then another takes its place behind the same
+// server (its programming created another day): the close offers the edit only to a
+// file, saying why, and nothing reaches the other exchange. Back on its own exchange,
+// a send the exchange refuses keeps the edit and asks again.
+TEST_F(SavedWorkE2E, EditsMadeOnOneExchangeAreNotOfferedToAnother)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    ASSERT_NO_FATAL_FAILURE(LogInAndReceive());
+    ASSERT_NO_FATAL_FAILURE(editEntry(frame->Navigator(), 4, "0612999000", "Rossi"));
+    sim->Simulator().WithStore([](pabxsim::SimStore &s) { s.SetValue("920", {}, "0102271200"); });
+
+    const QString otherExchange = kUnkept
+        + " Il centralino collegato ora è un altro (programmazione creata il "
+          "01/02/27 12:00): non gli vengono inviate. Vuoi salvare la rubrica di "
+          "sistema in un suo file (.rub)?";
+    bool transferOpened = false;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        transferOpened = true;
+        d.SendCommand(IDCANCEL);
+    });
+    // Enter: "Sì" to the file, whose dialog is cancelled: the close stops, the edit stays.
+    // (A question after the first is answered "Annulla".)
+    testsupport::clearMessageBoxes();
+    {
+        platform::ScopedHook<&platform::SetMessageBoxHandler> enterOnTheFirst(
+            [](const platform::MessageBoxRequest &request) {
+                testsupport::messageBoxes().append(request);
+                return testsupport::messageBoxes().size() == 1 ? testsupport::enterOn(request) : int(IDCANCEL);
+            });
+        EXPECT_FALSE(frame->close());
+    }
+    EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{otherExchange});
+    EXPECT_FALSE(transferOpened);
+    EXPECT_EQ(StoreValue("004"), "");
+    EXPECT_EQ(entry(4), "0612999000|Rossi");
+
+    // Its own exchange again, which refuses the entry's number: "Sì" sends, the send does
+    // not take it, the question comes again; "No", then the file's "No": dropped as said.
+    sim->Simulator().WithStore([](pabxsim::SimStore &s) { s.SetValue("920", {}, "1403260930"); });
+    pabxsim::SimFaults refuse;
+    refuse.refuseCode = "004";
+    sim->Simulator().SetFaults(refuse);
+    QList<bool> sends;
+    platform::Dialog::SetModalResponder([&](platform::Dialog &d) {
+        auto *dlg = dynamic_cast<CProgramDataDlg *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        bool succeeded = true;
+        runProgramData(*dlg, {}, &succeeded);
+        sends << succeeded;
+    });
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({IDYES, IDOK, IDNO, IDCANCEL});
+    EXPECT_FALSE(frame->close());
+    const QStringList asked = testsupport::messageBoxTexts();
+    ASSERT_EQ(asked.size(), 4) << asked.join('\n').toStdString();
+    EXPECT_EQ(asked[0], kSendBook);
+    EXPECT_EQ(asked[2], kSendFailed);
+    EXPECT_EQ(asked[3], kSaveBook);
+    EXPECT_EQ(sends, QList<bool>{false});
+    EXPECT_TRUE(theConfigModel().HasUnkeptPhoneBookEdits());
+    EXPECT_EQ(entry(4), "0612999000|Rossi");
+    EXPECT_EQ(StoreValue("004"), "");
+    sim->Simulator().SetFaults(pabxsim::SimFaults());
+}
+
+// After a receive cut short, the extensions report says "non noto" where the session
+// holds no value (extension 41's name, password and settings), as its sheet does, never
+// the factory values; a login without the right to the password still sees its mask.
+TEST_F(SavedWorkE2E, AReportOfACutReceiveShowsNotKnown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    CConfigModel &model = theConfigModel();
+    const QString index = model.GetInterno(0).GetName().GetIndex();
+    sim->Simulator().WithStore([&](pabxsim::SimStore &s) {
+        s.SetValue("NAME", index, "Ufficio");
+        s.SetValue("930", index, "4321");
+    });
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(CutAReceiveHalfway());
+    ASSERT_TRUE(model.IsValueUnknown("NAME", index));
+    ASSERT_TRUE(model.IsValueUnknown("930", index));
+
+    const auto report = [] {
+        CConfigIntDoc doc;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        platform::Archive archive(&buffer, true);
+        doc.Serialize(archive);
+        return platform::fromCp1252(buffer.data());
+    };
+    // The rows of extension 41, as "code|value".
+    const auto rowsOf41 = [](const QString &text) {
+        QStringList rows;
+        const QString from = text.mid(text.indexOf("Interno 41\n"));
+        for (const QString &line : from.mid(0, from.indexOf("Interno 42\n")).split('\n'))
+            if (line.size() > 60)
+                rows << line.left(10).trimmed() + '|' + line.mid(62, 30).trimmed();
+        return rows;
+    };
+    const QStringList rows = rowsOf41(report());
+    EXPECT_TRUE(rows.contains("NAME|non noto")) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains("930|non noto")) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains("440|non noto")) << rows.join('\n').toStdString();
+    for (const char *factory : {"NAME|Vuoto", "930|4141", "440|01011110"})
+        EXPECT_FALSE(rows.contains(QString::fromUtf8(factory))) << factory;
+    // A login without the right to passwords: the mask, whatever is known.
+    model.SetAccessLevel(1);
+    EXPECT_TRUE(rowsOf41(report()).contains("930|****"));
+    model.SetAccessLevel(2);
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/TreePropertySheet.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -122,6 +123,31 @@ TEST_F(NetApp, SettingsSheetShowsItsPagesAndTakesTheFirstPageBackAfterOK)
     frame->RouteCommand(ID_APP_SETTINGS);
     EXPECT_EQ(log, (QStringList{"load", "load"}));
     ClearAppSettingsPages();
+}
+
+// The sheet opens with the keyboard in its first field, the language: Enter confirms
+// the sheet, never opens the help page through "?".
+TEST_F(NetApp, TheSettingsSheetOpensInItsFirstFieldAndEnterConfirms)
+{
+    ClearAppSettingsPages();
+    QWidget *focused = nullptr;
+    QComboBox *language = nullptr;
+    int result = -1;
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](Dialog &dlg) {
+        auto &sheet = dynamic_cast<TreePropertySheet &>(dlg);
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        focused = QApplication::focusWidget();
+        language = dynamic_cast<CPageCfgApp &>(*sheet.GetActivePage()).Item<QComboBox>(CPageCfgApp::IDC_LANGUAGE);
+        QTest::keyClick(sheet.windowHandle(), Qt::Key_Return);
+        result = sheet.Result();
+        if (result == 0)
+            sheet.SendCommand(IDCANCEL);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_APP_SETTINGS));
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(focused, language) << (focused ? focused->objectName().toStdString() : "no focus");
+    EXPECT_EQ(result, IDOK) << "Enter confirms the sheet";
 }
 
 TEST_F(NetApp, ThePlayersPathIsKeptWholeOrRefusedSayingWhy)

@@ -432,6 +432,101 @@ TEST_F(ConfigFileTest, AnEditToAnItemNotReceivedIsSavedAsTheUsersValue)
     EXPECT_FALSE(general->IsModified());
 }
 
+// A file opened is the whole session: nothing of a file opened before stays. File A holds
+// extension 43's name "Rossi"; file B, of a cut receive, marks it. B loaded after A shows
+// it not known, saves its mark back and leaves it out of a send; values A alone held go
+// back to being known to nobody. What the user typed after A, and what the exchange gave,
+// a marked record of B never replaces; nor, after a restart, a name the user typed.
+TEST_F(ConfigFileTest, AFileLoadedAfterAnotherKeepsItsOwnUnknowns)
+{
+    CConfigModel &model = theConfigModel();
+    const ProgParamList &items = model.GetParamVector();
+    CProgParam *rossi = itemOf("NAME", "013"), *typed = itemOf("NAME", "014"), *parking = itemOf("610");
+    ASSERT_TRUE(rossi && typed && parking);
+    const auto name = [&](int p, const QString &value) {
+        CInternoData ext = model.GetInterno(p);
+        ASSERT_TRUE(ext.SetName(value));
+        model.SetInterno(ext, p);
+    };
+    const auto load = [&](const QByteArray &file) {
+        configfile::Contents contents;
+        ASSERT_EQ(configfile::Parse(file, model, contents), Check::Ok) << contents.fault.toStdString();
+        configfile::Apply(model, contents);
+        configfile::ArmLoadedForSend(model, contents);
+    };
+    // B: a receive cut before the two names; the general parameters left out of its records.
+    QByteArray b;
+    {
+        model.NoteReceived(items, {rossi, typed});
+        int marks = 0;
+        b = configfile::Build(model, &marks);
+        ASSERT_EQ(marks, 2);
+        QStringList kept;
+        for (const QString &record : records(b))
+            if (!record.startsWith("*610*"))
+                kept << record;
+        ASSERT_LT(kept.size(), records(b).size());
+        // Records are fixed fields: the file without 610's keeps the others as they were.
+        QByteArray without = b.left(configfile::kHeaderSize);
+        for (qsizetype at = configfile::kHeaderSize; at < b.size(); at += configfile::kRecordSize)
+            if (!b.mid(at, 5).startsWith("*610*"))
+                without += b.mid(at, configfile::kRecordSize);
+        b = without;
+    }
+    // A: everything received, extension 43 named "Rossi", the parking timer 45.
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(name(2, "Rossi"));
+    ASSERT_TRUE(model.SetParam(18, "45"));
+    model.SetAllModified(false);
+    model.NoteReceived(items, {});
+    const QByteArray a = configfile::Build(model);
+
+    const struct {
+        const char *name;
+        bool typedAfterA; // extension 44's name typed after A was loaded
+        bool restart;     // no A: a name typed after a new start
+    } cases[] = {
+        {"B after A", false, false},
+        {"B after A and a name typed since", true, false},
+        {"B after a restart and a name typed", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (!c.restart) {
+            ASSERT_NO_FATAL_FAILURE(load(a));
+            ASSERT_EQ(rossi->GetValueText(), "Rossi");
+            ASSERT_FALSE(model.IsValueUnknown("NAME", "013"));
+        }
+        if (c.typedAfterA) {
+            ASSERT_NO_FATAL_FAILURE(name(3, "Bianchi"));
+        }
+        ASSERT_NO_FATAL_FAILURE(load(b));
+
+        EXPECT_TRUE(model.IsValueUnknown("NAME", "013")) << "B's own mark";
+        EXPECT_FALSE(rossi->IsModified()) << "a send leaves it out";
+        EXPECT_NE(rossi->GetValueText(), "Rossi");
+        EXPECT_TRUE(model.IsValueUnknown("610", {})) << "A's value, no record of B";
+        EXPECT_FALSE(parking->IsModified());
+        EXPECT_NE(model.GetParam(18).GetValue(), "45");
+        if (c.typedAfterA) {
+            EXPECT_EQ(typed->GetValueText(), "Bianchi") << "the user's value";
+            EXPECT_TRUE(typed->IsModified());
+            EXPECT_FALSE(model.IsValueUnknown("NAME", "014"));
+        } else {
+            EXPECT_TRUE(model.IsValueUnknown("NAME", "014"));
+        }
+        // "Salva" writes B's mark back.
+        int marks = 0;
+        const QByteArray saved = configfile::Build(model, &marks);
+        const QStringList savedRecords = records(saved);
+        const qsizetype at = savedRecords.indexOf(QStringLiteral("*NAME*013*#"));
+        ASSERT_GE(at, 0) << savedRecords.filter("*NAME*013*").join(", ").toStdString();
+        EXPECT_EQ(saved.mid(configfile::kHeaderSize + at * configfile::kRecordSize + 11, 5),
+                  QByteArray("\0\x01NR\x01", 5));
+    }
+}
+
 // Readers that do not know the marks would read a marked record as a value and send it:
 // a file with marks has a header they refuse, and one without is as it always was.
 TEST_F(ConfigFileTest, AFileWithMarksIsRefusedByReadersThatDoNotKnowThem)

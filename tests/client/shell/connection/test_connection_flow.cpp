@@ -419,6 +419,60 @@ TEST_F(ConnectionFlow, ASavedConfigurationOpensOfflineAndAllItHoldsIsToBeSent)
     }
 }
 
+// A file opened is the whole session: a partial one opened after a whole one, by the
+// connection flow or by "Carica configurazione", keeps its own unknowns (shown not known,
+// left out of a send, its mark saved back), never the other file's values.
+TEST_F(ConnectionFlow, APartialFileOpenedAfterAWholeOneKeepsItsOwnUnknowns)
+{
+    CConfigModel &model = theConfigModel();
+    model.SetAccessLevel(2);
+    CProgParam *name = nullptr;
+    for (CProgParam *item : model.GetParamVector())
+        if (item->GetCode() == "NAME" && item->CommandIndex() == "013")
+            name = item;
+    ASSERT_NE(name, nullptr);
+    // B: a receive that did not bring extension 43's name.
+    model.NoteReceived(model.GetParamVector(), {name});
+    const QString partial = testsupport::tempRoot() + "/partial.lir";
+    int marks = 0;
+    ASSERT_TRUE(configfile::WriteFile(partial, configfile::Build(model, &marks)));
+    ASSERT_EQ(marks, 1);
+    // A: everything, extension 43 named "Rossi".
+    CInternoData ext = model.GetInterno(2);
+    ASSERT_TRUE(ext.SetName("Rossi"));
+    model.SetInterno(ext, 2);
+    model.NoteReceived(model.GetParamVector(), {});
+    const QString whole = testsupport::tempRoot() + "/whole.lir";
+    ASSERT_TRUE(configfile::WriteFile(whole, configfile::Build(model)));
+
+    for (const bool fromTheMenu : {false, true}) {
+        SCOPED_TRACE(fromTheMenu ? "Carica configurazione" : "Apri configurazione salvata");
+        SetUp(); // a fresh start
+        frame->SetFirstStart(false);
+        saved("whole.lir");
+        modeDialogs = 0;
+        answer(CConnectModeDlg::IDC_OPEN_SAVED);
+        ASSERT_EQ(frame->ConnectionFlow(), 1);
+        ASSERT_EQ(name->GetValueText(), "Rossi");
+        saved("partial.lir");
+        if (fromTheMenu) {
+            ASSERT_TRUE(frame->RouteCommand(ID_LOAD_CONFIGURATION));
+        } else {
+            modeDialogs = 0;
+            answer(CConnectModeDlg::IDC_OPEN_SAVED);
+            ASSERT_EQ(frame->ConnectionFlow(), 1);
+        }
+        EXPECT_TRUE(frame->windowTitle().startsWith("Veldmark2Net - partial.lir"))
+            << frame->windowTitle().toStdString();
+        EXPECT_TRUE(theConfigModel().IsValueUnknown("NAME", "013"));
+        EXPECT_NE(name->GetValueText(), "Rossi");
+        EXPECT_FALSE(name->IsModified()) << "a send leaves it out";
+        int again = 0;
+        configfile::Build(theConfigModel(), &again);
+        EXPECT_EQ(again, 1) << "its mark saved back";
+    }
+}
+
 TEST_F(ConnectionFlow, SaveAndLoadCommandsRefuseADamagedFileAndReportAFailedSave)
 {
     frame->SetFirstStart(false);

@@ -191,17 +191,44 @@ TEST_F(PanelTest, ResetRightsByAccessLevelAndTheApplicationReset)
     CRubricaData book = theConfigModel().GetRubrica();
     RubricaEntry entry;
     book.GetEntry(0, entry);
-    entry.number.SetString("0612345");
+    entry.number.UpdateString("0612345");
     book.SetEntryByCode(entry.number.GetCode(), entry);
     theConfigModel().SetRubrica(book);
+    theConfigModel().NotePhoneBookEdited();
+    ASSERT_TRUE(theConfigModel().HasUnkeptPhoneBookEdits());
     CResetDlg dlg;
     dlg.EnsureInitialized();
     dlg.Item<QCheckBox>(CResetDlg::IDC_RUBRICA)->setChecked(true);
+    // It asks first: "No" changes nothing.
+    testsupport::clearMessageBoxes();
+    testsupport::answerMessageBoxes({platform::IDNO});
     dlg.SendCommand(CResetDlg::IDC_RESET_APPLICATION);
-    EXPECT_EQ(dlg.Results().mid(3), QStringList{"Reset Rubrica di Sistema Applicativo  -->  OK"});
+    ASSERT_EQ(testsupport::messageBoxes().size(), 1);
+    EXPECT_EQ(testsupport::messageBoxes()[0].flags,
+              unsigned(platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2));
+    EXPECT_TRUE(testsupport::messageBoxTexts()[0].contains("- Reset Rubrica di Sistema\n"));
+    EXPECT_TRUE(dlg.Results().mid(3).isEmpty());
     RubricaEntry after;
     theConfigModel().GetRubrica().GetEntry(0, after);
+    EXPECT_EQ(after.number.GetStringValue(), "0612345");
+    EXPECT_TRUE(testsupport::allTranslated(
+        {"\"Reset Applicativo\" riporta subito ai valori di fabbrica, solo in questo programma, queste parti della "
+         "configurazione:",
+         "La rubrica di sistema viene svuotata, e con essa le sue modifiche non ancora inviate al centralino né "
+         "salvate (voci: %1).",
+         "La rubrica di sistema viene svuotata.",
+         "Vanno perse anche le modifiche non ancora inviate al centralino (parametri: %1).",
+         "Il centralino non cambia: quanto riportato ai valori di fabbrica gli va solo con un invio di \"Invia anche "
+         "i parametri non modificati\". \"Annulla\" non annulla il reset.",
+         "Continuare?"}));
+    // "Sì": the model only, and the cleared book is no change to send.
+    testsupport::answerMessageBoxes({platform::IDYES});
+    dlg.SendCommand(CResetDlg::IDC_RESET_APPLICATION);
+    EXPECT_EQ(dlg.Results().mid(3), QStringList{"Reset Rubrica di Sistema Applicativo  -->  OK"});
+    theConfigModel().GetRubrica().GetEntry(0, after);
     EXPECT_EQ(after.number.GetStringValue(), "");
+    EXPECT_FALSE(after.number.IsModified());
+    EXPECT_FALSE(theConfigModel().HasUnkeptPhoneBookEdits());
     EXPECT_TRUE(server.texts.isEmpty());
 }
 

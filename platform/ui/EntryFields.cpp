@@ -3,16 +3,15 @@
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/ui/CloseOnSignals.h"
+#include "platform/ui/Controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
@@ -42,29 +41,6 @@ QVariant fieldValue(const QWidget *field)
         return plain->toPlainText();
     const QMetaProperty user = field->metaObject()->userProperty();
     return user.isValid() ? user.read(field) : QVariant();
-}
-
-QString captionText(const QWidget *caption)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(caption))
-        return label->text();
-    if (const auto *group = qobject_cast<const QGroupBox *>(caption))
-        return group->title();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(caption))
-        return button->text();
-    return caption->windowTitle();
-}
-
-void setCaptionText(QWidget *caption, const QString &text)
-{
-    if (auto *label = qobject_cast<QLabel *>(caption))
-        label->setText(text);
-    else if (auto *group = qobject_cast<QGroupBox *>(caption))
-        group->setTitle(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(caption))
-        button->setText(text);
-    else
-        caption->setWindowTitle(text);
 }
 
 bool isReturn(const QKeyEvent *key)
@@ -155,10 +131,10 @@ void EntryFields::updateMark()
 {
     const bool typed = HoldsTyped();
     if (m_caption) {
-        QString text = captionText(m_caption);
+        QString text = WindowText(m_caption);
         if (text.endsWith(kMark))
             text.chop(kMark.size());
-        setCaptionText(m_caption, typed ? text + kMark : text);
+        SetWindowText(m_caption, typed ? text + kMark : text);
     }
     if (typed == m_typed)
         return;

@@ -124,6 +124,21 @@ std::string RoadName(Road road)
     return "?";
 }
 
+std::vector<Case> Cases(std::initializer_list<const char *> rows, bool withConfirm)
+{
+    std::vector<Case> out;
+    for (const char *name : rows)
+        for (const Road road : kRoads)
+            if (withConfirm || road != Road::Confirm)
+                out.emplace_back(name, road);
+    return out;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return std::get<0>(info.param) + "_" + RoadName(std::get<1>(info.param));
+}
+
 bool Runs(const Row &row, Road road)
 {
     return road != Road::Confirm || bool(row.confirm);

@@ -18,12 +18,16 @@
 // apply, confirm), what to type and where it shows in the model (entries). Each
 // program's test executable holds its own rows and runs every road over each:
 //     TEST_P(Table, NeverDropsTypedWork) { listfields::Drive(row(name), road); }
-// over ::testing::Combine(rows' names, ::testing::ValuesIn(listfields::kRoads)).
+// over listfields::Cases(rows' names), named by listfields::CaseName.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+#include <tuple>
+#include <vector>
 
 class QAbstractItemView;
 class QWidget;
@@ -84,6 +88,12 @@ bool Runs(const Row &row, Road road);
 
 // Runs the road over the row's editor; failures name both.
 void Drive(const Row &row, Road road);
+
+// The table's cases: each row with every road (without Conferma: a program whose
+// windows have none), and a case's name in the list of tests ("Row_Road").
+using Case = std::tuple<std::string, Road>;
+std::vector<Case> Cases(std::initializer_list<const char *> rows, bool withConfirm = true);
+std::string CaseName(const ::testing::TestParamInfo<Case> &info);
 
 // The user's input the rows use in their ready steps too: a click on a line of a
 // list, a click on a control, keys, all through the window; then the posted work runs.

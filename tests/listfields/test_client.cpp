@@ -79,7 +79,7 @@ P &tariffPage(QWidget &window)
 
 } // namespace
 
-class ListFieldsTable : public Editors, public ::testing::WithParamInterface<std::tuple<std::string, Road>>
+class ListFieldsTable : public Editors, public ::testing::WithParamInterface<listfields::Case>
 {
 protected:
     // The hooks the cases set come back after them (declared first: put back last).
@@ -278,11 +278,6 @@ TEST_P(ListFieldsTable, NeverDropsTypedWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Veldmark2Net, ListFieldsTable,
-                         ::testing::Combine(::testing::Values(std::string("PhoneBook"), std::string("TariffProviders"),
-                                                              std::string("TariffTables"),
-                                                              std::string("TariffPrefixes"),
-                                                              std::string("TariffBands")),
-                                            ::testing::ValuesIn(listfields::kRoads)),
-                         [](const ::testing::TestParamInfo<ListFieldsTable::ParamType> &info) {
-                             return std::get<0>(info.param) + "_" + listfields::RoadName(std::get<1>(info.param));
-                         });
+                         ::testing::ValuesIn(listfields::Cases({"PhoneBook", "TariffProviders", "TariffTables",
+                                                                "TariffPrefixes", "TariffBands"})),
+                         listfields::CaseName);

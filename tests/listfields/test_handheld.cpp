@@ -28,7 +28,7 @@ QString text16(const uint8_t *bytes)
 
 } // namespace
 
-class ListFieldsTable : public PocketprogWindow, public ::testing::WithParamInterface<std::tuple<std::string, Road>>
+class ListFieldsTable : public PocketprogWindow, public ::testing::WithParamInterface<listfields::Case>
 {
 protected:
     Row row(const std::string &name)
@@ -141,22 +141,7 @@ TEST_P(ListFieldsTable, NeverDropsTypedWork)
     listfields::Drive(r, road);
 }
 
-namespace {
-
-// Every road of each row but Conferma, which the pages have not.
-std::vector<std::tuple<std::string, Road>> cases()
-{
-    std::vector<std::tuple<std::string, Road>> out;
-    for (const char *name : {"Extensions", "NumberLists"})
-        for (const Road road : listfields::kRoads)
-            if (road != Road::Confirm)
-                out.emplace_back(name, road);
-    return out;
-}
-
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Pocketprog, ListFieldsTable, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<ListFieldsTable::ParamType> &info) {
-                             return std::get<0>(info.param) + "_" + listfields::RoadName(std::get<1>(info.param));
-                         });
+// Every road of each row but Conferma, which its windows have not.
+INSTANTIATE_TEST_SUITE_P(Pocketprog, ListFieldsTable,
+                         ::testing::ValuesIn(listfields::Cases({"Extensions", "NumberLists"}, false)),
+                         listfields::CaseName);

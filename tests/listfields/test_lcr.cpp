@@ -38,7 +38,7 @@ QStringList bandEntries()
 
 } // namespace
 
-class ListFieldsTable : public LcrWindow, public ::testing::WithParamInterface<std::tuple<std::string, Road>>
+class ListFieldsTable : public LcrWindow, public ::testing::WithParamInterface<listfields::Case>
 {
 protected:
     Row row(const std::string &name)
@@ -132,22 +132,6 @@ TEST_P(ListFieldsTable, NeverDropsTypedWork)
     listfields::Drive(r, road);
 }
 
-namespace {
-
-// Every road of each row but Conferma, which the editor has not.
-std::vector<std::tuple<std::string, Road>> cases()
-{
-    std::vector<std::tuple<std::string, Road>> out;
-    for (const char *name : {"Providers", "Bands"})
-        for (const Road road : listfields::kRoads)
-            if (road != Road::Confirm)
-                out.emplace_back(name, road);
-    return out;
-}
-
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Veldmark2LCR, ListFieldsTable, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<ListFieldsTable::ParamType> &info) {
-                             return std::get<0>(info.param) + "_" + listfields::RoadName(std::get<1>(info.param));
-                         });
+// Every road of each row but Conferma, which its windows have not.
+INSTANTIATE_TEST_SUITE_P(Veldmark2LCR, ListFieldsTable,
+                         ::testing::ValuesIn(listfields::Cases({"Providers", "Bands"}, false)), listfields::CaseName);

@@ -5,14 +5,18 @@
 #include "tests/common/FakeServer.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/Veldmark2NetApp.h"
 #include "settings/CfgIniFile.h"
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/StandardDialogs.h"
 #include "platform/ui/MDIFrame.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -97,4 +101,31 @@ protected:
 
     RecordingSession session;
     std::unique_ptr<FakeServer> server;
+};
+
+// The whole client over the fake server: its application object and main window.
+class ClientFixture : public ConnectionFixture
+{
+protected:
+    // The hooks the cases set come back after them (declared first: put back last).
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        SetSessionControl(nullptr);
+        app = std::make_unique<net::CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        theServerLink().Close();
+        app.reset();
+        ConnectionFixture::TearDown();
+    }
+
+    std::unique_ptr<net::CVeldmark2NetApp> app;
+    net::CMainFrame *frame = nullptr;
 };

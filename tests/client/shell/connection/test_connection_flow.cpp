@@ -46,29 +46,9 @@ using testsupport::waitFor;
 
 namespace {
 
-class ConnectionFlow : public ConnectionFixture
+class ConnectionFlow : public ClientFixture
 {
 protected:
-    // The hooks the cases set come back after them (declared first: put back last).
-    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
-
-protected:
-    void SetUp() override
-    {
-        ConnectionFixture::SetUp();
-        SetSessionControl(nullptr);
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        theServerLink().Close();
-        app.reset();
-        ConnectionFixture::TearDown();
-    }
-
     // Answers the flow's dialogs: the mode dialog with `choice` (a radio id, 0:
     // cancel), the login with the password, the configuration mode with `row`.
     void answer(int choice, const QString &password = "1234", bool load = false, int row = 0)
@@ -132,8 +112,6 @@ protected:
         }
     }
 
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
     int modeDialogs = 0;
     int nextChoice = 0;
     bool cancelLogin = false;

@@ -50,28 +50,15 @@ const QString kCannotTell = kUnkeptOfA
 const QString kSendFailed = "L'invio non ha portato al centralino tutte le modifiche alla rubrica di sistema: restano "
                             "da inviare. Vuoi riprovare a inviarle ora?";
 
-class PhoneBookOwner : public ConnectionFixture
+class PhoneBookOwner : public ClientFixture
 {
 protected:
-    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
-
     void SetUp() override
     {
-        ConnectionFixture::SetUp();
-        SetSessionControl(nullptr);
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        QCoreApplication::processEvents();
+        ClientFixture::SetUp();
         frame->SetFirstStart(false);
         // No phone-book file is chosen: a save asked for is cancelled.
         platform::SetFileDialogHandler([](const platform::FileDialogRequest &) { return QStringList(); });
-    }
-    void TearDown() override
-    {
-        theServerLink().Close();
-        app.reset();
-        ConnectionFixture::TearDown();
     }
 
     // The configuration of the exchange created then, as a receive from it leaves it.
@@ -115,9 +102,6 @@ protected:
         *succeeded = dlg.Succeeded();
         dlg.SendCommand(IDCANCEL);
     }
-
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
 };
 
 } // namespace

@@ -727,7 +727,9 @@ TEST_F(ServerE2E, ReadsOnTheirWayWhenTheExchangePausesAreAnsweredWithoutAClientS
         EXPECT_TRUE(testsupport::waitFor([&] { return answers(n) >= reads[n]; }, testsupport::kUntilTheBound))
             << "answered without being sent again";
     }
-    RecordProperty("restarted", sim->TakeInput().contains("ATD CONFIG") ? 1 : 0);
+    const bool restarted = sim->TakeInput().contains("ATD CONFIG");
+    RecordProperty("restarted", restarted ? 1 : 0);
+    EXPECT_TRUE(restarted) << "the line started afresh after a second without an answer";
     // One more question each: the exchange answers in order, so a second answer to a
     // read would have come before it.
     for (auto &c : readers)

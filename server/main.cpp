@@ -248,10 +248,11 @@ int main(int argc, char **argv)
     removeLeftSettings();
     // The window's reactions and the boxes go to the window's process from here on.
     CWindowLink window(windowPart.TakeDescriptor(), server);
-    // Tells the window the server has closed, and ends its process within seconds.
+    // Tells the window the server has closed, and ends its process within seconds: at
+    // once when it never came up (its display never answered), with nothing to write.
     auto endWindow = [&] {
         window.EndWindow(kWindowEndMs);
-        if (!windowPart.WaitForEnd(kWindowEndMs))
+        if (!window.WindowUp() || !windowPart.WaitForEnd(kWindowEndMs))
             windowPart.Kill();
         removeLeftSettings();
     };

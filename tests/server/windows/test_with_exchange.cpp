@@ -10,10 +10,12 @@
 #include "platform/core/MessageBox.h"
 #include "server/ServerApp.h"
 #include "server/WindowLink.h"
+#include "server/windows/ComDlg.h"
 #include "server/windows/WindowProcess.h"
 #include "wire/ServerMessage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -385,4 +387,50 @@ TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAn
         else
             EXPECT_EQ(savedValue(), value) << "what the client was last answered";
     }
+}
+
+// The window's commands reach the server over the window's link and the window follows
+// what the server says back: the connect button lets the exchange go, the COM dialog's
+// port is the one the next connect opens, and the close with a client connected asks
+// in the window (the server serves meanwhile): "No" keeps it running, "Sì" closes it.
+TEST_F(ServerWindowOnTheExchange, TheWindowsCommandsReachTheServerOverItsLink)
+{
+    QList<QString> asked;
+    int answer = IDNO;
+    SplitServer split([&](const MessageBoxRequest &box) {
+        asked.append(box.text);
+        return answer;
+    });
+    CommandClient client;
+    ASSERT_NO_FATAL_FAILURE(split.start(client, port, "over-the-link"));
+    CServerDlg &window = *split.window;
+
+    window.Item<QPushButton>(CServerDlg::IDC_CONNECT)->click();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !split.app.Link().IsOpen(); })) << "the exchange let go";
+    EXPECT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Connetti"; }));
+
+    ScopedHook<&CComDlg::SetPortProbeForTests> ports([] { return QList<int>{1, 2}; });
+    ScopedHook<&Dialog::SetModalResponder> responder([](Dialog &d) {
+        d.Item<QComboBox>(CComDlg::IDC_PORTS)->setCurrentText("COM2");
+        d.Item<QPushButton>(IDOK)->click();
+    });
+    window.OnComSettings();
+    EXPECT_TRUE(testsupport::waitFor([&] { return split.app.Adapter().GetPort() == 2; })) << "the next connect's port";
+
+    window.SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked.first(), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    testsupport::runEventsFor(100);
+    EXPECT_FALSE(split.app.HasQuit()) << "\"No\" keeps it running";
+    EXPECT_TRUE(window.IsRunning());
+    client.command("*PARCL*still-served#");
+    EXPECT_TRUE(client.answered(2));
+
+    answer = IDYES;
+    window.SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return split.app.HasQuit(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !window.IsRunning(); }));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(toldGoodbye(client));
+    EXPECT_EQ(savedValue(), "still-served");
 }

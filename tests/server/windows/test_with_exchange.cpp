@@ -286,10 +286,13 @@ TEST_F(ServerWindowOnTheExchange, TheWindowsProcessEndingClosesTheServerSavedWit
                 },
                 testsupport::kUntilTheBound));
         }
-        split.ending.reset();
-        split.window.reset();
-        split.remote.reset(); // its end of the link closes with its process
-        ASSERT_TRUE(testsupport::waitFor([&] { return split.app.HasQuit(); }));
+        // Its end of the link closes with its process; the server's loop ends at the close.
+        QTimer::singleShot(0, qApp, [&] {
+            split.ending.reset();
+            split.window.reset();
+            split.remote.reset();
+        });
+        EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(split.app.QuitRequested()) << "closed as on a signal, without a question";
         EXPECT_EQ(split.app.ExitCode(), server::kExitClosed);
         EXPECT_EQ(split.link->WentBeforeUp(), !up);

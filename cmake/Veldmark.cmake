@@ -46,14 +46,14 @@ function(veldmark_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veldmark_test(name LIBRARY lib SOURCES ... DEPS ... [LABELS ...] [E2E]): one GoogleTest
+# veldmark_test(name LIBRARY lib SOURCES ... DEPS ... [LABELS ...] [E2E] [SHUFFLED_SHARDS n]): one GoogleTest
 # executable, each case its own CTest test, and the whole executable shuffled as the
 # test <name>.shuffled (label shuffled only). Every case carries the label of the library
 # it tests (LIBRARY) and any LABELS; E2E cases run the real Veldmark2 program and carry
 # the label e2e. Cases of a suite whose name ends in "Pictures" are kept for the
 # pictures they write for a person to look at: they carry the label pictures as well.
 function(veldmark_test name)
-  cmake_parse_arguments(ARG "E2E" "LIBRARY" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "E2E" "LIBRARY;SHUFFLED_SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   set(labels ${ARG_LIBRARY} ${ARG_LABELS})
   if(NOT labels)
     message(FATAL_ERROR "veldmark_test(${name}): name the library it tests (LIBRARY) or its LABELS")
@@ -80,9 +80,23 @@ function(veldmark_test name)
   # The whole executable once more, its cases in a random order, so state one case
   # leaves behind for another shows (one case per process hides it). GoogleTest
   # prints the seed; --gtest_random_seed=<seed> repeats the order.
-  add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle)
-  # Started first: each runs as long as many cases together.
-  set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT 1800 COST 10000)
+  # An executable whose cases together take long on a busy machine runs so in shards
+  # (SHUFFLED_SHARDS: GoogleTest's own, each case in one of them), each shuffled, so that
+  # every run stays far from its time-out: <name>.shuffled.1 of n, and so on.
+  if(NOT ARG_SHUFFLED_SHARDS OR ARG_SHUFFLED_SHARDS LESS 2)
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle)
+    # Started first: each runs as long as many cases together.
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled TIMEOUT 1800 COST 10000)
+  else()
+    math(EXPR last "${ARG_SHUFFLED_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      set(test ${name}.shuffled.${number}of${ARG_SHUFFLED_SHARDS})
+      add_test(NAME ${test} COMMAND ${name} --gtest_shuffle)
+      set_tests_properties(${test} PROPERTIES LABELS shuffled TIMEOUT 1800 COST 10000
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHUFFLED_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt.

@@ -7,7 +7,10 @@
 # a forbidden call). tests/scripts/doors/ holds, per rule, planted bypasses that the
 # rule must find, one way or the other (scripts_tests checks both ways).
 # Usage: scripts/check-doors.sh [ROOT]            the sources of ROOT (this checkout)
-#        scripts/check-doors.sh --objects BUILD   the objects of a build of this checkout
+#        scripts/check-doors.sh --objects BUILD [--under DIR | --not-under DIR]...
+#                                                 the objects of a build of this checkout
+#                                                 (of the sources below the folders named,
+#                                                 or not below them: a part at a time)
 #        scripts/check-doors.sh --object PATH OBJ [PATH OBJ...]  objects, each taken as the source PATH
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,18 +27,41 @@ case "${1:-}" in
       pairs=("$@")
     else
       build=$(cd "$2" && pwd)
+      shift 2
+      under=()
+      not_under=()
+      while [ $# -gt 0 ]; do
+        case "$1" in
+          --under) under+=("${2%/}"); shift 2 ;;
+          --not-under) not_under+=("${2%/}"); shift 2 ;;
+          *) echo "check-doors: $1: not an option of --objects" >&2; exit 2 ;;
+        esac
+      done
+      # Whether a source (relative to the checkout) is in the part asked for.
+      in_part() {
+        local dir
+        for dir in "${not_under[@]}"; do
+          case "$1" in "$dir"/*) return 1 ;; esac
+        done
+        [ ${#under[@]} -eq 0 ] && return 0
+        for dir in "${under[@]}"; do
+          case "$1" in "$dir"/*) return 0 ;; esac
+        done
+        return 1
+      }
       db="$build/compile_commands.json"
       [ -f "$db" ] || { echo "check-doors: $db is missing: build first" >&2; exit 2; }
       # Each compilation's source and object: "file" and the command's -o.
       while IFS=$'\t' read -r src obj; do
         case "$src" in "$root"/*) ;; *) continue ;; esac
+        in_part "${src#"$root"/}" || continue
         pairs+=("${src#"$root"/}" "$build/$obj")
       done < <(awk '
         /"command":/ { cmd = $0; sub(/.* -o /, "", cmd); sub(/ .*/, "", cmd) }
         /"file":/ { f = $0; sub(/.*"file": "/, "", f); sub(/".*/, "", f); print f "\t" cmd }' "$db")
     fi
     if [ ${#pairs[@]} -eq 0 ]; then
-      echo "check-doors: $2 holds no object of a source of $root" >&2
+      echo "check-doors: the build holds no object of a source of $root (in the part asked for)" >&2
       exit 2
     fi
     missing=0
@@ -54,10 +80,10 @@ case "${1:-}" in
       printf '%s\t%s\n' "${pairs[i + 1]}" "${pairs[i]}"
     done >"$map"
     objects() { cut -f1 "$map" | tr '\n' '\0'; }
-    {
-      objects | xargs -0 -r nm -A -C --undefined-only | sed -n 's|^\(.*\.o\): *U \(.*\)$|\1\tU\t\2|p'
-      objects | xargs -0 -r nm -A -C --defined-only | sed -n 's|^\(.*\.o\):[0-9a-f]* [TtWw] \(.*\)$|\1\tD\t\2|p'
-    } | awk -F'\t' 'NR == FNR { source[$1] = $2; next } ($1 in source) { print source[$1] "\t" $2 "\t" $3 }' "$map" - >"$symbols"
+    # One pass of nm over the objects: the symbols they take and the code they define.
+    objects | xargs -0 -r nm -A -C |
+      sed -n -e 's|^\(.*\.o\): *U \(.*\)$|\1\tU\t\2|p' -e 's|^\(.*\.o\):[0-9a-f]* [TtWw] \(.*\)$|\1\tD\t\2|p' |
+      awk -F'\t' 'NR == FNR { source[$1] = $2; next } ($1 in source) { print source[$1] "\t" $2 "\t" $3 }' "$map" - >"$symbols"
     ;;
   *)
     root=${1:-$root}

@@ -5,7 +5,8 @@
 # README starts, builds the fuzz targets with clang and runs each a moment from its seeds,
 # then runs every test: each case in a process of its own, and beside them each test
 # executable once whole with its cases shuffled (the tests named <executable>.shuffled,
-# label shuffled; a failure shows the seed, and --gtest_random_seed=<seed> repeats the
+# label shuffled; one whose cases take long runs so in shards, <executable>.shuffled.1of3
+# and so on; a failure shows the seed, and --gtest_random_seed=<seed> repeats the
 # order). Usage: scripts/test.sh [ctest options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,9 +8,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -72,12 +70,6 @@ void CServerCoreHost::WaitUntil(int ms, const std::function<bool()> &done)
 {
     if (done())
         return;
-    if (m_withoutEventLoop) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, ms));
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return;
-    }
     QEventLoop loop;
     QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
     const QMetaObject::Connection look =

@@ -26,12 +26,8 @@ public:
     // COM n for every n whose device (the platform's n-th serial port) exists.
     QList<int> EnumerateComPorts() override;
     void ReturnFreeMemory() override;
-    // A local event loop, looking at done() whenever what had come is handled; without
-    // one (SetWithoutEventLoop) a pause that looks at done() every few milliseconds.
+    // A local event loop, looking at done() whenever what had come is handled.
     void WaitUntil(int ms, const std::function<bool()> &done) override;
-    // The display is gone: an event loop would meet it again (Qt ends the process
-    // there), so nothing runs one any more.
-    void SetWithoutEventLoop() { m_withoutEventLoop = true; }
 
     // Window side: forwarded when set.
     std::function<void(const QString &)> onConnectTexts;
@@ -54,5 +50,4 @@ public:
 private:
     std::function<void(int)> m_onTimer;
     QHash<int, QTimer *> m_timers;
-    bool m_withoutEventLoop = false;
 };

@@ -77,22 +77,6 @@ void CServerApp::QuitOnSignal()
     QCoreApplication::exit(0);
 }
 
-void CServerApp::EndWithoutDisplay()
-{
-    m_quitRequested = true;
-    m_host.ForgetWindow();
-    m_host.SetWithoutEventLoop();
-    answerBoxesUnseen();
-    m_core.ConfirmClose();
-    if (m_quit)
-        return;
-    // Nothing of a close under way returns here (the process ends after): its
-    // goodbyes had not gone yet, they follow a question or a save.
-    m_core.Shutdown();
-    m_core.CloseClients();
-    m_quit = true;
-}
-
 QString CServerApp::SettingsLanguage()
 {
     return ServerLanguage();

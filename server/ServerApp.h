@@ -40,10 +40,6 @@ public:
     // holds nothing up. Call the main loop only while QuitRequested is false.
     void QuitOnSignal();
     bool QuitRequested() const { return m_quitRequested; }
-    // The process ends under the server (its display is gone and Qt ends it): the close
-    // a signal makes, without the window, any box or any event loop. A close half-way
-    // (its question, or its failed save's box, open) is made again from its start.
-    void EndWithoutDisplay();
     // What the program ends with once it closed: kExitNotSaved when the closing save of
     // the data items failed, else kExitClosed.
     int ExitCode() const

@@ -3,6 +3,7 @@
 #include "platform/core/Locale.h"
 #include "platform/core/Codec.h"
 #include "platform/core/MessageBox.h"
+#include "server/SavedElsewhere.h"
 #include "platform/core/Profile.h"
 #include "server/TcpClientSocket.h"
 
@@ -115,6 +116,13 @@ bool CServerCore::ReadItems()
                         + CLocale::Tr(QStringLiteral("Una copia del file è in %1.")).arg(copy));
         return said;
     };
+    // The folder at the data folder's path holds no data file, and the last save for it
+    // went to the folder renamed under the server: said, with the way back.
+    if (const QString savedIn = server::SavedElsewhereAtStart(m_data.FilePath(), read != CDataServer::LoadMissing);
+        !savedIn.isEmpty()) {
+        m_elsewhereNotice = [file = m_data.FilePath(), savedIn] { return server::SavedElsewhereText(file, savedIn); };
+        m_host->Log(m_elsewhereNotice());
+    }
     const QStringList said = damageLines();
     if (!said.isEmpty()) {
         m_damageNotice = [damageLines] { return damageLines().join(QLatin1Char('\n')); };
@@ -136,7 +144,7 @@ bool CServerCore::Initialize()
     // item before it holds the file's value.
     if (!ReadItems())
         return false;
-    if (m_damageNotice) {
+    if (m_damageNotice || m_elsewhereNotice) {
         showNotices(); // read before the window was there
         m_host->Alert();
     }
@@ -263,6 +271,7 @@ bool CServerCore::saveItems(bool closing)
         // The folder renamed: the file went with it, and the user is told where it is.
         if (const QString movedTo = m_data.MovedTo(); movedTo != m_savedElsewhere) {
             m_savedElsewhere = movedTo;
+            server::NoteSavedElsewhere(m_data.FilePath(), movedTo);
             m_movedNotice = nullptr;
             if (!movedTo.isEmpty()) {
                 m_movedNotice = [path, now = QDir::toNativeSeparators(movedTo)] {
@@ -320,8 +329,8 @@ bool CServerCore::saveItems(bool closing)
 void CServerCore::showNotices()
 {
     QStringList lines;
-    for (const NoticeText *notice :
-         {&m_listenFailure, &m_damageNotice, &m_refusalNotice, &m_saveNotice, &m_movedNotice, &m_noPabxNotice}) {
+    for (const NoticeText *notice : {&m_listenFailure, &m_damageNotice, &m_elsewhereNotice, &m_refusalNotice,
+                                     &m_saveNotice, &m_movedNotice, &m_noPabxNotice}) {
         if (*notice)
             lines.append((*notice)());
     }

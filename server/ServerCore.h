@@ -421,6 +421,9 @@ private:
     using NoticeText = std::function<QString()>;
     // The data file was damaged at the start: said until the server closes.
     NoticeText m_damageNotice;
+    // The start found no data file, the last save for it having gone to the folder
+    // renamed under the server: said until the server closes.
+    NoticeText m_elsewhereNotice;
     int m_saveDelayMs = kSaveDelayMs;
     bool m_saveSoon = false;
     // A periodic save failed, and was said; the next that succeeds says so.

@@ -1,19 +1,22 @@
 // Veldmark2: the server between the exchange's serial port and its clients, with its
-// window in the notification area; the signals that end a process close it as the
-// window's close would (saved, goodbyes sent), the others that would kill it unsaved
-// are ignored; every other end of the application closes it so too (CApplicationEnd).
+// window in the notification area, drawn by a process of its own (server/WindowLink.h);
+// the signals that end a process close it as the window's close would (saved, goodbyes
+// sent), the others that would kill it unsaved are ignored; every other end of the
+// window's application closes it so too (CWindowEnd, and the window's process ending).
 // One copy runs per user; another says so and ends (quietly with --if-not-running).
 #include "platform/core/Locale.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/SignalPipe.h"
 #include "platform/core/SingleInstance.h"
+#include "platform/core/DurableFile.h"
+#include "platform/core/ForkedPart.h"
 #include "platform/ui/StandardDialogs.h"
 #include "server/ExitCode.h"
 #include "server/ServerApp.h"
-#include "platform/ui/DisplayWatch.h"
-#include "server/windows/ApplicationEnd.h"
-#include "server/windows/EndInTime.h"
-#include "server/windows/ServerDlg.h"
+#include "server/WindowLink.h"
+#include "server/EndInTime.h"
+#include "server/windows/WindowProcess.h"
+#include "settings/ServIniFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,6 +94,9 @@ qint64 msSinceProcessStart()
         return -1;
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - ticks * 1000 / ::sysconf(_SC_CLK_TCK);
 }
+
+// How long the window's process has to end once told the server closed.
+constexpr int kWindowEndMs = 3000;
 
 int g_endingCode = kExitFailed;
 
@@ -189,24 +195,37 @@ int main(int argc, char **argv)
     }
     instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), 0));
 
-    // Outlives the application: its end may wait for a display that does not answer.
+    // The window in a process of its own: on X11 Qt waits for the display's answer
+    // inside its own calls from the application's making on, and a display that stalls
+    // would hold the thread that makes them. This process never connects to a display:
+    // it listens, answers and saves whatever the window's process does.
+    const pid_t serverPid = ::getpid();
+    platform::ForkedPart windowPart;
+    if (!windowPart.Start(
+            [&](int fd) {
+                // A closing signal to the window's process closes the server as one to the
+                // server's would; the others the server outlives the window does too.
+                platform::PassSignalsToProgram(kClosingSignals, serverPid);
+                ignoreHarmlessSignals();
+                return RunServerWindow(fd, argc, argv);
+            },
+            // The window writes the server's settings beside its data, wherever the folder is.
+            [] { return std::vector<int>{platform::SingleInstance::ReopenWriterFolder()}; })) {
+        std::fprintf(stderr, "Veldmark2: %s\n", std::strerror(windowPart.Error()));
+        return kExitFailed;
+    }
+
+    // Outlives the application: once the server closed, the process ends in seconds.
     CEndInTime endInTime;
-    // Nothing the server owes its clients waits for the display (ServerDlg.h).
-    platform::DrawWithoutSharedMemory();
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::NoteDisplayConnection();
+    QCoreApplication app(argc, argv);
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
     if (const QString notice = instance.notice(); !notice.isEmpty()) {
         std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
         std::fflush(stderr);
     }
-    // Which display the server's close follows the loss of.
-    std::fprintf(stderr, "%s\n", CApplicationEnd::PlatformText().toLocal8Bit().constData());
-    std::fflush(stderr);
 
-    // A closing signal is read by the event loop (whatever window is open: a box of
-    // the start-up search, a dialog, a question), once the server is there to close.
+    // A closing signal is read by the event loop (whatever waits: a box of the start-up
+    // search asked in the window, a question), once the server is there to close.
     CServerApp *toClose = nullptr;
     platform::SignalPipe closing(kClosingSignals, [&](int) {
         if (toClose)
@@ -216,40 +235,56 @@ int main(int argc, char **argv)
     });
     if (!closing.isActive())
         return kExitFailed;
-    closing.alsoOnThread([&endInTime](int) { endInTime.ClosingAsked(); });
     ignoreHarmlessSignals();
 
-    // Where nothing is drawn (offscreen) messages go to stderr, so nothing waits for a click.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        platform::InstallStandardDialogs();
     CServerApp server;
     server.Core().DataItems().SetHeldFolder(instance.heldFolder());
-    // A data file that cannot be read: said (on standard error already) before any
-    // client could set what would be lost, and nothing starts.
+    // What a save of the settings cut off before its rename left beside them (the
+    // window's process ended at its close, on a slow disk) goes, at the start and once
+    // the window's process is gone; a save under way holds its file.
+    const auto removeLeftSettings = [] {
+        platform::RemoveLeftBeside(platform::SingleInstance::WrittenWhere(CServIniFile().GetFilePath()));
+    };
+    removeLeftSettings();
+    // The window's reactions and the boxes go to the window's process from here on.
+    CWindowLink window(windowPart.TakeDescriptor(), server);
+    // Tells the window the server has closed, and ends its process within seconds: at
+    // once when it never came up (its display never answered), with nothing to write.
+    auto endWindow = [&] {
+        window.EndWindow(kWindowEndMs);
+        if (!window.WindowUp() || !windowPart.WaitForEnd(kWindowEndMs))
+            windowPart.Kill();
+        removeLeftSettings();
+    };
+    // A data file that cannot be read: said (on standard error already, and in a box
+    // of the window) before any client could set what would be lost, and nothing starts.
     if (!server.ReadItems()) {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            platform::MessageBox(server.Core().ReadFailure(), CLocale::Tr(QStringLiteral("Veldmark2")),
-                                 platform::MB_OK | platform::MB_ICONSTOP);
+        platform::MessageBox(server.Core().ReadFailure(), CLocale::Tr(QStringLiteral("Veldmark2")),
+                             platform::MB_OK | platform::MB_ICONSTOP);
+        endWindow();
         return kExitDataUnreadable;
     }
     toClose = &server;
-    // The session's end, a quit from anywhere and a lost display close it too.
-    const CApplicationEnd ending(server);
-    CServerDlg window(server);
-    QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
+    // The window's close agreed: the server closed, and its loop ends.
+    window.onClosedByWindow = [] { QCoreApplication::exit(0); };
     // Where this copy listens, for a second one to say: once the start has listened
     // (in the first pass of an event loop, a box of the search's included).
     QTimer::singleShot(0, &app, [&] { instance.setHolderInfo(CServerApp::HolderInfo(::getpid(), server.Core().ListeningPort())); });
-    window.Start();
-    if (!server.Start())
+    if (!server.Start()) {
+        endWindow();
         return kExitDataUnreadable;
-    // A signal during the start (while a box of the search was open) ended it already.
-    if (server.QuitRequested()) {
-        endInTime.Closed(server.ExitCode());
-        return server.ExitCode();
     }
-    const int code = app.exec();
-    const int exitCode = code != 0 ? code : server.ExitCode();
+    int exitCode = server.ExitCode();
+    // A signal or the window's close during the start (while a box of the search was
+    // open) ended it already.
+    if (!server.QuitRequested() && !server.HasQuit()) {
+        const int code = app.exec();
+        exitCode = code != 0 ? code : server.ExitCode();
+    }
+    // A window that never opened is a start that failed, however the close went.
+    if (window.WentBeforeUp() && exitCode == kExitClosed)
+        exitCode = kExitFailed;
+    endWindow();
     endInTime.Closed(exitCode);
     return exitCode;
 }

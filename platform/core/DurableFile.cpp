@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -232,9 +234,31 @@ BesideFile::~BesideFile()
         ::close(m_fd);
     if (m_opened)
         ::unlinkat(m_folder, m_beside.constData(), 0);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
     if (m_folder >= 0)
         ::close(m_folder);
 }
+
+namespace {
+// Takes the lock of the file open as fd (opened for writing) without waiting.
+bool lockFile(int fd)
+{
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+// The file open as fd is the one name names in folder.
+bool namedThere(int folder, const char *name, int fd)
+{
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0
+        && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
+}
+} // namespace
 
 int BesideFile::Open()
 {
@@ -266,6 +290,12 @@ int BesideFile::Open()
                                   0666);
         if (m_fd < 0 && errno != EEXIST)
             return errno;
+        // Held from now on: the start of a program that removes what a killed write
+        // left takes it for such a file until then, and removes it (another name, then).
+        if (m_fd >= 0 && (!lockFile(m_fd) || !namedThere(m_folder, m_beside.constData(), m_fd))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     if (m_fd < 0)
         return EEXIST;
@@ -296,6 +326,8 @@ Saved BesideFile::Commit()
     if (!m_opened)
         return notSaved(EBADF);
     int code = ::fsync(m_fd) == 0 ? 0 : errno;
+    // Its lock is held through its rename by a second descriptor of the file.
+    m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     if (::close(m_fd) != 0 && code == 0)
         code = errno;
     m_fd = -1;
@@ -304,7 +336,42 @@ Saved BesideFile::Commit()
     if (code != 0)
         return notSaved(code); // the new file is removed with this object
     m_opened = false;
+    if (m_lockFd >= 0)
+        ::close(std::exchange(m_lockFd, -1));
     return afterRename(syncFolder(m_folder));
+}
+
+QStringList RemoveLeftBeside(const QString &target, const QString &tag)
+{
+    const QString followed = FollowedLinks(target);
+    const QFileInfo info(followed);
+    const QString prefix = info.fileName() + tag;
+    QStringList removed;
+    const QByteArray folderPath = QFile::encodeName(info.path());
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return removed;
+    const QStringList names =
+        QDir(info.path()).entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString tail = name.mid(prefix.size());
+        if (tail.size() != 6 || std::any_of(tail.begin(), tail.end(), [](QChar c) {
+                return c.unicode() > 127 || !c.isLetterOrNumber();
+            }))
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::openat(folder, encoded.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        // Only a file of the user's that no write holds, still at its name.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && lockFile(fd)
+            && namedThere(folder, encoded.constData(), fd) && ::unlinkat(folder, encoded.constData(), 0) == 0)
+            removed.append(info.path() + QLatin1Char('/') + name);
+        ::close(fd);
+    }
+    ::close(folder);
+    return removed;
 }
 
 SafeFile::SafeFile(const QString &path) : m_path(path), m_beside(path) {}

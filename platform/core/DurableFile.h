@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <sys/types.h>
@@ -91,6 +92,8 @@ private:
     int m_folderError = 0; // why the given folder's links could not be followed
     QByteArray m_beside;   // the new file's name in it
     int m_fd = -1;
+    // The new file's lock (RemoveLeftBeside), held until it is renamed or removed.
+    int m_lockFd = -1;
     qint64 m_written = 0;
     bool m_opened = false;
 };
@@ -131,6 +134,13 @@ private:
     QString m_reason;
     bool m_failed = false;
 };
+
+// Removes what writes beside target that ended before their rename left (a process
+// killed while it saved): the files named "<target's name><tag>" and six letters or
+// digits, regular files of the user's, that no write holds (a write beside holds its
+// file's lock from its making to its rename, so one under way is never removed).
+// Returns the paths removed.
+QStringList RemoveLeftBeside(const QString &target, const QString &tag = QStringLiteral("."));
 
 // A whole file an earlier write beside left (cut off by a kill before its rename) takes
 // the target's place, as that write's Commit would have done.

@@ -23,6 +23,22 @@ int DefaultButton(unsigned flags)
     }
 }
 
+int EscapeButton(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
 int MessageBox(const QString &text, const QString &title, unsigned flags)
 {
     const MessageBoxRequest request{text, title, flags};

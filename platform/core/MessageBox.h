@@ -32,5 +32,8 @@ int MessageBox(const QString &text, const QString &title = {}, unsigned flags = 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The first button of a flag set: IDOK, IDABORT, IDYES or IDRETRY.
 int DefaultButton(unsigned flags);
+// What a box ended without a click answers (closed over the user's head): what its
+// Escape would, never yes for the user: IDNO, IDCANCEL, IDABORT or IDOK.
+int EscapeButton(unsigned flags);
 
 } // namespace platform

@@ -487,6 +487,24 @@ QString SingleInstance::WrittenWhere(const QString &path)
     return now.isEmpty() ? path : now + QLatin1Char('/') + QFileInfo(path).fileName();
 }
 
+int SingleInstance::ReopenWriterFolder()
+{
+    WriterFolder &writer = writerFolder();
+    if (!writer.guard || writer.held.IsEmpty())
+        return -1;
+    // The folder as the descriptor held names it, wherever it is now: a description of
+    // its own, so the guard's lock on the folder is not held through it.
+    const QByteArray now = QFile::encodeName(QStringLiteral("/proc/self/fd/%1").arg(writer.held.Descriptor()));
+    const int fresh = ::open(now.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fresh < 0) {
+        writer.held = HeldFolder();
+        return -1;
+    }
+    writer.held = HeldFolder(fresh);
+    ::close(fresh);
+    return writer.held.Descriptor();
+}
+
 HeldFolder::HeldFolder(int fd)
 {
     struct stat st {};

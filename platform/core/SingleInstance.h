@@ -118,6 +118,11 @@ public:
     // the folder held, wherever it is now (renamed under it), so its files stay
     // together and nothing is made in its place. Any other path as it is.
     static QString WrittenWhere(const QString &path);
+    // In a part of the writer forked after its guard was had (ForkedPart): the folder held
+    // opened anew, a descriptor of the part's own that holds none of the guard's locks,
+    // so that WrittenWhere names it wherever it is there too. The descriptor to keep
+    // (-1: none held).
+    static int ReopenWriterFolder();
 
 private:
     enum class Refusal { None, System, SymbolicLink, OtherOwner, NotRegularFile };

@@ -7,10 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <sys/socket.h>
 #include <utility>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -28,7 +26,6 @@ struct Xcb {
     decltype(&xcb_poll_for_reply) pollForReply = nullptr;
     decltype(&xcb_flush) flush = nullptr;
     decltype(&xcb_connection_has_error) hasError = nullptr;
-    decltype(&xcb_get_file_descriptor) fileDescriptor = nullptr;
 
     static const Xcb *loaded()
     {
@@ -41,13 +38,10 @@ struct Xcb {
             xcb.pollForReply = reinterpret_cast<decltype(pollForReply)>(::dlsym(library, "xcb_poll_for_reply"));
             xcb.flush = reinterpret_cast<decltype(flush)>(::dlsym(library, "xcb_flush"));
             xcb.hasError = reinterpret_cast<decltype(hasError)>(::dlsym(library, "xcb_connection_has_error"));
-            xcb.fileDescriptor =
-                reinterpret_cast<decltype(fileDescriptor)>(::dlsym(library, "xcb_get_file_descriptor"));
             // The handle stays open: the plugin's copy lives as long as the process.
             return xcb;
         }();
-        const bool whole =
-            calls.getInputFocus && calls.pollForReply && calls.flush && calls.hasError && calls.fileDescriptor;
+        const bool whole = calls.getInputFocus && calls.pollForReply && calls.flush && calls.hasError;
         return whole ? &calls : nullptr;
     }
 };
@@ -60,8 +54,6 @@ xcb_connection_t *x11Connection()
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 && Xcb::loaded() ? x11->connection() : nullptr;
 }
-
-std::atomic<int> g_displaySocket{-1};
 
 // Holds the waiting work, asks the display, and runs the work the answer covers.
 class Watcher : public QObject
@@ -224,19 +216,10 @@ void RunWhenDisplayAnswers(QObject *context, const char *key, std::function<void
     watcher->add(context, key, std::move(work));
 }
 
-void NoteDisplayConnection()
+void DrawnWithoutSharedMemory()
 {
     if (std::exchange(g_setNoSharedMemory, false))
         qunsetenv(kNoSharedMemory);
-    if (xcb_connection_t *connection = x11Connection())
-        g_displaySocket = Xcb::loaded()->fileDescriptor(connection);
-}
-
-bool CutDisplayConnection()
-{
-    const int socket = g_displaySocket.load();
-    // Both ways: a wait for a reply, for room to write and Qt's reader all return.
-    return socket >= 0 && ::shutdown(socket, SHUT_RDWR) == 0;
 }
 
 } // namespace platform

@@ -33,13 +33,7 @@ void PaintWhenDisplayAnswers(QWidget *window);
 // memory shared with the X server, which a repaint may reuse only once the server has
 // answered that it has read it.
 void DrawWithoutSharedMemory();
-// Notes the application's connection to its X display (on the thread that made the
-// application), so that CutDisplayConnection may end it later from any thread. The
-// programs it starts draw as usual.
-void NoteDisplayConnection();
-// Ends the connection to the X display at once, from any thread: whatever waits for its
-// answer returns, and Qt ends the process as on a lost display. False where no
-// connection was noted.
-bool CutDisplayConnection();
+// Once the application is made: the programs it starts draw as usual.
+void DrawnWithoutSharedMemory();
 
 } // namespace platform

@@ -40,24 +40,6 @@ ButtonSet buttonsFor(unsigned flags)
     }
 }
 
-// A box ended without a click (closed over the user's head, as a confirmed close
-// request ends it) answers as its Escape would: it never says yes for the user.
-int EscapeAnswer(unsigned flags)
-{
-    switch (flags & kButtonMask) {
-    case MB_ABORTRETRYIGNORE:
-        return IDABORT;
-    case MB_YESNO:
-        return IDNO;
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL:
-        return IDCANCEL;
-    default:
-        return IDOK;
-    }
-}
-
 QMessageBox::Icon iconFor(unsigned flags)
 {
     switch (flags & kIconMask) {
@@ -77,7 +59,9 @@ int ShowMessageBox(const MessageBoxRequest &request)
     std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
     box->exec();
     const int result = MessageBoxResult(*box);
-    return result ? result : EscapeAnswer(request.flags);
+    // Ended without a click (closed over the user's head, as a confirmed close request
+    // ends it): as its Escape would, never yes for the user.
+    return result ? result : EscapeButton(request.flags);
 }
 
 namespace {

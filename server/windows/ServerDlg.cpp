@@ -42,16 +42,9 @@ enum : int { SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060 };
 
 } // namespace
 
-CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent)
-    : Dialog(parent), m_core(core), m_link(link), m_ui(std::make_unique<Ui::CServerDlg>()),
-      m_tray(this, WM_TRAY_NOTIFY, 0)
+CServerDlg::CServerDlg(IServerControl &server, QWidget *parent)
+    : Dialog(parent), m_server(server), m_ui(std::make_unique<Ui::CServerDlg>()), m_tray(this, WM_TRAY_NOTIFY, 0)
 {
-    m_quit = [&core] {
-        if (!core.Shutdown())
-            return false;
-        core.CloseClients();
-        return true;
-    };
     theServIniFile().Load();
     CLocale::SetProgramDefaults(theServIniFile().GetLanguage(), QString::fromLatin1(kLocaleFile));
     m_ui->setupUi(this);
@@ -75,10 +68,26 @@ CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *paren
     ConnectCommands(&m_trayMenu);
 }
 
-CServerDlg::CServerDlg(CServerApp &app, QWidget *parent) : CServerDlg(app.Core(), app.Adapter(), parent)
+CServerDlg::CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent)
+    : CServerDlg(std::make_unique<CLocalServer>(core, link,
+                                                [&core] {
+                                                    if (!core.Shutdown())
+                                                        return false;
+                                                    core.CloseClients();
+                                                    return true;
+                                                }),
+                 parent)
+{}
+
+CServerDlg::CServerDlg(CServerApp &app, QWidget *parent)
+    : CServerDlg(std::make_unique<CLocalServer>(app.Core(), app.Adapter(), [&app] { return app.Quit(); }), parent)
 {
-    m_quit = [&app] { return app.Quit(); };
     AttachHost(app.Host());
+}
+
+CServerDlg::CServerDlg(std::unique_ptr<IServerControl> local, QWidget *parent) : CServerDlg(*local, parent)
+{
+    m_local = std::move(local);
 }
 
 CServerDlg::~CServerDlg()
@@ -151,7 +160,7 @@ bool CServerDlg::OnInitDialog()
         if (const int id = platform::ControlId(action))
             connect(action, &QAction::triggered, this, [this, id] { OnSysCommand(id); });
     }
-    SetConnectTexts(Loc(m_link.IsOpen() ? "Disconnetti" : "Connetti"));
+    SetConnectTexts(Loc(m_server.LinkOpen() ? "Disconnetti" : "Connetti"));
     for (QMenu *menu : {&m_sysMenu, &m_trayMenu}) {
         CLocale locale(CLocale::ProgramLanguage(), CLocale::ProgramFileName());
         platform::LocaleUi::CollectMenuTexts(locale, menu);
@@ -333,9 +342,7 @@ void CServerDlg::OnComSettings()
         return;
     profile.WriteProfileInt(kSection, QStringLiteral("COMPORT"), dlg.m_port);
     // Used from the next connect; an open port is not reopened.
-    m_link.Configure(dlg.m_port, ServerSerialSettings::kBaud, ServerSerialSettings::kParity,
-                     ServerSerialSettings::kDataBits, ServerSerialSettings::kStopBits,
-                     ServerSerialSettings::kLineControl);
+    m_server.ConfigurePort(dlg.m_port);
 }
 
 void CServerDlg::OnOptions()
@@ -356,7 +363,7 @@ void CServerDlg::OnOptions()
     platform::LocaleUi::TranslateWindow(locale, this);
     translateLamps();
     // The notice is no text of the layout: said again, in the new language.
-    m_core.ShowNoticesAgain();
+    m_server.LanguageChanged(dlg.m_language);
     settings.SetLanguage(dlg.m_language);
     // Written now: a server ended by a kill or a power cut keeps the choice, and the
     // run command speaks it next time.
@@ -379,7 +386,9 @@ void CServerDlg::OnSysCommand(int id)
     switch (id) {
     case IDM_ABOUTBOX: OnAbout(); break;
     case IDM_COM: OnComSettings(); break;
-    case IDM_CONNECT: m_core.OnConnectCommand(); break;
+    case IDM_CONNECT:
+        m_server.ConnectCommand();
+        break;
     case IDM_OPTIONS: OnOptions(); break;
     case SC_MINIMIZE: toTray(); break;
     case SC_CLOSE: OnClose(); break;
@@ -391,9 +400,15 @@ void CServerDlg::OnClose()
 {
     if (!m_running)
         return;
-    if (!m_quit())
+    if (!m_server.Quit())
         return; // the user kept the server running
-    m_running = false;
+    EndByServer();
+}
+
+void CServerDlg::EndByServer()
+{
+    if (!std::exchange(m_running, false))
+        return;
     m_tray.Remove();
     EndDialog(platform::IDCANCEL);
 }
@@ -408,7 +423,9 @@ bool CServerDlg::OnCommand(int id)
 {
     switch (id) {
     case IDC_CONNECT:
-    case ID_CONNECT: m_core.OnConnectCommand(); return true;
+    case ID_CONNECT:
+        m_server.ConnectCommand();
+        return true;
     case IDC_COM:
     case ID_COM: OnComSettings(); return true;
     case IDC_HELP: OnHelp(); return true;
@@ -455,7 +472,7 @@ void CServerDlg::askAndClose()
     if (!m_running)
         return;
     // With clients connected the close asks whether to leave them.
-    if (m_core.ClientCount() == 0) {
+    if (m_server.ClientCount() == 0) {
         const int answer = platform::MessageBox(Loc("Vuoi chiudere il server?"), kProgram,
                                                 platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
         // A signal meanwhile closed the server already.

@@ -4,6 +4,7 @@
 // area and works the server core it is given; closing it shuts the server down.
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TrayIcon.h"
+#include "server/windows/ServerControl.h"
 
 #include <QIcon>
 #include <QHash>
@@ -52,9 +53,12 @@ public:
     static constexpr const char *kLocaleFile = "LocaleServ.loc";
 
     // Reads the settings file and takes its language for every text of the server.
+    // The window of server, which lives as long as it.
+    explicit CServerDlg(IServerControl &server, QWidget *parent = nullptr);
+    // The window of a core and its link in this process.
     CServerDlg(CServerCore &core, IPabxLinkControl &link, QWidget *parent = nullptr);
-    // The window of the running server: its host's calls reach the window, and
-    // closing the window quits the server.
+    // The window of the running server in this process: its host's calls reach the
+    // window, and closing the window quits the server.
     explicit CServerDlg(CServerApp &app, QWidget *parent = nullptr);
     // Writes the settings file.
     ~CServerDlg() override;
@@ -91,10 +95,14 @@ public:
     void OnSysCommand(int id);
     // Asks the core to shut down; when it agrees, removes the icon and ends the window.
     void OnClose();
+    // The server has closed by other means (a closing signal, the session's end): the
+    // window goes, asking nothing.
+    void EndByServer();
 
     bool OnInitDialog() override;
     void OnOK() override {}                  // Enter does not end the server
-    void OnCancel() override { OnClose(); } // the title bar's close; Esc asks first
+    // The title bar's close, Alt+F4 (the window manager's close): asked as Esc asks.
+    void OnCancel() override { askAndClose(); }
     void OnHelp() override;
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
@@ -114,10 +122,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    CServerDlg(std::unique_ptr<IServerControl> local, QWidget *parent);
     void setConnectTextsNow(const QString &text);
     void showNoticeNow(const QString &coreText);
     void toTray();
-    // Esc: the close, asked about even without clients connected.
+    // Esc and the window manager's close: the close, asked about even without clients
+    // connected.
     void askAndClose();
     void markUrgent();
     // The user brought the window from the tray: a COM dialog the core asked for
@@ -132,10 +142,10 @@ private:
     void translateLamps();
     QAction *addMenuItem(QMenu &menu, int id, const char *italian);
 
-    CServerCore &m_core;
-    IPabxLinkControl &m_link;
+    // The server in this process, when the window was made over its parts.
+    std::unique_ptr<IServerControl> m_local;
+    IServerControl &m_server;
     CServerCoreHost *m_host = nullptr;
-    std::function<bool()> m_quit; // false: the user kept the server running
     std::unique_ptr<Ui::CServerDlg> m_ui;
     platform::TrayIcon m_tray;
     QMenu m_trayMenu;

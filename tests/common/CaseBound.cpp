@@ -8,12 +8,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <set>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 // The sanitizer's own printer names functions, files and lines; without the sanitizer
 // the C library's names what it can.
@@ -50,23 +53,32 @@ QString threadName(const QString &task)
 }
 
 // Each thread prints its own stack in the handler of a signal sent to it alone, one
-// after the other; a thread that does not take the signal in time is said so.
+// after the other, the case's own (the main thread) first: its first stack has the
+// symbols read, which on a busy machine takes a while. A thread that does not take the
+// signal in time is said so.
 void printThreadStacks()
 {
     const pid_t self = pid_t(::syscall(SYS_gettid));
     const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const pid_t tid = id.toInt();
+    std::vector<pid_t> ids;
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.push_back(id.toInt());
+    std::sort(ids.begin(), ids.end(), [](pid_t a, pid_t b) {
+        const pid_t main = ::getpid();
+        return a == main ? b != main : b == main ? false : a < b;
+    });
+    for (const pid_t tid : ids) {
         if (tid == self)
             continue;
-        std::fprintf(stderr, "\nThread %d (%s):\n", tid, qPrintable(threadName(tasks.filePath(id))));
+        const int withinS = tid == ::getpid() ? 60 : 15;
+        std::fprintf(stderr, "\nThread %d (%s):\n", tid, qPrintable(threadName(tasks.filePath(QString::number(tid)))));
         g_stackPrinted = false;
         if (::syscall(SYS_tgkill, ::getpid(), tid, stackSignal()) != 0)
             continue;
-        for (int waited = 0; waited < 10000 && !g_stackPrinted; waited += 10)
+        for (int waited = 0; waited < withinS * 1000 && !g_stackPrinted; waited += 10)
             ::usleep(10'000);
         if (!g_stackPrinted)
-            std::fprintf(stderr, "(no stack: the thread did not take the signal within 10 s)\n");
+            std::fprintf(stderr, "(no stack: the thread did not take the signal within %d s)\n", withinS);
     }
 }
 
@@ -88,7 +100,7 @@ void collectDescendants(pid_t pid, std::vector<pid_t> *out, std::set<pid_t> *see
     }
 }
 
-void endDescendants()
+void endDescendants(FILE *said)
 {
     std::vector<pid_t> all;
     std::set<pid_t> seen;
@@ -97,9 +109,36 @@ void endDescendants()
     for (pid_t p : all)
         ::kill(p, SIGSTOP);
     for (pid_t p : all) {
-        std::fprintf(stderr, "Ended process %d, started by the case\n", p);
+        std::fprintf(said, "Ended process %d, started by the case\n", p);
         ::kill(p, SIGKILL);
     }
+}
+
+// From here on the case says nothing more: what it would say next (its programs gone,
+// its waits failing) is the end's doing, not the case's. The streams of its own for the
+// end's last lines.
+struct EndsStreams {
+    FILE *out = stdout;
+    FILE *err = stderr;
+};
+EndsStreams silenceTheCase()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EndsStreams own;
+    const int out = ::dup(STDOUT_FILENO);
+    const int err = ::dup(STDERR_FILENO);
+    const int none = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (out < 0 || err < 0 || none < 0)
+        return own;
+    FILE *ownOut = ::fdopen(out, "w");
+    FILE *ownErr = ::fdopen(err, "w");
+    if (!ownOut || !ownErr)
+        return own;
+    std::setvbuf(ownErr, nullptr, _IONBF, 0);
+    ::dup2(none, STDOUT_FILENO);
+    ::dup2(none, STDERR_FILENO);
+    return {ownOut, ownErr};
 }
 
 // The test's own folder (VELDMARK_TEST_ROOT), which the end below leaves behind otherwise:
@@ -353,12 +392,13 @@ void EndCaseOverItsBound(const std::string &name, std::chrono::seconds bound)
         std::fprintf(stderr, "%s %s", i == 0 ? "It was waiting at" : "and inside that wait, at", waits[i].c_str());
     std::fprintf(stderr, "Every thread's stack:\n");
     printThreadStacks();
-    endDescendants();
+    const EndsStreams own = silenceTheCase();
+    endDescendants(own.err);
     removeTestFolder();
-    std::fflush(stderr);
-    std::printf("[  FAILED  ] %s (longer than its bound of %lld s)\n", name.c_str(),
-                static_cast<long long>(bound.count()));
-    std::fflush(stdout);
+    std::fflush(own.err);
+    std::fprintf(own.out, "[  FAILED  ] %s (longer than its bound of %lld s)\n", name.c_str(),
+                 static_cast<long long>(bound.count()));
+    std::fflush(own.out);
     // _Exit, not _exit: a program's own _exit (the server's closes a server it watches
     // first) must not make a case over its bound end as a success.
     std::_Exit(1);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -146,6 +147,47 @@ void endLeftBehind()
 
 } // namespace guard
 
+// ctest's own time-out kills the test's process tree (the guard and the tests' process
+// included, and whatever they started): nothing of theirs is left to remove the folder.
+// A sweeper that is nobody's descendant (its parent ended at once) waits until every
+// holder of the other end of its pipe has ended, however, then removes it. It holds
+// none of the test's streams, so nothing waits for it to end.
+void sweepWhenAllEnded(const std::string &folder)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() != 0)
+            ::_exit(0);
+        ::setsid();
+        const int none = ::open("/dev/null", O_RDWR);
+        for (int fd : {0, 1, 2})
+            ::dup2(none, fd);
+        // Only the pipe's reading end: the write end held here would keep it open.
+        if (ends[0] != 3) {
+            ::dup2(ends[0], 3);
+            ::close(ends[0]);
+        }
+        ::close_range(4, ~0U, 0);
+        const int watched = 3;
+        char byte = 0;
+        while (::read(watched, &byte, 1) != 0 && (errno == EINTR || errno == EAGAIN)) {}
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (middle < 0) {
+        ::close(ends[1]);
+        return;
+    }
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {}
+    // The write end stays open in the guard and the tests' process (not in what they
+    // start: it closes at their exec) until they end.
+}
+
 } // namespace
 
 std::string MakeTestFolder()
@@ -156,6 +198,7 @@ std::string MakeTestFolder()
 
 bool GuardTheTests(const std::string &folder)
 {
+    sweepWhenAllEnded(folder);
     const pid_t self = ::getpid();
     const pid_t tests = ::fork();
     if (tests < 0) {

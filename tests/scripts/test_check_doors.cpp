@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/common/TestSupport.h"
 
 namespace {
 
@@ -23,7 +27,8 @@ Checked checkDoors(const QStringList &arguments)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("bash", QStringList{kSource + "/scripts/check-doors.sh"} + arguments);
-    if (!p.waitForFinished(-1))
+    // Named by the case's bound should it never end.
+    if (!testsupport::waitFor([&] { return p.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound))
         p.kill();
     p.waitForFinished();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
@@ -43,10 +48,36 @@ TEST(CheckDoors, TheTreeGoesThroughEveryDoor)
     ASSERT_FALSE(rules().isEmpty());
     const Checked sources = checkDoors({kSource});
     EXPECT_EQ(sources.code, 0) << sources.out.toStdString();
-    const Checked objects = checkDoors({"--objects", QStringLiteral(VELDMARK_BUILD_DIR)});
+    EXPECT_TRUE(sources.out.contains("no call goes round a door")) << sources.out.toStdString();
+}
+
+// The objects of the build, a part of the tree at a time: nm reads every object of the
+// build, which on a busy machine takes minutes. The parts cover the tree, each object in
+// one of them.
+class CheckDoorsObjects : public ::testing::TestWithParam<QStringList>
+{};
+
+TEST_P(CheckDoorsObjects, TheObjectsOfThePartTakeNoCallRoundADoor)
+{
+    const Checked objects = checkDoors(QStringList{"--objects", QStringLiteral(VELDMARK_BUILD_DIR)} + GetParam());
     EXPECT_EQ(objects.code, 0) << objects.out.toStdString();
     EXPECT_TRUE(objects.out.contains("no object takes a call round a door")) << objects.out.toStdString();
 }
+
+// The parts, by name (a macro's arguments: each list in parentheses).
+const QList<QPair<std::string, QStringList>> kObjectParts = {
+    {"TestsOfTheClient", {"--under", "tests/client"}},
+    {"OtherTests", {"--under", "tests", "--not-under", "tests/client"}},
+    {"TheClient", {"--under", "client"}},
+    {"TheRest", {"--not-under", "tests", "--not-under", "client"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parts, CheckDoorsObjects,
+                         ::testing::Values(kObjectParts[0].second, kObjectParts[1].second, kObjectParts[2].second,
+                                           kObjectParts[3].second),
+                         [](const ::testing::TestParamInfo<QStringList> &info) {
+                             return kObjectParts[int(info.index)].first;
+                         });
 
 // The planted bypasses' objects (tests/scripts/CMakeLists.txt compiles them), by file name.
 QMap<QString, QString> plantedObjects()

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <atomic>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <mutex>
 #include <csignal>
 #include <sys/prctl.h>
@@ -120,11 +122,17 @@ TEST(CaseWatchdog, ItsThreadLooksWithoutBeingAsked)
 
 const char kProbeVariable[] = "VELDMARK_CASE_BOUND_PROBE";
 
-// What the probe waits for: it never comes.
+// The probe's child, which the bound ends.
+QProcess *g_probesChild = nullptr;
+
+// What the probe waits for: it comes only once the bound has ended the probe's child.
 bool theProbesAnswer()
 {
-    return false;
+    return g_probesChild && g_probesChild->state() == QProcess::NotRunning;
 }
+
+// What the probe would say once the bound ended its programs.
+const char kSaidAfterTheEnd[] = "said once its programs were ended";
 
 // Runs only in the process the next case starts: a case that hangs in a wait for what
 // it checks, with a child process running and a full disk mounted.
@@ -135,6 +143,7 @@ TEST(CaseBoundProbe, HangsPastItsBound)
         GTEST_SKIP() << "the probe that EndsACaseOverItsBound runs";
     testsupport::SetCaseBound(seconds(1));
     auto *child = new QProcess; // left running, as a hung case leaves it
+    g_probesChild = child;
     child->start(QStringLiteral("sleep"), {QStringLiteral("300")});
     ASSERT_TRUE(child->waitForStarted(10000));
     testsupport::FullDisk disk;
@@ -147,6 +156,13 @@ TEST(CaseBoundProbe, HangsPastItsBound)
     out.close();
     EXPECT_TRUE(testsupport::waitFor([] { return theProbesAnswer(); }, testsupport::kUntilTheBound))
         << "the probe's answer";
+    // Its child ended by the bound: what the case says now is none of the case's doing.
+    for (int i = 0; i < 100; ++i) {
+        std::printf("%s\n", kSaidAfterTheEnd);
+        std::fflush(stdout);
+        ADD_FAILURE() << kSaidAfterTheEnd;
+        testsupport::runEventsFor(10);
+    }
 }
 
 QByteArray ReadAll(const QString &path)
@@ -190,6 +206,8 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     EXPECT_TRUE(said.contains("CaseBoundProbe.HangsPastItsBound ran longer than its bound of 1 s"))
         << said.toStdString();
     EXPECT_TRUE(said.contains("[  FAILED  ] CaseBoundProbe.HangsPastItsBound")) << said.toStdString();
+    EXPECT_FALSE(said.contains(kSaidAfterTheEnd)) << "the case went on after its programs were ended\n"
+                                                  << said.toStdString();
     EXPECT_TRUE(said.contains("Thread ")) << said.toStdString();
     // The wait it was in, and what that waited for, in the words of the case.
     const QList<QByteArray> noted = ReadAll(notes).split('\n');

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -193,4 +194,69 @@ TEST(Orphans, WhatATestProcessAdoptedEndsWithItHoweverItEnds)
             },
             testsupport::kUntilTheBound));
     }
+}
+
+namespace {
+const char kTimedOutVariable[] = "VELDMARK_TIMED_OUT_PROBE";
+// How long ctest gives the probe: time to start and note its folder on a busy machine.
+constexpr int kCtestTimeoutS = 45;
+} // namespace
+
+// Runs only in the process the next case starts under ctest: notes its folder, and waits
+// for ctest's own time-out.
+TEST(TimedOutProbe, WaitsForCtestsTimeOut)
+{
+    const QString notes = qEnvironmentVariable(kTimedOutVariable);
+    if (notes.isEmpty())
+        GTEST_SKIP() << "the probe that CtestsOwnTimeOutLeavesNoFolder runs";
+    QFile out(notes + ".new");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(qgetenv("VELDMARK_TEST_ROOT") + '\n');
+    out.close();
+    ASSERT_TRUE(QFile::rename(notes + ".new", notes));
+    EXPECT_TRUE(testsupport::waitFor([] { return false; }, testsupport::kUntilTheBound)) << "ended by ctest first";
+}
+
+// ctest's own time-out (the test command gives each test one above the case's bound)
+// kills the test's whole process tree, its guard included: the test's folder goes all
+// the same, and nothing is left in the temporary folder the test was given.
+TEST(Orphans, CtestsOwnTimeOutLeavesNoFolder)
+{
+    const QString ctest = QStandardPaths::findExecutable("ctest");
+    if (ctest.isEmpty())
+        GTEST_SKIP() << "ctest (package cmake)";
+    const QString dir = testsupport::tempRoot() + "/ctest-run";
+    const QString temporary = dir + "/tmp";
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QString notes = dir + "/notes";
+    QFile file(dir + "/CTestTestfile.cmake");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("add_test(probe \"%1\" \"--gtest_filter=TimedOutProbe.*\")\n"
+                              "set_tests_properties(probe PROPERTIES TIMEOUT %2 ENVIRONMENT \"%3=%4;TMPDIR=%5\")\n")
+                   .arg(QCoreApplication::applicationFilePath())
+                   .arg(kCtestTimeoutS)
+                   .arg(QString::fromLatin1(kTimedOutVariable), notes, temporary)
+                   .toUtf8());
+    file.close();
+    QProcess run;
+    run.setWorkingDirectory(dir);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(ctest, {"--output-on-failure"});
+    QString folder;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            folder = QString::fromLocal8Bit(readAll(notes)).trimmed();
+            return !folder.isEmpty() || run.state() == QProcess::NotRunning;
+        },
+        testsupport::kUntilTheBound));
+    ASSERT_FALSE(folder.isEmpty()) << "the probe noted nothing: " << run.readAll().toStdString();
+    EXPECT_TRUE(folder.startsWith(temporary + "/veldmark-test-")) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    ASSERT_TRUE(run.waitForFinished(testsupport::kUntilTheBound));
+    const QString said = QString::fromLocal8Bit(run.readAll());
+    EXPECT_TRUE(said.contains("Timeout")) << said.toStdString();
+    // Removed once every process of the test ended.
+    EXPECT_TRUE(testsupport::waitFor([&] { return QDir(temporary).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); },
+                                     testsupport::withinPromise(2000)))
+        << QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
 }

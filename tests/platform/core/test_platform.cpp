@@ -437,41 +437,55 @@ TEST(SingleInstance, ADataFolderReplacedByACopyLetsNoSecondWriterInAndTheHolderS
 // program made there since, refused below): a second writer started with the writer's
 // runtime folder, another one or none is refused and named as before, and makes no
 // folder in the place of the one held to learn it. Whether a writer holds a folder is
-// known by its path, whatever is there now, without making or locking anything.
+// known by its path, whatever is there now, without making or locking anything: also
+// where the path goes through a symbolic link (a linked home), which the missing
+// folder's name takes from the nearest folder above it that is there.
 TEST(SingleInstance, ADataFolderRenamedUnderItsWriterIsNotMadeAgainByACopyItRefuses)
 {
-    const QString data = platform::SingleInstance::DataFolder();
-    const QString moved = data + ".moved";
-    const auto hold = platform::SingleInstance::Hold::DataFolderToo;
-    const RuntimeFolders runtimes;
-    ASSERT_TRUE(runtimes.Make());
-    RuntimeFolders::Use(runtimes.first);
-    {
-        platform::SingleInstance holder("Veldmark2", data, hold);
-        ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
-        holder.setHolderInfo("4242 31000");
-        EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
-        EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2Lamp", data));
-        EXPECT_FALSE(
-            platform::SingleInstance::HeldByWriter("Veldmark2", testsupport::tempRoot() + "/guards/another/Config"));
-        ASSERT_TRUE(QDir().rename(data, moved));
-        EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "the path it held";
-
-        for (const auto &[what, runtime] : runtimes.Seconds()) {
-            SCOPED_TRACE(what);
-            RuntimeFolders::Use(runtime);
-            EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
-            platform::SingleInstance again("Veldmark2", platform::SingleInstance::DataFolder(), hold);
-            EXPECT_FALSE(again.failed()) << again.error().toStdString();
-            EXPECT_FALSE(again.isFirst());
-            EXPECT_EQ(again.holderInfo(), "4242 31000");
-            EXPECT_FALSE(QFileInfo::exists(data)) << "no folder made in the place of the one held";
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto putBack = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a linked folder" : "as it is");
+        if (linked) {
+            const QString real = testsupport::tempRoot() + "/real-data";
+            ASSERT_TRUE(QDir().mkpath(real));
+            ASSERT_TRUE(QFile::link(real, testsupport::tempRoot() + "/linked-data"));
+            qputenv("XDG_DATA_HOME", QFile::encodeName(testsupport::tempRoot() + "/linked-data"));
         }
+        const QString data = platform::SingleInstance::DataFolder();
+        ASSERT_EQ(data.startsWith(testsupport::tempRoot() + "/linked-data/"), linked) << data.toStdString();
+        const QString moved = data + ".moved";
+        const auto hold = platform::SingleInstance::Hold::DataFolderToo;
+        const RuntimeFolders runtimes;
+        ASSERT_TRUE(runtimes.Make());
         RuntimeFolders::Use(runtimes.first);
-        EXPECT_EQ(holder.heldFolder().MovedTo(data), QFileInfo(moved).canonicalFilePath());
+        {
+            platform::SingleInstance holder("Veldmark2", data, hold);
+            ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+            holder.setHolderInfo("4242 31000");
+            EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
+            EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2Lamp", data));
+            EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2",
+                                                                testsupport::tempRoot() + "/guards/another/Config"));
+            ASSERT_TRUE(QDir().rename(data, moved));
+            EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "the path it held";
+
+            for (const auto &[what, runtime] : runtimes.Seconds()) {
+                SCOPED_TRACE(what);
+                RuntimeFolders::Use(runtime);
+                EXPECT_TRUE(platform::SingleInstance::HeldByWriter("Veldmark2", data));
+                platform::SingleInstance again("Veldmark2", platform::SingleInstance::DataFolder(), hold);
+                EXPECT_FALSE(again.failed()) << again.error().toStdString();
+                EXPECT_FALSE(again.isFirst());
+                EXPECT_EQ(again.holderInfo(), "4242 31000");
+                EXPECT_FALSE(QFileInfo::exists(data)) << "no folder made in the place of the one held";
+            }
+            RuntimeFolders::Use(runtimes.first);
+            EXPECT_EQ(holder.heldFolder().MovedTo(data), QFileInfo(moved).canonicalFilePath());
+        }
+        EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "its writer gone";
+        ASSERT_TRUE(QDir().rename(moved, data));
     }
-    EXPECT_FALSE(platform::SingleInstance::HeldByWriter("Veldmark2", data)) << "its writer gone";
-    ASSERT_TRUE(QDir().rename(moved, data));
 }
 
 // A clean-up that removes every lock file of the writer (its data folder's, its runtime

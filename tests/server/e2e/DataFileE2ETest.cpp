@@ -5,6 +5,7 @@
 
 #include "pabxsim/ServerProcess.h"
 #include "platform/core/DamagedCopy.h"
+#include "platform/core/DurableFile.h"
 #include "platform/core/RegularFile.h"
 #include "server/DataItems.h"
 #include "server/ExitCode.h"
@@ -487,6 +488,80 @@ TEST_F(DataFile, ARenamedDataFolderKeepsEverySetWhateverProgramsOfTheSuiteStartM
     ASSERT_EQ(kept.Read(), CDataServer::LoadRead);
     EXPECT_EQ(kept.Find("PARCL")->Value(), "after");
     EXPECT_EQ(kept.Find("NDEV01")->Value(), "at-the-close");
+}
+
+// The data folder renamed under the server, another program's folder made at the old
+// path (cfgini's settings), the server closed with its last set in the renamed folder:
+// the next start finds no data file and says so on its first lines, naming where the
+// last save is and how to put it back. Put back as it says, the set is read again and
+// nothing more is said.
+TEST_F(DataFile, TheNextStartAfterARenameSaysWhereTheDataIsAndHowToPutItBack)
+{
+    qputenv("VELDMARK_SAVE_DELAY_MS", "100");
+    const auto unset = qScopeGuard([] { qunsetenv("VELDMARK_SAVE_DELAY_MS"); });
+    std::unique_ptr<TestClient> a;
+    RenamedFolder r;
+    ASSERT_NO_FATAL_FAILURE(SaveThenRenameTheFolder(".moved", a, r));
+    QProcess cfgini;
+    cfgini.setProcessEnvironment(ServerEnvironment());
+    cfgini.start(testsupport::binDir() + "/cfgini", {"--server", "127.0.0.1", "--port", QString::number(port)});
+    ASSERT_TRUE(cfgini.waitForFinished(testsupport::kUntilTheBound));
+    ASSERT_EQ(cfgini.exitCode(), 0) << cfgini.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo(r.folder).isDir()) << "cfgini made its folder at the old path";
+    ASSERT_EQ(Command(*a, "*PARCL*last-set#"), "*PARCL*last-set#");
+    QString out;
+    ASSERT_TRUE(testsupport::waitForSaid(server, out, MovedText(r.file, r.movedFile)));
+    a->Close();
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
+    ASSERT_EQ(server.exitCode(), server::kExitClosed) << out.toStdString();
+
+    const QString folder = QDir::toNativeSeparators(r.folder);
+    const QString said = QStringLiteral("La cartella dei dati %1 non contiene il file dei dati del server: l'ultimo "
+                                        "salvataggio è in %2. Per riprenderlo chiudere Veldmark2, togliere la "
+                                        "cartella %1 (o spostarla altrove) e rinominare %3 in %1.")
+                             .arg(folder, QDir::toNativeSeparators(r.movedFile),
+                                  QDir::toNativeSeparators(QFileInfo(r.movedFile).path()));
+    // Said as the start reads the data, before it listens: all of it is there at the close.
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    out.clear();
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
+    EXPECT_EQ(out.count(said), 1) << out.toStdString();
+
+    // As it says: the folder at the path goes, the renamed one takes its name.
+    ASSERT_TRUE(QDir(r.folder).removeRecursively());
+    ASSERT_TRUE(QDir().rename(r.moved, r.folder));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    auto b = NewClient();
+    EXPECT_EQ(Command(*b, "*PARCL#"), "*PARCL*last-set#");
+    b->Close();
+    out.clear();
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
+    EXPECT_FALSE(out.contains("non contiene il file dei dati")) << out.toStdString();
+}
+
+// A save of the server's settings cut off before its rename (the window's process ended
+// at its close on a slow disk, or killed) leaves its temporary file beside them: the
+// next start removes it. One a save under way holds (another program of the suite
+// writing the same settings) stays, and the close leaves nothing beside them.
+TEST_F(DataFile, WhatACutSettingsSaveLeftIsRemovedAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    const QString settings = CServIniFile().GetFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    const QString left = settings + ".Xy12Zw";
+    ASSERT_NO_FATAL_FAILURE(Write(left, "cut off"));
+    platform::BesideFile underWay(settings);
+    ASSERT_EQ(underWay.Open(), 0);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_FALSE(QFileInfo::exists(left)) << "left by a save cut off";
+    EXPECT_TRUE(QFileInfo::exists(underWay.BesidePath())) << "a save under way";
+    QString out;
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
+    EXPECT_EQ(server.exitCode(), server::kExitClosed) << out.toStdString();
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "written at the window's end";
+    const QStringList beside =
+        QDir(QFileInfo(settings).path()).entryList({CServIniFile::kFileName + QStringLiteral(".*")}, QDir::Files);
+    EXPECT_EQ(beside, QStringList{QFileInfo(underWay.BesidePath()).fileName()});
 }
 
 // Killed between a save's temporary file and its rename: the whole file beside the

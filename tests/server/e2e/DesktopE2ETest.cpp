@@ -10,8 +10,10 @@
 #include "settings/CfgIniFile.h"
 #include "settings/Utility.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,9 +51,33 @@ protected:
     std::vector<std::unique_ptr<QProcess>> programs;
 };
 
-// How long what follows a window's appearance may take (the window manager's and the
-// program's answers, a login on the substitute exchange) on a busy machine.
-constexpr int kSettleMs = 60000;
+// The process that draws a program's windows: the server's window is a process of its
+// own, the server's child (0 while there is none).
+qint64 windowProcess(const QString &name, qint64 pid)
+{
+    if (name != QLatin1String("Veldmark2"))
+        return pid;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    return children.readAll().trimmed().split(' ').value(0).toLongLong();
+}
+
+// The parent of a process (0 when it is not known).
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the program's name (which may hold spaces): the state, then the parent.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+// What follows a window's appearance (the window manager's and the program's answers,
+// a login on the substitute exchange) may take long on a busy machine: the case's bound
+// ends a wait for what never comes, naming it.
+constexpr int kSettleMs = testsupport::kUntilTheBound;
 
 } // namespace
 
@@ -92,7 +118,8 @@ TEST_F(Desktop, AServerAClientStartsLeavesTheKeyboardToTheClientsLogin)
         kSettleMs))
         << "the server's window";
     const quint64 serverWindow = serverWindows.first();
-    const qint64 serverPid = desktop.ProcessOf(serverWindow);
+    // The server is the parent of the process that draws its window.
+    const qint64 serverPid = parentOf(desktop.ProcessOf(serverWindow));
     ASSERT_GT(serverPid, 0);
     const auto endServer = qScopeGuard([&] { testsupport::EndAdoptedProcess(serverPid); });
     ASSERT_NE(serverPid, clientPid);
@@ -160,7 +187,8 @@ TEST_F(Desktop, EveryProgramsWindowsOpenInsideTheScreen)
         [&] {
             outside.clear();
             for (const auto &[name, count] : shown) {
-                const QList<quint64> windows = desktop.ShownWindows(pids[name]);
+                const qint64 drawing = windowProcess(name, pids[name]);
+                const QList<quint64> windows = drawing > 0 ? desktop.ShownWindows(drawing) : QList<quint64>();
                 if (windows.size() < count)
                     outside << name + ": " + QString::number(windows.size()) + " windows shown";
                 for (quint64 window : windows) {
@@ -173,4 +201,51 @@ TEST_F(Desktop, EveryProgramsWindowsOpenInsideTheScreen)
         },
         kSettleMs);
     EXPECT_TRUE(inside) << "on " << RectText(room).toStdString() << ": " << outside.join("; ").toStdString();
+}
+
+// Alt+F4 on the server's window (the window manager's close) asks as Esc does, with no
+// client connected: "Vuoi chiudere il server?", whose default (Enter) keeps the server
+// running.
+TEST_F(Desktop, AltF4OnTheServersWindowAsksBeforeEndingTheServer)
+{
+    ASSERT_TRUE(desktop.Start({1024, 768})) << desktop.Said().toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    platform::Profile(QStringLiteral("Veldmark2")).WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    QProcessEnvironment env = desktop.Environment(QProcessEnvironment::systemEnvironment());
+    env.insert("VELDMARK_SERIAL_PORTS", linkPath);
+    QProcess *program = Start("Veldmark2", env);
+    ASSERT_TRUE(program->waitForStarted(20000));
+    QList<quint64> shown;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            shown = desktop.ShownWindows(0, "^Veldmark2$");
+            return shown.size() == 1;
+        },
+        kSettleMs))
+        << "the server's window (there is no notification area)";
+    const quint64 window = shown.first();
+    ASSERT_TRUE(desktop.Run("xdotool", {"windowactivate", "--sync", QString::number(window)}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return desktop.ActiveWindow() == window; }, kSettleMs));
+    ASSERT_TRUE(desktop.Run("xdotool", {"key", "alt+F4"}));
+    // The question, titled as the server (a server that ended without it ends the wait).
+    quint64 question = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            shown = desktop.ShownWindows(0, "^Veldmark2$");
+            question = shown.size() == 2 ? (shown[0] == window ? shown[1] : shown[0]) : 0;
+            program->waitForFinished(0);
+            return (question != 0 && desktop.ActiveWindow() == question) || program->state() != QProcess::Running;
+        },
+        kSettleMs));
+    ASSERT_EQ(program->state(), QProcess::Running) << "ended without a question";
+    ASSERT_NE(question, 0u) << "the question, with the keyboard";
+    ASSERT_TRUE(desktop.Run("xdotool", {"key", "Return"}));
+    EXPECT_TRUE(testsupport::waitFor([&] { return desktop.ShownWindows(0, "^Veldmark2$") == QList<quint64>{window}; },
+                                     kSettleMs))
+        << "the question answered, the window still there";
+    testsupport::runEventsFor(500);
+    EXPECT_EQ(program->state(), QProcess::Running) << "Enter keeps the server running";
+    testsupport::signalProcess(*program, SIGTERM);
+    EXPECT_TRUE(program->waitForFinished(testsupport::withinPromise(4000)));
+    EXPECT_EQ(program->exitCode(), 0);
 }

@@ -31,6 +31,7 @@
 #include <vector>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -166,6 +167,8 @@ public:
         return !m_display.isEmpty();
     }
     QString Display() const { return m_display; }
+    // Its process (0 for a display not its own).
+    qint64 Pid() const { return m_x.processId(); }
     // Its traffic stops (STOP) or goes on (CONT); false for a display not its own.
     bool Signal(int sig) { return testsupport::signalProcess(m_x, sig); }
     QString Said()
@@ -724,7 +727,9 @@ TEST_F(ServerE2E, ReadsOnTheirWayWhenTheExchangePausesAreAnsweredWithoutAClientS
         EXPECT_TRUE(testsupport::waitFor([&] { return answers(n) >= reads[n]; }, testsupport::kUntilTheBound))
             << "answered without being sent again";
     }
-    RecordProperty("restarted", sim->TakeInput().contains("ATD CONFIG") ? 1 : 0);
+    const bool restarted = sim->TakeInput().contains("ATD CONFIG");
+    RecordProperty("restarted", restarted ? 1 : 0);
+    EXPECT_TRUE(restarted) << "the line started afresh after a second without an answer";
     // One more question each: the exchange answers in order, so a second answer to a
     // read would have come before it.
     for (auto &c : readers)
@@ -1093,11 +1098,13 @@ void LostDisplay::Run(const std::vector<Case> &cases)
                 readSaid();
                 return said.count(QLatin1String(".set_title(\"Veldmark2\")"));
             };
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1; }, testsupport::kUntilTheBound))
-                << said.right(2000).toStdString();
+            // A server that ended meanwhile ends the wait, and what it said is shown.
+            const auto ended = [&] { return server.state() != QProcess::Running; };
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1 || ended(); }, testsupport::kUntilTheBound));
+            ASSERT_EQ(titled(), 1) << said.right(6000).toStdString();
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0) << "xdotool (package xdotool)";
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2; }, testsupport::kUntilTheBound))
-                << "the question";
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2 || ended(); }, testsupport::kUntilTheBound));
+            ASSERT_EQ(titled(), 2) << "the question: " << said.right(6000).toStdString();
         } else if (c.question) {
             const QStringList window = shownWindows({"--sync"});
             ASSERT_EQ(window.size(), 1) << "xdotool (package xdotool) finds the window";
@@ -1129,9 +1136,11 @@ void LostDisplay::Run(const std::vector<Case> &cases)
 }
 
 // A display whose traffic stalls (its X server stopped, as a remote display whose link
-// hangs): the server goes on answering and saving, a notice meanwhile (a save that
-// fails, whose notice needs the display) waits for it, and a closing signal ends the
-// server within seconds, saved and its goodbye sent, whatever the display does.
+// hangs, or one that accepts and never answers), from the first moment of the start or
+// at any moment after: the server listens, answers and saves whatever the display does
+// (its window is a process of its own), a notice meanwhile (a save that fails, whose
+// notice needs the display) waits for it, and a closing signal ends the server within
+// seconds, saved and its goodbye sent.
 TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
 {
     if (!qEnvironmentVariableIsEmpty("VELDMARK_TEST_DISPLAY"))
@@ -1151,10 +1160,17 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         file.SetFilePath(path);
         return file.Load() ? file.Find("PARCL")->Value() : QByteArray("<unreadable>");
     };
+    enum class Stall { BeforeTheStart, HalfASecondIn, RightAfterAnAnswer, OnceTheWindowSettled };
     const struct {
         const char *what;
+        Stall when;
         bool failedSave;
-    } cases[] = {{"nothing to show meanwhile", false}, {"a failed save's notice meanwhile", true}};
+    } cases[] = {
+        {"stopped before the server starts", Stall::BeforeTheStart, false},
+        {"stopped half a second after the start", Stall::HalfASecondIn, false},
+        {"stopped right after an answer", Stall::RightAfterAnAnswer, false},
+        {"stopped once the window settled, a failed save's notice meanwhile", Stall::OnceTheWindowSettled, true},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         OwnXServer x;
@@ -1162,33 +1178,56 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         qputenv("DISPLAY", x.Display().toLocal8Bit());
         qputenv("VELDMARK_SAVE_DELAY_MS", "0");
         server.setProcessChannelMode(QProcess::SeparateChannels);
-        QString error;
-        ASSERT_TRUE(pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error, pabxsim::kNoDeadline,
-                                                QStringLiteral("xcb")))
-            << error.toStdString();
-        QString said;
-        // Its window is on the screen (there is no notification area) and put under the
-        // others, its start on the display done, before the stall.
-        QProcess xdotool;
-        xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
-        ASSERT_TRUE(xdotool.waitForFinished(60000)) << "xdotool (package xdotool) finds the window";
-        const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
-        auto lowest = [] {
-            // The root's children, the top one first (package x11-utils).
-            QProcess xwininfo;
-            xwininfo.start("xwininfo", {"-root", "-children"});
-            xwininfo.waitForFinished(20000);
-            qulonglong last = 0;
-            for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
-                if (line.trimmed().startsWith("0x"))
-                    last = line.trimmed().split(' ').first().mid(2).toULongLong(nullptr, 16);
-            }
-            return last;
-        };
-        ASSERT_TRUE(testsupport::waitFor([&] { return lowest() == window; }, 60000)) << "the window put under the others";
-        auto a = NewClient();
-        ASSERT_TRUE(x.Signal(SIGSTOP));
         const auto resume = qScopeGuard([&] { x.Signal(SIGCONT); });
+        if (c.when == Stall::BeforeTheStart) {
+            ASSERT_TRUE(x.Signal(SIGSTOP));
+        }
+        // Half a second after the program starts, whatever it does then.
+        std::optional<std::thread> stopper;
+        if (c.when == Stall::HalfASecondIn) {
+            const qint64 xPid = x.Pid();
+            ASSERT_GT(xPid, 0);
+            stopper.emplace([xPid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ::kill(pid_t(xPid), SIGSTOP);
+            });
+        }
+        QString error;
+        const bool started = pabxsim::StartServerProcess(server, ServerBinary(), linkPath, port, &error,
+                                                         pabxsim::kNoDeadline, QStringLiteral("xcb"));
+        if (stopper)
+            stopper->join();
+        ASSERT_TRUE(started) << error.toStdString();
+        QString said;
+        if (c.when == Stall::OnceTheWindowSettled) {
+            // Its window is on the screen (there is no notification area) and put under
+            // the others, its start on the display done, before the stall.
+            QProcess xdotool;
+            xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
+            ASSERT_TRUE(xdotool.waitForFinished(60000)) << "xdotool (package xdotool) finds the window";
+            const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
+            auto lowest = [] {
+                // The root's children, the top one first (package x11-utils).
+                QProcess xwininfo;
+                xwininfo.start("xwininfo", {"-root", "-children"});
+                xwininfo.waitForFinished(20000);
+                qulonglong last = 0;
+                for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
+                    if (line.trimmed().startsWith("0x"))
+                        last = line.trimmed().split(' ').first().mid(2).toULongLong(nullptr, 16);
+                }
+                return last;
+            };
+            ASSERT_TRUE(testsupport::waitFor([&] { return lowest() == window; }, testsupport::kUntilTheBound))
+                << "the window put under the others";
+        }
+        auto a = NewClient();
+        if (c.when == Stall::RightAfterAnAnswer) {
+            EXPECT_EQ(answer(*a, "*PARCL*answered#"), "*PARCL*answered#");
+            ASSERT_TRUE(x.Signal(SIGSTOP));
+        } else if (c.when == Stall::OnceTheWindowSettled) {
+            ASSERT_TRUE(x.Signal(SIGSTOP));
+        }
         if (c.failedSave) {
             const qint64 pid = server.processId();
             ASSERT_GT(pid, 0) << "the server ended before its limit was set";
@@ -1206,11 +1245,11 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         EXPECT_TRUE(testsupport::waitFor([&] { return saved() == value; }, 30000)) << "saved: " << saved().constData();
 
         // A few seconds' end, counted on its own clock: the close's save and goodbye, then
-        // the end given up at the display after 3 s (a multiple for a busy machine).
+        // the window's process ended after 3 s (a multiple for a busy machine).
         QElapsedTimer ending;
         ending.start();
         testsupport::signalProcess(server, SIGTERM);
-        const bool ended = server.waitForFinished(15000);
+        const bool ended = server.waitForFinished(testsupport::withinPromise(4000));
         said += QString::fromLocal8Bit(server.readAllStandardError());
         EXPECT_TRUE(ended) << "still running " << ending.elapsed() << " ms after TERM: " << said.right(3000).toStdString();
         if (!ended) {

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -655,29 +656,47 @@ TEST_F(ServerWindow, ASignalWhileTheCloseQuestionIsOpenClosesAsYesWould)
 // Esc in the window may be a key meant for another program, and a server without
 // clients may be the one a client just started for its login: Esc never ends the server
 // without a question, whose default (Enter) keeps it running; "Sì" ends it. Enter alone
-// does nothing. Typed into the window and the real box.
-TEST_F(ServerWindow, EscAsksBeforeEndingTheServerAndEnterOnTheQuestionKeepsIt)
+// does nothing. Alt+F4 and the title bar's close (the window manager's close, which
+// reaches the window as a close event on its native window) ask the same. Typed into
+// the window and the real box.
+class ServerWindowClose : public ServerWindow
 {
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_NO_FATAL_FAILURE(restore());
-    platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
-    userinput::key(dlg.get(), Qt::Key_Return);
-    EXPECT_TRUE(dlg->IsRunning());
-    // The box Esc opens, answered by the key given, or by its "Sì" button.
-    auto escAnswered = [&](std::optional<Qt::Key> key) {
-        return answerTheBox([&] { userinput::key(dlg.get(), Qt::Key_Escape); }, key);
-    };
-    EXPECT_EQ(escAnswered(Qt::Key_Return), "Vuoi chiudere il server?") << "no client connected";
-    EXPECT_TRUE(dlg->IsRunning());
-    addClient("PC", "1");
-    EXPECT_EQ(escAnswered(Qt::Key_Return), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
-    EXPECT_TRUE(dlg->IsRunning());
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(core.ClientCount(), 1);
+protected:
+    void closeAsks(const std::function<void(QWidget *)> &close)
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        ASSERT_NO_FATAL_FAILURE(restore());
+        platform::ScopedHook<&platform::SetMessageBoxHandler> realBoxes(platform::ShowMessageBox);
+        userinput::key(dlg.get(), Qt::Key_Return);
+        EXPECT_TRUE(dlg->IsRunning());
+        // The box the close opens, answered by the key given, or by its "Sì" button.
+        auto answered = [&](std::optional<Qt::Key> key) { return answerTheBox([&] { close(dlg.get()); }, key); };
+        EXPECT_EQ(answered(Qt::Key_Return), "Vuoi chiudere il server?") << "no client connected";
+        EXPECT_TRUE(dlg->IsRunning());
+        EXPECT_TRUE(dlg->isVisible());
+        addClient("PC", "1");
+        EXPECT_EQ(answered(Qt::Key_Return), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+        EXPECT_TRUE(dlg->IsRunning());
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(core.ClientCount(), 1);
 
-    EXPECT_EQ(escAnswered(std::nullopt), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
-    ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->IsRunning(); }));
-    EXPECT_EQ(core.ClientCount(), 0);
+        EXPECT_EQ(answered(std::nullopt), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+        ASSERT_TRUE(testsupport::waitFor([&] { return !dlg->IsRunning(); }));
+        EXPECT_EQ(core.ClientCount(), 0);
+    }
+};
+
+TEST_F(ServerWindowClose, EscAsksBeforeEndingTheServerAndEnterOnTheQuestionKeepsIt)
+{
+    closeAsks([](QWidget *window) { userinput::key(window, Qt::Key_Escape); });
+}
+
+TEST_F(ServerWindowClose, TheWindowManagersCloseAsksAsEscDoes)
+{
+    closeAsks([](QWidget *window) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(window->windowHandle(), &event);
+    });
 }
 
 TEST_F(ServerWindow, HelpButtonOpensTheServerHelpOrSaysItIsMissing)

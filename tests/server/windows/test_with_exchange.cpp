@@ -9,10 +9,13 @@
 #include "platform/core/Profile.h"
 #include "platform/core/MessageBox.h"
 #include "server/ServerApp.h"
-#include "server/windows/ApplicationEnd.h"
+#include "server/WindowLink.h"
+#include "server/windows/ComDlg.h"
+#include "server/windows/WindowProcess.h"
 #include "wire/ServerMessage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -22,12 +25,18 @@
 #include <QTimer>
 #include <optional>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace server;
 
 using namespace platform;
+
+namespace testsupport {
+// The case's own responder (test_main.cpp): records each box, answers without blocking.
+int respond(const platform::MessageBoxRequest &r);
+} // namespace testsupport
 
 // The substitute exchange as the server's only port, and a free TCP port in the profile.
 class ServerWindowOnTheExchange : public ::testing::Test
@@ -163,8 +172,62 @@ TEST_F(ServerWindowOnTheExchange, ClosingAsksFirstAndSavesWhatTheClientsWereLast
     EXPECT_EQ(kept.Find("PARCL")->Value(), "set-while-open") << "what the client was last answered";
 }
 
-// The session manager's save-yourself (a checkpoint, or the first step of a logout)
-// writes what the clients were last answered at once, and the server runs on.
+// The server and its window as the program runs them, each side over its end of the
+// window's link (server/WindowLink.h), here in one process: the window's boxes are the
+// case's own (both sides share one message box handler).
+struct SplitServer {
+    explicit SplitServer(platform::MessageBoxHandler boxes = [](const MessageBoxRequest &box) {
+        return testsupport::respond(box);
+    })
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        link = std::make_unique<CWindowLink>(fds[0], app);
+        remote = std::make_unique<CRemoteServer>(fds[1]);
+        remote->SetBoxes(std::move(boxes));
+        window = std::make_unique<CServerDlg>(*remote);
+        remote->Attach(*window);
+        ending = std::make_unique<CWindowEnd>(*remote);
+        remote->onServerEnded = [this] { window->EndByServer(); };
+        app.Core().SetSaveDelay(600000); // only a save asked now can write
+    }
+    // Started as the program starts them: the window up and said so, the server on the
+    // exchange, a client answered.
+    void start(CommandClient &client, quint16 port, const QByteArray &value)
+    {
+        window->Start();
+        remote->SayReady();
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return window->GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+        ASSERT_TRUE(client.connect(port));
+        client.command("*PARCL*" + value + "#");
+        ASSERT_TRUE(client.answered(1));
+    }
+    CServerApp app;
+    std::unique_ptr<CWindowLink> link;
+    std::unique_ptr<CRemoteServer> remote;
+    std::unique_ptr<CServerDlg> window;
+    std::unique_ptr<CWindowEnd> ending;
+};
+
+QByteArray savedValue()
+{
+    CDataServer kept;
+    return kept.Load() ? kept.Find("PARCL")->Value() : QByteArray("<unreadable>");
+}
+
+bool toldGoodbye(CommandClient &client)
+{
+    return testsupport::waitFor([&] {
+        client.read();
+        return client.types.contains(MSG_SERVER_EXIT);
+    });
+}
+
+// The session manager's save-yourself (a checkpoint, or the first step of a logout),
+// which the window's application gets: the server writes what the clients were last
+// answered before the request's end, and runs on.
 TEST_F(ServerWindowOnTheExchange, TheSessionManagersSaveYourselfWritesWhatWasAnsweredAndTheServerRunsOn)
 {
 #if QT_CONFIG(sessionmanager)
@@ -173,27 +236,19 @@ TEST_F(ServerWindowOnTheExchange, TheSessionManagersSaveYourselfWritesWhatWasAns
     const QList<QPair<const char *, void (QGuiApplication::*)(QSessionManager &)>> requests = {
         {"commitDataRequest", &QGuiApplication::commitDataRequest},
         {"saveStateRequest", &QGuiApplication::saveStateRequest}};
-    CServerApp app;
-    app.Core().SetSaveDelay(600000); // only a save asked now can write
-    CServerDlg window(app);
-    const CApplicationEnd ending(app);
-    window.Create();
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+    SplitServer split;
     CommandClient client;
-    ASSERT_TRUE(client.connect(port));
-    int answers = 0;
+    ASSERT_NO_FATAL_FAILURE(split.start(client, port, "before"));
+    int answers = 1;
     for (const auto &[name, request] : requests) {
         SCOPED_TRACE(name);
         const QByteArray value = QByteArray(name) + "-acknowledged";
         client.command("*PARCL*" + value + "#");
         ASSERT_TRUE(client.answered(++answers));
         (qApp->*request)(*manager);
-        CDataServer kept;
-        ASSERT_TRUE(kept.Load());
-        EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "written during the request";
-        EXPECT_FALSE(app.HasQuit());
-        EXPECT_FALSE(app.QuitRequested());
+        EXPECT_EQ(savedValue(), value) << "written during the request";
+        EXPECT_FALSE(split.app.HasQuit());
+        EXPECT_FALSE(split.app.QuitRequested());
     }
     client.command("*PARCL#");
     EXPECT_TRUE(client.answered(++answers)) << "still serving";
@@ -202,95 +257,58 @@ TEST_F(ServerWindowOnTheExchange, TheSessionManagersSaveYourselfWritesWhatWasAns
 #endif
 }
 
-// A lost X11 display ends the process with exit(1) on the main thread, by either of
-// Qt's roads: xcb's from its event loop, Xlib's from its I/O error handler. Each says
-// its own line first, and the logging rules may hide it. The server closes at the exit
-// whatever was said: the save, the goodbye, and the process ends with the server's
-// code. (In a copy of this process: its exit ends the copy.)
-TEST_F(ServerWindowOnTheExchange, AnExitUnderTheServerClosesItFirstWhateverWasSaid)
+// The window's process ends under the server, however (its display lost: Qt ends it
+// with exit or _exit, whatever it said; or a crash): its end of the link goes with it.
+// The server closes as on a closing signal: the save, the goodbye, its code by the save;
+// a window that ended before it was up is a start that failed.
+TEST_F(ServerWindowOnTheExchange, TheWindowsProcessEndingClosesTheServerSavedWithItsGoodbye)
 {
-    struct Case {
-        const char *what;
-        const char *said;
-    };
-    const Case cases[] = {{"xcb's road", "The X11 connection broke (error 1). Did the X11 server die?"},
-                          {"Xlib's road", "The X11 connection broke: I/O error (code 1)"},
-                          {"nothing said (warnings off)", nullptr}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QByteArray value = "exit-" + QByteArray::number(&c - cases);
-        int go[2];
-        int ready[2];
-        ASSERT_EQ(::pipe(go), 0);
-        ASSERT_EQ(::pipe2(ready, O_NONBLOCK), 0);
-        testsupport::ForkedChild child([&] {
-            ::close(go[1]);
-            ::close(ready[0]);
-            CServerApp app;
-            app.Core().SetSaveDelay(600000); // only the closing save can write
-            CServerDlg window(app);
-            const CApplicationEnd ending(app);
-            window.Create();
-            if (!app.Start())
-                std::_Exit(5);
-            // Clients are served once the exchange is found.
-            const auto found = [&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; };
-            if (!testsupport::waitFor(found, testsupport::kUntilTheBound) || ::write(ready[1], "!", 1) != 1)
-                std::_Exit(8);
-            QSocketNotifier told(go[0], QSocketNotifier::Read);
-            QObject::connect(&told, &QSocketNotifier::activated, [&] {
-                if (c.said)
-                    qWarning("%s", c.said);
-                std::exit(1);
-            });
-            QApplication::exec();
-            std::_Exit(7);
-        });
-        ::close(go[0]);
-        ::close(ready[1]);
-        const auto closePipes = qScopeGuard([&] {
-            ::close(go[1]);
-            ::close(ready[0]);
-        });
-        ASSERT_TRUE(child.started());
-        char byte = 0;
-        ASSERT_TRUE(testsupport::waitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, testsupport::kUntilTheBound))
-            << "the copy's server on the exchange";
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "the window up" : "before the window was up");
+        const QByteArray value = up ? "window-up" : "window-never-up";
+        SplitServer split;
         CommandClient client;
-        ASSERT_TRUE(client.connect(port));
-        client.command("*PARCL*" + value + "#");
-        ASSERT_TRUE(client.answered(1));
-        ASSERT_EQ(::write(go[1], "!", 1), 1);
-        const std::optional<int> status = child.WaitForEnd(testsupport::kUntilTheBound);
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == server::kExitClosed) << *status;
-        EXPECT_TRUE(testsupport::waitFor([&] {
-            client.read();
-            return client.types.contains(MSG_SERVER_EXIT);
-        })) << "the goodbye";
-        CDataServer kept;
-        ASSERT_TRUE(kept.Load());
-        EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "what the client was last answered";
+        if (up) {
+            ASSERT_NO_FATAL_FAILURE(split.start(client, port, value));
+        } else {
+            ASSERT_TRUE(split.app.Start());
+            ASSERT_TRUE(client.connect(port));
+            // Sent again until the search for the exchange is over (it drops what comes).
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    client.command("*PARCL*" + value + "#");
+                    return testsupport::waitFor(
+                        [&] {
+                            client.read();
+                            return !client.answers.isEmpty();
+                        },
+                        500);
+                },
+                testsupport::kUntilTheBound));
+        }
+        // Its end of the link closes with its process; the server's loop ends at the close.
+        QTimer::singleShot(0, qApp, [&] {
+            split.ending.reset();
+            split.window.reset();
+            split.remote.reset();
+        });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_TRUE(split.app.QuitRequested()) << "closed as on a signal, without a question";
+        EXPECT_EQ(split.app.ExitCode(), server::kExitClosed);
+        EXPECT_EQ(split.link->WentBeforeUp(), !up);
+        EXPECT_TRUE(toldGoodbye(client)) << "the goodbye";
+        EXPECT_EQ(savedValue(), value) << "what the client was last answered";
     }
 }
 
-// A program the server starts (the help viewer) is a copy of the server until its exec,
-// and one whose exec fails ends with _exit: the copy never closes the server (no save,
-// no goodbye on the clients' connections it shares) and ends with its own code; the
-// server serves on.
-TEST_F(ServerWindowOnTheExchange, ACopyOfTheServerEndingWithExitNeverClosesIt)
+// A program the window starts (the help viewer) is a copy of the window's process until
+// its exec, and one whose exec fails ends with _exit: the copy's end of the link is its
+// own, the window's stays open, and the server serves on without a save or a goodbye.
+TEST_F(ServerWindowOnTheExchange, ACopyOfTheWindowsProcessEndingNeverClosesTheServer)
 {
-    CServerApp app;
-    app.Core().SetSaveDelay(600000); // only a close's save could write
-    CServerDlg window(app);
-    const CApplicationEnd ending(app);
-    window.Create();
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
+    SplitServer split;
     CommandClient client;
-    ASSERT_TRUE(client.connect(port));
-    client.command("*PARCL*before-the-copy#");
-    ASSERT_TRUE(client.answered(1));
+    ASSERT_NO_FATAL_FAILURE(split.start(client, port, "before-the-copy"));
 
     testsupport::ForkedChild child([] { ::_exit(127); });
     ASSERT_TRUE(child.started());
@@ -300,20 +318,20 @@ TEST_F(ServerWindowOnTheExchange, ACopyOfTheServerEndingWithExitNeverClosesIt)
 
     client.command("*PARCL*after-the-copy#");
     EXPECT_TRUE(client.answered(2)) << "still serving";
+    testsupport::runEventsFor(200);
     EXPECT_FALSE(client.types.contains(MSG_SERVER_EXIT)) << "no goodbye";
-    EXPECT_FALSE(app.HasQuit());
-    EXPECT_FALSE(app.QuitRequested());
-    CDataServer kept;
-    kept.Load();
-    EXPECT_NE(kept.Find("PARCL")->Value(), "before-the-copy") << "nothing saved by the copy";
+    EXPECT_FALSE(split.app.HasQuit());
+    EXPECT_FALSE(split.app.QuitRequested());
+    EXPECT_TRUE(split.link->Channel().IsOpen());
+    EXPECT_NE(savedValue(), "before-the-copy") << "nothing saved by the copy";
 }
 
-// Every way the application ends that is not the window's close closes the server as a
-// closing signal does: the save of what the clients were last answered (here only the
-// closing save can write it), type 17 to every client, no question, and the code by
-// the save. The window is where it starts (in the tray, where a desktop's quit does not
-// close it) or on screen (where it would ask its question, and a quit would wait for
-// the answer).
+// Every way the window's application ends that is not the window's close closes the
+// server as a closing signal does: the save of what the clients were last answered
+// (here only the closing save can write it), type 17 to every client, no question, and
+// the code by the save; then the window ends. The window is where it starts (in the
+// tray, where a desktop's quit does not close it) or on screen (where it would ask its
+// question, and a quit would wait for the answer).
 TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAndSaysGoodbye)
 {
     const QString blocked = testsupport::tempRoot() + "/blocked";
@@ -333,13 +351,11 @@ TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAn
         QEvent event(QEvent::Quit);
         QCoreApplication::sendEvent(qApp, &event);
     };
-    const auto exit = [] { QCoreApplication::exit(0); };
     const QList<Case> cases = {
         {"QCoreApplication::quit, in the tray", quit, 1, false},
         {"QCoreApplication::quit, on screen", quit, 0, false},
         {"the session manager's die, in the tray", die, 1, false},
         {"the session manager's die, on screen", die, 0, false},
-        {"QCoreApplication::exit", exit, 1, false},
         {"the session manager's die while saves fail", die, 1, true},
     };
     for (const Case &c : cases) {
@@ -347,46 +363,77 @@ TEST_F(ServerWindowOnTheExchange, EveryEndOfTheApplicationSavesWhatWasAnsweredAn
         TrayIcon::SetAvailableForTests(c.tray);
         const QByteArray value = QByteArray::number(&c - cases.data()) + "-acknowledged";
         CommandClient client;
-        std::optional<ScopedHook<&SetMessageBoxHandler>> boxes;
         QList<QString> asked;
         {
-            CServerApp app;
-            app.Core().SetSaveDelay(600000); // only the closing save can write
-            CServerDlg window(app);
-            QObject::connect(&window, &QDialog::finished, qApp, &QApplication::quit);
-            const CApplicationEnd ending(app);
-            window.Create();
-            ASSERT_TRUE(app.Start());
-            ASSERT_TRUE(testsupport::waitFor(
-                [&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Disconnetti"; }));
-            ASSERT_TRUE(client.connect(port));
-            client.command("*PARCL*" + value + "#");
-            ASSERT_TRUE(client.answered(1));
-            if (c.saveFails)
-                app.Core().DataItems().SetFilePath(blocked + "/DataServer358.dts");
             // Whatever the close asks is noted and answered "No" (the question's default).
-            boxes.emplace([&](const MessageBoxRequest &box) {
+            SplitServer split([&](const MessageBoxRequest &box) {
                 asked.append(box.text);
                 return DefaultButton(box.flags);
             });
+            ASSERT_NO_FATAL_FAILURE(split.start(client, port, value));
+            if (c.saveFails)
+                split.app.Core().DataItems().SetFilePath(blocked + "/DataServer358.dts");
             QTimer::singleShot(0, qApp, c.end);
             const int code = QApplication::exec();
             EXPECT_EQ(code, 0);
-            EXPECT_TRUE(app.HasQuit());
-            EXPECT_EQ(app.ExitCode(), c.saveFails ? server::kExitNotSaved : server::kExitClosed);
-            EXPECT_EQ(app.Core().ListeningPort(), 0);
+            EXPECT_TRUE(split.app.HasQuit());
+            EXPECT_EQ(split.app.ExitCode(), c.saveFails ? server::kExitNotSaved : server::kExitClosed);
+            EXPECT_EQ(split.app.Core().ListeningPort(), 0);
+            // The server's end is the window's: told, it goes.
+            split.link->EndWindow(5000);
+            EXPECT_TRUE(testsupport::waitFor([&] { return !split.window->IsRunning(); }));
         }
-        boxes.reset();
         EXPECT_FALSE(asked.contains("1 utenti connessi! Vuoi chiudere ugualmente il server?")) << "decided, not asked";
-        EXPECT_TRUE(testsupport::waitFor([&] {
-            client.read();
-            return client.types.contains(MSG_SERVER_EXIT);
-        })) << "the goodbye";
-        CDataServer kept;
-        ASSERT_TRUE(kept.Load());
+        EXPECT_TRUE(toldGoodbye(client)) << "the goodbye";
         if (c.saveFails)
-            EXPECT_NE(kept.Find("PARCL")->Value(), value);
+            EXPECT_NE(savedValue(), value);
         else
-            EXPECT_EQ(kept.Find("PARCL")->Value(), value) << "what the client was last answered";
+            EXPECT_EQ(savedValue(), value) << "what the client was last answered";
     }
+}
+
+// The window's commands reach the server over the window's link and the window follows
+// what the server says back: the connect button lets the exchange go, the COM dialog's
+// port is the one the next connect opens, and the close with a client connected asks
+// in the window (the server serves meanwhile): "No" keeps it running, "Sì" closes it.
+TEST_F(ServerWindowOnTheExchange, TheWindowsCommandsReachTheServerOverItsLink)
+{
+    QList<QString> asked;
+    int answer = IDNO;
+    SplitServer split([&](const MessageBoxRequest &box) {
+        asked.append(box.text);
+        return answer;
+    });
+    CommandClient client;
+    ASSERT_NO_FATAL_FAILURE(split.start(client, port, "over-the-link"));
+    CServerDlg &window = *split.window;
+
+    window.Item<QPushButton>(CServerDlg::IDC_CONNECT)->click();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !split.app.Link().IsOpen(); })) << "the exchange let go";
+    EXPECT_TRUE(testsupport::waitFor([&] { return window.GetDlgItemText(CServerDlg::IDC_CONNECT) == "Connetti"; }));
+
+    ScopedHook<&CComDlg::SetPortProbeForTests> ports([] { return QList<int>{1, 2}; });
+    ScopedHook<&Dialog::SetModalResponder> responder([](Dialog &d) {
+        d.Item<QComboBox>(CComDlg::IDC_PORTS)->setCurrentText("COM2");
+        d.Item<QPushButton>(IDOK)->click();
+    });
+    window.OnComSettings();
+    EXPECT_TRUE(testsupport::waitFor([&] { return split.app.Adapter().GetPort() == 2; })) << "the next connect's port";
+
+    window.SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked.size() == 1; }));
+    EXPECT_EQ(asked.first(), "1 utenti connessi! Vuoi chiudere ugualmente il server?");
+    testsupport::runEventsFor(100);
+    EXPECT_FALSE(split.app.HasQuit()) << "\"No\" keeps it running";
+    EXPECT_TRUE(window.IsRunning());
+    client.command("*PARCL*still-served#");
+    EXPECT_TRUE(client.answered(2));
+
+    answer = IDYES;
+    window.SendCommand(CServerDlg::ID_CLOSE);
+    ASSERT_TRUE(testsupport::waitFor([&] { return split.app.HasQuit(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !window.IsRunning(); }));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(toldGoodbye(client));
+    EXPECT_EQ(savedValue(), "still-served");
 }

@@ -733,8 +733,12 @@ TEST_F(RunCommandE2E, TheDemoScriptLightsTheLampsAndFillsTheCallLog)
 // Two run commands of one user started at one instant (scripts/run.sh & scripts/run.sh &):
 // one runs, the other says so and touches no profile, which names the running server's
 // port, chosen below the ports the system hands out itself. Twenty such pairs, each of
-// a user of its own, five users at a time.
-TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNothing)
+// a user of its own, five users at a time: a case for each five (on a busy machine the
+// twenty outlast one case's bound).
+class RunCommandRace : public RunCommandE2E, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(RunCommandRace, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNothing)
 {
     struct User {
         explicit User(const QString &home) : programs(home + "/programs"), gate(home + "/gate"), home(home)
@@ -759,7 +763,8 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         QFile open;
     };
     const int ephemeralFrom = platform::EphemeralPorts().from;
-    for (int batch = 0; batch < 4; ++batch) {
+    const int batch = GetParam();
+    {
         std::vector<std::unique_ptr<User>> users;
         for (int i = 0; i < 5; ++i) {
             users.push_back(std::make_unique<User>(Folder(QStringLiteral("user-%1-%2").arg(batch).arg(i))));
@@ -812,6 +817,8 @@ TEST_F(RunCommandE2E, OfTwoRunCommandsStartedAtOnceOneRunsAndTheOtherTouchesNoth
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FiveUsers, RunCommandRace, ::testing::Range(0, 4));
 
 // A server profile that cannot be read as one is no dead end: it is kept as .damaged,
 // said, and the run goes on with a new one.

@@ -1,0 +1,175 @@
+// A part of a program in a process of its own: it keeps only its standard streams and
+// its end of the pair, ends with its code, ends when the program's process ends however
+// that ends, and passes the closing signals it gets on to the program.
+#include "platform/core/ForkedPart.h"
+#include "platform/core/SingleInstance.h"
+#include "tests/common/ForkedChild.h"
+#include "tests/common/Orphans.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool readLine(int fd, QByteArray *line, int timeoutMs)
+{
+    line->clear();
+    return testsupport::waitFor(
+        [&] {
+            char c = 0;
+            while (::read(fd, &c, 1) == 1) {
+                if (c == '\n')
+                    return true;
+                *line += c;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+std::atomic<int> g_usr1{0};
+std::atomic<int> g_usr2{0};
+
+} // namespace
+
+TEST(ForkedPart, ThePartKeepsOnlyItsStreamsAndItsEndAndEndsWithItsCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile held(dir.filePath("held"));
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    const int heldFd = held.handle();
+    platform::ForkedPart part;
+    ASSERT_TRUE(part.Start([heldFd](int fd) {
+        const QByteArray said = ::fcntl(heldFd, F_GETFD) < 0 ? "closed\n" : "open\n";
+        if (::write(fd, said.constData(), size_t(said.size())) != ssize_t(said.size()))
+            return 9;
+        return 7;
+    })) << std::strerror(part.Error());
+    const int fd = part.TakeDescriptor();
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(part.TakeDescriptor(), -1) << "taken once";
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    QByteArray line;
+    EXPECT_TRUE(readLine(fd, &line, testsupport::kUntilTheBound));
+    EXPECT_EQ(line, "closed") << "what the program held is not the part's";
+    const std::optional<int> status = part.WaitForEnd(testsupport::kUntilTheBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 7) << *status;
+    EXPECT_FALSE(part.Signal(SIGTERM)) << "ended and waited for";
+    ::close(fd);
+}
+
+// The program's process killed outright (no handler, no destructor): its part ends too.
+TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
+{
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    testsupport::ForkedChild program([&] {
+        platform::ForkedPart part;
+        if (!part.Start([](int) {
+                ::pause();
+                return 0;
+            }))
+            ::_exit(6);
+        const QByteArray said = QByteArray::number(part.Pid()) + '\n';
+        if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
+            ::_exit(7);
+        ::pause();
+        ::_exit(8);
+    });
+    ASSERT_TRUE(program.started());
+    ::close(pipe[1]);
+    QByteArray line;
+    ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound));
+    ::close(pipe[0]);
+    const qint64 partPid = line.toLongLong();
+    ASSERT_GT(partPid, 0);
+    EXPECT_TRUE(testsupport::ProcessRuns(partPid));
+    ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+    ASSERT_TRUE(program.WaitForEnd(testsupport::kUntilTheBound).has_value());
+    EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound))
+        << "the part outlived its program";
+}
+
+// A closing signal sent to the part's process (a terminal's, a user's kill of the wrong
+// process) reaches the program; one the program's start had ignored stays ignored.
+TEST(ForkedPart, TheClosingSignalsThePartGetsArePassedOnToTheProgram)
+{
+    struct sigaction counting {};
+    counting.sa_handler = [](int sig) { (sig == SIGUSR1 ? g_usr1 : g_usr2)++; };
+    sigemptyset(&counting.sa_mask);
+    struct sigaction before1 {};
+    struct sigaction before2 {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &counting, &before1), 0);
+    ASSERT_EQ(::sigaction(SIGUSR2, &counting, &before2), 0);
+    g_usr1 = 0;
+    g_usr2 = 0;
+    const pid_t program = ::getpid();
+    platform::ForkedPart part;
+    ASSERT_TRUE(part.Start([program](int) {
+        ::signal(SIGUSR1, SIG_IGN); // as nohup leaves HUP
+        platform::PassSignalsToProgram({SIGUSR1, SIGUSR2}, program);
+        ::raise(SIGUSR1);
+        ::raise(SIGUSR2);
+        return 0;
+    }));
+    EXPECT_TRUE(part.WaitForEnd(testsupport::kUntilTheBound).has_value());
+    EXPECT_TRUE(testsupport::waitFor([] { return g_usr2.load() == 1; }));
+    testsupport::runEventsFor(100);
+    EXPECT_EQ(g_usr2.load(), 1);
+    EXPECT_EQ(g_usr1.load(), 0) << "ignored at the part's start";
+    ::sigaction(SIGUSR1, &before1, nullptr);
+    ::sigaction(SIGUSR2, &before2, nullptr);
+}
+
+// A part forked from the writer of a data folder writes the writer's files where the
+// folder held is now (renamed under it), through a descriptor of its own: the guard's
+// lock on the folder is the program's, never held by the part.
+TEST(ForkedPart, APartOfTheWriterWritesIntoTheFolderHeldAndHoldsNoneOfItsLocks)
+{
+    const QString data = platform::SingleInstance::DataFolder();
+    platform::SingleInstance holder("Veldmark2", data, platform::SingleInstance::Hold::DataFolderToo);
+    ASSERT_TRUE(holder.isFirst()) << holder.error().toStdString();
+    const QString moved = data + ".moved";
+    ASSERT_TRUE(QDir().rename(data, moved));
+    platform::ForkedPart part;
+    ASSERT_TRUE(part.Start(
+        [&](int) {
+            const QString where = platform::SingleInstance::WrittenWhere(data + "/SERVIniFile.cfg");
+            if (where != QFileInfo(moved).canonicalFilePath() + "/SERVIniFile.cfg")
+                return 5;
+            // The folder's lock is the program's: a descriptor of the folder sharing it
+            // would take it. The part has one of its own.
+            const int own = ::open(QFile::encodeName(moved).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int folders = 0;
+            for (int fd = 3; fd < 1024; ++fd) {
+                struct stat st {};
+                if (fd == own || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+                    continue;
+                ++folders;
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    return 6;
+            }
+            if (folders != 1)
+                return 7;
+            return 0;
+        },
+        [] { return std::vector<int>{platform::SingleInstance::ReopenWriterFolder()}; }));
+    const std::optional<int> status = part.WaitForEnd(testsupport::kUntilTheBound);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "code " << WEXITSTATUS(*status);
+    ASSERT_TRUE(QDir().rename(moved, data));
+}

@@ -1,0 +1,142 @@
+// The link between the server's process and its window's: messages whole and in order,
+// each by a call of its own; what waits for a window that does not read stays bounded;
+// the other side's end is told after what it sent.
+#include "server/WindowLink.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace server;
+
+namespace {
+
+struct Pair {
+    Pair()
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        server = std::make_unique<CWindowChannel>(fds[0]);
+        window = std::make_unique<CWindowChannel>(fds[1]);
+    }
+    std::unique_ptr<CWindowChannel> server;
+    std::unique_ptr<CWindowChannel> window;
+};
+
+QString textOf(const QByteArray &message)
+{
+    WindowMessageReader in(message);
+    const QString text = in.Read<QString>();
+    return in.Whole() ? text : QStringLiteral("<cut>");
+}
+
+} // namespace
+
+// Each message comes whole, in the order sent, by a call of its own: one whose handler
+// runs a loop of its own (a box waiting for its answer) lets the next ones through.
+TEST(WindowLink, MessagesComeWholeInOrderAndEachByItsOwnCall)
+{
+    Pair pair;
+    QStringList seen;
+    bool innerDone = false;
+    pair.window->onMessage = [&](const QByteArray &message) {
+        seen.append(textOf(message));
+        if (seen.size() == 1) {
+            // The next ones come while this call waits.
+            ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() == 3; }));
+            innerDone = true;
+        }
+    };
+    const QString big(200000, QLatin1Char('x')); // longer than one read
+    pair.server->Send(WindowMessageOf(WindowMessage::Notice, QStringLiteral("first")));
+    pair.server->Send(WindowMessageOf(WindowMessage::Notice, big));
+    pair.server->Send(WindowMessageOf(WindowMessage::Notice, QStringLiteral("third")));
+    ASSERT_TRUE(testsupport::waitFor([&] { return innerDone; }));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], "first");
+    EXPECT_EQ(seen[1], big);
+    EXPECT_EQ(seen[2], "third");
+}
+
+// A window that does not read (its display stalled): the server goes on, and what waits
+// for it stays bounded, whatever the server says meanwhile: a state message replaces the
+// one of its key not yet on its way. Once the window reads, it has each key's latest
+// state, and every message without a key.
+TEST(WindowLink, AWindowThatDoesNotReadHoldsNothingUpAndTakesTheLatestStates)
+{
+    Pair pair;
+    QList<QByteArray> seen;
+    pair.window->onMessage = [&](const QByteArray &message) { seen.append(message); };
+    // The window's event loop does not run the window's end: nothing is read.
+    const QString block(1000, QLatin1Char('n'));
+    qsizetype most = 0;
+    for (int i = 0; i < 20000; ++i) {
+        pair.server->Send(WindowMessageOf(WindowMessage::Notice, block + QString::number(i)), CWindowLink::KeyNotice);
+        pair.server->Send(WindowMessageOf(WindowMessage::ConnectTexts, QStringLiteral("text %1").arg(i), true),
+                          CWindowLink::KeyTexts);
+        most = std::max(most, pair.server->Waiting());
+    }
+    pair.server->Send(WindowMessageOf(WindowMessage::Box, quint32(1), QStringLiteral("a box"), QString(), quint32(0)));
+    EXPECT_LT(most, 8 * 1024) << "waiting for the window beyond what its socket took";
+    EXPECT_TRUE(pair.server->IsOpen());
+
+    // The socket's own buffer held the first ones; the last states and the box follow.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !seen.isEmpty() && WindowMessageReader(seen.last()).Type() == WindowMessage::Box; }));
+    QString lastNotice;
+    QString lastTexts;
+    for (const QByteArray &message : std::as_const(seen)) {
+        WindowMessageReader in(message);
+        if (in.Type() == WindowMessage::Notice)
+            lastNotice = in.Read<QString>();
+        else if (in.Type() == WindowMessage::ConnectTexts)
+            lastTexts = in.Read<QString>();
+    }
+    EXPECT_EQ(lastNotice, block + "19999");
+    EXPECT_EQ(lastTexts, "text 19999");
+    EXPECT_LT(seen.size(), 2 * 20000) << "states replaced while they waited";
+}
+
+// The other side's end (its process gone) is told once, after what it sent before; a
+// message over the limit breaks the link rather than growing a buffer without end.
+TEST(WindowLink, TheOtherSidesEndIsToldAfterWhatItSentAndAnOversizedMessageEndsTheLink)
+{
+    {
+        Pair pair;
+        QStringList seen;
+        int ends = 0;
+        pair.server->onMessage = [&](const QByteArray &message) { seen.append(textOf(message)); };
+        pair.server->onEnded = [&] {
+            ++ends;
+            seen.append("<end>");
+        };
+        pair.window->Send(WindowMessageOf(WindowMessage::Language, QStringLiteral("Inglese")));
+        ASSERT_TRUE(pair.window->Flush(5000));
+        pair.window.reset();
+        ASSERT_TRUE(testsupport::waitFor([&] { return ends > 0; }));
+        testsupport::runEventsFor(50);
+        EXPECT_EQ(seen, QStringList({"Inglese", "<end>"}));
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(pair.server->IsOpen());
+        pair.server->Send(WindowMessageOf(WindowMessage::End)); // nothing, no failure
+        EXPECT_EQ(pair.server->Waiting(), 0);
+    }
+    {
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        CWindowChannel server(fds[0]);
+        bool ended = false;
+        server.onEnded = [&] { ended = true; };
+        const unsigned char header[4] = {0xff, 0xff, 0xff, 0xf0}; // about 4 GB said to follow
+        ASSERT_EQ(::write(fds[1], header, sizeof header), ssize_t(sizeof header));
+        ASSERT_TRUE(testsupport::waitFor([&] { return ended; }));
+        EXPECT_FALSE(server.IsOpen());
+        ::close(fds[1]);
+    }
+}

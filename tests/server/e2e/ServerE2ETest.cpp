@@ -700,9 +700,10 @@ TEST_F(ServerE2E, TheExchangeDropsOffTheLineAndComesBack)
 }
 
 // The exchange busy with itself for 1.5 s while four reads of three clients are on
-// their way: the server's watchdog starts the line afresh after a second, and once it is
-// framed again the reads go again. Each is answered once, and no client sends anything
-// again.
+// their way: past the server's reply watchdog, which starts the line afresh after a
+// second. What reached the exchange is never written again: each read is done once
+// and answered once, and no client sends anything again. (With nothing held back the
+// restart puts nothing on the line; a write held over it is the pause cases' own.)
 TEST_F(ServerE2E, ReadsOnTheirWayWhenTheExchangePausesAreAnsweredWithoutAClientSendingThemAgain)
 {
     ASSERT_NO_FATAL_FAILURE(StartAll());
@@ -727,15 +728,13 @@ TEST_F(ServerE2E, ReadsOnTheirWayWhenTheExchangePausesAreAnsweredWithoutAClientS
         EXPECT_TRUE(testsupport::waitFor([&] { return answers(n) >= reads[n]; }, testsupport::kUntilTheBound))
             << "answered without being sent again";
     }
-    const bool restarted = sim->TakeInput().contains("ATD CONFIG");
-    RecordProperty("restarted", restarted ? 1 : 0);
-    EXPECT_TRUE(restarted) << "the line started afresh after a second without an answer";
     // One more question each: the exchange answers in order, so a second answer to a
     // read would have come before it.
     for (auto &c : readers)
         ASSERT_EQ(c->AskPabx("*PWDP*7482#"), "*PRIMARY#");
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(answers(n), reads[n]) << n;
+    EXPECT_EQ(sim->TakeInput().count("*340#"), 4) << "each read done once by the exchange";
 }
 
 // The substitute on a pseudo-terminal named by its own path, as the run command names

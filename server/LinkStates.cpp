@@ -66,21 +66,12 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
         return;
     // Closing: only the exchange's "OK" to the switch counts, for the goodbyes.
     if (m_closing) {
-        if (m_linkState == LinkNotFramed
-            && QByteArrayView(reinterpret_cast<const char *>(data), count).startsWith("OK")) {
-            m_link->SetMode(IPabxLinkControl::ModeFramed);
-            m_linkState = LinkFramed;
-        }
+        if (QByteArrayView(reinterpret_cast<const char *>(data), count).startsWith("OK"))
+            framedForTheGoodbyes();
         return;
     }
-    if (m_waiting) {
-        // Handled after the wait, in the order received; the unit is copied with its 0.
-        const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
-        defer(
-            0, 0, [this, unit] { OnLinkData(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1); },
-            true);
+    if (heldForTheWait(data, count, &CServerCore::OnLinkData))
         return;
-    }
     const QByteArrayView unit(reinterpret_cast<const char *>(data), count);
     switch (m_linkState) {
     case LinkNotFramed:
@@ -140,28 +131,41 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
     }
 }
 
+void CServerCore::framedForTheGoodbyes()
+{
+    if (m_linkState == LinkNotFramed) {
+        m_link->SetMode(IPabxLinkControl::ModeFramed);
+        m_linkState = LinkFramed;
+    }
+}
+
+bool CServerCore::heldForTheWait(const unsigned char *data, int count,
+                                 void (CServerCore::*handle)(const unsigned char *, int))
+{
+    if (!m_waiting)
+        return false;
+    // Handled after the wait, in the order received; the unit is copied with its 0.
+    const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
+    defer(
+        0, 0,
+        [this, unit, handle] {
+            (this->*handle)(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
+        },
+        true);
+    return true;
+}
+
 void CServerCore::OnLinkFrame(const unsigned char *data, int count)
 {
     if (!data || count < 0)
         return;
     if (m_closing) {
         // The exchange speaks frames: the goodbyes may go.
-        if (m_linkState == LinkNotFramed) {
-            m_link->SetMode(IPabxLinkControl::ModeFramed);
-            m_linkState = LinkFramed;
-        }
+        framedForTheGoodbyes();
         return;
     }
-    if (m_waiting) {
-        const QByteArray unit(reinterpret_cast<const char *>(data), count + 1);
-        defer(
-            0, 0,
-            [this, unit] {
-                OnLinkFrame(reinterpret_cast<const unsigned char *>(unit.constData()), int(unit.size()) - 1);
-            },
-            true);
+    if (heldForTheWait(data, count, &CServerCore::OnLinkFrame))
         return;
-    }
     if (m_linkState != LinkNotFramed) {
         OnLinkData(data, count);
         return;

@@ -374,6 +374,10 @@ private:
     void connectCommand(bool disconnect);
     void defer(int clientId, int timerId, std::function<void()> run, bool fromLine = false);
     void dropDeferredLineInput();
+    // Closing: the exchange is in frames again, so the goodbyes may go.
+    void framedForTheGoodbyes();
+    // While a wait holds the line, what it brings is handled after it (true: deferred).
+    bool heldForTheWait(const unsigned char *data, int count, void (CServerCore::*handle)(const unsigned char *, int));
     void endWait();
     void cancelWait();
     void endReservationToFramed();

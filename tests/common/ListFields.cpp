@@ -178,6 +178,7 @@ void Key(QWidget *window, int key)
 
 void Drive(const Row &row, Road road)
 {
+    ASSERT_FALSE(row.name.empty()) << "the table has no such row";
     SCOPED_TRACE(row.name + ", " + RoadName(road));
     ASSERT_TRUE(Runs(row, road)) << "the window has no such road";
     ASSERT_TRUE(row.confirm || row.finish) << "a Conferma, or a finish";

@@ -272,9 +272,7 @@ protected:
 TEST_P(ListFieldsTable, NeverDropsTypedWork)
 {
     const auto &[name, road] = GetParam();
-    const Row r = row(name);
-    ASSERT_FALSE(r.name.empty()) << "no row " << name;
-    listfields::Drive(r, road);
+    listfields::Drive(row(name), road);
 }
 
 INSTANTIATE_TEST_SUITE_P(Veldmark2Net, ListFieldsTable,

@@ -136,9 +136,7 @@ protected:
 TEST_P(ListFieldsTable, NeverDropsTypedWork)
 {
     const auto &[name, road] = GetParam();
-    const Row r = row(name);
-    ASSERT_FALSE(r.name.empty()) << "no row " << name;
-    listfields::Drive(r, road);
+    listfields::Drive(row(name), road);
 }
 
 // Every road of each row but Conferma, which its windows have not.

@@ -72,6 +72,32 @@ FakeClient *ConnectTo(CServerCore &server, unsigned char mode)
     return raw;
 }
 
+// A client's text of this type.
+ServerMessage Text(int type, const QByteArray &t)
+{
+    ServerMessage m;
+    ServerMessage::MakeText(type, t, &m);
+    return m;
+}
+
+// A unit from the exchange, as the link gives it (with its 0 after it); switching: a
+// frame read while the line is asked into frames.
+void UnitFromExchange(CServerCore &server, const QByteArray &unit, bool switching = false)
+{
+    QByteArray copy = unit + '\0';
+    const auto *bytes = reinterpret_cast<const unsigned char *>(copy.constData());
+    if (switching)
+        server.OnLinkFrame(bytes, int(unit.size()));
+    else
+        server.OnLinkData(bytes, int(unit.size()));
+}
+
+// The exchange's frame of this kind for a client.
+QByteArray Frame(int kind, const FakeClient *to, const QByteArray &payload)
+{
+    return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
+}
+
 const QByteArray kIdentify = "\rATI0\r";
 const QByteArray kConfig = "\rATD CONFIG\r";
 
@@ -188,11 +214,6 @@ TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenA
     } cases[] = {{"the exchange says OK to the switch", Ok},
                  {"no OK: framed mode assumed", Assumed},
                  {"a late answer comes first", LateAnswer}};
-    auto text = [](int type, const QByteArray &t) {
-        ServerMessage m;
-        ServerMessage::MakeText(type, t, &m);
-        return m;
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FakeLink link;
@@ -200,27 +221,12 @@ TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenA
         CServerCore server(&link, &host);
         link.open = true;
         server.SetLinkState(CServerCore::LinkFramed);
-        auto connect = [&] {
-            auto client = std::make_unique<FakeClient>(0);
-            FakeClient *raw = client.get();
-            server.AddClient(std::move(client));
-            raw->SetMode(CClientSocket::ModeConfig);
-            return raw;
-        };
-        FakeClient *a = connect();
-        FakeClient *b = connect();
-        FakeClient *late = connect();
-        auto fromPabx = [&](const QByteArray &unit, bool switching = false) {
-            QByteArray copy = unit + '\0';
-            const auto *bytes = reinterpret_cast<const unsigned char *>(copy.constData());
-            if (switching)
-                server.OnLinkFrame(bytes, int(unit.size()));
-            else
-                server.OnLinkData(bytes, int(unit.size()));
-        };
-        auto frame = [](int kind, const FakeClient *to, const QByteArray &payload) {
-            return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
-        };
+        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
+        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
+        FakeClient *late = ConnectTo(server, CClientSocket::ModeConfig);
+        auto fromPabx = [&](const QByteArray &unit, bool switching = false) { UnitFromExchange(server, unit, switching); };
+        const auto frame = Frame;
+        const auto text = Text;
         server.OnClientMessage(a, text(MSG_PABX_TEXT, "*340#"));
         fromPabx(frame(PABX_FRAME_TEXT, a, "*340*1#"));
         // On the line, unanswered: a text and a query.
@@ -281,11 +287,7 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
         const char *what;
         bool lost;
     } cases[] = {{"the exchange paused", false}, {"the exchange lost them", true}};
-    auto text = [](const QByteArray &t) {
-        ServerMessage m;
-        ServerMessage::MakeText(MSG_PABX_TEXT, t, &m);
-        return m;
-    };
+    auto text = [](const QByteArray &t) { return Text(MSG_PABX_TEXT, t); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FakeLink link;
@@ -295,13 +297,8 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
         server.SetLinkState(CServerCore::LinkFramed);
         FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
         FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
-        auto fromPabx = [&](const QByteArray &unit) {
-            QByteArray copy = unit + '\0';
-            server.OnLinkData(reinterpret_cast<const unsigned char *>(copy.constData()), int(unit.size()));
-        };
-        auto frame = [](const FakeClient *to, const QByteArray &payload) {
-            return QByteArray(1, char(PABX_FRAME_TEXT)) + char(to->GetId()) + payload;
-        };
+        auto fromPabx = [&](const QByteArray &unit) { UnitFromExchange(server, unit); };
+        auto frame = [](const FakeClient *to, const QByteArray &payload) { return Frame(PABX_FRAME_TEXT, to, payload); };
         const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
         server.OnClientMessage(a, text(writeA));
         host.now = 500;

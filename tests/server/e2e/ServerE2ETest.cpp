@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -1101,6 +1102,15 @@ void LostDisplay::Run(const std::vector<Case> &cases)
             const auto ended = [&] { return server.state() != QProcess::Running; };
             ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1 || ended(); }, testsupport::kUntilTheBound));
             ASSERT_EQ(titled(), 1) << said.right(6000).toStdString();
+            // Escape once the window has the compositor's keyboard: before, it goes nowhere.
+            const QRegularExpression keyboardIn(QStringLiteral("wl_keyboard@[0-9]+\\.enter\\("));
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    readSaid();
+                    return said.contains(keyboardIn) || ended();
+                },
+                testsupport::kUntilTheBound));
+            ASSERT_TRUE(said.contains(keyboardIn)) << said.right(6000).toStdString();
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0) << "xdotool (package xdotool)";
             ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 2 || ended(); }, testsupport::kUntilTheBound));
             ASSERT_EQ(titled(), 2) << "the question: " << said.right(6000).toStdString();

@@ -1066,8 +1066,7 @@ void LostDisplay::Run(const std::vector<Case> &cases)
             qputenv("WAYLAND_DISPLAY", weston->Display().toLocal8Bit());
             qunsetenv("QT_LOGGING_RULES");
             // The protocol on standard error: the windows it gives a title.
-            if (c.question)
-                qputenv("WAYLAND_DEBUG", "client");
+            qputenv("WAYLAND_DEBUG", "client");
         } else {
             qputenv("QT_LOGGING_RULES", "*.warning=false");
         }
@@ -1091,17 +1090,25 @@ void LostDisplay::Run(const std::vector<Case> &cases)
             ASSERT_GT(pid, 0) << "the server ended before its limit was set";
             ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_FSIZE, &small, nullptr), 0) << std::strerror(errno);
         }
+        auto titled = [&] {
+            readSaid();
+            return said.count(QLatin1String(".set_title(\"Veldmark2\")"));
+        };
+        // A server that ended meanwhile ends the wait, and what it said is shown.
+        const auto ended = [&] { return server.state() != QProcess::Running; };
+        // The window shown, so its display's loss is not a start that failed: it told the
+        // server it is up before it shows.
+        if (c.wayland) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1 || ended(); }, testsupport::kUntilTheBound));
+            ASSERT_EQ(titled(), 1) << said.right(6000).toStdString();
+        } else {
+            ASSERT_TRUE(testsupport::waitFor([&] { return !shownWindows().isEmpty() || ended(); },
+                                             testsupport::kUntilTheBound));
+            ASSERT_FALSE(ended()) << said.right(6000).toStdString();
+        }
         if (c.question && c.wayland) {
             // The window is the compositor's focus; the question is the second window
             // titled Veldmark2.
-            auto titled = [&] {
-                readSaid();
-                return said.count(QLatin1String(".set_title(\"Veldmark2\")"));
-            };
-            // A server that ended meanwhile ends the wait, and what it said is shown.
-            const auto ended = [&] { return server.state() != QProcess::Running; };
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1 || ended(); }, testsupport::kUntilTheBound));
-            ASSERT_EQ(titled(), 1) << said.right(6000).toStdString();
             // Escape once the window has the compositor's keyboard: before, it goes nowhere.
             const QRegularExpression keyboardIn(QStringLiteral("wl_keyboard@[0-9]+\\.enter\\("));
             ASSERT_TRUE(testsupport::waitFor(

@@ -405,7 +405,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
 
 // Sixteen lamp monitors and sixteen configuration clients of one PC, all started within
 // 3 s as after a server restart, every client at once receiving the programming from
-// the exchange (the configuration model's reads: every type-4 and type-5 text, a third
+// the exchange (the configuration model's reads: every type-4 and type-5 text, a twelfth
 // of the plain ones; each sent when the one before was answered) and then sending it
 // back, each transfer announced as the program does; the monitors saying the start and
 // end of every status dump. Nobody is cut off, barred or refused, every transfer's
@@ -428,10 +428,10 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         if (type < MSG_PABX_TEXT || type > MSG_MONITORED_COMMAND)
             continue;
         // Every text the monitors are told of (type 4) and every type-5 one; of the plain
-        // texts, which cost the allowance nothing, one in three: the one exchange answers
-        // the sixteen clients in turn, and on a busy machine the whole lot outlasted the
-        // case's bound.
-        if (type == MSG_PABX_TEXT && plain++ % 3 != 0)
+        // texts, which cost the allowance nothing, one in twelve: the one exchange answers
+        // the sixteen clients in turn, and on a machine busy at twice its cores one in
+        // three outlasted the case's bound (20 s alone, over 300 s there).
+        if (type == MSG_PABX_TEXT && plain++ % 12 != 0)
             continue;
         if (!read.isEmpty())
             reads.append({type, read.toLatin1()});

@@ -205,6 +205,10 @@ void CIrdaPort::transmitMain()
         const bool written = m_serial.write(
             QByteArray::fromRawData(reinterpret_cast<const char *>(m_engine.txBuffer), length));
         m_engine.txLength = 0;
+        // On the line whole: counted even when the link is being stopped meanwhile, as
+        // the exchange has it.
+        if (written)
+            ++m_engine.framesWritten;
         if (m_stopTx)
             return;
         if (!written) {

@@ -543,7 +543,6 @@ void PabxImage::OnFrameWritten()
 {
     std::lock_guard lock(m_step);
     waitTicks = 0;
-    ++framesWritten;
     if (!m_answerSeen)
         notifySession(WM_PP_ACTIVITY, 1, 0);
     if (linkState == LinkDisconnectSent)

@@ -257,9 +257,6 @@ int RunServerWindow(int fd, int argc, char **argv)
     platform::DrawnWithoutSharedMemory();
     app.setQuitOnLastWindowClosed(false);
     CLocale::SetProgramDefaults(CServerApp::SettingsLanguage(), QString::fromLatin1(CServerApp::kLocaleFile));
-    // Which display the server's close follows the loss of.
-    std::fprintf(stderr, "%s\n", PlatformText().toLocal8Bit().constData());
-    std::fflush(stderr);
     // Where nothing is drawn (offscreen) boxes go to stderr, so nothing waits for a click.
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         platform::InstallStandardDialogs();
@@ -276,6 +273,10 @@ int RunServerWindow(int fd, int argc, char **argv)
     QObject::connect(&window, &QDialog::finished, &app, [] { QCoreApplication::exit(0); });
     window.Start();
     server.SayReady();
+    // Which display the server's close follows the loss of: said once the server was told
+    // the window is up, so the line says that too.
+    std::fprintf(stderr, "%s\n", PlatformText().toLocal8Bit().constData());
+    std::fflush(stderr);
     if (!server.ServerEnded())
         app.exec();
     return kExitClosed;

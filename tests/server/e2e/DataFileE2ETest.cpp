@@ -58,14 +58,26 @@ protected:
                               "in %2.")
             .arg(file, movedFile);
     }
-    // Ends the server as the desktop's logout does; what it said meanwhile added to out.
+    // Ends the server as the desktop's logout does, once its window is up (it says its
+    // platform then): the window writes the server's settings at its end, and one not yet
+    // up is ended at once, with nothing of its own to write. out holds what the case read
+    // of the server since its start; what it says from now on is added.
     void CloseServer(QString *out = nullptr)
     {
+        QString said = out ? *out : QString();
+        const qsizetype before = said.size();
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                said += QString::fromLocal8Bit(server.readAllStandardError());
+                return said.contains(QLatin1String("Piattaforma grafica: ")) || server.state() != QProcess::Running;
+            },
+            testsupport::kUntilTheBound))
+            << said.toStdString();
         testsupport::signalProcess(server, SIGTERM);
         ASSERT_TRUE(
             testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));
         if (out)
-            *out += QString::fromLocal8Bit(server.readAllStandardError());
+            *out += said.mid(before) + QString::fromLocal8Bit(server.readAllStandardError());
     }
     struct RenamedFolder {
         QString file;      // the data file where the server opened it
@@ -343,7 +355,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     QString said;
     EXPECT_TRUE(testsupport::waitForSaid(server, said, notSaved));
     a->Close();
-    ASSERT_NO_FATAL_FAILURE(CloseServer());
+    ASSERT_NO_FATAL_FAILURE(CloseServer(&said));
     EXPECT_EQ(server.exitCode(), server::kExitNotSaved);
     for (const QString &file : {Path(), aside + "/DataServer358.dts"}) {
         SCOPED_TRACE(file.toStdString());

@@ -94,13 +94,11 @@ bool XDesktop::Start(QSize screen, const QString &openboxConfig)
         return false;
     // Managing once it names itself on the screen and has said the area for windows,
     // which it does a moment after (read before, on a busy machine, it was not there).
-    return waitFor(
-        [&] {
-            return m_manager.state() == QProcess::NotRunning
-                || (Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id #"))
-                    && WorkArea().isValid());
-        },
-        20000)
+    const auto managing = [&] {
+        return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id #"))
+            && WorkArea().isValid();
+    };
+    return waitFor([&] { return m_manager.state() == QProcess::NotRunning || managing(); }, 20000)
         && m_manager.state() == QProcess::Running;
 }
 

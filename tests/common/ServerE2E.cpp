@@ -219,4 +219,16 @@ bool ServerE2E::StopServer()
     return ended && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 
+bool ServerE2E::WaitForWindowUp(QString &said)
+{
+    const auto up = [&] { return said.contains(QLatin1String("Piattaforma grafica: ")); };
+    return testsupport::waitFor(
+               [&] {
+                   said += QString::fromLocal8Bit(server.readAllStandardError());
+                   return up() || server.state() != QProcess::Running;
+               },
+               testsupport::kUntilTheBound)
+        && up() && server.state() == QProcess::Running;
+}
+
 } // namespace e2e

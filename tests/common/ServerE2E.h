@@ -71,6 +71,10 @@ protected:
     std::unique_ptr<TestClient> NewClient(const QString &from = {});
     // SIGTERM and wait for the end; true when it ended with code 0.
     bool StopServer();
+    // Waits until the server's window is up (its process says its platform then), what
+    // the server says meanwhile added to said (which may hold it already); false when the
+    // server ended first. The server started with its standard error apart.
+    bool WaitForWindowUp(QString &said);
 
     std::unique_ptr<pabxsim::SimRunner> sim;
     QProcess server;

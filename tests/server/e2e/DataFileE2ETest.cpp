@@ -66,13 +66,7 @@ protected:
     {
         QString said = out ? *out : QString();
         const qsizetype before = said.size();
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                said += QString::fromLocal8Bit(server.readAllStandardError());
-                return said.contains(QLatin1String("Piattaforma grafica: ")) || server.state() != QProcess::Running;
-            },
-            testsupport::kUntilTheBound))
-            << said.toStdString();
+        EXPECT_TRUE(WaitForWindowUp(said)) << said.toStdString();
         testsupport::signalProcess(server, SIGTERM);
         ASSERT_TRUE(
             testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, testsupport::kUntilTheBound));

@@ -1066,7 +1066,8 @@ void LostDisplay::Run(const std::vector<Case> &cases)
             qputenv("WAYLAND_DISPLAY", weston->Display().toLocal8Bit());
             qunsetenv("QT_LOGGING_RULES");
             // The protocol on standard error: the windows it gives a title.
-            qputenv("WAYLAND_DEBUG", "client");
+            if (c.question)
+                qputenv("WAYLAND_DEBUG", "client");
         } else {
             qputenv("QT_LOGGING_RULES", "*.warning=false");
         }
@@ -1096,16 +1097,8 @@ void LostDisplay::Run(const std::vector<Case> &cases)
         };
         // A server that ended meanwhile ends the wait, and what it said is shown.
         const auto ended = [&] { return server.state() != QProcess::Running; };
-        // The window shown, so its display's loss is not a start that failed: it told the
-        // server it is up before it shows.
-        if (c.wayland) {
-            ASSERT_TRUE(testsupport::waitFor([&] { return titled() == 1 || ended(); }, testsupport::kUntilTheBound));
-            ASSERT_EQ(titled(), 1) << said.right(6000).toStdString();
-        } else {
-            ASSERT_TRUE(testsupport::waitFor([&] { return !shownWindows().isEmpty() || ended(); },
-                                             testsupport::kUntilTheBound));
-            ASSERT_FALSE(ended()) << said.right(6000).toStdString();
-        }
+        // The window up, so its display's loss is not a start that failed.
+        ASSERT_TRUE(WaitForWindowUp(said)) << said.right(6000).toStdString();
         if (c.question && c.wayland) {
             // The window is the compositor's focus; the question is the second window
             // titled Veldmark2.

@@ -375,7 +375,9 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
         {"calls-gnumeric.csv", written,
          yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n"
-             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
+             + lostNumberText(
+                 4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                 numberRows({{7, "390212345678901234", was("0390212345678901234", "00390212345678901234")}}))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -501,13 +503,13 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42,82,E,S,3351234567,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
          {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|3351234567|2012-05-18|10:00:00|60|0"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         {"English (USA), the title alone on its line",
          t + "\n\n" + QByteArray(titles).replace(';', ',')
              + "\n81,41,U,N,522123456,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
          {"81|41|U|0|522123456|2012-05-18|09:00:00|125|0.1"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         // Short numbers (an extension, a service) are what they are: its 12-hour clock said.
         {"English (USA), short numbers",
          t + "\n\n" + QByteArray(titles).replace(';', ',') + "\n81,41,U,N,522,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
@@ -521,7 +523,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42;82;E;S;0522123456;18/05/2012;10:00:00;00:01:00;--------\n",
          {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522123456|2012-05-18|10:00:00|60|0"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         // A mobile number has lost nothing, whatever the tariffs hold.
         {"padded, a mobile number beside one with its zero",
          t + ";;;;;;;;\n;;;;;;;;\n" + titles
@@ -540,21 +542,21 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          {"81|41|U|0|105512345|2012-05-18|09:00:00|125|0.1", "81|41|U|0|3351234567|2012-05-18|09:00:00|125|0.1",
           "81|41|U|0|112345678|2012-05-18|09:00:00|125|0.1"},
          {},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
-        // A mobile number of the 39 range beside none that kept its zero: it may be 0039...
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
+        // A mobile number of the 39 range: it may be Monza's 039..., whatever kept its
+        // zero beside it (a cell typed as text shows nothing of its neighbours).
         {"a number of the 39 range alone",
          t + "\n\n" + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1"},
          {},
-         openNumberText(4, "3921234567", "\"03921234567\" o \"003921234567\"")},
-        // ... beside one that kept it, the column was read as text.
+         openNumberText(4, "3921234567", was("03921234567"))},
         {"a number of the 39 range beside one with its zero",
          t + "\n\n" + titles
              + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522123456;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1", "81|41|U|0|0522123456|2012-05-18|09:00:00|125|0.1"},
          {},
-         {}},
+         openNumberText(4, "3921234567", was("03921234567"))},
         // A line or an extension a spreadsheet read as a long number: named, as a
         // called number is.
         {"a line in exponent form",

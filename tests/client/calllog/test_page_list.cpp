@@ -662,7 +662,8 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
     shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
     const QString shortLost =
-        lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345"}}));
+        lostNumberText(4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                       numberRows({{7, "390212345", was("0390212345", "00390212345")}}));
     QStringList typedZerosLost = shortZerosLost;
     typedZerosLost.replaceInStrings("|3351234567|", "|0612345678|");
     const struct {
@@ -698,7 +699,9 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-gnumeric.csv", zerosLost,
          "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
          "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
-             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
+             + lostNumberText(
+                 4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                 numberRows({{7, "390212345678901234", was("0390212345678901234", "00390212345678901234")}}))},
         // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
         // 18/05/2012 (no month 18) left as it was: a swap, refused.
         {"calls-gnumeric-en-us.csv",
@@ -791,12 +794,12 @@ TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
          true,
          true,
          {"105512345", "3351234567", "112345678", "3471234567"},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
         {"calls-libreoffice-carrier-semicolon.csv",
          false,
          false,
          {"105512345", "3351234567", "112345678", "3471234567"},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
         // Mobile numbers alone so opened, with no mobile table: nothing lost.
         {"calls-libreoffice-mobile-semicolon.csv",
          false,

@@ -583,6 +583,91 @@ TEST_F(ProviderImport, ImportaFromTheListsMenuNamesTheRowsThatLostTheirZeros)
     EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
 }
 
+// An office's provider as the page exports it (provider-office.csv): prefixes abroad
+// (France, Spain, the United Kingdom), Milan, Rome, Florence, Brescia, Como, Bergamo,
+// services and the mobile ones.
+ProviderRecord *office()
+{
+    ProviderRecord *p = provider(1, "Telefonia Ufficio", "1066");
+    for (const auto &[name, entries] : {std::pair<const char *, QStringList>{"Europa", {"0033", "0034", "0044"}},
+                                        {"Milano", {"02"}},
+                                        {"Roma", {"06"}},
+                                        {"Firenze", {"055"}},
+                                        {"Lombardia", {"030", "031", "035"}},
+                                        {"Servizi", {"800", "892"}},
+                                        {"Cellulari", {"3"}}})
+        table(p, name, entries)->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    return p;
+}
+
+// The office's provider saved again by LibreOffice with its usual choices, with the rows
+// the refusal names typed back as it says, and opened again (make-fixtures.sh): each
+// imported with every prefix as it was, what may have lost zeros named with its row and
+// what it was; or refused naming every row that lost them or may have. The refusal's
+// steps, done, end with every prefix right.
+TEST(ProviderImportZeros, AnOfficesProviderSavedAgainByLibreOfficeIsReadRightOrNamesEachPrefix)
+{
+    Providers source{office()};
+    const QByteArray exported = ProviderCsv::Export(*source.list[0]);
+    ASSERT_EQ(exported.toStdString(), fileBytes(kFixtures + "/provider-office.csv").toStdString())
+        << "provider-office.csv is what the page exports";
+    const char *const tables = "Europa [0033|0034|0044]; Milano [02]; Roma [06]; Firenze [055]; Lombardia "
+                               "[030|031|035]; Servizi [800|892]; Cellulari [3]";
+    // What another's file cannot tell: the services may be Bari's and Salerno's, the
+    // mobile prefix a district's or abroad.
+    const QString services = openPrefix(12, 4, "800", was("0800", "00800"),
+                                        rows({{13, 4, "892", was("0892")}, {14, 4, "3", was("03", "003")}}));
+    // With ';' alone and "Standard" columns: Milan and Rome lost their zeros, the rest may have.
+    const QString lost = lostPrefix(6, 4, "2", was("02", "002"), rows({{7, 4, "6", was("06", "006")}}),
+                                    rows({{3, 4, "33", was("033", "0033")},
+                                          {4, 4, "34", was("034", "0034")},
+                                          {5, 4, "44", was("044", "0044")},
+                                          {8, 4, "55", was("055", "0055")},
+                                          {9, 4, "30", was("030", "0030")},
+                                          {10, 4, "31", was("031", "0031")},
+                                          {11, 4, "35", was("035", "0035")},
+                                          {12, 4, "800", was("0800", "00800")},
+                                          {13, 4, "892", was("0892")},
+                                          {14, 4, "3", was("03", "003")}}));
+    const struct {
+        const char *file;
+        QString message;
+        bool imported;
+    } cases[] = {
+        {"provider-office.csv", services, true},
+        // The first-open defaults split each cost at its decimal comma.
+        {"provider-office-defaults.csv",
+         "Riga 3, campo 9: l'orario \"0\" è un numero solo, senza \":\". Un foglio di calcolo che ha preso anche la "
+         "virgola come separatore ha diviso i costi al loro segno decimale (\"0,12\" in \"0\" e \"12\") e ha spostato "
+         "i "
+         "valori che seguono nelle colonne dopo. "
+             + kSteps + " Nessun provider è stato importato.",
+         false},
+        {"provider-office-semicolon.csv", lost, false},
+        {"provider-office-text.csv", services, true},
+        // The rows named typed back as the refusal says, in the sheet opened so; and in
+        // the file saved so opened again by every step, whose cells keep the apostrophe.
+        {"provider-office-typed.csv", services, true},
+        {"provider-office-semicolon-text-typed.csv", services, true},
+        // The file typed back opened again with ';' alone, "Standard": the same zeros go
+        // again; opened by the steps, as it was.
+        {"provider-office-typed-semicolon.csv", lost, false},
+        {"provider-office-typed-text.csv", services, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProviderCsv::ImportResult r =
+            ProviderCsv::Import(fileBytes(kFixtures + "/" + c.file), 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        EXPECT_EQ((c.imported ? r.notice : r.error).toStdString(), c.message.toStdString());
+        ASSERT_EQ(r.status == ProviderCsv::ImportStatus::Imported, c.imported);
+        if (c.imported) {
+            ASSERT_EQ(back.list.size(), 1);
+            EXPECT_EQ(tablesOf(back.list[0]).toStdString(), tables);
+        }
+    }
+}
+
 // A file from elsewhere, judged by what each prefix can be on the numbering plan,
 // whatever its line ends: one nothing of the plan begins with refuses it; one the
 // plan has both ways is read and named, unless a prefix of its table kept its zero

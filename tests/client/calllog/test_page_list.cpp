@@ -12,6 +12,7 @@
 #include "tests/common/UserInput.h"
 #include "tests/common/WindowInput.h"
 #include "settings/CfgIniFile.h"
+#include "model/OwnFiles.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
@@ -837,6 +838,56 @@ TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
         listed.sort();
         numbers.sort();
         EXPECT_EQ(listed, numbers);
+    }
+}
+
+// "Salva" of the page, as CSV and as LOG, read back by "Da file" and "Leggi", all clicked
+// in the window: the page's own file, untouched, is read as it was written without a
+// word, though its service and mobile numbers could be others' without their zeros and
+// its days are all 12 or less; the same bytes where this program did not write them (the
+// file from another computer) keep every notice due.
+TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFromElsewhereKeepTheirNotices)
+{
+    click(Page::IDC_READ);
+    deliver({record(11, 33, "3351234567", 2, 125, stamp(2012, 5, 7, 9)),
+             record(11, 33, "800123456", 2, 60, stamp(2012, 5, 8, 10)),
+             record(11, 33, "3511234567", 2, 60, stamp(2012, 5, 9, 11)),
+             record(11, 33, "0551234567", 2, 60, stamp(2012, 5, 12, 12))});
+    const QStringList numbers = column(3), dates = column(4);
+    ASSERT_EQ(numbers.size(), 4);
+    const QString days = "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette "
+                         "con il giorno prima (31/12/2012).";
+    const struct {
+        const char *file;
+        QString fromElsewhere;
+    } cases[] = {
+        {"chiamate.csv",
+         days + "\n"
+             + openNumberText(
+                 4 + int(numbers.indexOf("800123456")), "800123456", was("0800123456"),
+                 numberRows({{4 + int(numbers.indexOf("3511234567")), "3511234567", was("03511234567")}}))},
+        {"chiamate.txt", days},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{path}; });
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+        ASSERT_TRUE(QFileInfo(path).isFile());
+        const auto readBack = [&] {
+            testsupport::clearMessageBoxes();
+            if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+                testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+            EXPECT_EQ(column(3), numbers);
+            EXPECT_EQ(column(4), dates);
+            return testsupport::messageBoxTexts().join('\n').toStdString();
+        };
+        EXPECT_EQ(readBack(), "") << "written here";
+        QFile::remove(model::OwnFiles::StorePath());
+        EXPECT_EQ(readBack(), c.fromElsewhere.toStdString()) << "from another computer";
     }
 }
 

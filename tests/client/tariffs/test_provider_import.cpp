@@ -4,11 +4,13 @@
 #include "PageTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
+#include "model/OwnFiles.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <tuple>
 
@@ -208,6 +210,45 @@ protected:
         return f.fileName();
     }
     QStringList providerLines() { return lines(list(P::IDC_PROVIDERS)); }
+    // The user's road to a command of the provider list's own menu: a right click in the
+    // window at the row (below the lines for none), then in the menu's own loop Down
+    // until `item` is the active one, and Enter. A menu without it is closed with Escape
+    // after a round of its items. The items met.
+    QStringList chooseFromProvidersMenu(const QString &item, int row = -1)
+    {
+        CPageFasceProvider::SetMenuRunner({});
+        if (!page->isVisible()) {
+            page->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        }
+        QStringList seen;
+        bool closed = false;
+        QTimer keys;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->isVisible())
+                return;
+            const bool chosen = menu->activeAction() && menu->activeAction()->text() == item;
+            if (chosen || seen.size() > menu->actions().size()) {
+                keys.stop();
+                closed = true;
+                QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+            seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
+        });
+        keys.start(10);
+        CColourListBox *providers = list(P::IDC_PROVIDERS);
+        const QPoint at = row >= 0 ? providers->visualItemRect(providers->item(row)).center()
+                                   : QPoint(5, providers->viewport()->height() - 3);
+        QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), at));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed && !QApplication::activePopupWidget(); }, 10000))
+            << "menu items met: " << seen.join(", ").toStdString();
+        drain();
+        EXPECT_TRUE(seen.contains(item)) << "menu items met: " << seen.join(", ").toStdString();
+        return seen;
+    }
 };
 
 TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefusedSayingWhy)
@@ -545,42 +586,60 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
 // rows typed below the data, and the page keeps what it had.
 TEST_F(ProviderImport, ImportaFromTheListsMenuNamesTheRowsThatLostTheirZeros)
 {
-    CPageFasceProvider::SetMenuRunner({});
     tariffs::ProviderList held;
     Providers source{nord()};
     tariffs::CopyProviders(source.list, held);
     open("0522", held);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     nextFiles << kFixtures + "/provider-libreoffice-text-new-table.csv";
-    // In the menu's own loop: Down until "Importa" is the active item, then Enter.
-    // A menu without it is closed with Escape after a round of its items.
-    QStringList seen;
-    QTimer keys;
-    QObject::connect(&keys, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->windowHandle() || !menu->isVisible())
-            return;
-        const bool chosen = menu->activeAction() && menu->activeAction()->text() == "Importa";
-        if (chosen || seen.size() > menu->actions().size()) {
-            keys.stop();
-            QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
-            return;
-        }
-        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-        seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
-    });
-    keys.start(10);
     testsupport::clearMessageBoxes();
-    CColourListBox *providers = list(P::IDC_PROVIDERS);
-    const QPoint below(5, providers->viewport()->height() - 3);
-    QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), below));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }, 10000))
-        << "menu items met: " << seen.join(", ").toStdString();
+    chooseFromProvidersMenu("Importa");
     EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(),
               lostPrefix(8, 4, "533", was("0533", "00533"), rows({{9, 4, "534", was("0534", "00534")}}), {}, true)
                   .toStdString());
     EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
+}
+
+// "Esporta" and "Importa" from the provider list's menu, by the user's road: the page's
+// own export, untouched, comes back as written without a word (mobile, service and
+// international prefixes, "0" alone), though the page no longer holds the provider; the
+// same bytes where this program did not export them (a file from another computer) keep
+// every notice due.
+TEST_F(ProviderImport, ThePagesOwnUntouchedExportIsReadAsWrittenAndTheSameBytesFromElsewhereKeepTheirNotices)
+{
+    ProviderRecord *p = provider(1, "Telefonia Ufficio", "1066");
+    table(p, "Cellulari", {"3"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    table(p, "Servizi", {"800", "892", "199"});
+    table(p, "Internazionali", {"0"});
+    open("0522", {p});
+    const QString path = dir.filePath("ufficio.csv");
+    nextFiles << path;
+    chooseFromProvidersMenu("Esporta Telefonia Ufficio", 0);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    const struct {
+        const char *name;
+        QString notice;
+    } cases[] = {
+        {"exported here", {}},
+        {"from another computer",
+         openPrefix(3, 4, "3", was("03", "003"),
+                    rows({{4, 4, "800", was("0800", "00800")},
+                          {5, 4, "892", was("0892")},
+                          {6, 4, "199", was("0199", "00199")},
+                          {7, 4, "0", "\"00\" o \"-00\""}}))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.notice.isEmpty())
+            QFile::remove(model::OwnFiles::StorePath());
+        open(); // a page that does not hold it
+        nextFiles << path;
+        testsupport::clearMessageBoxes();
+        chooseFromProvidersMenu("Importa");
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.notice.toStdString());
+        ASSERT_EQ(page->Providers().size(), 1);
+        EXPECT_EQ(tablesOf(page->Providers()[0]).toStdString(),
+                  "Cellulari [3]; Servizi [800|892|199]; Internazionali [0]");
+    }
 }
 
 // An office's provider as the page exports it (provider-office.csv): prefixes abroad

@@ -3,6 +3,7 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "settings/Utility.h"

@@ -12,7 +12,7 @@
 #include "tests/common/UserInput.h"
 #include "tests/common/WindowInput.h"
 #include "settings/CfgIniFile.h"
-#include "model/OwnFiles.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"

@@ -4,7 +4,7 @@
 #include "PageTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
-#include "model/OwnFiles.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 

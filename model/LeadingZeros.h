@@ -1,28 +1,23 @@
 #pragma once
 // The leading zeros a spreadsheet may have taken from the digits of a file of ours (a
 // provider's prefixes, a call log's called numbers): a cell read as a number loses
-// them ("0522" comes back as 522, "-00" and "00" as 0), a cell read as text keeps
-// them. How the file was saved does not tell which cells were read so; what the
-// digits can be does. The exchange dials on the Italian national numbering plan,
-// where the first digit says what a number is: 0 a geographic number (00 an
-// international one), 3 a mobile one, 1 a short or service number (10 a carrier's
-// selection code before the number it carries, 11 the emergency numbers and the
-// European 116), 4 the networks' own and message services, 5 the nomadic services
-// (55 the range opened), 7 internet access (70), 8 free, shared-cost and premium
-// numbers (80, 84, 89); 2, 6 and 9 are reserved. Written without its zero, a value
-// that nothing of the plan begins with has lost it: a prefix or number beginning 2, 6
-// or 9, or 5, 7 or 8 outside their ranges. One beginning 3 is a mobile one (but 39,
-// where the mobile range meets Italy's own international code 0039). Where the plan
-// has both readings ("55" and the Florence district's "055", "1..." and the districts
-// "01..."), what the program holds decides, then the file's other values: a value
-// that kept its zero in the same group (a tariff table, the column of called numbers)
-// shows it was read as text, unless a value of the file lost its zero for certain, or
-// a "0" takes in a prefix beside it (one of them was "00" or "-00"): then a cell typed
-// as text kept that zero, and the column was read as numbers. What is still open is
-// named.
+// them ("0522" comes back as 522, "0034" as 34, "-00" and "00" as 0), a cell read as
+// text keeps them. How the file was saved does not tell which cells were read so, and a
+// cell typed as text tells nothing of its neighbours. What the digits can be does:
+// digits without a zero are read three ways, as written (the plan's numbers that begin
+// with no zero: 1 short and service numbers, 3 mobile ones, 4 the networks' own, 55
+// nomadic, 70 internet access, 80, 84, 89 free, shared-cost and premium ones; 2, 6 and
+// 9 are reserved), with the zero of a geographic number (a district: 0522, 030, 0385)
+// and with the two of an international one ("00" and a country code: 0033, 00385). Each
+// reading is weighed on the plan: the lengths of its numbers (a mobile number has 9 to 11
+// digits, a geographic one 6 to 11 with its zero, an international one the lengths of its
+// country), the districts (which 03x there are), the country codes. One reading left
+// decides; a value that cannot be as written lost its zeros; one that may be as written
+// or not is named with its readings. What the program holds as written (a held
+// provider's table) decides for that value alone; so does a file it wrote itself
+// (OwnFiles), for all of them.
 // Called numbers of at most four digits (an extension, a group, a short number) are
-// what they are: a geographic number has six digits at least, its zero with them.
-// One rule for the provider import and the call-log reader.
+// what they are. One rule for the provider import and the call-log reader.
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -37,26 +32,30 @@ public:
     // A tariff table's prefixes (the beginning of numbers: "3" takes in every mobile
     // one) or whole called numbers.
     enum Kind { Prefixes, Numbers };
-    // What digits that begin with no zero may be.
-    enum Reading {
-        AsWritten, // a value of the plan, and none that lost a zero
-        LostZero,  // nothing of the plan begins so: it lost its zero
-        Either,    // a value of the plan, or one that lost its zero
+    // What digits that begin with no zero may have been on the plan.
+    enum Reading : unsigned {
+        AsWritten = 1, // a number of the plan as it stands
+        OneZero = 2,   // a geographic one without its 0
+        TwoZeros = 4,  // an international one without its 00
     };
-    static Reading Read(QStringView digits, Kind kind);
+    using Readings = unsigned;
+    // Digits with a zero, or not digits: AsWritten. For "0" alone (what "00" and "-00"
+    // become) see Note.
+    static Readings Read(QStringView digits, Kind kind);
 
     explicit LeadingZeros(Kind kind) : m_kind(kind) {}
 
     // A value of the file: digits, behind '-' for an exclusion; anything else (a
     // table's name, "Tutti", a number with '*') is not looked at. field: as the
     // messages name it ("4", or "\"Numero\""). group: the values read together (a
-    // tariff table's, a column's). known: what the program holds has it so, as written.
+    // tariff table's). known: what the program holds has it so, as written.
     void Note(const QString &value, int line, const QString &field, int group, bool known = false);
 
     struct Value {
         QString text;
         int line = 0;
         QString field;
+        Readings readings = 0; // those left on the plan
     };
     // Values of the file in its order: the first ten, and how many in all.
     struct Named {
@@ -64,24 +63,30 @@ public:
         qsizetype count = 0;
         bool isEmpty() const { return count == 0; }
     };
-    // The values that lost their leading zeros.
+    // The values that lost their leading zeros: as written they are no number of the plan.
     Named Lost() const;
-    // The values that may have lost them, that nothing decides: a reading of the plan
-    // as above, or a "0" (what "00" and "-00" become) that nothing else of its group
-    // shows as written, or beside a prefix with its zero that it takes in ("0" and
-    // "0522" in one table: one was "00" or "-00").
+    // The values that may have lost them: as written and without zeros both left, or a
+    // "0" ("0", or "00" or "-00" without their zeros) that no "-00" of its table decides.
     Named Doubtful() const;
 
-    // The values named from the one given on ("riga 8, campo 4: "533"; riga 9, campo
-    // 4: "534""), and how many more.
+    // The values named from the one given on, each with what it was with its zeros
+    // ("riga 8, campo 4: "533" ("0533")"), and how many more.
     static QString Rows(const Named &values, qsizetype from = 0);
-    // What a value was with the zeros a spreadsheet takes: ""0533" o "00533"";
-    // "0": ""00" o "-00"".
-    static QString Readings(const QString &value);
+    // What a value was with the zeros a spreadsheet takes, of the readings it has left:
+    // ""0533"", ""039" o "0039""; "0": ""00" o "-00"".
+    static QString WithZeros(const Value &value);
+    // A value a user typed back in a cell the import made "Testo", behind the
+    // apostrophe that keeps a number's zeros in any other cell ('0522), keeps the
+    // apostrophe: the value without it. Anything else as it is.
+    template <typename View>
+    static View WithoutTextMark(View value)
+    {
+        return value.size() > 1 && value[0] == u'\'' && value[1] >= u'0' && value[1] <= u'9' ? value.sliced(1) : value;
+    }
     // What the user can do about a file that lost zeros: get it again as it was (from
-    // this program, from whoever gave it, or from the call-log page), or, where the
-    // message named the rows, type the zeros back there as text; then the steps that
-    // open a file whole.
+    // this program, from whoever gave it, or from the call-log page); the steps that
+    // open a file whole; where the message named the rows, or type the zeros back
+    // there as text, save, and open it again by those steps.
     enum Source { ExportedHere, FromElsewhere, CallLog };
     static QString WhatToDo(Source source, bool rowsNamed = false);
 
@@ -92,21 +97,16 @@ private:
         qsizetype count = 0;
         void add(qint64 at, const Value &value);
     };
-    // A group's values that kept their zero (by sign: '-' or none), and those its
-    // verdict decides: readings of both kinds, and "0" by sign.
+    // A group's "0"s, and whether it excludes "-00" (beside which "0" is as written:
+    // "00" would include what the table excludes, "-00" would stand twice).
     struct Group {
-        bool kept[2] = {false, false};
-        Bucket either, zero[2];
+        bool excludesAll = false;
+        Bucket zero;
     };
-    // A "0" beside a prefix of the same sign with its zero.
-    bool takesIn(const Group &group, bool excluded) const;
-    // A value of the file lost its zero for certain, or a "0" takes in a prefix: the
-    // zeros kept beside a value show no column read as text.
-    bool readAsNumbers() const;
 
     Kind m_kind;
     qint64 m_noted = 0;
-    Bucket m_lost;
+    Bucket m_lost, m_open;
     std::map<int, Group> m_groups;
 };
 

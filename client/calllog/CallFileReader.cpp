@@ -241,10 +241,11 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
     : m_csv(csv), m_maxCalls(maxCalls),
-      m_reader(std::move(bytes), csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines),
-      m_ahead(QByteArray())
+      m_reader(bytes, csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines), m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
+    if (model::OwnFiles::MayKnow(bytes.size()))
+        m_mayBeOwn = std::move(bytes);
     m_result.fileRead = true;
     m_numberField = Loc("\"%1\"").arg(fieldName(Number));
 }
@@ -270,7 +271,17 @@ bool CallFileReader::Step(int records)
         else
             finish();
     }
+    // Digested as far as it is read (what the reader skips, a mark, counted with it).
+    const qsizetype skipped = m_mayBeOwn.size() - m_reader.total();
+    digest(std::max(m_reader.position(), m_phase == Phase::Seek ? m_ahead.position() : 0) + skipped);
     return m_phase != Phase::Done;
+}
+
+void CallFileReader::digest(qsizetype upTo)
+{
+    upTo = std::min(upTo, m_mayBeOwn.size());
+    if (upTo > m_digest.Size())
+        m_digest.Add(QByteArrayView(m_mayBeOwn).sliced(m_digest.Size(), upTo - m_digest.Size()));
 }
 
 ImportResult CallFileReader::TakeResult()
@@ -544,6 +555,7 @@ void CallFileReader::readCall()
                 bad = kFieldCount;
             f[column] = m_reader.raw(m_columns[column]).trimmed();
         }
+        f[Number] = model::LeadingZeros::WithoutTextMark(f[Number]);
         // A long number a spreadsheet read as a number comes back in exponent form.
         for (int column : {Line, Extension, Number})
             if (platform::csv::IsExponentForm(QString::fromLatin1(f[column])))
@@ -658,13 +670,13 @@ QString CallFileReader::zerosNotice() const
     const QString whatToDo = model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, true);
     if (!lost.isEmpty()) {
         const model::LeadingZeros::Value &first = lost.first.front();
-        return Loc("Riga %1, campo %2: il numero \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
-                   "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero "
-                   "toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%4%5 Le chiamate sono state lette e "
-                   "calcolate sui numeri come sono. %6")
+        return Loc("Riga %1, campo %2: il numero \"%3\" ha perso gli zeri iniziali: così com'è non è un numero del "
+                   "piano di numerazione, con gli zeri è %4, e un foglio di calcolo che legge una cella come numero "
+                   "toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%5%6 Le chiamate sono state lette e "
+                   "calcolate sui numeri come sono. %7")
             .arg(first.line)
-            .arg(first.field, first.text, also("L'hanno perso anche: %1.", lost, 1),
-                 also("Possono averlo perso: %1.", open, 0), whatToDo);
+            .arg(first.field, first.text, model::LeadingZeros::WithZeros(first),
+                 also("L'hanno perso anche: %1.", lost, 1), also("Possono averlo perso: %1.", open, 0), whatToDo);
     }
     if (open.isEmpty())
         return {};
@@ -673,8 +685,8 @@ QString CallFileReader::zerosNotice() const
                "che un foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale "
                "dei due è.%5 Le chiamate sono state lette e calcolate sui numeri come sono. %6")
         .arg(first.line)
-        .arg(first.field, first.text, model::LeadingZeros::Readings(first.text),
-             also("Lo stesso vale per: %1.", open, 1), whatToDo);
+        .arg(first.field, first.text, model::LeadingZeros::WithZeros(first), also("Lo stesso vale per: %1.", open, 1),
+             whatToDo);
 }
 
 void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
@@ -718,6 +730,11 @@ void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)
 void CallFileReader::finish()
 {
     m_phase = Phase::Done;
+    if (!m_mayBeOwn.isEmpty()) {
+        digest(m_mayBeOwn.size());
+        m_writtenHere = model::OwnFiles::Knows(m_digest);
+        m_mayBeOwn.clear();
+    }
     if (m_reader.unclosedLine()) {
         refuse(Loc("Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.")
                    .arg(m_reader.unclosedLine())
@@ -778,7 +795,8 @@ void CallFileReader::finish()
                             swapped.isValid() ? swapped.toString(QStringLiteral("dd/MM/yyyy"))
                                               : Loc("una data che non esiste"));
     }
-    if (m_dayFirst && m_monthFirst && m_eitherWay)
+    // The page writes the day first.
+    if (m_dayFirst && m_monthFirst && m_eitherWay && !m_writtenHere)
         notices << Loc("Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con il "
                        "giorno prima (31/12/2012).");
     if (m_csv && m_columns[Cost] < 0)
@@ -823,7 +841,7 @@ void CallFileReader::finish()
                        .arg(fieldName(Cost), m_tooLarge.text);
     // Called numbers that lost their zeros, or may have, are priced as they are: said,
     // naming them; else the first mark of a spreadsheet that read the columns as numbers.
-    if (const QString zeros = zerosNotice(); !zeros.isEmpty())
+    if (const QString zeros = m_writtenHere ? QString() : zerosNotice(); !zeros.isEmpty())
         notices << zeros;
     else if (!m_retyped.isEmpty())
         notices << retypedNotice();

@@ -9,9 +9,11 @@
 // out, costs that are no number, the character set the titles show, the marks of a
 // spreadsheet that read the columns as numbers, called numbers that lost their
 // leading zeros or may have, by what each can be on the numbering plan
-// (model/LeadingZeros.h)) is told in the notice.
+// (model/LeadingZeros.h)) is told in the notice. A file the program wrote itself and
+// nobody changed (model/OwnFiles.h) is read as written: none of that is a guess there.
 #include "client/calllog/CallRecord.h"
 #include "model/LeadingZeros.h"
+#include "model/OwnFiles.h"
 #include "platform/core/CsvReader.h"
 
 #include <QByteArray>
@@ -65,6 +67,9 @@ private:
     // set to open it in.
     bool lostLetters(const platform::csv::Reader &reader);
     void finish();
+    // The file's digest up to where the reading came (all of it at the end), when a file
+    // of its size was written here.
+    void digest(qsizetype upTo);
 
     bool m_csv;
     qint64 m_maxCalls;
@@ -123,6 +128,10 @@ private:
     int m_yearFirstLine = 0, m_otherDateLine = 0;
     QString m_yearFirstDate, m_otherDate;
     RawDate m_yearFirst{};
+    // The bytes as given, while they may be a file written here; and how far they are digested.
+    QByteArray m_mayBeOwn;
+    model::OwnFiles::Digest m_digest;
+    bool m_writtenHere = false;
 };
 
 } // namespace calllog

@@ -4,6 +4,7 @@
 #include "platform/core/GuardedMapping.h"
 #include "client/calllog/CallFileReader.h"
 #include "model/ConfigModel.h"
+#include "model/OwnFiles.h"
 #include "settings/Utility.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
@@ -325,9 +326,10 @@ ImportResult ReadCallText(const QByteArray &bytes, bool csv, const ReadProgress 
 namespace {
 // The lines one at a time through a temporary file, which takes the path's place
 // only when every line was written. In Windows-1252; or, for a file a spreadsheet
-// opens, ASCII as it is and UTF-8 behind its byte-order mark once a line holds a
-// character beyond ASCII (the titles of other languages): a line that does after
-// ASCII ones starts the file again in UTF-8.
+// opens (a call file), ASCII as it is and UTF-8 behind its byte-order mark once a line
+// holds a character beyond ASCII (the titles of other languages): a line that does after
+// ASCII ones starts the file again in UTF-8. A call file written whole is remembered as
+// the program's own (model/OwnFiles.h).
 WriteResult writeLines(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
                        const WorkProgress &progress, bool spreadsheet)
 {
@@ -337,7 +339,12 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
     bool utf8 = false;
     for (;;) {
         platform::SafeFile file(path);
-        bool ok = file.Open() && (!utf8 || file.Write(QByteArray("\xEF\xBB\xBF")));
+        model::OwnFiles::Digest written;
+        const auto write = [&](const QByteArray &bytes) {
+            written.Add(bytes);
+            return file.Write(bytes);
+        };
+        bool ok = file.Open() && (!utf8 || write(QByteArray("\xEF\xBB\xBF")));
         bool again = false;
         for (qsizetype k = 0; ok && k < count; ++k) {
             if (progress && k > 0 && k % kCallsAStep == 0 && !progress(int(k * 1000 / count)))
@@ -347,7 +354,7 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
                 utf8 = again = true;
                 break;
             }
-            ok = file.Write(utf8 ? text.toUtf8() : platform::toCp1252(text));
+            ok = write(utf8 ? text.toUtf8() : platform::toCp1252(text));
         }
         if (again)
             continue; // the temporary file goes with `file`
@@ -355,6 +362,8 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
         const platform::Saved saved = file.Commit();
         if (const QString text = saved.Text(path); !text.isEmpty())
             platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        if (saved && ok && spreadsheet)
+            model::OwnFiles::Remember(written);
         return saved ? WriteResult::Written : WriteResult::Failed;
     }
 }

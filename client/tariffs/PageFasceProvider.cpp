@@ -858,8 +858,7 @@ void CPageFasceProvider::exportProvider()
     const QString path = askCsvPath(this, true, m_ui->providerList->Record(line)->text);
     if (path.isEmpty())
         return;
-    const QByteArray data = ProviderCsv::Export(*p);
-    TariffMessages::TellSaved(platform::WriteFileSafely(path, data), path);
+    TariffMessages::TellSaved(ProviderCsv::Save(path, *p), path);
 }
 
 void CPageFasceProvider::importProvider()

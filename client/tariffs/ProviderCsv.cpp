@@ -3,8 +3,10 @@
 #include "client/tariffs/TariffMessages.h"
 #include "client/tariffs/TariffFile.h"
 #include "model/LeadingZeros.h"
+#include "model/OwnFiles.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
+#include "platform/core/DurableFile.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -81,6 +83,15 @@ QByteArray Export(const ProviderRecord &provider)
         }
     }
     return platform::csv::EncodeForSpreadsheet(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+platform::Saved Save(const QString &path, const ProviderRecord &provider)
+{
+    const QByteArray bytes = Export(provider);
+    const platform::Saved saved = platform::WriteFileSafely(path, bytes);
+    if (saved)
+        model::OwnFiles::Remember(bytes);
+    return saved;
 }
 
 QTime ParseTime(const QString &text)
@@ -207,7 +218,9 @@ public:
                          return p->name == name;
                      });
           })
-    {}
+    {
+        m_writtenHere = model::OwnFiles::Knows(data);
+    }
     ImportResult Run();
 
 private:
@@ -303,6 +316,7 @@ private:
     char m_decimal = 0;
     bool m_lost = false;  // refused for a U+FFFD
     bool m_split = false; // refused for the mark of a split
+    bool m_writtenHere = false; // the program's own export, untouched: its prefixes are as written
     platform::csv::RetypedMark m_retyped, m_formMark;
     // Every entry of digits, in the file's order.
     struct DigitEntry {
@@ -622,7 +636,8 @@ bool Importer::readLine()
                             "Riga %1, campo %2: la tabella \"%3\" c'è già. Nessun provider è stato importato.", table);
         m_current = tariffs::AddTable(m_provider, table);
     }
-    const QString entry = value(lead[Entry]);
+    // A prefix typed back in a cell imported as "Testo" keeps the apostrophe typed before it.
+    const QString entry = model::LeadingZeros::WithoutTextMark(QStringView(value(lead[Entry]))).toString();
     if (!entry.isEmpty()) {
         if (!m_current)
             return refuseAt(lead[Entry],
@@ -842,18 +857,21 @@ model::LeadingZeros Importer::zeros() const
 
 bool Importer::checkLost()
 {
-    const model::LeadingZeros::Named lost = zeros().Lost();
+    const model::LeadingZeros zeros = this->zeros();
+    const model::LeadingZeros::Named lost = zeros.Lost(), open = zeros.Doubtful();
     if (lost.isEmpty())
         return true;
     m_retyped = {}; // the message gives the steps itself
     const model::LeadingZeros::Value &first = lost.first.front();
-    return refuse("Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
-                  "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero toglie "
-                  "gli zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.",
-                  {QString::number(first.line), first.field, first.text,
-                   lost.count > 1
-                       ? u' ' + TariffMessages::Format("L'hanno perso anche: %1.", {model::LeadingZeros::Rows(lost, 1)})
-                       : QString(),
+    const auto also = [](const char *italian, const model::LeadingZeros::Named &named, qsizetype from) {
+        return named.count > from ? u' ' + TariffMessages::Format(italian, {model::LeadingZeros::Rows(named, from)})
+                                  : QString();
+    };
+    return refuse("Riga %1, campo %2: il prefisso \"%3\" ha perso gli zeri iniziali: nessun numero del piano di "
+                  "numerazione comincia così, con gli zeri è %4, e un foglio di calcolo che legge una cella come "
+                  "numero toglie gli zeri iniziali (\"0522\" diventa 522).%5%6 %7 Nessun provider è stato importato.",
+                  {QString::number(first.line), first.field, first.text, model::LeadingZeros::WithZeros(first),
+                   also("L'hanno perso anche: %1.", lost, 1), also("Possono averlo perso: %1.", open, 0),
                    whatToDo(true)});
 }
 
@@ -867,7 +885,7 @@ QString Importer::doubtfulNotice() const
         "Riga %1, campo %2: il prefisso \"%3\" può essere scritto così o essere %4 senza gli zeri iniziali, che un "
         "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
         "Il file è stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
-        {QString::number(first.line), first.field, first.text, model::LeadingZeros::Readings(first.text),
+        {QString::number(first.line), first.field, first.text, model::LeadingZeros::WithZeros(first),
          open.count > 1 ? u' ' + TariffMessages::Format("Lo stesso vale per: %1.", {model::LeadingZeros::Rows(open, 1)})
                         : QString(),
          whatToDo(true)});
@@ -917,7 +935,7 @@ ImportResult Importer::Run()
                ImportStatus::Nothing);
         return m_result;
     }
-    if (!checkHeld() || !checkLost() || !checkVoidZero())
+    if (!m_writtenHere && (!checkHeld() || !checkLost() || !checkVoidZero()))
         return m_result;
     // The prefixes of a file a spreadsheet re-typed may have lost their zeros ("0522"
     // read as 522, "-00" as 0): nothing of it is taken.
@@ -951,7 +969,7 @@ ImportResult Importer::Run()
             {QString::number(m_leftOut), QString::number(m_leftOutLine), QString::number(m_leftOutField)});
     // A cost as a spreadsheet writes a number it read ("10") is said beside prefixes
     // that may have lost their zeros, as what may tell: alone, it is its value.
-    if (const QString open = doubtfulNotice(); !open.isEmpty()) {
+    if (const QString open = m_writtenHere ? QString() : doubtfulNotice(); !open.isEmpty()) {
         notices << open;
         if (!m_formMark.isEmpty())
             notices << retypedNotice(m_formMark);

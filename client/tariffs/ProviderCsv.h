@@ -12,6 +12,7 @@
 // another title is left out, and said); every value is held to the rule of the
 // page's field that edits it, or the file is refused with the line and field.
 #include "client/tariffs/TariffData.h"
+#include "platform/core/DurableFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,9 @@ extern const char kPrefixCharacters[];
 // The file of one provider. A provider without tables is one line of its name and
 // access prefix.
 QByteArray Export(const ProviderRecord &provider);
+// The export written to path through the safe write, and remembered as the program's
+// own (model/OwnFiles.h): read back untouched, nothing of it is a guess.
+platform::Saved Save(const QString &path, const ProviderRecord &provider);
 
 enum class ImportStatus {
     Imported,    // one provider or more
@@ -53,7 +57,8 @@ struct ImportResult {
 // without its leading zeros ("522" for "0522", "0" for "-00") refuses the file. Every
 // other prefix is judged by what it can be on the numbering plan
 // (model/LeadingZeros.h): one that lost its zero refuses the file, one that may have
-// is named in the notice.
+// is named in the notice. A file the program exported and nobody changed (Save) is read
+// as written, with no notice of zeros.
 ImportResult Import(const QByteArray &data, int number, const std::function<bool(const QString &)> &taken,
                     const QList<ProviderRecord *> &held = {});
 

@@ -8,9 +8,14 @@ namespace {
 
 using Z = model::LeadingZeros;
 
-const char *readingName(Z::Reading r)
+// A value's readings as "as written", "0", "00" joined by '|'.
+std::string readingsName(Z::Readings r)
 {
-    return r == Z::AsWritten ? "as written" : r == Z::LostZero ? "lost its zero" : "either";
+    std::string out;
+    for (const auto &[bit, name] : {std::pair{Z::AsWritten, "as written"}, {Z::OneZero, "0"}, {Z::TwoZeros, "00"}})
+        if (r & bit)
+            out += (out.empty() ? "" : "|") + std::string(name);
+    return out;
 }
 
 TEST(LeadingZeros, WhatDigitsWithoutAZeroCanBeOnTheNumberingPlan)
@@ -18,63 +23,82 @@ TEST(LeadingZeros, WhatDigitsWithoutAZeroCanBeOnTheNumberingPlan)
     const struct {
         const char *digits;
         Z::Kind kind;
-        Z::Reading reading;
+        const char *readings;
     } cases[] = {
-        // Reserved first digits: a zero was there, wherever the value stands.
-        {"2", Z::Prefixes, Z::LostZero},
-        {"612", Z::Prefixes, Z::LostZero},
-        {"9", Z::Prefixes, Z::LostZero},
-        {"212345678", Z::Numbers, Z::LostZero},
-        {"612345678", Z::Numbers, Z::LostZero},
-        {"21234", Z::Numbers, Z::LostZero},
+        // Reserved first digits: a zero was there, wherever the value stands; Milan
+        // and Rome's districts, or abroad.
+        {"2", Z::Prefixes, "0|00"},
+        {"612", Z::Prefixes, "0|00"},
+        {"9", Z::Prefixes, "0|00"},
+        {"212345678", Z::Numbers, "0"},
+        {"612345678", Z::Numbers, "0"},
+        {"21234", Z::Numbers, "0"},
         // 5 is the nomadic 55 only, 7 internet access 70, 8 the ranges 80, 84, 89.
-        {"522", Z::Prefixes, Z::LostZero},
-        {"533", Z::Prefixes, Z::LostZero},
-        {"55", Z::Prefixes, Z::Either},
-        {"5", Z::Prefixes, Z::Either},
-        {"551234567", Z::Numbers, Z::Either},
-        {"522123456", Z::Numbers, Z::LostZero},
-        {"71", Z::Prefixes, Z::LostZero},
-        {"70", Z::Prefixes, Z::Either},
-        {"7", Z::Prefixes, Z::Either},
-        {"712345678", Z::Numbers, Z::LostZero},
-        {"81", Z::Prefixes, Z::LostZero},
-        {"800", Z::Prefixes, Z::Either},
-        {"8", Z::Prefixes, Z::Either},
-        {"812345678", Z::Numbers, Z::LostZero},
-        {"848123456", Z::Numbers, Z::Either},
-        // Mobile numbers never lost a zero, but 39, where Italy's own 0039 meets them.
-        {"3", Z::Prefixes, Z::AsWritten},
-        {"34", Z::Prefixes, Z::AsWritten},
-        {"335", Z::Prefixes, Z::AsWritten},
-        {"3351234567", Z::Numbers, Z::AsWritten},
-        {"39", Z::Prefixes, Z::Either},
-        {"390212345", Z::Numbers, Z::Either},
-        // Short and service numbers, and the networks' own.
-        {"1", Z::Prefixes, Z::Either},
-        {"199", Z::Prefixes, Z::Either},
-        {"4", Z::Prefixes, Z::Either},
-        {"199123456", Z::Numbers, Z::Either},
-        {"412345678", Z::Numbers, Z::Either},
+        {"522", Z::Prefixes, "0|00"},
+        {"533", Z::Prefixes, "0|00"},
+        {"55", Z::Prefixes, "as written|0|00"},
+        {"551234567", Z::Numbers, "as written|0"},
+        {"522123456", Z::Numbers, "0"},
+        {"71", Z::Prefixes, "0|00"},
+        {"70", Z::Prefixes, "as written|0"},
+        {"712345678", Z::Numbers, "0"},
+        {"800", Z::Prefixes, "as written|0|00"},
+        {"892", Z::Prefixes, "as written|0"},
+        {"800123456", Z::Numbers, "as written|0"},
+        {"812345678", Z::Numbers, "0"},
+        // A mobile prefix is also the beginning of the 03x districts and of the
+        // country codes 30-39: the plan leaves all three.
+        {"3", Z::Prefixes, "as written|0|00"},
+        {"34", Z::Prefixes, "as written|0|00"},
+        {"385", Z::Prefixes, "as written|0|00"},
+        {"335", Z::Prefixes, "as written|00"},
+        {"320", Z::Prefixes, "as written"},
+        // A mobile number has 9 to 11 digits; a district's 6 to 11 with its 0; the
+        // country's own lengths abroad.
+        {"3351234567", Z::Numbers, "as written"},
+        {"3471234567", Z::Numbers, "as written"},
+        {"3201234567", Z::Numbers, "as written"},
+        {"301234567", Z::Numbers, "as written|0"},
+        {"35123456", Z::Numbers, "0"},
+        {"3511234567", Z::Numbers, "as written|0"},
+        {"33142685300", Z::Numbers, "as written|00"},
+        {"34911234567", Z::Numbers, "as written|00"},
+        {"38614567890", Z::Numbers, "as written|00"},
+        {"30210123456", Z::Numbers, "as written|00"},
+        {"3921234567", Z::Numbers, "as written|0"},
+        {"390212345", Z::Numbers, "as written|0|00"},
+        {"390612345678", Z::Numbers, "00"},
+        {"3781234567", Z::Numbers, "as written|00"},
+        // Services and the networks' own, and numbers abroad that begin so.
+        {"1", Z::Prefixes, "as written|0|00"},
+        {"199", Z::Prefixes, "as written|0|00"},
+        {"4", Z::Prefixes, "as written|0|00"},
+        {"41", Z::Prefixes, "as written|0|00"},
+        {"199123456", Z::Numbers, "as written|0"},
+        {"12125551234", Z::Numbers, "as written|00"},
+        {"41446681800", Z::Numbers, "as written|00"},
+        {"442079460958", Z::Numbers, "00"},
+        {"4930123456", Z::Numbers, "as written|0|00"},
         // A carrier's code and the number it carries; "11" is three digits, or 116xxx.
-        {"105512345", Z::Numbers, Z::LostZero},
-        {"1055021234", Z::Numbers, Z::Either},
-        {"10550212345678", Z::Numbers, Z::AsWritten},
-        {"10553351234567", Z::Numbers, Z::AsWritten},
-        {"112345678", Z::Numbers, Z::LostZero},
-        {"116000", Z::Numbers, Z::Either},
+        {"105512345", Z::Numbers, "0"},
+        {"1055021234", Z::Numbers, "as written|0"},
+        {"10550212345678", Z::Numbers, "as written"},
+        {"10553351234567", Z::Numbers, "as written"},
+        {"112345678", Z::Numbers, "0"},
+        {"116000", Z::Numbers, "as written|0"},
         // Four digits or fewer: an extension, a group, a short number.
-        {"41", Z::Numbers, Z::AsWritten},
-        {"2012", Z::Numbers, Z::AsWritten},
-        {"112", Z::Numbers, Z::AsWritten},
-        {"522", Z::Numbers, Z::AsWritten},
+        {"41", Z::Numbers, "as written"},
+        {"2012", Z::Numbers, "as written"},
+        {"522", Z::Numbers, "as written"},
+        // Nothing of the plan in any reading: nothing decides.
+        {"390212345678901234", Z::Numbers, "as written|0|00"},
         // A zero kept, or not digits.
-        {"0522", Z::Prefixes, Z::AsWritten},
-        {"0522123456", Z::Numbers, Z::AsWritten},
-        {"*21#", Z::Numbers, Z::AsWritten},
+        {"0522", Z::Prefixes, "as written"},
+        {"0522123456", Z::Numbers, "as written"},
+        {"*21#", Z::Numbers, "as written"},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(readingName(Z::Read(QString::fromLatin1(c.digits), c.kind)), readingName(c.reading))
+        EXPECT_EQ(readingsName(Z::Read(QString::fromLatin1(c.digits), c.kind)), c.readings)
             << c.digits << (c.kind == Z::Prefixes ? " (prefix)" : " (number)");
 }
 
@@ -89,7 +113,7 @@ QString named(const Z::Named &n)
     return out.join(u' ');
 }
 
-TEST(LeadingZeros, WhatTheFilesOtherValuesAndWhatIsHeldDecide)
+TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
 {
     struct Entry {
         const char *value;
@@ -102,51 +126,45 @@ TEST(LeadingZeros, WhatTheFilesOtherValuesAndWhatIsHeldDecide)
         std::vector<Entry> values;
         const char *lost, *doubtful;
     } cases[] = {
-        {"our own export: 0522, and 0 beside -00",
-         Z::Prefixes,
-         {{"0522", 0}, {"0", 1}, {"-00", 1}, {"-Locali", 1}},
-         "",
-         ""},
-        {"mobile prefixes alone", Z::Prefixes, {{"3", 0}, {"34", 0}}, "", ""},
-        {"3 beside 0039", Z::Prefixes, {{"3", 0}, {"0039", 1}}, "", ""},
-        // Nothing kept beside them: both readings stay open, and are named.
+        {"0522, and 0 beside -00", Z::Prefixes, {{"0522", 0}, {"0", 1}, {"-00", 1}, {"-Locali", 1}}, "", ""},
+        // Each reading open: named, whatever kept its zeros beside them.
+        {"mobile prefixes alone", Z::Prefixes, {{"3", 0}, {"34", 0}}, "", "3@1 34@2"},
         {"0 and 39 alone", Z::Prefixes, {{"0", 0}, {"39", 0}}, "", "0@1 39@2"},
-        {"a services table alone", Z::Prefixes, {{"1", 0}}, "", "1@1"},
-        // A value that kept its zero in the same table shows it was read as text...
-        {"39 beside 0039", Z::Prefixes, {{"39", 0}, {"0039", 0}}, "", ""},
-        // ... not in another table: a cell may have been typed as text.
-        {"39 beside 0522 of another table", Z::Prefixes, {{"0522", 0}, {"39", 1}}, "", "39@2"},
-        // A "0" beside a prefix with its zero takes it in: one was "00" or "-00".
+        {"39 beside 0039", Z::Prefixes, {{"39", 0}, {"0039", 0}}, "", "39@1"},
+        {"0033 typed back beside 34", Z::Prefixes, {{"0033", 0}, {"34", 0}, {"386", 0}}, "", "34@2 386@3"},
         {"0 beside 0522", Z::Prefixes, {{"0522", 0}, {"0", 0}}, "", "0@2"},
-        {"0 beside the exclusion -0522", Z::Prefixes, {{"0", 0}, {"-0522", 0}}, "", ""},
-        // ... and so no zero kept shows text anywhere.
-        {"0 beside 0522, 39 beside 0039", Z::Prefixes, {{"0522", 0}, {"0", 0}, {"39", 1}, {"0039", 1}}, "", "0@2 39@3"},
-        // A value that lost its zero for certain: the rest may have too.
+        {"0 beside -00 of another table", Z::Prefixes, {{"0", 0}, {"-00", 1}}, "", "0@1"},
         {"533 typed below, 55 beside 055",
          Z::Prefixes,
          {{"055", 0}, {"55", 0}, {"533", 1}, {"534", 1}},
          "533@3 534@4",
          "55@2"},
-        {"the mobile prefix beside a lost one", Z::Prefixes, {{"3", 0}, {"522", 0}}, "522@2", ""},
-        // What the program holds so is as written, and shows nothing.
+        {"the mobile prefix beside a lost one", Z::Prefixes, {{"3", 0}, {"522", 0}}, "522@2", "3@1"},
+        // What the program holds so is as written, and decides nothing else.
         {"a held 2", Z::Prefixes, {{"2", 0, true}}, "", ""},
+        {"a held 34 beside 33", Z::Prefixes, {{"34", 0, true}, {"33", 0}}, "", "33@2"},
         {"a held 39 beside 0", Z::Prefixes, {{"39", 0, true}, {"0", 0}}, "", "0@2"},
-        // Called numbers: one column.
-        {"a log saved by the page",
+        // Called numbers: one column; a number kept with its zero shows nothing of the others.
+        {"a log with its zeros, and one that may have lost them",
          Z::Numbers,
          {{"0522123456", 0}, {"3351234567", 0}, {"021234", 0}, {"00390212345", 0}, {"390212345", 0}},
          "",
-         ""},
+         "390212345@5"},
+        {"abroad, and mobile numbers",
+         Z::Numbers,
+         {{"33142685300", 0}, {"3351234567", 0}, {"34911234567", 0}, {"3471234567", 0}, {"4930123456", 0}},
+         "",
+         "33142685300@1 34911234567@3 4930123456@5"},
+        {"the 03x districts",
+         Z::Numbers,
+         {{"301234567", 0}, {"35123456", 0}, {"522123456", 0}},
+         "35123456@2 522123456@3",
+         "301234567@1"},
         {"carrier and short numbers, one lost",
          Z::Numbers,
          {{"105512345", 0}, {"3351234567", 0}, {"112345678", 0}},
          "105512345@1 112345678@3",
          ""},
-        {"a mobile number typed as text among lost ones",
-         Z::Numbers,
-         {{"522123456", 0}, {"0612345678", 0}, {"21234", 0}, {"390212345", 0}},
-         "522123456@1 21234@3",
-         "390212345@4"},
         {"an extension and a short number", Z::Numbers, {{"41", 0}, {"112", 0}, {"*21#", 0}}, "", ""},
     };
     for (const auto &c : cases) {
@@ -158,6 +176,33 @@ TEST(LeadingZeros, WhatTheFilesOtherValuesAndWhatIsHeldDecide)
         EXPECT_EQ(named(zeros.Lost()).toStdString(), c.lost);
         EXPECT_EQ(named(zeros.Doubtful()).toStdString(), c.doubtful);
     }
+}
+
+// Each named value with what it may have been with its zeros, of the readings the plan left.
+TEST(LeadingZeros, ANamedValueComesWithTheReadingsThePlanLeaves)
+{
+    Z zeros(Z::Numbers);
+    zeros.Note("33142685300", 4, "\"Numero\"", 0);
+    zeros.Note("390212345", 5, "\"Numero\"", 0);
+    zeros.Note("35123456", 6, "\"Numero\"", 0);
+    EXPECT_EQ(Z::Rows(zeros.Doubtful()).toStdString(),
+              "riga 4, campo \"Numero\": \"33142685300\" (\"0033142685300\"); riga 5, campo \"Numero\": "
+              "\"390212345\" (\"0390212345\" o \"00390212345\")");
+    EXPECT_EQ(Z::Rows(zeros.Lost()).toStdString(), "riga 6, campo \"Numero\": \"35123456\" (\"035123456\")");
+    Z prefixes(Z::Prefixes);
+    prefixes.Note("0", 3, "4", 0);
+    prefixes.Note("-2", 4, "4", 0);
+    EXPECT_EQ(Z::Rows(prefixes.Lost()).toStdString(), "riga 4, campo 4: \"-2\" (\"-02\" o \"-002\")");
+    EXPECT_EQ(Z::Rows(prefixes.Doubtful()).toStdString(), "riga 3, campo 4: \"0\" (\"00\" o \"-00\")");
+}
+
+// A zero typed back in a cell the import made "Testo" keeps the apostrophe typed before it.
+TEST(LeadingZeros, TheApostropheOfACellTypedAsTextGoes)
+{
+    EXPECT_EQ(Z::WithoutTextMark(QStringView(u"'0522")).toString(), "0522");
+    EXPECT_EQ(Z::WithoutTextMark(QByteArrayView("'0033142685300")).toByteArray(), "0033142685300");
+    for (const char *kept : {"'", "'-00", "'=1", "0522", ""})
+        EXPECT_EQ(Z::WithoutTextMark(QByteArrayView(kept)).toByteArray(), QByteArray(kept)) << kept;
 }
 
 // A log of many numbers keeps the first ten of each and counts the rest, in the

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace calltest {
@@ -107,16 +108,22 @@ inline QString openSteps(const char *charset = nullptr)
         .arg(QLatin1String(charset));
 }
 // Numbers that lost their zeros: the file in hand cannot be mended; it is saved again
-// from the page or asked for again; where the message names the rows, or the zeros
-// are typed back there; and the steps.
+// from the page or asked for again, with the steps; where the message names the rows,
+// or the zeros are typed back there, the file saved, and opened again only by the steps.
 inline QString exportAgain(bool rowsNamed = false)
 {
     return "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
            "dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era prima). "
-        + QString(rowsNamed ? "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, "
-                              "come testo (con l'apostrofo davanti: '0522), e il file salvato. "
-                            : "")
-        + openSteps();
+        + openSteps()
+        + QString(rowsNamed
+                      ? " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove "
+                        "c'erano, con l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: "
+                        "Ctrl+S e \"Usa il formato Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei "
+                        "passi (in LibreOffice, nella finestra \"Importazione testo\": in \"Separato da\" solo \"Punto "
+                        "e virgola\", tutte le colonne dell'anteprima selezionate e \"Tipo colonna\": \"Testo\"): con "
+                        "le colonne \"Standard\", che LibreOffice ripropone dall'apertura precedente, perde di nuovo "
+                        "quegli zeri."
+                      : "");
 }
 // Its first mark of reading the columns as numbers, dates and times.
 inline QString retypedText(int line, const char *field, const QString &text)
@@ -126,24 +133,31 @@ inline QString retypedText(int line, const char *field, const QString &text)
         .arg(line)
         .arg(QLatin1String(field), text, exportAgain());
 }
-// Called numbers named: "riga 4, campo "Numero": "522123456"; ...".
-inline QString numberRows(const QList<std::pair<int, const char *>> &named)
+// What a number was with its zeros: one reading ("\"0522123456\""), or two.
+inline QString was(const char *one, const char *two = nullptr)
+{
+    return two ? QString("\"%1\" o \"%2\"").arg(QLatin1String(one), QLatin1String(two))
+               : QString("\"%1\"").arg(QLatin1String(one));
+}
+// Called numbers named with what they were: "riga 4, campo "Numero": "522123456" ("0522123456"); ...".
+inline QString numberRows(const QList<std::tuple<int, const char *, QString>> &named)
 {
     QStringList out;
-    for (const auto &[line, number] : named)
-        out << QString("riga %1, campo \"Numero\": \"%2\"").arg(line).arg(QLatin1String(number));
+    for (const auto &[line, number, readings] : named)
+        out << QString("riga %1, campo \"Numero\": \"%2\" (%3)").arg(line).arg(QLatin1String(number), readings);
     return out.join("; ");
 }
-// A called number nothing of the numbering plan begins with: it lost its zero; the
-// others that did, and those that may have.
-inline QString lostNumberText(int line, const QString &number, const QString &others = {}, const QString &open = {})
+// A called number that is no number of the plan as it stands: it lost its zeros, and
+// was what its readings say; the others that did, and those that may have.
+inline QString lostNumberText(int line, const QString &number, const QString &readings, const QString &others = {},
+                              const QString &open = {})
 {
-    return QString("Riga %1, campo \"Numero\": il numero \"%2\" ha perso il suo zero iniziale: nessun numero del "
-                   "piano di numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come "
-                   "numero toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%3%4 Le chiamate sono state "
-                   "lette e calcolate sui numeri come sono. %5")
+    return QString("Riga %1, campo \"Numero\": il numero \"%2\" ha perso gli zeri iniziali: così com'è non è un "
+                   "numero del piano di numerazione, con gli zeri è %3, e un foglio di calcolo che legge una cella "
+                   "come numero toglie gli zeri iniziali (\"0522123456\" diventa 522123456).%4%5 Le chiamate sono "
+                   "state lette e calcolate sui numeri come sono. %6")
         .arg(line)
-        .arg(number, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
+        .arg(number, readings, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
              open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", exportAgain(true));
 }
 // A called number the plan has with and without its zeros, that nothing decides.

@@ -3,12 +3,14 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "settings/Utility.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <algorithm>
@@ -375,7 +377,9 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         // Gnumeric with ';' picked: dates year first, numbers without their zeros.
         {"calls-gnumeric.csv", written,
          yearFirst(4, "2012/05/07", "07/05/2012", "05/07/2012") + "\n"
-             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
+             + lostNumberText(
+                 4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                 numberRows({{7, "390212345678901234", was("0390212345678901234", "00390212345678901234")}}))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -392,6 +396,115 @@ TEST(CallFiles, CostsAndCharacterSetsOfSpreadsheetsAreReadToTheirValues)
         EXPECT_EQ(r.calls.at(0).date, QDate(2012, 5, 7));
         EXPECT_EQ(r.calls.at(2).date, QDate(2012, 5, 18));
     }
+}
+
+// The numbers of an office's calls: abroad (France, Spain, Slovenia, Switzerland, the
+// United Kingdom, Germany, the United States, Italy's own 0039), services, Milan, Rome,
+// Florence, Brescia, Como, Bergamo, mobile ones (calls-office.csv's, in its order).
+const char *const kOfficeNumbers[] = {"0033142685300",  "0034911234567", "0038614567890", "0041446681800",
+                                      "00442079460958", "004930123456",  "0012125551234", "00390612345678",
+                                      "800123456",      "199123456",     "0212345678",    "0612345678",
+                                      "0551234567",     "0301234567",    "031123456",     "035123456",
+                                      "3351234567",     "3471234567",    "3201234567"};
+
+// The office's log as the page writes it, saved again by LibreOffice with its usual
+// choices, with the rows its notice names typed back as the notice says, and opened
+// again (make-fixtures.sh): every number read as it was, or named with its row and
+// what it was with its zeros; and the notice's steps, done, end with every number right.
+TEST(CallFiles, AnOfficeLogSavedAgainByLibreOfficeIsReadRightOrNamesEachNumberWithWhatItWas)
+{
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR "/");
+    const auto bytesOf = [&](const char *file) {
+        QFile f(fixtures + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // calls-office.csv is what the page writes for these calls.
+    QList<CallRow> rows;
+    for (int k = 0; k < int(std::size(kOfficeNumbers)); ++k)
+        rows << row({"81", "41", "U", kOfficeNumbers[k], QString("%1/05/2012").arg(13 + k % 16, 2, 10, QChar('0')),
+                     QString("%1:%2:00").arg(9 + k % 9, 2, 10, QChar('0')).arg(7 * k % 60, 2, 10, QChar('0')),
+                     "00:02:05", QString("0.%1").arg(10 + k), ""},
+                    2);
+    const QByteArray source = bytesOf("calls-office.csv");
+    ASSERT_EQ(source.mid(source.indexOf("\r\n")).toStdString(),
+              QByteArray("\r\n" + join(calllog::ExportLines(rows, true).mid(1)).replace("\n", "\r\n")).toStdString());
+
+    // Lines of the calls that lost their zeros for certain, and that may have.
+    const QList<int> lost = {8, 11, 14, 15, 18, 19}, services = {12, 13};
+    const QList<int> open = {4, 5, 6, 7, 9, 10, 12, 13, 16, 17};
+    const struct {
+        const char *file;
+        QList<int> lost, open; // the lines named
+    } cases[] = {
+        // From another computer: the services may be Bari's 080... and Savona's 019...
+        {"calls-office.csv", {}, services},
+        // The first-open defaults, and ';' alone with the columns "Standard".
+        {"calls-office-defaults.csv", lost, open},
+        {"calls-office-semicolon.csv", lost, open},
+        // Every step of the messages.
+        {"calls-office-text.csv", {}, services},
+        // The rows named typed back as the notice says, in the sheet opened so; and in
+        // the file saved so opened again by every step, whose cells keep the apostrophe.
+        {"calls-office-typed.csv", {}, services},
+        {"calls-office-semicolon-text-typed.csv", {}, services},
+        // The file typed back opened again with ';' alone, "Standard": the same zeros go
+        // again; opened by the steps, as it was.
+        {"calls-office-typed-semicolon.csv", lost, open},
+        {"calls-office-typed-text.csv", {}, services},
+    };
+    // "Riga 4, campo "Numero": il numero "33142685300"" and "riga 5, campo "Numero": "34911234567" (...)".
+    static const QRegularExpression named(
+        QStringLiteral("[Rr]iga (\\d+), campo \"Numero\": (?:il numero )?\"(\\d+)\""));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const calllog::ImportResult r = calllog::ReadCallText(bytesOf(c.file), true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), qsizetype(std::size(kOfficeNumbers)));
+        QList<int> lines;
+        for (auto m = named.globalMatch(r.notice); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            lines << found.captured(1).toInt();
+            // Named with what it was among its readings.
+            const QString was = QString::fromLatin1(kOfficeNumbers[found.captured(1).toInt() - 4]);
+            const qsizetype at = found.capturedEnd();
+            EXPECT_TRUE(r.notice.mid(at, r.notice.indexOf(QRegularExpression("[Rr]iga|\\. "), at) - at)
+                            .contains('"' + was + '"')
+                        || found.captured(2) == was)
+                << found.captured(0).toStdString() << " does not say " << was.toStdString();
+        }
+        // None read otherwise in silence.
+        for (qsizetype k = 0; k < r.calls.size(); ++k) {
+            if (r.calls.at(k).number != QLatin1String(kOfficeNumbers[k])) {
+                EXPECT_TRUE(lines.contains(int(k) + 4)) << "read as " << r.calls.at(k).number.toStdString();
+            }
+        }
+        QList<int> expected = c.lost + c.open;
+        std::sort(expected.begin(), expected.end());
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(r.notice.startsWith("Riga " + QString::number(c.lost.value(0)) + ", campo \"Numero\": il numero "),
+                  !c.lost.isEmpty());
+        EXPECT_EQ(r.notice.contains("ha perso gli zeri"), !c.lost.isEmpty());
+    }
+    // The first one in full: what it was, the others lost and doubtful with theirs.
+    EXPECT_EQ(calllog::ReadCallText(bytesOf("calls-office-semicolon.csv"), true).notice.toStdString(),
+              lostNumberText(8, "442079460958", was("00442079460958"),
+                             numberRows({{11, "390612345678", was("00390612345678")},
+                                         {14, "212345678", was("0212345678")},
+                                         {15, "612345678", was("0612345678")},
+                                         {18, "31123456", was("031123456")},
+                                         {19, "35123456", was("035123456")}}),
+                             numberRows({{4, "33142685300", was("0033142685300")},
+                                         {5, "34911234567", was("0034911234567")},
+                                         {6, "38614567890", was("0038614567890")},
+                                         {7, "41446681800", was("0041446681800")},
+                                         {9, "4930123456", was("04930123456", "004930123456")},
+                                         {10, "12125551234", was("0012125551234")},
+                                         {12, "800123456", was("0800123456")},
+                                         {13, "199123456", was("0199123456")},
+                                         {16, "551234567", was("0551234567")},
+                                         {17, "301234567", was("0301234567")}}))
+                  .toStdString());
 }
 
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
@@ -501,13 +614,13 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42,82,E,S,3351234567,05/18/12,10:00:00 am,12:01:00 AM,--------\n",
          {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|3351234567|2012-05-18|10:00:00|60|0"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         {"English (USA), the title alone on its line",
          t + "\n\n" + QByteArray(titles).replace(';', ',')
              + "\n81,41,U,N,522123456,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
          {"81|41|U|0|522123456|2012-05-18|09:00:00|125|0.1"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         // Short numbers (an extension, a service) are what they are: its 12-hour clock said.
         {"English (USA), short numbers",
          t + "\n\n" + QByteArray(titles).replace(';', ',') + "\n81,41,U,N,522,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
@@ -521,7 +634,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
                "42;82;E;S;0522123456;18/05/2012;10:00:00;00:01:00;--------\n",
          {"81|41|U|0|522123456|2012-05-07|09:00:00|125|0.1", "42|82|E|1|0522123456|2012-05-18|10:00:00|60|0"},
          {},
-         lostNumberText(4, "522123456")},
+         lostNumberText(4, "522123456", was("0522123456"))},
         // A mobile number has lost nothing, whatever the tariffs hold.
         {"padded, a mobile number beside one with its zero",
          t + ";;;;;;;;\n;;;;;;;;\n" + titles
@@ -540,21 +653,21 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
          {"81|41|U|0|105512345|2012-05-18|09:00:00|125|0.1", "81|41|U|0|3351234567|2012-05-18|09:00:00|125|0.1",
           "81|41|U|0|112345678|2012-05-18|09:00:00|125|0.1"},
          {},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
-        // A mobile number of the 39 range beside none that kept its zero: it may be 0039...
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
+        // A mobile number of the 39 range: it may be Monza's 039..., whatever kept its
+        // zero beside it (a cell typed as text shows nothing of its neighbours).
         {"a number of the 39 range alone",
          t + "\n\n" + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1"},
          {},
-         openNumberText(4, "3921234567", "\"03921234567\" o \"003921234567\"")},
-        // ... beside one that kept it, the column was read as text.
+         openNumberText(4, "3921234567", was("03921234567"))},
         {"a number of the 39 range beside one with its zero",
          t + "\n\n" + titles
              + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522123456;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1", "81|41|U|0|0522123456|2012-05-18|09:00:00|125|0.1"},
          {},
-         {}},
+         openNumberText(4, "3921234567", was("03921234567"))},
         // A line or an extension a spreadsheet read as a long number: named, as a
         // called number is.
         {"a line in exponent form",

@@ -12,6 +12,7 @@
 #include "tests/common/UserInput.h"
 #include "tests/common/WindowInput.h"
 #include "settings/CfgIniFile.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/ui/DocView.h"
 #include "platform/ui/PrintDialog.h"
 #include "platform/ui/StandardDialogs.h"
@@ -662,7 +663,8 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
     shortWritten.replaceInStrings("|00390212345678901234|", "|00390212345|");
     shortZerosLost.replaceInStrings("|390212345678901234|", "|390212345|");
     const QString shortLost =
-        lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345"}}));
+        lostNumberText(4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                       numberRows({{7, "390212345", was("0390212345", "00390212345")}}));
     QStringList typedZerosLost = shortZerosLost;
     typedZerosLost.replaceInStrings("|3351234567|", "|0612345678|");
     const struct {
@@ -698,7 +700,9 @@ TEST_F(CallLogListTest, CallLogsSavedAgainBySpreadsheetsAreReadCellByCellOrRefus
         {"calls-gnumeric.csv", zerosLost,
          "Le date del file sono scritte con l'anno prima, come le riscrive un foglio di calcolo: \"2012/05/07\" (riga "
          "4) è stata letta come 07/05/2012; se il foglio di calcolo ne ha scambiato il giorno e il mese è 05/07/2012.\n"
-             + lostNumberText(4, "522123456", numberRows({{6, "21234"}}), numberRows({{7, "390212345678901234"}}))},
+             + lostNumberText(
+                 4, "522123456", was("0522123456"), numberRows({{6, "21234", was("021234")}}),
+                 numberRows({{7, "390212345678901234", was("0390212345678901234", "00390212345678901234")}}))},
         // Gnumeric in English (USA): 07/05/2012 read as 5 July and written 2012/07/05,
         // 18/05/2012 (no month 18) left as it was: a swap, refused.
         {"calls-gnumeric-en-us.csv",
@@ -791,12 +795,12 @@ TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
          true,
          true,
          {"105512345", "3351234567", "112345678", "3471234567"},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
         {"calls-libreoffice-carrier-semicolon.csv",
          false,
          false,
          {"105512345", "3351234567", "112345678", "3471234567"},
-         lostNumberText(4, "105512345", numberRows({{6, "112345678"}}))},
+         lostNumberText(4, "105512345", was("0105512345"), numberRows({{6, "112345678", was("0112345678")}}))},
         // Mobile numbers alone so opened, with no mobile table: nothing lost.
         {"calls-libreoffice-mobile-semicolon.csv",
          false,
@@ -834,6 +838,56 @@ TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
         listed.sort();
         numbers.sort();
         EXPECT_EQ(listed, numbers);
+    }
+}
+
+// "Salva" of the page, as CSV and as LOG, read back by "Da file" and "Leggi", all clicked
+// in the window: the page's own file, untouched, is read as it was written without a
+// word, though its service and mobile numbers could be others' without their zeros and
+// its days are all 12 or less; the same bytes where this program did not write them (the
+// file from another computer) keep every notice due.
+TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFromElsewhereKeepTheirNotices)
+{
+    click(Page::IDC_READ);
+    deliver({record(11, 33, "3351234567", 2, 125, stamp(2012, 5, 7, 9)),
+             record(11, 33, "800123456", 2, 60, stamp(2012, 5, 8, 10)),
+             record(11, 33, "3511234567", 2, 60, stamp(2012, 5, 9, 11)),
+             record(11, 33, "0551234567", 2, 60, stamp(2012, 5, 12, 12))});
+    const QStringList numbers = column(3), dates = column(4);
+    ASSERT_EQ(numbers.size(), 4);
+    const QString days = "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette "
+                         "con il giorno prima (31/12/2012).";
+    const struct {
+        const char *file;
+        QString fromElsewhere;
+    } cases[] = {
+        {"chiamate.csv",
+         days + "\n"
+             + openNumberText(
+                 4 + int(numbers.indexOf("800123456")), "800123456", was("0800123456"),
+                 numberRows({{4 + int(numbers.indexOf("3511234567")), "3511234567", was("03511234567")}}))},
+        {"chiamate.txt", days},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        platform::ScopedHook<&platform::SetFileDialogHandler> files(
+            [&](const platform::FileDialogRequest &) { return QStringList{path}; });
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+        ASSERT_TRUE(QFileInfo(path).isFile());
+        const auto readBack = [&] {
+            testsupport::clearMessageBoxes();
+            if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+                testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+            EXPECT_EQ(column(3), numbers);
+            EXPECT_EQ(column(4), dates);
+            return testsupport::messageBoxTexts().join('\n').toStdString();
+        };
+        EXPECT_EQ(readBack(), "") << "written here";
+        QFile::remove(model::OwnFiles::StorePath());
+        EXPECT_EQ(readBack(), c.fromElsewhere.toStdString()) << "from another computer";
     }
 }
 

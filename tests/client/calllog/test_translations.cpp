@@ -76,8 +76,12 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Europa occidentale (DOS/OS2-850/Internazionale)", "Europa occidentale (Apple Macintosh)",
           "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
           "dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
-          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, come testo (con "
-          "l'apostrofo davanti: '0522), e il file salvato.",
+          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
+          "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
+          "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "
+          "\"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne dell'anteprima "
+          "selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che LibreOffice ripropone "
+          "dall'apertura precedente, perde di nuovo quegli zeri.",
           "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
           "un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un altro "
           "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o salvato di "
@@ -89,14 +93,15 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Riga %1, campo \"%2\": \"%3\" è un numero che un foglio di calcolo ha letto come numero e scritto in forma "
           "esponenziale, e le sue ultime cifre e gli zeri iniziali sono persi. Va ripreso il file com'era prima (o "
           "salvato di nuovo dalla pagina). %4 Il file non è stato letto.",
-          "Riga %1, campo %2: il numero \"%3\" ha perso il suo zero iniziale: nessun numero del piano di numerazione "
-          "comincia così senza zero, e un foglio di calcolo che legge una cella come numero toglie gli zeri iniziali "
-          "(\"0522123456\" diventa 522123456).%4%5 Le chiamate sono state lette e calcolate sui numeri come sono. %6",
+          "Riga %1, campo %2: il numero \"%3\" ha perso gli zeri iniziali: così com'è non è un numero del piano di "
+          "numerazione, con gli zeri è %4, e un foglio di calcolo che legge una cella come numero toglie gli zeri "
+          "iniziali (\"0522123456\" diventa 522123456).%5%6 Le chiamate sono state lette e calcolate sui numeri come "
+          "sono. %7",
           "Riga %1, campo %2: il numero \"%3\" può essere composto così o essere %4 senza gli zeri iniziali, che un "
           "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
           "Le chiamate sono state lette e calcolate sui numeri come sono. %6",
           "L'hanno perso anche: %1.", "Possono averlo perso: %1.", "Lo stesso vale per: %1.",
-          "riga %1, campo %2: \"%3\"", "(e altre %1)", "\"%1\" o \"%2\"", "\"%1\"",
+          "riga %1, campo %2: \"%3\" (%4)", "(e altre %1)", "\"%1\" o \"%2\"", "\"%1\"",
           "Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
           "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 Il file non "
           "è stato letto.",

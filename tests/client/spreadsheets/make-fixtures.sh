@@ -597,3 +597,42 @@ libreoffice_dialog "$tmp/carrier.csv" calls-libreoffice-carrier-semicolon.csv 59
 # A log of mobile numbers alone, so opened: nothing lost, whatever tariffs the page holds.
 edit_cells "$tmp/short.csv" "$tmp/mobile-calls.csv" 4:5=3471234567 6:5=3201234567 7:5=3331234567
 libreoffice_dialog "$tmp/mobile-calls.csv" calls-libreoffice-mobile-semicolon.csv 59 ""
+
+# --- An office's call log and provider file as the pages write them (calls-office.csv,
+# provider-office.csv): calls and prefixes abroad (France, Spain, Slovenia, Switzerland,
+# the United Kingdom, Germany, the United States, Italy's own 0039), services (800, 199,
+# 892), Milan, Rome, Florence, Brescia, Como, Bergamo and mobile numbers. Each opened
+# with LibreOffice's usual choices and saved: the first-open defaults, ';' alone with
+# the columns "Standard", every step of the messages (';' alone, every column "Testo").
+libreoffice_defaults calls-office.csv calls-office-defaults.csv
+libreoffice_dialog calls-office.csv calls-office-semicolon.csv 59 ""
+libreoffice_dialog calls-office.csv calls-office-text.csv 59 "$text9"
+libreoffice_defaults provider-office.csv provider-office-defaults.csv
+libreoffice_dialog provider-office.csv provider-office-semicolon.csv 59 ""
+libreoffice_dialog provider-office.csv provider-office-text.csv 59 "$text32"
+# The rows the messages name typed back as they say: each as it was, behind an
+# apostrophe, then Ctrl+S. In the sheet opened with ';' alone and "Standard" columns;
+# and in the file saved so, opened again by every step (its cells are "Testo", and keep
+# the apostrophe typed).
+office_calls=()
+for row in 4:0033142685300 5:0034911234567 6:0038614567890 7:0041446681800 8:00442079460958 9:004930123456 \
+  10:0012125551234 11:00390612345678 12:800123456 13:199123456 14:0212345678 15:0612345678 16:0551234567 \
+  17:0301234567 18:031123456 19:035123456; do
+  office_calls+=("${row%%:*}:5='${row#*:}")
+done
+office_prefixes=()
+for row in 3:0033 4:0034 5:0044 6:02 7:06 8:055 9:030 10:031 11:035 12:800 13:892 14:3; do
+  office_prefixes+=("${row%%:*}:4='${row#*:}")
+done
+libreoffice_typed calls-office.csv calls-office-typed.csv "" "${office_calls[@]}"
+libreoffice_typed provider-office.csv provider-office-typed.csv "" "${office_prefixes[@]}"
+libreoffice_typed calls-office-semicolon.csv calls-office-semicolon-text-typed.csv "$text9" "${office_calls[@]}"
+libreoffice_typed provider-office-semicolon.csv provider-office-semicolon-text-typed.csv "$text32" \
+  "${office_prefixes[@]}"
+# The files typed back, opened again with ';' alone and the columns "Standard" (what
+# LibreOffice offers from the last opening) and saved: the zeros typed go again; and
+# opened again by every step.
+libreoffice_dialog calls-office-typed.csv calls-office-typed-semicolon.csv 59 ""
+libreoffice_dialog calls-office-typed.csv calls-office-typed-text.csv 59 "$text9"
+libreoffice_dialog provider-office-typed.csv provider-office-typed-semicolon.csv 59 ""
+libreoffice_dialog provider-office-typed.csv provider-office-typed-text.csv 59 "$text32"

@@ -4,12 +4,15 @@
 #include "PageTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
+#include "tests/common/OwnFilesForgotten.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
+#include <tuple>
 
 using namespace tarifftest;
 using P = CPageFasceProvider;
@@ -51,17 +54,23 @@ const char *const kMac = "Europa occidentale (Apple Macintosh)";
 
 // A file whose prefixes lost their zeros: the file in hand cannot be mended; it is
 // exported again from the program that holds the provider, else asked for again
-// from whoever gave it; where the message names the rows, or the zeros are typed back
-// there; and the steps that keep a file whole.
+// from whoever gave it, with the steps that keep a file whole; where the message names
+// the rows, or the zeros are typed back there, the file saved and opened again only by
+// those steps.
 QString getAgain(bool exported, bool rowsNamed = false)
 {
     QString out = "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. "
         + QString(exported ? "Va esportato di nuovo dal programma (o ripreso com'era prima)."
-                           : "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).");
+                           : "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).")
+        + " " + kSteps;
     if (rowsNamed)
-        out += " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, come testo (con "
-               "l'apostrofo davanti: '0522), e il file salvato.";
-    return out + " " + kSteps;
+        out += " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
+               "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il "
+               "formato Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, "
+               "nella finestra \"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne "
+               "dell'anteprima selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che "
+               "LibreOffice ripropone dall'apertura precedente, perde di nuovo quegli zeri.";
+    return out;
 }
 const QString kExportAgain = getAgain(true), kAskAgain = getAgain(false);
 
@@ -76,24 +85,32 @@ QString retyped(int line, int field, const QString &text, bool exported = false)
         .arg(text, getAgain(exported));
 }
 
-// Prefixes named in a message: "riga 4, campo 4: "523"; ...".
-QString rows(const QList<std::tuple<int, int, const char *>> &named)
+// What a prefix was with its zeros: one reading ("\"0522\""), or two.
+QString was(const char *one, const char *two = nullptr)
+{
+    return two ? QString("\"%1\" o \"%2\"").arg(QLatin1String(one), QLatin1String(two))
+               : QString("\"%1\"").arg(QLatin1String(one));
+}
+// Prefixes named in a message with what they were: "riga 4, campo 4: "523" ("0523"); ...".
+QString rows(const QList<std::tuple<int, int, const char *, QString>> &named)
 {
     QStringList out;
-    for (const auto &[line, field, text] : named)
-        out << QString("riga %1, campo %2: \"%3\"").arg(line).arg(field).arg(QLatin1String(text));
+    for (const auto &[line, field, text, readings] : named)
+        out << QString("riga %1, campo %2: \"%3\" (%4)").arg(line).arg(field).arg(QLatin1String(text), readings);
     return out.join("; ");
 }
-// A prefix that nothing of the numbering plan begins with: it lost its zero; the
-// others that did too. Refused.
-QString lostPrefix(int line, int field, const QString &text, const QString &others = {}, bool exported = false)
+// A prefix that nothing of the numbering plan begins with: it lost its zeros, and was
+// what its readings say; the others that did, and those that may have. Refused.
+QString lostPrefix(int line, int field, const QString &text, const QString &readings, const QString &others = {},
+                   const QString &open = {}, bool exported = false)
 {
-    return QString("Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
-                   "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero "
-                   "toglie gli zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.")
+    return QString("Riga %1, campo %2: il prefisso \"%3\" ha perso gli zeri iniziali: nessun numero del piano di "
+                   "numerazione comincia così, con gli zeri è %4, e un foglio di calcolo che legge una cella come "
+                   "numero toglie gli zeri iniziali (\"0522\" diventa 522).%5%6 %7 Nessun provider è stato importato.")
         .arg(line)
         .arg(field)
-        .arg(text, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".", getAgain(exported, true));
+        .arg(text, readings, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
+             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", getAgain(exported, true));
 }
 // A prefix the plan has with and without its zeros, that nothing of the file
 // decides: read, and named with its readings and the others so.
@@ -193,6 +210,45 @@ protected:
         return f.fileName();
     }
     QStringList providerLines() { return lines(list(P::IDC_PROVIDERS)); }
+    // The user's road to a command of the provider list's own menu: a right click in the
+    // window at the row (below the lines for none), then in the menu's own loop Down
+    // until `item` is the active one, and Enter. A menu without it is closed with Escape
+    // after a round of its items. The items met.
+    QStringList chooseFromProvidersMenu(const QString &item, int row = -1)
+    {
+        CPageFasceProvider::SetMenuRunner({});
+        if (!page->isVisible()) {
+            page->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        }
+        QStringList seen;
+        bool closed = false;
+        QTimer keys;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->isVisible())
+                return;
+            const bool chosen = menu->activeAction() && menu->activeAction()->text() == item;
+            if (chosen || seen.size() > menu->actions().size()) {
+                keys.stop();
+                closed = true;
+                QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+            seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
+        });
+        keys.start(10);
+        CColourListBox *providers = list(P::IDC_PROVIDERS);
+        const QPoint at = row >= 0 ? providers->visualItemRect(providers->item(row)).center()
+                                   : QPoint(5, providers->viewport()->height() - 3);
+        QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), at));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed && !QApplication::activePopupWidget(); }, 10000))
+            << "menu items met: " << seen.join(", ").toStdString();
+        drain();
+        EXPECT_TRUE(seen.contains(item)) << "menu items met: " << seen.join(", ").toStdString();
+        return seen;
+    }
 };
 
 TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefusedSayingWhy)
@@ -214,6 +270,7 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     Providers noBands{provider(1, QStringLiteral("Societ\u00E0 Nord"), "1055")};
     table(noBands.list[0], "Locali", {"0522", "0523"});
     table(noBands.list[0], "Cellulari", {"335"});
+    const QString zeroReadings = "\"00\" o \"-00\"";
     // A cost a user formatted with Italian settings: "1.234,50".
     const QByteArray costFormatted = QByteArray(exported).replace("18:59;10,00;1,50", "18:59;1234,50;1,50");
     const struct {
@@ -274,13 +331,24 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
         // The split's advice of before done exactly (';' alone, the columns left
         // "Standard"): 0522 became 522, 02 became 2, "-00" the prefix "0". No number
         // of the plan begins so: refused, naming each.
-        {"provider-libreoffice-semicolon.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}, {5, 4, "2"}})), {}, false},
+        {"provider-libreoffice-semicolon.csv",
+         lostPrefix(3, 4, "522", was("0522", "00522"),
+                    rows({{4, 4, "523", was("0523", "00523")}, {5, 4, "2", was("02", "002")}}),
+                    rows({{6, 4, "0", zeroReadings}})),
+         {},
+         false},
         // Every step of the messages: ';' alone, every column as text.
         {"provider-libreoffice-semicolon-text.csv", {}, alone00},
         // Without bands, the first-open defaults split nothing: 0522 became 522; the
         // mobile 335 lost nothing.
-        {"provider-libreoffice-no-bands-defaults.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}})), {}, false},
-        {"provider-libreoffice-no-bands-text.csv", {}, ProviderCsv::Export(*noBands.list[0])},
+        {"provider-libreoffice-no-bands-defaults.csv",
+         lostPrefix(3, 4, "522", was("0522", "00522"), rows({{4, 4, "523", was("0523", "00523")}}),
+                    rows({{5, 4, "335", was("00335")}})),
+         {},
+         false},
+        // The mobile 335 may have been 00335: another's file cannot tell.
+        {"provider-libreoffice-no-bands-text.csv", openPrefix(5, 4, "335", was("00335")),
+         ProviderCsv::Export(*noBands.list[0])},
         {"provider-gnumeric-onecolumn.csv",
          "Il file è stato salvato da un foglio di calcolo che lo aveva letto in una sola colonna. " + kSteps
              + " Nessun provider è stato importato.",
@@ -355,6 +423,18 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
     table(noBands.list[0], "Locali", {"0522", "0523"});
     table(noBands.list[0], "Cellulari", {"335"});
 
+    // Not the page's: no number of the plan begins with 521, 2 or 6, whatever the line
+    // ends; the "0"s that "-00" became, or "00", are named.
+    const QString zeroReadings = "\"00\" o \"-00\"";
+    const QString zerosOpen = rows({{5, 4, "0", zeroReadings}, {9, 4, "0", zeroReadings}});
+    const QString typed0522 =
+        lostPrefix(4, 4, "521", was("0521", "00521"),
+                   rows({{7, 4, "2", was("02", "002")}, {8, 4, "6", was("06", "006")}}), zerosOpen);
+    const QString typed0533 = lostPrefix(
+        3, 4, "522", was("0522", "00522"),
+        rows({{4, 4, "521", was("0521", "00521")}, {7, 4, "2", was("02", "002")}, {8, 4, "6", was("06", "006")}}),
+        zerosOpen);
+    const QString mobileNamed = openPrefix(3, 4, "3", was("03", "003"), rows({{4, 4, "34", was("034", "0034")}}));
     const auto held = [](const Providers &p) {
         tariffs::ProviderList copy;
         tariffs::CopyProviders(p.list, copy);
@@ -373,15 +453,10 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
         // The old advice's save and the first-open defaults, their own export coming back.
         {"provider-libreoffice-semicolon.csv", &alone00Source, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
         {"provider-libreoffice-no-bands-defaults.csv", &noBands, heldWithoutZeros(3, 4, "522", "Locali", "0522")},
-        // Not the page's: no number of the plan begins with 521, 2 or 6, whatever
-        // the line ends.
-        {"provider-libreoffice-typed-0522.csv", nullptr, lostPrefix(4, 4, "521", rows({{7, 4, "2"}, {8, 4, "6"}}))},
-        {"provider-libreoffice-typed-0522-crlf.csv", nullptr,
-         lostPrefix(4, 4, "521", rows({{7, 4, "2"}, {8, 4, "6"}}))},
-        {"provider-libreoffice-typed-0533.csv", nullptr,
-         lostPrefix(3, 4, "522", rows({{4, 4, "521"}, {7, 4, "2"}, {8, 4, "6"}}))},
-        {"provider-libreoffice-typed-0533-crlf.csv", nullptr,
-         lostPrefix(3, 4, "522", rows({{4, 4, "521"}, {7, 4, "2"}, {8, 4, "6"}}))},
+        {"provider-libreoffice-typed-0522.csv", nullptr, typed0522},
+        {"provider-libreoffice-typed-0522-crlf.csv", nullptr, typed0522},
+        {"provider-libreoffice-typed-0533.csv", nullptr, typed0533},
+        {"provider-libreoffice-typed-0533-crlf.csv", nullptr, typed0533},
         // Every column as text: read as written, beside the provider it was.
         {"provider-libreoffice-semicolon-text.csv",
          &alone00Source,
@@ -394,8 +469,9 @@ TEST_F(ProviderImport, AnExportWithOneCellTypedAsTextIsRefusedWhereItsZerosAreGo
          &mobileSource,
          {},
          QByteArray(mobileFile).replace("Sud;1077", "Sud_1;1077")},
-        {"provider-mobile-lf.csv", nullptr, {}, mobileFile},
-        {"provider-libreoffice-mobile.csv", nullptr, {}, mobileFile},
+        // Not held: "3" and "34" are the mobile ranges, or the 03x districts, or abroad.
+        {"provider-mobile-lf.csv", nullptr, mobileNamed, mobileFile},
+        {"provider-libreoffice-mobile.csv", nullptr, mobileNamed, mobileFile},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
@@ -444,6 +520,15 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
     ASSERT_EQ(mobileFile.toStdString(), fileBytes(kFixtures + "/provider-mobile-0039.csv").toStdString())
         << "provider-mobile-0039.csv is what the page exports";
     const QString zeroReadings = "\"00\" o \"-00\"";
+    const auto newTable = [](bool held) {
+        return lostPrefix(8, 4, "533", was("0533", "00533"), rows({{9, 4, "534", was("0534", "00534")}}), {}, held);
+    };
+    // Telefonia Est's "0" that "-00" became, Internazionali's "0" and "-39", Cellulari's "3".
+    const QString estOpen = rows({{4, 4, "0", zeroReadings},
+                                  {5, 4, "0", zeroReadings},
+                                  {6, 4, "-39", was("-039", "-0039")},
+                                  {7, 4, "3", was("03", "003")}});
+    const QString mobileNamed = openPrefix(3, 4, "3", was("03", "003"), rows({{4, 4, "34", was("034", "0034")}}));
     const struct {
         const char *file;
         const Providers *held; // the page's provider, or none
@@ -452,27 +537,29 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
     } cases[] = {
         // Opened as the messages say, every column "Testo"; a new table typed below the
         // last row: the new cells were "Standard", and 0533 and 0534 lost their zeros.
-        {"provider-libreoffice-text-new-table.csv", &nordSource, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true)},
-        {"provider-libreoffice-text-new-table.csv", nullptr, lostPrefix(8, 4, "533", rows({{9, 4, "534"}}))},
-        {"provider-libreoffice-text-new-prefix-en-us.csv", &nordSource, lostPrefix(8, 4, "533", {}, true)},
-        {"provider-libreoffice-text-new-prefix-en-us.csv", nullptr, lostPrefix(8, 4, "533")},
+        {"provider-libreoffice-text-new-table.csv", &nordSource, newTable(true)},
+        {"provider-libreoffice-text-new-table.csv", nullptr, newTable(false)},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", &nordSource,
+         lostPrefix(8, 4, "533", was("0533", "00533"), {}, {}, true)},
+        {"provider-libreoffice-text-new-prefix-en-us.csv", nullptr, lostPrefix(8, 4, "533", was("0533", "00533"))},
         // Another's provider opened with ';' alone and "Standard" columns, '0522 typed
         // as text over 522: the "0" beside it takes 0522 in, so it was "-00", and what
         // Internazionali holds ("0" and "-39") may have lost its zeros too. LF or CR LF.
         {"provider-libreoffice-est-typed.csv", nullptr,
-         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         openPrefix(4, 4, "0", zeroReadings, estOpen.mid(estOpen.indexOf("riga 5"))),
          "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
         {"provider-libreoffice-est-typed-crlf.csv", nullptr,
-         openPrefix(4, 4, "0", zeroReadings, rows({{5, 4, "0"}, {6, 4, "-39"}})),
+         openPrefix(4, 4, "0", zeroReadings, estOpen.mid(estOpen.indexOf("riga 5"))),
          "Locali [0522|0]; Internazionali [0|-39]; Cellulari [3]"},
         // So opened without a cell typed, saved with CR LF: 522 shows it.
-        {"provider-libreoffice-est-crlf.csv", nullptr, lostPrefix(3, 4, "522")},
+        {"provider-libreoffice-est-crlf.csv", nullptr, lostPrefix(3, 4, "522", was("0522", "00522"), {}, estOpen)},
         // International tables alone: "0" and "39", each what the plan has both ways.
         {"provider-libreoffice-international-crlf.csv", nullptr,
-         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39"}})), "Internazionali [0]; Italia [39]"},
+         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39", was("039", "0039")}})),
+         "Internazionali [0]; Italia [39]"},
         // The page's own exports, CR LF and LF: the mobile 3 and 34 lost nothing.
-        {"provider-mobile-0039.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
-        {"provider-mobile-0039-lf.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039-lf.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
     };
@@ -499,41 +586,145 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
 // rows typed below the data, and the page keeps what it had.
 TEST_F(ProviderImport, ImportaFromTheListsMenuNamesTheRowsThatLostTheirZeros)
 {
-    CPageFasceProvider::SetMenuRunner({});
     tariffs::ProviderList held;
     Providers source{nord()};
     tariffs::CopyProviders(source.list, held);
     open("0522", held);
-    page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     nextFiles << kFixtures + "/provider-libreoffice-text-new-table.csv";
-    // In the menu's own loop: Down until "Importa" is the active item, then Enter.
-    // A menu without it is closed with Escape after a round of its items.
-    QStringList seen;
-    QTimer keys;
-    QObject::connect(&keys, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu || !menu->windowHandle() || !menu->isVisible())
-            return;
-        const bool chosen = menu->activeAction() && menu->activeAction()->text() == "Importa";
-        if (chosen || seen.size() > menu->actions().size()) {
-            keys.stop();
-            QTest::keyClick(menu->windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
-            return;
-        }
-        QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-        seen << (menu->activeAction() ? menu->activeAction()->text() : QString());
-    });
-    keys.start(10);
     testsupport::clearMessageBoxes();
-    CColourListBox *providers = list(P::IDC_PROVIDERS);
-    const QPoint below(5, providers->viewport()->height() - 3);
-    QTest::mouseClick(page->windowHandle(), Qt::RightButton, {}, providers->viewport()->mapTo(page.get(), below));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !testsupport::messageBoxTexts().isEmpty(); }, 10000))
-        << "menu items met: " << seen.join(", ").toStdString();
+    chooseFromProvidersMenu("Importa");
     EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(),
-              lostPrefix(8, 4, "533", rows({{9, 4, "534"}}), true).toStdString());
+              lostPrefix(8, 4, "533", was("0533", "00533"), rows({{9, 4, "534", was("0534", "00534")}}), {}, true)
+                  .toStdString());
     EXPECT_EQ(providerLines(), QStringList{QStringLiteral("Societ\u00E0 Nord")});
+}
+
+// "Esporta" and "Importa" from the provider list's menu, by the user's road: the page's
+// own export, untouched, comes back as written without a word (mobile, service and
+// international prefixes, "0" alone), though the page no longer holds the provider; the
+// same bytes where this program did not export them (a file from another computer) keep
+// every notice due.
+TEST_F(ProviderImport, ThePagesOwnUntouchedExportIsReadAsWrittenAndTheSameBytesFromElsewhereKeepTheirNotices)
+{
+    ProviderRecord *p = provider(1, "Telefonia Ufficio", "1066");
+    table(p, "Cellulari", {"3"})->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    table(p, "Servizi", {"800", "892", "199"});
+    table(p, "Internazionali", {"0"});
+    open("0522", {p});
+    const QString path = dir.filePath("ufficio.csv");
+    nextFiles << path;
+    chooseFromProvidersMenu("Esporta Telefonia Ufficio", 0);
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    const struct {
+        const char *name;
+        QString notice;
+    } cases[] = {
+        {"exported here", {}},
+        {"from another computer",
+         openPrefix(3, 4, "3", was("03", "003"),
+                    rows({{4, 4, "800", was("0800", "00800")},
+                          {5, 4, "892", was("0892")},
+                          {6, 4, "199", was("0199", "00199")},
+                          {7, 4, "0", "\"00\" o \"-00\""}}))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.notice.isEmpty())
+            QFile::remove(model::OwnFiles::StorePath());
+        open(); // a page that does not hold it
+        nextFiles << path;
+        testsupport::clearMessageBoxes();
+        chooseFromProvidersMenu("Importa");
+        EXPECT_EQ(testsupport::messageBoxTexts().join('\n').toStdString(), c.notice.toStdString());
+        ASSERT_EQ(page->Providers().size(), 1);
+        EXPECT_EQ(tablesOf(page->Providers()[0]).toStdString(),
+                  "Cellulari [3]; Servizi [800|892|199]; Internazionali [0]");
+    }
+}
+
+// An office's provider as the page exports it (provider-office.csv): prefixes abroad
+// (France, Spain, the United Kingdom), Milan, Rome, Florence, Brescia, Como, Bergamo,
+// services and the mobile ones.
+ProviderRecord *office()
+{
+    ProviderRecord *p = provider(1, "Telefonia Ufficio", "1066");
+    for (const auto &[name, entries] : {std::pair<const char *, QStringList>{"Europa", {"0033", "0034", "0044"}},
+                                        {"Milano", {"02"}},
+                                        {"Roma", {"06"}},
+                                        {"Firenze", {"055"}},
+                                        {"Lombardia", {"030", "031", "035"}},
+                                        {"Servizi", {"800", "892"}},
+                                        {"Cellulari", {"3"}}})
+        table(p, name, entries)->bands[0] << band(8, 0, 18, 59, 0.25, 0.15);
+    return p;
+}
+
+// The office's provider saved again by LibreOffice with its usual choices, with the rows
+// the refusal names typed back as it says, and opened again (make-fixtures.sh): each
+// imported with every prefix as it was, what may have lost zeros named with its row and
+// what it was; or refused naming every row that lost them or may have. The refusal's
+// steps, done, end with every prefix right.
+TEST(ProviderImportZeros, AnOfficesProviderSavedAgainByLibreOfficeIsReadRightOrNamesEachPrefix)
+{
+    Providers source{office()};
+    const QByteArray exported = ProviderCsv::Export(*source.list[0]);
+    ASSERT_EQ(exported.toStdString(), fileBytes(kFixtures + "/provider-office.csv").toStdString())
+        << "provider-office.csv is what the page exports";
+    const char *const tables = "Europa [0033|0034|0044]; Milano [02]; Roma [06]; Firenze [055]; Lombardia "
+                               "[030|031|035]; Servizi [800|892]; Cellulari [3]";
+    // What another's file cannot tell: the services may be Bari's and Salerno's, the
+    // mobile prefix a district's or abroad.
+    const QString services = openPrefix(12, 4, "800", was("0800", "00800"),
+                                        rows({{13, 4, "892", was("0892")}, {14, 4, "3", was("03", "003")}}));
+    // With ';' alone and "Standard" columns: Milan and Rome lost their zeros, the rest may have.
+    const QString lost = lostPrefix(6, 4, "2", was("02", "002"), rows({{7, 4, "6", was("06", "006")}}),
+                                    rows({{3, 4, "33", was("033", "0033")},
+                                          {4, 4, "34", was("034", "0034")},
+                                          {5, 4, "44", was("044", "0044")},
+                                          {8, 4, "55", was("055", "0055")},
+                                          {9, 4, "30", was("030", "0030")},
+                                          {10, 4, "31", was("031", "0031")},
+                                          {11, 4, "35", was("035", "0035")},
+                                          {12, 4, "800", was("0800", "00800")},
+                                          {13, 4, "892", was("0892")},
+                                          {14, 4, "3", was("03", "003")}}));
+    const struct {
+        const char *file;
+        QString message;
+        bool imported;
+    } cases[] = {
+        {"provider-office.csv", services, true},
+        // The first-open defaults split each cost at its decimal comma.
+        {"provider-office-defaults.csv",
+         "Riga 3, campo 9: l'orario \"0\" è un numero solo, senza \":\". Un foglio di calcolo che ha preso anche la "
+         "virgola come separatore ha diviso i costi al loro segno decimale (\"0,12\" in \"0\" e \"12\") e ha spostato "
+         "i "
+         "valori che seguono nelle colonne dopo. "
+             + kSteps + " Nessun provider è stato importato.",
+         false},
+        {"provider-office-semicolon.csv", lost, false},
+        {"provider-office-text.csv", services, true},
+        // The rows named typed back as the refusal says, in the sheet opened so; and in
+        // the file saved so opened again by every step, whose cells keep the apostrophe.
+        {"provider-office-typed.csv", services, true},
+        {"provider-office-semicolon-text-typed.csv", services, true},
+        // The file typed back opened again with ';' alone, "Standard": the same zeros go
+        // again; opened by the steps, as it was.
+        {"provider-office-typed-semicolon.csv", lost, false},
+        {"provider-office-typed-text.csv", services, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProviderCsv::ImportResult r =
+            ProviderCsv::Import(fileBytes(kFixtures + "/" + c.file), 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        EXPECT_EQ((c.imported ? r.notice : r.error).toStdString(), c.message.toStdString());
+        ASSERT_EQ(r.status == ProviderCsv::ImportStatus::Imported, c.imported);
+        if (c.imported) {
+            ASSERT_EQ(back.list.size(), 1);
+            EXPECT_EQ(tablesOf(back.list[0]).toStdString(), tables);
+        }
+    }
 }
 
 // A file from elsewhere, judged by what each prefix can be on the numbering plan,
@@ -544,15 +735,29 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
 {
     const auto lf = [](QByteArray text) { return text.replace("\r\n", "\n"); };
     const QString zeroReadings = "\"00\" o \"-00\"";
+    const QString zeroAndThree = openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "3", was("03", "003")}}));
     const struct {
         const char *name;
         QByteArray file;
         QString error{}, notice{}; // error: refused
     } cases[] = {
-        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"), lostPrefix(4, 4, "521")},
-        {"the same with LF", lf(headers() + line("Alfa;;Locali;0522") + line(";;;521")), lostPrefix(4, 4, "521")},
-        {"a mobile prefix beside an exclusion kept", headers() + line("Alfa;;T;335") + line(";;;-00"), {}, {}},
-        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}, {}},
+        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"),
+         lostPrefix(4, 4, "521", was("0521", "00521"))},
+        {"the same with LF", lf(headers() + line("Alfa;;Locali;0522") + line(";;;521")),
+         lostPrefix(4, 4, "521", was("0521", "00521"))},
+        // A mobile prefix may be abroad or a district's without its zeros, whatever kept its own.
+        {"a mobile prefix beside an exclusion kept",
+         headers() + line("Alfa;;T;335") + line(";;;-00"),
+         {},
+         openPrefix(3, 4, "335", was("00335"))},
+        {"tables of their own",
+         headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"),
+         {},
+         openPrefix(4, 4, "3", was("03", "003"))},
+        {"mobile ranges that are neither",
+         headers() + line("Alfa;;Cellulari;320") + line(";;;347"),
+         {},
+         openPrefix(4, 4, "347", was("00347"))},
         // "0" is what "00" and "-00" become: beside "-00" it is written so; beside
         // "0522", which it takes in, one of them was; alone, nothing tells.
         {"0 beside -00", headers() + line("Alfa;;Nazionali;0") + line(";;;-00"), {}, {}},
@@ -560,12 +765,10 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
          headers() + line("Alfa;;Locali;0522") + line(";;;0"),
          {},
          openPrefix(4, 4, "0", zeroReadings)},
-        {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}, openPrefix(3, 4, "0", zeroReadings)},
-        {"0 beside 3 with LF",
-         lf(headers() + line("Alfa;;T;0") + line(";;;3")),
-         {},
-         openPrefix(3, 4, "0", zeroReadings)},
-        {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")), lostPrefix(3, 4, "522")},
+        {"0 beside 3", headers() + line("Alfa;;T;0") + line(";;;3"), {}, zeroAndThree},
+        {"0 beside 3 with LF", lf(headers() + line("Alfa;;T;0") + line(";;;3")), {}, zeroAndThree},
+        {"0 beside 522 with LF", lf(headers() + line("Alfa;;T;522") + line(";;;0")),
+         lostPrefix(3, 4, "522", was("0522", "00522"), {}, rows({{4, 4, "0", zeroReadings}}))},
         // A "0" that its table's exclusion of a table holding "0" voids stands where "-00" was.
         {"a 0 its table's exclusion voids",
          headers() + line("Alfa;;Locali;0") + line(";;;-Nazionali") + line(";;Nazionali;0"),
@@ -574,8 +777,12 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
         {"0 and 39",
          headers() + line("Alfa;;Internazionali;0") + line(";;;39"),
          {},
-         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39"}}))},
-        {"39 beside 0039", headers() + line("Alfa;;Internazionali;0039") + line(";;;39"), {}, {}},
+         openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39", was("039", "0039")}}))},
+        // A zero kept (typed as text) shows nothing of the cells beside it.
+        {"39 beside 0039",
+         headers() + line("Alfa;;Internazionali;0039") + line(";;;39"),
+         {},
+         openPrefix(4, 4, "39", was("039", "0039"))},
         {"55 beside 0522 of another table",
          headers() + line("Alfa;;Locali;0522") + line(";;Toscana;55"),
          {},
@@ -679,7 +886,10 @@ TEST_F(ProviderImport, CostsNamesAndRetypingOfSpreadsheetsAreReadOrRefusedSaying
          renamed(QStringLiteral("\u00C8 Sera"), QStringLiteral("\u00C0ncora"), QStringLiteral("Merc\u00E0to")),
          QStringLiteral("\u00C8 Sera")},
         // Re-typed: "0522" became 522 and "-00" is gone (its "8:00" shows it too).
-        {"provider-gnumeric-retyped.csv", lostPrefix(3, 4, "522", rows({{4, 4, "523"}})), {}},
+        {"provider-gnumeric-retyped.csv",
+         lostPrefix(3, 4, "522", was("0522", "00522"), rows({{4, 4, "523", was("0523", "00523")}}),
+                    rows({{5, 4, "0", "\"00\" o \"-00\""}})),
+         {}},
         {"provider-libreoffice-undecided.csv",
          "Riga 3, campo 7: il costo \"1.500\" vale 1,5 se \".\" è il segno decimale e 1500 se separa le migliaia, e "
          "nessun altro costo del file mostra quale dei due è. Nessun provider è stato importato.",
@@ -1309,17 +1519,22 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "nuovo dal programma (o ripreso com'era prima).",
           "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va chiesto di nuovo "
           "a chi lo ha dato (o ripreso com'era prima).",
-          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate, come testo (con "
-          "l'apostrofo davanti: '0522), e il file salvato.",
-          "Riga %1, campo %2: il prefisso \"%3\" ha perso il suo zero iniziale: nessun numero del piano di "
-          "numerazione comincia così senza zero, e un foglio di calcolo che legge una cella come numero toglie gli "
-          "zeri iniziali (\"0522\" diventa 522).%4 %5 Nessun provider è stato importato.",
+          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
+          "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
+          "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "
+          "\"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne dell'anteprima "
+          "selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che LibreOffice ripropone "
+          "dall'apertura precedente, perde di nuovo quegli zeri.",
+          "Riga %1, campo %2: il prefisso \"%3\" ha perso gli zeri iniziali: nessun numero del piano di numerazione "
+          "comincia così, con gli zeri è %4, e un foglio di calcolo che legge una cella come numero toglie gli zeri "
+          "iniziali (\"0522\" diventa 522).%5%6 %7 Nessun provider è stato importato.",
           "Riga %1, campo %2: il prefisso \"%3\" può essere scritto così o essere %4 senza gli zeri iniziali, che un "
           "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
           "Il file è stato importato com'è: se i prefissi non sono quelli giusti, va tolto il provider importato. %6",
           "L'hanno perso anche: %1.",
+          "Possono averlo perso: %1.",
           "Lo stesso vale per: %1.",
-          "riga %1, campo %2: \"%3\"",
+          "riga %1, campo %2: \"%3\" (%4)",
           "(e altre %1)",
           "\"%1\" o \"%2\"",
           "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "

@@ -92,7 +92,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_EQ(transfer(CTransferDlg::Receive, section::General), IDOK);
-        ASSERT_EQ(theConfigModel().ExchangeIdentity(), "1403260930");
+        ASSERT_EQ(theConfigModel().ExchangeIdentity().created, "1403260930");
     }
 
     // The transfer dialog the close or a menu command opens: the boxes ticked as given

@@ -148,8 +148,16 @@ TEST_F(PhoneBookOwner, TheLoginOffersThemOnlyToTheirOwnExchange)
         QString connected;     // the exchange's "920"; empty: it refuses the question
         QString hardware;      // its "HW"; empty: it refuses the question
         QString question;
+        bool lineBlinks = false; // the server's line to the exchange goes and comes back meanwhile
     } cases[] = {
         {"the same exchange", kCreatedA, {}, kCreatedA, boards, kSendNow},
+        {"the same date said across the server's line lost and found",
+         kCreatedA,
+         {},
+         kCreatedA,
+         boards,
+         kCannotTell,
+         true},
         {"another exchange behind the same server", kCreatedA, {}, kCreatedB, boards, kOtherExchange},
         {"an exchange that does not say", kCreatedA, {}, {}, boards, kCannotTell},
         {"the same date through another server",
@@ -196,6 +204,9 @@ TEST_F(PhoneBookOwner, TheLoginOffersThemOnlyToTheirOwnExchange)
         server->store.remove("*HW#");
         if (!c.hardware.isEmpty())
             server->store.insert("*HW#", c.hardware);
+        server->lineBlink.clear();
+        if (c.lineBlinks)
+            server->lineBlink.insert("*920#");
         server->received.clear();
         testsupport::clearMessageBoxes();
         testsupport::answerMessageBoxes({IDCANCEL});

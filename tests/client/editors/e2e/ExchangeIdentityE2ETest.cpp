@@ -44,32 +44,19 @@ QString unkept(const QString &created)
 }
 const QString kSaveToFile = " Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
 
-class ExchangeIdentityE2E : public EditorsE2E
+class ExchangeIdentityE2E : public MainWindowE2E
 {
 protected:
-    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
-    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
-
     void SetUp() override
     {
-        EditorsE2E::SetUp();
-        RegisterConfigurationEditors();
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        frame->resize(1000, 700);
-        frame->SetFirstStart(false);
-        QCoreApplication::processEvents();
-        frame->show();
+        MainWindowE2E::SetUp();
         // No phone-book file is picked: a save the user asks for is cancelled in its dialog.
         platform::SetFileDialogHandler([](const platform::FileDialogRequest &) { return QStringList(); });
     }
     void TearDown() override
     {
-        frame->DisconnectFromServer(theServerLink(), true);
-        app.reset();
+        MainWindowE2E::TearDown();
         pabxsim::StopServerProcess(server);
-        EditorsE2E::TearDown();
         for (auto &s : others)
             s->Stop();
     }
@@ -155,8 +142,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
     std::vector<std::unique_ptr<pabxsim::SimRunner>> others;
     QList<bool> sends;
 };

@@ -19,6 +19,7 @@ constexpr int kParamLineCode = 17;
 constexpr int kParamNightCommand = 31;
 constexpr int kParamNightHoliday = 32;
 constexpr int kParamNightWeekday = 33;
+constexpr int kParamFirmware = 115;
 constexpr int kParamHardware = 125;
 constexpr int kParamCreationDate = 117;
 
@@ -310,10 +311,8 @@ bool CConfigModel::SelectItems(ProgParamList &out, quint8 passwordLimit, int all
 int CConfigModel::RestoreSavedValues(quint32 sectionMask)
 {
     // The phone book's edits go with it: the user was asked before.
-    if (sectionMask & section::PhoneBook) {
-        m_phoneBookEdited = false;
-        m_phoneBookOwner.clear();
-    }
+    if (sectionMask & section::PhoneBook)
+        forgetPhoneBookOrigin();
     for (CProgParam *item : m_items)
         if (!(item->GetSectionMask() & ~sectionMask)) {
             item->RestoreSavedValue();
@@ -327,10 +326,8 @@ int CConfigModel::RestoreSavedValues(quint32 sectionMask)
 
 void CConfigModel::NoteReset(quint32 sectionMask)
 {
-    if (sectionMask & section::PhoneBook) {
-        m_phoneBookEdited = false;
-        m_phoneBookOwner.clear();
-    }
+    if (sectionMask & section::PhoneBook)
+        forgetPhoneBookOrigin();
     for (CProgParam *item : m_items)
         if (!(item->GetSectionMask() & ~sectionMask)) {
             item->SetModified(false);
@@ -341,18 +338,39 @@ void CConfigModel::NoteReset(quint32 sectionMask)
         }
 }
 
-void CConfigModel::NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing)
+void CConfigModel::NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing,
+                                const exchangeid::Line &over)
 {
+    bool dated = false;
+    bool phoneBook = false;
     for (const CProgParam *item : selected) {
-        if (missing.contains(item))
+        if (missing.contains(item)) {
             NoteNotReceived(item);
-        else
-            NoteSettled(item);
+            continue;
+        }
+        NoteSettled(item);
+        dated = dated || item == &m_params[kParamCreationDate];
+        phoneBook = phoneBook || IsPhoneBookItem(item);
     }
+    if (dated)
+        m_identityLine = over;
+    if (!phoneBook)
+        return;
+    // The book is that exchange's: named by the configuration's date when the date came
+    // by the same link, else known only by the link.
+    m_phoneBookReceived = true;
+    const exchangeid::Identity configuration = ExchangeIdentity();
+    if (dated || (!over.IsNone() && configuration.line == over))
+        m_phoneBookFrom = configuration;
+    else
+        m_phoneBookFrom = exchangeid::Identity{{}, {}, {}, over};
 }
 
 void CConfigModel::NoteSettled(const CProgParam *item)
 {
+    // A date settled by anything but a receive (which then names its link) came by no link.
+    if (item == &m_params[kParamCreationDate])
+        m_identityLine = {};
     m_notReceived.remove(item);
     m_notKnown.remove(item);
     m_known.insert(item);
@@ -430,14 +448,23 @@ void CConfigModel::NotePhoneBookFile(const CRubricaData &book)
     m_phoneBookFile = phoneBookValues(book);
 }
 
+void CConfigModel::forgetPhoneBookOrigin()
+{
+    m_phoneBookEdited = false;
+    m_phoneBookOwner = {};
+    m_phoneBookReceived = false;
+    m_phoneBookFrom = {};
+}
+
 void CConfigModel::NotePhoneBookEdited(bool othersWaiting)
 {
-    // Edits over those of another configuration's exchange belong to neither.
-    const QString identity = ExchangeIdentity();
+    const exchangeid::Identity made = m_phoneBookReceived ? m_phoneBookFrom : ExchangeIdentity();
+    // Edits over those of another exchange, or of one not known to be the same, belong
+    // to neither.
     if (!othersWaiting)
-        m_phoneBookOwner = identity;
-    else if (m_phoneBookOwner != identity)
-        m_phoneBookOwner.clear();
+        m_phoneBookOwner = made;
+    else if (m_phoneBookOwner != made && exchangeid::Compare(m_phoneBookOwner, made) != exchangeid::Verdict::Same)
+        m_phoneBookOwner = {};
     m_phoneBookEdited = true;
 }
 
@@ -452,13 +479,25 @@ int CConfigModel::PendingPhoneBookEntries() const
     return count;
 }
 
-QString CConfigModel::ExchangeIdentity()
+exchangeid::Identity CConfigModel::ExchangeIdentity() const
 {
-    const CGeneralParam &date = m_params[kParamCreationDate];
-    const QString value = date.GetValue();
-    if (!IsKnown(&date) || value.isEmpty() || value == QStringLiteral("xxxx"))
+    // Only what a receive or a file vouches for: a value parsed in passing, left out of
+    // the last receive, marked by a file or left at its factory "xxxx" says nothing of an
+    // exchange.
+    const auto held = [this](int n) {
+        const CGeneralParam &item = m_params[size_t(n)];
+        const QString value = item.GetValue();
+        const bool vouched = IsKnown(&item) && !WasNotReceived(&item);
+        return vouched && value != QStringLiteral("xxxx") ? value : QString();
+    };
+    exchangeid::Identity identity;
+    identity.created = held(kParamCreationDate);
+    if (identity.created.isEmpty())
         return {};
-    return value;
+    identity.version = held(kParamFirmware);
+    identity.hardware = held(kParamHardware);
+    identity.line = m_identityLine;
+    return identity;
 }
 
 bool CConfigModel::HasUnkeptPhoneBookEdits() const

@@ -2,6 +2,7 @@
 // The client's whole PABX configuration: general parameters, numbering plan,
 // section objects, the twelve extensions, the tariff data and the login
 // identity. Every item is registered once, in transfer order.
+#include "model/ExchangeIdentity.h"
 #include "model/InternoData.h"
 #include "model/SectionData.h"
 #include "model/TariffRecords.h"
@@ -60,8 +61,10 @@ public:
     int RestoreSavedValues(quint32 sectionMask);
     // A receive from the exchange settles the items it selected: those it did not
     // bring (cut short, refused, unanswered) hold values that are not the exchange's
-    // until a later receive, a file or a restore settles them.
-    void NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing);
+    // until a later receive, a file or a restore settles them. over: the link it came
+    // by, which names the exchange the configuration (and the phone book) came from.
+    void NoteReceived(const ProgParamList &selected, const QSet<const CProgParam *> &missing,
+                      const exchangeid::Line &over = {});
     // The item holds a value the exchange has, or is to be given: the exchange took it
     // (its answer to the write), or a file the user loaded holds it.
     void NoteSettled(const CProgParam *item);
@@ -99,20 +102,22 @@ public:
     // the edits the user confirmed are work of their own until the exchange took them, a
     // receive replaced them, or a phone-book file holds them.
     static bool IsPhoneBookItem(const CProgParam *item);
-    // The edits belong to the exchange whose configuration the model holds then
-    // (ExchangeIdentity); edits made over those of another's (othersWaiting: edits were
+    // The edits belong to the exchange the book came from (its receive), else to the one
+    // whose configuration the model holds (ExchangeIdentity); edits made over those of
+    // another exchange, or of one not known to be the same (othersWaiting: edits were
     // unkept before), or over none, belong to none.
     void NotePhoneBookEdited(bool othersWaiting = false);
-    QString PhoneBookOwner() const { return m_phoneBookOwner; }
+    const exchangeid::Identity &PhoneBookOwner() const { return m_phoneBookOwner; }
     // Phone-book entries confirmed and not yet taken by the exchange.
     int PendingPhoneBookEntries() const;
     // The book was written to, or read from, a phone-book file.
     void NotePhoneBookFile(const CRubricaData &book);
     bool HasUnkeptPhoneBookEdits() const;
-    // What tells this configuration's exchange from another: the date and time its
-    // programming was created (general parameter 117, "920", DDMMYYhhmm), as received from
-    // it or loaded from its file; empty when the model does not hold it.
-    QString ExchangeIdentity();
+    // What the configuration holds of the exchange it came from: the date its programming
+    // was created ("920"), with the firmware version and the boards where held, as received
+    // from it (and the link that brought the date) or loaded from its file. None when the
+    // model holds no date: a value not received, a file's mark or the user's is none.
+    exchangeid::Identity ExchangeIdentity() const;
     // Whether the item of that code and index holds a value nothing vouches for: not the
     // exchange's (not received, or a file's mark) and not the user's.
     bool IsValueUnknown(const QString &code, const QString &index) const;
@@ -186,6 +191,7 @@ private:
     void setupNumberingPlan();
     void setupGeneralParams();
     void applyHardware(const QString &value);
+    void forgetPhoneBookOrigin();
     void followLineCode(const QString &value);
 
     QList<KnownPrefix *> m_knownPrefixes;
@@ -212,7 +218,10 @@ private:
     CClassiData m_classi;
     std::unique_ptr<CRubricaData> m_rubrica;
     bool m_phoneBookEdited = false;
-    QString m_phoneBookOwner;
+    exchangeid::Identity m_phoneBookOwner;
+    exchangeid::Line m_identityLine;      // the link that brought the date, see ExchangeIdentity
+    bool m_phoneBookReceived = false;     // the book's values came by a receive from...
+    exchangeid::Identity m_phoneBookFrom; // ...this exchange (a link alone: its date not held)
     QStringList m_phoneBookFile; // the values of the last phone-book file written or read
     std::array<CInternoData, kExtensions> m_interni;
     QPointer<QObject> m_mainWindow;

@@ -29,8 +29,8 @@ struct SimOptions
     QString password = QStringLiteral("7482");
     QString irPassword;   // handheld login; empty: the system password in the store
     QMap<QString, QString> extensionPasswords; // extension -> password
-    // When its programming was created ("920", DDMMYYhhmm): what tells one exchange from
-    // another. Empty: the store's own.
+    // When its programming was created ("920", DDMMYYhhmm). Empty: the store's own, the
+    // factory date, which tells no exchange from another.
     QString created;
     bool echo = true;     // echoes command lines in the text phase, as a modem does
     SimFaults faults;

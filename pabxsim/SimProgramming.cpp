@@ -99,9 +99,9 @@ const Single kSingles[] = {
     {"7721", "", kMain},
     {"7730", "3", kMain},
     {"7731", "", kMain},
-    {"910", "0231", kReadOnly}, // firmware V02.31, as ATI0 says
-    {"920", "1403260930", kReadOnly}, // when the programming was created: DDMMYYhhmm
-    {"940", "7482", kMain},       // the main password
+    {"910", "0231", kReadOnly},           // firmware V02.31, as ATI0 says
+    {"920", "1403260930", kReadOnly},     // when the programming was created, DDMMYYhhmm: the factory date
+    {"940", "7482", kMain},               // the main password
     {"HW", "1110111111111111011", kMain}, // three line boards, twelve extensions, intercom, responder
     {"708", "0", kMain},
     {"870", "0", kMain},

@@ -52,6 +52,8 @@ bool CServerLink::Connect(const QString &host, quint16 port)
     m_connected = m_socket->Connect(host, port);
     if (!m_connected)
         m_socket.reset();
+    else
+        newLine(QStringLiteral("%1:%2").arg(host).arg(port));
     return m_connected;
 }
 
@@ -69,6 +71,7 @@ int CServerLink::CreateAndConnect(const QString &host, quint16 port)
     }
     m_serverAddress = host;
     m_connected = true;
+    newLine(QStringLiteral("%1:%2").arg(host).arg(port));
     return 1;
 }
 
@@ -76,15 +79,28 @@ void CServerLink::BeginConnect(const QString &host, quint16 port, std::function<
 {
     m_connected = false;
     CreateSocket();
-    m_socket->StartConnect(host, port, [this, host, done = std::move(done)](bool connected) {
+    m_socket->StartConnect(host, port, [this, host, port, done = std::move(done)](bool connected) {
         m_connected = connected;
-        if (connected)
+        if (connected) {
             m_serverAddress = host;
-        else if (m_socket)
+            newLine(QStringLiteral("%1:%2").arg(host).arg(port));
+        } else if (m_socket)
             m_socket.release()->deleteLater(); // its own call is still on the stack
         if (done)
             done(connected);
     });
+}
+
+void CServerLink::newLine(const QString &road)
+{
+    // Never a number another link of this program had, whichever link object made it.
+    static quint64 serials = 0;
+    m_line = exchangeid::Line{road, ++serials};
+}
+
+exchangeid::Line CServerLink::CurrentLine() const
+{
+    return IsConnected() ? m_line : exchangeid::Line();
 }
 
 bool CServerLink::IsConnecting() const
@@ -99,6 +115,7 @@ int CServerLink::Close()
         m_socket.reset();
     }
     m_connected = false;
+    m_line = {};
     return 1;
 }
 
@@ -181,6 +198,10 @@ void CServerLink::readMessage(CListeningSocket *socket)
     case MSG_PABX_CONNECT:
     case MSG_BULK_DATA:
     case MSG_FILE_TRANSFER:
+        // The server's line to the exchange went or came back: what is behind it now may
+        // be another exchange.
+        if ((type == MSG_PABX_DISCONNECT || type == MSG_PABX_CONNECT) && !m_line.IsNone())
+            newLine(m_line.road);
         m_replyQueue.append(record);
         if (m_receiver) {
             logReceived(m);
@@ -227,6 +248,7 @@ void CServerLink::OnReceiveDone()
 void CServerLink::OnSocketClose(int errorCode)
 {
     m_connected = false;
+    m_line = {};
     platform::PostAppMessage(m_receiver, WM_SERVER_CLOSED, errorCode);
 }
 

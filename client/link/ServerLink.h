@@ -9,6 +9,7 @@
 // sent and received; the lines of what arrived are written after what that makes the
 // client send.
 #include "model/ClientMessages.h"
+#include "model/ExchangeIdentity.h"
 #include "wire/ListeningSocket.h"
 #include "wire/ServerMessage.h"
 
@@ -70,6 +71,10 @@ public:
     bool IsLoggedIn() const { return m_loggedIn; }
     void SetLoggedIn(bool flag) { m_loggedIn = flag; }
     QString GetServerAddress() const { return m_serverAddress; }
+    // This connection as the exchange's identity knows it: where it goes and a number of
+    // its own, renewed when the server says its line to the exchange went or came back.
+    // None while not connected.
+    exchangeid::Line CurrentLine() const;
 
     // Receivers: each call replaces the window; the link keeps no history.
     void SetReceiver(QObject *window) { m_receiver = window; }
@@ -117,6 +122,7 @@ public:
 
 private:
     void readMessage(CListeningSocket *socket);
+    void newLine(const QString &road);
     // A received record for the traffic log, written with the next send or soon after.
     void logReceived(const ServerMessage &message);
     void logPending();
@@ -126,6 +132,7 @@ private:
     static bool popRecord(QList<QByteArray> &queue, char *record);
 
     QString m_serverAddress;
+    exchangeid::Line m_line;
     bool m_connected = false;
     bool m_trafficLog = false;
     bool m_loggedIn = false;

@@ -147,7 +147,6 @@ void CAboutDlg::onReply(const QString &text)
                            QStringLiteral("%1 %2").arg(CLocale::Tr("Versione"), CLocale::Tr("Non disponibile")));
         else
             SetDlgItemText(IDC_FIRMWARE, versionText(firmwareNumber(text.mid(5))));
-        theConfigModel().ParseReply(text);
         sendNext();
     } else if (text.startsWith(QLatin1String("*920"))) {
         if (hasValue) {
@@ -157,7 +156,6 @@ void CAboutDlg::onReply(const QString &text)
             SetDlgItemText(IDC_DATE_LABEL, CLocale::Tr("Data creazione"));
             SetDlgItemText(IDC_DATE, CLocale::Tr("Non disponibile"));
         }
-        theConfigModel().ParseReply(text);
         sendNext();
     }
     // Any other answer ends the sequence.

@@ -1,7 +1,9 @@
 #pragma once
 // The About box of Veldmark2Net: the program's name and version, and, while the
 // client is logged in, the exchange's firmware version and creation date asked of
-// the exchange one query at a time (login command, "*910#", "*920#", "*EXIT#").
+// the exchange one query at a time (login command, "*910#", "*920#", "*EXIT#"). The
+// answers are shown, never written into the configuration: the exchange connected now
+// need not be the one the configuration came from, whose date names it.
 #include "platform/ui/Dialog.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "client/link/ServerLink.h"
 #include "client/shell/ConnectionTexts.h"
-#include "client/shell/ExchangeIdentity.h"
+#include "client/shell/ConnectedExchange.h"
 #include "client/shell/MainFrame.h"
 #include "client/shell/NavigatorParts.h"
 #include "client/shell/ProgramDataDlg.h"
@@ -26,9 +26,20 @@ const char kSendFailed[] =
 const char kSaveToFile[] = "Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
 const char kOtherExchange[] = "Il centralino collegato ora è un altro (programmazione creata il %1): non gli vengono "
                               "inviate.";
+const char kOtherUnit[] =
+    "Il centralino collegato ora è un altro: la sua programmazione è stata creata il %1 come quella del centralino "
+    "delle modifiche, ma ha un'altra versione del firmware o un'altra configurazione hardware. Non gli vengono "
+    "inviate.";
 const char kUnknownExchange[] =
     "Non è possibile stabilire se il centralino collegato ora è quello delle modifiche: non "
     "gli vengono inviate.";
+const char kFactoryDate[] =
+    "Il centralino collegato ora ha la programmazione creata il %1, la data di fabbrica di ogni centralino la cui "
+    "programmazione non è mai stata creata di nuovo: non è possibile stabilire se è quello delle modifiche, e non "
+    "gli vengono inviate.";
+const char kOtherServer[] =
+    "Il centralino collegato ora ha la programmazione creata il %1 come quello delle modifiche, ma è raggiunto "
+    "attraverso un altro server: non è possibile stabilire se è lo stesso, e non gli vengono inviate.";
 const char kNoExchange[] =
     "Non sono state fatte sulla configurazione ricevuta da un centralino: non vengono inviate al "
     "centralino collegato.";
@@ -41,7 +52,7 @@ int ask(const QString &text)
 // What the edits are, naming the exchange they were made on when known.
 QString unkeptText()
 {
-    const QString owner = theConfigModel().PhoneBookOwner();
+    const QString owner = theConfigModel().PhoneBookOwner().created;
     return owner.isEmpty() ? Loc(kUnkept) : Loc(kUnkeptOf).arg(exchangeid::Describe(owner));
 }
 
@@ -51,21 +62,33 @@ bool savePhoneBook(QWidget *parent)
     return parts && parts->SavePhoneBook(parent);
 }
 
-// Whether the exchange now connected is the one the edits were made on.
-bool isOwnExchange(const QString &connected)
+exchangeid::Verdict verdictOn(const exchangeid::Identity &connected)
 {
-    const QString owner = theConfigModel().PhoneBookOwner();
-    return !owner.isEmpty() && owner == connected;
+    return exchangeid::Compare(theConfigModel().PhoneBookOwner(), connected);
 }
 
 // Why a session that could send does not offer it.
-QString notSentBecause(const QString &connected)
+QString notSentBecause(const exchangeid::Identity &connected)
 {
-    if (theConfigModel().PhoneBookOwner().isEmpty())
+    using exchangeid::Verdict;
+    const QString date = exchangeid::Describe(connected.created);
+    switch (verdictOn(connected)) {
+    case Verdict::NoOwner:
         return Loc(kNoExchange);
-    if (connected.isEmpty())
-        return Loc(kUnknownExchange);
-    return Loc(kOtherExchange).arg(exchangeid::Describe(connected));
+    case Verdict::OtherDate:
+        return Loc(kOtherExchange).arg(date);
+    case Verdict::OtherUnit:
+        return Loc(kOtherUnit).arg(date);
+    case Verdict::FactoryDate:
+        return Loc(kFactoryDate).arg(date);
+    case Verdict::OtherServer:
+        return Loc(kOtherServer).arg(date);
+    case Verdict::Same:
+    case Verdict::NotSaid:
+    case Verdict::NotNamed:
+        break;
+    }
+    return Loc(kUnknownExchange);
 }
 
 enum class Sent { Taken, Declined, Cancelled };
@@ -117,13 +140,13 @@ bool mainPasswordSession()
 
 } // namespace
 
-bool QueryPhoneBookEdits(QWidget *parent, const std::function<void()> &send, const QString &connected)
+bool QueryPhoneBookEdits(QWidget *parent, const std::function<void()> &send, const exchangeid::Identity &connected)
 {
     const CConfigModel &model = theConfigModel();
     if (!model.HasUnkeptPhoneBookEdits())
         return true;
     QString reason;
-    if (send && isOwnExchange(connected)) {
+    if (send && verdictOn(connected) == exchangeid::Verdict::Same) {
         switch (offerSend(send)) {
         case Sent::Taken:
             return true;
@@ -151,15 +174,14 @@ bool QueryPhoneBookEditsOfSession(QWidget *parent, bool keepSession)
         return true;
     if (!mainPasswordSession())
         return QueryPhoneBookEdits(parent);
-    const QString connected = exchangeid::AskConnected(keepSession);
-    return QueryPhoneBookEdits(parent, phoneBookSend(parent), connected);
+    return QueryPhoneBookEdits(parent, phoneBookSend(parent), AskConnectedExchange(keepSession));
 }
 
 bool OfferPhoneBookEditsBeforeDisconnect(QWidget *parent)
 {
     if (!theConfigModel().HasUnkeptPhoneBookEdits() || !mainPasswordSession())
         return true;
-    if (!isOwnExchange(exchangeid::AskConnected(false)))
+    if (verdictOn(AskConnectedExchange(false)) != exchangeid::Verdict::Same)
         return true;
     return offerSend(phoneBookSend(parent)) != Sent::Cancelled;
 }

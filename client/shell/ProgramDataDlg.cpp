@@ -248,6 +248,7 @@ void CProgramDataDlg::OnOK()
                             .arg(model.NotReceivedCount()),
                         platform::MB_ICONINFORMATION);
     m_receiveRunning = receiving();
+    m_receiveLine = theServerLink().CurrentLine();
     m_session.Start(true);
 }
 
@@ -367,7 +368,8 @@ void CProgramDataDlg::noteReceived()
     const ProgParamList &selection = m_session.Selection();
     for (size_t i = size_t(m_session.FirstNotReached()); i < selection.size(); ++i)
         missing.insert(selection[i]);
-    theConfigModel().NoteReceived(selection, missing);
+    theConfigModel().NoteReceived(selection, missing,
+                                  exchangeid::ReceivedOver(m_receiveLine, theServerLink().CurrentLine()));
     if (!missing.isEmpty())
         addReport(Loc("Programmazione ricevuta in parte: %1 parametri non sono stati ricevuti e non sono quelli del "
                       "centralino.")

@@ -6,6 +6,7 @@
 // unanswered or left out by a busy server passes for done.
 #include "client/shell/DialogExpander.h"
 #include "client/shell/TransferDialogHost.h"
+#include "model/ExchangeIdentity.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
@@ -115,6 +116,7 @@ private:
     int m_notReachedFrom = -1;
     // A receive started and its end not yet noted in the model.
     bool m_receiveRunning = false;
+    exchangeid::Line m_receiveLine; // the link the receive started on
     // Tells the model which items of the receive it did not bring (lost, or not reached).
     void noteReceived();
 };

@@ -73,7 +73,8 @@ void CTransferDlg::noteReceived()
     const ProgParamList &selection = m_session.Selection();
     for (size_t i = size_t(m_session.FirstNotReached()); i < selection.size(); ++i)
         missing.insert(selection[i]);
-    theConfigModel().NoteReceived(selection, missing);
+    theConfigModel().NoteReceived(selection, missing,
+                                  exchangeid::ReceivedOver(m_receiveLine, theServerLink().CurrentLine()));
 }
 
 CGradientProgressCtrl *CTransferDlg::Progress() const
@@ -123,6 +124,7 @@ bool CTransferDlg::OnInitDialog()
 
     setStatus(Loc("Sto negoziando il trasferimento dati"));
     m_receiveStarted = receiving();
+    m_receiveLine = theServerLink().CurrentLine();
     m_session.Start(m_loginFirst);
     return true;
 }

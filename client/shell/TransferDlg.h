@@ -4,6 +4,7 @@
 // dialog picks the items, shows the progress, stores each answer in the model,
 // and at the end tells the user whatever the PABX refused or never answered.
 #include "client/shell/TransferDialogHost.h"
+#include "model/ExchangeIdentity.h"
 #include "platform/ui/Dialog.h"
 
 #include <QFont>
@@ -86,6 +87,7 @@ private:
     QList<CProgParam *> m_refused;
     QList<CProgParam *> m_unanswered;
     bool m_receiveStarted = false;
+    exchangeid::Line m_receiveLine; // the link the receive started on
     // Tells the model which items of the receive it did not bring (once).
     void noteReceived();
     int m_cancelStep = -1;

@@ -202,3 +202,40 @@ TEST_F(ServerLinkTest, ConnectFailureLeavesNoSession)
 }
 
 } // namespace
+
+// Each connection is a link of its own, and so is what follows the server's word that its
+// line to the exchange went or came back: the exchange behind it may have changed. Other
+// records leave the link as it is.
+TEST_F(ServerLinkTest, TheLinkIsRenewedByAConnectionAndByTheServersLineNotices)
+{
+    link->SetReceiver(&receiver);
+    const exchangeid::Line first = link->CurrentLine();
+    EXPECT_EQ(first.road, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    EXPECT_FALSE(first.IsNone());
+    QList<exchangeid::Line> seen{first};
+    for (int type : {MSG_PABX_TEXT, MSG_SERVER_COMMAND, MSG_INFO_FROM_SERVER}) {
+        server.SendRecord(type, "*X#");
+        ASSERT_TRUE(waitFor([&] { return link->ReplyCount() + link->InfoCount() > 0; }));
+        link->ClearReplyQueue();
+        link->ClearInfoQueue();
+        EXPECT_EQ(link->CurrentLine(), first) << type;
+    }
+    for (int type : {MSG_PABX_DISCONNECT, MSG_PABX_CONNECT}) {
+        server.SendRecord(type, "");
+        ASSERT_TRUE(waitFor([&] { return link->ReplyCount() > 0; }));
+        link->ClearReplyQueue();
+        const exchangeid::Line now = link->CurrentLine();
+        EXPECT_EQ(now.road, first.road);
+        EXPECT_FALSE(seen.contains(now)) << type;
+        seen << now;
+    }
+    link->Close();
+    EXPECT_TRUE(link->CurrentLine().IsNone());
+    // Another link object of the program never has a number one had.
+    CServerLink other(&log, false);
+    ASSERT_EQ(other.CreateAndConnect("127.0.0.1", server.Port()), 1);
+    EXPECT_FALSE(seen.contains(other.CurrentLine()));
+    ASSERT_EQ(link->CreateAndConnect("127.0.0.1", server.Port()), 1);
+    EXPECT_FALSE(seen.contains(link->CurrentLine()));
+    EXPECT_NE(link->CurrentLine(), other.CurrentLine());
+}

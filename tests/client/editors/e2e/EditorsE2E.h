@@ -2,13 +2,20 @@
 // The editors against the real Veldmark2 on the substitute exchange: a session of
 // the main password for the client's server link, and the exchange's store.
 #include "platform/core/ProcessWide.h"
+#include "client/editors/MainFrameEditors.h"
 #include "client/link/ServerLink.h"
 #include "client/link/SessionControl.h"
+#include "client/shell/MainFrame.h"
+#include "client/shell/NavigatorParts.h"
+#include "client/shell/Veldmark2NetApp.h"
 #include "model/ConfigModel.h"
 #include "pabxsim/SimProgramming.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/StandardDialogs.h"
 #include "platform/ui/WindowTimers.h"
 #include "tests/common/ServerE2E.h"
+
+#include <QCoreApplication>
 
 using namespace net;
 
@@ -77,4 +84,35 @@ protected:
     }
 
     Session session;
+};
+
+// The same in Veldmark2Net's main window, its editors registered, shown and not at its
+// first start; a case sets the file dialogs' answers.
+class MainWindowE2E : public EditorsE2E
+{
+protected:
+    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
+    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
+
+    void SetUp() override
+    {
+        EditorsE2E::SetUp();
+        RegisterConfigurationEditors();
+        app = std::make_unique<CVeldmark2NetApp>();
+        ASSERT_TRUE(app->InitInstance({}, false));
+        frame = app->GetMainFrame();
+        frame->resize(1000, 700);
+        frame->SetFirstStart(false);
+        QCoreApplication::processEvents(); // the connection flow's start finds no window to ask over
+        frame->show();
+    }
+    void TearDown() override
+    {
+        frame->DisconnectFromServer(theServerLink(), true);
+        app.reset();
+        EditorsE2E::TearDown();
+    }
+
+    std::unique_ptr<CVeldmark2NetApp> app;
+    CMainFrame *frame = nullptr;
 };

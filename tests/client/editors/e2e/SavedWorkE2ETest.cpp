@@ -49,34 +49,17 @@ const QString kSaveBook = kUnkept + " Vuoi salvare la rubrica di sistema in un s
 const QString kSendFailed = "L'invio non ha portato al centralino tutte le modifiche alla rubrica di sistema: restano "
                             "da inviare. Vuoi riprovare a inviarle ora?";
 
-class SavedWorkE2E : public EditorsE2E
+class SavedWorkE2E : public MainWindowE2E
 {
 protected:
-    platform::ScopedHook<&SetNavigatorPartsFactory> keepNavigatorParts;
-    platform::ScopedHook<&platform::SetFileDialogHandler> keepFileDialogs;
-
     void SetUp() override
     {
-        EditorsE2E::SetUp();
+        MainWindowE2E::SetUp();
         ASSERT_TRUE(dir.isValid());
-        RegisterConfigurationEditors();
-        app = std::make_unique<CVeldmark2NetApp>();
-        ASSERT_TRUE(app->InitInstance({}, false));
-        frame = app->GetMainFrame();
-        frame->resize(1000, 700);
-        frame->SetFirstStart(false);
-        QCoreApplication::processEvents(); // the connection flow's start finds no window to ask over
-        frame->show();
         platform::SetFileDialogHandler([this](const platform::FileDialogRequest &r) {
             const QString answer = files.value(r.kind);
             return answer.isEmpty() ? QStringList() : QStringList{answer};
         });
-    }
-    void TearDown() override
-    {
-        frame->DisconnectFromServer(theServerLink(), true);
-        app.reset();
-        EditorsE2E::TearDown();
     }
 
     // Logged in with the main password, the window's commands as after the login.
@@ -92,7 +75,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_EQ(transfer(CTransferDlg::Receive, section::General), IDOK);
-        ASSERT_EQ(theConfigModel().ExchangeIdentity(), "1403260930");
+        ASSERT_EQ(theConfigModel().ExchangeIdentity().created, "1403260930");
     }
 
     // The transfer dialog the close or a menu command opens: the boxes ticked as given
@@ -164,8 +147,6 @@ protected:
         sim->Simulator().SetFaults(pabxsim::SimFaults());
     }
 
-    std::unique_ptr<CVeldmark2NetApp> app;
-    CMainFrame *frame = nullptr;
     QTemporaryDir dir;
     QMap<QString, QString> files; // kind ("lir", "rub") -> the file the dialog gives
 };

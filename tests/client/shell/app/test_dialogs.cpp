@@ -379,6 +379,9 @@ TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
     server->store["*920#"] = "2103241530";
     theConfigModel().SetLoginCommand("*PWDP*1234#");
     ASSERT_NO_FATAL_FAILURE(session(2, true));
+    const QString heldFirmware = theConfigModel().GetParam(115).GetValue();
+    const QString heldDate = theConfigModel().GetParam(117).GetValue();
+    ASSERT_NE(heldFirmware, "0123");
 
     CAboutDlg dlg(frame);
     dlg.Create();
@@ -387,7 +390,9 @@ TEST_F(NetApp, AboutAsksTheExchangeOneQueryAtATime)
     EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_FIRMWARE), "Versione: 01.23");
     EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE_LABEL), "creata il:");
     EXPECT_EQ(dlg.GetDlgItemText(CAboutDlg::IDC_DATE), "21/03/24 15:30");
-    EXPECT_EQ(theConfigModel().GetParam(115).GetValue(), "0123");
+    // Shown only: the configuration keeps what it holds of its own exchange.
+    EXPECT_EQ(theConfigModel().GetParam(115).GetValue(), heldFirmware);
+    EXPECT_EQ(theConfigModel().GetParam(117).GetValue(), heldDate);
     ASSERT_TRUE(testsupport::waitFor([&] { return sent().size() >= 4; }));
     EXPECT_EQ(sent().mid(0, 4), (QStringList{"*PWDP*1234#", "*910#", "*920#", "*EXIT#"}));
     dlg.resize(dlg.sizeHint());

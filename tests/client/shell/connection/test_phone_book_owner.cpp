@@ -1,8 +1,8 @@
-// The phone book's edits belong to the exchange they were made on (the date its
-// programming was created, "920"): the login's receive, "Connetti" over a connection,
-// "Ricevi" and the close offer them to that exchange only, and say why not to another;
-// a send that did not take them asks again. Over a stand-in server whose exchange says
-// who it is.
+// The phone book's edits belong to the exchange they were made on: the login's receive,
+// "Connetti" over a connection, "Ricevi" and the close offer them only to an exchange
+// known to be that one (the same date, not the factory one, the same boards and server),
+// and say why not to another or one that cannot be told apart; a send that did not take
+// them asks again. Over a stand-in server whose exchange says who it is.
 #include "platform/core/ProcessWide.h"
 #include "ConnectionFixture.h"
 #include "client/shell/ConnectDlg.h"
@@ -32,21 +32,27 @@ using testsupport::waitFor;
 
 namespace {
 
-const QString kCreatedA = "1403260930";
+const QString kCreatedA = "2205251015";
 const QString kCreatedB = "0102271200";
-const QString kUnkeptOfA = "Le modifiche alla rubrica di sistema, fatte sul centralino con la programmazione creata il "
-                           "14/03/26 09:30, non sono salvate né inviate al centralino, e il file di configurazione non "
-                           "le contiene: andrebbero perse.";
+const QString kFactory = "1403260930";
+QString unkeptOf(const QString &date)
+{
+    return "Le modifiche alla rubrica di sistema, fatte sul centralino con la programmazione creata il " + date
+        + ", non sono salvate né inviate al centralino, e il file di configurazione non le contiene: andrebbero "
+          "perse.";
+}
+const QString kUnkeptOfA = unkeptOf("22/05/25 10:15");
 const QString kSendNow = kUnkeptOfA + " Vuoi inviarle ora al centralino?";
-const QString kSaveOnly = kUnkeptOfA + " Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
+const QString kSaveToFile = " Vuoi salvare la rubrica di sistema in un suo file (.rub)?";
+const QString kSaveOnly = kUnkeptOfA + kSaveToFile;
 const QString kOtherExchange = kUnkeptOfA
     + " Il centralino collegato ora è un altro (programmazione creata il "
-      "01/02/27 12:00): non gli vengono inviate. Vuoi salvare la rubrica di "
-      "sistema in un suo file (.rub)?";
+      "01/02/27 12:00): non gli vengono inviate."
+    + kSaveToFile;
 const QString kCannotTell = kUnkeptOfA
     + " Non è possibile stabilire se il centralino collegato ora è quello delle "
-      "modifiche: non gli vengono inviate. Vuoi salvare la rubrica di sistema in "
-      "un suo file (.rub)?";
+      "modifiche: non gli vengono inviate."
+    + kSaveToFile;
 const QString kSendFailed = "L'invio non ha portato al centralino tutte le modifiche alla rubrica di sistema: restano "
                             "da inviare. Vuoi riprovare a inviarle ora?";
 
@@ -61,15 +67,21 @@ protected:
         platform::SetFileDialogHandler([](const platform::FileDialogRequest &) { return QStringList(); });
     }
 
-    // The configuration of the exchange created then, as a receive from it leaves it.
-    static void configurationOf(const QString &created)
+    // The configuration of the exchange created then, as a receive from it over the link
+    // leaves it (none: as its file does), with its boards when given.
+    static void configurationOf(const QString &created, const exchangeid::Line &over = {}, const QString &hardware = {})
     {
         CConfigModel &model = theConfigModel();
+        ProgParamList received;
+        for (CProgParam *item : model.GetParamVector())
+            if (item->GetCode() == "920" || (item->GetCode() == "HW" && !hardware.isEmpty()))
+                received.push_back(item);
         ASSERT_EQ(model.ParseReply("*920*" + created + "#"), 1);
-        for (const CProgParam *item : model.GetParamVector())
-            if (item->GetCode() == "920")
-                model.NoteSettled(item);
-        ASSERT_EQ(model.ExchangeIdentity(), created);
+        if (!hardware.isEmpty()) {
+            ASSERT_EQ(model.ParseReply("*HW*" + hardware + "#"), 1);
+        }
+        model.NoteReceived(received, {}, over);
+        ASSERT_EQ(model.ExchangeIdentity().created, created);
     }
     // An entry confirmed as the phone book's window confirms it.
     static void confirmEntry(int entry, const QString &number, const QString &note)
@@ -118,25 +130,83 @@ TEST_F(PhoneBookOwner, TheLoginOffersThemOnlyToTheirOwnExchange)
          "Non è possibile stabilire se il centralino collegato ora è quello delle modifiche: non gli vengono inviate.",
          "Non sono state fatte sulla configurazione ricevuta da un centralino: non vengono inviate al centralino "
          "collegato.",
+         "Il centralino collegato ora è un altro: la sua programmazione è stata creata il %1 come quella del "
+         "centralino delle modifiche, ma ha un'altra versione del firmware o un'altra configurazione hardware. Non "
+         "gli vengono inviate.",
+         "Il centralino collegato ora ha la programmazione creata il %1, la data di fabbrica di ogni centralino la "
+         "cui programmazione non è mai stata creata di nuovo: non è possibile stabilire se è quello delle modifiche, "
+         "e non gli vengono inviate.",
+         "Il centralino collegato ora ha la programmazione creata il %1 come quello delle modifiche, ma è raggiunto "
+         "attraverso un altro server: non è possibile stabilire se è lo stesso, e non gli vengono inviate.",
          kSendFailed}));
+    const QString boards = "1110111111111111011";
+    const exchangeid::Line otherServer{"192.168.1.20:1000", 1u << 30};
     const struct {
         const char *name;
-        QString connected; // the exchange's "920"; empty: it refuses the question
+        QString owner;
+        exchangeid::Line over; // the link the owner's configuration came by
+        QString connected;     // the exchange's "920"; empty: it refuses the question
+        QString hardware;      // its "HW"; empty: it refuses the question
         QString question;
+        bool lineBlinks = false; // the server's line to the exchange goes and comes back meanwhile
     } cases[] = {
-        {"the same exchange", kCreatedA, kSendNow},
-        {"another exchange behind the same server", kCreatedB, kOtherExchange},
-        {"an exchange that does not say", {}, kCannotTell},
+        {"the same exchange", kCreatedA, {}, kCreatedA, boards, kSendNow},
+        {"the same date said across the server's line lost and found",
+         kCreatedA,
+         {},
+         kCreatedA,
+         boards,
+         kCannotTell,
+         true},
+        {"another exchange behind the same server", kCreatedA, {}, kCreatedB, boards, kOtherExchange},
+        {"an exchange that does not say", kCreatedA, {}, {}, boards, kCannotTell},
+        {"the same date through another server",
+         kCreatedA,
+         otherServer,
+         kCreatedA,
+         {},
+         kUnkeptOfA
+             + " Il centralino collegato ora ha la programmazione creata il 22/05/25 10:15 come quello delle "
+               "modifiche, ma è raggiunto attraverso un altro server: non è possibile stabilire se è lo stesso, e "
+               "non gli vengono inviate."
+             + kSaveToFile},
+        {"the same date, other boards",
+         kCreatedA,
+         {},
+         kCreatedA,
+         "1000111111111111011",
+         kUnkeptOfA
+             + " Il centralino collegato ora è un altro: la sua programmazione è stata creata il 22/05/25 10:15 "
+               "come quella del centralino delle modifiche, ma ha un'altra versione del firmware o un'altra "
+               "configurazione hardware. Non gli vengono inviate."
+             + kSaveToFile},
+        {"the factory date",
+         kFactory,
+         {},
+         kFactory,
+         boards,
+         unkeptOf("14/03/26 09:30")
+             + " Il centralino collegato ora ha la programmazione creata il 14/03/26 09:30, la data di fabbrica di "
+               "ogni centralino la cui programmazione non è mai stata creata di nuovo: non è possibile stabilire se "
+               "è quello delle modifiche, e non gli vengono inviate."
+             + kSaveToFile},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         theServerLink().Close();
         theServerLink().SetLoggedIn(false);
-        ASSERT_NO_FATAL_FAILURE(configurationOf(kCreatedA));
+        theConfigModel().RestoreSavedValues(section::PhoneBook);
+        ASSERT_NO_FATAL_FAILURE(configurationOf(c.owner, c.over, boards));
         ASSERT_NO_FATAL_FAILURE(confirmEntry(4, "0612999000", "Rossi"));
         server->store.remove("*920#");
         if (!c.connected.isEmpty())
             server->store.insert("*920#", c.connected);
+        server->store.remove("*HW#");
+        if (!c.hardware.isEmpty())
+            server->store.insert("*HW#", c.hardware);
+        server->lineBlink.clear();
+        if (c.lineBlinks)
+            server->lineBlink.insert("*920#");
         server->received.clear();
         testsupport::clearMessageBoxes();
         testsupport::answerMessageBoxes({IDCANCEL});

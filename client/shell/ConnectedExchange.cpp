@@ -1,4 +1,4 @@
-#include "client/shell/ExchangeIdentity.h"
+#include "client/shell/ConnectedExchange.h"
 
 #include "client/link/ExchangeNotices.h"
 #include "client/link/ServerLink.h"
@@ -10,16 +10,33 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 
-namespace net::exchangeid {
+namespace net {
 
 namespace {
 
-const QString kQuery = QStringLiteral("*920#");
 const QString kExit = QStringLiteral("*EXIT#");
+
+// What the exchange is asked of itself, and where its answer goes.
+struct Question {
+    QString command;
+    QString exchangeid::Identity::*field;
+};
+const Question kQuestions[] = {
+    {QStringLiteral("*920#"), &exchangeid::Identity::created},
+    {QStringLiteral("*910#"), &exchangeid::Identity::version},
+    {QStringLiteral("*HW#"), &exchangeid::Identity::hardware},
+};
+
+const Question *questionOf(const QString &command)
+{
+    for (const Question &q : kQuestions)
+        if (q.command == command)
+            return &q;
+    return nullptr;
+}
 
 // One question at a time, each answer awaited under its own timer, as the About box asks.
 class Query : public platform::AppMessageReceiver
@@ -31,10 +48,11 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timedOut(); });
     }
 
-    QString Run()
+    exchangeid::Identity Run()
     {
         CServerLink &link = theServerLink();
         QPointer<QObject> previous = link.GetReceiver();
+        const exchangeid::Line line = link.CurrentLine();
         link.ClearReplyQueue();
         link.SetReceiver(this);
         sendNext();
@@ -45,6 +63,10 @@ public:
         // A closed server is the window's to handle, as it would have been without the question.
         if (m_serverClosed)
             platform::PostAppMessage(previous, WM_SERVER_CLOSED);
+        // Answers from both sides of a line that went or came back name no one exchange.
+        if (link.CurrentLine() != line)
+            return {};
+        m_identity.line = line;
         return m_identity;
     }
 
@@ -68,12 +90,13 @@ public:
         QString text;
         if (!theServerLink().PopReplyText(text) || text.isEmpty())
             return;
-        if (m_current == kQuery) {
-            if (!text.startsWith(QStringLiteral("*920")) && !text.startsWith(QStringLiteral("*ER")))
+        if (const Question *question = questionOf(m_current)) {
+            // "*920#" is answered "*920*1403260930#".
+            const QString answered = m_current.chopped(1) + u'*';
+            if (!text.startsWith(answered) && !text.startsWith(QStringLiteral("*ER")))
                 return; // not its answer (a late echo): the timer keeps watching
-            static const QRegularExpression date(QStringLiteral("^\\*920\\*(\\d{10})#$"));
-            if (const QRegularExpressionMatch m = date.match(text); m.hasMatch())
-                m_identity = m.captured(1);
+            if (text.startsWith(answered) && text.endsWith(u'#'))
+                m_identity.*question->field = text.mid(answered.size()).chopped(1);
             sendNext();
             return;
         }
@@ -88,7 +111,7 @@ private:
     void send()
     {
         theServerLink().SendText(m_current, MSG_PABX_TEXT);
-        m_timer.start(kAttemptMs);
+        m_timer.start(kAskExchangeAttemptMs);
     }
 
     void sendNext()
@@ -136,7 +159,7 @@ private:
     int m_next = 0;
     QString m_current;
     int m_attempts = 0;
-    QString m_identity;
+    exchangeid::Identity m_identity;
     bool m_done = false;
     bool m_serverClosed = false;
     QTimer m_timer;
@@ -150,22 +173,14 @@ struct WaitCursor {
 
 } // namespace
 
-QString Describe(const QString &identity)
-{
-    static const QRegularExpression date(QStringLiteral("^(\\d\\d)(\\d\\d)(\\d\\d)(\\d\\d)(\\d\\d)$"));
-    const QRegularExpressionMatch m = date.match(identity);
-    if (!m.hasMatch())
-        return identity;
-    return QStringLiteral("%1/%2/%3 %4:%5")
-        .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5));
-}
-
-QString AskConnected(bool keepSession)
+exchangeid::Identity AskConnectedExchange(bool keepSession)
 {
     CServerLink &link = theServerLink();
     if (!link.IsConnected() || !link.IsLoggedIn())
         return {};
-    QStringList steps{theConfigModel().GetLoginCommand(), kQuery};
+    QStringList steps{theConfigModel().GetLoginCommand()};
+    for (const Question &q : kQuestions)
+        steps << q.command;
     if (!keepSession)
         steps << kExit;
     WaitCursor wait;
@@ -173,4 +188,4 @@ QString AskConnected(bool keepSession)
     return query.Run();
 }
 
-} // namespace net::exchangeid
+} // namespace net

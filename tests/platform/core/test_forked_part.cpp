@@ -2,6 +2,7 @@
 // its end of the pair, ends with its code, ends when the program's process ends however
 // that ends, and passes the closing signals it gets on to the program.
 #include "platform/core/ForkedPart.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/core/SingleInstance.h"
 #include "tests/common/ForkedChild.h"
 #include "tests/common/Orphans.h"
@@ -72,17 +73,90 @@ TEST(ForkedPart, ThePartKeepsOnlyItsStreamsAndItsEndAndEndsWithItsCode)
     ::close(fd);
 }
 
-// The program's process killed outright (no handler, no destructor): its part ends too.
+namespace {
+// Reads fd (non-blocking) until it ends, or holds text; what was read.
+QByteArray readUntilEndOr(int fd, const QByteArray &text)
+{
+    QByteArray read;
+    const bool ended = testsupport::waitFor(
+        [&] {
+            char piece[64];
+            for (;;) {
+                const ssize_t n = ::read(fd, piece, sizeof piece);
+                if (n == 0)
+                    return true;
+                if (n < 0)
+                    return false;
+                read.append(piece, n);
+                if (read.contains(text))
+                    return true;
+            }
+        },
+        testsupport::kUntilTheBound);
+    return ended ? read : read + "(no end)";
+}
+
+// The part's first step waits until its program is gone: the program was killed before
+// its part ran.
+void untilTheProgramIsGone(pid_t program)
+{
+    for (int waited = 0; ::getppid() == program && waited < 60000; ++waited)
+        ::usleep(1000);
+}
+} // namespace
+
+// The program's process killed outright (no handler, no destructor) once its part runs:
+// its part ends too.
 TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
 {
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
     testsupport::ForkedChild program([&] {
         platform::ForkedPart part;
-        if (!part.Start([](int) {
-                ::pause();
-                return 0;
-            }))
+        if (!part.Start(
+                [&](int) {
+                    const QByteArray said = QByteArray::number(::getpid()) + '\n';
+                    if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
+                        return 7;
+                    ::pause();
+                    return 0;
+                },
+                [&] { return std::vector<int>{pipe[1]}; }))
+            ::_exit(6);
+        ::pause();
+        ::_exit(8);
+    });
+    ASSERT_TRUE(program.started());
+    ::close(pipe[1]);
+    QByteArray line;
+    ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound)) << "the part said it runs";
+    ::close(pipe[0]);
+    const qint64 partPid = line.toLongLong();
+    ASSERT_GT(partPid, 0);
+    EXPECT_TRUE(testsupport::ProcessRuns(partPid));
+    ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+    ASSERT_TRUE(program.WaitForEnd(testsupport::kUntilTheBound).has_value());
+    EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound))
+        << "the part outlived its program";
+}
+
+// The program killed at the worst moment, its part made but not yet run: the part never
+// runs (it would hold what the program gave it, with nobody to end it).
+TEST(ForkedPart, APartWhoseProgramWasKilledBeforeItRanNeverRuns)
+{
+    platform::ScopedHook<&platform::SetPartFirstCall> first(untilTheProgramIsGone);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    testsupport::ForkedChild program([&] {
+        platform::ForkedPart part;
+        if (!part.Start(
+                [&](int) {
+                    if (::write(pipe[1], "ran\n", 4) != 4)
+                        return 7;
+                    ::pause();
+                    return 0;
+                },
+                [&] { return std::vector<int>{pipe[1]}; }))
             ::_exit(6);
         const QByteArray said = QByteArray::number(part.Pid()) + '\n';
         if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
@@ -94,14 +168,17 @@ TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
     ::close(pipe[1]);
     QByteArray line;
     ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound));
-    ::close(pipe[0]);
-    const qint64 partPid = line.toLongLong();
+    const pid_t partPid = pid_t(line.toLongLong());
     ASSERT_GT(partPid, 0);
-    EXPECT_TRUE(testsupport::ProcessRuns(partPid));
     ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
     ASSERT_TRUE(program.WaitForEnd(testsupport::kUntilTheBound).has_value());
-    EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound))
-        << "the part outlived its program";
+    // The pipe ends once the part has ended too (it holds the last copy).
+    const QByteArray said = readUntilEndOr(pipe[0], "ran");
+    ::close(pipe[0]);
+    EXPECT_EQ(said, "") << "the part ran after its program was killed";
+    if (said.contains("ran"))
+        ::kill(partPid, SIGKILL); // not ours to leave behind
+    EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound));
 }
 
 // A closing signal sent to the part's process (a terminal's, a user's kill of the wrong

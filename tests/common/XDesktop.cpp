@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 namespace testsupport {
@@ -141,7 +142,10 @@ bool XDesktop::Start(QSize screen, const QString &openboxConfig)
             m_up = true;
             return true;
         }
-        m_said += attemptSaid() + '\n';
+        const QString lost = attemptSaid();
+        m_said += lost + '\n';
+        // Said when a later start comes up too: how often a busy machine loses one.
+        std::fprintf(stderr, "The test desktop's %s\n", qPrintable(lost));
         end(m_manager);
         end(m_x);
     }

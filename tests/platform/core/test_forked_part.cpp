@@ -103,6 +103,31 @@ void untilTheProgramIsGone(pid_t program)
     for (int waited = 0; ::getppid() == program && waited < 60000; ++waited)
         ::usleep(1000);
 }
+
+bool sayLine(int fd, const QByteArray &line)
+{
+    return ::write(fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+}
+
+// A program (a copy of this process) whose part says partSays() on fd and waits; when
+// sayPart, the program says its part's process on fd first.
+[[noreturn]] void runProgram(int fd, QByteArray (*partSays)(), bool sayPart)
+{
+    platform::ForkedPart part;
+    if (!part.Start(
+            [&](int) {
+                if (!sayLine(fd, partSays()))
+                    return 7;
+                ::pause();
+                return 0;
+            },
+            [&] { return std::vector<int>{fd}; }))
+        ::_exit(6);
+    if (sayPart && !sayLine(fd, QByteArray::number(part.Pid()) + '\n'))
+        ::_exit(7);
+    ::pause();
+    ::_exit(8);
+}
 } // namespace
 
 // The program's process killed outright (no handler, no destructor) once its part runs:
@@ -112,19 +137,8 @@ TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
     testsupport::ForkedChild program([&] {
-        platform::ForkedPart part;
-        if (!part.Start(
-                [&](int) {
-                    const QByteArray said = QByteArray::number(::getpid()) + '\n';
-                    if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
-                        return 7;
-                    ::pause();
-                    return 0;
-                },
-                [&] { return std::vector<int>{pipe[1]}; }))
-            ::_exit(6);
-        ::pause();
-        ::_exit(8);
+        runProgram(
+            pipe[1], [] { return QByteArray::number(::getpid()) + '\n'; }, false);
     });
     ASSERT_TRUE(program.started());
     ::close(pipe[1]);
@@ -148,21 +162,8 @@ TEST(ForkedPart, APartWhoseProgramWasKilledBeforeItRanNeverRuns)
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
     testsupport::ForkedChild program([&] {
-        platform::ForkedPart part;
-        if (!part.Start(
-                [&](int) {
-                    if (::write(pipe[1], "ran\n", 4) != 4)
-                        return 7;
-                    ::pause();
-                    return 0;
-                },
-                [&] { return std::vector<int>{pipe[1]}; }))
-            ::_exit(6);
-        const QByteArray said = QByteArray::number(part.Pid()) + '\n';
-        if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
-            ::_exit(7);
-        ::pause();
-        ::_exit(8);
+        runProgram(
+            pipe[1], [] { return QByteArray("ran\n"); }, true);
     });
     ASSERT_TRUE(program.started());
     ::close(pipe[1]);

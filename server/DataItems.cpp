@@ -334,14 +334,9 @@ QByteArray CDataServer::Serialize() const
     return image;
 }
 
-namespace {
-// What follows the file's name in the name of a save's temporary file.
-const QString kSaveTag = QStringLiteral(".veldmark2-save.");
-} // namespace
-
 QString CDataServer::SaveNamePrefix(const QString &path)
 {
-    return QFileInfo(path).fileName() + kSaveTag;
+    return platform::BesidePrefix(path);
 }
 
 QString CDataServer::FolderReplaced() const
@@ -359,13 +354,13 @@ platform::Saved CDataServer::Save() const
 {
     if (const QString replaced = FolderReplaced(); !replaced.isEmpty())
         return {platform::Saved::Kind::NotSaved, replaced};
-    // Written beside the file under a name of the server's own (taken at the next start
+    // Written beside the file under a marked name (taken at the next start
     // when a kill cuts the save off), then renamed over it: the file is always the old
     // save or the new one, whole. In the folder held, through its descriptor: renamed
     // while the server runs, it is still the one written.
     std::unique_ptr<platform::BesideFile> file = m_heldFolder.IsEmpty()
-        ? std::make_unique<platform::BesideFile>(m_path, kSaveTag)
-        : std::make_unique<platform::BesideFile>(m_heldFolder.Descriptor(), QFileInfo(m_path).fileName(), kSaveTag);
+        ? std::make_unique<platform::BesideFile>(m_path)
+        : std::make_unique<platform::BesideFile>(m_heldFolder.Descriptor(), QFileInfo(m_path).fileName());
     if (const int code = file->Open(); code != 0)
         return {platform::Saved::Kind::NotSaved, platform::SystemReason(code)};
     if (const int code = file->Write(Serialize()); code != 0)

@@ -137,9 +137,10 @@ public:
     // Exactly what Save writes: a record for each saved item, in their order, each
     // naming its item and holding both of its ends.
     bool IsSoundImage(const QByteArray &image) const;
-    // The start of the name of a save's temporary file beside path ("<file>.veldmark2-save.",
-    // six letters or digits follow): a name no person gives a file of theirs. Beside a
-    // link, the file it points to is the one saved, and its name is the one used.
+    // The start of the name of a save's temporary file beside path (platform::BesidePrefix:
+    // "<file>.veldmark2-save.", six letters or digits follow): a name no person gives a
+    // file of theirs. Beside a link, the file it points to is the one saved, and its name
+    // is the one used.
     static QString SaveNamePrefix(const QString &path);
 
     ServerDataItem *Find(const QByteArray &name) const;

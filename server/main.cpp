@@ -31,8 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -68,6 +70,23 @@ void ignoreHarmlessSignals()
         ignore(sig);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
         ignore(sig);
+}
+
+// A standard stream closed at the start (a service's, a script's `<&-`) would lend its
+// number to a file the guard opens, and the window's process keeps its standard
+// streams: it would hold the guard's lock. Each closed one is /dev/null instead.
+void openClosedStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest number free: this one.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
 }
 
 // When a copy that does not start ends, counted from its start: within a second,
@@ -152,6 +171,7 @@ int sayAndEnd(int argc, char **argv, const QElapsedTimer &started, const std::fu
 
 int main(int argc, char **argv)
 {
+    openClosedStreams();
     QElapsedTimer started;
     started.start();
     auto takeGuard = [] {
@@ -285,6 +305,12 @@ int main(int argc, char **argv)
     if (window.WentBeforeUp() && exitCode == kExitClosed)
         exitCode = kExitFailed;
     endWindow();
+    // It had no display to open on: how the server can be run.
+    if (const std::optional<int> status = windowPart.WaitForEnd(0);
+        window.WentBeforeUp() && status && WIFEXITED(*status) && WEXITSTATUS(*status) == kWindowWithoutDisplay) {
+        std::fprintf(stderr, "%s\n", WithoutDisplayText().toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
     endInTime.Closed(exitCode);
     return exitCode;
 }

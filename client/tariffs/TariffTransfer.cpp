@@ -6,6 +6,8 @@
 #include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
 
+#include <QFile>
+
 namespace net {
 
 namespace tariffs {
@@ -54,7 +56,8 @@ FetchResult FetchTariffFileFromServer(QWidget *parent)
     } else if (dlg.GetFailure() == CCopiaDlg::Failure::NotOnServer) {
         result = FetchResult::NotOnServer;
     }
-    CUtility::DeleteFilesByExtension(CUtility::GetTmpFileFolder(), {QLatin1String(TariffFile::kExtension)});
+    // Only the copy received: another tariff file in that folder is nobody's to take.
+    QFile::remove(TemporaryTariffFilePath());
     return result;
 }
 

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -39,6 +41,22 @@ platform::Hook<BesideOpenCall> &besideOpen()
 int writeAccess(int folder, const char *name, int mode, int flags)
 {
     return ::faccessat(folder, name, mode, flags);
+}
+
+int lockBeside(int fd, BesideLock kind)
+{
+    if (kind == BesideLock::Flock)
+        return ::flock(fd, LOCK_EX | LOCK_NB);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+platform::Hook<BesideLockCall> &besideLock()
+{
+    static platform::Hook<BesideLockCall> hook("SetBesideLockCall", lockBeside);
+    return hook;
 }
 
 platform::Hook<WriteAccessCall> &mayWrite()
@@ -213,9 +231,9 @@ QString folderPath(int fd)
 }
 } // namespace
 
-BesideFile::BesideFile(const QString &target, const QString &tag) : m_target(FollowedLinks(target)), m_tag(tag) {}
+BesideFile::BesideFile(const QString &target) : m_target(FollowedLinks(target)) {}
 
-BesideFile::BesideFile(int folderFd, const QString &name, const QString &tag) : m_tag(tag)
+BesideFile::BesideFile(int folderFd, const QString &name)
 {
     m_name = QFile::encodeName(name);
     const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
@@ -241,13 +259,37 @@ BesideFile::~BesideFile()
 }
 
 namespace {
-// Takes the lock of the file open as fd (opened for writing) without waiting.
-bool lockFile(int fd)
+enum class Lock {
+    Taken,
+    HeldByAnother,
+    None, // the file system has no such lock
+};
+
+Lock lockOne(int fd, BesideLock kind)
 {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+    if (besideLock().Get()(fd, kind) == 0)
+        return Lock::Taken;
+    // Anything but "held" (EINVAL, ENOLCK, EOPNOTSUPP...) is a file system without it.
+    return errno == EAGAIN || errno == EACCES || errno == EWOULDBLOCK ? Lock::HeldByAnother : Lock::None;
+}
+
+// The lock of a new file beside a target: the open file description's, else flock
+// where only that is had; None where neither is (the file is written all the same).
+Lock lockNew(int fd)
+{
+    const Lock described = lockOne(fd, BesideLock::Description);
+    return described == Lock::None ? lockOne(fd, BesideLock::Flock) : described;
+}
+
+// No write beside holds the file open as fd, as far as a lock can tell: every lock a
+// writer may hold taken here, and at least one of them had.
+bool heldByNoWrite(int fd)
+{
+    const Lock described = lockOne(fd, BesideLock::Description);
+    if (described == Lock::HeldByAnother)
+        return false;
+    const Lock whole = lockOne(fd, BesideLock::Flock);
+    return whole != Lock::HeldByAnother && (described == Lock::Taken || whole == Lock::Taken);
 }
 
 // The file open as fd is the one name names in folder.
@@ -258,7 +300,28 @@ bool namedThere(int folder, const char *name, int fd)
     return ::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0
         && there.st_dev == held.st_dev && there.st_ino == held.st_ino;
 }
+
+constexpr int kBesideLetters = 6;
+
+// The target's name and the mark, its name cut (never inside a character) where the new
+// file's whole name would be longer than a name may be.
+QByteArray besidePrefix(QByteArray name)
+{
+    const qsizetype room = NAME_MAX - qsizetype(sizeof kBesideMark - 1) - kBesideLetters;
+    if (name.size() > room) {
+        qsizetype cut = room;
+        while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return name + kBesideMark;
+}
 } // namespace
+
+QString BesidePrefix(const QString &path)
+{
+    return QFile::decodeName(besidePrefix(QFile::encodeName(QFileInfo(path).fileName())));
+}
 
 int BesideFile::Open()
 {
@@ -281,10 +344,10 @@ int BesideFile::Open()
     if (exists && mayWrite().Get()(m_folder, m_name.constData(), W_OK, 0) != 0)
         return errno;
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const QByteArray prefix = m_name + QFile::encodeName(m_tag);
+    const QByteArray prefix = besidePrefix(m_name);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_beside = prefix;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kBesideLetters; ++i)
             m_beside += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
         m_fd = besideOpen().Get()(m_folder, m_beside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   0666);
@@ -292,7 +355,9 @@ int BesideFile::Open()
             return errno;
         // Held from now on: the start of a program that removes what a killed write
         // left takes it for such a file until then, and removes it (another name, then).
-        if (m_fd >= 0 && (!lockFile(m_fd) || !namedThere(m_folder, m_beside.constData(), m_fd))) {
+        // Where the file system has no lock it is written unheld: such a start leaves
+        // every file there.
+        if (m_fd >= 0 && (lockNew(m_fd) == Lock::HeldByAnother || !namedThere(m_folder, m_beside.constData(), m_fd))) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -341,23 +406,24 @@ Saved BesideFile::Commit()
     return afterRename(syncFolder(m_folder));
 }
 
-QStringList RemoveLeftBeside(const QString &target, const QString &tag)
+QStringList RemoveLeftBeside(const QString &target)
 {
     const QString followed = FollowedLinks(target);
     const QFileInfo info(followed);
-    const QString prefix = info.fileName() + tag;
+    const QString prefix = BesidePrefix(followed);
     QStringList removed;
     const QByteArray folderPath = QFile::encodeName(info.path());
     const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return removed;
-    const QStringList names =
-        QDir(info.path()).entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Compared as they stand: a name filter would take the target's own brackets and
+    // question marks as patterns.
+    const QStringList names = QDir(info.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QString tail = name.mid(prefix.size());
-        if (tail.size() != 6 || std::any_of(tail.begin(), tail.end(), [](QChar c) {
-                return c.unicode() > 127 || !c.isLetterOrNumber();
-            }))
+        if (!name.startsWith(prefix) || tail.size() != kBesideLetters
+            || std::any_of(tail.begin(), tail.end(),
+                           [](QChar c) { return c.unicode() > 127 || !c.isLetterOrNumber(); }))
             continue;
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::openat(folder, encoded.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -365,7 +431,7 @@ QStringList RemoveLeftBeside(const QString &target, const QString &tag)
             continue;
         struct stat held {};
         // Only a file of the user's that no write holds, still at its name.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && lockFile(fd)
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && heldByNoWrite(fd)
             && namedThere(folder, encoded.constData(), fd) && ::unlinkat(folder, encoded.constData(), 0) == 0)
             removed.append(info.path() + QLatin1Char('/') + name);
         ::close(fd);
@@ -488,6 +554,11 @@ SyncCall SetFolderSyncCall(SyncCall call)
 BesideOpenCall SetBesideOpenCall(BesideOpenCall call)
 {
     return besideOpen().Set(call ? call : openBeside);
+}
+
+BesideLockCall SetBesideLockCall(BesideLockCall call)
+{
+    return besideLock().Set(call ? call : lockBeside);
 }
 
 WriteAccessCall SetWriteAccessCall(WriteAccessCall call)

@@ -47,22 +47,34 @@ QString CannotWriteText(const QString &path, const QString &reason);
 // read through it (path itself when it is no link).
 QString FollowedLinks(const QString &path);
 
+// What every write beside names its new file: the target's name, then this mark, then
+// six letters or digits. No person gives a file of theirs such a name, so what a write
+// cut off before its rename left is known by it (RemoveLeftBeside, the server's data
+// file), and a user's own copies beside the file ("<name>.backup", "<name>.old123")
+// never are. The server's data file has used it from its first release.
+inline constexpr char kBesideMark[] = ".veldmark2-save.";
+// The start of the name of a new file beside path's file: its name (cut, where the
+// whole would be longer than a name may be) and the mark.
+QString BesidePrefix(const QString &path);
+
 // The write beside every safe write goes through (SafeFile, CopyFileSafely, the server's
-// data file): a new file beside the target, under "<target's name><tag>" and six letters
-// or digits, written through Descriptor(), then Commit. Ended without Commit, nothing is
+// data file): a new file beside the target, named by BesidePrefix and six letters or
+// digits, written through Descriptor(), then Commit. Ended without Commit, nothing is
 // left beside the target and the target is as it was. Every step after the target is
 // found goes through the folder opened then: a folder renamed meanwhile is still the one
-// written.
+// written. The new file is locked from its making to its rename (an open file
+// description's lock, else flock where the file system has only that, else none: it is
+// written all the same), so that a start removing what a killed write left never takes
+// one under way.
 class BesideFile
 {
 public:
     // target: the file replaced (a symbolic link at it: the file it points to, as it is
-    // read through it). tag: what follows the target's name in the new file's name, so
-    // that a program can know what a save cut off before its rename left.
-    explicit BesideFile(const QString &target, const QString &tag = QStringLiteral("."));
+    // read through it).
+    explicit BesideFile(const QString &target);
     // The file name in the folder open as folderFd (duplicated; the folder wherever it is
     // now), links at it followed from there.
-    BesideFile(int folderFd, const QString &name, const QString &tag = QStringLiteral("."));
+    BesideFile(int folderFd, const QString &name);
     ~BesideFile();
     BesideFile(const BesideFile &) = delete;
     BesideFile &operator=(const BesideFile &) = delete;
@@ -86,7 +98,6 @@ public:
 
 private:
     QString m_target;
-    QString m_tag;
     int m_folder = -1;     // the target's folder (opened by Open, or given)
     QByteArray m_name;     // the target's name in it
     int m_folderError = 0; // why the given folder's links could not be followed
@@ -136,11 +147,13 @@ private:
 };
 
 // Removes what writes beside target that ended before their rename left (a process
-// killed while it saved): the files named "<target's name><tag>" and six letters or
-// digits, regular files of the user's, that no write holds (a write beside holds its
-// file's lock from its making to its rename, so one under way is never removed).
-// Returns the paths removed.
-QStringList RemoveLeftBeside(const QString &target, const QString &tag = QStringLiteral("."));
+// killed while it saved): the files named by BesidePrefix and six letters or digits,
+// regular files of the user's, that no write holds (a write beside holds its file's lock
+// from its making to its rename, so one under way is never removed). Nothing else: not
+// a name without the mark (a user's copy, or what a save of an earlier release left,
+// which no name tells from one), nor, on a file system without locks, any (a write under
+// way could not be told from one cut off). Returns the paths removed.
+QStringList RemoveLeftBeside(const QString &target);
 
 // A whole file an earlier write beside left (cut off by a kill before its rename) takes
 // the target's place, as that write's Commit would have done.
@@ -179,6 +192,14 @@ int syncFolderOf(const QString &path);
 // was synced and when, or one that fails.
 using SyncCall = int (*)(int fd);
 SyncCall SetFolderSyncCall(SyncCall call);
+
+// The lock calls a write beside and RemoveLeftBeside go through: an open file
+// description's write lock (fcntl F_OFD_SETLK) or flock (LOCK_EX), never waiting; 0, or
+// -1 with errno. A test gives one that refuses as a file system without them does
+// (EINVAL, ENOLCK: some network and FUSE ones).
+enum class BesideLock { Description, Flock };
+using BesideLockCall = int (*)(int fd, BesideLock kind);
+BesideLockCall SetBesideLockCall(BesideLockCall call);
 
 // The openat() that makes the file beside the target (BesideFile) goes through; a test
 // gives one that refuses as a folder the user may not write would (tests run as root).

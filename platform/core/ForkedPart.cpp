@@ -1,5 +1,7 @@
 #include "platform/core/ForkedPart.h"
 
+#include "platform/core/ProcessWide.h"
+
 #include <QDeadlineTimer>
 
 #include <algorithm>
@@ -17,6 +19,14 @@
 namespace platform {
 
 namespace {
+void firstNothing(pid_t) {}
+
+platform::Hook<PartFirstCall> &partFirst()
+{
+    static platform::Hook<PartFirstCall> hook("SetPartFirstCall", firstNothing);
+    return hook;
+}
+
 // Every descriptor but the standard streams and those kept: what the program holds (its
 // locks, its end of the pair) is never held by the part beyond the program's end.
 void closeAllBut(std::vector<int> kept)
@@ -52,6 +62,7 @@ bool ForkedPart::Start(const std::function<int(int fd)> &part, const std::functi
         return false;
     }
     if (pid == 0) {
+        partFirst().Get()(program);
         // Ends with the program, killed or not; a program gone before this line has
         // given the part to another parent.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -117,6 +128,11 @@ int ForkedPart::Kill()
     Signal(SIGKILL);
     const std::optional<int> status = WaitForEnd(-1);
     return status.value_or(0);
+}
+
+PartFirstCall SetPartFirstCall(PartFirstCall call)
+{
+    return partFirst().Set(call ? call : firstNothing);
 }
 
 namespace {

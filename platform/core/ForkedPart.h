@@ -44,6 +44,12 @@ private:
     std::optional<int> m_status;
 };
 
+// What a new part's process does first, before it watches for the program's end:
+// nothing. A test gives one that waits until the program is gone, the worst moment for
+// the program to end.
+using PartFirstCall = void (*)(pid_t program);
+PartFirstCall SetPartFirstCall(PartFirstCall call);
+
 // In a part: the closing signals the program takes (those not ignored now) are passed
 // on to the program's process as they come, whatever the part's threads are doing
 // (one in a terminal's process group comes to both: the program closes once).

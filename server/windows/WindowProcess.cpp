@@ -228,6 +228,19 @@ QString PlatformText()
     return CLocale::Tr(QStringLiteral("Piattaforma grafica: %1, schermo %2")).arg(platform, display);
 }
 
+QString WithoutDisplayText()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString which = display.isEmpty()
+        ? CLocale::Tr(QStringLiteral("Veldmark2 non può aprire la sua finestra: nessun display (DISPLAY non è "
+                                     "impostato)."))
+        : CLocale::Tr(QStringLiteral("Veldmark2 non può aprire la sua finestra sul display %1.")).arg(display);
+    return which + QLatin1Char(' ')
+        + CLocale::Tr(QStringLiteral("Avviarlo in un terminale del desktop, tramite ssh con l'inoltro X (ssh -X) o su "
+                                     "un display virtuale (xvfb-run -a Veldmark2); oppure senza finestra, sulla "
+                                     "piattaforma offscreen di Qt: QT_QPA_PLATFORM=offscreen Veldmark2."));
+}
+
 namespace {
 QtMessageHandler g_qtsOwn = nullptr;
 
@@ -242,7 +255,7 @@ void endWithoutDisplay(QtMsgType type, const QMessageLogContext &context, const 
     }
     std::fprintf(stderr, "%s\n", qPrintable(text));
     std::fflush(stderr);
-    std::_Exit(kExitFailed);
+    std::_Exit(kWindowWithoutDisplay);
 }
 } // namespace
 

@@ -94,6 +94,13 @@ private:
 // X11 and Wayland, its display ("xcb" and ":0", "wayland" and "wayland-0").
 QString PlatformText();
 
+// The code the window's process ends with when Qt can use no display at all (none
+// named, none answering there): the server then says how it can be run.
+constexpr int kWindowWithoutDisplay = 10;
+// How the server can be run when its window had no display: on one, or without its
+// window on Qt's offscreen platform; the display named, or that none is.
+QString WithoutDisplayText();
+
 // The window's process: its application, the window, and its end. fd: its end of the
 // link to the server's process. Returns the process's code.
 int RunServerWindow(int fd, int argc, char **argv);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 namespace testsupport {
@@ -47,11 +48,58 @@ XDesktop::~XDesktop()
     end(m_x);
 }
 
-QString StartXvfb(QProcess &x, QSize screen)
+namespace {
+// A wait of the desktop's start: long enough for a machine many times busier than its
+// cores, and short of the case's bound, so a start that never comes up is tried again
+// and said.
+constexpr int kStartStepMs = 60000;
+constexpr int kStartAttempts = 3;
+
+// The display answers a client: the X tool's request came back.
+bool answers(const QString &display)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    probe.setProcessEnvironment(env);
+    probe.start("xprop", {"-root", "-len", "0", "_NET_SUPPORTED"});
+    if (!probe.waitForFinished(kStartStepMs)) {
+        probe.kill();
+        probe.waitForFinished(5000);
+        return false;
+    }
+    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
+}
+} // namespace
+
+QString ProcessState(QProcess &process)
+{
+    // What the event loop has not looked at yet.
+    process.waitForFinished(0);
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("running (process %1)").arg(process.processId());
+    if (process.error() == QProcess::FailedToStart)
+        return "not started: " + process.errorString();
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("ended by a signal");
+    return QStringLiteral("ended with code %1").arg(process.exitCode());
+}
+
+QString StartXvfb(QProcess &x, QSize screen, const QString &errorFile, QString *named)
 {
     const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
-    x.start("Xvfb", {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "1", "-screen", "0", size});
-    if (!x.waitForStarted(10000))
+    if (!errorFile.isEmpty())
+        x.setStandardErrorFile(errorFile);
+    // No reset when its last client goes: the probe below is one.
+    x.start("Xvfb",
+            {"-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-noreset", "-displayfd", "1", "-screen", "0", size});
+    if (!x.waitForStarted(kStartStepMs))
         return {};
     QByteArray number;
     const bool said = waitFor(
@@ -59,28 +107,25 @@ QString StartXvfb(QProcess &x, QSize screen)
             number += x.readAllStandardOutput();
             return number.contains('\n') || x.state() == QProcess::NotRunning;
         },
-        20000);
+        kStartStepMs);
     bool digits = false;
     number.trimmed().toInt(&digits);
     if (!said || !digits || x.state() != QProcess::Running)
         return {};
-    return ':' + QString::fromLatin1(number.trimmed());
+    const QString display = ':' + QString::fromLatin1(number.trimmed());
+    if (named)
+        *named = display;
+    // Taken once a client is answered there.
+    if (!waitFor([&] { return x.state() == QProcess::NotRunning || answers(display); }, kStartStepMs)
+        || x.state() != QProcess::Running)
+        return {};
+    return display;
 }
 
 bool XDesktop::Start(QSize screen, const QString &openboxConfig)
 {
     if (!m_home.isValid())
         return false;
-    m_display = StartXvfb(m_x, screen);
-    if (m_display.isEmpty())
-        return false;
-
-    // Its own home: the manager keeps nothing of the user's or of another test's.
-    QProcessEnvironment env = Environment(QProcessEnvironment::systemEnvironment());
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        env.insert(name, m_home.path());
-    m_manager.setProcessEnvironment(env);
-    m_manager.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{"--sm-disable"};
     if (!openboxConfig.isEmpty()) {
         QFile rc(m_home.filePath("rc.xml"));
@@ -89,8 +134,42 @@ bool XDesktop::Start(QSize screen, const QString &openboxConfig)
         rc.close();
         arguments << "--config-file" << rc.fileName();
     }
+    // A busy machine can lose a start (a program that ends before it answers): another
+    // is tried, on the display Xvfb gives then.
+    while (m_attempt < kStartAttempts) {
+        ++m_attempt;
+        if (startOnce(screen, arguments, m_attempt)) {
+            m_up = true;
+            return true;
+        }
+        const QString lost = attemptSaid();
+        m_said += lost + '\n';
+        // Said when a later start comes up too: how often a busy machine loses one.
+        std::fprintf(stderr, "The test desktop's %s\n", qPrintable(lost));
+        end(m_manager);
+        end(m_x);
+    }
+    return false;
+}
+
+bool XDesktop::startOnce(QSize screen, const QStringList &arguments, int attempt)
+{
+    m_managerTried = false;
+    m_named.clear();
+    m_display = StartXvfb(m_x, screen, m_home.filePath(QStringLiteral("Xvfb.%1.log").arg(attempt)), &m_named);
+    if (m_display.isEmpty())
+        return false;
+
+    // Its own home: the manager keeps nothing of the user's or of another test's.
+    QProcessEnvironment env = Environment(QProcessEnvironment::systemEnvironment());
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        env.insert(name, m_home.path());
+    m_manager.setProcessEnvironment(env);
+    m_manager.setStandardOutputFile(m_home.filePath(QStringLiteral("openbox.%1.log").arg(attempt)));
+    m_manager.setProcessChannelMode(QProcess::MergedChannels);
+    m_managerTried = true;
     m_manager.start("openbox", arguments);
-    if (!m_manager.waitForStarted(10000))
+    if (!m_manager.waitForStarted(kStartStepMs))
         return false;
     // Managing once it names itself on the screen and has said the area for windows,
     // which it does a moment after (read before, on a busy machine, it was not there).
@@ -98,15 +177,30 @@ bool XDesktop::Start(QSize screen, const QString &openboxConfig)
         return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id #"))
             && WorkArea().isValid();
     };
-    return waitFor([&] { return m_manager.state() == QProcess::NotRunning || managing(); }, 20000)
-        && m_manager.state() == QProcess::Running;
+    const auto ended = [&] { return m_manager.state() == QProcess::NotRunning || m_x.state() == QProcess::NotRunning; };
+    return waitFor([&] { return ended() || managing(); }, kStartStepMs) && !ended();
+}
+
+QString XDesktop::attemptSaid()
+{
+    const QString xvfb = fileText(m_home.filePath(QStringLiteral("Xvfb.%1.log").arg(m_attempt)));
+    const QString openbox = fileText(m_home.filePath(QStringLiteral("openbox.%1.log").arg(m_attempt)));
+    return QStringLiteral("start %1: Xvfb (package xvfb) %2, display %3, said: %4; openbox (package openbox) %5, "
+                          "said: %6")
+        .arg(m_attempt)
+        .arg(ProcessState(m_x),
+             m_named.isEmpty()         ? QStringLiteral("none given")
+                 : m_display.isEmpty() ? m_named + QStringLiteral(" (never answered)")
+                                       : m_display,
+             xvfb.isEmpty() ? QStringLiteral("nothing") : xvfb,
+             m_managerTried ? ProcessState(m_manager) : QStringLiteral("not started"),
+             openbox.isEmpty() ? QStringLiteral("nothing") : openbox);
 }
 
 QString XDesktop::Said()
 {
-    return "Xvfb (package xvfb) on " + m_display + ": " + QString::fromLocal8Bit(m_x.readAllStandardError())
-        + m_x.errorString() + "; openbox (package openbox): " + QString::fromLocal8Bit(m_manager.readAll())
-        + m_manager.errorString();
+    // Every start that failed is said already; the one that came up (or goes on) is not.
+    return m_up || m_attempt < kStartAttempts ? m_said + attemptSaid() : m_said;
 }
 
 QProcessEnvironment XDesktop::Environment(QProcessEnvironment env) const

@@ -18,9 +18,12 @@ class XDesktop
 public:
     ~XDesktop();
     // The screen and its window manager, which reads openboxConfig (an rc.xml's text;
-    // empty: its defaults). False when either did not start (Said tells why).
+    // empty: its defaults). A start that did not come up (either ended, or never
+    // answered) is tried afresh, a few times. False when none came up (Said tells why).
     bool Start(QSize screen, const QString &openboxConfig = {});
     QString Display() const { return m_display; }
+    // What each start tried said: the display Xvfb gave, how each program ended or that
+    // it runs, and what each wrote.
     QString Said();
     // The environment of a program shown on this desktop.
     QProcessEnvironment Environment(QProcessEnvironment env) const;
@@ -45,16 +48,28 @@ public:
     QRect WorkArea() const;
 
 private:
+    bool startOnce(QSize screen, const QStringList &arguments, int attempt);
+    QString attemptSaid();
+
     QProcess m_x;
     QProcess m_manager;
     QTemporaryDir m_home;
     QString m_display;
+    QString m_named; // the display Xvfb gave, answering or not
+    QString m_said;  // of the starts tried before
+    int m_attempt = 0;
+    bool m_managerTried = false;
+    bool m_up = false;
 };
 
 // An Xvfb screen of the given size on the first display number free (Xvfb takes the
-// first no other X server holds), with no lock or socket file: its display, empty when
-// it did not start.
-QString StartXvfb(QProcess &x, QSize screen);
+// first no other X server holds), with no lock or socket file: its display once it
+// answers an X client, empty when it did not start, ended, or never answered. Its error
+// output goes to errorFile when one is given; named takes the display it gave.
+QString StartXvfb(QProcess &x, QSize screen, const QString &errorFile = {}, QString *named = nullptr);
+
+// How the process is: running (its id), or how it ended.
+QString ProcessState(QProcess &process);
 
 // "x,y wxh", for a failure's message.
 QString RectText(const QRect &r);

@@ -109,9 +109,9 @@ const QList<std::pair<const char *, Road>> kRoads = {
          Memory memory(bytes);
          return platform::CopyFileSafely(path, memory.Fd());
      }},
-    {"beside under a name of its own",
+    {"beside",
      [](const QString &path, const QByteArray &bytes) {
-         platform::BesideFile file(path, ".own-save.");
+         platform::BesideFile file(path);
          int code = file.Open();
          if (code == 0)
              code = file.Write(bytes);
@@ -122,7 +122,7 @@ const QList<std::pair<const char *, Road>> kRoads = {
     {"beside, through the folder held open",
      [](const QString &path, const QByteArray &bytes) {
          const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
-         platform::BesideFile file(folder, QFileInfo(path).fileName(), ".own-save.");
+         platform::BesideFile file(folder, QFileInfo(path).fileName());
          ::close(folder);
          int code = file.Open();
          if (code == 0)
@@ -218,10 +218,10 @@ TEST(SafeWrite, AFolderThatCannotBeSyncedAfterTheRenameIsSaidAsSavedNotAsLost)
     EXPECT_EQ(bytesOf(path), "data file");
 }
 
-// The file beside is found under the name its writer gave it until the rename (what a
-// kill leaves there is known by it); a link at the path keeps pointing at the file it
-// names, which takes the new bytes and keeps its permissions.
-TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
+// The file beside is found under its marked name until the rename (what a kill leaves
+// there is known by it); a link at the path keeps pointing at the file it names, which
+// takes the new bytes and keeps its permissions.
+TEST(SafeWrite, AWriteBesideIsUnderItsMarkedNameAndFollowsALink)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -229,7 +229,7 @@ TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
     ASSERT_TRUE(put(path, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     ASSERT_TRUE(QFile::link(path, dir.filePath("linked.dts")));
-    platform::BesideFile file(dir.filePath("linked.dts"), ".veldmark2-save.");
+    platform::BesideFile file(dir.filePath("linked.dts"));
     ASSERT_EQ(file.Open(), 0);
     ASSERT_EQ(file.Write("new"), 0);
     const QStringList during = entries(dir.path());
@@ -244,6 +244,32 @@ TEST(SafeWrite, AWriteBesideIsUnderTheNameItsWriterGaveItAndFollowsALink)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A name as long as a name may be is saved too: its write beside cuts the name, never the
+// mark nor inside a character.
+TEST(SafeWrite, AFileWithTheLongestNameIsSavedUnderAMarkedName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 255 bytes; 254 with a character of two bytes where the name is cut.
+    const QStringList names = {QString(255, u'a'), QString(232, u'b') + QChar(0xE8) + QString(20, u'c')};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.size());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(put(path, "old"));
+        platform::BesideFile file(path);
+        ASSERT_EQ(file.Open(), 0);
+        const QString beside = QFileInfo(file.BesidePath()).fileName();
+        EXPECT_LE(QFile::encodeName(beside).size(), 255);
+        EXPECT_TRUE(beside.startsWith(platform::BesidePrefix(path))) << beside.toStdString();
+        EXPECT_TRUE(QRegularExpression("\\.veldmark2-save\\.[A-Za-z0-9]{6}$").match(beside).hasMatch())
+            << beside.toStdString();
+        EXPECT_FALSE(beside.contains(QChar::ReplacementCharacter)) << "cut inside a character";
+        ASSERT_EQ(file.Write("bytes"), 0);
+        EXPECT_EQ(file.Commit().What(), platform::Saved::Kind::Whole);
+        EXPECT_EQ(bytesOf(path), "bytes");
+    }
 }
 
 // A file its user made read-only is not replaced by any road, and nothing is left beside
@@ -290,7 +316,7 @@ TEST(SafeWrite, AWriteThroughTheFolderHeldFollowsItRenamedAndItsLinks)
     } cases[] = {{"plain.dts", moved + "/plain.dts"}, {"linked.dts", moved + "/store/real.dts"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        platform::BesideFile file(folder, c.name, ".own-save.");
+        platform::BesideFile file(folder, c.name);
         EXPECT_EQ(file.Target(), c.written);
         ASSERT_EQ(file.Open(), 0);
         EXPECT_EQ(QFileInfo(file.BesidePath()).path(), QFileInfo(c.written).path());

@@ -2,6 +2,7 @@
 // its end of the pair, ends with its code, ends when the program's process ends however
 // that ends, and passes the closing signals it gets on to the program.
 #include "platform/core/ForkedPart.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/core/SingleInstance.h"
 #include "tests/common/ForkedChild.h"
 #include "tests/common/Orphans.h"
@@ -72,28 +73,77 @@ TEST(ForkedPart, ThePartKeepsOnlyItsStreamsAndItsEndAndEndsWithItsCode)
     ::close(fd);
 }
 
-// The program's process killed outright (no handler, no destructor): its part ends too.
+namespace {
+// Reads fd (non-blocking) until it ends, or holds text; what was read.
+QByteArray readUntilEndOr(int fd, const QByteArray &text)
+{
+    QByteArray read;
+    const bool ended = testsupport::waitFor(
+        [&] {
+            char piece[64];
+            for (;;) {
+                const ssize_t n = ::read(fd, piece, sizeof piece);
+                if (n == 0)
+                    return true;
+                if (n < 0)
+                    return false;
+                read.append(piece, n);
+                if (read.contains(text))
+                    return true;
+            }
+        },
+        testsupport::kUntilTheBound);
+    return ended ? read : read + "(no end)";
+}
+
+// The part's first step waits until its program is gone: the program was killed before
+// its part ran.
+void untilTheProgramIsGone(pid_t program)
+{
+    for (int waited = 0; ::getppid() == program && waited < 60000; ++waited)
+        ::usleep(1000);
+}
+
+bool sayLine(int fd, const QByteArray &line)
+{
+    return ::write(fd, line.constData(), size_t(line.size())) == ssize_t(line.size());
+}
+
+// A program (a copy of this process) whose part says partSays() on fd and waits; when
+// sayPart, the program says its part's process on fd first.
+[[noreturn]] void runProgram(int fd, QByteArray (*partSays)(), bool sayPart)
+{
+    platform::ForkedPart part;
+    if (!part.Start(
+            [&](int) {
+                if (!sayLine(fd, partSays()))
+                    return 7;
+                ::pause();
+                return 0;
+            },
+            [&] { return std::vector<int>{fd}; }))
+        ::_exit(6);
+    if (sayPart && !sayLine(fd, QByteArray::number(part.Pid()) + '\n'))
+        ::_exit(7);
+    ::pause();
+    ::_exit(8);
+}
+} // namespace
+
+// The program's process killed outright (no handler, no destructor) once its part runs:
+// its part ends too.
 TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
 {
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
     testsupport::ForkedChild program([&] {
-        platform::ForkedPart part;
-        if (!part.Start([](int) {
-                ::pause();
-                return 0;
-            }))
-            ::_exit(6);
-        const QByteArray said = QByteArray::number(part.Pid()) + '\n';
-        if (::write(pipe[1], said.constData(), size_t(said.size())) != ssize_t(said.size()))
-            ::_exit(7);
-        ::pause();
-        ::_exit(8);
+        runProgram(
+            pipe[1], [] { return QByteArray::number(::getpid()) + '\n'; }, false);
     });
     ASSERT_TRUE(program.started());
     ::close(pipe[1]);
     QByteArray line;
-    ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound));
+    ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound)) << "the part said it runs";
     ::close(pipe[0]);
     const qint64 partPid = line.toLongLong();
     ASSERT_GT(partPid, 0);
@@ -102,6 +152,34 @@ TEST(ForkedPart, ThePartEndsWhenTheProgramsProcessIsKilled)
     ASSERT_TRUE(program.WaitForEnd(testsupport::kUntilTheBound).has_value());
     EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound))
         << "the part outlived its program";
+}
+
+// The program killed at the worst moment, its part made but not yet run: the part never
+// runs (it would hold what the program gave it, with nobody to end it).
+TEST(ForkedPart, APartWhoseProgramWasKilledBeforeItRanNeverRuns)
+{
+    platform::ScopedHook<&platform::SetPartFirstCall> first(untilTheProgramIsGone);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+    testsupport::ForkedChild program([&] {
+        runProgram(
+            pipe[1], [] { return QByteArray("ran\n"); }, true);
+    });
+    ASSERT_TRUE(program.started());
+    ::close(pipe[1]);
+    QByteArray line;
+    ASSERT_TRUE(readLine(pipe[0], &line, testsupport::kUntilTheBound));
+    const pid_t partPid = pid_t(line.toLongLong());
+    ASSERT_GT(partPid, 0);
+    ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+    ASSERT_TRUE(program.WaitForEnd(testsupport::kUntilTheBound).has_value());
+    // The pipe ends once the part has ended too (it holds the last copy).
+    const QByteArray said = readUntilEndOr(pipe[0], "ran");
+    ::close(pipe[0]);
+    EXPECT_EQ(said, "") << "the part ran after its program was killed";
+    if (said.contains("ran"))
+        ::kill(partPid, SIGKILL); // not ours to leave behind
+    EXPECT_TRUE(testsupport::waitFor([&] { return !testsupport::ProcessRuns(partPid); }, testsupport::kUntilTheBound));
 }
 
 // A closing signal sent to the part's process (a terminal's, a user's kill of the wrong

@@ -548,14 +548,19 @@ TEST_F(DataFile, TheNextStartAfterARenameSaysWhereTheDataIsAndHowToPutItBack)
 // A save of the server's settings cut off before its rename (the window's process ended
 // at its close on a slow disk, or killed) leaves its temporary file beside them: the
 // next start removes it. One a save under way holds (another program of the suite
-// writing the same settings) stays, and the close leaves nothing beside them.
+// writing the same settings) stays, the user's own copies beside them stay, and the
+// close leaves nothing beside them.
 TEST_F(DataFile, WhatACutSettingsSaveLeftIsRemovedAtTheNextStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartExchange());
     const QString settings = CServIniFile().GetFilePath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
-    const QString left = settings + ".Xy12Zw";
+    const QString left = settings + ".veldmark2-save.Xy12Zw";
     ASSERT_NO_FATAL_FAILURE(Write(left, "cut off"));
+    // Six letters or digits after the name, as an earlier release's save left them too.
+    QStringList kept = {settings + ".backup", settings + ".old123", settings + ".Ab12Cd"};
+    for (const QString &copy : kept)
+        ASSERT_NO_FATAL_FAILURE(Write(copy, "the user's"));
     platform::BesideFile underWay(settings);
     ASSERT_EQ(underWay.Open(), 0);
     ASSERT_NO_FATAL_FAILURE(Restart());
@@ -565,9 +570,17 @@ TEST_F(DataFile, WhatACutSettingsSaveLeftIsRemovedAtTheNextStart)
     ASSERT_NO_FATAL_FAILURE(CloseServer(&out));
     EXPECT_EQ(server.exitCode(), server::kExitClosed) << out.toStdString();
     EXPECT_TRUE(QFileInfo(settings).isFile()) << "written at the window's end";
-    const QStringList beside =
-        QDir(QFileInfo(settings).path()).entryList({CServIniFile::kFileName + QStringLiteral(".*")}, QDir::Files);
-    EXPECT_EQ(beside, QStringList{QFileInfo(underWay.BesidePath()).fileName()});
+    for (const QString &copy : kept) {
+        QFile read(copy);
+        EXPECT_TRUE(read.open(QIODevice::ReadOnly) && read.readAll() == "the user's") << copy.toStdString();
+    }
+    kept.append(underWay.BesidePath());
+    QStringList names;
+    for (const QString &path : std::as_const(kept))
+        names.append(QFileInfo(path).fileName());
+    names.sort();
+    EXPECT_EQ(QDir(QFileInfo(settings).path()).entryList({CServIniFile::kFileName + QStringLiteral(".*")}, QDir::Files),
+              names);
 }
 
 // Killed between a save's temporary file and its rename: the whole file beside the

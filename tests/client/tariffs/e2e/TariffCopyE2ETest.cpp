@@ -85,14 +85,20 @@ TEST_F(TariffCopyE2E, TariffDataGoToTheServerPcAndComeBack)
     model.ClearProviders();
     model.GetProviders() << provider(1, "Vecchio", "");
     model.tariffFlag = 0;
+    // A tariff file the user put in the folder the copy is received into.
+    const QString own = CUtility::GetTmpFileFolder() + "Mie tariffe.trf";
+    QFile ownFile(own);
+    ASSERT_TRUE(ownFile.open(QIODevice::WriteOnly) && ownFile.write("mine") == 4);
+    ownFile.close();
     EXPECT_EQ(tariffs::FetchTariffFileFromServer(nullptr), tariffs::FetchResult::Loaded);
     ASSERT_EQ(model.GetProviders().size(), 2);
     EXPECT_EQ(model.GetProviders()[0]->name, "Alfa");
     EXPECT_EQ(model.GetProviders()[1]->tables[0]->bands[6].size(), 12);
     EXPECT_EQ(model.tariffFlag, 1);
-    // Expanded for the costing, and no copy left behind.
+    // Expanded for the costing, and no copy left behind; the user's file stays.
     EXPECT_EQ(model.GetProviders()[1]->tables[0]->excluded, QStringList{"38"});
-    EXPECT_TRUE(QDir(CUtility::GetTmpFileFolder()).entryList({"*.trf"}).isEmpty());
+    EXPECT_EQ(QDir(CUtility::GetTmpFileFolder()).entryList({"*.trf"}), QStringList{"Mie tariffe.trf"});
+    EXPECT_EQ(readFile(own), "mine");
     EXPECT_EQ(TariffFile::Encode("0522", 1, model.GetProviders(), CUtility::GetVersionString(3)), sent);
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
 }

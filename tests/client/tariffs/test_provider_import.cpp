@@ -797,6 +797,36 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
     }
 }
 
+// The advice says the zeros are gone only where a prefix lost them: beside prefixes
+// that may be as written, or a spreadsheet's marks alone, it says what holds if so.
+TEST(ProviderImportZeros, TheAdviceSaysZerosAreGoneOnlyWhereAPrefixLostThem)
+{
+    const auto timed = [](const char *start) {
+        return headers() + "Alfa;;T;0522;" + start + ";09:00;1,50;1,50" + QByteArray(24, ';') + "\r\n";
+    };
+    const struct {
+        const char *name;
+        QByteArray file;
+        bool lost;
+    } cases[] = {
+        {"a mobile prefix beside an exclusion kept", headers() + line("Alfa;;T;335") + line(";;;-00"), false},
+        {"a time as a spreadsheet writes it", timed("8:00"), false},
+        {"a time rewritten with seconds", timed("08:00:00"), false},
+        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"), true},
+        {"a 0 its table's exclusion voids",
+         headers() + line("Alfa;;Locali;0") + line(";;;-Nazionali") + line(";;Nazionali;0"), true},
+        {"one that lost them beside one that may have", headers() + line("Alfa;;T;521") + line(";;;335"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(c.file, 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        const QString said = r.error + '\n' + r.notice;
+        EXPECT_EQ(said.contains("gli zeri tolti non ci sono più"), c.lost) << said.toStdString();
+        EXPECT_EQ(said.contains("Se degli zeri sono stati tolti, non tornano"), !c.lost) << said.toStdString();
+    }
+}
+
 // The provider's costs formatted in the Swiss and French ways and with currencies,
 // its names in ISO-8859-15, its columns re-typed by Gnumeric, its costs written
 // without decimals: each read to its values, and what was read so said, or refused

@@ -286,22 +286,22 @@ QString LeadingZeros::WithZeros(const Value &value)
     return Loc("\"%1\"").arg(value.readings & TwoZeros ? two : one);
 }
 
-QString LeadingZeros::WhatToDo(Source source, bool rowsNamed)
+QString LeadingZeros::WhatToDo(Source source, Loss loss, bool rowsNamed)
 {
-    QString again;
+    QString again = loss == Certain
+        ? Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.")
+        : Loc("Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.");
     switch (source) {
     case ExportedHere:
-        again = Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va esportato "
-                    "di nuovo dal programma (o ripreso com'era prima).");
+        again += u' ' + Loc("Va esportato di nuovo dal programma (o ripreso com'era prima).");
         break;
     case FromElsewhere:
-        again = Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va chiesto "
-                    "di nuovo a chi lo ha dato (o ripreso com'era prima).");
+        again += u' ' + Loc("Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).");
         break;
     case CallLog:
-        again = Loc("Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato "
-                    "di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era "
-                    "prima).");
+        again += u' '
+            + Loc("Va salvato di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o "
+                  "ripreso com'era prima).");
         break;
     }
     again += u' ' + platform::csv::OpenWholeSteps();

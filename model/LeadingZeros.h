@@ -83,12 +83,15 @@ public:
     {
         return value.size() > 1 && value[0] == u'\'' && value[1] >= u'0' && value[1] <= u'9' ? value.sliced(1) : value;
     }
-    // What the user can do about a file that lost zeros: get it again as it was (from
-    // this program, from whoever gave it, or from the call-log page); the steps that
-    // open a file whole; where the message named the rows, or type the zeros back
-    // there as text, save, and open it again by those steps.
+    // What the user can do about a file that lost zeros, or may have: get it again as
+    // it was (from this program, from whoever gave it, or from the call-log page); the
+    // steps that open a file whole; where the message named the rows, or type the zeros
+    // back there as text, save, and open it again by those steps. Certain: a value of
+    // the file lost them; Possible: only doubtful values, or a spreadsheet's marks, and
+    // the advice says no more than that.
     enum Source { ExportedHere, FromElsewhere, CallLog };
-    static QString WhatToDo(Source source, bool rowsNamed = false);
+    enum Loss { Certain, Possible };
+    static QString WhatToDo(Source source, Loss loss, bool rowsNamed = false);
 
 private:
     // The first values of a kind, with their place in the file, and how many.

@@ -336,7 +336,8 @@ QString CallFileReader::retypedNotice() const
     return Loc("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(m_retypedLine)
-        .arg(fieldName(m_retypedField), m_retyped, model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog));
+        .arg(fieldName(m_retypedField), m_retyped,
+             model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, model::LeadingZeros::Possible));
 }
 
 bool CallFileReader::lostLetters(const platform::csv::Reader &reader)
@@ -667,7 +668,6 @@ QString CallFileReader::zerosNotice() const
     const auto also = [](const char *italian, const model::LeadingZeros::Named &named, qsizetype from) {
         return named.count > from ? u' ' + Loc(italian).arg(model::LeadingZeros::Rows(named, from)) : QString();
     };
-    const QString whatToDo = model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, true);
     if (!lost.isEmpty()) {
         const model::LeadingZeros::Value &first = lost.first.front();
         return Loc("Riga %1, campo %2: il numero \"%3\" ha perso gli zeri iniziali: così com'è non è un numero del "
@@ -676,7 +676,8 @@ QString CallFileReader::zerosNotice() const
                    "calcolate sui numeri come sono. %7")
             .arg(first.line)
             .arg(first.field, first.text, model::LeadingZeros::WithZeros(first),
-                 also("L'hanno perso anche: %1.", lost, 1), also("Possono averlo perso: %1.", open, 0), whatToDo);
+                 also("L'hanno perso anche: %1.", lost, 1), also("Possono averlo perso: %1.", open, 0),
+                 model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, model::LeadingZeros::Certain, true));
     }
     if (open.isEmpty())
         return {};
@@ -686,7 +687,7 @@ QString CallFileReader::zerosNotice() const
                "dei due è.%5 Le chiamate sono state lette e calcolate sui numeri come sono. %6")
         .arg(first.line)
         .arg(first.field, first.text, model::LeadingZeros::WithZeros(first), also("Lo stesso vale per: %1.", open, 1),
-             whatToDo);
+             model::LeadingZeros::WhatToDo(model::LeadingZeros::CallLog, model::LeadingZeros::Possible, true));
 }
 
 void CallFileReader::readCost(QByteArrayView text, CallLogEntry &entry)

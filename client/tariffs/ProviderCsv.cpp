@@ -260,16 +260,17 @@ private:
     model::LeadingZeros zeros() const;
     bool checkLost();
     QString doubtfulNotice() const;
-    // The file in hand has lost the zeros: how to get one that has them, from the
-    // program when it is its own export, else from whoever gave it; rowsNamed: or
-    // by typing the zeros back in the rows the message names.
-    QString whatToDo(bool rowsNamed = false) const
+    // The file in hand has lost the zeros, or may have (model::LeadingZeros::Loss): how
+    // to get one that has them, from the program when it is its own export, else from
+    // whoever gave it; rowsNamed: or by typing the zeros back in the rows the message
+    // names.
+    QString whatToDo(model::LeadingZeros::Loss loss, bool rowsNamed = false) const
     {
         const bool exported = std::any_of(m_fileNames.begin(), m_fileNames.end(), [this](const QString &name) {
             return tariffs::FindProvider(m_held, name) != nullptr;
         });
         return model::LeadingZeros::WhatToDo(
-            exported ? model::LeadingZeros::ExportedHere : model::LeadingZeros::FromElsewhere, rowsNamed);
+            exported ? model::LeadingZeros::ExportedHere : model::LeadingZeros::FromElsewhere, loss, rowsNamed);
     }
     // The file is refused: nothing is imported.
     bool refuse(const char *italian, const QStringList &args, ImportStatus status = ImportStatus::Invalid)
@@ -296,7 +297,8 @@ private:
         return TariffMessages::Format(
             "Riga %1, campo %2: \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come numeri e "
             "orari, e i prefissi possono aver perso i loro zeri iniziali. %4",
-            {QString::number(mark.line), QString::number(mark.field), mark.text, whatToDo()});
+            {QString::number(mark.line), QString::number(mark.field), mark.text,
+             whatToDo(model::LeadingZeros::Possible)});
     }
     bool readCost(int column, const QString &text, double *cost);
     bool checkText(int column, const QString &text, int maxLength);
@@ -696,7 +698,8 @@ bool Importer::readBand(int day)
             return refuse("Riga %1, campo %2: l'orario \"%3\" è stato riscritto da un foglio di calcolo che ha letto "
                           "le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4 "
                           "Nessun provider è stato importato.",
-                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k], whatToDo()});
+                          {QString::number(m_reader.line()), QString::number(at[k] + 1), texts[k],
+                           whatToDo(model::LeadingZeros::Possible)});
         }
     // The page writes "08:00": a spreadsheet that read the column as times writes "8:00";
     // a person may type "8.5".
@@ -812,7 +815,7 @@ bool Importer::checkHeld()
                       "numeri toglie gli zeri iniziali a ogni prefisso che non è scritto come testo (\"0522\" diventa "
                       "522, e \"-00\" diventa \"0\", che prende ogni numero). %7 Nessun provider è stato importato.",
                       {QString::number(d.line), QString::number(d.field), d.entry, d.table->name, held,
-                       m_fileNames.value(d.provider), whatToDo()});
+                       m_fileNames.value(d.provider), whatToDo(model::LeadingZeros::Certain)});
     }
     return true;
 }
@@ -828,13 +831,13 @@ bool Importer::checkVoidZero()
             if (!excluded || excluded == d.table || !excluded->entries.contains(QStringLiteral("0")))
                 continue;
             m_retyped = {}; // the message gives the steps itself
-            return refuse(
-                "Riga %1, campo %2: il prefisso \"0\" della tabella \"%3\" non prende nessun numero, "
-                "perché la tabella esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di "
-                "calcolo che legge i prefissi come numeri fa dell'esclusione \"-00\", e toglie gli "
-                "zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). %5 Nessun provider è "
-                "stato importato.",
-                {QString::number(d.line), QString::number(d.field), d.table->name, excluded->name, whatToDo()});
+            return refuse("Riga %1, campo %2: il prefisso \"0\" della tabella \"%3\" non prende nessun numero, "
+                          "perché la tabella esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di "
+                          "calcolo che legge i prefissi come numeri fa dell'esclusione \"-00\", e toglie gli "
+                          "zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). %5 Nessun provider è "
+                          "stato importato.",
+                          {QString::number(d.line), QString::number(d.field), d.table->name, excluded->name,
+                           whatToDo(model::LeadingZeros::Certain)});
         }
     }
     return true;
@@ -872,7 +875,7 @@ bool Importer::checkLost()
                   "numero toglie gli zeri iniziali (\"0522\" diventa 522).%5%6 %7 Nessun provider è stato importato.",
                   {QString::number(first.line), first.field, first.text, model::LeadingZeros::WithZeros(first),
                    also("L'hanno perso anche: %1.", lost, 1), also("Possono averlo perso: %1.", open, 0),
-                   whatToDo(true)});
+                   whatToDo(model::LeadingZeros::Certain, true)});
 }
 
 QString Importer::doubtfulNotice() const
@@ -888,7 +891,7 @@ QString Importer::doubtfulNotice() const
         {QString::number(first.line), first.field, first.text, model::LeadingZeros::WithZeros(first),
          open.count > 1 ? u' ' + TariffMessages::Format("Lo stesso vale per: %1.", {model::LeadingZeros::Rows(open, 1)})
                         : QString(),
-         whatToDo(true)});
+         whatToDo(model::LeadingZeros::Possible, true)});
 }
 
 bool Importer::endProvider()

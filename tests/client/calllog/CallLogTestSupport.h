@@ -107,23 +107,14 @@ inline QString openSteps(const char *charset = nullptr)
                    "tutte le colonne e impostarle come \"Testo\".")
         .arg(QLatin1String(charset));
 }
-// Numbers that lost their zeros: the file in hand cannot be mended; it is saved again
-// from the page or asked for again, with the steps; where the message names the rows,
-// or the zeros are typed back there, the file saved, and opened again only by the steps.
-inline QString exportAgain(bool rowsNamed = false)
+// Numbers that lost their zeros, or may have: the file saved again from the page or
+// asked for again.
+inline QString exportAgain(tarifftest::Loss loss, bool rowsNamed = false)
 {
-    return "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
-           "dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era prima). "
-        + openSteps()
-        + QString(rowsNamed
-                      ? " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove "
-                        "c'erano, con l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: "
-                        "Ctrl+S e \"Usa il formato Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei "
-                        "passi (in LibreOffice, nella finestra \"Importazione testo\": in \"Separato da\" solo \"Punto "
-                        "e virgola\", tutte le colonne dell'anteprima selezionate e \"Tipo colonna\": \"Testo\"): con "
-                        "le colonne \"Standard\", che LibreOffice ripropone dall'apertura precedente, perde di nuovo "
-                        "quegli zeri."
-                      : "");
+    return tarifftest::zerosAdvice(loss,
+                                   "Va salvato di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo "
+                                   "ha dato (o ripreso com'era prima).",
+                                   openSteps(), rowsNamed);
 }
 // Its first mark of reading the columns as numbers, dates and times.
 inline QString retypedText(int line, const char *field, const QString &text)
@@ -131,7 +122,7 @@ inline QString retypedText(int line, const char *field, const QString &text)
     return QString("Riga %1, campo \"%2\": \"%3\" è come lo scrive un foglio di calcolo che ha letto le colonne come "
                    "numeri, date e orari, e i numeri possono aver perso i loro zeri iniziali. %4")
         .arg(line)
-        .arg(QLatin1String(field), text, exportAgain());
+        .arg(QLatin1String(field), text, exportAgain(tarifftest::Possible));
 }
 // What a number was with its zeros: one reading ("\"0522123456\""), or two.
 inline QString was(const char *one, const char *two = nullptr)
@@ -158,7 +149,8 @@ inline QString lostNumberText(int line, const QString &number, const QString &re
                    "state lette e calcolate sui numeri come sono. %6")
         .arg(line)
         .arg(number, readings, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
-             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", exportAgain(true));
+             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".",
+             exportAgain(tarifftest::Certain, true));
 }
 // A called number the plan has with and without its zeros, that nothing decides.
 inline QString openNumberText(int line, const QString &number, const QString &readings, const QString &others = {})
@@ -168,7 +160,7 @@ inline QString openNumberText(int line, const QString &number, const QString &re
                    "mostra quale dei due è.%4 Le chiamate sono state lette e calcolate sui numeri come sono. %5")
         .arg(line)
         .arg(number, readings, others.isEmpty() ? QString() : " Lo stesso vale per: " + others + ".",
-             exportAgain(true));
+             exportAgain(tarifftest::Possible, true));
 }
 // The character set read, as the spreadsheet's dialog lists it.
 inline QString readInSet(const char *dialogName)

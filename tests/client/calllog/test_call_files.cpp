@@ -786,6 +786,37 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
     }
 }
 
+// The advice says the zeros are gone only where a number lost them: beside numbers
+// that may be as written, or a spreadsheet's marks alone, it says what holds if so.
+TEST(CallFiles, TheAdviceSaysZerosAreGoneOnlyWhereANumberLostThem)
+{
+    const QByteArray t = title().toLatin1();
+    const QByteArray titles = "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
+    const QByteArray monza = "81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n";
+    const QByteArray reggio = "81;41;U;N;522123456;18/05/2012;09:00:00;00:02:05;0.10\n";
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool lost;
+    } cases[] = {
+        {"a number of the 39 range alone", t + titles + monza, false},
+        {"a 12-hour clock beside short numbers",
+         t
+             + "\n\nLinea,Interno,Tipo,Trasferita,Numero,Data,Ora,Durata,Costo\n"
+               "81,41,U,N,522,05/18/12,09:00:00 AM,12:02:05 AM,0.1\n",
+         false},
+        {"a number that lost its zero", t + titles + reggio, true},
+        {"one that lost it beside one that may have", t + titles + monza + reggio, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.notice.contains("gli zeri tolti non ci sono più"), c.lost) << r.notice.toStdString();
+        EXPECT_EQ(r.notice.contains("Se degli zeri sono stati tolti, non tornano"), !c.lost) << r.notice.toStdString();
+    }
+}
+
 // "Salva" writes the titles of the program's language: ASCII as it is (Italian, byte
 // for byte as before), UTF-8 behind its mark when a title holds a letter beyond it
 // ("Línea", "Transféré"), which every spreadsheet opens as written; both read back.

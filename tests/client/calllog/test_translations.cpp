@@ -74,8 +74,10 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
           "Il log chiamate è stato letto nel set di caratteri \"%1\".", "Europa occidentale (ISO-8859-15/EURO)",
           "Europa occidentale (DOS/OS2-850/Internazionale)", "Europa occidentale (Apple Macintosh)",
-          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va salvato di nuovo "
-          "dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.",
+          "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.",
+          "Va salvato di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso "
+          "com'era prima).",
           "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
           "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
           "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "

@@ -1,6 +1,7 @@
 #pragma once
 // Small tariff data built by hand for the tariff tests.
 #include "client/tariffs/TariffData.h"
+#include "model/LeadingZeros.h"
 
 #include <QStringList>
 #include <QTime>
@@ -9,6 +10,29 @@
 using namespace net;
 
 namespace tarifftest {
+
+using Loss = model::LeadingZeros::Loss;
+using enum model::LeadingZeros::Loss;
+
+// What a reader advises of a file that lost zeros (Certain) or may have (Possible):
+// the first says they are gone, the second only if; how to get the file again; the
+// steps that open it whole; where the message names rows, or type the zeros back
+// there, save, and open it again only by the steps.
+inline QString zerosAdvice(Loss loss, const char *again, const QString &steps, bool rowsNamed)
+{
+    QString out = QString(loss == Certain
+                              ? "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. "
+                              : "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è. ")
+        + again + ' ' + steps;
+    if (rowsNamed)
+        out += " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
+               "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il "
+               "formato Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, "
+               "nella finestra \"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne "
+               "dell'anteprima selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che "
+               "LibreOffice ripropone dall'apertura precedente, perde di nuovo quegli zeri.";
+    return out;
+}
 
 inline TimeBand *band(int h1, int m1, int h2, int m2, double perMinute, double atAnswer)
 {

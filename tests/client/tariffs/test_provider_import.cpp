@@ -52,27 +52,16 @@ const char *const kLatin9 = "Europa occidentale (ISO-8859-15/EURO)";
 const char *const kDos = "Europa occidentale (DOS/OS2-850/Internazionale)";
 const char *const kMac = "Europa occidentale (Apple Macintosh)";
 
-// A file whose prefixes lost their zeros: the file in hand cannot be mended; it is
-// exported again from the program that holds the provider, else asked for again
-// from whoever gave it, with the steps that keep a file whole; where the message names
-// the rows, or the zeros are typed back there, the file saved and opened again only by
-// those steps.
-QString getAgain(bool exported, bool rowsNamed = false)
+// A file whose prefixes lost their zeros, or may have: exported again from the program
+// that holds the provider, else asked for again from whoever gave it.
+QString getAgain(bool exported, Loss loss, bool rowsNamed = false)
 {
-    QString out = "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. "
-        + QString(exported ? "Va esportato di nuovo dal programma (o ripreso com'era prima)."
-                           : "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).")
-        + " " + kSteps;
-    if (rowsNamed)
-        out += " Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
-               "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il "
-               "formato Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, "
-               "nella finestra \"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne "
-               "dell'anteprima selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che "
-               "LibreOffice ripropone dall'apertura precedente, perde di nuovo quegli zeri.";
-    return out;
+    return zerosAdvice(loss,
+                       exported ? "Va esportato di nuovo dal programma (o ripreso com'era prima)."
+                                : "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
+                       kSteps, rowsNamed);
 }
-const QString kExportAgain = getAgain(true), kAskAgain = getAgain(false);
+const QString kExportAgain = getAgain(true, Certain), kAskAgain = getAgain(false, Certain);
 
 // What the importer says of a file a spreadsheet re-typed: its first mark, and the
 // steps that prevent it.
@@ -82,7 +71,7 @@ QString retyped(int line, int field, const QString &text, bool exported = false)
                    "numeri e orari, e i prefissi possono aver perso i loro zeri iniziali. %4")
         .arg(line)
         .arg(field)
-        .arg(text, getAgain(exported));
+        .arg(text, getAgain(exported, Possible));
 }
 
 // What a prefix was with its zeros: one reading ("\"0522\""), or two.
@@ -110,7 +99,7 @@ QString lostPrefix(int line, int field, const QString &text, const QString &read
         .arg(line)
         .arg(field)
         .arg(text, readings, others.isEmpty() ? QString() : " L'hanno perso anche: " + others + ".",
-             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", getAgain(exported, true));
+             open.isEmpty() ? QString() : " Possono averlo perso: " + open + ".", getAgain(exported, Certain, true));
 }
 // A prefix the plan has with and without its zeros, that nothing of the file
 // decides: read, and named with its readings and the others so.
@@ -124,7 +113,7 @@ QString openPrefix(int line, int field, const QString &text, const QString &read
         .arg(line)
         .arg(field)
         .arg(text, readings, others.isEmpty() ? QString() : " Lo stesso vale per: " + others + ".",
-             getAgain(exported, true));
+             getAgain(exported, Possible, true));
 }
 // The export of a provider the page holds, come back with a prefix without its zeros.
 QString heldWithoutZeros(int line, int field, const QString &text, const QString &table, const QString &held)
@@ -263,7 +252,7 @@ TEST_F(ProviderImport, FilesSavedAgainBySpreadsheetsAreImportedCellByCellOrRefus
     const QString converted = "Riga 3, campo 5: l'orario \"08:00:00\" è stato riscritto da un foglio di calcolo che ha "
                               "letto le colonne come numeri e orari, e i prefissi possono aver perso i loro zeri "
                               "iniziali. "
-        + kAskAgain + " Nessun provider è stato importato.";
+        + getAgain(false, Possible) + " Nessun provider è stato importato.";
     // "Nazionali" with "02" in place of "0": its "-00" alone in the table.
     const QByteArray alone00 = QByteArray(exported).replace(";;Nazionali;0;", ";;Nazionali;02;");
     // Without bands: Locali 0522 0523, Cellulari 335.
@@ -805,6 +794,36 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
         EXPECT_EQ(r.status == ProviderCsv::ImportStatus::Imported, c.error.isEmpty());
         EXPECT_EQ(r.error.toStdString(), c.error.toStdString());
         EXPECT_EQ(r.notice.toStdString(), c.notice.toStdString());
+    }
+}
+
+// The advice says the zeros are gone only where a prefix lost them: beside prefixes
+// that may be as written, or a spreadsheet's marks alone, it says what holds if so.
+TEST(ProviderImportZeros, TheAdviceSaysZerosAreGoneOnlyWhereAPrefixLostThem)
+{
+    const auto timed = [](const char *start) {
+        return headers() + "Alfa;;T;0522;" + start + ";09:00;1,50;1,50" + QByteArray(24, ';') + "\r\n";
+    };
+    const struct {
+        const char *name;
+        QByteArray file;
+        bool lost;
+    } cases[] = {
+        {"a mobile prefix beside an exclusion kept", headers() + line("Alfa;;T;335") + line(";;;-00"), false},
+        {"a time as a spreadsheet writes it", timed("8:00"), false},
+        {"a time rewritten with seconds", timed("08:00:00"), false},
+        {"a table with 0522 and 521", headers() + line("Alfa;;Locali;0522") + line(";;;521"), true},
+        {"a 0 its table's exclusion voids",
+         headers() + line("Alfa;;Locali;0") + line(";;;-Nazionali") + line(";;Nazionali;0"), true},
+        {"one that lost them beside one that may have", headers() + line("Alfa;;T;521") + line(";;;335"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(c.file, 1, [](const QString &) { return false; });
+        Providers back(r.providers);
+        const QString said = r.error + '\n' + r.notice;
+        EXPECT_EQ(said.contains("gli zeri tolti non ci sono più"), c.lost) << said.toStdString();
+        EXPECT_EQ(said.contains("Se degli zeri sono stati tolti, non tornano"), !c.lost) << said.toStdString();
     }
 }
 
@@ -1515,10 +1534,10 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di calcolo che legge i prefissi come numeri "
           "fa dell'esclusione \"-00\", e toglie gli zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). "
           "%5 Nessun provider è stato importato.",
-          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va esportato di "
-          "nuovo dal programma (o ripreso com'era prima).",
-          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più. Va chiesto di nuovo "
-          "a chi lo ha dato (o ripreso com'era prima).",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.",
+          "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.",
+          "Va esportato di nuovo dal programma (o ripreso com'era prima).",
+          "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
           "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
           "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
           "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "

@@ -106,6 +106,8 @@ void typeInto(QWidget &window, const QList<QWidget *> &fields, const QStringList
         }
         if (edit && !edit->inputMask().isEmpty())
             QTest::keyClick(window.windowHandle(), Qt::Key_Home); // a mask's first place
+        if (typed[i].isEmpty())
+            QTest::keyClick(window.windowHandle(), Qt::Key_Delete);
         for (const QChar c : typed[i])
             QTest::keyClick(window.windowHandle(), c.toLatin1());
         Settle();
@@ -412,6 +414,8 @@ void filesRoad(Opening &d, const Row::FileCommand &command, QStringList &taken)
     const QStringList typed = texts(d.fields);
     const auto runIt = [&](QList<int> answers) {
         taken.clear();
+        // Back from a box the keyboard answered: the window has the keys again.
+        activate(d.window);
         d.answers.Next(answers);
         command.run(d.window);
         Settle();

@@ -33,10 +33,20 @@ using listfields::Row;
 
 namespace {
 
+// The phone book while it is open: it works on a copy of the book, which Conferma
+// brings back into the model; its list shows every entry of the copy.
+QWidget *openBook = nullptr;
+
 // Entry n of the phone book as "number|note", numbers in the exchange's form.
 QStringList phoneBookEntries()
 {
     QStringList out;
+    if (openBook) {
+        const QTreeWidget *list = dynamic_cast<CSysRubDlg &>(*openBook).List();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(1) + u'|' + list->topLevelItem(i)->text(2);
+        return out;
+    }
     const CRubricaData book = theConfigModel().GetRubrica();
     for (int i = 0; i < book.GetCount(); ++i) {
         RubricaEntry e;
@@ -213,7 +223,12 @@ protected:
             theConfigModel().SetRubrica(book);
         };
         r.run = [this](const std::function<void(QWidget &)> &body) {
-            run<D>([this] { return editors->OnSysRubDialog(); }, [&](D &dlg) { body(dlg); });
+            run<D>([this] { return editors->OnSysRubDialog(); },
+                   [&](D &dlg) {
+                       openBook = &dlg;
+                       body(dlg);
+                       openBook = nullptr;
+                   });
         };
         r.list = [](QWidget &w) { return static_cast<QAbstractItemView *>(dynamic_cast<D &>(w).List()); };
         r.fields = [](QWidget &w) {

@@ -209,6 +209,9 @@ bool CVeldmark2LCRDlg::OnInitDialog()
     }
     ShowPage(previous, false);
     ShowPage(m_pages.front().get(), true);
+    // The keyboard starts in the page tree, the window's first list: arrows go
+    // through the pages at once.
+    Tree()->setFocus(Qt::OtherFocusReason);
     markSaved();
     connect(&LcrChanges(), &LcrChangeSignal::changed, this, [this] { UpdateTitle(); });
     return true;
@@ -409,7 +412,9 @@ void CVeldmark2LCRDlg::ShowPage(PageRecord *record, bool show)
     }
     m_stack->setCurrentWidget(page);
     page->show();
-    page->setFocus();
+    // The tree keeps the keyboard while the user goes through it.
+    if (!Tree()->hasFocus())
+        page->setFocus();
     if (record->item) {
         m_selecting = true;
         Tree()->setCurrentItem(record->item);

@@ -475,7 +475,8 @@ void untakenRoad(Opening &d)
     ASSERT_NO_FATAL_FAILURE(row.untaken(d.window, field));
     ASSERT_EQ(fieldText(field), shown) << "the field did not take the keys";
     Key(&d.window, Qt::Key_Return);
-    EXPECT_EQ(d.answers.asked.size(), 1) << "Return says what the field did not take" << d.Said();
+    ASSERT_EQ(d.answers.asked.size(), 1) << "Return says what the field did not take" << d.Said();
+    EXPECT_TRUE(d.answers.asked.first().contains(row.untakenName)) << "naming the field" << d.Said();
     d.answers.asked.clear();
     EXPECT_TRUE(d.window.isVisible());
     EXPECT_EQ(row.entries(), before) << "nothing added with the value the field kept";

@@ -140,8 +140,10 @@ struct Row {
     // list (another provider), and the line it shows (0 at first).
     std::function<void(QWidget &window, int line)> moveOwner;
     std::function<int(QWidget &window)> ownerLine;
-    // Untaken: the field (an index in fields) and the user's keys it does not take.
+    // Untaken: the field (an index in fields), its name as the message says it, and
+    // the user's keys it does not take.
     int untakenField = -1;
+    QString untakenName;
     std::function<void(QWidget &window, QWidget *field)> untaken;
     // New: the user's "Nuovo" and the answers to what it asks.
     std::function<void(QWidget &window)> newFile;

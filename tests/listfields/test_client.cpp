@@ -433,6 +433,7 @@ protected:
         r.ownerLine = [](QWidget &w) { return tariffPage(w).Item<CColourListBox>(P::IDC_PROVIDERS)->currentRow(); };
         // "08" over the start time's whole text (Ctrl+A): the picker takes no digit.
         r.untakenField = 0;
+        r.untakenName = QStringLiteral("\"Ora di inizio\"");
         r.untaken = [](QWidget &w, QWidget *start) {
             listfields::Click(start);
             listfields::Key(&w, Qt::Key_A, Qt::ControlModifier);

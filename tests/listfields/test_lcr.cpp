@@ -185,6 +185,7 @@ protected:
         r.ownerLine = [this](QWidget &) { return config()->ProviderList()->currentRow(); };
         // "08" over the start time's whole text (Ctrl+A): the picker takes no digit.
         r.untakenField = 0;
+        r.untakenName = QStringLiteral("\"Ora di inizio\"");
         r.untaken = [](QWidget &w, QWidget *start) {
             listfields::Click(start);
             listfields::Key(&w, Qt::Key_A, Qt::ControlModifier);

@@ -221,32 +221,12 @@ void CPageFasceProvider::setupEntryFields()
 
 void CPageFasceProvider::onDayChanged(int day)
 {
-    QTabBar *tabs = m_ui->dayTabs;
-    if (day == m_day)
-        return;
-    if (!m_bandFields->HoldsTyped()) {
-        m_day = day;
-        refresh();
-        return;
-    }
-    // A band typed for the day shown: the day stays while asked, once the click is over.
-    {
-        const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(m_day);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, tabs, day] {
-            if (!m_bandFields->MayChangeOwner())
-                return;
-            {
-                const QSignalBlocker block(tabs);
-                tabs->setCurrentIndex(day);
-            }
-            m_day = day;
+    // A band typed for the day shown is asked about first.
+    if (day != m_day)
+        m_bandFields->ChangeOwnerByTab(m_ui->dayTabs, m_day, day, [this](int shown) {
+            m_day = shown;
             refresh();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 bool CPageFasceProvider::mayRunFileCommand(bool replaces)

@@ -499,30 +499,11 @@ void CDialConfig::OnDayTypeChanged(int index)
 {
     if (index < 0 || index >= kLcrDayTypes || index == m_doc.currentDayType)
         return;
-    if (!m_bandFields->HoldsTyped()) {
-        m_doc.currentDayType = quint8(index);
+    // A band typed for the day type shown is asked about first.
+    m_bandFields->ChangeOwnerByTab(m_ui->dayTypes, m_doc.currentDayType, index, [this](int shown) {
+        m_doc.currentDayType = quint8(shown);
         RefreshProviderList();
-        return;
-    }
-    // A band typed for the day type shown: the tab stays while asked, once the click is over.
-    QTabBar *tabs = m_ui->dayTypes;
-    {
-        const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(m_doc.currentDayType);
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, tabs, index] {
-            if (!m_bandFields->MayChangeOwner())
-                return;
-            {
-                const QSignalBlocker block(tabs);
-                tabs->setCurrentIndex(index);
-            }
-            m_doc.currentDayType = quint8(index);
-            RefreshProviderList();
-        },
-        Qt::QueuedConnection);
+    });
 }
 
 bool CDialConfig::InsertBand()

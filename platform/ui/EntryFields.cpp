@@ -17,6 +17,7 @@
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -147,25 +148,26 @@ EntryFields::~EntryFields()
     allPieces().removeAll(this);
 }
 
+QList<EntryFields *> EntryFields::where(const std::function<bool(const QWidget *field)> &test)
+{
+    QList<EntryFields *> found;
+    for (EntryFields *piece : allPieces())
+        if (std::any_of(piece->m_fields.begin(), piece->m_fields.end(),
+                        [&](const QPointer<QWidget> &field) { return field && test(field); }))
+            found.append(piece);
+    return found;
+}
+
 EntryFields *EntryFields::Keeping(const QWidget *widget)
 {
-    for (EntryFields *piece : allPieces())
-        for (const QPointer<QWidget> &field : piece->m_fields)
-            if (field && (field == widget || field->isAncestorOf(widget)))
-                return piece;
-    return nullptr;
+    const QList<EntryFields *> found =
+        where([widget](const QWidget *field) { return field == widget || field->isAncestorOf(widget); });
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 QList<EntryFields *> EntryFields::InWindow(const QWidget *window)
 {
-    QList<EntryFields *> found;
-    for (EntryFields *piece : allPieces())
-        for (const QPointer<QWidget> &field : piece->m_fields)
-            if (field && field->window() == window) {
-                found.append(piece);
-                break;
-            }
-    return found;
+    return where([window](const QWidget *field) { return field->window() == window; });
 }
 
 void EntryFields::watchInner(QWidget *inner)
@@ -581,6 +583,31 @@ bool EntryFields::MayChangeOwner()
     default:
         return false;
     }
+}
+
+void EntryFields::ChangeOwnerByTab(QTabBar *tabs, int from, int to, std::function<void(int)> go)
+{
+    if (!HoldsTyped()) {
+        go(to);
+        return;
+    }
+    {
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(from);
+    }
+    // A question opened inside the tab bar's press would leave it thinking the button held.
+    QMetaObject::invokeMethod(
+        this,
+        [this, tabs = QPointer<QTabBar>(tabs), to, go = std::move(go)] {
+            if (!tabs || !MayChangeOwner())
+                return;
+            {
+                const QSignalBlocker block(tabs);
+                tabs->setCurrentIndex(to);
+            }
+            go(to);
+        },
+        Qt::QueuedConnection);
 }
 
 bool EntryFields::MayRunFileCommand(const QList<EntryFields *> &fields, FileUse use)

@@ -32,6 +32,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QTabBar;
 class QWidget;
 
 namespace platform {
@@ -147,6 +148,10 @@ public:
     // provider's day): before the window shows another, asks over typed fields (Sì
     // applies them where they belong, No drops them, Annulla - Enter - stays: false).
     bool MayChangeOwner();
+    // A tab bar chose tab `to` over the owner shown at tab `from` (a day): with typed
+    // fields the bar stays on `from` while MayChangeOwner asks, once the click is over;
+    // go shows the tab chosen, at once or after the user's word.
+    void ChangeOwnerByTab(QTabBar *tabs, int from, int to, std::function<void(int)> go);
 
     // A command over what the editor holds: Write (a save, a print, an export) or
     // Replace (an open, a new file; the editor's close).
@@ -195,6 +200,8 @@ private:
     // A field that did not take what was typed is said; true when there is none.
     bool takenEverywhere();
     void checkTaken(QPointer<QWidget> field, QString key, QStringList before);
+    // The live pieces with a field that meets the test.
+    static QList<EntryFields *> where(const std::function<bool(const QWidget *field)> &test);
     void decideMove();
     int rowOf(const QVariant &key) const;
     QVariant currentKey() const;

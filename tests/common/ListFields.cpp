@@ -694,6 +694,15 @@ void Key(QWidget *window, int key, Qt::KeyboardModifiers modifiers)
     Settle();
 }
 
+void TypeOverAll(QWidget &window, QWidget *field, const QString &keys)
+{
+    Click(field);
+    Key(&window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : keys)
+        QTest::keyClick(window.windowHandle(), c.toLatin1());
+    Settle();
+}
+
 void CommandTakes()
 {
     if (commandTakes())

@@ -194,6 +194,8 @@ std::string CaseName(const ::testing::TestParamInfo<Case> &info);
 void ClickLine(QAbstractItemView *list, int line, Qt::KeyboardModifiers modifiers = {});
 void Click(QWidget *control);
 void Key(QWidget *window, int key, Qt::KeyboardModifiers modifiers = {});
+// A click into the field, Ctrl+A and the keys, as typed.
+void TypeOverAll(QWidget &window, QWidget *field, const QString &keys);
 void Settle();
 
 } // namespace listfields

@@ -434,12 +434,7 @@ protected:
         // "08" over the start time's whole text (Ctrl+A): the picker takes no digit.
         r.untakenField = 0;
         r.untakenName = QStringLiteral("\"Ora di inizio\"");
-        r.untaken = [](QWidget &w, QWidget *start) {
-            listfields::Click(start);
-            listfields::Key(&w, Qt::Key_A, Qt::ControlModifier);
-            listfields::Key(&w, Qt::Key_0);
-            listfields::Key(&w, Qt::Key_8);
-        };
+        r.untaken = [](QWidget &w, QWidget *start) { listfields::TypeOverAll(w, start, QStringLiteral("08")); };
         listfields::Row::FileCommand exportCsv;
         exportCsv.name = "Esporta";
         exportCsv.run = [](QWidget &w) { exportByMenu(w, 0); };

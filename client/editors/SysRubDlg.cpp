@@ -68,6 +68,9 @@ CSysRubDlg::CSysRubDlg(QWidget *parent) : Dialog(parent), m_ui(std::make_unique<
     // Leaving with entries written keeps the book's own question.
     platform::EntryFields::Texts texts = platform::EntryFields::ItalianTexts();
     texts.discard = QStringLiteral("Sei sicuro di volere uscire senza salvare?");
+    // Number and note emptied erase the entry: only on the user's word.
+    texts.erase = QStringLiteral("Numero e note della voce %1 sono vuoti: applicandoli la voce %1 viene "
+                                 "cancellata. Cancellarla?");
     m_fields->SetTexts(texts);
     m_fields->SetMarkTarget(m_ui->codeGroup);
 }
@@ -282,13 +285,14 @@ std::optional<QVariant> CSysRubDlg::writeEntry(const QVariant &code)
 
 void CSysRubDlg::OnUpdate()
 {
+    // Written, the book is modified (writeEntry); refused, it is not.
     m_fields->Apply();
-    m_modified = 1;
 }
 
 void CSysRubDlg::OnSave()
 {
-    if (m_book)
+    // The file holds what the screen shows: fields typed are applied first or left out on the user's word.
+    if (m_book && platform::EntryFields::MayRunFileCommand({m_fields.get()}, platform::EntryFields::FileUse::Write))
         SavePhoneBookAs(*m_book, this);
 }
 
@@ -315,7 +319,7 @@ bool SavePhoneBookAs(const CRubricaData &book, QWidget *parent)
 
 void CSysRubDlg::OnOpen()
 {
-    if (!m_book)
+    if (!m_book || !platform::EntryFields::MayRunFileCommand({m_fields.get()}, platform::EntryFields::FileUse::Replace))
         return;
     const QString path = platform::GetFileName(rubRequest(false, this));
     if (path.isEmpty())
@@ -358,7 +362,9 @@ void CSysRubDlg::OnOpen()
             m_book->SetEntryByCode(r.code, entry);
         }
     }
-    listRefilled();
+    // Fields still typed were left out on the user's word: the book opened replaces them.
+    m_fields->Reselect();
+    m_fields->ShowCurrent();
     theConfigModel().NotePhoneBookFile(*m_book);
 }
 

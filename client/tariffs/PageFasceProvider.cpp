@@ -160,9 +160,12 @@ void CPageFasceProvider::setupEntryFields()
         const ProviderRecord *p = number.isValid() ? tariffs::ProviderByNumber(m_providers, number.toInt()) : nullptr;
         return quoted(p ? p->name : tariffs::NameOf(m_ui->providerName->text()));
     };
+    provider.typedName = [this] { return quoted(tariffs::NameOf(m_ui->providerName->text())); };
     m_providerFields = std::make_unique<EntryFields>(
         m_ui->providerList, QList<QWidget *>{m_ui->providerName, m_ui->providerPrefix}, provider);
     m_providerFields->SetMarkTarget(m_ui->providerTitle);
+    // A band typed belongs to the provider shown: asked about before another is.
+    m_providerFields->SetBeforeMove([this] { return m_bandFields->MayChangeOwner(); });
 
     // The table's name field shows the current table's name and names a new one.
     EntryFields::Member table;
@@ -186,18 +189,55 @@ void CPageFasceProvider::setupEntryFields()
                                                    EntryFields::Follow::NewEntry);
     m_prefixFields->SetMarkTarget(m_ui->prefixesTitle);
 
-    // The band fields keep what was last added for the next band.
+    // The band fields keep what was last added for the next band; a band dropped
+    // leaves them as they open. A band is typed for the provider, table and day shown.
     EntryFields::Member band;
     band.key = [](int row) { return QVariant(row); };
-    band.show = [](const QVariant &) {};
+    band.show = [this](const QVariant &) {
+        m_ui->startTime->setTime(QTime(0, 0));
+        m_ui->endTime->setTime(QTime(0, 0));
+        for (QLineEdit *cost : {m_ui->costAtAnswer, m_ui->costPerMinute})
+            cost->setText(QString());
+    };
     band.apply = [this](const QVariant &) { return addBand(); };
     band.name = [this](const QVariant &) {
-        return quoted(QStringLiteral("%1-%2").arg(m_ui->startTime->text(), m_ui->endTime->text()));
+        const QString times = quoted(QStringLiteral("%1-%2").arg(m_ui->startTime->text(), m_ui->endTime->text()));
+        const PrefixTable *t = CurrentTable();
+        const int day = SelectedDay();
+        if (!m_current || !t || day < 0 || day >= m_dayNames.size())
+            return times;
+        return QStringLiteral("%1 (%2, %3, %4)").arg(times, m_current->name, t->name, m_dayNames.at(day));
     };
     m_bandFields = std::make_unique<EntryFields>(
         m_ui->bandList, QList<QWidget *>{m_ui->startTime, m_ui->endTime, m_ui->costAtAnswer, m_ui->costPerMinute}, band,
         EntryFields::Follow::NewEntry);
+    EntryFields::Texts bandTexts = EntryFields::ItalianTexts();
+    bandTexts.ownerMove =
+        QStringLiteral("La fascia oraria %1 non è stata inserita. Inserirla prima di passare ad "
+                       "altro provider, tabella o giorno? (No: va persa. Annulla: resta da inserire.)");
+    m_bandFields->SetTexts(bandTexts);
     m_bandFields->SetMarkTarget(m_ui->bandsTitle);
+}
+
+void CPageFasceProvider::onDayChanged(int day)
+{
+    // A band typed for the day shown is asked about first.
+    if (day != m_day)
+        m_bandFields->ChangeOwnerByTab(m_ui->dayTabs, m_day, day, [this](int shown) {
+            m_day = shown;
+            refresh();
+        });
+}
+
+bool CPageFasceProvider::mayRunFileCommand(bool replaces)
+{
+    using platform::EntryFields;
+    if (!m_providerFields)
+        return true;
+    if (holdsTyped())
+        showPage();
+    return EntryFields::MayRunFileCommand(allFields(),
+                                          replaces ? EntryFields::FileUse::Replace : EntryFields::FileUse::Write);
 }
 
 QList<platform::EntryFields *> CPageFasceProvider::allFields() const
@@ -364,7 +404,8 @@ void CPageFasceProvider::setupControls()
     for (const QString &day : m_dayNames)
         tabs->addTab(day);
     tabs->setCurrentIndex(0);
-    connect(tabs, &QTabBar::currentChanged, this, [this] { refresh(); });
+    m_day = 0;
+    connect(tabs, &QTabBar::currentChanged, this, [this](int day) { onDayChanged(day); });
 
     CXListCtrl *bands = m_ui->bandList;
     bands->setColumnCount(4);
@@ -777,8 +818,10 @@ void CPageFasceProvider::deleteBands()
     refresh();
 }
 
-bool CPageFasceProvider::newConfiguration()
+bool CPageFasceProvider::newConfiguration(bool asked)
 {
+    if (!asked && !mayRunFileCommand(true))
+        return false;
     if (saved == 0 && !m_providers.isEmpty()) {
         const int answer = TariffMessages::Ask(Loc("Vuoi salvare le modifiche alla configurazione?"),
                                                platform::MB_YESNOCANCEL);
@@ -796,8 +839,13 @@ bool CPageFasceProvider::newConfiguration()
     }
     tariffs::FreeProviders(m_providers);
     m_current = nullptr;
-    // What the provider's fields hold stays there, for a new provider.
+    // Typed work was asked about before: no field of the providers before stays to be
+    // taken for a new one.
+    m_ui->providerName->clear();
+    m_ui->providerPrefix->clear();
     showProviderEntry(QVariant());
+    for (platform::EntryFields *f : {m_tableFields.get(), m_prefixFields.get(), m_bandFields.get()})
+        f->ShowCurrent();
     enableGroups(false, false);
     setSaved(1);
     return true;
@@ -805,6 +853,8 @@ bool CPageFasceProvider::newConfiguration()
 
 void CPageFasceProvider::openConfiguration()
 {
+    if (!mayRunFileCommand(true))
+        return;
     const QString path = tariffs::ChooseTariffFile(false, this);
     if (path.isEmpty())
         return;
@@ -815,7 +865,7 @@ void CPageFasceProvider::openConfiguration()
     const int next = ReadTariffFile(this, path, &prefix, &flag, &read);
     if (next == -1)
         return;
-    if (!newConfiguration()) {
+    if (!newConfiguration(true)) {
         tariffs::FreeProviders(read);
         return;
     }
@@ -828,6 +878,8 @@ void CPageFasceProvider::openConfiguration()
 
 bool CPageFasceProvider::saveConfiguration()
 {
+    if (!mayRunFileCommand(false))
+        return false;
     const QString path = tariffs::ChooseTariffFile(true, this);
     if (path.isEmpty())
         return false;
@@ -839,7 +891,7 @@ bool CPageFasceProvider::saveConfiguration()
 
 void CPageFasceProvider::print()
 {
-    if (m_providers.isEmpty())
+    if (!mayRunFileCommand(false) || m_providers.isEmpty())
         return;
     std::unique_ptr<QPrinter> printer = TariffPrint::DefaultPrinter();
     if (!printer) {
@@ -851,6 +903,8 @@ void CPageFasceProvider::print()
 
 void CPageFasceProvider::exportProvider()
 {
+    if (!mayRunFileCommand(false))
+        return;
     const int line = selectedLine(ListProviders);
     const ProviderRecord *p = tariffs::ProviderByNumber(m_providers, int(m_ui->providerList->GetItemObject(line)));
     if (line < 0 || !p)
@@ -950,6 +1004,12 @@ void CPageFasceProvider::onTableSelection(int line)
             m_ui->tableList->setCurrentRow(int(m_current->tables.indexOf(current)));
             return;
         }
+        // A band typed for the table shown: asked about before another is shown.
+        if (clicked != current && !m_bandFields->MayChangeOwner()) {
+            const QSignalBlocker block(m_ui->tableList);
+            m_ui->tableList->setCurrentRow(int(m_current->tables.indexOf(current)));
+            return;
+        }
         m_current->currentTable = clicked;
         setSaved(0);
         refresh();
@@ -976,6 +1036,8 @@ void CPageFasceProvider::onKeyDown(int source, int key)
             const platform::EntryFields::Refill refill(*m_providerFields);
             m_ui->providerList->DeleteItem(line);
         }
+        // A band typed for the provider deleted goes with its data.
+        m_bandFields->ShowCurrent();
         setSaved(0);
         // The provider that becomes current is the one the fields show.
         showProviderEntry(m_current ? QVariant(m_current->number) : QVariant());

@@ -131,7 +131,13 @@ private:
     void addKnownPrefixes();
     std::optional<QVariant> addBand();
     void deleteBands();
-    bool newConfiguration(); // false when the user kept the data
+    // False when the user kept the data; asked: typed fields were asked about already.
+    bool newConfiguration(bool asked = false);
+    // Before a save, print or export (or an open, a new file: replaces) over typed
+    // fields: applied, left out, or the command stops (false).
+    bool mayRunFileCommand(bool replaces);
+    // The day tab chosen: a band typed for the day shown is asked about first.
+    void onDayChanged(int day);
     void openConfiguration();
     bool saveConfiguration();
     void print();
@@ -178,6 +184,7 @@ private:
     // The providers as the sheet brought them (file bytes): Escape asks once they differ.
     QByteArray m_opened;
     bool m_ownShow = false;
+    int m_day = 0; // the day whose bands are shown
 };
 
 } // namespace net

@@ -57,6 +57,8 @@ platform::EntryFields::Texts CPageDialog::HandheldTexts()
                                 "Cancel: it stays.)");
     texts.confirm = texts.move;
     texts.discard = QStringLiteral("What was typed on this page has not been stored and will be lost. Go on?");
+    texts.untaken = QStringLiteral("The field \"%1\" did not take what was typed (%2) and shows %3: type it again "
+                                   "before it is stored.");
     texts.translate = false;
     return texts;
 }

@@ -55,6 +55,29 @@ platform::EntryFields::Texts providerTexts()
     texts.moveNew = QStringLiteral(
         "I dati del nuovo provider scritti nella pagina Configurazione non sono stati inseriti. Inserirlo prima "
         "di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: restano da inserire.)");
+    texts.beforeWrite = QStringLiteral(
+        "I dati del provider %1 scritti nella pagina Configurazione non sono stati inseriti né aggiornati. "
+        "Inserirli o aggiornarli prima? (No: si prosegue senza, restano da inserire o aggiornare. Annulla: non si "
+        "prosegue.)");
+    texts.beforeReplace = QStringLiteral(
+        "I dati del provider %1 scritti nella pagina Configurazione non sono stati inseriti né aggiornati. "
+        "Inserirli o aggiornarli prima? (No: i dati scritti vanno persi. Annulla: non si prosegue.)");
+    return texts;
+}
+
+// The questions about a band typed and not inserted; %1 names where it goes.
+platform::EntryFields::Texts bandTexts()
+{
+    platform::EntryFields::Texts texts = providerTexts();
+    texts.ownerMove = QStringLiteral(
+        "La fascia oraria scritta per %1 nella pagina Configurazione non è stata inserita. Inserirla prima di "
+        "passare ad altro? (No: va persa. Annulla: resta da inserire.)");
+    texts.beforeWrite = QStringLiteral(
+        "La fascia oraria scritta per %1 nella pagina Configurazione non è stata inserita. Inserirla prima? (No: "
+        "si prosegue senza, resta da inserire. Annulla: non si prosegue.)");
+    texts.beforeReplace = QStringLiteral(
+        "La fascia oraria scritta per %1 nella pagina Configurazione non è stata inserita. Inserirla prima? (No: "
+        "va persa. Annulla: non si prosegue.)");
     return texts;
 }
 
@@ -149,23 +172,43 @@ bool CDialConfig::OnInitDialog()
         return slot < 0 ? std::nullopt : std::optional<QVariant>(slot);
     };
     provider.name = [this](const QVariant &key) {
-        return key.isValid() ? m_doc.providers[key.toInt()].name.trimmed() : QString();
+        if (key.isValid())
+            return m_doc.providers[key.toInt()].name.trimmed();
+        // A new one by what is typed for it.
+        const QString typed = m_ui->name->text().trimmed();
+        return QStringLiteral("\"%1\"").arg(typed.isEmpty() ? m_ui->prefix->text() : typed);
     };
+    provider.typedName = [this] { return m_ui->name->text().trimmed(); };
     m_providerFields = std::make_unique<platform::EntryFields>(
         m_ui->providers, QList<QWidget *>{m_ui->name, m_ui->prefix, m_ui->colour}, provider);
     m_providerFields->SetTexts(texts);
+    // A band typed belongs to the provider shown: asked about before another is.
+    m_providerFields->SetBeforeMove([this] { return m_bandFields->MayChangeOwner(); });
 
-    // The band fields type a band to add; the band list's highlight leaves them be.
+    // The band fields type a band to add to the list shown (the provider's, for a day
+    // type and a category); the band list's highlight leaves them be. A band dropped
+    // leaves them as they open.
     platform::EntryFields::Member band;
     band.key = [](int row) { return QVariant(row); };
-    band.show = [](const QVariant &) {};
+    band.show = [this](const QVariant &) {
+        m_ui->start->setTime(QTime(0, 0));
+        m_ui->end->setTime(QTime(0, 0));
+        m_ui->cost->clear();
+    };
     band.apply = [this](const QVariant &) -> std::optional<QVariant> {
         return insertBand() ? std::optional<QVariant>(QVariant()) : std::nullopt;
+    };
+    band.name = [this](const QVariant &) {
+        const LcrProvider &p = m_doc.providers[m_doc.currentProvider];
+        const QString name = p.name.trimmed().isEmpty() ? p.prefix : p.name.trimmed();
+        const int day = qBound(0, int(m_doc.currentDayType), kLcrDayTypes - 1);
+        const int category = qBound(0, int(m_doc.currentCategory), kLcrCategories - 1);
+        return QStringLiteral("%1 (%2, %3)").arg(name, Loc(kDayTexts[day]), Loc(kCategoryTexts[category]));
     };
     m_bandFields =
         std::make_unique<platform::EntryFields>(m_ui->bands, QList<QWidget *>{m_ui->start, m_ui->end, m_ui->cost}, band,
                                                 platform::EntryFields::Follow::NewEntry);
-    m_bandFields->SetTexts(texts);
+    m_bandFields->SetTexts(bandTexts());
     // What is typed there is work the window's title and close account for.
     m_providerFields->OnWorkChanged([](bool) { LcrChanges().Tell(); });
     m_bandFields->OnWorkChanged([](bool) { LcrChanges().Tell(); });
@@ -237,23 +280,13 @@ bool CDialConfig::HoldsTypedWork() const
     return m_providerFields && (m_providerFields->HoldsTyped() || m_bandFields->HoldsTyped());
 }
 
-bool CDialConfig::MayDropTypedWork()
+bool CDialConfig::MayRunFileCommand(bool replaces)
 {
-    const bool provider = m_providerFields && m_providerFields->HoldsTyped();
-    const bool band = m_bandFields && m_bandFields->HoldsTyped();
-    if (!provider && !band)
+    if (!m_providerFields)
         return true;
-    platform::EntryFields &fields = provider ? *m_providerFields : *m_bandFields;
-    platform::EntryFields::Texts texts = providerTexts();
-    texts.discard = provider && band
-        ? QStringLiteral("I dati del provider e la fascia oraria scritti nella pagina Configurazione non sono stati "
-                         "inseriti: proseguendo vanno persi. Proseguire?")
-        : provider ? QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati inseriti "
-                                    "né aggiornati: proseguendo vanno persi. Proseguire?")
-                   : QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata inserita: "
-                                    "proseguendo va persa. Proseguire?");
-    fields.SetTexts(texts);
-    return fields.MayDiscard(provider && band);
+    return platform::EntryFields::MayRunFileCommand({m_providerFields.get(), m_bandFields.get()},
+                                                    replaces ? platform::EntryFields::FileUse::Replace
+                                                             : platform::EntryFields::FileUse::Write);
 }
 
 LcrBandList *CDialConfig::GetCurrentBandList()
@@ -424,6 +457,11 @@ void CDialConfig::OnListSelChange(int index, int mode)
     if (mode == ModeCategories) {
         if (index < 0 || index >= kLcrCategories)
             return;
+        // A band typed for the category shown is asked about before another is shown.
+        if (index != m_doc.currentCategory && !m_bandFields->MayChangeOwner()) {
+            m_ui->categories->setCurrentRow(m_doc.currentCategory);
+            return;
+        }
         m_doc.currentCategory = quint8(index);
         RefreshProviderList();
     }
@@ -444,9 +482,11 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
         ClearProviderBands(slot);
         m_doc.providers[slot].name.clear();
         m_doc.providers[slot].prefix.clear();
-        // The fields showed the provider that is gone: they are emptied for a new one.
+        // The fields showed the provider that is gone: they are emptied for a new one;
+        // a band typed for it goes with its bands.
         refresh(-1);
         m_providerFields->ShowCurrent();
+        m_bandFields->ShowCurrent();
         LcrChanges().Tell();
         return;
     }
@@ -457,10 +497,13 @@ void CDialConfig::OnListKey(int virtualKey, int mode)
 
 void CDialConfig::OnDayTypeChanged(int index)
 {
-    if (index < 0 || index >= kLcrDayTypes)
+    if (index < 0 || index >= kLcrDayTypes || index == m_doc.currentDayType)
         return;
-    m_doc.currentDayType = quint8(index);
-    RefreshProviderList();
+    // A band typed for the day type shown is asked about first.
+    m_bandFields->ChangeOwnerByTab(m_ui->dayTypes, m_doc.currentDayType, index, [this](int shown) {
+        m_doc.currentDayType = quint8(shown);
+        RefreshProviderList();
+    });
 }
 
 bool CDialConfig::InsertBand()

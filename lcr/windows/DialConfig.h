@@ -99,9 +99,10 @@ public:
     platform::EntryFields &ProviderFields() const { return *m_providerFields; }
     platform::EntryFields &BandFields() const { return *m_bandFields; }
     bool HoldsTypedWork() const;
-    // Before a new or opened record or the close drops what the fields hold typed:
-    // asks (Sì goes on, No stays: Enter's answer). True when it may go on.
-    bool MayDropTypedWork();
+    // Before a save, print or export (or, replaces, a new or opened record and the
+    // close) over what the fields hold typed: asks (Sì inserts or updates first, No
+    // goes on without it, Annulla - Enter - stays). True when the command may go on.
+    bool MayRunFileCommand(bool replaces);
     // The lists again for the provider the fields stand for.
     void RefreshProviderList();
     // A new or opened record: the lists and the fields shown afresh.

@@ -209,6 +209,9 @@ bool CVeldmark2LCRDlg::OnInitDialog()
     }
     ShowPage(previous, false);
     ShowPage(m_pages.front().get(), true);
+    // The keyboard starts in the page tree, the window's first list: arrows go
+    // through the pages at once.
+    Tree()->setFocus(Qt::OtherFocusReason);
     markSaved();
     connect(&LcrChanges(), &LcrChangeSignal::changed, this, [this] { UpdateTitle(); });
     return true;
@@ -272,13 +275,8 @@ bool CVeldmark2LCRDlg::SaveModified()
     UpdateTitle();
     if (!IsModified())
         return true;
-    if (CDialConfig *page = providerPage()) {
-        m_asking = true;
-        const bool drop = page->MayDropTypedWork();
-        m_asking = false;
-        if (!drop)
-            return false;
-    }
+    if (!mayRunFileCommand(true))
+        return false;
     if (!recordModified())
         return true;
     m_asking = true;
@@ -293,6 +291,18 @@ bool CVeldmark2LCRDlg::SaveModified()
     default:
         return false;
     }
+}
+
+bool CVeldmark2LCRDlg::mayRunFileCommand(bool replaces)
+{
+    CDialConfig *page = providerPage();
+    if (!page)
+        return true;
+    m_asking = true;
+    const bool go = page->MayRunFileCommand(replaces);
+    m_asking = false;
+    UpdateTitle();
+    return go;
 }
 
 void CVeldmark2LCRDlg::OnCancel()
@@ -402,7 +412,9 @@ void CVeldmark2LCRDlg::ShowPage(PageRecord *record, bool show)
     }
     m_stack->setCurrentWidget(page);
     page->show();
-    page->setFocus();
+    // The tree keeps the keyboard while the user goes through it.
+    if (!Tree()->hasFocus())
+        page->setFocus();
     if (record->item) {
         m_selecting = true;
         Tree()->setCurrentItem(record->item);
@@ -473,6 +485,10 @@ void CVeldmark2LCRDlg::OnFileOpen()
 
 bool CVeldmark2LCRDlg::OnFileSave()
 {
+    // The file holds what the screen shows: fields typed are entered first or left
+    // out on the user's word.
+    if (!mayRunFileCommand(false))
+        return false;
     const QString path = platform::GetFileName(fileRequest(this, true, "lcc"));
     return !path.isEmpty() && writeConfiguration(path);
 }
@@ -499,6 +515,8 @@ void CVeldmark2LCRDlg::OnExport()
 
 bool CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save)
 {
+    if (!mayRunFileCommand(false))
+        return false;
     const QString path = platform::GetFileName(fileRequest(this, true, extension));
     const CategoryChartSet *table = ChartSet();
     if (path.isEmpty() || !table)
@@ -509,6 +527,8 @@ bool CVeldmark2LCRDlg::saveAs(const char *extension, SaveFunction save)
 
 void CVeldmark2LCRDlg::OnPrint()
 {
+    if (!mayRunFileCommand(false))
+        return;
     m_reportView.reset();
     m_reportView = std::make_unique<CHtmlPrint>(this);
     WriteTariffTables(*m_reportView, LcrDocument());

@@ -114,10 +114,10 @@ public:
     // entered. The title follows each edit the record tells of (LcrChanges), and each
     // key in those fields.
     bool IsModified() const;
-    // Provider or band fields typed and not entered are asked about first (Sì drops
-    // them, No stays; Enter answers No); then whether to save the changes (Sì saves,
-    // No drops them). False when the user stayed or cancelled, or the save did not
-    // happen.
+    // Provider or band fields typed and not entered are asked about first (Sì enters
+    // them, No drops them, Annulla - Enter - stays); then whether to save the changes
+    // (Sì saves, No drops them). False when the user stayed or cancelled, or the save
+    // did not happen.
     bool SaveModified();
     // The title again, with " *" while there are unsaved changes.
     void UpdateTitle();
@@ -126,6 +126,9 @@ private:
     using SaveFunction = bool (*)(const QString &, const CLcrDocument &, const CategoryChartSet &);
     // Asks for a file with that extension and writes it with save; true when it was written.
     bool saveAs(const char *extension, SaveFunction save);
+    // Before a command over the record while the provider page holds typed fields
+    // (a save, print or export; replaces: a new or opened record, the close).
+    bool mayRunFileCommand(bool replaces);
     // Writes the configuration to path, which becomes its file; true when written.
     bool writeConfiguration(const QString &path);
     void buildMenu();

@@ -12,10 +12,15 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -49,6 +54,53 @@ bool isReturn(const QKeyEvent *key)
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
 }
 
+// A key that types a character (no shortcut).
+bool typesText(const QKeyEvent *key)
+{
+    const auto modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return modifiers == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint();
+}
+
+// What a spin box's (a time picker's) editor shows, where its cursor stands and what
+// it selects: a key it did not take changes none of them.
+QStringList editState(const QAbstractSpinBox *spin)
+{
+    const auto *edit = spin->findChild<QLineEdit *>();
+    if (!edit)
+        return {spin->text()};
+    return {edit->text(), QString::number(edit->cursorPosition()), QString::number(edit->selectionStart()),
+            edit->selectedText()};
+}
+
+// The field's name as the window shows it: its label's text, else its accessible name.
+QString fieldName(const QWidget *field)
+{
+    if (const QWidget *window = field->window())
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            if (label->buddy() == field)
+                return label->text().remove(u'&').trimmed().remove(QRegularExpression(QStringLiteral(":$")));
+    return field->accessibleName();
+}
+
+bool blankValue(const QVariant &value)
+{
+    return value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty();
+}
+
+bool hasText(const QList<QVariant> &values)
+{
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString)
+            return true;
+    return false;
+}
+
+QList<EntryFields *> &allPieces()
+{
+    static QList<EntryFields *> pieces;
+    return pieces;
+}
+
 } // namespace
 
 EntryFields::Texts EntryFields::ItalianTexts()
@@ -61,6 +113,17 @@ EntryFields::Texts EntryFields::ItalianTexts()
                                    "confermare? (No: i dati scritti vanno persi. Annulla: restano da applicare.)");
     texts.discard = QStringLiteral("Le modifiche fatte in questa finestra non sono state confermate e andranno "
                                    "perse. Uscire comunque?");
+    texts.rename = QStringLiteral("Il nome di %1 è stato cambiato in %2. Rinominare %1 in %2? (No: %2 viene "
+                                  "aggiunto come nuova voce. Annulla: i dati restano da applicare.)");
+    texts.renamed = QStringLiteral("%1 (rinominato %2)");
+    texts.ownerMove = QStringLiteral("I dati scritti per %1 non sono stati applicati. Applicarli prima di passare "
+                                     "ad altro? (No: i dati scritti vanno persi. Annulla: restano da applicare.)");
+    texts.beforeWrite = QStringLiteral("I dati scritti per %1 non sono stati applicati. Applicarli prima? (No: si "
+                                       "prosegue senza, restano da applicare. Annulla: non si prosegue.)");
+    texts.beforeReplace = QStringLiteral("I dati scritti per %1 non sono stati applicati. Applicarli prima? (No: i "
+                                         "dati scritti vanno persi. Annulla: non si prosegue.)");
+    texts.untaken = QStringLiteral("Il campo \"%1\" non ha preso quanto scritto (%2) e mostra %3: scriverlo di "
+                                   "nuovo prima di applicare.");
     return texts;
 }
 
@@ -77,19 +140,51 @@ EntryFields::EntryFields(QAbstractItemView *list, QList<QWidget *> fields, Membe
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &EntryFields::listMoved);
     }
     m_filled = values();
+    allPieces().append(this);
 }
 
-EntryFields::~EntryFields() = default;
+EntryFields::~EntryFields()
+{
+    allPieces().removeAll(this);
+}
+
+QList<EntryFields *> EntryFields::where(const std::function<bool(const QWidget *field)> &test)
+{
+    QList<EntryFields *> found;
+    for (EntryFields *piece : allPieces())
+        if (std::any_of(piece->m_fields.begin(), piece->m_fields.end(),
+                        [&](const QPointer<QWidget> &field) { return field && test(field); }))
+            found.append(piece);
+    return found;
+}
+
+EntryFields *EntryFields::Keeping(const QWidget *widget)
+{
+    const QList<EntryFields *> found =
+        where([widget](const QWidget *field) { return field == widget || field->isAncestorOf(widget); });
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<EntryFields *> EntryFields::InWindow(const QWidget *window)
+{
+    return where([window](const QWidget *field) { return field->window() == window; });
+}
+
+void EntryFields::watchInner(QWidget *inner)
+{
+    // Return may reach a field's inner editor (a combo box's line edit) first; one made
+    // later (a combo box made editable) is told by the ChildAdded its field gets.
+    inner->installEventFilter(this);
+    for (QWidget *child : inner->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
 
 void EntryFields::watch(QWidget *field)
 {
     if (!field)
         return;
     m_fields.append(field);
-    // Return may reach a field's inner editor (a combo box's line edit) first.
-    field->installEventFilter(this);
-    for (QWidget *inner : field->findChildren<QWidget *>())
-        inner->installEventFilter(this);
+    watchInner(field);
     const QMetaProperty user = field->metaObject()->userProperty();
     if (user.isValid() && user.hasNotifySignal())
         connect(field, user.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("fieldChanged()")));
@@ -111,6 +206,9 @@ QList<QVariant> EntryFields::values() const
 
 bool EntryFields::HoldsTyped() const
 {
+    for (const auto &[field, keys] : m_untaken)
+        if (field)
+            return true;
     if (m_typedRule)
         return m_typedRule();
     return values() != m_filled;
@@ -124,7 +222,46 @@ void EntryFields::SetMarkTarget(QWidget *caption)
 
 void EntryFields::fieldChanged()
 {
+    // A field that changed took what was typed since.
+    if (const QObject *field = sender())
+        m_untaken.removeIf([field](const auto &untaken) { return untaken.first == field; });
     updateMark();
+}
+
+void EntryFields::checkTaken(QPointer<QWidget> field, QString key, QStringList before)
+{
+    const auto *spin = qobject_cast<QAbstractSpinBox *>(field.data());
+    if (!spin)
+        return;
+    const bool taken = editState(spin) != before;
+    auto found = std::find_if(m_untaken.begin(), m_untaken.end(), [&](const auto &u) { return u.first == field; });
+    if (taken) {
+        if (found != m_untaken.end())
+            m_untaken.erase(found);
+    } else if (found != m_untaken.end()) {
+        found->second += key;
+    } else {
+        m_untaken.append({field, key});
+    }
+    updateMark();
+}
+
+bool EntryFields::takenEverywhere()
+{
+    for (const auto &[field, keys] : m_untaken) {
+        if (!field)
+            continue;
+        QString text = m_texts.translate ? CLocale::Tr(m_texts.untaken) : m_texts.untaken;
+        const QString name = fieldName(field);
+        text = text.arg(name.isEmpty() ? fieldValue(field).toString() : name, keys, fieldValue(field).toString());
+        const QString title = m_texts.translate ? CLocale::Tr(m_texts.title) : m_texts.title;
+        m_asking = true;
+        MessageBox(text, title, MB_ICONEXCLAMATION);
+        m_asking = false;
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
 }
 
 void EntryFields::updateMark()
@@ -148,11 +285,25 @@ QString EntryFields::entryName(const QVariant &key) const
     return m_member.name ? m_member.name(key) : QString();
 }
 
-int EntryFields::ask(const QString &text, const QVariant &key, unsigned buttons) const
+bool EntryFields::renamesShown() const
+{
+    if (!m_member.typedName || !m_shown.isValid() || m_follow != Follow::Highlighted)
+        return false;
+    const QString typed = m_member.typedName();
+    return !typed.isEmpty() && typed != entryName(m_shown);
+}
+
+int EntryFields::ask(const QString &text, const QVariant &key, unsigned buttons, const QString &second) const
 {
     QString shown = m_texts.translate ? CLocale::Tr(text) : text;
-    if (shown.contains(QStringLiteral("%1")))
-        shown = shown.arg(entryName(key));
+    QString name = entryName(key);
+    // An entry whose name is typed over is named with both names: a Sì renames it.
+    if (second.isEmpty() && key == m_shown && renamesShown() && !m_texts.renamed.isEmpty())
+        name = (m_texts.translate ? CLocale::Tr(m_texts.renamed) : m_texts.renamed).arg(name, m_member.typedName());
+    if (shown.contains(QStringLiteral("%2")))
+        shown = shown.arg(name, second);
+    else if (shown.contains(QStringLiteral("%1")))
+        shown = shown.arg(name);
     const QString title = m_texts.translate ? CLocale::Tr(m_texts.title) : m_texts.title;
     return MessageBox(shown, title, buttons);
 }
@@ -221,7 +372,20 @@ bool EntryFields::MoveTo(const QVariant &target)
         updateMark();
         return true;
     }
+    // Work that belongs to the entry shown is asked about first; what it applied may
+    // have filled the list again.
+    bool before = false;
+    if (m_beforeMove) {
+        m_asking = true;
+        const bool go = m_beforeMove();
+        m_asking = false;
+        if (!go)
+            return false;
+        before = true;
+    }
     if (!HoldsTyped()) {
+        if (before)
+            highlight(target);
         fill(target);
         return true;
     }
@@ -240,6 +404,8 @@ bool EntryFields::MoveTo(const QVariant &target)
         fill(target);
         return true;
     case IDNO:
+        if (before)
+            highlight(target);
         fill(target);
         return true;
     default:
@@ -255,6 +421,8 @@ void EntryFields::fill(const QVariant &key)
     if (m_member.show)
         m_member.show(key);
     m_shown = key;
+    m_inserted = QVariant();
+    m_untaken.clear();
     m_filled = values();
     updateMark();
 }
@@ -283,17 +451,38 @@ void EntryFields::Reselect()
         highlight(m_shown);
 }
 
+bool EntryFields::blanked() const
+{
+    const QList<QVariant> now = values();
+    if (!hasText(now) || !std::all_of(now.begin(), now.end(), blankValue))
+        return false;
+    return !std::all_of(m_filled.begin(), m_filled.end(), blankValue);
+}
+
 std::optional<QVariant> EntryFields::applyOnly(const QVariant &key)
 {
+    // A value a field did not take is never applied as the one it kept.
+    if (!takenEverywhere())
+        return std::nullopt;
+    // Emptied fields erase the entry they stand for only on the user's word.
+    if (!m_texts.erase.isEmpty() && key.isValid() && key == m_shown && blanked()) {
+        m_asking = true;
+        const int answer = ask(m_texts.erase, key, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        m_asking = false;
+        if (answer != IDYES)
+            return std::nullopt;
+    }
     const Refill refill(*this);
     return m_member.apply ? m_member.apply(key) : std::nullopt;
 }
 
 bool EntryFields::applyTo(const QVariant &key)
 {
+    const int rowBefore = rowOf(key);
     const std::optional<QVariant> holder = applyOnly(key);
     if (!holder)
         return false;
+    m_untaken.clear();
     if (m_follow == Follow::NewEntry) {
         // What was added stays in the fields for the next one, no longer typed.
         m_filled = values();
@@ -302,7 +491,41 @@ bool EntryFields::applyTo(const QVariant &key)
     }
     highlight(*holder);
     fill(*holder);
+    if (m_list && holder->isValid() && rowOf(*holder) < 0) {
+        // The apply took the entry out of the list shown (a filter): the fields stand
+        // for the entry now in its place, never for one the list does not show.
+        const int rows = m_list->model() ? m_list->model()->rowCount(m_list->rootIndex()) : 0;
+        const int row = rowBefore < 0 || rows == 0 ? -1 : qMin(rowBefore, rows - 1);
+        const QVariant shown = row >= 0 && m_member.key ? m_member.key(row) : QVariant();
+        highlight(shown);
+        fill(shown);
+        return true;
+    }
+    // Inserted and shown: a new name typed there and Return insert the next entry.
+    if (!key.isValid())
+        m_inserted = *holder;
     return true;
+}
+
+void EntryFields::applyByReturn()
+{
+    if (!renamesShown()) {
+        Apply();
+        return;
+    }
+    // The keyboard's next entry, typed over the one it inserted.
+    if (m_inserted.isValid() && m_inserted == m_shown) {
+        applyTo(QVariant());
+        return;
+    }
+    m_asking = true;
+    const int answer =
+        ask(m_texts.rename, m_shown, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3, m_member.typedName());
+    m_asking = false;
+    if (answer == IDYES)
+        Apply();
+    else if (answer == IDNO)
+        ApplyAsNew();
 }
 
 bool EntryFields::Apply()
@@ -343,15 +566,99 @@ bool EntryFields::MayDiscard(bool otherWork)
     return answer == IDYES;
 }
 
+bool EntryFields::MayChangeOwner()
+{
+    if (!HoldsTyped())
+        return true;
+    m_asking = true;
+    const QString &text = m_texts.ownerMove.isEmpty() ? m_texts.move : m_texts.ownerMove;
+    const int answer = ask(text, m_shown, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+    m_asking = false;
+    switch (answer) {
+    case IDYES:
+        return Apply();
+    case IDNO:
+        fill(m_shown);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EntryFields::ChangeOwnerByTab(QTabBar *tabs, int from, int to, std::function<void(int)> go)
+{
+    if (!HoldsTyped()) {
+        go(to);
+        return;
+    }
+    {
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(from);
+    }
+    // A question opened inside the tab bar's press would leave it thinking the button held.
+    QMetaObject::invokeMethod(
+        this,
+        [this, tabs = QPointer<QTabBar>(tabs), to, go = std::move(go)] {
+            if (!tabs || !MayChangeOwner())
+                return;
+            {
+                const QSignalBlocker block(tabs);
+                tabs->setCurrentIndex(to);
+            }
+            go(to);
+        },
+        Qt::QueuedConnection);
+}
+
+bool EntryFields::MayRunFileCommand(const QList<EntryFields *> &fields, FileUse use)
+{
+    // A close the user confirmed over every window ends what was typed with it.
+    if (use == FileUse::Replace && CloseOnSignals::IsClosing())
+        return true;
+    for (EntryFields *f : fields) {
+        if (!f || !f->HoldsTyped())
+            continue;
+        const QVariant key = f->m_follow == Follow::Highlighted ? f->m_shown : QVariant();
+        f->m_asking = true;
+        const int answer = f->ask(use == FileUse::Write ? f->m_texts.beforeWrite : f->m_texts.beforeReplace, key,
+                                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        f->m_asking = false;
+        if (answer == IDYES && !f->applyTo(key))
+            return false;
+        if (answer != IDYES && answer != IDNO)
+            return false;
+    }
+    return true;
+}
+
 bool EntryFields::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || m_asking || !isReturn(static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *inner = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            watchInner(inner);
         return QObject::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress || m_asking)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!isReturn(key)) {
+        // A character a time picker does not take (a digit over a full section) is
+        // known once the picker had it.
+        auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
+        if (spin && typesText(key) && m_fields.contains(spin))
+            QMetaObject::invokeMethod(
+                this,
+                [this, field = QPointer<QWidget>(spin), text = key->text(), before = editState(spin)] {
+                    checkTaken(field, text, before);
+                },
+                Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
     // Return over typed fields applies them where they stand; the window's default
     // button (Conferma) never takes it with them unapplied.
     if (!HoldsTyped())
         return QObject::eventFilter(watched, event);
-    Apply();
+    applyByReturn();
     return true;
 }
 

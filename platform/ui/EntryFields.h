@@ -11,11 +11,20 @@
 // - Return in a field applies them there and never reaches the window's default
 //   button; with nothing typed it goes on as ever;
 // - the window's Conferma asks the same before it closes (MayLeave), its Escape and
-//   close ask before the typed (or the editor's other) work is lost (MayDiscard).
+//   close ask before the typed (or the editor's other) work is lost (MayDiscard);
+// - a save, print or export asks before it writes without them, an open or a new file
+//   before it replaces them (MayRunFileCommand): the file holds what the screen shows;
+// - an apply that takes its entry out of the list shown (a filter) leaves the fields
+//   for the entry now in its place, never for one the list does not show;
+// - Return renames an entry only after a question naming both names: right after an
+//   insert it inserts the next one (type, Return, type, Return adds each);
+// - a key a field did not take (a time's digits over a full section) is said when
+//   the fields are applied, never applied as the value the field kept.
 // A member says what an entry is (its key), fills the fields, applies them, and names
 // an entry for the questions; the list stays the member's own to fill.
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -23,6 +32,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QTabBar;
 class QWidget;
 
 namespace platform {
@@ -49,6 +59,9 @@ public:
         std::function<std::optional<QVariant>(const QVariant &key)> apply;
         // The entry's name in the questions; for an invalid key, the new entry's.
         std::function<QString(const QVariant &key)> name;
+        // The name the fields give their entry now, in name's form; unset when the
+        // fields rename nothing (their entry is named by its key).
+        std::function<QString()> typedName;
     };
     // The questions, Italian (translated when asked) unless the program speaks
     // another language of its own. %1 is the entry's name.
@@ -58,6 +71,24 @@ public:
         QString moveNew; // the same over fields typed for a new entry; empty: move
         QString confirm; // before the window's Conferma
         QString discard; // before Escape or the close drops what is there
+        // Return over a name typed over the entry's: %1 its name, %2 the typed one;
+        // Sì renames, No adds a new entry, Annulla stays.
+        QString rename;
+        // How the other questions name an entry whose name is typed over (%1, %2).
+        QString renamed;
+        // Applying fields emptied over an entry that held something: Sì applies (the
+        // entry is erased), No (Enter) stays. Empty: no question (the member's apply
+        // refuses or keeps blanks).
+        QString erase;
+        // New-entry fields typed for what the window shows (a band for a provider's
+        // day), before it shows another: Sì applies, No drops, Annulla stays.
+        QString ownerMove;
+        // Before a save, print or export (Sì applies, No goes on without them, which
+        // stay typed, Annulla stops) and before an open or a new file (No: they go).
+        QString beforeWrite;
+        QString beforeReplace;
+        // A field did not take what was typed: %1 the field, %2 the keys, %3 what it shows.
+        QString untaken;
         bool translate = true;
     };
     static Texts ItalianTexts();
@@ -76,6 +107,10 @@ public:
     // What decides typed work instead of comparing each field with what it was
     // filled with (a member whose fields hold more than their text says).
     void SetTypedRule(std::function<bool()> rule) { m_typedRule = std::move(rule); }
+    // Asked before the fields move to another entry at the user's move (a click, a
+    // key, MoveTo): other fields whose work belongs to the entry shown (their
+    // MayChangeOwner). False: the move does not happen.
+    void SetBeforeMove(std::function<bool()> before) { m_beforeMove = std::move(before); }
 
     // The fields hold what was typed and not applied.
     bool HoldsTyped() const;
@@ -105,8 +140,33 @@ public:
     bool MayLeave();
     // Before Escape or the close drops the fields (and otherWork: the member's own
     // changes the window would lose): asks, No (Enter's answer) keeps the window.
-    // A close the user confirmed over every window asks nothing.
+    // A close the user confirmed over every window asks nothing. A window's own
+    // Escape and close call it; a generic question of the window's (over typed work
+    // in its controls) leaves out the fields these keep (Keeping).
     bool MayDiscard(bool otherWork = false);
+    // New-entry fields whose entry belongs to what the window shows (a band to a
+    // provider's day): before the window shows another, asks over typed fields (Sì
+    // applies them where they belong, No drops them, Annulla - Enter - stays: false).
+    bool MayChangeOwner();
+    // A tab bar chose tab `to` over the owner shown at tab `from` (a day): with typed
+    // fields the bar stays on `from` while MayChangeOwner asks, once the click is over;
+    // go shows the tab chosen, at once or after the user's word.
+    void ChangeOwnerByTab(QTabBar *tabs, int from, int to, std::function<void(int)> go);
+
+    // A command over what the editor holds: Write (a save, a print, an export) or
+    // Replace (an open, a new file; the editor's close).
+    enum class FileUse { Write, Replace };
+    // Before such a command, each of these that holds typed fields asks in turn: Sì
+    // applies them first, No goes on without them (a write leaves them typed; a
+    // replace drops them, the member showing afresh once it replaced), Annulla (Enter)
+    // stops the command: false. A close the user confirmed replaces without a word.
+    static bool MayRunFileCommand(const QList<EntryFields *> &fields, FileUse use);
+
+    // The piece that keeps this widget as one of its fields (or an inner editor of
+    // one), or null: its questions cover what is typed there.
+    static EntryFields *Keeping(const QWidget *widget);
+    // The pieces whose fields lie in this window.
+    static QList<EntryFields *> InWindow(const QWidget *window);
 
     // While one lives, the list's current changes are the member's refill, no move.
     class Refill
@@ -130,6 +190,18 @@ private slots:
 
 private:
     void watch(QWidget *field);
+    void watchInner(QWidget *inner);
+    // Return in a field over typed work.
+    void applyByReturn();
+    // The typed name differs from the name of the entry the fields stand for.
+    bool renamesShown() const;
+    // The fields, emptied, would erase the entry that held something.
+    bool blanked() const;
+    // A field that did not take what was typed is said; true when there is none.
+    bool takenEverywhere();
+    void checkTaken(QPointer<QWidget> field, QString key, QStringList before);
+    // The live pieces with a field that meets the test.
+    static QList<EntryFields *> where(const std::function<bool(const QWidget *field)> &test);
     void decideMove();
     int rowOf(const QVariant &key) const;
     QVariant currentKey() const;
@@ -137,7 +209,7 @@ private:
     void fill(const QVariant &key);
     std::optional<QVariant> applyOnly(const QVariant &key);
     bool applyTo(const QVariant &key);
-    int ask(const QString &text, const QVariant &key, unsigned buttons) const;
+    int ask(const QString &text, const QVariant &key, unsigned buttons, const QString &second = {}) const;
     QString entryName(const QVariant &key) const;
     void updateMark();
     QList<QVariant> values() const;
@@ -154,6 +226,12 @@ private:
     QString m_captionText;
     std::function<void(bool)> m_told;
     std::function<bool()> m_typedRule;
+    std::function<bool()> m_beforeMove;
+    // The entry these fields inserted last and still show: Return over a new name
+    // typed there inserts the next one.
+    QVariant m_inserted;
+    // The keys each field did not take since it last changed.
+    QList<QPair<QPointer<QWidget>, QString>> m_untaken;
     bool m_typed = false;
     int m_refilling = 0;
     bool m_asking = false;

@@ -248,8 +248,10 @@ void CColourListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     // Only the line the user had selected is renamed by a second click: one the
-    // owner put the selection back from (a question the user stayed at) is not.
-    const bool wasSelected = hit == currentItem() && hit->isSelected();
+    // owner put the selection back from (a question the user stayed at) is not, nor
+    // one a Ctrl+click (or Shift+click) takes the highlight off.
+    const bool wasSelected =
+        hit == currentItem() && hit->isSelected() && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
     QListWidget::mousePressEvent(event);
     // A click reports the selection even when it did not move (a second click edits).
     onSelectionChange(wasSelected);

@@ -57,13 +57,15 @@ namespace {
 // Shown as they are in every language: names of products, makers and places, codes
 // and units, and the data the fixtures put into the windows. (The handheld's own
 // texts are English and in no table: its walk looks for other languages only.)
+// clang-format off
 const char *const kExceptions[] = {
     "Italiano", "Inglese", "Spagnolo", "Francese", // the languages, offered by their column names
     "Veldmark2", "Veldmark2Net", "Veldmark2Lamp", "Veldmark2LCR", "Pocketprog", "Ketra", "PABX",
     "Velto", "Lirna", "SpA", "Arvel", "Soft",
-    "Alfa", "Beta", // providers of the fixtures
+    "Alfa", "Beta", "Gamma", // providers of the fixtures
     "hhmm", "hhmmhhmm", "GGMMAAoommss", // the value patterns the configuration report prints
 };
+// clang-format on
 
 // The program's column name and Qt's code of the same language.
 const struct {

@@ -141,5 +141,5 @@ TEST_P(ListFieldsTable, NeverDropsTypedWork)
 
 // Every road of each row but Conferma, which its windows have not.
 INSTANTIATE_TEST_SUITE_P(Pocketprog, ListFieldsTable,
-                         ::testing::ValuesIn(listfields::Cases({"Extensions", "NumberLists"}, false)),
+                         ::testing::ValuesIn(listfields::Cases({{"Extensions", {}}, {"NumberLists", {}}}, false)),
                          listfields::CaseName);

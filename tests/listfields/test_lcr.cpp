@@ -5,6 +5,8 @@
 #include "tests/common/ListFields.h"
 #include "tests/lcr/windows/Fixture.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QWindow>
 #include <map>
 
@@ -24,16 +26,31 @@ QStringList providerEntries()
     return out;
 }
 
-// The bands of the current band list, "start-end cost".
+// Alfa's weekday bands of local calls, "start-end cost".
 QStringList bandEntries()
 {
     const CLcrDocument &doc = LcrDocument();
     QStringList out;
-    for (const LcrBand &b : doc.providers[doc.currentProvider].bands[doc.currentDayType][doc.currentCategory])
+    for (const LcrBand &b : doc.providers[0].bands[DayWeekday][CategoryLocal])
         out << QStringLiteral("%1-%2 %3")
                    .arg(LcrTime::Text(b.start), LcrTime::Text(b.end),
                         QString::asprintf("%.4f", double(b.costPerMinute)));
     return out;
+}
+
+QString hour(int h)
+{
+    return QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+}
+
+// A command of the editor by its shortcut, as the keyboard gives it.
+listfields::Row::FileCommand shortcut(const char *name, Qt::Key key, bool replaces = false)
+{
+    listfields::Row::FileCommand c;
+    c.name = name;
+    c.replaces = replaces;
+    c.run = [key](QWidget &w) { listfields::Key(&w, key, Qt::ControlModifier); };
+    return c;
 }
 
 } // namespace
@@ -79,6 +96,22 @@ protected:
         r.finish = [](QWidget &w) { w.windowHandle()->close(); };
         r.finishAnswers = {platform::IDNO};
         r.escapeIgnored = true;
+        // The save, its print and its export: Sì changes the record, whose save is
+        // then asked about before an open (answered No).
+        listfields::Row::FileCommand exportTable;
+        exportTable.name = "Salva tabella per il PABX";
+        exportTable.run = [](QWidget &w) {
+            // Alt+T opens "Tabella Provider", P its export.
+            listfields::Key(&w, Qt::Key_T, Qt::AltModifier);
+            QWidget *menu = QApplication::activePopupWidget();
+            ASSERT_NE(menu, nullptr) << "Alt+T opens the menu";
+            QTest::keyClick(menu, Qt::Key_P);
+            listfields::Settle();
+        };
+        listfields::Row::FileCommand open = shortcut("Apri configurazione", Qt::Key_O, true);
+        open.afterApply = {platform::IDNO};
+        r.files = {shortcut("Salva configurazione", Qt::Key_S), shortcut("Stampa tabelle Provider", Qt::Key_P),
+                   exportTable, open};
         return r;
     }
 
@@ -94,8 +127,30 @@ protected:
         };
         r.apply = [this](QWidget &) { return config()->GetDlgItem(CDialConfig::IDC_UPDATE_PROVIDER); };
         r.typed = {QStringLiteral("Delta"), QStringLiteral("1099")};
+        r.renames = true;
         r.entries = providerEntries;
         r.stored = QStringLiteral("Delta|1099");
+        r.refused = {QStringLiteral("Beta"), QStringLiteral("1099")};
+        // Another category and back: the provider list is filled again.
+        r.refill = [this](QWidget &) {
+            listfields::ClickLine(config()->CategoryList(), 1);
+            listfields::ClickLine(config()->CategoryList(), 0);
+        };
+        // Room for five: Alfa alone; its line Ctrl+clicked, the fields type a new one.
+        r.prepareSeries = [prepare = r.prepare] {
+            prepare();
+            for (int slot : {1, 2})
+                LcrDocument().providers[slot] = LcrProvider();
+        };
+        r.startSeries = [this](QWidget &) {
+            listfields::ClickLine(config()->ProviderList(), 0);
+            listfields::ClickLine(config()->ProviderList(), 0, Qt::ControlModifier);
+        };
+        r.seriesTyped = [](int i) {
+            return QStringList{QStringLiteral("Nuovo%1").arg(i), QStringLiteral("200%1").arg(i)};
+        };
+        r.seriesStored = [](int i) { return QStringLiteral("Nuovo%1|200%1").arg(i); };
+        r.newFile = [](QWidget &w) { listfields::Key(&w, Qt::Key_N, Qt::ControlModifier); };
         return r;
     }
 
@@ -117,9 +172,21 @@ protected:
                                     config()->GetDlgItem(CDialConfig::IDC_COST)};
         };
         r.apply = [this](QWidget &) { return config()->GetDlgItem(CDialConfig::IDC_INSERT_BAND); };
-        r.typed = {QStringLiteral("1600"), QStringLiteral("1800"), QStringLiteral("01234")};
+        r.typed = {QStringLiteral("0500"), QStringLiteral("0700"), QStringLiteral("01234")};
         r.entries = bandEntries;
-        r.stored = QStringLiteral("16:00-18:00 0.1234");
+        r.stored = QStringLiteral("05:00-07:00 0.1234");
+        // Half an hour each, apart.
+        r.seriesTyped = [](int i) {
+            return QStringList{hour(16 + i) + "00", hour(16 + i) + "30", QStringLiteral("0100%1").arg(i)};
+        };
+        r.seriesStored = [](int i) { return QStringLiteral("%1:00-%1:30 0.100%2").arg(hour(16 + i)).arg(i); };
+        // A band typed for Alfa: Beta clicked.
+        r.moveOwner = [this](QWidget &, int line) { listfields::ClickLine(config()->ProviderList(), line); };
+        r.ownerLine = [this](QWidget &) { return config()->ProviderList()->currentRow(); };
+        // "08" over the start time's whole text (Ctrl+A): the picker takes no digit.
+        r.untakenField = 0;
+        r.untakenName = QStringLiteral("\"Ora di inizio\"");
+        r.untaken = [](QWidget &w, QWidget *start) { listfields::TypeOverAll(w, start, QStringLiteral("08")); };
         return r;
     }
 };
@@ -131,5 +198,12 @@ TEST_P(ListFieldsTable, NeverDropsTypedWork)
 }
 
 // Every road of each row but Conferma, which its windows have not.
+using R = Road;
 INSTANTIATE_TEST_SUITE_P(Veldmark2LCR, ListFieldsTable,
-                         ::testing::ValuesIn(listfields::Cases({"Providers", "Bands"}, false)), listfields::CaseName);
+                         ::testing::ValuesIn(listfields::Cases(
+                             {
+                                 {"Providers", {R::Deselect, R::Refused, R::Refill, R::Series, R::Files, R::New}},
+                                 {"Bands", {R::Series, R::Files, R::Owner, R::Untaken}},
+                             },
+                             false)),
+                         listfields::CaseName);

@@ -552,7 +552,9 @@ TEST_F(TariffPage, NamesAreHeldToTheirFileFieldsSoTheyStayApart)
     }
 
     // Two long names that differ past the field stay one: the second is a duplicate.
-    testsupport::answerMessageBoxes({platform::IDNO});
+    // (The names typed above, for the provider and a table, are dropped; the data
+    // not saved too.)
+    testsupport::answerMessageBoxes({platform::IDNO, platform::IDNO, platform::IDNO});
     click(P::IDC_NEW);
     ASSERT_TRUE(page->Providers().isEmpty());
     testsupport::clearMessageBoxes();

@@ -166,6 +166,27 @@ TEST_F(LcrWindow, EscapeAndEnterNeverCloseTheEditor)
     }
 }
 
+// At start the keyboard is in the page tree, the window's first list: arrows and a
+// page's first letter go from page to page with no click first, the tree keeping them.
+TEST_F(LcrWindow, AtStartTheKeysGoThroughThePages)
+{
+    open();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), dlg->Tree());
+    const struct {
+        Qt::Key key;
+        int page;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_C, 1}, {Qt::Key_Home, 0}};
+    for (const auto &step : steps) {
+        QTest::keyClick(dlg->windowHandle(), step.key);
+        flush();
+        EXPECT_EQ(dlg->CurrentPage(), dlg->Page(step.page)) << step.key;
+    }
+}
+
 TEST_F(LcrWindow, LanguageChangesWithoutRestartAndIsWrittenAtOnce)
 {
     open();

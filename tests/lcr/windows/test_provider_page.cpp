@@ -284,7 +284,11 @@ TEST_F(ProviderPage, NoBandGoesToAProviderThatIsNotThere)
         EXPECT_EQ(nameless(doc()), 0);
 
         nextFile = files.filePath(QString("%1.lcc").arg(road.deleteTim));
+        // The times set are asked about (a band for no provider): saved without them.
+        testsupport::clearMessageBoxes();
+        testsupport::answerMessageBoxes({platform::IDNO});
         command(CVeldmark2LCRDlg::ID_FILE_SAVE);
+        EXPECT_EQ(messageBoxes().size(), 1);
         QFile saved(nextFile);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         CLcrDocument read;

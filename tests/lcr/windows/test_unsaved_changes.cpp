@@ -30,11 +30,15 @@ namespace {
 const QString kTitle = QStringLiteral("Veldmark2LCR");
 const QString kModifiedTitle = QStringLiteral("Veldmark2LCR *");
 const QString kAskedUnnamed = QStringLiteral("Salvare le modifiche alla configurazione?");
+// Provider fields typed over Wind's name, and a band typed for Wind, asked about
+// before a new or opened record or the close drops them.
 const QString kAskedTypedProvider =
-    QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono "
-                   "stati inseriti né aggiornati: proseguendo vanno persi. Proseguire?");
-const QString kAskedTypedBand = QStringLiteral("La fascia oraria scritta nella pagina Configurazione non è stata "
-                                               "inserita: proseguendo va persa. Proseguire?");
+    QStringLiteral("I dati del provider Wind (rinominato WindX) scritti nella pagina Configurazione non sono stati "
+                   "inseriti né aggiornati. Inserirli o aggiornarli prima? (No: i dati scritti vanno persi. Annulla: "
+                   "non si prosegue.)");
+const QString kAskedTypedBand =
+    QStringLiteral("La fascia oraria scritta per Wind (Feriali, LOCALI) nella pagina Configurazione non è stata "
+                   "inserita. Inserirla prima? (No: va persa. Annulla: non si prosegue.)");
 
 // A left click where the control is, delivered to its window as the window system does.
 void clickAt(QWidget *control)
@@ -305,14 +309,17 @@ TEST_F(UnsavedChanges, CloseNewAndOpenAskToSaveFirst)
 
 // Provider fields typed and neither inserted nor written are work too: the title says
 // so, and closing, "Nuova configurazione" and "Apri configurazione" ask before they go;
-// No stays with the fields as typed, Sì goes on.
+// Annulla stays with the fields as typed, No drops them and goes on, Sì inserts them
+// first (the question to save the record follows, Sì saves it).
 TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
 {
-    const QString asked = QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati "
-                                         "inseriti né aggiornati: proseguendo vanno persi. Proseguire?");
+    const QString asked =
+        QStringLiteral("I dati del provider \"Wind\" scritti nella pagina Configurazione non sono stati inseriti né "
+                       "aggiornati. Inserirli o aggiornarli prima? (No: i dati scritti vanno persi. Annulla: non si "
+                       "prosegue.)");
     enum Road { Close, New, Open };
     for (const Road road : {Close, New, Open}) {
-        for (const int answer : {platform::IDNO, platform::IDYES}) {
+        for (const int answer : {platform::IDCANCEL, platform::IDNO, platform::IDYES}) {
             SCOPED_TRACE(testing::Message() << "road " << road << " answer " << answer);
             doc().Reset();
             open();
@@ -324,8 +331,11 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
             EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
             QStringList said;
             platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+                if (said.isEmpty()) {
+                    EXPECT_EQ(r.flags,
+                              unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON3));
+                }
                 said << r.text;
-                EXPECT_EQ(r.flags, unsigned(platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2));
                 return answer;
             });
             switch (road) {
@@ -340,8 +350,14 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutFirst)
                 break;
             }
             flush();
-            EXPECT_EQ(said, QStringList{asked}) << "the record itself is as started";
-            if (answer == platform::IDNO) {
+            if (answer == platform::IDYES) {
+                EXPECT_EQ(said, (QStringList{asked, kAskedUnnamed})) << "inserted, the record is changed";
+                EXPECT_EQ(namesIn(readAll(savePath)), QStringList{"Wind"}) << "and saved";
+                QFile::remove(savePath);
+            } else {
+                EXPECT_EQ(said, QStringList{asked}) << "the record itself is as started";
+            }
+            if (answer == platform::IDCANCEL) {
                 EXPECT_TRUE(dlg->isVisible());
                 EXPECT_EQ(name->text(), "Wind");
                 EXPECT_EQ(prefix->text(), "1088");
@@ -640,7 +656,8 @@ TEST_F(UnsavedChanges, EnterOnEveryQuestionKeepsTheWork)
              typeOver(item<QLineEdit>(CDialConfig::IDC_NAME), "WindX");
              clickProvider(1);
          },
-         QStringLiteral("I dati del provider Wind scritti nella pagina Configurazione non sono stati aggiornati. "
+         QStringLiteral("I dati del provider Wind (rinominato WindX) scritti nella pagina Configurazione non sono "
+                        "stati aggiornati. "
                         "Aggiornarlo prima di passare a un altro provider? (No: i dati scritti vanno persi. Annulla: "
                         "restano da inserire o aggiornare.)"),
          [&] {
@@ -730,6 +747,8 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutBeforeAnotherProviderIsSh
         {"No", platform::IDNO, "Tim", 1, {"Wind", "Tim"}, false},
         {"Sì", platform::IDYES, "Tim", 1, {"WindX", "Tim"}, true},
     };
+    // The name typed over Wind's is named beside it: a Sì renames Wind.
+    const QString askedRenamed = QString(asked).replace("provider Wind", "provider Wind (rinominato WindX)");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         doc().Reset();
@@ -741,7 +760,7 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutBeforeAnotherProviderIsSh
         testsupport::clearMessageBoxes();
         testsupport::answerMessageBoxes({c.answer});
         clickProvider(1);
-        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{asked});
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{askedRenamed});
         EXPECT_EQ(testsupport::messageBoxes().value(0).flags,
                   unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON3));
         EXPECT_EQ(name->text(), c.nameField);
@@ -805,8 +824,8 @@ TEST_F(UnsavedChanges, TypedProviderFieldsAreAskedAboutBeforeAnotherProviderIsSh
 }
 
 // A band typed and not inserted is work too: the title says so, and the close, "Nuova
-// configurazione" and "Apri configurazione" ask before they drop it; No keeps it, Sì
-// goes on.
+// configurazione" and "Apri configurazione" ask before they drop it; Annulla keeps it,
+// No drops it and goes on.
 TEST_F(UnsavedChanges, ATypedBandIsAskedAboutBeforeItIsDropped)
 {
     for (const int road : {0, 1, 2}) {
@@ -819,7 +838,7 @@ TEST_F(UnsavedChanges, ATypedBandIsAskedAboutBeforeItIsDropped)
         ASSERT_EQ(config()->CostDigits(), "01234");
         EXPECT_EQ(dlg->windowTitle(), kModifiedTitle);
         testsupport::clearMessageBoxes();
-        testsupport::answerMessageBoxes({platform::IDNO, platform::IDYES});
+        testsupport::answerMessageBoxes({platform::IDCANCEL, platform::IDNO});
         takeRoad(road);
         EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{kAskedTypedBand});
         EXPECT_TRUE(dlg->isVisible());

@@ -8,6 +8,7 @@
 #include "tests/common/UserInput.h"
 
 #include <QBoxLayout>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,13 +68,16 @@ public:
 
     void refill()
     {
-        // As the members do: the list filled again after every apply.
+        // As the members do: the list filled again after every apply; filtered, it
+        // lists the entries without a number only.
         list->clear();
         for (const auto &[code, value] : entries)
-            list->addItem(code);
+            if (!onlyFree || value.isEmpty())
+                list->addItem(code);
         if (fields)
             fields->Reselect();
     }
+    bool onlyFree = false;
 
     void OnOK() override
     {
@@ -292,6 +296,80 @@ TEST_F(EntryFieldsTest, AMoveOverANewEntrysFieldsAsksInItsOwnWords)
         clickRow(2);
         EXPECT_EQ(messageBoxTexts(), QStringList{c.asked}) << c.newEntry;
     }
+}
+
+// An apply that takes its entry out of the list shown (a filter) leaves the fields
+// for the entry now in its place: what is typed next goes there, never over the one
+// just written, which the list no longer shows.
+TEST_F(EntryFieldsTest, AfterAnApplyTheFieldsStandForAnEntryTheListShows)
+{
+    dlg.onlyFree = true;
+    dlg.refill();
+    clickRow(0);
+    for (const char *number : {"0511111111", "0622222222"}) {
+        const QString shown = dlg.fields->ShownKey().toString();
+        ASSERT_NE(dlg.list->currentItem(), nullptr) << "the list highlights the entry the fields stand for";
+        ASSERT_EQ(dlg.list->currentItem()->text(), shown);
+        typeNumber(QString::fromLatin1(number));
+        userinput::key(dlg.number, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(dlg.entries[shown], number);
+        EXPECT_FALSE(dlg.list->findItems(dlg.fields->ShownKey().toString(), Qt::MatchExactly).isEmpty())
+            << "the fields stand for an entry the list does not show";
+    }
+    EXPECT_EQ(dlg.entries["Alfa"], "0511111111");
+    EXPECT_EQ(dlg.entries["Beta"], "0622222222") << "the second went to the entry in the first one's place";
+    EXPECT_EQ(dlg.group->title(), "Delta") << "the caption names it";
+    EXPECT_TRUE(messageBoxes().isEmpty());
+}
+
+// A field's inner editor made after the fields were set up (a combo box made
+// editable, a field that makes its editor when first used) is watched too: its
+// Return applies, also where the editor takes the key itself (a completion it
+// accepts) and the field around it never sees it.
+TEST(EntryFieldsInner, AnInnerEditorMadeLaterIsWatched)
+{
+    platform::Dialog dlg;
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *list = new QListWidget(&dlg);
+    list->addItems({QStringLiteral("Alfa"), QStringLiteral("Beta")});
+    auto *field = new QWidget(&dlg);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dlg);
+    ok->setProperty("ctrlId", platform::IDOK);
+    ok->setDefault(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{list, field, ok})
+        layout->addWidget(w);
+    QLineEdit *edit = nullptr;
+    QString applied;
+    platform::EntryFields::Member member;
+    member.key = [&](int row) { return QVariant(list->item(row)->text()); };
+    member.show = [&](const QVariant &) {
+        if (edit)
+            edit->clear();
+    };
+    member.apply = [&](const QVariant &key) -> std::optional<QVariant> {
+        applied = edit->text();
+        return key;
+    };
+    platform::EntryFields fields(list, {field}, member);
+    fields.SetTypedRule([&] { return edit && !edit->text().isEmpty(); });
+    // The editor comes later, completing what is typed from its names.
+    edit = new QLineEdit(field);
+    (new QVBoxLayout(field))->addWidget(edit);
+    auto *names = new QCompleter(QStringList{QStringLiteral("Gamma"), QStringLiteral("Delta")}, edit);
+    names->setCompletionMode(QCompleter::InlineCompletion);
+    edit->setCompleter(names);
+    dlg.EnsureInitialized();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    fields.ShowEntry(QStringLiteral("Alfa"));
+    userinput::clickInWindow(edit);
+    userinput::type(edit, QStringLiteral("Ga"));
+    ASSERT_EQ(edit->text(), "Gamma") << "completed as typed";
+    userinput::key(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied, "Gamma") << "Return applies";
+    EXPECT_TRUE(dlg.isVisible()) << "Return reached the default button";
 }
 
 // A masked field counts what it shows: its text leaves out the characters that read

@@ -1,12 +1,14 @@
 // The link between the server's process and its window's: messages whole and in order,
 // each by a call of its own; what waits for a window that does not read stays bounded;
 // the other side's end is told after what it sent.
+#include "server/ServerApp.h"
 #include "server/WindowLink.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,5 +140,51 @@ TEST(WindowLink, TheOtherSidesEndIsToldAfterWhatItSentAndAnOversizedMessageEndsT
         ASSERT_TRUE(testsupport::waitFor([&] { return ended; }));
         EXPECT_FALSE(server.IsOpen());
         ::close(fds[1]);
+    }
+}
+
+// A state sent while the message of its key is half on the socket follows it: the window
+// gets that message whole, then the new state.
+TEST(WindowLink, AStateNeverReplacesAMessageHalfOnTheSocket)
+{
+    Pair pair;
+    QStringList seen;
+    pair.window->onMessage = [&](const QByteArray &message) { seen.append(textOf(message)); };
+    // Longer than the socket takes at once; the window reads nothing yet.
+    const QString big(1 << 20, QLatin1Char('n'));
+    const QByteArray first = WindowMessageOf(WindowMessage::Notice, big);
+    pair.server->Send(first, CWindowLink::KeyNotice);
+    ASSERT_GT(pair.server->Waiting(), 0);
+    ASSERT_LT(pair.server->Waiting(), first.size()) << "begun on the socket";
+    pair.server->Send(WindowMessageOf(WindowMessage::Notice, QStringLiteral("later")), CWindowLink::KeyNotice);
+    ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, QStringList({big, "later"}));
+}
+
+// The window's process ends, before or after it said it is up: the server closes as on a
+// closing signal (its loop ends), and a window that never came up is a start that failed.
+TEST(WindowLink, TheWindowsEndClosesTheServer)
+{
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "after it was up" : "before it was up");
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        CServerApp app;
+        CWindowLink link(fds[0], app);
+        auto window = std::make_unique<CWindowChannel>(fds[1]);
+        if (up) {
+            window->Send(WindowMessageOf(WindowMessage::Ready));
+            ASSERT_TRUE(window->Flush(5000));
+        }
+        // A server that stays open is a failure, not a hang.
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(10000);
+        QTimer::singleShot(0, [&] { window.reset(); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(app.QuitRequested());
+        EXPECT_TRUE(app.HasQuit());
+        EXPECT_EQ(link.WentBeforeUp(), !up);
     }
 }

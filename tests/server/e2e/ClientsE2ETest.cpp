@@ -81,6 +81,9 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
     auto monitor = NewClient("127.0.0.4");
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    // Before its hello it was a client like any other (a list sent then, say for the
+    // server's start probe leaving, reached it too); a monitor gets none.
+    const int monitorLists = monitor->Count(MSG_INFO_FROM_SERVER);
     const QList<QByteArray> rows = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#", "*LMP***#",
                                     "*INFO*CLIENTCONN*END#"};
     auto lists = [&](TestClient &c) { return int(c.TextsOfType(MSG_INFO_FROM_SERVER).count(rows.first())); };
@@ -115,7 +118,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
         EXPECT_EQ(lastList(*a), rows);
         EXPECT_EQ(lastList(*b), rows);
     }
-    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), monitorLists);
 }
 
 // One client repeats a record the server passes on to all, in a loop: it is cut off,

@@ -526,15 +526,15 @@ void CServerCore::OnPabxFrame(const unsigned char *frame, int count)
     // of it): another may go to the exchange.
     const bool answers = (kind == PABX_FRAME_TEXT || kind == PABX_FRAME_DATA || kind == PABX_FRAME_BULK)
         && identity != PABX_IDENTITY_ALL;
-    const int sends = answers
-        ? m_gate.Answered(identity, kind, kind == PABX_FRAME_TEXT ? FrameText(frame, count) : QByteArray(), NowMs())
-        : 1;
-    deliverPabxFrame(kind, identity, frame, count, sends);
+    const QByteArray text = kind == PABX_FRAME_TEXT ? FrameText(frame, count) : QByteArray();
+    const int sends = answers ? m_gate.Answered(identity, kind, text, NowMs()) : 1;
+    deliverPabxFrame(kind, identity, frame, count, sends, text);
     if (answers)
         admitWaiting();
 }
 
-void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends)
+void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends,
+                                   const QByteArray &text)
 {
     const unsigned char *payload = frame + 2;
     const int length = count - 2;
@@ -545,7 +545,6 @@ void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *
         CClientSocket *client = FindClient(identity);
         if (!client)
             return;
-        const QByteArray text = FrameText(frame, count);
         m_data.Dispatch(text, 1, client);
         // Once for each time the client sent what it answers.
         for (int n = 0; n < sends; ++n)

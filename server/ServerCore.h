@@ -341,8 +341,9 @@ private:
     bool heldForLine(int clientId, const ServerMessage &record, qint64 parkedAt) const;
     // A request for the exchange that cannot go: the client is told (once per send).
     void refuseForLine(CClientSocket *client, int sends);
-    // sends: how many of the client's sends the frame answers.
-    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends = 1);
+    // sends: how many of the client's sends the frame answers; text: a text frame's text.
+    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends,
+                          const QByteArray &text);
     // The record, routed now, would send the exchange a request that it answers.
     bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
     // Routes the waiting records whose turn has come; arms timer 22 for the rest.

@@ -7,6 +7,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -187,4 +188,36 @@ TEST(WindowLink, TheWindowsEndClosesTheServer)
         EXPECT_TRUE(app.HasQuit());
         EXPECT_EQ(link.WentBeforeUp(), !up);
     }
+}
+
+// A lamp flashed over and over (three times for each request the server relays) reaches
+// the window at most once every kLampGapMs, and once more after the last flash, so the
+// lamp is lit as long as there is traffic, for a fraction of the messages.
+TEST(WindowLink, ALampFlashedOverAndOverGoesToTheWindowOnceEachGapAndAfterTheLast)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    CServerApp app;
+    CWindowLink link(fds[0], app);
+    CWindowChannel window(fds[1]);
+    QList<qint32> flashed;
+    window.onMessage = [&](const QByteArray &message) {
+        WindowMessageReader in(message);
+        if (in.Type() == WindowMessage::Lamp)
+            flashed.append(in.Read<qint32>());
+    };
+    QElapsedTimer burst;
+    burst.start();
+    for (int k = 0; k < 1000; ++k) {
+        app.Host().FlashLamp(CServerCore::LampClientRx);
+        app.Host().FlashLamp(CServerCore::LampPabxTx);
+    }
+    const qint64 took = burst.elapsed();
+    ASSERT_TRUE(testsupport::waitFor([&] { return flashed.count(CServerCore::LampPabxTx) >= 2; }));
+    testsupport::runEventsFor(3 * CWindowLink::kLampGapMs);
+    for (const int lamp : {int(CServerCore::LampClientRx), int(CServerCore::LampPabxTx)}) {
+        EXPECT_GE(flashed.count(lamp), 2) << lamp << ": at once, and after the last";
+        EXPECT_LE(flashed.count(lamp), 2 + took / CWindowLink::kLampGapMs) << lamp << " in " << took << " ms";
+    }
+    EXPECT_EQ(flashed.count(CServerCore::LampPabxRx), 0);
 }

@@ -99,6 +99,19 @@ QByteArray Frame(int kind, const FakeClient *to, const QByteArray &payload)
     return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
 }
 
+// A server whose line is framed, with configuration clients.
+struct FramedServer {
+    FramedServer()
+    {
+        link.open = true;
+        server.SetLinkState(CServerCore::LinkFramed);
+    }
+    FakeClient *Client() { return ConnectTo(server, CClientSocket::ModeConfig); }
+    FakeLink link;
+    FakeHost host;
+    CServerCore server{&link, &host};
+};
+
 const QByteArray kIdentify = "\rATI0\r";
 const QByteArray kConfig = "\rATD CONFIG\r";
 
@@ -217,14 +230,13 @@ TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenA
                  {"a late answer comes first", LateAnswer}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink link;
-        FakeHost host;
-        CServerCore server(&link, &host);
-        link.open = true;
-        server.SetLinkState(CServerCore::LinkFramed);
-        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *late = ConnectTo(server, CClientSocket::ModeConfig);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
+        FakeClient *late = framed.Client();
         auto fromPabx = [&](const QByteArray &unit, bool switching = false) { UnitFromExchange(server, unit, switching); };
         const auto frame = Frame;
         const auto text = Text;
@@ -291,13 +303,12 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
     auto text = [](const QByteArray &t) { return Text(MSG_PABX_TEXT, t); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink link;
-        FakeHost host;
-        CServerCore server(&link, &host);
-        link.open = true;
-        server.SetLinkState(CServerCore::LinkFramed);
-        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
         auto fromPabx = [&](const QByteArray &unit) { UnitFromExchange(server, unit); };
         auto frame = [](const FakeClient *to, const QByteArray &payload) { return Frame(PABX_FRAME_TEXT, to, payload); };
         const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
@@ -360,13 +371,12 @@ TEST_F(LinkStatesTest, AResendGoesToTheExchangeOnlyWhenItsRequestWasNotDone)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink link;
-        FakeHost host;
-        CServerCore server(&link, &host);
-        link.open = true;
-        server.SetLinkState(CServerCore::LinkFramed);
-        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
         const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
         auto frame = [](const FakeClient *to, const QByteArray &payload) {
             return Frame(PABX_FRAME_TEXT, to, payload);

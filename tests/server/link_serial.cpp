@@ -80,6 +80,18 @@ protected:
         return link.LastQueued();
     }
 
+    // The far end reads until the line carries all the link wrote and nothing waits.
+    [[nodiscard]] bool readAllWritten(QByteArray *got)
+    {
+        return testsupport::waitFor([&] {
+            char buf[65536];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0)
+                got->append(buf, n);
+            return link.WaitUntilSent(0) && got->size() == link.BytesWritten();
+        });
+    }
+
     const QByteArray kilobyte = QByteArray("\x01\x05", 2) + QByteArray(998, 'x');
     const qint64 kilobyteOnTheLine = frame(kilobyte).size();
     QByteArray take(qsizetype n)
@@ -311,13 +323,7 @@ TEST_F(PabxLinkTest, AFlushSaysWhichPacketsNeverReachedTheLine)
     EXPECT_LE(link.QueuedPackets(), 1);
     // The far end reads: the packet begun goes whole, nothing else of the queue does.
     QByteArray got;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
-            got.append(buf, n);
-        return link.WaitUntilSent(0) && got.size() == link.BytesWritten();
-    }));
+    ASSERT_TRUE(readAllWritten(&got));
     ASSERT_EQ(got.size() % wire, 0) << "whole frames only";
     const quint64 reached = quint64(got.size() / wire);
     ASSERT_LT(reached, last);
@@ -343,13 +349,7 @@ TEST_F(PabxLinkTest, AFlushNeverCutsAFrameBegunOnTheLine)
     EXPECT_EQ(link.QueuedPackets(), 1) << "the rest of the frame begun";
     link.HoldSending(false);
     QByteArray got;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
-            got.append(buf, n);
-        return link.WaitUntilSent(0) && got.size() == link.BytesWritten();
-    }));
+    ASSERT_TRUE(readAllWritten(&got));
     EXPECT_EQ(got.size(), qint64(begun) * wire) << "the frame begun went whole, nothing after it";
     for (quint64 n = 1; n <= last; ++n)
         EXPECT_EQ(link.NeverWritten(n), n > begun) << n;

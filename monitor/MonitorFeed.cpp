@@ -6,6 +6,9 @@
 #include "monitor/MonitorMessages.h"
 #include "monitor/ParamStore.h"
 
+#include <QList>
+#include <utility>
+
 CMonitorFeed::CMonitorFeed(CMonitorLink &link, CDeviceTable &table, CParamStore &store, IMonitorFeedHost &host)
     : m_link(link), m_table(table), m_store(store), m_host(host)
 {
@@ -13,18 +16,30 @@ CMonitorFeed::CMonitorFeed(CMonitorLink &link, CDeviceTable &table, CParamStore 
 
 void CMonitorFeed::OnStatusDump()
 {
+    // After a stall several dumps wait: each is applied, in order, but only the last one
+    // begun is said to the server; the others were out of date before they were read.
+    QList<ServerMessage> records;
     ServerMessage record;
-    while (m_link.PopStatusRecord(&record))
-        ApplyRecord(record);
+    qsizetype current = 0;
+    while (m_link.PopStatusRecord(&record)) {
+        if (record.type == MSG_STATUS_BEGIN)
+            current = records.size();
+        records.append(record);
+    }
+    for (qsizetype i = 0; i < records.size(); ++i)
+        ApplyRecord(records[i], i >= current);
 }
 
-void CMonitorFeed::ApplyRecord(const ServerMessage &record)
+void CMonitorFeed::ApplyRecord(const ServerMessage &record, bool current)
 {
     switch (record.type) {
     case MSG_STATUS_BEGIN:
         m_host.PostToView(monitor::WM_DUMP_BEGIN);
         m_host.SetTimer(TimerDump, kDumpTimeoutMs);
-        m_host.Send(QStringLiteral("*CMDSERV*STARTRX#"), MSG_SERVER_COMMAND);
+        // A start said is always followed by its end (the others count it until then).
+        m_startSaid = current;
+        if (current)
+            m_host.Send(QStringLiteral("*CMDSERV*STARTRX#"), MSG_SERVER_COMMAND);
         break;
     case MSG_STATUS_DEVICE:
         m_host.KillTimer(TimerDump);
@@ -34,7 +49,8 @@ void CMonitorFeed::ApplyRecord(const ServerMessage &record)
     case MSG_STATUS_END:
         m_host.KillTimer(TimerDump);
         dumpEnded();
-        m_host.Send(QStringLiteral("*CMDSERV*ENDRX#"), MSG_SERVER_COMMAND);
+        if (std::exchange(m_startSaid, false))
+            m_host.Send(QStringLiteral("*CMDSERV*ENDRX#"), MSG_SERVER_COMMAND);
         break;
     default:
         break;

@@ -39,10 +39,12 @@ public:
 
     CMonitorFeed(CMonitorLink &link, CDeviceTable &table, CParamStore &store, IMonitorFeedHost &host);
 
-    // WM_QUEUE_NOTICE for a status record: every one waiting in the link, in order.
+    // WM_QUEUE_NOTICE for a status record: every one waiting in the link, in order. Of
+    // several dumps waiting (after a stall) only the last one begun is said to the server.
     void OnStatusDump();
-    // One status record (begin, device or end).
-    void ApplyRecord(const ServerMessage &record);
+    // One status record (begin, device or end); current: its dump is the last begun,
+    // whose start and end are said to the server.
+    void ApplyRecord(const ServerMessage &record, bool current = true);
     // WM_REPLY_NOTICE with the record's type: one relayed text to the parameter store.
     void OnPabxText(int type);
     // Timers 10 and 15; false for other ids.
@@ -58,4 +60,6 @@ private:
     CDeviceTable &m_table;
     CParamStore &m_store;
     IMonitorFeedHost &m_host;
+    // The start of the dump under way was said: its end is said too.
+    bool m_startSaid = false;
 };

@@ -69,8 +69,8 @@ bool WaitForServerAnswer(QProcess &server, quint16 port, QString *error, int tim
     auto fail = [error](const QString &why) { return failWith(error, why); };
     if (!server.waitForStarted(timeoutMs))
         return fail(QStringLiteral("the server did not start"));
-    // Up once it answers a server command: it listens, and has stopped looking for
-    // the exchange (while it looks, it drops what clients send).
+    // Up once it answers a server command: it listens (it may still be looking for the
+    // exchange, which what needs it waits for).
     QByteArray probeRecord(2060, '\0');
     const QByteArray read("*PARCL#");
     probeRecord[0] = 3; // MSG_SERVER_COMMAND

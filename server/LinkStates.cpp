@@ -96,6 +96,10 @@ void CServerCore::OnLinkData(const unsigned char *data, int count)
             setConnectTexts(QStringLiteral("Disconnetti"));
             if (m_portIndex >= 0 && m_portIndex < m_ports.size())
                 writeComPort(m_ports[m_portIndex]);
+            // What waited for the exchange goes once it is framed; the monitors' poll too.
+            if (m_monitorCount > 0)
+                enteringFrames();
+            admitWaiting();
         }
         return;
     case LinkConnecting:
@@ -239,6 +243,8 @@ void CServerCore::ReportNoPabx()
     m_linkState = LinkNotFramed;
     sayNoPabx(m_busyPorts);
     m_host->ShowComDialog();
+    // What waited for the exchange is told that there is none.
+    admitWaiting();
 }
 
 void CServerCore::sayNoPabx(const QList<int> &busyPorts)
@@ -421,6 +427,7 @@ void CServerCore::identifyTimeout()
     m_lamps.StopPoll();
     m_link->Stop();
     setConnectTexts(QStringLiteral("Connetti"));
+    admitWaiting();
 }
 
 void CServerCore::replyWatchdog()

@@ -13,6 +13,38 @@ bool Selected(const CClientSocket &client, int mask)
     const int mode = client.GetMode();
     return (mode & mask) == mode;
 }
+
+// What goes to the exchange in a frame: it hears frames only once it is framed.
+bool ForFrames(int type)
+{
+    switch (type) {
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT:
+    case MSG_MONITORED_TEXT:
+    case MSG_PABX_QUERY:
+    case MSG_PABX_KIND7:
+    case MSG_BULK_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A request text whose client may send it again while it waits (its own resend).
+bool Resendable(const ServerMessage &record)
+{
+    const int type = record.type;
+    return (type == MSG_PABX_TEXT || type == MSG_TRACKED_TEXT || type == MSG_MONITORED_TEXT) && record.Text() != kExit;
+}
+
+// A text frame's text: its payload up to a NUL.
+QByteArray FrameText(const unsigned char *frame, int count)
+{
+    const char *bytes = reinterpret_cast<const char *>(frame + 2);
+    const int length = count - 2;
+    const void *nul = std::memchr(bytes, 0, size_t(length));
+    return QByteArray(bytes, nul ? int(static_cast<const char *>(nul) - bytes) : length);
+}
 } // namespace
 
 void CServerCore::OnClientData(CClientSocket *client, const ServerMessage &record)
@@ -126,18 +158,38 @@ bool CServerCore::awaitsAnswer(const CClientSocket *client, const ServerMessage 
 
 bool CServerCore::waitsForFrames(const CClientSocket *client, const ServerMessage &record) const
 {
-    if (m_linkState != LinkNotFramed || !m_link->IsOpen() || (m_reserved && client->GetId() != m_reservingId))
+    if (!m_link->IsOpen() || (m_reserved && client->GetId() != m_reservingId))
         return false;
-    switch (record.type) {
-    case MSG_PABX_TEXT:
-    case MSG_TRACKED_TEXT:
-    case MSG_MONITORED_TEXT:
-    case MSG_PABX_KIND7:
-    case MSG_BULK_DATA:
-        return true;
-    default:
+    if (m_linkState == LinkNotFramed)
+        return ForFrames(record.type);
+    return waitsForLine(client, record);
+}
+
+bool CServerCore::lookingForExchange() const
+{
+    return m_linkState == LinkSearching || m_linkState == LinkConnecting;
+}
+
+bool CServerCore::waitsForLine(const CClientSocket *client, const ServerMessage &record) const
+{
+    if (!lookingForExchange() || !m_link->IsOpen() || (m_reserved && client->GetId() != m_reservingId))
         return false;
-    }
+    const int type = record.type;
+    return ForFrames(type) || type == MSG_RESERV_SERVER || type == MSG_PABX_RAW;
+}
+
+bool CServerCore::heldForLine(int clientId, const ServerMessage &record, qint64 parkedAt) const
+{
+    const CClientSocket *client = FindClient(clientId);
+    return client && waitsForLine(client, record) && NowMs() - parkedAt < kHeldForLineMs;
+}
+
+void CServerCore::refuseForLine(CClientSocket *client, int sends)
+{
+    // The exchange's line is not there for it (looked for, called, passed through raw
+    // or not open): said as the line's own notice, which every client takes as such.
+    for (int n = 0; n < sends; ++n)
+        client->SendType(MSG_PABX_DISCONNECT);
 }
 
 bool CServerCore::enteringFrames()
@@ -163,7 +215,7 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
         return;
     if (m_gate.HasParked(id) || waitsForFrames(client, record)
         || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
-        m_gate.Park(id, record);
+        m_gate.Park(id, record, NowMs(), Resendable(record) ? kAnswerMs : -1);
         admitWaiting();
         return;
     }
@@ -181,26 +233,38 @@ void CServerCore::admitWaiting()
         sendAgain();
     m_gate.Expire(m_host->NowMs());
     int id = 0;
+    int sends = 1;
     ServerMessage record;
-    const auto needsAnswer = [this](int clientId, const ServerMessage &r) {
+    // What waits for the exchange being found, within its bound, or for its turn.
+    const auto waits = [this](int clientId, const ServerMessage &r, qint64 parkedAt) {
         const CClientSocket *c = FindClient(clientId);
-        return c && awaitsAnswer(c, r);
+        return c && (heldForLine(clientId, r, parkedAt) || (awaitsAnswer(c, r) && !m_gate.MaySend(clientId)));
     };
-    while (!m_waiting && m_gate.TakeNext(needsAnswer, &id, &record)) {
+    while (!m_waiting && m_gate.TakeNext(waits, &id, &record, &sends)) {
         CClientSocket *client = FindClient(id);
         if (!client)
             continue;
-        routeClientMessage(client, record);
+        routeClientMessage(client, record, sends);
         if (!m_gate.HasParked(id) && !m_heldClients.contains(id))
             client->ResumeReading();
     }
     // An answer that never comes must not hold the others up: its place is freed
     // when it falls due.
+    const qint64 now = m_host->NowMs();
     const qint64 due = m_gate.HasParked() ? m_gate.NextDue() : -1;
     if (due >= 0)
-        SetTimer(TimerAnswers, int(qBound(qint64(0), due - m_host->NowMs(), qint64(60000))));
+        SetTimer(TimerAnswers, int(qBound(qint64(0), due - now, qint64(60000))));
     else
         KillTimer(TimerAnswers);
+    // Nor the search for the exchange: past its bound a request is refused.
+    const qint64 held = m_gate.OldestParkedAt([this](int clientId, const ServerMessage &r, qint64) {
+        const CClientSocket *c = FindClient(clientId);
+        return c && waitsForLine(c, r);
+    });
+    if (held >= 0)
+        SetTimer(TimerHeldForLine, int(qBound(qint64(0), held + kHeldForLineMs - now, qint64(kHeldForLineMs))));
+    else
+        KillTimer(TimerHeldForLine);
 }
 
 void CServerCore::clearAnswersOwed()
@@ -231,17 +295,25 @@ void CServerCore::sendAgain()
     }
 }
 
-bool CServerCore::takeResend(CClientSocket *client, const ServerMessage &record)
+bool CServerCore::takeResend(CClientSocket *client, const ServerMessage &record, int sends)
 {
-    const int type = record.type;
-    if ((type != MSG_PABX_TEXT && type != MSG_TRACKED_TEXT && type != MSG_MONITORED_TEXT) || !m_link->IsOpen()
-        || (m_linkState != LinkFramed && m_linkState != LinkNotFramed)
+    if (!Resendable(record) || !m_link->IsOpen() || (m_linkState != LinkFramed && m_linkState != LinkNotFramed)
         || (m_reserved && client->GetId() != m_reservingId))
         return false;
     const QByteArray text = record.Text();
-    if (text == kExit || !m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs()))
+    QByteArray answer;
+    const CRequestGate::Resend resend = m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs(), &answer);
+    if (resend == CRequestGate::Resend::No)
         return false;
+    for (int n = 1; n < sends; ++n)
+        m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs());
     noteClientText(client, record);
+    if (resend == CRequestGate::Resend::Answered) {
+        // It crossed its answer: answered again, never written after a later writer.
+        for (int n = 0; n < sends; ++n)
+            client->SendText(MSG_PABX_TEXT, answer);
+        return true;
+    }
     if (m_linkState == LinkNotFramed)
         enteringFrames();
     return true;
@@ -265,24 +337,57 @@ void CServerCore::noteClientText(CClientSocket *client, const ServerMessage &rec
         RelayRecordToMonitors(record);
 }
 
-void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record)
+void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record, int sends)
 {
     const int type = record.type;
     if (type == MSG_GOODBYE || client->Overrun())
         return;
     if (m_reserved && client->GetId() != m_reservingId) {
-        client->SendType(MSG_SERVER_BUSY);
+        for (int n = 0; n < sends; ++n)
+            client->SendType(MSG_SERVER_BUSY);
         return;
     }
     // The line has seconds of work queued: nothing more is taken for it until it drains.
     if (needsExchange(type) && m_link->IsQueueFull()) {
-        client->SendType(MSG_SERVER_BUSY);
+        for (int n = 0; n < sends; ++n)
+            client->SendType(MSG_SERVER_BUSY);
         return;
+    }
+
+    // What the server answers itself, in every state of the line.
+    switch (type) {
+    case MSG_SERVER_COMMAND:
+    case MSG_MONITORED_COMMAND:
+        AnswerServerCommand(client, record);
+        return;
+    case MSG_FILE_TRANSFER:
+        m_files.ServeFile(client, record);
+        return;
+    case MSG_MONITOR_HELLO: {
+        // Its poll's frames wait for the line to be framed (SendStatusFrame).
+        if (!chargeIdentity(client))
+            return;
+        client->SetMode(CClientSocket::ModeMonitor);
+        listFor(client->Sender());
+        refreshListBox();
+        client->SendText(MSG_MONITOR_HELLO, "OK");
+        if (m_monitorCount == 0 || m_lamps.IsIdle())
+            m_lamps.StartPoll();
+        if (!client->SaidHello()) {
+            client->SetSaidHello();
+            ++m_monitorCount;
+        }
+        return;
+    }
+    default:
+        break;
     }
 
     switch (type) {
     case MSG_RESERV_SERVER:
-        if (Reserve(client)) {
+        // Not while the exchange is still looked for or called: the search would take
+        // the line back.
+        if (!lookingForExchange() && Reserve(client)) {
             const int id = client->GetId();
             renewLine(
                 [this, id](bool had) {
@@ -329,80 +434,60 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         return;
     case MSG_PABX_RAW: {
         const int count = record.DataLength();
-        if (count > 0)
+        if (count <= 0)
+            return;
+        if (!m_link->IsOpen() || lookingForExchange())
+            refuseForLine(client, sends);
+        else
             m_link->SendRaw(reinterpret_cast<const unsigned char *>(record.payload.data()), count);
         return;
     }
-    case MSG_MONITOR_HELLO: {
-        if (!chargeIdentity(client))
+    default:
+        break;
+    }
+
+    if (!ForFrames(type)) {
+        // Nothing a client asks of anyone (type 26, types without a meaning).
+        if (m_linkState == LinkNotFramed)
+            enteringFrames();
+        return;
+    }
+    // Frames only for a framed exchange: not while it is looked for past the wait's
+    // bound, passed through raw, or on a line that is not open.
+    if (m_linkState != LinkFramed || !m_link->IsOpen()) {
+        if (record.HasValidLength())
+            refuseForLine(client, sends);
+        return;
+    }
+    switch (type) {
+    case MSG_PABX_TEXT:
+    case MSG_TRACKED_TEXT:
+    case MSG_MONITORED_TEXT: {
+        // A resend that waited its turn behind what its client sent before.
+        if (takeResend(client, record, sends))
             return;
-        client->SetMode(CClientSocket::ModeMonitor);
-        listFor(client->Sender());
-        refreshListBox();
-        client->SendText(MSG_MONITOR_HELLO, "OK");
-        if (m_monitorCount == 0 || m_lamps.IsIdle())
-            m_lamps.StartPoll();
-        if (!client->SaidHello()) {
-            client->SetSaidHello();
-            ++m_monitorCount;
-        }
+        noteClientText(client, record);
+        const QByteArray text = record.Text();
+        // Setting the mode restarts the receiver: only when it is not framed already,
+        // so a reply half received for another client is not thrown away.
+        if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
+            m_link->SetMode(IPabxLinkControl::ModeFramed);
+        if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
+            sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true, -1, sends - 1);
         return;
     }
     case MSG_PABX_QUERY:
         if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA) > 0)
             sentToExchange(client->GetId(), PABX_FRAME_DATA, record.Data(), kAnswerMs, false);
         return;
-    case MSG_FILE_TRANSFER:
-        m_files.ServeFile(client, record);
+    case MSG_PABX_KIND7:
+        if (record.HasValidLength())
+            SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);
         return;
-    default:
-        break;
-    }
-
-    switch (m_linkState) {
-    case LinkNotFramed:
-        if (type == MSG_SERVER_COMMAND || type == MSG_MONITORED_COMMAND) {
-            AnswerServerCommand(client, record);
-            return;
-        }
-        // The client repeats its message after its own time-out.
-        EnterFramedMode();
+    case MSG_BULK_DATA:
+        if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
+            sentToExchange(client->GetId(), PABX_FRAME_BULK, record.Data(), kBulkAnswerMs, true);
         return;
-    case LinkFramed:
-        switch (type) {
-        case MSG_PABX_TEXT:
-        case MSG_TRACKED_TEXT:
-        case MSG_MONITORED_TEXT: {
-            if (!m_link->IsOpen())
-                return;
-            // A resend that waited its turn behind what its client sent before.
-            if (takeResend(client, record))
-                return;
-            noteClientText(client, record);
-            const QByteArray text = record.Text();
-            // Setting the mode restarts the receiver: only when it is not framed already,
-            // so a reply half received for another client is not thrown away.
-            if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
-                m_link->SetMode(IPabxLinkControl::ModeFramed);
-            if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
-                sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true);
-            return;
-        }
-        case MSG_SERVER_COMMAND:
-        case MSG_MONITORED_COMMAND:
-            AnswerServerCommand(client, record);
-            return;
-        case MSG_PABX_KIND7:
-            if (record.HasValidLength())
-                SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_KIND7);
-            return;
-        case MSG_BULK_DATA:
-            if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
-                sentToExchange(client->GetId(), PABX_FRAME_BULK, record.Data(), kBulkAnswerMs, true);
-            return;
-        default:
-            return;
-        }
     default:
         return;
     }
@@ -441,13 +526,15 @@ void CServerCore::OnPabxFrame(const unsigned char *frame, int count)
     // of it): another may go to the exchange.
     const bool answers = (kind == PABX_FRAME_TEXT || kind == PABX_FRAME_DATA || kind == PABX_FRAME_BULK)
         && identity != PABX_IDENTITY_ALL;
-    const int sends = answers ? m_gate.Answered(identity, kind) : 1;
-    deliverPabxFrame(kind, identity, frame, count, sends);
+    const QByteArray text = kind == PABX_FRAME_TEXT ? FrameText(frame, count) : QByteArray();
+    const int sends = answers ? m_gate.Answered(identity, kind, text, NowMs()) : 1;
+    deliverPabxFrame(kind, identity, frame, count, sends, text);
     if (answers)
         admitWaiting();
 }
 
-void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends)
+void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends,
+                                   const QByteArray &text)
 {
     const unsigned char *payload = frame + 2;
     const int length = count - 2;
@@ -458,8 +545,6 @@ void CServerCore::deliverPabxFrame(int kind, int identity, const unsigned char *
         CClientSocket *client = FindClient(identity);
         if (!client)
             return;
-        const void *nul = std::memchr(bytes, 0, size_t(length));
-        const QByteArray text(bytes, nul ? int(static_cast<const char *>(nul) - bytes) : length);
         m_data.Dispatch(text, 1, client);
         // Once for each time the client sent what it answers.
         for (int n = 0; n < sends; ++n)

@@ -204,7 +204,7 @@ void CPabxLink::sendLoop()
         Queued next;
         {
             std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueEvent.wait(lock, [this] { return m_stopSend || (!m_queue.empty() && !m_writing); });
+            m_queueEvent.wait(lock, [this] { return m_stopSend || (!m_queue.empty() && !m_writing && !m_sendHeld); });
             if (m_stopSend)
                 return;
             next = std::move(m_queue.front());
@@ -222,6 +222,15 @@ void CPabxLink::sendLoop()
                 neverWritten(next.number, next.number);
         }
     }
+}
+
+void CPabxLink::HoldSending(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_sendHeld = held;
+    }
+    m_queueEvent.notify_all();
 }
 
 int CPabxLink::QueueLimitBytes() const

@@ -104,6 +104,9 @@ public:
     // that a stop cuts short).
     using Sleeper = std::function<void(int ms)>;
     void SetSleeper(Sleeper sleeper);
+    // Test seam: while held, the send thread takes nothing more from the queue, as when
+    // it is slow to be scheduled (what the idle line takes at once still goes).
+    void HoldSending(bool held);
 
     bool Open() override;
     void Close() override;
@@ -169,6 +172,7 @@ private:
     std::deque<std::pair<quint64, quint64>> m_neverWritten;
     bool m_writing = false; // a packet is being written (by the send thread or at once)
     bool m_stopSend = false;
+    bool m_sendHeld = false; // HoldSending
     std::thread m_sendThread;
     std::atomic<qint64> m_bytesWritten{0};
 

@@ -17,6 +17,8 @@ void CRequestGate::Sent(int clientId, qint64 dueMs)
 void CRequestGate::Sent(int clientId, qint64 dueMs, const Request &request)
 {
     Sent(clientId, dueMs);
+    // The client has moved on: a repeat of its answered request is one of its own.
+    m_answered.erase(clientId);
     Entry entry{request};
     entry.request.clientId = clientId;
     entry.request.dueAt = dueMs;
@@ -54,7 +56,7 @@ void CRequestGate::lost(size_t count)
     }
 }
 
-int CRequestGate::Answered(int clientId, int kind)
+int CRequestGate::Answered(int clientId, int kind, const QByteArray &answer, qint64 now)
 {
     // A request answered in several frames (a call-log query) frees nothing more.
     const auto due = m_due.find(clientId);
@@ -74,6 +76,10 @@ int CRequestGate::Answered(int clientId, int kind)
         return 1;
     const int sends = 1 + answered->request.resends;
     const bool single = answered->request.kind == PABX_FRAME_TEXT; // answered in one frame
+    if (single) {
+        const Request &r = answered->request;
+        m_answered[clientId] = LastAnswer{r.kind, r.payload, answer, now, now > r.dueAt};
+    }
     const size_t before = size_t(answered - m_line.begin());
     m_line.erase(answered);
     // What went before a text and is still owed will not be answered any more.
@@ -94,18 +100,29 @@ bool CRequestGate::SwitchAnswered()
     return true;
 }
 
-bool CRequestGate::TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now)
+CRequestGate::Resend CRequestGate::TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now,
+                                              QByteArray *answer)
 {
+    // Kept only while no request of the client went after it: its latest.
+    const auto last = m_answered.find(clientId);
+    if (last != m_answered.end()) {
+        const LastAnswer &a = last->second;
+        if (a.late && a.kind == kind && a.payload == payload && now - a.at <= kCrossingMs) {
+            if (answer)
+                *answer = a.answer;
+            return Resend::Answered;
+        }
+    }
     const auto latest = std::find_if(m_line.rbegin(), m_line.rend(), [clientId](const Entry &e) {
         return e.request.kind != 0 && e.request.clientId == clientId;
     });
     if (latest == m_line.rend())
-        return false;
+        return Resend::No;
     Request &r = latest->request;
     if (r.kind != kind || r.payload != payload || r.dueAt > now)
-        return false;
+        return Resend::No;
     ++r.resends;
-    return true;
+    return Resend::Owed;
 }
 
 void CRequestGate::HoldUnwritten(const std::function<bool(quint64)> &unwritten)
@@ -192,12 +209,28 @@ bool CRequestGate::MaySend(int clientId) const
     return m_total < m_totalLimit && InFlight(clientId) < m_perClient;
 }
 
-void CRequestGate::Park(int clientId, const ServerMessage &record)
+void CRequestGate::Park(int clientId, const ServerMessage &record, qint64 now, qint64 resendAfter)
 {
-    std::deque<ServerMessage> &queue = m_parked[clientId];
-    if (queue.empty())
+    std::deque<Parked> &queue = m_parked[clientId];
+    if (queue.empty()) {
         m_turn.push_back(clientId);
-    queue.push_back(record);
+    } else if (const Parked &last = queue.back(); resendAfter >= 0 && now - last.at >= resendAfter
+               && last.record.type == record.type && last.record.Text() == record.Text()) {
+        ++queue.back().sends;
+        return;
+    }
+    queue.push_back({record, now, 1});
+}
+
+qint64 CRequestGate::OldestParkedAt(const WaitTest &which) const
+{
+    qint64 oldest = -1;
+    for (const auto &[id, queue] : m_parked) {
+        const Parked &front = queue.front();
+        if ((oldest < 0 || front.at < oldest) && which(id, front.record, front.at))
+            oldest = front.at;
+    }
+    return oldest;
 }
 
 int CRequestGate::ParkedCount() const
@@ -208,16 +241,19 @@ int CRequestGate::ParkedCount() const
     return n;
 }
 
-bool CRequestGate::TakeNext(const AnswerTest &needsAnswer, int *clientId, ServerMessage *record)
+bool CRequestGate::TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, int *sends)
 {
     for (auto it = m_turn.begin(); it != m_turn.end(); ++it) {
         const int id = *it;
-        std::deque<ServerMessage> &queue = m_parked[id];
-        if (!MaySend(id) && needsAnswer(id, queue.front()))
+        std::deque<Parked> &queue = m_parked[id];
+        const Parked &front = queue.front();
+        if (waits(id, front.record, front.at))
             continue;
         m_turn.erase(it);
         *clientId = id;
-        *record = queue.front();
+        *record = front.record;
+        if (sends)
+            *sends = front.sends;
         queue.pop_front();
         if (queue.empty())
             m_parked.erase(id);
@@ -236,6 +272,7 @@ void CRequestGate::Forget(int clientId)
         m_due.erase(due);
     }
     m_parked.erase(clientId);
+    m_answered.erase(clientId);
     m_turn.erase(std::remove(m_turn.begin(), m_turn.end(), clientId), m_turn.end());
     m_line.erase(
         std::remove_if(m_line.begin(), m_line.end(),

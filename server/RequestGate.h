@@ -56,15 +56,27 @@ public:
     void Sent(int clientId, qint64 dueMs, const Request &request);
     // The switch to frames ("ATD CONFIG") went, as the link's number queued.
     void SwitchSent(quint64 queued);
-    // A frame of this kind for the client came from the exchange: its oldest request is
-    // answered. Returns how many of the client's sends the frame answers (1, and one
-    // more for each resend taken for it).
-    int Answered(int clientId, int kind = 0);
+    // A frame of this kind for the client came from the exchange at now: its oldest
+    // request is answered (with answer, kept for a resend that crosses it). Returns how
+    // many of the client's sends the frame answers (1, and one more for each resend
+    // taken for it).
+    int Answered(int clientId, int kind, const QByteArray &answer, qint64 now);
     // The exchange's "OK" to the oldest switch still owed; false when none was.
     bool SwitchAnswered();
-    // The client's latest request is this one (kind and payload), still owed or held,
-    // and overdue at now: the resend is counted with it (true) and is not sent.
-    bool TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now);
+    // A resend that leaves its client before the answer reaches it comes after the
+    // answer went: one this soon after a late answer (past its due time) to the client's
+    // latest request is that resend. A client that got an answer in time and asks the
+    // same again, or asks again later, asks anew.
+    static constexpr int kCrossingMs = 1000;
+    enum class Resend {
+        No,       // a request of its own
+        Owed,     // the latest, still owed or held: its answer answers this send too
+        Answered, // the latest, answered late just before: *answer is its answer
+    };
+    // What the client's text (kind and payload) at now is: a resend of its latest
+    // request, overdue and still owed or held, is counted with it and is not sent; one
+    // that crosses its answer is answered with that answer.
+    Resend TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now, QByteArray *answer = nullptr);
     // The line is started afresh: what unwritten says never reached the exchange is held
     // to go again once the line is framed (TakeHeld); what reached it stays owed. The
     // bounds no longer count anything.
@@ -88,16 +100,22 @@ public:
     bool MaySend(int clientId) const;
 
     // ---- records waiting for their turn ----
-    // Behind the client's own waiting records; the client joins the turn at its end.
-    void Park(int clientId, const ServerMessage &record);
+    // Behind the client's own waiting records, since now; the client joins the turn at
+    // its end. The same text as the client's last waiting one, parked resendAfter ms
+    // before or earlier, is its client's resend of it (as a request owed and overdue is,
+    // TakeResend): one more send of it, which goes once (resendAfter < 0: never).
+    void Park(int clientId, const ServerMessage &record, qint64 now, qint64 resendAfter = -1);
     bool HasParked(int clientId) const { return m_parked.count(clientId) != 0; }
     bool HasParked() const { return !m_turn.empty(); }
     int ParkedCount() const;
-    // The oldest record of the first client in turn whose record may go now (one that
-    // needsAnswer says the exchange will answer goes only within both bounds); that
-    // client goes to the back of the turn. False when none may go.
-    using AnswerTest = std::function<bool(int clientId, const ServerMessage &record)>;
-    bool TakeNext(const AnswerTest &needsAnswer, int *clientId, ServerMessage *record);
+    // The oldest record of the first client in turn that waits says may go now (given
+    // the client, the record and when it was parked); that client goes to the back of
+    // the turn; *sends: how many times its client sent it. False when none may go.
+    using WaitTest = std::function<bool(int clientId, const ServerMessage &record, qint64 parkedAt)>;
+    bool TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, int *sends = nullptr);
+    // When the oldest of the records first in their client's line that which says of
+    // was parked (-1: none).
+    qint64 OldestParkedAt(const WaitTest &which) const;
     // The client left: its waiting records and what it awaited are forgotten.
     void Forget(int clientId);
 
@@ -105,6 +123,19 @@ private:
     struct Entry {
         Request request; // kind 0: a switch
         bool held = false;
+    };
+    struct Parked {
+        ServerMessage record;
+        qint64 at = 0;
+        int sends = 1;
+    };
+    // A client's latest request answered (kept until it sends another).
+    struct LastAnswer {
+        int kind = 0;
+        QByteArray payload;
+        QByteArray answer;
+        qint64 at = 0;
+        bool late = false;
     };
     // The first count entries (those not held) were lost: dropped, or held when a
     // client's resend waits for them.
@@ -115,6 +146,7 @@ private:
     int m_total = 0;
     std::map<int, std::deque<qint64>> m_due;          // per client, oldest first
     std::deque<Entry> m_line;                         // in the order they went
-    std::map<int, std::deque<ServerMessage>> m_parked; // per client, in order
-    std::deque<int> m_turn;                            // clients with waiting records
+    std::map<int, std::deque<Parked>> m_parked;       // per client, in order
+    std::deque<int> m_turn;                           // clients with waiting records
+    std::map<int, LastAnswer> m_answered;             // per client
 };

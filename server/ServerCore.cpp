@@ -1000,6 +1000,7 @@ void CServerCore::OnTimer(int id)
         retryOpen();
         break;
     case TimerAnswers:
+    case TimerHeldForLine:
         admitWaiting();
         break;
     case TimerConnections:
@@ -1021,7 +1022,10 @@ void CServerCore::OnTimer(int id)
 void CServerCore::SendStatusFrame(const QByteArray &payload)
 {
     // The exchange hears frames only in framed mode: the poll switches it first, as a
-    // client's text does, and asks again on its own timer (or when "OK" comes).
+    // client's text does, and asks again on its own timer (or when "OK" comes). One
+    // still looked for, or passing raw bytes to a client, is asked once it is framed.
+    if (lookingForExchange() || m_linkState == LinkRaw)
+        return;
     if (m_linkState == LinkNotFramed) {
         if (m_link->IsOpen() && !m_switchPending)
             EnterFramedMode();

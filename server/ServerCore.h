@@ -62,6 +62,8 @@ public:
         TimerSaveSoon = 25,
         // A client list held back for its sender's allowance may go.
         TimerSenderLists = 26,
+        // A request waiting for the exchange being looked for or called falls due.
+        TimerHeldForLine = 27,
     };
     // A change acknowledged is on disk this soon; the changes meanwhile go in one write.
     static constexpr int kSaveDelayMs = 2000;
@@ -72,6 +74,10 @@ public:
     static constexpr int kReopenRetryMs = 1000;
     // When the exchange's answer to a request is due (the reply watchdog's times).
     static constexpr int kAnswerMs = 1000;
+    // A request for the exchange waits this long while the server looks for it or calls
+    // it, then it is refused (MSG_PABX_DISCONNECT): less than a client's time before it
+    // sends again (Veldmark2Net's 5 s), so no resend of it comes meanwhile.
+    static constexpr int kHeldForLineMs = 4000;
     static constexpr int kBulkAnswerMs = 4000;
     // The pause with the line held before it is started afresh (renewLine).
     static constexpr int kReleasePauseMs = 300;
@@ -324,9 +330,20 @@ private:
     void checkConnections();
     QString clientLabel(const CClientSocket *client) const;
     void handleClientMessage(CClientSocket *client, const ServerMessage &record);
-    void routeClientMessage(CClientSocket *client, const ServerMessage &record);
-    // sends: how many of the client's sends the frame answers.
-    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends = 1);
+    // sends: how many times the client sent it (its resends while it waited).
+    void routeClientMessage(CClientSocket *client, const ServerMessage &record, int sends = 1);
+    // The exchange is being looked for at the start or called by the user's connect.
+    bool lookingForExchange() const;
+    // The record needs the exchange, which is being looked for or called on an open
+    // line: it waits to be found (kHeldForLineMs at most).
+    bool waitsForLine(const CClientSocket *client, const ServerMessage &record) const;
+    // ... and still within that bound, parked at parkedAt.
+    bool heldForLine(int clientId, const ServerMessage &record, qint64 parkedAt) const;
+    // A request for the exchange that cannot go: the client is told (once per send).
+    void refuseForLine(CClientSocket *client, int sends);
+    // sends: how many of the client's sends the frame answers; text: a text frame's text.
+    void deliverPabxFrame(int kind, int identity, const unsigned char *frame, int count, int sends,
+                          const QByteArray &text);
     // The record, routed now, would send the exchange a request that it answers.
     bool awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const;
     // Routes the waiting records whose turn has come; arms timer 22 for the rest.
@@ -334,7 +351,7 @@ private:
     // The exchange owes nothing any more (the line was closed or passed through).
     void clearAnswersOwed();
     // The record goes to the exchange in frames and the line, open, is not framed yet:
-    // it waits for the switch.
+    // it waits for the switch (or for the exchange being found, waitsForLine).
     bool waitsForFrames(const CClientSocket *client, const ServerMessage &record) const;
     // The open line is being switched to frames (asked now if it was not): true.
     bool enteringFrames();
@@ -351,7 +368,9 @@ private:
     // The client's text is its own resend of its latest request, still owed and overdue:
     // it is answered with that one and not done twice (true). While the line is not
     // framed the switch is asked: an exchange that lost the request says so with its "OK".
-    bool takeResend(CClientSocket *client, const ServerMessage &record);
+    // One that crosses its answer (CRequestGate::kCrossingMs) is answered with it.
+    // sends: the times the client sent it.
+    bool takeResend(CClientSocket *client, const ServerMessage &record, int sends = 1);
     // What a client's text to the exchange does besides going there: the data items see
     // a tracked one, the monitors a monitored one (charged to its sender).
     void noteClientText(CClientSocket *client, const ServerMessage &record);

@@ -191,9 +191,10 @@ CWindowLink::CWindowLink(int fd, CServerApp &server) : m_channel(fd), m_server(s
                        KeyClients);
     };
     // Each lamp flashes once for what came while the window did not read.
-    host.onFlashLamp = [this](int control) {
-        m_channel.Send(WindowMessageOf(WindowMessage::Lamp, qint32(control)), KeyLamps + control);
-    };
+    m_lampClock.start();
+    m_lampTimer.setSingleShot(true);
+    connect(&m_lampTimer, &QTimer::timeout, this, [this] { sendLampsDue(); });
+    host.onFlashLamp = [this](int control) { flashLamp(control); };
     host.onComDialog = [this] { m_channel.Send(WindowMessageOf(WindowMessage::ComDialog), KeyComDialog); };
     host.onNotice = [this](const QString &text) {
         m_channel.Send(WindowMessageOf(WindowMessage::Notice, text), KeyNotice);
@@ -209,6 +210,38 @@ CWindowLink::~CWindowLink()
     platform::SetMessageBoxHandler(std::move(m_formerBoxes));
     for (QEventLoop *loop : std::as_const(m_asking))
         loop->quit();
+}
+
+void CWindowLink::flashLamp(int control)
+{
+    LampFlash &lamp = m_lamps[control];
+    const qint64 since = m_lampClock.elapsed() - lamp.sentAt;
+    if (lamp.sentAt >= 0 && since < kLampGapMs) {
+        lamp.waiting = true;
+        if (!m_lampTimer.isActive())
+            m_lampTimer.start(int(kLampGapMs - since));
+        return;
+    }
+    lamp = {m_lampClock.elapsed(), false};
+    m_channel.Send(WindowMessageOf(WindowMessage::Lamp, qint32(control)), KeyLamps + control);
+}
+
+void CWindowLink::sendLampsDue()
+{
+    qint64 next = -1;
+    for (auto it = m_lamps.begin(); it != m_lamps.end(); ++it) {
+        if (!it->waiting)
+            continue;
+        const qint64 left = kLampGapMs - (m_lampClock.elapsed() - it->sentAt);
+        if (left <= 0) {
+            *it = {m_lampClock.elapsed(), false};
+            m_channel.Send(WindowMessageOf(WindowMessage::Lamp, qint32(it.key())), KeyLamps + it.key());
+        } else if (next < 0 || left < next) {
+            next = left;
+        }
+    }
+    if (next >= 0)
+        m_lampTimer.start(int(next));
 }
 
 void CWindowLink::sendTexts(const QString &text)

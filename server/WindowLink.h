@@ -11,9 +11,11 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIODevice>
 #include <QObject>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -157,9 +159,16 @@ public:
     // The server has closed: the window is told to end (written within ms).
     void EndWindow(int ms);
 
+    // A lamp stays lit 100 ms after its last flash: a flash this often says as much,
+    // and each message wakes the window's process (three for each request relayed).
+    static constexpr int kLampGapMs = 50;
+
     CWindowChannel &Channel() { return m_channel; }
 
 private:
+    // A lamp's flash goes at once, or at the end of its gap when one went within it.
+    void flashLamp(int control);
+    void sendLampsDue();
     int askWindow(const QString &text, const QString &title, unsigned flags);
     void received(const QByteArray &message);
     void ended();
@@ -173,6 +182,13 @@ private:
     quint32 m_lastBox = 0;
     QHash<quint32, int> m_answers;
     QHash<quint32, QEventLoop *> m_asking;
+    struct LampFlash {
+        qint64 sentAt = -1;
+        bool waiting = false; // flashed within its gap: goes at its end
+    };
+    QHash<int, LampFlash> m_lamps;
+    QElapsedTimer m_lampClock;
+    QTimer m_lampTimer;
 };
 
 } // namespace server

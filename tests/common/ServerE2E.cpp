@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <csignal>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace e2e {
@@ -62,6 +63,15 @@ void TestClient::readAll()
     ServerMessage m;
     while (m_reader.Next(&m))
         m_received.append(m);
+}
+
+qint64 TestClient::Unread() const
+{
+    int waiting = 0;
+    const qintptr fd = m_socket.socketDescriptor();
+    if (fd < 0 || ::ioctl(int(fd), FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return m_socket.bytesAvailable() + waiting + m_reader.Partial();
 }
 
 const QList<ServerMessage> &TestClient::Received()

@@ -29,6 +29,9 @@ public:
 
     // Every record received so far, in order (the socket is read while waiting).
     const QList<ServerMessage> &Received();
+    // Bytes that came and were not taken as records yet (the socket's and the system's):
+    // what a client has been sent and has not read.
+    qint64 Unread() const;
     QList<ServerMessage> OfType(int type);
     QList<QByteArray> TextsOfType(int type);
     // The bytes of every record of the type, joined: a raw line as it came.

@@ -90,6 +90,42 @@ TEST(MonitorFeed, ADumpWithoutItsEndIsClosedByTheWatchdog)
     EXPECT_FALSE(f.feed.OnTimer(11));
 }
 
+// After a stall the dumps that waited are all applied, in order, but only the one still
+// current is said to the server: a start said is always followed by its end, and a dump
+// out of date before it was read says nothing (sixteen monitors catching up would
+// otherwise say a flood of them at once).
+TEST(MonitorFeed, AfterAStallOnlyTheDumpStillCurrentIsSaidAndEveryDumpIsApplied)
+{
+    Feed f;
+    f.link.SetStatusAccepted(true);
+    f.arrive(MSG_STATUS_BEGIN);
+    f.arrive(MSG_STATUS_DEVICE, deviceStatus(0xB1, kNone, LAMP_RED));
+    f.feed.OnStatusDump();
+    EXPECT_EQ(f.host.events, (QStringList{"view 8008", "send 3 *CMDSERV*STARTRX#"}));
+    f.host.events.clear();
+    // Stalled: the end of that one and three more dumps, the last not ended yet.
+    f.arrive(MSG_STATUS_END);
+    for (unsigned char state : {LAMP_GREEN, LAMP_RED, LAMP_GREEN}) {
+        f.arrive(MSG_STATUS_BEGIN);
+        f.arrive(MSG_STATUS_DEVICE, deviceStatus(0xB1, kNone, state));
+        if (state == LAMP_RED)
+            f.arrive(MSG_STATUS_DEVICE, deviceStatus(0xB2, kNone, LAMP_RED));
+        f.arrive(MSG_STATUS_END);
+    }
+    f.arrive(MSG_STATUS_BEGIN);
+    f.arrive(MSG_STATUS_DEVICE, deviceStatus(0xB1, kNone, LAMP_IDLE));
+    f.feed.OnStatusDump();
+    EXPECT_EQ(f.host.events,
+              (QStringList{"view 8009", "send 3 *CMDSERV*ENDRX#", "view 8008", "view 8009", "view 8008", "view 8009",
+                           "view 8008", "view 8009", "view 8008", "send 3 *CMDSERV*STARTRX#"}));
+    EXPECT_EQ(f.table.Lookup(0xB1)->GetLampState(), LAMP_IDLE);
+    EXPECT_EQ(f.table.Lookup(0xB2)->GetLampState(), LAMP_RED) << "the dumps between applied too";
+    f.host.events.clear();
+    f.arrive(MSG_STATUS_END);
+    f.feed.OnStatusDump();
+    EXPECT_EQ(f.host.events, (QStringList{"view 8009", "send 3 *CMDSERV*ENDRX#"}));
+}
+
 TEST(MonitorFeed, RelayedTextsChangeTheDevicesAndRefreshTheLampFieldAfterTheLast)
 {
     Feed f;

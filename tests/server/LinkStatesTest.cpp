@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -97,6 +98,19 @@ QByteArray Frame(int kind, const FakeClient *to, const QByteArray &payload)
 {
     return QByteArray(1, char(kind)) + char(to->GetId()) + payload;
 }
+
+// A server whose line is framed, with configuration clients.
+struct FramedServer {
+    FramedServer()
+    {
+        link.open = true;
+        server.SetLinkState(CServerCore::LinkFramed);
+    }
+    FakeClient *Client() { return ConnectTo(server, CClientSocket::ModeConfig); }
+    FakeLink link;
+    FakeHost host;
+    CServerCore server{&link, &host};
+};
 
 const QByteArray kIdentify = "\rATI0\r";
 const QByteArray kConfig = "\rATD CONFIG\r";
@@ -216,14 +230,13 @@ TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenA
                  {"a late answer comes first", LateAnswer}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink link;
-        FakeHost host;
-        CServerCore server(&link, &host);
-        link.open = true;
-        server.SetLinkState(CServerCore::LinkFramed);
-        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *late = ConnectTo(server, CClientSocket::ModeConfig);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
+        FakeClient *late = framed.Client();
         auto fromPabx = [&](const QByteArray &unit, bool switching = false) { UnitFromExchange(server, unit, switching); };
         const auto frame = Frame;
         const auto text = Text;
@@ -290,13 +303,12 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
     auto text = [](const QByteArray &t) { return Text(MSG_PABX_TEXT, t); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink link;
-        FakeHost host;
-        CServerCore server(&link, &host);
-        link.open = true;
-        server.SetLinkState(CServerCore::LinkFramed);
-        FakeClient *a = ConnectTo(server, CClientSocket::ModeConfig);
-        FakeClient *b = ConnectTo(server, CClientSocket::ModeConfig);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
         auto fromPabx = [&](const QByteArray &unit) { UnitFromExchange(server, unit); };
         auto frame = [](const FakeClient *to, const QByteArray &payload) { return Frame(PABX_FRAME_TEXT, to, payload); };
         const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
@@ -330,10 +342,74 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
             fromPabx(frame(a, writeA));
             EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, writeA)) << "one answer to each resend";
         }
-        // Answered: the same text again is a request of its own.
+        // Answered, and past a resend's crossing: the same text again is a request of its own.
+        host.now += CRequestGate::kCrossingMs + 1;
         server.OnClientMessage(a, text(writeA));
         EXPECT_EQ(link.frames.last(), frame(a, writeA));
         EXPECT_EQ(link.frames.size(), c.lost ? 5 : 4);
+    }
+}
+
+// A client's text that repeats its latest request is written again only when the
+// exchange cannot have done it: one that crosses its late answer (sent before the answer
+// reached the client) is answered with that answer and never written after another
+// client's later write; one whose request the exchange dropped (a later request was
+// answered first) goes. A text after an answer that came in time, or well after a late
+// one, is a request of its own.
+TEST_F(LinkStatesTest, AResendGoesToTheExchangeOnlyWhenItsRequestWasNotDone)
+{
+    enum Answer { Late, Dropped, InTime, LateLongBefore };
+    const struct {
+        const char *what;
+        Answer answer;
+        bool written;
+    } cases[] = {
+        {"it crosses its late answer", Late, false},
+        {"the exchange dropped its request", Dropped, true},
+        {"its answer came in time", InTime, true},
+        {"its late answer came well before", LateLongBefore, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FramedServer framed;
+        FakeLink &link = framed.link;
+        FakeHost &host = framed.host;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
+        const QByteArray writeA = "*400*011*A#", writeB = "*400*011*B#";
+        auto frame = [](const FakeClient *to, const QByteArray &payload) {
+            return Frame(PABX_FRAME_TEXT, to, payload);
+        };
+        server.OnClientMessage(a, Text(MSG_PABX_TEXT, writeA));
+        if (c.answer == InTime) {
+            host.now = 100;
+            UnitFromExchange(server, frame(a, writeA));
+        }
+        host.now = 500;
+        server.OnClientMessage(b, Text(MSG_PABX_TEXT, writeB));
+        if (c.answer == Dropped) {
+            host.now = 600;
+            UnitFromExchange(server, frame(b, writeB)); // A's came first and was not answered
+        }
+        host.now = 5000;
+        if (c.answer == Late || c.answer == LateLongBefore)
+            UnitFromExchange(server, frame(a, writeA));
+        if (c.answer == LateLongBefore)
+            host.now += CRequestGate::kCrossingMs + 1;
+        else
+            host.now += 20;
+        server.OnClientMessage(a, Text(MSG_PABX_TEXT, writeA)); // A sends it again
+        EXPECT_EQ(link.frames.count(frame(a, writeA)), c.written ? 2 : 1);
+        if (!c.written) {
+            EXPECT_EQ(link.frames.last(), frame(b, writeB)) << "B's later write stays the last";
+            EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, writeA)) << "one answer to each send";
+        } else {
+            EXPECT_EQ(link.frames.last(), frame(a, writeA));
+            UnitFromExchange(server, frame(a, writeA));
+            EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).count(writeA), c.answer == Dropped ? 1 : 2)
+                << "the resend answered";
+        }
     }
 }
 
@@ -768,3 +844,236 @@ TEST_F(LinkStatesTest, ClientsOverTcpGetWholeRecordsAndAreRemovedWhenTheyLeave)
 }
 
 } // namespace
+
+// ---- what a client's record gets in each state of the line ----
+
+namespace {
+
+enum class Line { Searching, Calling, Framed, Switching, Raw, NoPort };
+
+const char *LineName(Line line)
+{
+    switch (line) {
+    case Line::Searching:
+        return "looking for the exchange";
+    case Line::Calling:
+        return "calling it (the user's connect)";
+    case Line::Framed:
+        return "framed";
+    case Line::Switching:
+        return "switching to frames";
+    case Line::Raw:
+        return "passing raw bytes to the client";
+    case Line::NoPort:
+        return "no port";
+    }
+    return "";
+}
+
+// A server whose line is in the state, reached as the server reaches it, with a
+// configuration client that sends (and holds the line passed through raw), another that
+// only reads, and a monitor.
+struct ServerInState {
+    explicit ServerInState(Line line)
+    {
+        host.ports = {1};
+        client = ConnectTo(core, CClientSocket::ModeConfig);
+        reader = ConnectTo(core, CClientSocket::ModeConfig);
+        monitor = ConnectTo(core, CClientSocket::ModeNew);
+        core.OnClientMessage(monitor, ServerMessage::Empty(MSG_MONITOR_HELLO));
+        switch (line) {
+        case Line::Searching:
+            core.StartSearch();
+            elapse();
+            break;
+        case Line::Calling:
+            core.OnConnectCommand();
+            elapse();
+            break;
+        case Line::Framed:
+            link.open = true;
+            core.SetLinkState(CServerCore::LinkFramed);
+            break;
+        case Line::Switching:
+            link.open = true;
+            core.EnterFramedMode();
+            break;
+        case Line::Raw:
+            link.open = true;
+            core.SetLinkState(CServerCore::LinkFramed);
+            core.OnClientMessage(client, ServerMessage::Empty(MSG_RESERV_SERVER));
+            elapse();
+            EXPECT_EQ(core.GetLinkState(), CServerCore::LinkRaw);
+            break;
+        case Line::NoPort:
+            break;
+        }
+        settle();
+        for (FakeClient *c : {client, reader, monitor})
+            c->sent.clear();
+        link.frames.clear();
+        link.raw.clear();
+    }
+    void elapse()
+    {
+        EXPECT_TRUE(core.IsWaiting());
+        core.OnTimer(CServerCore::TimerLinkWait);
+    }
+    // The client lists owed go (their turn comes).
+    void settle()
+    {
+        host.now += 1000;
+        for (int id : {int(CServerCore::TimerClientList), int(CServerCore::TimerSenderLists)})
+            if (host.timers.contains(id))
+                core.OnTimer(id);
+    }
+    void fromExchange(const QByteArray &unit) { UnitFromExchange(core, unit); }
+    // The frames that went for the client.
+    int framesOf(int kind, const QByteArray &payload) const
+    {
+        return int(link.frames.count(QByteArray(1, char(kind)) + char(client->GetId()) + payload));
+    }
+
+    FakeLink link;
+    FakeHost host;
+    CServerCore core{&link, &host};
+    FakeClient *client = nullptr;
+    FakeClient *reader = nullptr;
+    FakeClient *monitor = nullptr;
+};
+
+// What a client got, in order: each record's type and bytes.
+QStringList Got(const FakeClient *c)
+{
+    QStringList got;
+    for (const SentRecord &r : c->sent)
+        got.append(QString::number(r.type) + ':' + QString::fromLatin1(r.data.toHex()));
+    return got;
+}
+
+} // namespace
+
+// The server's own commands (the data items set and read, the identity and its client
+// list, the name and address, a transfer notice, a command the monitors see, the file
+// service, a monitor's hello) are done and answered in every state of the line, as when
+// it is framed; also to the client that holds the line passed through raw.
+TEST(ServerInEveryState, WhatTheServerAnswersItselfIsDoneAndAnsweredWhateverTheLine)
+{
+    ServerMessage fileRead = ServerMessage::Empty(MSG_FILE_TRANSFER);
+    fileRead.payload[0] = char(CFileService::OpRead);
+    std::memcpy(fileRead.payload.data() + CFileService::kNameOffset, "../x", 4);
+    fileRead.length = CFileService::kBlockSize;
+    const struct {
+        const char *what;
+        ServerMessage record;
+    } commands[] = {
+        {"a data item set", Text(MSG_SERVER_COMMAND, "*PARCL*set#")},
+        {"a data item read", Text(MSG_SERVER_COMMAND, "*PARCL#")},
+        {"the identity", Text(MSG_SERVER_COMMAND, "*IDCL*ADMIN#")},
+        {"the name", Text(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*Sala#")},
+        {"the address", Text(MSG_SERVER_COMMAND, "*CMDSERV*IPADDRCLIENT*10.0.0.7#")},
+        {"a transfer notice", Text(MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#")},
+        {"a command the monitors see", Text(MSG_MONITORED_COMMAND, "*PARCL#")},
+        {"the file service", fileRead},
+        {"a monitor's hello", ServerMessage::Empty(MSG_MONITOR_HELLO)},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        ServerInState framed(Line::Framed);
+        framed.core.OnClientMessage(framed.client, c.record);
+        framed.settle();
+        const QStringList answered = Got(framed.client);
+        ASSERT_FALSE(answered.isEmpty() && framed.host.listBox == QStringList()) << "done in framed mode";
+        for (Line line : {Line::Searching, Line::Calling, Line::Switching, Line::Raw, Line::NoPort}) {
+            SCOPED_TRACE(LineName(line));
+            ServerInState s(line);
+            s.core.OnClientMessage(s.client, c.record);
+            s.settle();
+            EXPECT_EQ(Got(s.client), answered);
+            EXPECT_EQ(Got(s.reader), Got(framed.reader));
+            EXPECT_EQ(Got(s.monitor), Got(framed.monitor));
+            EXPECT_EQ(s.core.DataItems().Find("PARCL")->Value(), framed.core.DataItems().Find("PARCL")->Value());
+            EXPECT_EQ(s.host.listBox, framed.host.listBox);
+            EXPECT_TRUE(s.link.frames.isEmpty()) << "nothing for the exchange before it is framed";
+        }
+    }
+}
+
+// A request for the exchange (a text, sent again while it waits, and a query) before the
+// line is framed: while the exchange is looked for, called or asked into frames it waits,
+// goes once the line is framed, once, and each send is answered; refused with the line's
+// notice when none is found, the wait passes its bound, the line is passed through raw
+// or there is no port. Never dropped: every send gets its answer or its refusal.
+TEST(ServerInEveryState, ARequestForTheExchangeBeforeItIsFramedWaitsAndIsAnsweredOnceOrIsRefused)
+{
+    const auto pastTheBound = [](ServerInState &s) {
+        s.host.now += CServerCore::kHeldForLineMs;
+        s.core.OnTimer(CServerCore::TimerHeldForLine);
+    };
+    const struct {
+        const char *what;
+        Line line;
+        std::function<void(ServerInState &)> then;
+        bool answered;
+    } cases[] = {
+        {"the search finds it", Line::Searching,
+         [](ServerInState &s) {
+             s.fromExchange("Ketra 4850 V2.31");
+             EXPECT_EQ(s.link.raw, QList<QByteArray>{kConfig});
+             s.fromExchange("OK");
+         },
+         true},
+        {"the user's connect finds it", Line::Calling,
+         [](ServerInState &s) {
+             s.fromExchange("Ketra 4850 V2.31");
+             s.fromExchange("OK");
+         },
+         true},
+        {"the switch is answered", Line::Switching, [](ServerInState &s) { s.fromExchange("OK"); }, true},
+        {"the search finds none", Line::Searching, [](ServerInState &s) { s.core.OnTimer(CServerCore::TimerNextPort); },
+         false},
+        {"the connect gives up", Line::Calling,
+         [](ServerInState &s) {
+             for (int k = 0; k < 3; ++k)
+                 s.core.OnTimer(CServerCore::TimerIdentify);
+         },
+         false},
+        {"looked for past the wait's bound", Line::Searching, pastTheBound, false},
+        {"called past the wait's bound", Line::Calling, pastTheBound, false},
+        {"passed through raw to its client", Line::Raw, [](ServerInState &) {}, false},
+        {"no port", Line::NoPort, [](ServerInState &) {}, false},
+    };
+    const QByteArray text = "*PWDP*7482#";
+    const QByteArray query("\x02\x07", 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerInState s(c.line);
+        s.core.OnClientMessage(s.client, Text(MSG_PABX_TEXT, text));
+        if (c.line == Line::Searching || c.line == Line::Calling) {
+            EXPECT_EQ(s.host.timers.value(CServerCore::TimerHeldForLine), CServerCore::kHeldForLineMs);
+        }
+        s.host.now += 2000;
+        s.core.OnClientMessage(s.client, Text(MSG_PABX_TEXT, text)); // its own resend
+        ServerMessage ask;
+        ASSERT_TRUE(ServerMessage::MakeData(MSG_PABX_QUERY, query.constData(), int(query.size()), &ask));
+        s.core.OnClientMessage(s.client, ask);
+        EXPECT_TRUE(s.link.frames.isEmpty()) << "nothing before the line is framed";
+        c.then(s);
+        if (c.answered) {
+            ASSERT_EQ(s.core.GetLinkState(), CServerCore::LinkFramed);
+            EXPECT_EQ(s.framesOf(PABX_FRAME_TEXT, text), 1) << "once";
+            EXPECT_EQ(s.framesOf(PABX_FRAME_DATA, query), 1) << "once";
+            s.fromExchange(QByteArray(1, char(PABX_FRAME_TEXT)) + char(s.client->GetId()) + "*PRIMARY#");
+            s.fromExchange(QByteArray(1, char(PABX_FRAME_DATA)) + char(s.client->GetId())
+                           + QByteArray("\x02\x07\x01", 3));
+            EXPECT_EQ(s.client->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, "*PRIMARY#")) << "one for each send";
+            EXPECT_EQ(s.client->Types().count(MSG_PABX_QUERY), 1);
+            EXPECT_EQ(s.client->Types().count(MSG_PABX_DISCONNECT), 0);
+        } else {
+            EXPECT_TRUE(s.link.frames.isEmpty());
+            EXPECT_EQ(s.client->Types().count(MSG_PABX_DISCONNECT), 3) << "one for each send";
+            EXPECT_EQ(s.client->Types().count(MSG_PABX_TEXT), 0);
+        }
+        EXPECT_FALSE(s.core.Gate().HasParked()) << "nothing left waiting";
+    }
+}

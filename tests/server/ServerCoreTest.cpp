@@ -357,12 +357,13 @@ TEST_F(ServerCoreTest, NumberedSetsAreNotAnswered)
     EXPECT_EQ(core.DataItems().Find("123")->Value(), "5");
 }
 
-TEST_F(ServerCoreTest, TextsWhileThePortIsClosedAreDropped)
+TEST_F(ServerCoreTest, TextsWhileThePortIsClosedAreRefusedWithTheLinesNotice)
 {
     core.SetLinkState(CServerCore::LinkFramed);
     FakeClient *a = Connect(CClientSocket::ModeConfig);
     Send(a, Text(MSG_PABX_TEXT, "*PWDP*#"));
-    EXPECT_TRUE(a->sent.isEmpty());
+    EXPECT_EQ(a->Types(), QList<int>{MSG_PABX_DISCONNECT});
+    EXPECT_TRUE(link.frames.isEmpty());
     EXPECT_FALSE(host.timers.contains(CServerCore::TimerReply));
 }
 

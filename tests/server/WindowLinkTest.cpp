@@ -1,12 +1,15 @@
 // The link between the server's process and its window's: messages whole and in order,
 // each by a call of its own; what waits for a window that does not read stays bounded;
 // the other side's end is told after what it sent.
+#include "server/ServerApp.h"
 #include "server/WindowLink.h"
 
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -139,4 +142,82 @@ TEST(WindowLink, TheOtherSidesEndIsToldAfterWhatItSentAndAnOversizedMessageEndsT
         EXPECT_FALSE(server.IsOpen());
         ::close(fds[1]);
     }
+}
+
+// A state sent while the message of its key is half on the socket follows it: the window
+// gets that message whole, then the new state.
+TEST(WindowLink, AStateNeverReplacesAMessageHalfOnTheSocket)
+{
+    Pair pair;
+    QStringList seen;
+    pair.window->onMessage = [&](const QByteArray &message) { seen.append(textOf(message)); };
+    // Longer than the socket takes at once; the window reads nothing yet.
+    const QString big(1 << 20, QLatin1Char('n'));
+    const QByteArray first = WindowMessageOf(WindowMessage::Notice, big);
+    pair.server->Send(first, CWindowLink::KeyNotice);
+    ASSERT_GT(pair.server->Waiting(), 0);
+    ASSERT_LT(pair.server->Waiting(), first.size()) << "begun on the socket";
+    pair.server->Send(WindowMessageOf(WindowMessage::Notice, QStringLiteral("later")), CWindowLink::KeyNotice);
+    ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen, QStringList({big, "later"}));
+}
+
+// The window's process ends, before or after it said it is up: the server closes as on a
+// closing signal (its loop ends), and a window that never came up is a start that failed.
+TEST(WindowLink, TheWindowsEndClosesTheServer)
+{
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "after it was up" : "before it was up");
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        CServerApp app;
+        CWindowLink link(fds[0], app);
+        auto window = std::make_unique<CWindowChannel>(fds[1]);
+        if (up) {
+            window->Send(WindowMessageOf(WindowMessage::Ready));
+            ASSERT_TRUE(window->Flush(5000));
+        }
+        // A server that stays open is a failure, not a hang.
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(10000);
+        QTimer::singleShot(0, [&] { window.reset(); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(app.QuitRequested());
+        EXPECT_TRUE(app.HasQuit());
+        EXPECT_EQ(link.WentBeforeUp(), !up);
+    }
+}
+
+// A lamp flashed over and over (three times for each request the server relays) reaches
+// the window at most once every kLampGapMs, and once more after the last flash, so the
+// lamp is lit as long as there is traffic, for a fraction of the messages.
+TEST(WindowLink, ALampFlashedOverAndOverGoesToTheWindowOnceEachGapAndAfterTheLast)
+{
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    CServerApp app;
+    CWindowLink link(fds[0], app);
+    CWindowChannel window(fds[1]);
+    QList<qint32> flashed;
+    window.onMessage = [&](const QByteArray &message) {
+        WindowMessageReader in(message);
+        if (in.Type() == WindowMessage::Lamp)
+            flashed.append(in.Read<qint32>());
+    };
+    QElapsedTimer burst;
+    burst.start();
+    for (int k = 0; k < 1000; ++k) {
+        app.Host().FlashLamp(CServerCore::LampClientRx);
+        app.Host().FlashLamp(CServerCore::LampPabxTx);
+    }
+    const qint64 took = burst.elapsed();
+    ASSERT_TRUE(testsupport::waitFor([&] { return flashed.count(CServerCore::LampPabxTx) >= 2; }));
+    testsupport::runEventsFor(3 * CWindowLink::kLampGapMs);
+    for (const int lamp : {int(CServerCore::LampClientRx), int(CServerCore::LampPabxTx)}) {
+        EXPECT_GE(flashed.count(lamp), 2) << lamp << ": at once, and after the last";
+        EXPECT_LE(flashed.count(lamp), 2 + took / CWindowLink::kLampGapMs) << lamp << " in " << took << " ms";
+    }
+    EXPECT_EQ(flashed.count(CServerCore::LampPabxRx), 0);
 }

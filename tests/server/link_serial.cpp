@@ -67,6 +67,33 @@ protected:
             close(master);
     }
     void put(const QByteArray &bytes) { ASSERT_EQ(write(master, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    // Nobody reads the master: the pseudo-terminal fills up and the queue behind it with
+    // frames of kilobyte's contents; the last one's number.
+    quint64 fillQueue()
+    {
+        while (!link.IsQueueFull()) {
+            if (link.SendFrame(kilobyte) == 0) {
+                ADD_FAILURE() << "a frame refused before the queue was full";
+                break;
+            }
+        }
+        return link.LastQueued();
+    }
+
+    // The far end reads until the line carries all the link wrote and nothing waits.
+    [[nodiscard]] bool readAllWritten(QByteArray *got)
+    {
+        return testsupport::waitFor([&] {
+            char buf[65536];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0)
+                got->append(buf, n);
+            return link.WaitUntilSent(0) && got->size() == link.BytesWritten();
+        });
+    }
+
+    const QByteArray kilobyte = QByteArray("\x01\x05", 2) + QByteArray(998, 'x');
+    const qint64 kilobyteOnTheLine = frame(kilobyte).size();
     QByteArray take(qsizetype n)
     {
         QByteArray got;
@@ -289,26 +316,55 @@ TEST_F(PabxLinkTest, QueueIsBoundedAndStopWritesNothingMore)
 // on the line (so never reached the other end) from the ones that did.
 TEST_F(PabxLinkTest, AFlushSaysWhichPacketsNeverReachedTheLine)
 {
-    const QByteArray contents = QByteArray("\x01\x05", 2) + QByteArray(998, 'x');
-    const qsizetype wire = frame(contents).size();
-    // Nobody reads the master: the pseudo-terminal fills up and the queue behind it.
-    while (!link.IsQueueFull())
-        ASSERT_GT(link.SendFrame(contents), 0);
-    const quint64 last = link.LastQueued();
+    const qint64 wire = kilobyteOnTheLine;
+    const quint64 last = fillQueue();
     ASSERT_GT(link.QueuedPackets(), 1);
     link.FlushQueue();
     EXPECT_LE(link.QueuedPackets(), 1);
     // The far end reads: the packet begun goes whole, nothing else of the queue does.
     QByteArray got;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        char buf[65536];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
-            got.append(buf, n);
-        return link.WaitUntilSent(0) && got.size() == link.BytesWritten();
-    }));
+    ASSERT_TRUE(readAllWritten(&got));
     ASSERT_EQ(got.size() % wire, 0) << "whole frames only";
     const quint64 reached = quint64(got.size() / wire);
+    ASSERT_LT(reached, last);
+    for (quint64 n = 1; n <= last; ++n)
+        EXPECT_EQ(link.NeverWritten(n), n > reached) << n;
+}
+
+// A restart's flush never cuts a frame: the rest of one begun on the line, still waiting
+// for the send thread, goes whole; what was queued behind it is said never written.
+TEST_F(PabxLinkTest, AFlushNeverCutsAFrameBegunOnTheLine)
+{
+    const qint64 wire = kilobyteOnTheLine;
+    // The send thread slow to come: the idle line takes what it can at once, the first
+    // frames whole and then part of one, whose rest waits first in the queue.
+    link.HoldSending(true);
+    while (link.QueuedPackets() < 3)
+        ASSERT_GT(link.SendFrame(kilobyte), 0);
+    const qint64 written = link.BytesWritten();
+    ASSERT_NE(written % wire, 0) << "a frame begun on the line";
+    const quint64 begun = quint64(written / wire) + 1;
+    const quint64 last = link.LastQueued();
+    link.FlushQueue();
+    EXPECT_EQ(link.QueuedPackets(), 1) << "the rest of the frame begun";
+    link.HoldSending(false);
+    QByteArray got;
+    ASSERT_TRUE(readAllWritten(&got));
+    EXPECT_EQ(got.size(), qint64(begun) * wire) << "the frame begun went whole, nothing after it";
+    for (quint64 n = 1; n <= last; ++n)
+        EXPECT_EQ(link.NeverWritten(n), n > begun) << n;
+}
+
+// The far end hangs up with frames queued: each one whose write then fails at once, not
+// a byte of it on the line, is said never written; the one under way is not.
+TEST_F(PabxLinkTest, FramesALineThatHungUpNeverTookAreSaidNeverWritten)
+{
+    const qint64 wire = kilobyteOnTheLine;
+    const quint64 last = fillQueue();
+    close(master);
+    master = -1;
+    ASSERT_TRUE(testsupport::waitFor([&] { return link.QueuedPackets() == 0 && link.WaitUntilSent(0); }));
+    const quint64 reached = quint64((link.BytesWritten() + wire - 1) / wire);
     ASSERT_LT(reached, last);
     for (quint64 n = 1; n <= last; ++n)
         EXPECT_EQ(link.NeverWritten(n), n > reached) << n;

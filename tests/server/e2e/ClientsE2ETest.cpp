@@ -3,12 +3,14 @@
 #include "tests/common/CaseBound.h"
 #include "tests/common/ServerE2E.h"
 #include "tests/common/TestSupport.h"
+#include "tests/server/e2e/LampMonitor.h"
 
 #include "model/ConfigModel.h"
 #include "model/ProgParam.h"
 #include "pabxsim/SimCalls.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <functional>
 
 using namespace e2e;
@@ -79,6 +81,9 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
     auto monitor = NewClient("127.0.0.4");
     ASSERT_TRUE(monitor->SendType(MSG_MONITOR_HELLO));
     ASSERT_TRUE(monitor->WaitFor(MSG_MONITOR_HELLO));
+    // Before its hello it was a client like any other (a list sent then, say for the
+    // server's start probe leaving, reached it too); a monitor gets none.
+    const int monitorLists = monitor->Count(MSG_INFO_FROM_SERVER);
     const QList<QByteArray> rows = {"*INFO*CLIENTCONN*START#", "*CFG***ADMIN#", "*CFG***011#", "*LMP***#",
                                     "*INFO*CLIENTCONN*END#"};
     auto lists = [&](TestClient &c) { return int(c.TextsOfType(MSG_INFO_FROM_SERVER).count(rows.first())); };
@@ -113,7 +118,7 @@ TEST_F(ServerE2E, EveryNonMonitorGetsTheClientListAfterEachIdentityHelloAndLeavi
         EXPECT_EQ(lastList(*a), rows);
         EXPECT_EQ(lastList(*b), rows);
     }
-    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), 0);
+    EXPECT_EQ(monitor->Count(MSG_INFO_FROM_SERVER), monitorLists);
 }
 
 // One client repeats a record the server passes on to all, in a loop: it is cut off,
@@ -404,21 +409,26 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
 }
 
 // Sixteen lamp monitors and sixteen configuration clients of one PC, all started within
-// 3 s as after a server restart, every client at once receiving the programming from
-// the exchange (the configuration model's reads: every type-4 and type-5 text, a twelfth
-// of the plain ones; each sent when the one before was answered) and then sending it
-// back, each transfer announced as the program does; the monitors saying the start and
-// end of every status dump. Nobody is cut off, barred or refused, every transfer's
-// notices reach a reader on another PC, and that reader gets less than 0.1 MB/s.
+// 3 s as after a server restart, every client at once receiving part of the programming
+// from the exchange (the configuration model's reads: type-4 texts, which the monitors
+// are told of, type-5 ones and plain ones; each sent when the one before was answered)
+// and then sending it back, each transfer announced as the program does; the monitors
+// (Veldmark2Lamp's link and feed) saying the start and end of the dumps they get, for 20 s
+// at least. Together the type-4 texts pass the address's allowance several times over
+// while the notices come. Nobody is cut off, barred or refused, every request is
+// answered, every transfer's notices reach a reader on another PC, and that reader gets
+// less than 0.1 MB/s. The transfers are small (the one exchange answers the clients in
+// turn, so their round trips grow with the machine's load); what bounds the wait is
+// progress, an answer at least every minute.
 TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOnceAreNeverCutOff)
 {
     struct Command {
         int type;
         QByteArray text;
     };
-    QList<Command> reads;
-    QList<Command> writes;
-    int plain = 0;
+    // The model's read and write commands of each type.
+    QMap<int, QList<Command>> reads;
+    QMap<int, QList<Command>> writes;
     for (CProgParam *item : theConfigModel().GetParamVector()) {
         QString read;
         QString write;
@@ -427,25 +437,30 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         const int type = item->GetMessageType();
         if (type < MSG_PABX_TEXT || type > MSG_MONITORED_COMMAND)
             continue;
-        // Every text the monitors are told of (type 4) and every type-5 one; of the plain
-        // texts, which cost the allowance nothing, one in twelve: the one exchange answers
-        // the sixteen clients in turn, and on a machine busy at twice its cores one in
-        // three outlasted the case's bound (20 s alone, over 300 s there).
-        if (type == MSG_PABX_TEXT && plain++ % 12 != 0)
-            continue;
         if (!read.isEmpty())
-            reads.append({type, read.toLatin1()});
+            reads[type].append({type, read.toLatin1()});
         if (!write.isEmpty())
-            writes.append({type, write.toLatin1()});
+            writes[type].append({type, write.toLatin1()});
     }
-    const auto ofType = [](const QList<Command> &commands, int type) {
-        return std::count_if(commands.begin(), commands.end(), [type](const Command &c) { return c.type == type; });
+    ASSERT_GT(reads.value(MSG_MONITORED_TEXT).size(), 30);
+    ASSERT_GT(writes.value(MSG_MONITORED_TEXT).size(), 30);
+    ASSERT_GT(reads.value(MSG_MONITORED_COMMAND).size(), 0);
+    ASSERT_GT(reads.value(MSG_PABX_TEXT).size(), 2);
+    // Client n's share: 16 type-4 texts (each client its own), two type-5 and two plain
+    // ones, read then written. 512 type-4 texts in all, against 80 the address may have
+    // relayed at once.
+    const auto share = [](const QList<Command> &all, int n, int count) {
+        QList<Command> part;
+        for (int k = 0; k < count && !all.isEmpty(); ++k)
+            part.append(all.at((n * count + k) % all.size()));
+        return part;
     };
-    ASSERT_GT(ofType(reads, MSG_MONITORED_TEXT), 30);
-    ASSERT_GT(ofType(reads, MSG_MONITORED_COMMAND), 0);
+    const auto transfer = [&](const QMap<int, QList<Command>> &commands, int n) {
+        return share(commands.value(MSG_MONITORED_TEXT), n, 16) + share(commands.value(MSG_MONITORED_COMMAND), n, 2)
+            + share(commands.value(MSG_PABX_TEXT), n, 2);
+    };
 
     ASSERT_NO_FATAL_FAILURE(StartAll());
-    const QString pc = QStringLiteral("127.0.0.20");
     auto outside = NewClient(QStringLiteral("127.0.0.21"));
     outside->BecomeConfigClient("500");
 
@@ -457,35 +472,25 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         qsizetype seen = 0;
         QElapsedTimer sent; // since the text waiting for its answer went
     };
-    std::vector<std::unique_ptr<TestClient>> monitors;
-    std::vector<qsizetype> monitorSeen; // of each monitor's records, those answered
+    constexpr int kWorkMs = 20000;
+    std::vector<std::unique_ptr<LampMonitor>> monitors;
     std::vector<Programmer> programmers;
-    QList<Command> script;
-    script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"});
-    script.append({MSG_PABX_TEXT, "*PWDP*7482#"});
-    script += reads;
-    script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"});
-    script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"});
-    script += writes;
-    script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"});
-    // Each monitor answers its dumps; each client sends its next command once the
+    QElapsedTimer progress; // since the last answer
+    progress.start();
+    QElapsedTimer work;
+    work.start();
+    // Each monitor handles what came; each client sends its next command once the
     // exchange answered the one before (the server answers its own commands at once).
     auto serve = [&] {
-        for (size_t i = 0; i < monitors.size(); ++i) {
-            TestClient &m = *monitors[i];
-            const QList<ServerMessage> &got = m.Received();
-            for (; monitorSeen[i] < got.size(); ++monitorSeen[i]) {
-                if (got[monitorSeen[i]].type == MSG_STATUS_BEGIN)
-                    m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
-                else if (got[monitorSeen[i]].type == MSG_STATUS_END)
-                    m.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
-            }
-        }
+        for (auto &m : monitors)
+            m->Serve();
         for (Programmer &p : programmers) {
             const QList<ServerMessage> &got = p.client->Received();
             for (; p.seen < got.size(); ++p.seen) {
-                if (got[p.seen].type == MSG_PABX_TEXT)
+                if (got[p.seen].type == MSG_PABX_TEXT) {
                     p.waiting = false;
+                    progress.restart();
+                }
             }
             // An answer the line lost: sent again after 5 s, as the program's watchdog does.
             if (p.waiting && p.sent.elapsed() >= 5000) {
@@ -503,17 +508,22 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         outside->Received();
     };
     const auto done = [&] {
-        return std::all_of(programmers.begin(), programmers.end(),
+        return work.elapsed() >= kWorkMs
+            && std::all_of(programmers.begin(), programmers.end(),
                            [&](const Programmer &p) { return !p.waiting && p.next == p.script.size(); });
     };
-    QElapsedTimer work;
-    work.start();
     for (int n = 0; n < 16; ++n) {
-        monitors.push_back(NewClient(pc));
-        monitorSeen.push_back(0);
-        monitors.back()->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*M" + QByteArray::number(n) + "#");
-        monitors.back()->SendType(MSG_MONITOR_HELLO);
-        Programmer p{NewClient(pc), script, 0, false, 0, {}};
+        monitors.push_back(std::make_unique<LampMonitor>());
+        ASSERT_TRUE(monitors.back()->Start(port, QStringLiteral("M%1").arg(n)));
+        QList<Command> script;
+        script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#"});
+        script.append({MSG_PABX_TEXT, "*PWDP*7482#"});
+        script += transfer(reads, n);
+        script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#"});
+        script.append({MSG_SERVER_COMMAND, "*CMDSERV*STARTTX#"});
+        script += transfer(writes, n);
+        script.append({MSG_SERVER_COMMAND, "*CMDSERV*ENDTX#"});
+        Programmer p{NewClient(), script, 0, false, 0, {}};
         p.client->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*C" + QByteArray::number(n) + "#");
         p.client->SendText(MSG_SERVER_COMMAND, "*IDCL*" + QByteArray::number(200 + n) + "#");
         programmers.push_back(std::move(p));
@@ -523,27 +533,32 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
     int probes = 0;
     QElapsedTimer probeClock;
     probeClock.start();
-    const bool finished = testsupport::waitFor(
+    constexpr int kStallMs = 60000;
+    const bool ended = testsupport::waitFor(
         [&] {
             serve();
             if (probeClock.elapsed() >= 5000) {
                 probeClock.restart();
-                auto probe = NewClient(pc);
+                auto probe = NewClient();
                 probe->SendText(MSG_SERVER_COMMAND, "*CMDSERV*NAMECLIENT*P#");
                 probe->SendText(MSG_SERVER_COMMAND, "*PARCL#");
-                EXPECT_TRUE(probe->WaitFor(MSG_SERVER_COMMAND)) << "a start at " << work.elapsed() << " ms answered";
+                EXPECT_TRUE(testsupport::waitFor(
+                    [&] { return probe->Count(MSG_SERVER_COMMAND) > 0 || probe->WasClosedByServer(); },
+                    testsupport::kUntilTheBound));
+                EXPECT_EQ(probe->Count(MSG_SERVER_COMMAND), 1) << "a start at " << work.elapsed() << " ms answered";
                 EXPECT_EQ(probe->Count(MSG_SERVER_BUSY), 0) << "a start at " << work.elapsed() << " ms refused";
                 probe->Close();
                 ++probes;
             }
-            return done();
+            return done() || progress.elapsed() >= kStallMs;
         },
         testsupport::kUntilTheBound);
     const double seconds = double(work.elapsed()) / 1000.0;
     int left = 0;
     for (const Programmer &p : programmers)
-        left += int(p.script.size()) - p.next;
-    ASSERT_TRUE(finished) << left << " commands not sent after " << seconds << " s";
+        left += int(p.script.size()) - p.next + (p.waiting ? 1 : 0);
+    ASSERT_TRUE(ended && done()) << left << " commands not answered or sent after " << seconds
+                                 << " s, none answered in the last " << progress.elapsed() / 1000 << " s";
     // The last notices on their way to the reader.
     const auto told = [&](int n, const char *notice) {
         const QList<QByteArray> texts = outside->TextsOfType(MSG_INFO_FROM_SERVER);
@@ -566,8 +581,9 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
 
     for (size_t i = 0; i < monitors.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(monitors[i]->WasClosedByServer());
-        EXPECT_EQ(monitors[i]->Count(MSG_SERVER_BUSY), 0);
+        EXPECT_FALSE(monitors[i]->Cut());
+        EXPECT_EQ(monitors[i]->busy, 0);
+        EXPECT_GT(monitors[i]->dumps, 0);
     }
     for (size_t i = 0; i < programmers.size(); ++i) {
         SCOPED_TRACE(i);
@@ -579,9 +595,9 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
         for (const char *notice : {"*CLIENTRX*START*", "*CLIENTRX*END*", "*CLIENTTX*START*", "*CLIENTTX*END*"})
             EXPECT_EQ(told(n, notice), 1) << notice;
     }
-    EXPECT_GT(monitors.front()->Count(MSG_MONITORED_TEXT), 0) << "type-4 texts still reach the monitors";
-    const double share = double(outside->Received().size()) * ServerMessage::kRecordSize / seconds;
-    EXPECT_LT(share, 100000.0) << seconds << " s";
+    EXPECT_GT(monitors.front()->texts, 0) << "the texts the monitors are told of still reach them";
+    const double reader = double(outside->Received().size()) * ServerMessage::kRecordSize / seconds;
+    EXPECT_LT(reader, 100000.0) << seconds << " s";
     RecordProperty("seconds", int(seconds));
     RecordProperty("probes", probes);
 }

@@ -163,3 +163,56 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PausedExchange,
                                            Pause{12000, 5000}));
 
 } // namespace
+
+namespace {
+
+// Two writers and a pause: A writes the item as the exchange pauses, B writes it once the
+// server has started the line afresh, and A's own resend leaves just as its answer comes
+// (its timer fires once the answer is in its socket, unread: Veldmark2Net's watchdog
+// firing as the answer arrives). That resend is answered with A's answer and never done
+// after B's write: the exchange holds B's value, answered last, in every round.
+TEST_F(ServerE2E, AResendThatCrossesItsAnswerIsNeverDoneAfterALaterWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll());
+    auto a = NewClient();
+    auto b = NewClient();
+    a->BecomeConfigClient("100");
+    b->BecomeConfigClient("101");
+    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+    sim->SetRecordingInput(true);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray n = QByteArray::number(round);
+        const QByteArray writeA = "*400*011*10" + n + "#", writeB = "*400*011*20" + n + "#";
+        const qsizetype answeredA = a->TextsOfType(MSG_PABX_TEXT).size();
+        const qsizetype answeredB = b->TextsOfType(MSG_PABX_TEXT).size();
+        const qint64 lineBefore = sim->BytesIn();
+        sim->Pause(4000);
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, writeA));
+        ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() >= lineBefore + writeA.size() + 6; },
+                                         testsupport::kUntilTheBound));
+        // Past the server's watchdog and its restart of the line.
+        testsupport::runEventsFor(1200);
+        ASSERT_TRUE(b->SendText(MSG_PABX_TEXT, writeB));
+        ASSERT_TRUE(testsupport::waitFor([&] { return a->Unread() >= ServerMessage::kRecordSize; },
+                                         testsupport::kUntilTheBound));
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, writeA));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return a->Count(MSG_PABX_TEXT) >= answeredA + 2 && b->Count(MSG_PABX_TEXT) >= answeredB + 1; },
+            testsupport::kUntilTheBound));
+        // One more question each: an answer more to any write would have come before it.
+        ASSERT_EQ(a->AskPabx("*400*011#"), writeB);
+        ASSERT_EQ(b->AskPabx("*400*011#"), writeB);
+        EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).mid(answeredA), (QList<QByteArray>{writeA, writeA, writeB}));
+        EXPECT_EQ(b->TextsOfType(MSG_PABX_TEXT).mid(answeredB), (QList<QByteArray>{writeB, writeB}));
+        const QList<QByteArray> done = TextsDone(sim->TakeInput());
+        EXPECT_EQ(done.count(writeA), 1) << "A's write done once";
+        EXPECT_EQ(done.count(writeB), 1);
+        QString kept;
+        sim->Simulator().WithStore([&](pabxsim::SimStore &store) { store.Value("400", "011", &kept); });
+        EXPECT_EQ(kept, QString::fromLatin1("20" + n)) << "the later write stays";
+    }
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/Profile.h"
 #include "platform/core/SerialPort.h"
 #include "server/ExitCode.h"
+#include "server/ServerCore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,8 +32,10 @@
 #include <csignal>
 #include <vector>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -268,6 +271,48 @@ TEST_F(ServerE2E, IdentifiesTheExchangeEntersFramedModeAndRelaysTextsByClient)
     EXPECT_EQ(b->AskPabx("*340#"), "*NO PASSWORD#") << "b's failed login is b's alone";
     EXPECT_EQ(a->Count(MSG_PABX_TEXT), 2);
     EXPECT_EQ(b->Count(MSG_PABX_TEXT), 2);
+}
+
+// A client that comes as soon as the server listens, while it still looks for the
+// exchange (a silent port first, then the exchange's): its data-item sets are answered
+// at once, each, and its login, sent once, waits for the exchange and is answered once.
+TEST_F(ServerE2E, WhatAClientSendsWhileTheServerLooksForTheExchangeIsAnsweredNotDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
+    const int silent = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(silent, 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+    ASSERT_EQ(::grantpt(silent), 0);
+    ASSERT_EQ(::unlockpt(silent), 0);
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "CHANNELAS", port);
+    QProcessEnvironment env = ServerEnvironment();
+    env.insert("VELDMARK_SERIAL_PORTS", QString::fromLocal8Bit(::ptsname(silent)) + ':' + linkPath);
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(ServerBinary(), {});
+    std::unique_ptr<TestClient> a;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            a = std::make_unique<TestClient>();
+            return a->Connect(port) || server.state() == QProcess::NotRunning;
+        },
+        testsupport::kUntilTheBound));
+    ASSERT_TRUE(a->IsConnected());
+    const int sets = 7;
+    for (int k = 0; k < sets; ++k)
+        ASSERT_TRUE(a->SendText(MSG_SERVER_COMMAND, "*PARCL*" + QByteArray::number(k) + "#"));
+    ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, "*PWDP*7482#"));
+    ASSERT_TRUE(a->WaitFor(MSG_SERVER_COMMAND, sets, testsupport::withinPromise(0)));
+    QList<QByteArray> answers;
+    for (int k = 0; k < sets; ++k)
+        answers.append("*PARCL*" + QByteArray::number(k) + "#");
+    EXPECT_EQ(a->TextsOfType(MSG_SERVER_COMMAND), answers);
+    ASSERT_TRUE(a->WaitFor(MSG_PABX_TEXT, 1, testsupport::withinPromise(CServerCore::kHeldForLineMs)));
+    // The exchange framed: an answer more would have come before this one's.
+    ASSERT_EQ(a->AskPabx("*340#").left(5), "*340*");
+    EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).first(), "*PRIMARY#");
+    EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).size(), 2) << "the login answered once";
+    EXPECT_EQ(a->Count(MSG_PABX_DISCONNECT), 0);
 }
 
 // Another program holds the profile's port: the program says on standard error which

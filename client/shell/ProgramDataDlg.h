@@ -48,6 +48,8 @@ public:
     void SetSections(quint32 bits) { m_presetSections = bits; }
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (the groups a transfer takes): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     void OnOK() override;
     void OnCancel() override;
     QString WhatACloseCuts() const override { return SendCutNote(); }

@@ -295,12 +295,6 @@ bool CVeldmark2LCRDlg::SaveModified()
     }
 }
 
-void CVeldmark2LCRDlg::OnCancel()
-{
-    if (SaveModified())
-        Dialog::OnCancel();
-}
-
 void CVeldmark2LCRDlg::buildMenu()
 {
     BuildLcrMenu(m_menuBar);

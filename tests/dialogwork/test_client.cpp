@@ -1,0 +1,278 @@
+// Veldmark2Net's rows of the table over every sheet and dialog whose fields hold the
+// user's work: each window opened by the main window's command over the real model,
+// every road of the driver run over it.
+#include "client/editors/BlackList.h"
+#include "client/editors/CitofonoDlg.h"
+#include "client/editors/HardwareDlg.h"
+#include "client/editors/PageDataOra.h"
+#include "client/editors/PageNumTelegestione.h"
+#include "client/editors/SysRubDlg.h"
+#include "client/editors/TimeSlotStrip.h"
+#include "client/shell/MainMenu.h"
+#include "client/shell/PageCfgApp.h"
+#include "client/shell/SendCommandDlg.h"
+#include "client/tariffs/PageFasceProvider.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/widgets/XListCtrl.h"
+#include "tests/client/editors/MainFrameFixture.h"
+#include "tests/common/DialogWork.h"
+#include "tests/common/WindowInput.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <map>
+
+using dialogwork::Road;
+using dialogwork::Row;
+
+namespace {
+
+platform::PropertyPage &activePage(QWidget &window)
+{
+    return *dynamic_cast<platform::PropertySheet &>(window).GetActivePage();
+}
+
+// The first control of its kind the user can work in.
+template <class T>
+QWidget *first(QWidget &page)
+{
+    for (QWidget *w : platform::OwnWidgets(&page))
+        if (auto *control = qobject_cast<T *>(w); control && control->isEnabled() && control->isVisible())
+            return control;
+    return nullptr;
+}
+
+// The sheet's tab, clicked.
+std::function<void(QWidget &)> tab(int index)
+{
+    return [index](QWidget &window) {
+        QTabBar *tabs = dynamic_cast<platform::PropertySheet &>(window).TabBar();
+        ASSERT_GT(tabs->count(), index);
+        // Wide enough for every tab, as the user widens it.
+        window.resize(std::max(window.width(), tabs->sizeHint().width() + 40), window.height());
+        QCoreApplication::processEvents();
+        testsupport::clickThroughWindow(tabs, tabs->tabRect(index).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tabs->currentIndex(), index) << "the click shows the tab";
+    };
+}
+
+} // namespace
+
+class DialogWorkTable : public MainFrameFixture, public ::testing::WithParamInterface<dialogwork::Case>
+{
+protected:
+    Row row(const std::string &name)
+    {
+        const std::map<std::string, std::function<Row()>> rows = {
+            {"NumeriTelefonici", [this] { return numbers(); }},
+            {"NumeriTelefoniciBlackList", [this] { return blackList(); }},
+            {"CitofonoNumero", [this] { return intercom(CCitofonoDlg::IDC_NUMBER, "0612345678"); }},
+            {"CitofonoNote", [this] { return intercom(CCitofonoDlg::IDC_NOTE, "Portone"); }},
+            {"Generali", [this] { return sheet("Programmazioni generali", 1001, 3, first<QLineEdit>, "45"); }},
+            {"GeneraliDataOra", [this] { return sheet("Data e Ora", 1001, 2, first<QTimeEdit>, "1234"); }},
+            {"Prestazioni", [this] { return sheet("Prestazioni", 1002, 2, first<QLineEdit>, "15"); }},
+            {"Classi", [this] { return sheet("Classi di abilitazione", 1003, 0, first<QCheckBox>); }},
+            {"Linea", [this] { return sheet("Linea 1", 1025, 4, first<QLineEdit>, "5"); }},
+            {"Interno", [this] { return sheet("Interno 41", 1028, 2, first<QLineEdit>, "0612345678"); }},
+            {"Gestori", [this] { return sheet("Gestori e prefissi", 1011, 0, first<QLineEdit>, "1055"); }},
+            {"PrefissiAbilitati", [this] { return sheet("Prefissi abilitati", 1012, 0, first<QLineEdit>, "0522"); }},
+            {"Hardware", [this] { return hardware(); }},
+            {"RispAbilitazioni",
+             [this] { return answering("Risponditore, abilitazioni", 1021, first<QLineEdit>, "3"); }},
+            {"RispFasce", [this] { return answering("Risponditore, fasce", 1022, first<CTimeSlotStrip>, "0830"); }},
+            {"RispMessaggi", [this] { return answering("Risponditore, messaggi", 1023, first<QComboBox>); }},
+            {"RispSelezione", [this] { return answering("Risponditore, selezione", 1024, first<QComboBox>); }},
+            {"Rubrica", [this] { return phoneBook(); }},
+            {"Tariffe", [this] { return tariffs(); }},
+            {"Applicativo", [this] { return appSettings(); }},
+            {"Console", [this] { return console(); }},
+        };
+        const auto found = rows.find(name);
+        return found == rows.end() ? Row{} : found->second();
+    }
+
+    // A window of the main window's command, run through the modal responder.
+    std::function<void(const std::function<void(QWidget &)> &)> command(int id)
+    {
+        return [this, id](const std::function<void(QWidget &)> &body) {
+            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
+            ASSERT_TRUE(frame->RouteCommand(id));
+        };
+    }
+
+    // A sheet opened by its command, its tab clicked, the field found on that page.
+    Row sheet(const char *name, int id, int tabIndex, QWidget *(*field)(QWidget &), const char *typed = "")
+    {
+        Row r;
+        r.name = name;
+        r.prepare = [] { theConfigModel().SetAccessLevel(2); };
+        r.run = command(id);
+        if (tabIndex > 0)
+            r.ready = tab(tabIndex);
+        r.field = [field](QWidget &w) { return field(activePage(w)); };
+        r.typed = QString::fromUtf8(typed);
+        return r;
+    }
+
+    // "Numeri telefonici": a number of its first tab, "Telegestione".
+    Row numbers()
+    {
+        Row r = sheet("Numeri telefonici", 1013, 0, first<QLineEdit>);
+        r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageNumTelegestione::SlotId(3)); };
+        r.typed = QStringLiteral("0612345678");
+        return r;
+    }
+
+    // Its "Black list" tab: an extension moved to the barred ones, as ">>" does.
+    Row blackList()
+    {
+        Row r = sheet("Numeri telefonici, Black list", 1013, 4, first<QLineEdit>);
+        r.field = {};
+        const auto list = [](QWidget &w, int id) { return activePage(w).Item<QListWidget>(id); };
+        r.input = [list](QWidget &w) {
+            // The first extension of whichever list holds some, moved to the other.
+            const bool bar = list(w, CBlackList::IDC_ALLOWED)->count() > 0;
+            QListWidget *from = list(w, bar ? CBlackList::IDC_ALLOWED : CBlackList::IDC_BARRED);
+            ASSERT_GT(from->count(), 0);
+            testsupport::clickThroughWindow(from->viewport(), from->visualItemRect(from->item(0)).center());
+            testsupport::clickThroughWindow(
+                activePage(w).GetDlgItem(bar ? CBlackList::IDC_BAR : CBlackList::IDC_UNBAR));
+            QCoreApplication::processEvents();
+        };
+        r.value = [list](QWidget &w) { return list(w, CBlackList::IDC_BARRED)->count(); };
+        return r;
+    }
+
+    Row intercom(int id, const char *typed)
+    {
+        Row r;
+        r.name = id == CCitofonoDlg::IDC_NUMBER ? "Citofono, Numero" : "Citofono, Note";
+        r.run = command(1008);
+        r.field = [id](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(id); };
+        r.typed = QString::fromUtf8(typed);
+        return r;
+    }
+
+    // "Configurazione Hardware", offline with the main password: the intercom board
+    // chosen in its row's drop-down list, as the user does (press, Down, Enter).
+    Row hardware()
+    {
+        Row r;
+        r.name = "Configurazione Hardware";
+        r.prepare = [] { theConfigModel().SetAccessLevel(2); };
+        r.run = command(1006);
+        const auto list = [](QWidget &w) { return dynamic_cast<CHardwareDlg &>(w).List(); };
+        r.input = [list](QWidget &w) {
+            CXListCtrl *boards = list(w);
+            const QRect cell = boards->CellRect(CHardwareDlg::kRowIntercom, 1);
+            testsupport::clickThroughWindow(boards->viewport(), QPoint(cell.right() - 2, cell.center().y()));
+            QCoreApplication::processEvents();
+            ASSERT_NE(boards->DropDown(), nullptr) << "the row's list opens";
+            QTest::keyClick(w.windowHandle(), Qt::Key_Down);
+            QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        r.value = [list](QWidget &w) { return list(w)->GetComboText(CHardwareDlg::kRowIntercom, 1); };
+        return r;
+    }
+
+    // The answering machine's dialogs, in answering-machine mode.
+    Row answering(const char *name, int id, QWidget *(*field)(QWidget &), const char *typed = "")
+    {
+        Row r;
+        r.name = name;
+        r.prepare = [] { theConfigModel().SetParam(52, QStringLiteral("1")); };
+        r.run = command(id);
+        r.field = field;
+        r.typed = QString::fromUtf8(typed);
+        return r;
+    }
+
+    // "Rubrica di sistema": its own question.
+    Row phoneBook()
+    {
+        Row r;
+        r.name = "Rubrica di sistema";
+        r.run = command(1010);
+        // An entry highlighted, which the fields then edit.
+        r.ready = [](QWidget &w) {
+            QTreeWidget *list = dynamic_cast<CSysRubDlg &>(w).List();
+            ASSERT_GT(list->topLevelItemCount(), 0);
+            testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+            QCoreApplication::processEvents();
+        };
+        r.field = [](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(CSysRubDlg::IDC_NOTE); };
+        r.typed = QStringLiteral("Rossi");
+        r.question = QStringLiteral("Sei sicuro di volere uscire senza salvare?");
+        return r;
+    }
+
+    // "Gestione Log e Calcolo Tariffe": a provider's name typed on the tariff page.
+    Row tariffs()
+    {
+        Row r;
+        r.name = "Gestione Log e Calcolo Tariffe";
+        // The page asks for the district's prefix first.
+        r.prepare = [] { theConfigModel().SetParam(1, QStringLiteral("0522")); };
+        r.run = command(ID_NAV_LOG_TARIFF);
+        // The tariff page's tab, the last.
+        r.ready = [](QWidget &w) {
+            const int last = dynamic_cast<platform::PropertySheet &>(w).GetPageCount() - 1;
+            if (last > 0)
+                tab(last)(w);
+        };
+        r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageFasceProvider::IDC_PROVIDER_NAME); };
+        r.typed = QStringLiteral("Alfa");
+        return r;
+    }
+
+    // "Configurazione applicativo": the audio player's path.
+    Row appSettings()
+    {
+        Row r;
+        r.name = "Configurazione applicativo";
+        r.run = command(ID_APP_SETTINGS);
+        r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageCfgApp::IDC_PATH); };
+        r.typed = QStringLiteral("/usr/bin/lettore");
+        return r;
+    }
+
+    // "Invia comando": a command typed and not sent.
+    Row console()
+    {
+        Row r;
+        r.name = "Invia comando";
+        r.run = [this](const std::function<void(QWidget &)> &body) {
+            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
+            CSendCommandDlg dlg(frame);
+            dlg.DoModal();
+        };
+        r.field = [](QWidget &w) {
+            return dynamic_cast<platform::Dialog &>(w).GetDlgItem(CSendCommandDlg::IDC_COMMAND);
+        };
+        r.typed = QStringLiteral("*123#");
+        return r;
+    }
+};
+
+TEST_P(DialogWorkTable, AsksBeforeDroppingTypedWork)
+{
+    dialogwork::Drive(row(std::get<0>(GetParam())), std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Veldmark2Net, DialogWorkTable,
+    ::testing::ValuesIn(dialogwork::Cases({"NumeriTelefonici", "CitofonoNumero", "CitofonoNote", "Generali",
+                                           "Prestazioni", "Linea", "Interno", "Gestori", "PrefissiAbilitati",
+                                           "RispAbilitazioni", "Rubrica", "Tariffe", "Applicativo", "Console"},
+                                          {"NumeriTelefoniciBlackList", "GeneraliDataOra", "Classi", "Hardware",
+                                           "RispFasce", "RispMessaggi", "RispSelezione"})),
+    dialogwork::CaseName);

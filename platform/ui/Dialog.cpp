@@ -177,9 +177,15 @@ void Dialog::cancel()
 void Dialog::MarkFilled()
 {
     m_filled.clear();
-    for (QWidget *w : OwnWidgets(this))
-        if (QVariant value = InputValue(w); value.isValid())
+    for (QWidget *w : OwnWidgets(this)) {
+        QVariant value = InputValue(w);
+        // A control's own parts (a spin box's or a combo box's edit) are the control.
+        bool part = false;
+        for (QWidget *up = w->parentWidget(); up && up != this && !part; up = up->parentWidget())
+            part = InputValue(up).isValid();
+        if (value.isValid() && !part)
             m_filled.append({w, std::move(value)});
+    }
 }
 
 void Dialog::MarkFilled(QWidget *control)

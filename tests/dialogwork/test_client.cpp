@@ -12,6 +12,7 @@
 #include "client/shell/PageCfgApp.h"
 #include "client/shell/SendCommandDlg.h"
 #include "client/tariffs/PageFasceProvider.h"
+#include "client/tariffs/TariffData.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/widgets/XListCtrl.h"
 #include "tests/client/editors/MainFrameFixture.h"
@@ -91,7 +92,8 @@ protected:
             {"RispMessaggi", [this] { return answering("Risponditore, messaggi", 1023, first<QComboBox>); }},
             {"RispSelezione", [this] { return answering("Risponditore, selezione", 1024, first<QComboBox>); }},
             {"Rubrica", [this] { return phoneBook(); }},
-            {"Tariffe", [this] { return tariffs(); }},
+            {"Tariffe", [this] { return tariffs(false); }},
+            {"TariffeDopoUnaScelta", [this] { return tariffs(true); }},
             {"Applicativo", [this] { return appSettings(); }},
             {"Console", [this] { return console(); }},
         };
@@ -215,19 +217,37 @@ protected:
         return r;
     }
 
-    // "Gestione Log e Calcolo Tariffe": a provider's name typed on the tariff page.
-    Row tariffs()
+    // "Gestione Log e Calcolo Tariffe": a provider's name typed on the tariff page;
+    // there, or after a click on another provider first: the fields then show it, and
+    // that alone is no work.
+    Row tariffs(bool chosen)
     {
         Row r;
-        r.name = "Gestione Log e Calcolo Tariffe";
-        // The page asks for the district's prefix first.
-        r.prepare = [] { theConfigModel().SetParam(1, QStringLiteral("0522")); };
+        r.name = chosen ? "Calcolo Tariffe, after a choice" : "Gestione Log e Calcolo Tariffe";
+        // Alfa and Beta; the page asks for the district's prefix first.
+        r.prepare = [] {
+            CConfigModel &model = theConfigModel();
+            model.ClearProviders();
+            model.SetParam(1, QStringLiteral("0522"));
+            model.GetProviders().append(
+                tariffs::NewProvider(1, QStringLiteral("Alfa"), QStringLiteral("1055"), QStringLiteral("0522")));
+            model.GetProviders().append(
+                tariffs::NewProvider(2, QStringLiteral("Beta"), QStringLiteral("1066"), QStringLiteral("0522")));
+        };
         r.run = command(ID_NAV_LOG_TARIFF);
-        // The tariff page's tab, the last.
-        r.ready = [](QWidget &w) {
+        // The tariff page's tab, the last; then the second provider clicked.
+        r.ready = [chosen](QWidget &w) {
             const int last = dynamic_cast<platform::PropertySheet &>(w).GetPageCount() - 1;
             if (last > 0)
                 tab(last)(w);
+            if (!chosen)
+                return;
+            auto *providers = activePage(w).Item<QAbstractItemView>(CPageFasceProvider::IDC_PROVIDERS);
+            const QModelIndex beta = providers->model()->index(1, 0);
+            testsupport::clickThroughWindow(providers->viewport(), providers->visualRect(beta).center());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(activePage(w).GetDlgItemText(CPageFasceProvider::IDC_PROVIDER_NAME), "Beta");
         };
         r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageFasceProvider::IDC_PROVIDER_NAME); };
         r.typed = QStringLiteral("Alfa");
@@ -268,11 +288,11 @@ TEST_P(DialogWorkTable, AsksBeforeDroppingTypedWork)
     dialogwork::Drive(row(std::get<0>(GetParam())), std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Veldmark2Net, DialogWorkTable,
-    ::testing::ValuesIn(dialogwork::Cases({"NumeriTelefonici", "CitofonoNumero", "CitofonoNote", "Generali",
-                                           "Prestazioni", "Linea", "Interno", "Gestori", "PrefissiAbilitati",
-                                           "RispAbilitazioni", "Rubrica", "Tariffe", "Applicativo", "Console"},
-                                          {"NumeriTelefoniciBlackList", "GeneraliDataOra", "Classi", "Hardware",
-                                           "RispFasce", "RispMessaggi", "RispSelezione"})),
-    dialogwork::CaseName);
+INSTANTIATE_TEST_SUITE_P(Veldmark2Net, DialogWorkTable,
+                         ::testing::ValuesIn(dialogwork::Cases(
+                             {"NumeriTelefonici", "CitofonoNumero", "CitofonoNote", "Generali", "Prestazioni", "Linea",
+                              "Interno", "Gestori", "PrefissiAbilitati", "RispAbilitazioni", "Rubrica", "Tariffe",
+                              "TariffeDopoUnaScelta", "Applicativo", "Console"},
+                             {"NumeriTelefoniciBlackList", "GeneraliDataOra", "Classi", "Hardware", "RispFasce",
+                              "RispMessaggi", "RispSelezione"})),
+                         dialogwork::CaseName);

@@ -52,7 +52,7 @@ public:
     bool HoldsTypedWork() const override { return false; }
     void OnOK() override;
     void OnCancel() override;
-    QString WhatACloseCuts() const override { return SendCutNote(); }
+    QString WhatACloseCuts() const override { return CutNote(); }
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;

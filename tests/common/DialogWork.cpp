@@ -1,7 +1,9 @@
 #include "tests/common/DialogWork.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/core/ProcessWide.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "tests/common/EnterOnBox.h"
 #include "tests/common/WindowInput.h"
 
@@ -95,17 +97,20 @@ QString TypedWorkQuestion()
 
 std::string RoadName(Road road)
 {
-    switch (road) {
-    case Road::Escape:
-        return "Escape";
-    case Road::Paste:
-        return "Paste";
-    case Road::Close:
-        return "Close";
-    case Road::Untouched:
-        return "Untouched";
-    }
-    return "?";
+    static const char *const names[] = {"Escape", "Paste", "Close", "Untouched"};
+    return names[int(road)];
+}
+
+Row Pick(const Rows &rows, const std::string &name)
+{
+    const auto found = rows.find(name);
+    return found == rows.end() ? Row{} : found->second();
+}
+
+void RunModal(const std::function<void(QWidget &window)> &body, const std::function<void()> &open)
+{
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
+    open();
 }
 
 std::vector<Case> Cases(std::initializer_list<const char *> textRows, std::initializer_list<const char *> otherRows)

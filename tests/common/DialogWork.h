@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -56,6 +57,12 @@ struct Row {
 enum class Road { Escape, Paste, Close, Untouched };
 inline constexpr Road kRoads[] = {Road::Escape, Road::Paste, Road::Close, Road::Untouched};
 std::string RoadName(Road road);
+
+// A program's rows by name; the row of that name (an empty one when none).
+using Rows = std::map<std::string, std::function<Row()>>;
+Row Pick(const Rows &rows, const std::string &name);
+// Runs open, whose dialog run by DoModal is body's window while it is open.
+void RunModal(const std::function<void(QWidget &window)> &body, const std::function<void()> &open);
 
 // Runs the road over the row's window; failures name both.
 void Drive(const Row &row, Road road);

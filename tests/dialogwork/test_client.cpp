@@ -28,7 +28,6 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <algorithm>
-#include <map>
 
 using dialogwork::Road;
 using dialogwork::Row;
@@ -72,42 +71,59 @@ class DialogWorkTable : public MainFrameFixture, public ::testing::WithParamInte
 protected:
     Row row(const std::string &name)
     {
-        const std::map<std::string, std::function<Row()>> rows = {
-            {"NumeriTelefonici", [this] { return numbers(); }},
-            {"NumeriTelefoniciBlackList", [this] { return blackList(); }},
-            {"CitofonoNumero", [this] { return intercom(CCitofonoDlg::IDC_NUMBER, "0612345678"); }},
-            {"CitofonoNote", [this] { return intercom(CCitofonoDlg::IDC_NOTE, "Portone"); }},
-            {"Generali", [this] { return sheet("Programmazioni generali", 1001, 3, first<QLineEdit>, "45"); }},
-            {"GeneraliDataOra", [this] { return sheet("Data e Ora", 1001, 2, first<QTimeEdit>, "1234"); }},
-            {"Prestazioni", [this] { return sheet("Prestazioni", 1002, 2, first<QLineEdit>, "15"); }},
-            {"Classi", [this] { return sheet("Classi di abilitazione", 1003, 0, first<QCheckBox>); }},
-            {"Linea", [this] { return sheet("Linea 1", 1025, 4, first<QLineEdit>, "5"); }},
-            {"Interno", [this] { return sheet("Interno 41", 1028, 2, first<QLineEdit>, "0612345678"); }},
-            {"Gestori", [this] { return sheet("Gestori e prefissi", 1011, 0, first<QLineEdit>, "1055"); }},
-            {"PrefissiAbilitati", [this] { return sheet("Prefissi abilitati", 1012, 0, first<QLineEdit>, "0522"); }},
-            {"Hardware", [this] { return hardware(); }},
-            {"RispAbilitazioni",
-             [this] { return answering("Risponditore, abilitazioni", 1021, first<QLineEdit>, "3"); }},
-            {"RispFasce", [this] { return answering("Risponditore, fasce", 1022, first<CTimeSlotStrip>, "0830"); }},
-            {"RispMessaggi", [this] { return answering("Risponditore, messaggi", 1023, first<QComboBox>); }},
-            {"RispSelezione", [this] { return answering("Risponditore, selezione", 1024, first<QComboBox>); }},
-            {"Rubrica", [this] { return phoneBook(); }},
-            {"Tariffe", [this] { return tariffs(false); }},
-            {"TariffeDopoUnaScelta", [this] { return tariffs(true); }},
-            {"Applicativo", [this] { return appSettings(); }},
-            {"Console", [this] { return console(); }},
-        };
-        const auto found = rows.find(name);
-        return found == rows.end() ? Row{} : found->second();
+        return dialogwork::Pick(
+            {
+                {"NumeriTelefonici", [this] { return numbers(); }},
+                {"NumeriTelefoniciBlackList", [this] { return blackList(); }},
+                {"CitofonoNumero",
+                 [this] { return plain("Citofono, Numero", 1008, CCitofonoDlg::IDC_NUMBER, "0612"); }},
+                {"CitofonoNote", [this] { return plain("Citofono, Note", 1008, CCitofonoDlg::IDC_NOTE, "Portone"); }},
+                {"Generali", [this] { return sheet("Programmazioni generali", 1001, 3, first<QLineEdit>, "45"); }},
+                {"GeneraliDataOra", [this] { return sheet("Data e Ora", 1001, 2, first<QTimeEdit>, "1234"); }},
+                {"Prestazioni", [this] { return sheet("Prestazioni", 1002, 2, first<QLineEdit>, "15"); }},
+                {"Classi", [this] { return sheet("Classi di abilitazione", 1003, 0, first<QCheckBox>); }},
+                {"Linea", [this] { return sheet("Linea 1", 1025, 4, first<QLineEdit>, "5"); }},
+                {"Interno", [this] { return sheet("Interno 41", 1028, 2, first<QLineEdit>, "0612345678"); }},
+                {"Gestori", [this] { return sheet("Gestori e prefissi", 1011, 0, first<QLineEdit>, "1055"); }},
+                {"PrefissiAbilitati",
+                 [this] { return sheet("Prefissi abilitati", 1012, 0, first<QLineEdit>, "0522"); }},
+                {"Hardware", [this] { return hardware(); }},
+                {"RispAbilitazioni",
+                 [this] { return answering("Risponditore, abilitazioni", 1021, first<QLineEdit>, "3"); }},
+                {"RispFasce", [this] { return answering("Risponditore, fasce", 1022, first<CTimeSlotStrip>, "0830"); }},
+                {"RispMessaggi", [this] { return answering("Risponditore, messaggi", 1023, first<QComboBox>); }},
+                {"RispSelezione", [this] { return answering("Risponditore, selezione", 1024, first<QComboBox>); }},
+                {"Rubrica", [this] { return phoneBook(); }},
+                {"Tariffe", [this] { return tariffs(false); }},
+                {"TariffeDopoUnaScelta", [this] { return tariffs(true); }},
+                {"Applicativo",
+                 [this] {
+                     return plain("Configurazione applicativo", ID_APP_SETTINGS, CPageCfgApp::IDC_PATH, "/usr/bin/x");
+                 }},
+                {"Console", [this] { return console(); }},
+            },
+            name);
     }
 
-    // A window of the main window's command, run through the modal responder.
+    // A window of the main window's command.
     std::function<void(const std::function<void(QWidget &)> &)> command(int id)
     {
         return [this, id](const std::function<void(QWidget &)> &body) {
-            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
-            ASSERT_TRUE(frame->RouteCommand(id));
+            dialogwork::RunModal(body, [&] { EXPECT_TRUE(frame->RouteCommand(id)); });
         };
+    }
+    // A window of the command, one of its fields (on its first page for a sheet) typed.
+    Row plain(const char *name, int id, int field, const char *typed)
+    {
+        Row r;
+        r.name = name;
+        r.run = command(id);
+        r.field = [field](QWidget &w) {
+            auto *sheet = dynamic_cast<platform::PropertySheet *>(&w);
+            return (sheet ? sheet->GetActivePage() : &dynamic_cast<platform::Dialog &>(w))->GetDlgItem(field);
+        };
+        r.typed = QString::fromUtf8(typed);
+        return r;
     }
 
     // A sheet opened by its command, its tab clicked, the field found on that page.
@@ -153,16 +169,6 @@ protected:
         return r;
     }
 
-    Row intercom(int id, const char *typed)
-    {
-        Row r;
-        r.name = id == CCitofonoDlg::IDC_NUMBER ? "Citofono, Numero" : "Citofono, Note";
-        r.run = command(1008);
-        r.field = [id](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(id); };
-        r.typed = QString::fromUtf8(typed);
-        return r;
-    }
-
     // "Configurazione Hardware", offline with the main password: the intercom board
     // chosen in its row's drop-down list, as the user does (press, Down, Enter).
     Row hardware()
@@ -201,9 +207,7 @@ protected:
     // "Rubrica di sistema": its own question.
     Row phoneBook()
     {
-        Row r;
-        r.name = "Rubrica di sistema";
-        r.run = command(1010);
+        Row r = plain("Rubrica di sistema", 1010, CSysRubDlg::IDC_NOTE, "Rossi");
         // An entry highlighted, which the fields then edit.
         r.ready = [](QWidget &w) {
             QTreeWidget *list = dynamic_cast<CSysRubDlg &>(w).List();
@@ -211,8 +215,6 @@ protected:
             testsupport::clickThroughWindow(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
             QCoreApplication::processEvents();
         };
-        r.field = [](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(CSysRubDlg::IDC_NOTE); };
-        r.typed = QStringLiteral("Rossi");
         r.question = QStringLiteral("Sei sicuro di volere uscire senza salvare?");
         return r;
     }
@@ -254,31 +256,13 @@ protected:
         return r;
     }
 
-    // "Configurazione applicativo": the audio player's path.
-    Row appSettings()
-    {
-        Row r;
-        r.name = "Configurazione applicativo";
-        r.run = command(ID_APP_SETTINGS);
-        r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageCfgApp::IDC_PATH); };
-        r.typed = QStringLiteral("/usr/bin/lettore");
-        return r;
-    }
-
     // "Invia comando": a command typed and not sent.
     Row console()
     {
-        Row r;
-        r.name = "Invia comando";
+        Row r = plain("Invia comando", 0, CSendCommandDlg::IDC_COMMAND, "*123#");
         r.run = [this](const std::function<void(QWidget &)> &body) {
-            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
-            CSendCommandDlg dlg(frame);
-            dlg.DoModal();
+            dialogwork::RunModal(body, [this] { CSendCommandDlg(frame).DoModal(); });
         };
-        r.field = [](QWidget &w) {
-            return dynamic_cast<platform::Dialog &>(w).GetDlgItem(CSendCommandDlg::IDC_COMMAND);
-        };
-        r.typed = QStringLiteral("*123#");
         return r;
     }
 };

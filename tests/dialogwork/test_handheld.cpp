@@ -6,8 +6,6 @@
 #include "tests/common/DialogWork.h"
 #include "tests/handheld/windows/Fixture.h"
 
-#include <map>
-
 using dialogwork::Road;
 using dialogwork::Row;
 
@@ -16,11 +14,11 @@ class DialogWorkTable : public PocketprogWindow, public ::testing::WithParamInte
 protected:
     Row row(const std::string &name)
     {
-        const std::map<std::string, std::function<Row()>> rows = {
-            {"Extensions", [this] { return extensions(); }},
-        };
-        const auto found = rows.find(name);
-        return found == rows.end() ? Row{} : found->second();
+        return dialogwork::Pick(
+            {
+                {"Extensions", [this] { return extensions(); }},
+            },
+            name);
     }
 
     // "Extensions": the name of the extension shown, reached by its menu command.

@@ -6,7 +6,6 @@
 #include "tests/lcr/windows/Fixture.h"
 
 #include <QComboBox>
-#include <map>
 
 using dialogwork::Road;
 using dialogwork::Row;
@@ -17,12 +16,12 @@ class DialogWorkTable : public LcrWindow, public ::testing::WithParamInterface<d
 protected:
     Row row(const std::string &name)
     {
-        const std::map<std::string, std::function<Row()>> rows = {
-            {"Editor", [this] { return editor(); }},
-            {"Opzioni", [this] { return options(); }},
-        };
-        const auto found = rows.find(name);
-        return found == rows.end() ? Row{} : found->second();
+        return dialogwork::Pick(
+            {
+                {"Editor", [this] { return editor(); }},
+                {"Opzioni", [this] { return options(); }},
+            },
+            name);
     }
 
     // The editor's window: a provider's name typed on "Configurazione".
@@ -50,8 +49,7 @@ protected:
         r.name = "Opzioni applicativo";
         r.run = [this](const std::function<void(QWidget &)> &body) {
             open();
-            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
-            command(CVeldmark2LCRDlg::ID_OPTIONS);
+            dialogwork::RunModal(body, [this] { command(CVeldmark2LCRDlg::ID_OPTIONS); });
         };
         r.field = [](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(COptionsDlg::IDC_LANGUAGES); };
         return r;

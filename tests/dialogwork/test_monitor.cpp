@@ -5,8 +5,6 @@
 #include "tests/common/DialogWork.h"
 #include "tests/monitor/windows/Fixture.h"
 
-#include <map>
-
 using dialogwork::Road;
 using dialogwork::Row;
 using namespace monitor;
@@ -16,11 +14,11 @@ class DialogWorkTable : public MonitorWindows, public ::testing::WithParamInterf
 protected:
     Row row(const std::string &name)
     {
-        const std::map<std::string, std::function<Row()>> rows = {
-            {"Impostazioni", [this] { return settings(); }},
-        };
-        const auto found = rows.find(name);
-        return found == rows.end() ? Row{} : found->second();
+        return dialogwork::Pick(
+            {
+                {"Impostazioni", [this] { return settings(); }},
+            },
+            name);
     }
 
     // "Impostazioni": "Visualizzazione"'s small view switched.
@@ -30,8 +28,7 @@ protected:
         r.name = "Impostazioni";
         r.run = [this](const std::function<void(QWidget &)> &body) {
             ASSERT_NO_FATAL_FAILURE(OpenFrame());
-            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
-            frame->ShowSettings(frame.get());
+            dialogwork::RunModal(body, [this] { frame->ShowSettings(frame.get()); });
         };
         r.field = [](QWidget &w) {
             auto &sheet = dynamic_cast<platform::PropertySheet &>(w);

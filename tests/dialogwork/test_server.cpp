@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QPushButton>
-#include <map>
 
 using dialogwork::Road;
 using dialogwork::Row;
@@ -20,12 +19,13 @@ protected:
 
     Row row(const std::string &name)
     {
-        const std::map<std::string, std::function<Row()>> rows = {
-            {"Seriale", [this] { return dialog("Configurazione seriale", CServerDlg::IDM_COM, CComDlg::IDC_PORTS); }},
-            {"Opzioni", [this] { return dialog("Opzioni", CServerDlg::IDM_OPTIONS, COptionsDlg::IDC_LANGUAGES); }},
-        };
-        const auto found = rows.find(name);
-        return found == rows.end() ? Row{} : found->second();
+        return dialogwork::Pick(
+            {
+                {"Seriale",
+                 [this] { return dialog("Configurazione seriale", CServerDlg::IDM_COM, CComDlg::IDC_PORTS); }},
+                {"Opzioni", [this] { return dialog("Opzioni", CServerDlg::IDM_OPTIONS, COptionsDlg::IDC_LANGUAGES); }},
+            },
+            name);
     }
 
     // A dialog of the window's menu: the choice of its list.
@@ -36,8 +36,7 @@ protected:
         r.run = [this, command](const std::function<void(QWidget &)> &body) {
             ASSERT_NO_FATAL_FAILURE(open());
             ASSERT_NO_FATAL_FAILURE(restore());
-            platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) { body(d); });
-            platform::FindAction(&dlg->SystemMenu(), command)->trigger();
+            dialogwork::RunModal(body, [&] { platform::FindAction(&dlg->SystemMenu(), command)->trigger(); });
         };
         r.field = [list](QWidget &w) { return dynamic_cast<platform::Dialog &>(w).GetDlgItem(list); };
         return r;

@@ -209,11 +209,16 @@ bool Dialog::MayDropWork()
     return !HoldsTypedWork() || AskDropTypedWork();
 }
 
+QString Dialog::TypedWorkQuestion()
+{
+    return QStringLiteral("Le modifiche fatte in questa finestra non sono state confermate e andranno perse. "
+                          "Uscire comunque?");
+}
+
 bool Dialog::AskDropTypedWork()
 {
-    return MessageBox(Loc("Le modifiche fatte in questa finestra non sono state confermate e andranno perse. "
-                          "Uscire comunque?"),
-                      Loc("Messaggio per l'utente"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+    return MessageBox(Loc(TypedWorkQuestion()), Loc("Messaggio per l'utente"),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
         == IDYES;
 }
 

@@ -101,8 +101,10 @@ public:
     // window with a question of its own about its work asks that one instead. A close
     // the user confirmed over every window asks nothing.
     virtual bool MayDropWork();
-    // The question over typed work, as MayDropWork asks it: true for "Sì".
+    // The question over typed work, as MayDropWork asks it: true for "Sì". Its text,
+    // Italian (translated when asked).
     static bool AskDropTypedWork();
+    static QString TypedWorkQuestion();
 
 public:
     void accept() override;

@@ -172,8 +172,12 @@ void Drive(const Row &row, Road road)
         } else {
             ASSERT_NO_FATAL_FAILURE(workIn(window, field, row.typed, road == Road::Paste));
         }
-        const QVariant typed = value();
+        QVariant typed = value();
         ASSERT_NE(typed, before) << "the input changed nothing: " << typed.toString().toStdString();
+        if (row.away) {
+            ASSERT_NO_FATAL_FAILURE(row.away(window));
+            typed = value(); // what the field shows now
+        }
         leave(road == Road::Close);
         ASSERT_EQ(boxes.asked.size(), 1) << "asked once" << said();
         EXPECT_EQ(boxes.asked.first(), question);

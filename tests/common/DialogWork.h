@@ -45,6 +45,9 @@ struct Row {
     // and what it holds.
     std::function<void(QWidget &window)> input;
     std::function<QVariant(QWidget &window)> value;
+    // What the user does after typing, before leaving (another step or line shown in
+    // the same fields): the work typed is still asked about; may be empty.
+    std::function<void(QWidget &window)> away;
     // The window's own question over the work; empty: the suite's one question.
     QString question;
     // The answer that drops the work and ends the window.

@@ -4,7 +4,9 @@
 #include "client/editors/BlackList.h"
 #include "client/editors/CitofonoDlg.h"
 #include "client/editors/HardwareDlg.h"
+#include "client/editors/PageChiamataSequenziale.h"
 #include "client/editors/PageDataOra.h"
+#include "client/editors/RispAbilitazioniDlg.h"
 #include "client/editors/PageNumTelegestione.h"
 #include "client/editors/SysRubDlg.h"
 #include "client/editors/TimeSlotStrip.h"
@@ -83,11 +85,13 @@ protected:
                 {"Prestazioni", [this] { return sheet("Prestazioni", 1002, 2, first<QLineEdit>, "15"); }},
                 {"Classi", [this] { return sheet("Classi di abilitazione", 1003, 0, first<QCheckBox>); }},
                 {"Linea", [this] { return sheet("Linea 1", 1025, 4, first<QLineEdit>, "5"); }},
+                {"LineaDopoUnoStep", [this] { return sequentialAfterAStep(); }},
                 {"Interno", [this] { return sheet("Interno 41", 1028, 2, first<QLineEdit>, "0612345678"); }},
                 {"Gestori", [this] { return sheet("Gestori e prefissi", 1011, 0, first<QLineEdit>, "1055"); }},
                 {"PrefissiAbilitati",
                  [this] { return sheet("Prefissi abilitati", 1012, 0, first<QLineEdit>, "0522"); }},
                 {"Hardware", [this] { return hardware(); }},
+                {"RispAbilitazioniDopoUnaLinea", [this] { return answeringAfterALine(); }},
                 {"RispAbilitazioni",
                  [this] { return answering("Risponditore, abilitazioni", 1021, first<QLineEdit>, "3"); }},
                 {"RispFasce", [this] { return answering("Risponditore, fasce", 1022, first<CTimeSlotStrip>, "0830"); }},
@@ -149,7 +153,8 @@ protected:
         return r;
     }
 
-    // Its "Black list" tab: an extension moved to the barred ones, as ">>" does.
+    // Its "Black list" tab: an extension of the first number moved to the other list, as
+    // ">>" or "<<" does; then the second number's shown.
     Row blackList()
     {
         Row r = sheet("Numeri telefonici, Black list", 1013, 4, first<QLineEdit>);
@@ -166,6 +171,69 @@ protected:
             QCoreApplication::processEvents();
         };
         r.value = [list](QWidget &w) { return list(w, CBlackList::IDC_BARRED)->count(); };
+        // Another number's extensions shown: the move is still work.
+        r.away = [](QWidget &w) {
+            testsupport::clickThroughWindow(activePage(w).GetDlgItem(CBlackList::SlotId(1)));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(dynamic_cast<CBlackList &>(activePage(w)).ShownSlot(), 1);
+        };
+        return r;
+    }
+
+    // A line's "Chiamata Sequenziale" after "next step", which shows the step's rings (3
+    // there, 1 in the first step): a step shown is no work; rings typed there are, also
+    // once the first step is shown again.
+    Row sequentialAfterAStep()
+    {
+        Row r = sheet("Linea 1, Chiamata Sequenziale, step 2", 1025, 4, first<QLineEdit>, "2");
+        r.prepare = [] {
+            theConfigModel().SetAccessLevel(2);
+            theConfigModel().SetParam(97, QStringLiteral("1"));
+            theConfigModel().SetParam(98, QStringLiteral("3"));
+        };
+        r.ready = [ready = tab(4)](QWidget &w) {
+            ready(w);
+            testsupport::clickThroughWindow(activePage(w).GetDlgItem(CPageChiamataSequenziale::IDC_DAY_NEXT));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(activePage(w).GetDlgItemText(CPageChiamataSequenziale::IDC_DAY_RINGS), "3");
+        };
+        r.field = [](QWidget &w) { return activePage(w).GetDlgItem(CPageChiamataSequenziale::IDC_DAY_RINGS); };
+        r.away = [](QWidget &w) {
+            testsupport::clickThroughWindow(activePage(w).GetDlgItem(CPageChiamataSequenziale::IDC_DAY_PREV));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(activePage(w).GetDlgItemText(CPageChiamataSequenziale::IDC_DAY_RINGS), "1");
+        };
+        return r;
+    }
+
+    // The answering machine's "Abilitazioni" with line 2's tab clicked, whose switches
+    // differ from line 1's: a line shown is no work; its switch clicked is, also once
+    // line 1 is shown again.
+    Row answeringAfterALine()
+    {
+        Row r = answering("Risponditore, abilitazioni, linea 2", 1021, first<QLineEdit>);
+        r.prepare = [] {
+            CConfigModel &model = theConfigModel();
+            model.SetParam(52, QStringLiteral("1"));
+            model.SetParam(64, QStringLiteral("1"));
+            model.SetParam(65, QStringLiteral("0"));
+            model.SetLinePresent(0, true);
+            model.SetLinePresent(1, true);
+        };
+        const auto line = [](int index) {
+            return [index](QWidget &w) {
+                auto *tabs = dynamic_cast<platform::Dialog &>(w).Item<QTabBar>(CRispAbilitazioniDlg::IDC_TABS);
+                ASSERT_GT(tabs->count(), 1);
+                testsupport::clickThroughWindow(tabs, tabs->tabRect(index).center());
+                QCoreApplication::processEvents();
+                ASSERT_EQ(tabs->currentIndex(), index);
+            };
+        };
+        r.ready = line(1);
+        r.away = line(0);
+        r.field = [](QWidget &w) {
+            return dynamic_cast<platform::Dialog &>(w).GetDlgItem(CRispAbilitazioniDlg::IDC_ANSWER);
+        };
         return r;
     }
 
@@ -277,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Veldmark2Net, DialogWorkTable,
                              {"NumeriTelefonici", "CitofonoNumero", "CitofonoNote", "Generali", "Prestazioni", "Linea",
                               "Interno", "Gestori", "PrefissiAbilitati", "RispAbilitazioni", "Rubrica", "Tariffe",
                               "TariffeDopoUnaScelta", "Applicativo", "Console"},
-                             {"NumeriTelefoniciBlackList", "GeneraliDataOra", "Classi", "Hardware", "RispFasce",
-                              "RispMessaggi", "RispSelezione"})),
+                             {"NumeriTelefoniciBlackList", "GeneraliDataOra", "LineaDopoUnoStep",
+                              "RispAbilitazioniDopoUnaLinea", "Classi", "Hardware", "RispFasce", "RispMessaggi",
+                              "RispSelezione"})),
                          dialogwork::CaseName);

@@ -136,6 +136,8 @@ public:
     ~CPageGestioneTrafficoTelefonico() override;
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (the calls read, deleted and shown): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;

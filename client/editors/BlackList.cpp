@@ -51,7 +51,14 @@ bool CBlackList::OnInitDialog()
     for (int i = 0; i < kSlots; ++i)
         GetDlgItem(SlotId(i))->setEnabled(mayEdit);
     EnableControls({IDC_ALLOWED, IDC_BARRED, IDC_BAR, IDC_UNBAR, IDC_ACTIVE}, mayEdit);
+    m_filledMasks = QStringList(std::begin(m_masks), std::end(m_masks));
     return true;
+}
+
+bool CBlackList::HoldsTypedWork() const
+{
+    return CEditorPage::HoldsTypedWork() || m_moved
+        || QStringList(std::begin(m_masks), std::end(m_masks)) != m_filledMasks;
 }
 
 void CBlackList::DoDataExchange(platform::DataExchange &dx)

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Ui {
@@ -49,6 +50,8 @@ public:
     void DoDataExchange(platform::DataExchange &dx) override;
     bool OnCommand(int id) override;
     void OnOK() override;
+    // The numbers and switch typed, and the extensions moved between the lists.
+    bool HoldsTypedWork() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +64,7 @@ private:
 
     std::unique_ptr<Ui::CBlackList> m_ui;
     QString m_masks[kSlots];
+    QStringList m_filledMasks;
     DialogSupport::DialSlots<kSlots> m_numbers;
     int m_shown = 0;
     bool m_moved = false;

@@ -120,7 +120,21 @@ bool CHardwareDlg::OnInitDialog()
     m_list->header()->resizeSection(0, first);
     m_list->header()->resizeSection(1, w - first - 2);
     fillRows();
+    m_filledChoices = rowChoices();
     return true;
+}
+
+QStringList CHardwareDlg::rowChoices() const
+{
+    QStringList out;
+    for (int r = 0; r < kRows; ++r)
+        out << m_list->GetComboText(r, 1);
+    return out;
+}
+
+bool CHardwareDlg::HoldsTypedWork() const
+{
+    return !m_readOnly && rowChoices() != m_filledChoices;
 }
 
 void CHardwareDlg::fillRows()

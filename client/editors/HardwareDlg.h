@@ -42,9 +42,13 @@ public:
     void DoDataExchange(platform::DataExchange &dx) override;
     void OnOK() override;
     bool OnCommand(int id) override;
+    // The boards chosen in the list since it was filled.
+    bool HoldsTypedWork() const override;
 
 private:
     void fillRows();
+    // What each row's choice shows now.
+    QStringList rowChoices() const;
 
     std::unique_ptr<Ui::CHardwareDlg> m_ui;
     CXListCtrl *m_list = nullptr;
@@ -59,6 +63,7 @@ private:
     quint8 m_answering = 0; // character 18
     bool m_readOnly = true;
     bool m_notKnown = false;
+    QStringList m_filledChoices;
 };
 
 } // namespace net

@@ -73,7 +73,20 @@ bool CPageChiamataSequenziale::OnInitDialog()
             const Half &h = half(g);
             EnableControls({h.prev, h.next, h.out, h.add, h.remove, h.in, h.rings}, false);
         }
+    m_filledSteps = steps();
     return true;
+}
+
+QByteArray CPageChiamataSequenziale::steps() const
+{
+    QByteArray out(reinterpret_cast<const char *>(m_flags), sizeof m_flags);
+    out.append(reinterpret_cast<const char *>(m_rings), sizeof m_rings);
+    return out;
+}
+
+bool CPageChiamataSequenziale::HoldsTypedWork() const
+{
+    return CEditorPage::HoldsTypedWork() || steps() != m_filledSteps;
 }
 
 // Membership and rings are the page's at once; leaving it checks the rings typed.
@@ -117,6 +130,7 @@ void CPageChiamataSequenziale::refresh()
         const int rings = m_rings[g][m_step[g]];
         SetDlgItemText(h.rings, rings == kRingsNotKnown ? QString() : QString::number(rings));
         NotKnown::Text(rings == kRingsNotKnown ? QString(NotKnown::kMark) : QString(), Item<QLineEdit>(h.rings));
+        MarkFilled(GetDlgItem(h.rings));
     }
     m_refreshing = false;
     updateMoveButtons();

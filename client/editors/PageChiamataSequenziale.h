@@ -3,6 +3,7 @@
 // steps of an incoming call, and for how many rings, by day and by night.
 #include "client/editors/EditorPage.h"
 
+#include <QByteArray>
 #include <memory>
 
 namespace Ui {
@@ -46,6 +47,9 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(platform::DataExchange &dx) override;
     bool OnCommand(int id) override;
+    // Extensions moved and rings typed for any step since the page was filled (the
+    // rings' field shows the step chosen: a step shown is no work).
+    bool HoldsTypedWork() const override;
 
 private:
     struct Half {
@@ -56,6 +60,8 @@ private:
     void move(int group, bool into);
     void ringsEdited(int group);
     void updateMoveButtons();
+    // Membership and rings of every step, as one value.
+    QByteArray steps() const;
     static bool valid(int group, int step) { return group >= 0 && group < kGroups && step >= 0 && step < kSteps; }
 
     static constexpr int kRingsNotKnown = -1;
@@ -65,6 +71,7 @@ private:
     int m_rings[kGroups][kSteps] = {};
     int m_step[kGroups] = {0, 0};
     bool m_refreshing = false;
+    QByteArray m_filledSteps;
 };
 
 } // namespace net

@@ -240,8 +240,11 @@ void CPageDataOra::dateAnswer(const QString &text)
     KillTimer(kWatchdogTimer);
     const int century = now().date().year() / 100 * 100;
     const QDate date(century + twoDigits(text, 9), twoDigits(text, 7), twoDigits(text, 5));
-    if (date.isValid())
+    // The exchange's own date, read or taken: no work of the user's to keep.
+    if (date.isValid()) {
         m_ui->pabxDate->setDate(date);
+        MarkFilled(m_ui->pabxDate);
+    }
     if (m_readTimeAfterDate)
         OnCommand(IDC_READ_TIME);
     else
@@ -256,8 +259,10 @@ void CPageDataOra::timeAnswer(const QString &text)
     KillTimer(kWatchdogTimer);
     m_waitingLogin = false;
     const QTime time(twoDigits(text, 5), twoDigits(text, 7));
-    if (time.isValid())
+    if (time.isValid()) {
         m_ui->pabxTime->setDateTime(QDateTime(QDate(2000, 1, 1), time));
+        MarkFilled(m_ui->pabxTime);
+    }
     m_readTimeAfterDate = false;
     enableButtons();
 }

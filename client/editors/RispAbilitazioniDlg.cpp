@@ -74,7 +74,18 @@ bool CRispAbilitazioniDlg::OnInitDialog()
             BindParam(67 + line, [this, line] { return NotKnown::FlagText(m_fax[line]); });
         }
     }
+    m_filledLines = lineSwitches();
     return true;
+}
+
+QList<int> CRispAbilitazioniDlg::lineSwitches() const
+{
+    return QList<int>(std::begin(m_answer), std::end(m_answer)) + QList<int>(std::begin(m_fax), std::end(m_fax));
+}
+
+bool CRispAbilitazioniDlg::HoldsTypedWork() const
+{
+    return CRispDlg::HoldsTypedWork() || lineSwitches() != m_filledLines;
 }
 
 void CRispAbilitazioniDlg::DoDataExchange(platform::DataExchange &dx)
@@ -99,6 +110,8 @@ void CRispAbilitazioniDlg::showLine()
     const int line = currentLine();
     NotKnown::ShowFlag(m_ui->answer, line >= 0 ? m_answer[line] : 0);
     NotKnown::ShowFlag(m_ui->fax, line >= 0 ? m_fax[line] : 0);
+    MarkFilled(m_ui->answer);
+    MarkFilled(m_ui->fax);
 }
 
 void CRispAbilitazioniDlg::OnOK()

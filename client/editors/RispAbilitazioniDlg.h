@@ -4,6 +4,7 @@
 // and recognises fax calls.
 #include "client/editors/RispDlg.h"
 
+#include <QList>
 #include <memory>
 
 namespace Ui {
@@ -25,6 +26,9 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(platform::DataExchange &dx) override;
     void OnOK() override;
+    // What the user set for any line since the dialog was filled (the switches show
+    // the line of the tab chosen: a line shown is no work).
+    bool HoldsTypedWork() const override;
 
     // The line (0-2) each tab stands for; empty when the exchange has no line board.
     const QList<int> &TabLines() const { return m_tabLines; }
@@ -33,6 +37,8 @@ public:
 private:
     void showLine();
     int currentLine() const;
+    // Each line's answer and fax switches, as one value.
+    QList<int> lineSwitches() const;
 
     std::unique_ptr<Ui::CRispAbilitazioniDlg> m_ui;
     int m_repeats = 0;
@@ -40,6 +46,7 @@ private:
     int m_answer[3] = {};
     int m_fax[3] = {};
     QList<int> m_tabLines;
+    QList<int> m_filledLines;
 };
 
 } // namespace net

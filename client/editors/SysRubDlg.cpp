@@ -375,10 +375,9 @@ void CSysRubDlg::OnOK()
         Dialog::OnOK();
 }
 
-void CSysRubDlg::OnCancel()
+bool CSysRubDlg::MayDropWork()
 {
-    if (m_fields->MayDiscard(m_modified != 0))
-        Dialog::OnCancel();
+    return m_fields->MayDiscard(m_modified != 0);
 }
 
 } // namespace net

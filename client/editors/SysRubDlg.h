@@ -46,7 +46,9 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
+    // Its own question before Escape or the close: the fields typed and the entries
+    // written (the fields follow the list, the "Trova per" choice only chooses).
+    bool MayDropWork() override;
     // The layout's button 9 is "Salva Rubrica".
     void OnHelp() override { OnSave(); }
     bool OnCommand(int id) override;

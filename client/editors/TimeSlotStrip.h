@@ -17,6 +17,8 @@ namespace net {
 class CTimeSlotStrip : public QWidget
 {
     Q_OBJECT
+    // What the user typed into it, as a dialog's typed work reads it.
+    Q_PROPERTY(QString text READ GetText USER true)
 public:
     enum : int { WM_STRIP_FOCUS = platform::WM_APP + 8, WM_STRIP_CHANGED = platform::WM_APP + 9 };
 

@@ -23,6 +23,8 @@ public:
     int GetSelection() const { return m_selection; }
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (the new configuration): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     void OnOK() override;
 
 private:

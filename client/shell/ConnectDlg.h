@@ -53,6 +53,8 @@ public:
     int m_loadFlag = 0;
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (a server and a login): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     void DoDataExchange(platform::DataExchange &dx) override;
     void OnOK() override;
     void OnCancel() override;

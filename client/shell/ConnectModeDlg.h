@@ -31,6 +31,8 @@ public:
     // A choice of road: a close request ends it without asking (the main window's own
     // close still asks about its unsaved work).
     bool HoldsNothingToLose() const override { return true; }
+    // Its controls choose what Escape declines (how to connect): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
 
     int GetChoice() const { return m_choice; }
 

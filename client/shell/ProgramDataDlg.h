@@ -49,9 +49,11 @@ public:
     void SetSections(quint32 bits) { m_presetSections = bits; }
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (the groups a transfer takes): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     void OnOK() override;
     void OnCancel() override;
-    QString WhatACloseCuts() const override { return SendCutNote(); }
+    QString WhatACloseCuts() const override { return CutNote(); }
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;

@@ -14,6 +14,7 @@
 #include "ui_CResetDlg.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QListWidget>
 
 namespace net {
@@ -25,6 +26,13 @@ const QString kExit = QStringLiteral("*EXIT#");
 QString userTitle()
 {
     return CLocale::Tr(QStringLiteral("Messaggio per l'utente"));
+}
+
+// A reset button pressed with no box ticked does nothing: said, not left silent.
+void tellNothingChosen()
+{
+    platform::MessageBox(CLocale::Tr(QStringLiteral("Nessuna parte è selezionata: non è stato azzerato nulla.")),
+                         userTitle(), platform::MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -124,8 +132,10 @@ void CResetDlg::OnResetPabx()
         if (checked(o.id))
             m_commands << QString::fromLatin1(o.command);
     }
-    if (m_commands.isEmpty())
+    if (m_commands.isEmpty()) {
+        tellNothingChosen();
         return;
+    }
     // What the PABX loses cannot be brought back: the user confirms first.
     if (platform::MessageBox(
             CLocale::Tr(QStringLiteral("Le programmazioni selezionate del PABX verranno cancellate. Continuare?")),
@@ -294,6 +304,11 @@ bool CResetDlg::confirmApplicationReset()
 void CResetDlg::OnResetApplication()
 {
     CConfigModel &model = theConfigModel();
+    if (std::none_of(std::begin(kApplicationParts), std::end(kApplicationParts),
+                     [this](const ApplicationPart &part) { return checked(part.id); })) {
+        tellNothingChosen();
+        return;
+    }
     const int level = model.GetAccessLevel();
     if (level != 2 && level != 4)
         return;

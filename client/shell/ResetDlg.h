@@ -28,6 +28,8 @@ public:
     ~CResetDlg() override;
 
     bool OnInitDialog() override;
+    // Its controls choose what Escape declines (the parts a reset clears): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     bool OnCommand(int id) override;
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;

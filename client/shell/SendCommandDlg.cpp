@@ -66,6 +66,7 @@ void CSendCommandDlg::OnOK()
     // As typed: nothing added, nothing translated.
     if (!SendOrTell(m_command, MSG_PABX_TEXT))
         return;
+    MarkFilled(); // sent: what the edit holds is no longer work
     SetTimer(kTimer, kTimeoutMs);
     m_state = Waiting;
 }

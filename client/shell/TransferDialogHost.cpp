@@ -91,10 +91,14 @@ void CTransferDialogHost::LoginDeclined()
     m_dialog.EndDialog(platform::IDCANCEL);
 }
 
-QString CTransferDialogHost::SendCutNote() const
+QString CTransferDialogHost::CutNote() const
 {
-    if (!m_session.IsRunning() || m_session.IsReceiving())
+    if (!m_session.IsRunning())
         return {};
+    if (m_session.IsReceiving())
+        return Loc("È in corso la ricezione della programmazione dal centralino. Chiudendo ora la ricezione si "
+                   "interrompe: la programmazione risulta ricevuta solo in parte, e i parametri non ancora ricevuti "
+                   "non sono quelli del centralino.");
     return Loc("È in corso l'invio della programmazione al centralino. Chiudendo ora l'invio si interrompe: il "
                "centralino resta con una parte della nuova programmazione, quella ricevuta finora, e con la "
                "programmazione di prima per il resto.");

@@ -24,9 +24,10 @@ protected:
     // to the session. True when a busy server, or a line lost in the middle of a send,
     // stopped a running transfer: the dialog then says what was lost.
     bool TakeLinkNotice(int message, qintptr wparam);
-    // While a send runs: what a close request's "Sì" leaves the exchange with (the
-    // dialogs' WhatACloseCuts); empty otherwise.
-    QString SendCutNote() const;
+    // While a transfer runs: what a close request's "Sì" leaves (the exchange with part
+    // of a send, the program with part of a receive: the dialogs' WhatACloseCuts);
+    // empty otherwise.
+    QString CutNote() const;
 
     void SendText(const QString &text, int type) override;
     void ClearReplies() override;

@@ -42,7 +42,7 @@ public:
 
     bool OnInitDialog() override;
     void OnCancel() override;
-    QString WhatACloseCuts() const override { return SendCutNote(); }
+    QString WhatACloseCuts() const override { return CutNote(); }
     void OnAppMessage(int message, qintptr wparam, qintptr lparam) override;
     void OnTimer(int id) override;
 

@@ -275,15 +275,9 @@ bool CPageFasceProvider::MayConfirm()
     return true;
 }
 
-bool CPageFasceProvider::OnQueryCancel()
+bool CPageFasceProvider::HoldsTypedWork() const
 {
-    if (!m_providerFields)
-        return true;
-    const bool other =
-        m_tableFields->HoldsTyped() || m_prefixFields->HoldsTyped() || m_bandFields->HoldsTyped() || dataChanged();
-    if (other || m_providerFields->HoldsTyped())
-        showPage();
-    return m_providerFields->MayDiscard(other);
+    return m_providerFields && (holdsTyped() || dataChanged());
 }
 
 bool CPageFasceProvider::lowerEnabled() const

@@ -82,8 +82,10 @@ public:
     // The sheet's Conferma: fields typed and not applied are asked about (applied,
     // dropped, or the sheet stays: false).
     bool MayConfirm();
-    // Escape or the close: asks when typed fields or changed tariff data would be lost.
-    bool OnQueryCancel() override;
+    // What Escape or the close would lose: fields typed and not applied, and tariff
+    // data changed since the sheet opened (the fields follow the lists' entries, so
+    // what they hold against their first filling tells nothing).
+    bool HoldsTypedWork() const override;
     // The provider's fields, and those typing a new table, prefixes and band.
     platform::EntryFields *ProviderFields() const { return m_providerFields.get(); }
 

@@ -47,9 +47,11 @@ public:
 
     bool OnInitDialog() override;
     bool OnCommand(int id) override;
-    // Pages have no OK; the cancel key closes the program (CPocketprogApp::RequestClose).
+    // Pages have no OK; the cancel key closes the program (CPocketprogApp::RequestClose),
+    // whose own question covers the page's edits (stored first, as leaving it would).
     void OnOK() override {}
     void OnCancel() override;
+    bool MayDropWork() override { return true; }
 
     // A record page's fields, kept as every list with fields keeps them (null on
     // other pages).

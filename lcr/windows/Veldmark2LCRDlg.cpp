@@ -305,12 +305,6 @@ bool CVeldmark2LCRDlg::mayRunFileCommand(bool replaces)
     return go;
 }
 
-void CVeldmark2LCRDlg::OnCancel()
-{
-    if (SaveModified())
-        Dialog::OnCancel();
-}
-
 void CVeldmark2LCRDlg::buildMenu()
 {
     BuildLcrMenu(m_menuBar);

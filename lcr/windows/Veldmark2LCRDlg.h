@@ -89,8 +89,8 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override {} // Enter never closes the editor
-    // The window's close: asks about unsaved changes first.
-    void OnCancel() override;
+    // The window's close: its own question about unsaved changes (SaveModified).
+    bool MayDropWork() override { return SaveModified(); }
     bool OnCommand(int id) override;
     bool PreTranslateMessage(QKeyEvent *event) override;
 

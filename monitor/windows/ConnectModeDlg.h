@@ -27,6 +27,8 @@ public:
     void OnOK() override;
     // A choice of road: a close request ends it (and the program) without asking.
     bool HoldsNothingToLose() const override { return true; }
+    // Its controls choose what Escape declines (how to connect): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
 
 private:
     std::unique_ptr<Ui::CConnectModeDlg> m_ui;

@@ -58,6 +58,8 @@ public:
     // Nothing typed or picked since the dialog was shown: a close request ends it
     // without asking.
     bool HoldsNothingToLose() const override;
+    // Its controls choose what Escape declines (a server and its password): no typed work to ask about.
+    bool HoldsTypedWork() const override { return false; }
     bool IsBeforeHello() const { return m_beforeHello; }
     int GetHelloRetries() const { return m_helloRetries; }
     int GetAnimationPhase() const { return m_phase; }

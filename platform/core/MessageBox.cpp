@@ -41,11 +41,15 @@ int EscapeButton(unsigned flags)
 
 int MessageBox(const QString &text, const QString &title, unsigned flags)
 {
-    const MessageBoxRequest request{text, title, flags};
+    return MessageBox(MessageBoxRequest{text, title, flags});
+}
+
+int MessageBox(const MessageBoxRequest &request)
+{
     if (handler().Get())
         return handler().Get()(request);
-    std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-    return DefaultButton(flags);
+    std::fprintf(stderr, "[%s] %s\n", qPrintable(request.title), qPrintable(request.text));
+    return DefaultButton(request.flags);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)

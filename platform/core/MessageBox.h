@@ -22,11 +22,16 @@ struct MessageBoxRequest {
     QString text;
     QString title;
     unsigned flags = MB_OK;
+    // A text that may stop being true while the box is open (a transfer it speaks of
+    // ends meanwhile): what the box says now. The real box reads it again as it stays
+    // open; empty: the text stands.
+    std::function<QString()> current = {};
 };
 using MessageBoxHandler = std::function<int(const MessageBoxRequest &)>;
 
 // Shows the box and returns the button pressed (IDOK, IDYES, ...).
 int MessageBox(const QString &text, const QString &title = {}, unsigned flags = MB_OK);
+int MessageBox(const MessageBoxRequest &request);
 // Replaces the handler; returns the former one. Without any handler the box is
 // written to stderr and answered with its first button.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

@@ -129,12 +129,17 @@ void CloseOnSignals::onSignal()
     // the answer, nor on the way out.
     const FocusHeld held;
     m_closing = true;
-    QString question = Loc(m_question);
-    if (const QString cuts = cutNotes(m_window); !cuts.isEmpty())
-        question += QStringLiteral("\n\n") + cuts;
+    // What a close would cut changes while the question is open (its loop serves the
+    // link: a transfer goes on, and may end): the box says what is true now.
+    const auto question = [this] {
+        QString text = Loc(m_question);
+        if (const QString cuts = cutNotes(m_window); !cuts.isEmpty())
+            text += QStringLiteral("\n\n") + cuts;
+        return text;
+    };
     const QString title = m_title.isEmpty() ? Loc("Messaggio per l'utente") : m_title;
     // Enter answers No: the window over it keeps what was typed there.
-    const int answer = MessageBox(question, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    const int answer = MessageBox({question(), title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, question});
     m_closing = false;
     if (answer != IDYES || !m_window) {
         report("kept\n");

@@ -6,11 +6,15 @@
 #include <QAction>
 #include <QMenu>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -132,6 +136,37 @@ void SetWindowText(QWidget *widget, const QString &text)
         t->setPlainText(text);
     else
         widget->setWindowTitle(text);
+}
+
+QVariant InputValue(const QWidget *control)
+{
+    if (!control)
+        return {};
+    // A masked edit's text leaves out what reads as its blanks: "0.0200" and "0.0020"
+    // would read alike where the blank is '0'. What it shows tells them apart.
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->isReadOnly() ? QVariant()
+                                  : QVariant(edit->inputMask().isEmpty() ? edit->text() : edit->displayText());
+    if (const auto *text = qobject_cast<const QTextEdit *>(control))
+        return text->isReadOnly() ? QVariant() : QVariant(text->toPlainText());
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(control))
+        return plain->isReadOnly() ? QVariant() : QVariant(plain->toPlainText());
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(control))
+        return spin->isReadOnly() ? QVariant() : QVariant(spin->text());
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
+    if (const auto *box = qobject_cast<const QCheckBox *>(control))
+        return int(box->checkState());
+    if (const auto *radio = qobject_cast<const QRadioButton *>(control))
+        return radio->isChecked();
+    if (const auto *slider = qobject_cast<const QSlider *>(control))
+        return slider->value();
+    // Qt's other classes with a user property are no input (a push button's state);
+    // the suite's own controls declare theirs as what the user sets.
+    const QMetaProperty user = control->metaObject()->userProperty();
+    if (!user.isValid() || QByteArray(user.enclosingMetaObject()->className()).startsWith('Q'))
+        return {};
+    return user.read(control);
 }
 
 } // namespace platform

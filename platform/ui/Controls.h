@@ -4,6 +4,7 @@
 // actions of menus carry their command id the same way.
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class QAction;
 class QObject;
@@ -36,5 +37,12 @@ QAction *FindAction(const QWidget *menu, int id);
 // box's title, an edit's or combo box's current text.
 QString WindowText(const QWidget *widget);
 void SetWindowText(QWidget *widget, const QString &text);
+
+// What an input control holds for the user to change: an edit's text (as a mask shows
+// it), a box's state, a drop-down list's choice (an editable one's text), a spin box's
+// or time's text, a slider's place, and for a control of the suite's own the value of
+// its user property (ColourButton's colour, a time strip's text). Invalid for anything
+// else: labels, buttons, lists, read-only edits, scroll bars.
+QVariant InputValue(const QWidget *control);
 
 } // namespace platform

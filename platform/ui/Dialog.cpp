@@ -1,6 +1,8 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/core/Locale.h"
 #include "platform/core/ProcessWide.h"
+#include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/OnScreen.h"
 #include "platform/ui/Settled.h"
@@ -46,6 +48,7 @@ bool Dialog::EnsureInitialized()
     OnInitDialog();
     m_initializing = false;
     m_initialized = true;
+    MarkFilled();
     return true;
 }
 
@@ -74,7 +77,9 @@ void Dialog::SendCommand(int id)
 {
     switch (id) {
     case IDOK: OnOK(); break;
-    case IDCANCEL: OnCancel(); break;
+    case IDCANCEL:
+        cancel();
+        break;
     case IDHELP: OnHelp(); break;
     default: OnCommand(id); break;
     }
@@ -97,7 +102,10 @@ int Dialog::DoModal()
     m_ended = false;
     m_result = 0;
     const QScopedValueRollback running(m_runningModal, true);
+    const bool again = IsInitialized();
     EnsureInitialized();
+    if (again)
+        MarkFilled(); // opened again: what it shows now is what it was filled with
     if (m_ended) // OnInitDialog may end the dialog at once
         return m_result;
     if (ModalResponder responder = modalResponder().Get()) {
@@ -114,7 +122,10 @@ int Dialog::DoModal()
 bool Dialog::Create()
 {
     m_ended = false;
+    const bool again = IsInitialized();
     EnsureInitialized();
+    if (again)
+        MarkFilled();
     show();
     return true;
 }
@@ -157,6 +168,60 @@ void Dialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+void Dialog::cancel()
+{
+    if (CloseOnSignals::IsClosing() || MayDropWork())
+        OnCancel();
+}
+
+void Dialog::MarkFilled()
+{
+    m_filled.clear();
+    for (QWidget *w : OwnWidgets(this)) {
+        QVariant value = InputValue(w);
+        // A control's own parts (a spin box's or a combo box's edit) are the control.
+        bool part = false;
+        for (QWidget *up = w->parentWidget(); up && up != this && !part; up = up->parentWidget())
+            part = InputValue(up).isValid();
+        if (value.isValid() && !part)
+            m_filled.append({w, std::move(value)});
+    }
+}
+
+void Dialog::MarkFilled(QWidget *control)
+{
+    for (auto &[watched, value] : m_filled)
+        if (watched == control)
+            value = InputValue(control);
+}
+
+bool Dialog::HoldsTypedWork() const
+{
+    // Before its first opening a window holds nothing the user typed.
+    for (const auto &[control, value] : m_filled)
+        if (control && InputValue(control) != value)
+            return true;
+    return false;
+}
+
+bool Dialog::MayDropWork()
+{
+    return !HoldsTypedWork() || AskDropTypedWork();
+}
+
+QString Dialog::TypedWorkQuestion()
+{
+    return QStringLiteral("Le modifiche fatte in questa finestra non sono state confermate e andranno perse. "
+                          "Uscire comunque?");
+}
+
+bool Dialog::AskDropTypedWork()
+{
+    return MessageBox(Loc(TypedWorkQuestion()), Loc("Messaggio per l'utente"),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        == IDYES;
+}
+
 bool Dialog::OnCommand(int)
 {
     return false;
@@ -175,7 +240,7 @@ void Dialog::accept()
 
 void Dialog::reject()
 {
-    OnCancel();
+    cancel();
 }
 
 void Dialog::showEvent(QShowEvent *event)

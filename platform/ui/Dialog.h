@@ -3,14 +3,17 @@
 // ids ("ctrlId"), with the life every dialog of the suite has:
 //   construction (setupUi) -> OnInitDialog (once, before the first show; the base
 //   fills the controls with DoDataExchange) -> buttons: id 1 OnOK, id 2 OnCancel
-//   (also Esc and the title bar's close), IDHELP OnHelp, any other id OnCommand
-//   -> EndDialog(result).
+//   (also Esc and the title bar's close, once MayDropWork let it), IDHELP OnHelp,
+//   any other id OnCommand -> EndDialog(result).
 // DoModal runs the dialog modally, or hands it to the modal responder tests install.
 #include "platform/core/MessageBox.h"
 #include "platform/ui/AppWindow.h"
 #include "platform/ui/Controls.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
 #include <functional>
 
 class QKeyEvent;
@@ -81,6 +84,28 @@ public:
     // without asking.
     virtual bool HoldsNothingToLose() const { return false; }
 
+    // Typed work: what the user typed or chose here and did not confirm. By default
+    // the window's input controls (InputValue; those of pages and windows inside it
+    // apart) hold other values than when it was filled: after OnInitDialog, at each
+    // opening, or at MarkFilled. A window with a richer notion (a list's entries, a
+    // file's contents) says so here.
+    virtual bool HoldsTypedWork() const;
+    // What the controls hold now is what the window was filled with (a refill from
+    // the data, an apply that keeps the window open); the second, for one control
+    // (a value the exchange sent in, one sent out).
+    void MarkFilled();
+    void MarkFilled(QWidget *control);
+    // Escape, the close (title bar, Alt+F4, the window manager's) and "Annulla" ask
+    // it before OnCancel: true when the window's work may go. With typed work it asks
+    // whether to leave anyway (No, Enter's answer, keeps the window and the work). A
+    // window with a question of its own about its work asks that one instead. A close
+    // the user confirmed over every window asks nothing.
+    virtual bool MayDropWork();
+    // The question over typed work, as MayDropWork asks it: true for "Sì". Its text,
+    // Italian (translated when asked).
+    static bool AskDropTypedWork();
+    static QString TypedWorkQuestion();
+
 public:
     void accept() override;
     void reject() override;
@@ -91,12 +116,15 @@ protected:
 
 private:
     void wireButtons();
+    // The cancel every road takes: MayDropWork, then OnCancel.
+    void cancel();
 
     bool m_initialized = false;
     bool m_initializing = false;
     bool m_ended = false;
     bool m_runningModal = false;
     int m_result = 0;
+    QList<QPair<QPointer<QWidget>, QVariant>> m_filled;
 };
 
 } // namespace platform

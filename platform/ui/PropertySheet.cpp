@@ -149,11 +149,32 @@ void PropertySheet::OnOK()
     EndDialog(IDOK);
 }
 
+bool PropertySheet::HoldsTypedWork() const
+{
+    if (Dialog::HoldsTypedWork())
+        return true;
+    for (const QPointer<PropertyPage> &page : m_pages)
+        if (page && page->IsInitialized() && page->HoldsTypedWork())
+            return true;
+    return false;
+}
+
+bool PropertySheet::MayDropWork()
+{
+    if (!HoldsTypedWork())
+        return true;
+    // The question is asked over the work it drops: a page holding some is shown.
+    if (PropertyPage *active = GetActivePage(); !active || !active->HoldsTypedWork())
+        for (const QPointer<PropertyPage> &page : m_pages)
+            if (page && page->IsInitialized() && page->HoldsTypedWork()) {
+                SetActivePage(page);
+                break;
+            }
+    return AskDropTypedWork();
+}
+
 void PropertySheet::OnCancel()
 {
-    for (const QPointer<PropertyPage> &page : m_pages)
-        if (page && page->IsInitialized() && !page->OnQueryCancel())
-            return;
     for (const QPointer<PropertyPage> &page : m_pages)
         if (page && page->IsInitialized())
             page->OnCancel();

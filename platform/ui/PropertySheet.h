@@ -8,8 +8,10 @@
 // UpdateData(true)), which may keep the user on the page. OK asks the active page
 // the same, then the sheet's OnConfirm (which may keep the sheet open), then calls
 // OnOK of every page that was opened and ends with IDOK;
-// "Annulla" calls OnCancel of every opened page and ends with IDCANCEL. The help
-// button is enabled while the active page has help, and calls its OnHelp.
+// "Annulla" (Escape, the close) asks once over the typed work of every opened page
+// (HoldsTypedWork, showing the first page that holds some), then calls OnCancel of
+// every opened page and ends with IDCANCEL. The help button is enabled while the
+// active page has help, and calls its OnHelp.
 //
 // Pages are not owned by the sheet (launchers keep both on their stack).
 #include "platform/ui/Dialog.h"
@@ -41,9 +43,6 @@ public:
     virtual bool OnSetActive();
     // The page is left (tab change or OK); false keeps the user on it.
     virtual bool OnKillActive();
-    // Escape or the close would drop the sheet: false keeps it open (the page asked
-    // about work it holds and the user stayed).
-    virtual bool OnQueryCancel() { return true; }
     // Called by the sheet for every opened page: on a page the base does nothing.
     void OnOK() override {}
     void OnCancel() override {}
@@ -83,6 +82,9 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnHelp() override;
+    // What the sheet's controls and those of every opened page hold typed.
+    bool HoldsTypedWork() const override;
+    bool MayDropWork() override;
 
 protected:
     // The stack of pages, for sheets that show another page chooser than tabs.

@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace platform {
@@ -21,6 +22,8 @@ namespace {
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kDefaultButtonMask = 0xF00; // second, third button as default
+// How often an open box reads again a text that may change (MessageBoxRequest::current).
+constexpr int kReadAgainMs = 250;
 
 struct ButtonSet {
     QList<QMessageBox::StandardButton> buttons;
@@ -149,6 +152,16 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request, 
     box->setDefaultButton(set.buttons.value(defaultIndex, set.buttons.first()));
     if (set.escape != QMessageBox::NoButton)
         box->setEscapeButton(set.escape);
+    if (request.current) {
+        // What it says stays true while it is open.
+        auto *again = new QTimer(box.get());
+        again->setInterval(kReadAgainMs);
+        QObject::connect(again, &QTimer::timeout, box.get(), [box = box.get(), current = request.current] {
+            if (const QString now = current(); now != box->text())
+                box->setText(now);
+        });
+        again->start();
+    }
     return box;
 }
 

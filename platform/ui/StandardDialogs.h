@@ -20,7 +20,8 @@ namespace platform {
 
 void InstallStandardDialogs();
 
-// The real box for a request (buttons, icon, default and escape buttons).
+// The real box for a request (buttons, icon, default and escape buttons; a text that
+// may change read again while it is open).
 std::unique_ptr<QMessageBox> CreateMessageBox(const MessageBoxRequest &request,
                                               QWidget *parent = nullptr);
 // The id (IDOK, IDYES, ...) of the box's button that was pressed; 0 for none.

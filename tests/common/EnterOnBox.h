@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTest>
 #include <QWindow>
 #include <memory>
@@ -41,6 +42,28 @@ public:
     {}
 
 private:
+    platform::ScopedHook<&platform::SetMessageBoxHandler> m_boxes;
+};
+
+// While it lives, every message box is recorded (asked) and answered by the next
+// answer of the script, or by Return on its real box once the script is done.
+class ScriptedBoxes
+{
+public:
+    ScriptedBoxes()
+        : m_boxes([this](const platform::MessageBoxRequest &request) {
+              asked.append(request.text);
+              return m_script.isEmpty() ? enterOn(request) : m_script.takeFirst();
+          })
+    {}
+    // The next boxes' answers.
+    void Next(QList<int> script) { m_script = std::move(script); }
+    bool AllGiven() const { return m_script.isEmpty(); }
+
+    QStringList asked;
+
+private:
+    QList<int> m_script;
     platform::ScopedHook<&platform::SetMessageBoxHandler> m_boxes;
 };
 

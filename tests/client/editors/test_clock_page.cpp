@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace net;
@@ -200,6 +201,39 @@ TEST_F(ClockPage, SendingDateAndTimeWritesThePickersAndWaitsForTheEcho)
     EXPECT_EQ(server.store["*370#"], "021127");
     EXPECT_EQ(server.store["*360#"], "0705");
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty());
+}
+
+// The date and time the exchange gave, read or taken after a send, are no work of the
+// user's: Escape closes at once. One typed and not sent is: Escape asks.
+TEST_F(ClockPage, WhatTheExchangeGaveIsNoTypedWorkWhatIsTypedAndNotSentIs)
+{
+    ASSERT_NO_FATAL_FAILURE(session(2, true));
+    const auto escape = [&] {
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a time typed" : "read, then a time sent");
+        testsupport::clearMessageBoxes();
+        server.store["*360#"] = QStringLiteral("0930");
+        open();
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(pabxTime(), QTime(9, 30)) << "read when the tab was shown";
+        page->Item<QTimeEdit>(P::IDC_TIME)->setTime(QTime(7, 5));
+        if (!typed) {
+            page->SendCommand(P::IDC_SEND_TIME);
+            ASSERT_TRUE(settled());
+        }
+        testsupport::answerMessageBoxes({platform::IDNO});
+        ASSERT_NO_FATAL_FAILURE(escape());
+        EXPECT_EQ(testsupport::messageBoxTexts().size(), typed ? 1 : 0)
+            << testsupport::messageBoxTexts().join('/').toStdString();
+        EXPECT_EQ(sheet->isVisible(), typed) << "No keeps the sheet over a time typed";
+        sheet.reset();
+        page.reset();
+    }
 }
 
 TEST_F(ClockPage, AnAnswerOfTheWrongLengthIsIgnoredAndTheReadGoesAgain)

@@ -173,7 +173,8 @@ TEST_F(HardwareDialog, BoardsNotKnownShowAsSuchAndAreNeverStoredInPart)
         if (level == 2) {
             EXPECT_TRUE(stayed);
             EXPECT_EQ(result, IDCANCEL);
-            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{refused});
+            // "Annulla" then asks before dropping the board chosen.
+            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList({refused, platform::Dialog::TypedWorkQuestion()}));
         } else {
             EXPECT_EQ(result, IDOK);
         }

@@ -275,7 +275,10 @@ TEST_F(NotKnownValues, AValueOfSeveralFieldsSetInPartIsRefusedAndNeverStored)
                                                      });
         EXPECT_TRUE(stayed) << row.name;
         EXPECT_EQ(result, platform::IDCANCEL) << row.name;
-        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{NotKnown::Refusal(row.what)}) << row.name;
+        // "Annulla" then asks before dropping what was set.
+        EXPECT_EQ(testsupport::messageBoxTexts(),
+                  QStringList({NotKnown::Refusal(row.what), platform::Dialog::TypedWorkQuestion()}))
+            << row.name;
         EXPECT_EQ(modifiedItems(), QStringList()) << row.name;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/EndAsEscape.h"
 #include "platform/ui/StandardDialogs.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/PropertySheet.h"
 #include "tests/common/EnterOnBox.h"
 #include "tests/common/ModalGuard.h"
 #include "tests/common/TestSupport.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,30 @@ TEST_F(CloseRequest, EnterOnTheQuestionKeepsTheWindowAndItsWork)
     EXPECT_TRUE(asked.isEmpty()) << "the test's own answer was never asked";
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(window.isVisible());
+}
+
+// "Sì" to the close request over a sheet holding typed work ends it without asking about
+// that work again: the user has just answered for it. The program's window then closes.
+TEST_F(CloseRequest, SiEndsASheetHoldingTypedWorkWithoutAskingAgain)
+{
+    PropertySheet sheet(QStringLiteral("Numeri telefonici"), &window);
+    PropertyPage page;
+    auto *edit = new QLineEdit(&page);
+    (new QVBoxLayout(&page))->addWidget(edit);
+    sheet.AddPage(&page);
+    bool typed = false;
+    QTimer::singleShot(0, &sheet, [&] {
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        QTest::keyClicks(edit, QStringLiteral("0612"));
+        typed = sheet.HoldsTypedWork();
+        ASSERT_EQ(::raise(SIGTERM), 0);
+    });
+    const testsupport::ModalGuard guard(60000);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(asked, QStringList{kQuestion}) << "only the close request's question";
+    EXPECT_TRUE(testsupport::waitFor([&] { return closed == 1; })) << "the window closes after";
 }
 
 // Qt's file dialog, "Elimina" from a file's menu: Qt asks "are you sure?" (default No).

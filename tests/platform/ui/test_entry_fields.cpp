@@ -84,11 +84,8 @@ public:
         if (fields->MayLeave())
             Dialog::OnOK();
     }
-    void OnCancel() override
-    {
-        if (fields->MayDiscard())
-            Dialog::OnCancel();
-    }
+    // Its own question before Escape and the close, in place of the dialog's.
+    bool MayDropWork() override { return fields->MayDiscard(); }
 
     QListWidget *list;
     QGroupBox *group;

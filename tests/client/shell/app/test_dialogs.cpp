@@ -209,7 +209,11 @@ TEST_F(NetApp, ThePlayersPathIsKeptWholeOrRefusedSayingWhy)
             EXPECT_EQ(shown, c.path);
             EXPECT_EQ(theCfgIniFile().GetAudioPlayerPath(), c.path);
         } else {
-            EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{c.refusal});
+            // Pasted: the page kept open, and its "Annulla" asks before dropping the path.
+            QStringList asked{c.refusal};
+            if (!c.browse)
+                asked << Dialog::TypedWorkQuestion();
+            EXPECT_EQ(testsupport::messageBoxTexts(), asked);
             // Pasted: shown whole and the page kept open; picked: never taken.
             EXPECT_EQ(shown, c.browse ? QString("/usr/bin/lettore") : c.path);
             EXPECT_EQ(stayedOpen, !c.browse);

@@ -13,7 +13,10 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/CloseOnSignals.h"
 
+#include "platform/ui/StandardDialogs.h"
+
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <csignal>
 
@@ -458,17 +461,23 @@ TEST_F(ProgramData, TheDetailsFoldAwayAndTheDialogKeepsItsPlace)
     snapshot(*receive, "program-data-receive");
 }
 
-// A close request (Ctrl+C, TERM) while the dialog runs: during a send the question says
-// a send is running and what "Sì" leaves the exchange with; a reception adds nothing.
-TEST_F(ProgramData, ACloseRequestDuringASendSaysWhatTheExchangeIsLeftWith)
+namespace {
+const QString kSendNote = "È in corso l'invio della programmazione al centralino. Chiudendo ora l'invio si "
+                          "interrompe: il centralino resta con una parte della nuova programmazione, quella "
+                          "ricevuta finora, e con la programmazione di prima per il resto.";
+const QString kReceiveNote = "È in corso la ricezione della programmazione dal centralino. Chiudendo ora la "
+                             "ricezione si interrompe: la programmazione risulta ricevuta solo in parte, e i "
+                             "parametri non ancora ricevuti non sono quelli del centralino.";
+} // namespace
+
+// A close request (Ctrl+C, TERM) while the dialog runs: the question says a send or a
+// receive is running and what "Sì" leaves the exchange or the program with.
+TEST_F(ProgramData, ACloseRequestDuringATransferSaysWhatItCuts)
 {
-    const QString note = "È in corso l'invio della programmazione al centralino. Chiudendo ora l'invio si "
-                         "interrompe: il centralino resta con una parte della nuova programmazione, quella "
-                         "ricevuta finora, e con la programmazione di prima per il resto.";
     const struct {
         quint8 direction;
-        bool saysTheSend;
-    } cases[] = {{CProgramDataDlg::Send, true}, {CProgramDataDlg::Receive, false}};
+        QString note;
+    } cases[] = {{CProgramDataDlg::Send, kSendNote}, {CProgramDataDlg::Receive, kReceiveNote}};
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.direction));
         ASSERT_TRUE(theConfigModel().SetParam(0, "0"));
@@ -498,8 +507,54 @@ TEST_F(ProgramData, ACloseRequestDuringASendSaysWhatTheExchangeIsLeftWith)
         EXPECT_TRUE(running);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8(kCloseRequestQuestion))) << asked[0].toStdString();
-        EXPECT_EQ(asked[0].endsWith("\n\n" + note), c.saysTheSend) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].endsWith("\n\n" + c.note)) << asked[0].toStdString();
         EXPECT_TRUE(window.isVisible()) << "No keeps the program";
         server->serverSilent = false;
     }
+    EXPECT_TRUE(testsupport::allTranslated({kSendNote, kReceiveNote}));
+}
+
+// The question's own loop serves the link: a send that ends while it is open is no
+// longer spoken of by the box on screen.
+TEST_F(ProgramData, TheOpenCloseQuestionSaysWhatIsTrueNow)
+{
+    ASSERT_TRUE(theConfigModel().SetParam(18, "45"));
+    server->serverSilent = true; // the first item waits: the send runs when the question opens
+    QWidget window;
+    window.show();
+    platform::CloseOnSignals closing(kCloseRequestQuestion, &window);
+    QStringList shown;
+    CProgramDataDlg *sending = nullptr;
+    platform::ScopedHook<&platform::SetMessageBoxHandler> boxes([&](const platform::MessageBoxRequest &r) {
+        const std::unique_ptr<QMessageBox> box = platform::CreateMessageBox(r);
+        box->show();
+        shown << box->text();
+        // The exchange answers again, and the send goes to its end under the open box.
+        server->serverSilent = false;
+        for (int fired = 0; sending && sending->GetState() != CTransferSession::Idle && fired < 10; ++fired) {
+            EXPECT_TRUE(testsupport::roundTrip(theServerLink()));
+            if (sending->GetState() != CTransferSession::Idle)
+                sending->Timers().Fire(CProgramDataDlg::kWatchdogTimer);
+        }
+        EXPECT_TRUE(waitFor([&] { return box->text() != shown.first(); })) << "the box still speaks of the send";
+        shown << box->text();
+        return int(platform::IDNO);
+    });
+    platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&](platform::Dialog &d) {
+        auto &dlg = dynamic_cast<CProgramDataDlg &>(d);
+        sending = &dlg;
+        dlg.Item<QCheckBox>(CProgramDataDlg::IDC_PARAMETERS)->setChecked(true);
+        dlg.SendCommand(platform::IDOK);
+        ASSERT_NE(dlg.GetState(), CTransferSession::Idle);
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        ASSERT_TRUE(waitFor([&] { return shown.size() == 2; }));
+        EXPECT_EQ(dlg.GetState(), CTransferSession::Idle) << "the send went to its end";
+        dlg.SendCommand(platform::IDCANCEL);
+    });
+    CProgramDataDlg dlg;
+    dlg.SetDirection(CProgramDataDlg::Send);
+    dlg.DoModal();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith("\n\n" + kSendNote)) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], QString::fromUtf8(kCloseRequestQuestion)) << shown[1].toStdString();
 }

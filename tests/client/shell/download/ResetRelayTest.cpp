@@ -232,6 +232,35 @@ TEST_F(PanelTest, ResetRightsByAccessLevelAndTheApplicationReset)
     EXPECT_TRUE(server.texts.isEmpty());
 }
 
+// Either reset with no box ticked says so (no question, no line of the log), and nothing
+// goes to the exchange (at level 3 no box can be ticked at all).
+TEST_F(PanelTest, AResetWithNothingTickedSaysSoAndDoesNothing)
+{
+    SimServer server;
+    ASSERT_NO_FATAL_FAILURE(connect(server));
+    const QString said = QStringLiteral("Nessuna parte è selezionata: non è stato azzerato nulla.");
+    struct Case {
+        int level;
+        int button;
+    };
+    for (const Case &c : {Case{2, CResetDlg::IDC_RESET_PABX}, Case{2, CResetDlg::IDC_RESET_APPLICATION},
+                          Case{3, CResetDlg::IDC_RESET_APPLICATION}}) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.button));
+        theConfigModel().SetAccessLevel(c.level);
+        CResetDlg dlg;
+        dlg.Create();
+        testsupport::clearMessageBoxes();
+        testsupport::clickThroughWindow(dlg.GetDlgItem(c.button));
+        EXPECT_EQ(testsupport::messageBoxTexts(), QStringList{said});
+        EXPECT_TRUE(dlg.Results().mid(3).isEmpty());
+        EXPECT_FALSE(dlg.IsRunning());
+        theServerLink().SetReceiver(nullptr);
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_TRUE(server.texts.isEmpty()) << textsOf(server).join(' ').toStdString();
+    EXPECT_TRUE(testsupport::allTranslated({said}));
+}
+
 TEST_F(PanelTest, ResetDialogClosesWhenTheServerCloses)
 {
     SimServer server;

@@ -76,7 +76,11 @@ TEST_F(TariffCopyE2E, TariffDataGoToTheServerPcAndComeBack)
 {
     fillModel();
     CConfigModel &model = theConfigModel();
+    model.tariffSaved = 0;
     ASSERT_TRUE(tariffs::SendTariffFileToServer(nullptr));
+    // A copy on the server PC is no save of the user's: no file of theirs holds the
+    // data, and the close still offers to save them.
+    EXPECT_EQ(model.tariffSaved, 0);
     const QByteArray sent = TariffFile::Encode("0522", 1, model.GetProviders(), CUtility::GetVersionString(3));
     ASSERT_GT(sent.size(), 3 * 1024);
     EXPECT_EQ(readFile(serverFile()), sent);

@@ -289,9 +289,15 @@ void Launcher::sayServerLeft()
             .trimmed());
 }
 
-QString Launcher::anotherCopyText(qint64 runCommand) const
+QString Launcher::anotherCopyText(bool lostRunGuard, qint64 runCommand) const
 {
-    const Holder holder = serverHolder();
+    // Lost to another run command: that one may be asking the server's guard this very
+    // moment, and a probe here would make it find the guard held. Only looked at, unless
+    // a server holds it.
+    const bool lookOnly = lostRunGuard
+        && !platform::SingleInstance::HeldByWriter(QString::fromLatin1(kServerInstanceName),
+                                                   platform::SingleInstance::DataFolder());
+    const Holder holder = lookOnly ? Holder{} : serverHolder();
     QString where = holderText(holder);
     if (where.isEmpty() && runCommand > 0) // its server does not run yet
         where = Loc(QStringLiteral("avviato dal comando di avvio nel processo %1")).arg(runCommand);
@@ -314,7 +320,7 @@ bool Launcher::takeRunGuard()
         m_runGuard->setHolderInfo(QByteArray::number(QCoreApplication::applicationPid()));
         return true;
     }
-    fail(anotherCopyText(m_runGuard->holderInfo().trimmed().toLongLong()));
+    fail(anotherCopyText(true, m_runGuard->holderInfo().trimmed().toLongLong()));
     return false;
 }
 

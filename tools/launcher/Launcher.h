@@ -83,8 +83,9 @@ private:
     void stopOthers(std::function<void()> then = {});
     void finish(int code);
     QString program(const char *name) const;
-    // runCommand: the other run command's process, named when its server does not run.
-    QString anotherCopyText(qint64 runCommand = 0) const;
+    // lostRunGuard: another run command holds the run guard; runCommand: its process,
+    // named when its server does not run.
+    QString anotherCopyText(bool lostRunGuard = false, qint64 runCommand = 0) const;
     // A copy of the server this user runs, as its guard names it.
     struct Holder {
         bool runs = false;

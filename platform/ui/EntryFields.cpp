@@ -4,6 +4,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/ui/CloseOnSignals.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -111,8 +112,7 @@ EntryFields::Texts EntryFields::ItalianTexts()
                                 "un'altra voce? (No: i dati scritti vanno persi. Annulla: restano da applicare.)");
     texts.confirm = QStringLiteral("I dati scritti per %1 non sono stati applicati. Applicarli prima di "
                                    "confermare? (No: i dati scritti vanno persi. Annulla: restano da applicare.)");
-    texts.discard = QStringLiteral("Le modifiche fatte in questa finestra non sono state confermate e andranno "
-                                   "perse. Uscire comunque?");
+    texts.discard = Dialog::TypedWorkQuestion(); // the windows' own question over typed work
     texts.rename = QStringLiteral("Il nome di %1 è stato cambiato in %2. Rinominare %1 in %2? (No: %2 viene "
                                   "aggiunto come nuova voce. Annulla: i dati restano da applicare.)");
     texts.renamed = QStringLiteral("%1 (rinominato %2)");

@@ -36,8 +36,10 @@ protected:
         r.ready = [this](QWidget &) { showPage(1); };
         r.field = [this](QWidget &) { return config()->GetDlgItem(CDialConfig::IDC_NAME); };
         r.typed = QStringLiteral("Delta");
-        r.question = QStringLiteral("I dati del provider scritti nella pagina Configurazione non sono stati inseriti "
-                                    "né aggiornati: proseguendo vanno persi. Proseguire?");
+        r.question = QStringLiteral("I dati del provider \"Delta\" scritti nella pagina Configurazione non sono stati "
+                                    "inseriti né aggiornati. Inserirli o aggiornarli prima? (No: i dati scritti vanno "
+                                    "persi. Annulla: non si prosegue.)");
+        r.drop = platform::IDNO; // Sì would insert them first
         r.escapeIgnored = true;
         return r;
     }

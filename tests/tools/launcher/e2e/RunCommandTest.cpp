@@ -503,7 +503,17 @@ TEST_F(RunCommandE2E, AStartThatFailsLeavesEveryProfileAsItWas)
         QString says;
         bool serverUp = false; // the server listened and the client was started
     } cases[] = {
-        {"another server runs", [&](Programs &, QProcessEnvironment &) { StartAll(); },
+        {"another server runs",
+         [&](Programs &, QProcessEnvironment &) {
+             // It answers while it still looks for the exchange, and writes the port it
+             // found into its profile once it has: the case's profile is written after.
+             QFile::remove(platform::Profile("Veldmark2").fileName());
+             ASSERT_NO_FATAL_FAILURE(StartAll());
+             const auto found = [] {
+                 return platform::Profile("Veldmark2").GetProfileInt("CONFIGURATION", "COMPORT", 0) != 0;
+             };
+             ASSERT_TRUE(testsupport::waitFor(found, testsupport::kUntilTheBound)) << "the server found the exchange";
+         },
          "Another Veldmark2 runs for this user (process "},
         {"the server ends as a second copy does",
          [](Programs &p, QProcessEnvironment &) {

@@ -1,6 +1,7 @@
 // The zeros a spreadsheet takes from a file's digits, judged by what the digits can be
 // on the numbering plan: one rule for the provider import and the call-log reader.
 #include "model/LeadingZeros.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,28 @@ TEST(LeadingZeros, TheFirstTenAreKeptAndTheRestCounted)
     const Z::Named open = zeros.Doubtful();
     EXPECT_EQ(open.count, 30);
     EXPECT_EQ(named(open).toStdString(), "10@1 11@2 12@3 13@4 14@5 15@6 16@7 17@8 18@9 19@10 +20");
+}
+
+// What the rule says in either reader's messages, in the client's translation table.
+TEST(LeadingZeros, EveryTextOfTheRuleIsTranslated)
+{
+    QStringList texts;
+    for (const char *t :
+         {"riga %1, campo %2: \"%3\" (%4)", "(e altre %1)", "\"%1\" o \"%2\"", "\"%1\"",
+          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.",
+          "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.",
+          "Va esportato di nuovo dal programma (o ripreso com'era prima).",
+          "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
+          "Va salvato di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso "
+          "com'era prima).",
+          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
+          "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
+          "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "
+          "\"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne dell'anteprima "
+          "selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che LibreOffice ripropone "
+          "dall'apertura precedente, perde di nuovo quegli zeri."})
+        texts << QString::fromUtf8(t);
+    EXPECT_TRUE(testsupport::allTranslated(texts));
 }
 
 } // namespace

@@ -74,16 +74,6 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "migliaia, e nessun altro costo del file mostra quale dei due è: il file non è stato letto.",
           "Il log chiamate è stato letto nel set di caratteri \"%1\".", "Europa occidentale (ISO-8859-15/EURO)",
           "Europa occidentale (DOS/OS2-850/Internazionale)", "Europa occidentale (Apple Macintosh)",
-          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.",
-          "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.",
-          "Va salvato di nuovo dalla pagina che ha le chiamate, o chiesto di nuovo a chi lo ha dato (o ripreso "
-          "com'era prima).",
-          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
-          "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
-          "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "
-          "\"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne dell'anteprima "
-          "selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che LibreOffice ripropone "
-          "dall'apertura precedente, perde di nuovo quegli zeri.",
           "Riga %1, campo %2: \"%3\" ha il segno \"\uFFFD\" al posto di lettere: un programma ha aperto come UTF-8 "
           "un file in Windows-1252 (salvato da una versione precedente, o scritto da una persona o da un altro "
           "programma) e lo ha salvato, e quelle lettere sono perse. Va ripreso il file com'era prima (o salvato di "
@@ -102,8 +92,7 @@ TEST(CallLogTexts, EveryTextIsTranslated)
           "Riga %1, campo %2: il numero \"%3\" può essere composto così o essere %4 senza gli zeri iniziali, che un "
           "foglio di calcolo che legge una cella come numero toglie, e nient'altro nel file mostra quale dei due è.%5 "
           "Le chiamate sono state lette e calcolate sui numeri come sono. %6",
-          "L'hanno perso anche: %1.", "Possono averlo perso: %1.", "Lo stesso vale per: %1.",
-          "riga %1, campo %2: \"%3\" (%4)", "(e altre %1)", "\"%1\" o \"%2\"", "\"%1\"",
+          "L'hanno perso anche: %1.", "Possono averlo perso: %1.", "Lo stesso vale per: %1.", "\"%1\"",
           "Riga %1: la data \"%2\" è scritta con l'anno prima, ma alla riga %3 la data \"%4\" no: un foglio di "
           "calcolo ha letto come date solo alcune di esse e può averne scambiato il giorno e il mese. %5 Il file non "
           "è stato letto.",

@@ -1534,16 +1534,6 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "esclude \"%4\", che ha anch'essa \"0\": è quello che un foglio di calcolo che legge i prefissi come numeri "
           "fa dell'esclusione \"-00\", e toglie gli zeri iniziali anche agli altri prefissi (\"0522\" diventa 522). "
           "%5 Nessun provider è stato importato.",
-          "Il file così com'è non si ripara aprendolo di nuovo: gli zeri tolti non ci sono più.",
-          "Se degli zeri sono stati tolti, non tornano aprendo di nuovo il file così com'è.",
-          "Va esportato di nuovo dal programma (o ripreso com'era prima).",
-          "Va chiesto di nuovo a chi lo ha dato (o ripreso com'era prima).",
-          "Oppure, nel foglio di calcolo, vanno scritti di nuovo gli zeri nelle righe nominate dove c'erano, con "
-          "l'apostrofo davanti ('0522), e il file salvato come testo CSV (in LibreOffice: Ctrl+S e \"Usa il formato "
-          "Testo CSV\"). Il file salvato così va aperto di nuovo solo con quei passi (in LibreOffice, nella finestra "
-          "\"Importazione testo\": in \"Separato da\" solo \"Punto e virgola\", tutte le colonne dell'anteprima "
-          "selezionate e \"Tipo colonna\": \"Testo\"): con le colonne \"Standard\", che LibreOffice ripropone "
-          "dall'apertura precedente, perde di nuovo quegli zeri.",
           "Riga %1, campo %2: il prefisso \"%3\" ha perso gli zeri iniziali: nessun numero del piano di numerazione "
           "comincia così, con gli zeri è %4, e un foglio di calcolo che legge una cella come numero toglie gli zeri "
           "iniziali (\"0522\" diventa 522).%5%6 %7 Nessun provider è stato importato.",
@@ -1553,9 +1543,6 @@ TEST(ProviderImportTexts, EveryMessageIsTranslated)
           "L'hanno perso anche: %1.",
           "Possono averlo perso: %1.",
           "Lo stesso vale per: %1.",
-          "riga %1, campo %2: \"%3\" (%4)",
-          "(e altre %1)",
-          "\"%1\" o \"%2\"",
           "Per evitarlo, all'apertura del file nel foglio di calcolo: (1) scegliere il set di caratteri del file e "
           "come separatore solo il punto e virgola (\";\"), senza la virgola e la tabulazione; (2) selezionare tutte "
           "le colonne e impostarle come \"Testo\".",

@@ -96,12 +96,6 @@ bool hasText(const QList<QVariant> &values)
     return false;
 }
 
-QList<EntryFields *> &allPieces()
-{
-    static QList<EntryFields *> pieces;
-    return pieces;
-}
-
 } // namespace
 
 EntryFields::Texts EntryFields::ItalianTexts()
@@ -140,35 +134,9 @@ EntryFields::EntryFields(QAbstractItemView *list, QList<QWidget *> fields, Membe
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &EntryFields::listMoved);
     }
     m_filled = values();
-    allPieces().append(this);
 }
 
-EntryFields::~EntryFields()
-{
-    allPieces().removeAll(this);
-}
-
-QList<EntryFields *> EntryFields::where(const std::function<bool(const QWidget *field)> &test)
-{
-    QList<EntryFields *> found;
-    for (EntryFields *piece : allPieces())
-        if (std::any_of(piece->m_fields.begin(), piece->m_fields.end(),
-                        [&](const QPointer<QWidget> &field) { return field && test(field); }))
-            found.append(piece);
-    return found;
-}
-
-EntryFields *EntryFields::Keeping(const QWidget *widget)
-{
-    const QList<EntryFields *> found =
-        where([widget](const QWidget *field) { return field == widget || field->isAncestorOf(widget); });
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-QList<EntryFields *> EntryFields::InWindow(const QWidget *window)
-{
-    return where([window](const QWidget *field) { return field->window() == window; });
-}
+EntryFields::~EntryFields() = default;
 
 void EntryFields::watchInner(QWidget *inner)
 {

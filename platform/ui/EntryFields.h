@@ -141,8 +141,7 @@ public:
     // Before Escape or the close drops the fields (and otherWork: the member's own
     // changes the window would lose): asks, No (Enter's answer) keeps the window.
     // A close the user confirmed over every window asks nothing. A window's own
-    // Escape and close call it; a generic question of the window's (over typed work
-    // in its controls) leaves out the fields these keep (Keeping).
+    // Escape and close call it.
     bool MayDiscard(bool otherWork = false);
     // New-entry fields whose entry belongs to what the window shows (a band to a
     // provider's day): before the window shows another, asks over typed fields (Sì
@@ -161,12 +160,6 @@ public:
     // replace drops them, the member showing afresh once it replaced), Annulla (Enter)
     // stops the command: false. A close the user confirmed replaces without a word.
     static bool MayRunFileCommand(const QList<EntryFields *> &fields, FileUse use);
-
-    // The piece that keeps this widget as one of its fields (or an inner editor of
-    // one), or null: its questions cover what is typed there.
-    static EntryFields *Keeping(const QWidget *widget);
-    // The pieces whose fields lie in this window.
-    static QList<EntryFields *> InWindow(const QWidget *window);
 
     // While one lives, the list's current changes are the member's refill, no move.
     class Refill
@@ -200,8 +193,6 @@ private:
     // A field that did not take what was typed is said; true when there is none.
     bool takenEverywhere();
     void checkTaken(QPointer<QWidget> field, QString key, QStringList before);
-    // The live pieces with a field that meets the test.
-    static QList<EntryFields *> where(const std::function<bool(const QWidget *field)> &test);
     void decideMove();
     int rowOf(const QVariant &key) const;
     QVariant currentKey() const;

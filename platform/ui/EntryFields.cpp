@@ -16,10 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -28,26 +26,6 @@ namespace platform {
 namespace {
 
 const QString kMark = QStringLiteral(" *");
-
-QVariant fieldValue(const QWidget *field)
-{
-    if (const auto *box = qobject_cast<const QCheckBox *>(field))
-        return int(box->checkState());
-    if (const auto *combo = qobject_cast<const QComboBox *>(field))
-        return combo->isEditable() ? QVariant(combo->currentText()) : QVariant(combo->currentIndex());
-    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
-        return spin->text();
-    // A masked edit's text leaves out what reads as its blanks: "0.0200" and "0.0020"
-    // would read alike where the blank is '0'. What it shows tells them apart.
-    if (const auto *edit = qobject_cast<const QLineEdit *>(field))
-        return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
-    if (const auto *text = qobject_cast<const QTextEdit *>(field))
-        return text->toPlainText();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field))
-        return plain->toPlainText();
-    const QMetaProperty user = field->metaObject()->userProperty();
-    return user.isValid() ? user.read(field) : QVariant();
-}
 
 bool isReturn(const QKeyEvent *key)
 {
@@ -168,7 +146,7 @@ QList<QVariant> EntryFields::values() const
 {
     QList<QVariant> all;
     for (const QPointer<QWidget> &field : m_fields)
-        all.append(field ? fieldValue(field) : QVariant());
+        all.append(field ? InputValue(field) : QVariant());
     return all;
 }
 
@@ -221,7 +199,7 @@ bool EntryFields::takenEverywhere()
             continue;
         QString text = m_texts.translate ? CLocale::Tr(m_texts.untaken) : m_texts.untaken;
         const QString name = fieldName(field);
-        text = text.arg(name.isEmpty() ? fieldValue(field).toString() : name, keys, fieldValue(field).toString());
+        text = text.arg(name.isEmpty() ? InputValue(field).toString() : name, keys, InputValue(field).toString());
         const QString title = m_texts.translate ? CLocale::Tr(m_texts.title) : m_texts.title;
         m_asking = true;
         MessageBox(text, title, MB_ICONEXCLAMATION);

@@ -179,6 +179,52 @@ TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
     }
 }
 
+// A spreadsheet reads a column of prefixes whole: one that kept a zero, lost none and
+// leaves nothing else open was read as text, and the prefixes of a table of mobiles
+// (every one beginning with 3, beside "3" or one that is a mobile prefix in every
+// reading) are as written there. Anything else open, a table that is not one of
+// mobiles, or nothing kept, and they stay named.
+TEST(LeadingZeros, ATableOfMobilesIsAsWrittenInAColumnThatKeptItsZeros)
+{
+    struct Entry {
+        const char *value;
+        int group;
+        bool known = false;
+    };
+    const struct {
+        const char *name;
+        std::vector<Entry> values;
+        const char *lost, *doubtful;
+    } cases[] = {
+        {"3 beside 0522", {{"0522", 0}, {"3", 1}}, "", ""},
+        {"3 beside a held 0522", {{"0522", 0, true}, {"3", 1}}, "", ""},
+        {"TIM's 33 beside France's 0033", {{"33", 0}, {"360", 0}, {"363", 0}, {"0033", 1}}, "", ""},
+        {"3 and 34 beside 0 and -00, and 0039", {{"0", 0}, {"-00", 0}, {"3", 1}, {"34", 1}, {"0039", 2}}, "", ""},
+        {"nothing kept", {{"3", 0}, {"360", 0}, {"34", 1}}, "", "3@1 34@3"},
+        {"a service prefix open beside them", {{"0522", 0}, {"3", 1}, {"800", 2}}, "", "3@2 800@3"},
+        {"a 0 nothing decides", {{"0522", 0}, {"3", 1}, {"0", 2}}, "", "3@2 0@3"},
+        {"a prefix lost", {{"0522", 0}, {"3", 1}, {"522", 2}}, "522@3", "3@2"},
+        {"the 03x districts without their zeros", {{"0522", 0}, {"30", 1}, {"31", 1}, {"35", 1}}, "", "30@2 31@3 35@4"},
+        {"33 alone", {{"0033", 0}, {"33", 1}}, "", "33@2"},
+        {"3 beside France's 0033 in its table", {{"0522", 0}, {"3", 1}, {"0033", 1}}, "", "3@2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Z zeros(Z::Prefixes);
+        int line = 0;
+        for (const Entry &e : c.values)
+            zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
+        EXPECT_EQ(named(zeros.Lost()).toStdString(), c.lost);
+        EXPECT_EQ(named(zeros.Doubtful()).toStdString(), c.doubtful);
+    }
+    // Called numbers are one column, and no table of them: a mobile number beside one
+    // that kept its zero stays named.
+    Z numbers(Z::Numbers);
+    numbers.Note("0522123456", 1, "\"Numero\"", 0);
+    numbers.Note("3921234567", 2, "\"Numero\"", 0);
+    EXPECT_EQ(named(numbers.Doubtful()).toStdString(), "3921234567@2");
+}
+
 // Each named value with what it may have been with its zeros, of the readings the plan left.
 TEST(LeadingZeros, ANamedValueComesWithTheReadingsThePlanLeaves)
 {

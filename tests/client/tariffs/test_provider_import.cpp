@@ -517,7 +517,6 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
                                   {5, 4, "0", zeroReadings},
                                   {6, 4, "-39", was("-039", "-0039")},
                                   {7, 4, "3", was("03", "003")}});
-    const QString mobileNamed = openPrefix(3, 4, "3", was("03", "003"), rows({{4, 4, "34", was("034", "0034")}}));
     const struct {
         const char *file;
         const Providers *held; // the page's provider, or none
@@ -546,9 +545,10 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
         {"provider-libreoffice-international-crlf.csv", nullptr,
          openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39", was("039", "0039")}})),
          "Internazionali [0]; Italia [39]"},
-        // The page's own exports, CR LF and LF: the mobile 3 and 34 lost nothing.
-        {"provider-mobile-0039.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
-        {"provider-mobile-0039-lf.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
+        // The page's own exports, CR LF and LF: a table of mobiles ("3", and "34") beside
+        // Italy's 0039, which kept its zeros: the column was read as text, as written.
+        {"provider-mobile-0039.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039-lf.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
     };
@@ -739,10 +739,9 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
          headers() + line("Alfa;;T;335") + line(";;;-00"),
          {},
          openPrefix(3, 4, "335", was("00335"))},
-        {"tables of their own",
-         headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"),
-         {},
-         openPrefix(4, 4, "3", was("03", "003"))},
+        // A table of mobiles ("3": all of them) beside a prefix that kept its zero, with
+        // nothing else open: the column was read as text.
+        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}, {}},
         {"mobile ranges that are neither",
          headers() + line("Alfa;;Cellulari;320") + line(";;;347"),
          {},

@@ -244,6 +244,8 @@ CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
       m_reader(bytes, csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines), m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
+    // The page never writes UTF-16.
+    m_ownLayout = m_reader.charset() != platform::csv::Charset::Utf16;
     if (model::OwnFiles::MayKnow(bytes.size()))
         m_mayBeOwn = std::move(bytes);
     m_result.fileRead = true;
@@ -275,6 +277,81 @@ bool CallFileReader::Step(int records)
     const qsizetype skipped = m_mayBeOwn.size() - m_reader.total();
     digest(std::max(m_reader.position(), m_phase == Phase::Seek ? m_ahead.position() : 0) + skipped);
     return m_phase != Phase::Done;
+}
+
+void CallFileReader::ownLine(int at, const QString &expected)
+{
+    // at: the record's place in the page's file, -1 for a call (the fourth and after).
+    const int line = m_ownLines++;
+    m_ownLayout =
+        m_ownLayout && (at < 0 ? line >= 3 : line == at) && m_reader.text(m_reader.record()) == expected + m_lineEnd;
+}
+
+void CallFileReader::ownTitle()
+{
+    // "VELTO Lirna SpA - Veldmark2Net 02.31 - Log chiamate telefoniche", alone on the
+    // file's first line, in any version and language of the program; its line end is
+    // every line's.
+    QString text = m_reader.text(m_reader.record());
+    m_lineEnd = text.endsWith(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
+        : text.endsWith(u'\n')                       ? QStringLiteral("\n")
+                                                     : QString();
+    text.chop(m_lineEnd.size());
+    const QString lead = QLatin1String(kTitlePrefix) + QStringLiteral(" - Veldmark2Net ");
+    const qsizetype dash = text.indexOf(QLatin1String(" - "), lead.size());
+    bool own = m_reader.recordStart() == 0 && !m_lineEnd.isEmpty() && text.startsWith(lead) && dash > lead.size();
+    if (own) {
+        const QStringView version = QStringView(text).sliced(lead.size(), dash - lead.size());
+        own = std::none_of(version.begin(), version.end(),
+                           [](QChar c) { return c.isSpace() || c == u';' || c == u',' || c == u'"'; })
+            && model::WordInEveryLanguage(QStringLiteral("Log chiamate telefoniche")).contains(text.mid(dash + 3));
+    }
+    if (own)
+        ownLine(0, text);
+    else
+        m_ownLayout = false;
+}
+
+void CallFileReader::ownTitles()
+{
+    // The nine titles in the page's order, each as one language of the program writes it.
+    QStringList titles;
+    QByteArrayView f[kColumns];
+    if (!m_csv && !logColumns(m_reader.raw(0), f)) {
+        m_ownLayout = false;
+        return;
+    }
+    for (int c = 0; c < kColumns; ++c)
+        titles << (m_csv ? m_reader.field(c) : decode(f[c]));
+    const bool own = (!m_csv || m_reader.size() == kColumns) && !m_foreign
+        && std::all_of(std::begin(kTitles), std::end(kTitles), [&, c = 0](const char *italian) mutable {
+                         return model::WordInEveryLanguage(QString::fromUtf8(italian)).contains(titles[c++]);
+                     });
+    if (own)
+        ownLine(2, ExportJoin(titles, m_csv));
+    else
+        m_ownLayout = false;
+}
+
+void CallFileReader::ownCall(const CallLogEntry &entry, const qint64 date[3], bool yearFirst)
+{
+    // The call as the page writes it: its date day first, times and the cost in its forms.
+    const QDate day{int(date[2]), int(date[1]), int(date[0])};
+    if (!m_ownLayout || yearFirst || !day.isValid()) {
+        m_ownLayout = false;
+        return;
+    }
+    CallRow row;
+    row.line = entry.line;
+    row.extension = entry.extension;
+    row.type = entry.type;
+    row.transferred = entry.transferred;
+    row.number = entry.number;
+    row.date = FormatDate(day);
+    row.start = FormatTime(entry.start);
+    row.duration = FormatDuration(entry.durationSeconds);
+    row.cost = CostText(entry.cost);
+    ownLine(-1, ExportLine(row, m_csv));
 }
 
 void CallFileReader::digest(qsizetype upTo)
@@ -384,15 +461,22 @@ void CallFileReader::readRecord()
             }
             m_titleLine = m_reader.line();
             m_phase = Phase::Titles;
+            ownTitle();
+        } else {
+            m_ownLayout = false; // the page writes the title first
         }
         return;
     case Phase::Titles:
         if (m_reader.usedSize() > 0)
             readTitles();
+        else
+            ownLine(1, QString());
         return;
     case Phase::Calls:
         if (m_reader.usedSize() > 0 && m_reader.line() != m_titlesLine)
             readCall();
+        else
+            m_ownLayout = false;
         return;
     case Phase::Seek:
     case Phase::Done:
@@ -414,9 +498,13 @@ void CallFileReader::readTitles()
         if ((logColumns(line, f) && parseCall(f, entry, date, &yearFirst) == kSound)
             || (logWords(line, f) && parseCall(f, entry, date, &yearFirst) == kSound))
             readCall();
+        else
+            ownTitles();
         return;
     }
-    if (!takeTitles(m_reader)) {
+    if (takeTitles(m_reader)) {
+        ownTitles();
+    } else {
         if (m_phase == Phase::Done)
             return;
         // Sorted with the calls: the titles are looked for below; the calls are then
@@ -614,6 +702,7 @@ void CallFileReader::readCall()
             || f[column].back() == 'm')
             noteRetyped(column, f[column]);
     readCost(f[Cost], entry);
+    ownCall(entry, date, yearFirst);
     if (m_csv)
         m_zeros.Note(entry.number, line, m_numberField, 0);
     // The day and the month: in the order every date of the file allows (a date
@@ -736,6 +825,7 @@ void CallFileReader::finish()
         m_writtenHere = model::OwnFiles::Knows(m_digest);
         m_mayBeOwn.clear();
     }
+    m_writtenHere = m_writtenHere || (m_ownLayout && m_ownLines > 3);
     if (m_reader.unclosedLine()) {
         refuse(Loc("Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.")
                    .arg(m_reader.unclosedLine())
@@ -842,7 +932,9 @@ void CallFileReader::finish()
                        .arg(fieldName(Cost), m_tooLarge.text);
     // Called numbers that lost their zeros, or may have, are priced as they are: said,
     // naming them; else the first mark of a spreadsheet that read the columns as numbers.
-    if (const QString zeros = m_writtenHere ? QString() : zerosNotice(); !zeros.isEmpty())
+    const QString zeros = m_writtenHere ? QString() : zerosNotice();
+    m_result.numbersInDoubt = !zeros.isEmpty();
+    if (!zeros.isEmpty())
         notices << zeros;
     else if (!m_retyped.isEmpty())
         notices << retypedNotice();

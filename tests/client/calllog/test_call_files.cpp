@@ -436,8 +436,9 @@ TEST(CallFiles, AnOfficeLogSavedAgainByLibreOfficeIsReadRightOrNamesEachNumberWi
         const char *file;
         QList<int> lost, open; // the lines named
     } cases[] = {
-        // From another computer: the services may be Bari's 080... and Savona's 019...
-        {"calls-office.csv", {}, services},
+        // The page's own file, from another computer too: its layout shows no
+        // spreadsheet saved it, so its numbers are as the page wrote them.
+        {"calls-office.csv", {}, {}},
         // The first-open defaults, and ';' alone with the columns "Standard".
         {"calls-office-defaults.csv", lost, open},
         {"calls-office-semicolon.csv", lost, open},
@@ -562,6 +563,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
 {
     const QByteArray t = title().toLatin1();
     const QByteArray titles = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo";
+    // A spreadsheet's save: its title line as wide as the calls, not the page's own.
+    const QByteArray sheet = t + ";;;;;;;;\n;;;;;;;;\n";
     const QStringList mayFirst = {"81|41|U|0|0522|2012-05-07|09:00:00|125|0.1",
                                   "42|82|E|1|335|2012-05-18|10:00:00|60|0"};
     const struct {
@@ -646,7 +649,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         // 0105512345 and 0112345678 saved as numbers: neither a carrier's code with
         // the number it carries nor the emergency range; whatever the tariffs hold.
         {"numbers that begin as a carrier's code or an emergency number",
-         t + "\n\n" + titles
+         sheet + titles
              + "\n81;41;U;N;105512345;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;3351234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;112345678;18/05/2012;09:00:00;00:02:05;0.10\n",
@@ -657,12 +660,12 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         // A mobile number of the 39 range: it may be Monza's 039..., whatever kept its
         // zero beside it (a cell typed as text shows nothing of its neighbours).
         {"a number of the 39 range alone",
-         t + "\n\n" + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
+         sheet + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1"},
          {},
          openNumberText(4, "3921234567", was("03921234567"))},
         {"a number of the 39 range beside one with its zero",
-         t + "\n\n" + titles
+         sheet + titles
              + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522123456;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1", "81|41|U|0|0522123456|2012-05-18|09:00:00|125|0.1"},
@@ -791,7 +794,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
 TEST(CallFiles, TheAdviceSaysZerosAreGoneOnlyWhereANumberLostThem)
 {
     const QByteArray t = title().toLatin1();
-    const QByteArray titles = "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
+    // A spreadsheet's save: its title line as wide as the calls.
+    const QByteArray titles = ";;;;;;;;\n;;;;;;;;\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
     const QByteArray monza = "81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n";
     const QByteArray reggio = "81;41;U;N;522123456;18/05/2012;09:00:00;00:02:05;0.10\n";
     const struct {

@@ -237,6 +237,30 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
     return true;
 }
 
+bool digitsOnly(QByteArrayView v)
+{
+    return !v.isEmpty() && std::all_of(v.begin(), v.end(), isDigit);
+}
+
+// The forms the page writes: a date day first with two digits ("07/05/2012"), a start
+// "09:00:00", a duration of every hour ("00:02:05", "100:00:00"), a cost of two
+// decimals ("0.35", "1234.50") or "--------".
+bool pageForms(const QByteArrayView f[kColumns])
+{
+    const auto clock = [](QByteArrayView v, bool duration) {
+        const qsizetype n = v.size();
+        return n >= 8 && (duration || n == 8) && (n == 8 || v[0] != '0') && v[n - 3] == ':' && v[n - 6] == ':'
+            && digitsOnly(v.first(n - 6)) && digitsOnly(v.sliced(n - 5, 2)) && digitsOnly(v.sliced(n - 2));
+    };
+    const QByteArrayView d = f[Date], c = f[Cost];
+    const qsizetype dot = c.indexOf('.');
+    return d.size() == 10 && d[2] == '/' && d[5] == '/' && digitsOnly(d.first(2)) && digitsOnly(d.sliced(3, 2))
+        && digitsOnly(d.sliced(6)) && clock(f[Start], false) && clock(f[Duration], true)
+        && (c == kNoCost
+            || (dot > 0 && dot == c.size() - 3 && (dot == 1 || c[0] != '0') && digitsOnly(c.first(dot))
+                && digitsOnly(c.sliced(dot + 1))));
+}
+
 } // namespace
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
@@ -281,10 +305,9 @@ bool CallFileReader::Step(int records)
 
 void CallFileReader::ownLine(int at, const QString &expected)
 {
-    // at: the record's place in the page's file, -1 for a call (the fourth and after).
+    // at: the record's place in the page's file (the title, the empty line, the column titles).
     const int line = m_ownLines++;
-    m_ownLayout =
-        m_ownLayout && (at < 0 ? line >= 3 : line == at) && m_reader.text(m_reader.record()) == expected + m_lineEnd;
+    m_ownLayout = m_ownLayout && line == at && m_reader.text(m_reader.record()) == expected + m_lineEnd;
 }
 
 void CallFileReader::ownTitle()
@@ -297,6 +320,7 @@ void CallFileReader::ownTitle()
         : text.endsWith(u'\n')                       ? QStringLiteral("\n")
                                                      : QString();
     text.chop(m_lineEnd.size());
+    m_lineEndBytes = m_lineEnd.toLatin1();
     const QString lead = QLatin1String(kTitlePrefix) + QStringLiteral(" - Veldmark2Net ");
     const qsizetype dash = text.indexOf(QLatin1String(" - "), lead.size());
     bool own = m_reader.recordStart() == 0 && !m_lineEnd.isEmpty() && text.startsWith(lead) && dash > lead.size();
@@ -333,25 +357,26 @@ void CallFileReader::ownTitles()
         m_ownLayout = false;
 }
 
-void CallFileReader::ownCall(const CallLogEntry &entry, const qint64 date[3], bool yearFirst)
+void CallFileReader::ownCall(const QByteArrayView f[], bool dayFirst)
 {
-    // The call as the page writes it: its date day first, times and the cost in its forms.
-    const QDate day{int(date[2]), int(date[1]), int(date[0])};
-    if (!m_ownLayout || yearFirst || !day.isValid()) {
+    // A call line as the page writes it: the nine fields as they are, joined by ';' (LOG:
+    // each filling its column), in the page's forms, the line end of the title.
+    const int line = m_ownLines++;
+    if (!m_ownLayout || line < 3 || !dayFirst || !pageForms(f)) {
         m_ownLayout = false;
         return;
     }
-    CallRow row;
-    row.line = entry.line;
-    row.extension = entry.extension;
-    row.type = entry.type;
-    row.transferred = entry.transferred;
-    row.number = entry.number;
-    row.date = FormatDate(day);
-    row.start = FormatTime(entry.start);
-    row.duration = FormatDuration(entry.durationSeconds);
-    row.cost = CostText(entry.cost);
-    ownLine(-1, ExportLine(row, m_csv));
+    const QByteArrayView record = m_reader.record();
+    qsizetype at = 0;
+    for (int k = 0; k < kColumns && m_ownLayout; ++k) {
+        if (k > 0)
+            m_ownLayout = at < record.size() && record[at++] == (m_csv ? ';' : ' ');
+        m_ownLayout = m_ownLayout && record.sliced(at).startsWith(f[k]);
+        at += f[k].size();
+        for (qsizetype width = f[k].size(); !m_csv && m_ownLayout && width < kLogWidths[k]; ++width)
+            m_ownLayout = at < record.size() && record[at++] == ' ';
+    }
+    m_ownLayout = m_ownLayout && record.sliced(at) == QByteArrayView(m_lineEndBytes);
 }
 
 void CallFileReader::digest(qsizetype upTo)
@@ -702,7 +727,7 @@ void CallFileReader::readCall()
             || f[column].back() == 'm')
             noteRetyped(column, f[column]);
     readCost(f[Cost], entry);
-    ownCall(entry, date, yearFirst);
+    ownCall(f, !yearFirst && QDate::isValid(int(date[2]), int(date[1]), int(date[0])));
     if (m_csv)
         m_zeros.Note(entry.number, line, m_numberField, 0);
     // The day and the month: in the order every date of the file allows (a date

@@ -80,7 +80,8 @@ private:
     void ownLine(int at, const QString &expected);
     void ownTitle();
     void ownTitles();
-    void ownCall(const CallLogEntry &entry, const qint64 date[3], bool yearFirst);
+    // dayFirst: its date is one day first.
+    void ownCall(const QByteArrayView f[], bool dayFirst);
 
     bool m_csv;
     qint64 m_maxCalls;
@@ -148,6 +149,7 @@ private:
     bool m_ownLayout = true;
     int m_ownLines = 0;
     QString m_lineEnd;
+    QByteArray m_lineEndBytes;
 };
 
 } // namespace calllog

@@ -3,6 +3,7 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
+#include "model/LeadingZeros.h"
 #include "tests/common/OwnFilesForgotten.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -506,6 +508,171 @@ TEST(CallFiles, AnOfficeLogSavedAgainByLibreOfficeIsReadRightOrNamesEachNumberWi
                                          {16, "551234567", was("0551234567")},
                                          {17, "301234567", was("0301234567")}}))
                   .toStdString());
+}
+
+// A month of an office's calls (calls-month.csv, 2,000 calls as "Salva" writes them:
+// every region's districts, every mobile range 320-393, services, short numbers, calls
+// abroad) is the page's own file wherever it is read: from another computer (nothing
+// of it remembered here), as a copy whose line ends became LF, and written as LOG. Its
+// saves by LibreOffice 7.4 (make-real-size-fixtures.sh: the first-open defaults, ';'
+// alone with "Standard" columns, ';' alone with every column "Testo") are never taken
+// for it: each is read naming its numbers in doubt, and none is read wrong unnamed.
+// How many calls each holds right, lost for certain, or may have lost is shown.
+TEST(CallFiles, AMonthsLogIsThePagesOwnWhereverItIsAndItsSpreadsheetSavesAreNeverTakenForIt)
+{
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR "/");
+    const auto bytesOf = [&](const QString &file) {
+        QFile f(fixtures + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray source = bytesOf("calls-month.csv");
+    const calllog::ImportResult month = calllog::ReadCallText(source, true);
+    ASSERT_TRUE(month.ok) << month.error.toStdString();
+    ASSERT_EQ(month.calls.size(), 2000);
+    // It is what the page writes for its calls, byte for byte (as CSV and as LOG).
+    const auto rowOf = [&](qsizetype k) {
+        const CallLogEntry e = month.calls.at(k);
+        CallRow r;
+        r.line = e.line;
+        r.extension = e.extension;
+        r.type = e.type;
+        r.transferred = e.transferred;
+        r.number = e.number;
+        r.date = calllog::FormatDate(e.date);
+        r.start = calllog::FormatTime(e.start);
+        r.duration = calllog::FormatDuration(e.durationSeconds);
+        r.cost = calllog::CostText(e.cost);
+        return r;
+    };
+    QTemporaryDir dir;
+    const auto written = [&](const char *name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(calllog::WriteCallFile(path, QFileInfo(path).suffix() == "csv", month.calls.size(), rowOf),
+                  calllog::WriteResult::Written);
+        QFile::remove(model::OwnFiles::StorePath()); // another computer's file
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_EQ(written("month.csv").toStdString(), source.toStdString());
+    const QByteArray log = written("month.log");
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool csv, own;
+    } cases[] = {
+        {"calls-month.csv", source, true, true},
+        {"calls-month.csv with LF", QByteArray(source).replace("\r\n", "\n"), true, true},
+        {"as LOG", log, false, true},
+        {"calls-month-defaults.csv", bytesOf("calls-month-defaults.csv"), true, false},
+        {"calls-month-semicolon.csv", bytesOf("calls-month-semicolon.csv"), true, false},
+        {"calls-month-text.csv", bytesOf("calls-month-text.csv"), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.bytes, c.csv);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), month.calls.size());
+        qsizetype right = 0, lost = 0, mayHave = 0, silent = 0, named = 0;
+        for (qsizetype k = 0; k < r.calls.size(); ++k) {
+            const QString number = r.calls.at(k).number;
+            const model::LeadingZeros::Readings readings =
+                model::LeadingZeros::Read(number, model::LeadingZeros::Numbers);
+            named += readings != model::LeadingZeros::AsWritten ? 1 : 0;
+            if (number == month.calls.at(k).number)
+                ++right;
+            else if (!(readings & model::LeadingZeros::AsWritten))
+                ++lost;
+            else if (readings != model::LeadingZeros::AsWritten)
+                ++mayHave;
+            else
+                ++silent;
+        }
+        std::cout << "[ counts   ] " << c.name << ": " << right << " right (" << named - lost - mayHave
+                  << " of them could be others without zeros), " << lost << " lost their zeros for certain, " << mayHave
+                  << " may have lost them\n";
+        EXPECT_EQ(silent, 0) << "calls read wrong with nothing to name them";
+        if (c.own) {
+            EXPECT_EQ(right, r.calls.size());
+            EXPECT_EQ(r.notice.toStdString(), "") << "the page's own file";
+            EXPECT_FALSE(r.numbersInDoubt);
+            continue;
+        }
+        // Never the page's own: every number in doubt is told, and counted past the ten named.
+        EXPECT_TRUE(r.numbersInDoubt);
+        EXPECT_GT(named, 10);
+        const model::LeadingZeros::Named counted = [&] {
+            model::LeadingZeros zeros(model::LeadingZeros::Numbers);
+            for (qsizetype k = 0; k < r.calls.size(); ++k)
+                zeros.Note(r.calls.at(k).number, int(k) + 4, "\"Numero\"", 0);
+            return lost > 0 ? zeros.Lost() : zeros.Doubtful();
+        }();
+        EXPECT_TRUE(r.notice.contains(model::LeadingZeros::Rows(counted, 1))) << r.notice.toStdString();
+    }
+}
+
+// What the page's own layout is, and what a spreadsheet's save or another program's
+// change makes of it: a file of the page's layout, byte for byte (in another version
+// and language too, or with LF), is read as written, the free number 800123456 and
+// days of 12 or less with it; the same file with any one thing otherwise is read as
+// another's, with both notices.
+TEST(CallFiles, ThePagesOwnLayoutIsKnownByteForByteAndAnythingElseIsAnothersFile)
+{
+    const QByteArray title = "VELTO Lirna SpA - Veldmark2Net 02.31 - Log chiamate telefoniche";
+    const QByteArray titles = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo";
+    const QByteArray first = "81;41;U;N;800123456;07/05/2012;09:00:00;00:02:05;0.10";
+    const QByteArray second = "42;82;E;S;3351234567;08/05/2012;10:00:00;00:01:00;--------";
+    const auto file = [](const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; };
+    const QByteArray own = file({title, "", titles, first, second});
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool own;
+    } cases[] = {
+        {"as the page writes it", own, true},
+        {"a copy with LF", QByteArray(own).replace("\r\n", "\n"), true},
+        {"another version, in English",
+         file({"VELTO Lirna SpA - Veldmark2Net 02.40 - Telephone call log", "",
+               "Line;Extension;Type;Transferred;Number;Date;Time;Duration;Cost", first, second}),
+         true},
+        // What a spreadsheet's save makes of it.
+        {"the title line as wide as the calls", file({title + ";;;;;;;;", ";;;;;;;;", titles, first, second}), false},
+        {"the title in quotes", file({'"' + title + '"', "", titles, first, second}), false},
+        {"the empty line as wide as the calls", file({title, ";;;;;;;;", titles, first, second}), false},
+        {"a first line naming the separator", "sep=;\r\n" + own, false},
+        {"a cost with one decimal", file({title, "", titles, QByteArray(first).replace("0.10", "0.1"), second}), false},
+        {"a date without its leading zero",
+         file({title, "", titles, QByteArray(first).replace("07/05", "7/05"), second}), false},
+        {"a field in quotes", file({title, "", titles, QByteArray(first).replace("81;", "\"81\";"), second}), false},
+        {"a number behind an apostrophe",
+         file({title, "", titles, QByteArray(first).replace("800123456", "'800123456"), second}), false},
+        {"titles in capitals", file({title, "", titles.toUpper(), first, second}), false},
+        {"a title of another kind", file({title + " (copia)", "", titles, first, second}), false},
+        // What another program's change makes of it.
+        {"line ends of two kinds", title + "\r\n\r\n" + titles + "\r\n" + first + "\n" + second + "\r\n", false},
+        {"an empty line at the end", own + "\r\n", false},
+        {"no line end at the end", own.chopped(2), false},
+        {"the calls in UTF-16",
+         QByteArray("\xFF\xFE")
+             + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(own).utf16()), own.size() * 2),
+         false},
+    };
+    const QString days = "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con "
+                         "il giorno prima (31/12/2012).";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), 2);
+        EXPECT_EQ(r.calls.at(0).number, "800123456");
+        if (c.own) {
+            EXPECT_EQ(r.notice.toStdString(), "");
+            continue;
+        }
+        EXPECT_TRUE(r.notice.contains(days)) << r.notice.toStdString();
+        EXPECT_TRUE(r.notice.contains("il numero \"800123456\" può essere composto così")) << r.notice.toStdString();
+        EXPECT_TRUE(r.numbersInDoubt);
+    }
 }
 
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)

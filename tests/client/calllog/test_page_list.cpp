@@ -901,6 +901,47 @@ TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenWhereverItIsAndAC
     }
 }
 
+// A list read from a file whose numbers may have lost their zeros (the office's log
+// saved by LibreOffice with ';' alone and "Standard" columns), saved with "Salva" and
+// read back, all clicked in the window: the same numbers named again, here and from
+// another computer; the saved file carries no proof of the page's own. A list read from
+// the page's own file and saved reads back without a word.
+TEST_F(CallLogListTest, AListReadWithNumbersInDoubtIsSavedSoThatReadingItAgainNamesThem)
+{
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("salvato.csv");
+    QString path;
+    platform::ScopedHook<&platform::SetFileDialogHandler> files(
+        [&](const platform::FileDialogRequest &) { return QStringList{path}; });
+    const auto read = [&](const QString &file) {
+        path = file;
+        testsupport::clearMessageBoxes();
+        if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+        return testsupport::messageBoxTexts().join('\n');
+    };
+    const auto save = [&] {
+        path = saved;
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+        ASSERT_TRUE(QFileInfo(saved).isFile());
+    };
+    for (const char *file : {"calls-office-semicolon.csv", "calls-office.csv"}) {
+        SCOPED_TRACE(file);
+        const bool inDoubt = QLatin1String(file) != QLatin1String("calls-office.csv");
+        const QString first = read(fixtures + "/" + file);
+        ASSERT_EQ(first.contains("riga 11, campo \"Numero\": \"390612345678\""), inDoubt) << first.toStdString();
+        const QStringList numbers = column(3);
+        save();
+        const QString again = read(saved);
+        EXPECT_EQ(column(3), numbers);
+        EXPECT_EQ(again.contains("riga 11, campo \"Numero\": \"390612345678\""), inDoubt) << again.toStdString();
+        QFile::remove(model::OwnFiles::StorePath());
+        EXPECT_EQ(read(saved).toStdString(), again.toStdString()) << "from another computer";
+    }
+}
+
 // A log of many calls: read and listed under a window with a bar that follows the
 // reading and paints while it does, whose "Annulla" leaves the list as it was; a
 // second file read gives back what the first took.

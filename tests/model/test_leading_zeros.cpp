@@ -114,13 +114,24 @@ QString named(const Z::Named &n)
     return out.join(u' ');
 }
 
+// A value of a file: its digits, its group (a tariff table), whether the program holds it so.
+struct Entry {
+    const char *value;
+    int group;
+    bool known = false;
+};
+// The values noted in order (lines from 1, field 4): those lost, and those in doubt.
+std::pair<std::string, std::string> judged(Z::Kind kind, const std::vector<Entry> &values)
+{
+    Z zeros(kind);
+    int line = 0;
+    for (const Entry &e : values)
+        zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
+    return {named(zeros.Lost()).toStdString(), named(zeros.Doubtful()).toStdString()};
+}
+
 TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
 {
-    struct Entry {
-        const char *value;
-        int group;
-        bool known = false;
-    };
     const struct {
         const char *name;
         Z::Kind kind;
@@ -170,12 +181,7 @@ TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Z zeros(c.kind);
-        int line = 0;
-        for (const Entry &e : c.values)
-            zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
-        EXPECT_EQ(named(zeros.Lost()).toStdString(), c.lost);
-        EXPECT_EQ(named(zeros.Doubtful()).toStdString(), c.doubtful);
+        EXPECT_EQ(judged(c.kind, c.values), std::pair(std::string(c.lost), std::string(c.doubtful)));
     }
 }
 
@@ -186,11 +192,6 @@ TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
 // mobiles, or nothing kept, and they stay named.
 TEST(LeadingZeros, ATableOfMobilesIsAsWrittenInAColumnThatKeptItsZeros)
 {
-    struct Entry {
-        const char *value;
-        int group;
-        bool known = false;
-    };
     const struct {
         const char *name;
         std::vector<Entry> values;
@@ -210,19 +211,11 @@ TEST(LeadingZeros, ATableOfMobilesIsAsWrittenInAColumnThatKeptItsZeros)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Z zeros(Z::Prefixes);
-        int line = 0;
-        for (const Entry &e : c.values)
-            zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
-        EXPECT_EQ(named(zeros.Lost()).toStdString(), c.lost);
-        EXPECT_EQ(named(zeros.Doubtful()).toStdString(), c.doubtful);
+        EXPECT_EQ(judged(Z::Prefixes, c.values), std::pair(std::string(c.lost), std::string(c.doubtful)));
     }
     // Called numbers are one column, and no table of them: a mobile number beside one
     // that kept its zero stays named.
-    Z numbers(Z::Numbers);
-    numbers.Note("0522123456", 1, "\"Numero\"", 0);
-    numbers.Note("3921234567", 2, "\"Numero\"", 0);
-    EXPECT_EQ(named(numbers.Doubtful()).toStdString(), "3921234567@2");
+    EXPECT_EQ(judged(Z::Numbers, {{"0522123456", 0}, {"3921234567", 0}}).second, "3921234567@2");
 }
 
 // Each named value with what it may have been with its zeros, of the readings the plan left.

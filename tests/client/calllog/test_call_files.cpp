@@ -5,6 +5,7 @@
 #include "client/calllog/CallRecord.h"
 #include "model/LeadingZeros.h"
 #include "tests/common/OwnFilesForgotten.h"
+#include "tests/common/ZerosCount.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "settings/Utility.h"
@@ -532,17 +533,7 @@ TEST(CallFiles, AMonthsLogIsThePagesOwnWhereverItIsAndItsSpreadsheetSavesAreNeve
     // It is what the page writes for its calls, byte for byte (as CSV and as LOG).
     const auto rowOf = [&](qsizetype k) {
         const CallLogEntry e = month.calls.at(k);
-        CallRow r;
-        r.line = e.line;
-        r.extension = e.extension;
-        r.type = e.type;
-        r.transferred = e.transferred;
-        r.number = e.number;
-        r.date = calllog::FormatDate(e.date);
-        r.start = calllog::FormatTime(e.start);
-        r.duration = calllog::FormatDuration(e.durationSeconds);
-        r.cost = calllog::CostText(e.cost);
-        return r;
+        return calllog::RowOf(e, e.cost * 100, {});
     };
     QTemporaryDir dir;
     const auto written = [&](const char *name) {
@@ -573,39 +564,25 @@ TEST(CallFiles, AMonthsLogIsThePagesOwnWhereverItIsAndItsSpreadsheetSavesAreNeve
         const calllog::ImportResult r = calllog::ReadCallText(c.bytes, c.csv);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         ASSERT_EQ(r.calls.size(), month.calls.size());
-        qsizetype right = 0, lost = 0, mayHave = 0, silent = 0, named = 0;
-        for (qsizetype k = 0; k < r.calls.size(); ++k) {
-            const QString number = r.calls.at(k).number;
-            const model::LeadingZeros::Readings readings =
-                model::LeadingZeros::Read(number, model::LeadingZeros::Numbers);
-            named += readings != model::LeadingZeros::AsWritten ? 1 : 0;
-            if (number == month.calls.at(k).number)
-                ++right;
-            else if (!(readings & model::LeadingZeros::AsWritten))
-                ++lost;
-            else if (readings != model::LeadingZeros::AsWritten)
-                ++mayHave;
-            else
-                ++silent;
-        }
-        std::cout << "[ counts   ] " << c.name << ": " << right << " right (" << named - lost - mayHave
-                  << " of them could be others without zeros), " << lost << " lost their zeros for certain, " << mayHave
-                  << " may have lost them\n";
-        EXPECT_EQ(silent, 0) << "calls read wrong with nothing to name them";
+        testsupport::ZerosCount count;
+        for (qsizetype k = 0; k < r.calls.size(); ++k)
+            count.add(r.calls.at(k).number, month.calls.at(k).number, model::LeadingZeros::Numbers);
+        std::cout << "[ counts   ] " << c.name << ": " << count.text() << "\n";
+        EXPECT_EQ(count.silent, 0) << "calls read wrong with nothing to name them";
         if (c.own) {
-            EXPECT_EQ(right, r.calls.size());
+            EXPECT_EQ(count.right, r.calls.size());
             EXPECT_EQ(r.notice.toStdString(), "") << "the page's own file";
             EXPECT_FALSE(r.numbersInDoubt);
             continue;
         }
         // Never the page's own: every number in doubt is told, and counted past the ten named.
         EXPECT_TRUE(r.numbersInDoubt);
-        EXPECT_GT(named, 10);
+        EXPECT_GT(count.named + count.lost + count.mayHave, 10);
         const model::LeadingZeros::Named counted = [&] {
             model::LeadingZeros zeros(model::LeadingZeros::Numbers);
             for (qsizetype k = 0; k < r.calls.size(); ++k)
                 zeros.Note(r.calls.at(k).number, int(k) + 4, "\"Numero\"", 0);
-            return lost > 0 ? zeros.Lost() : zeros.Doubtful();
+            return count.lost > 0 ? zeros.Lost() : zeros.Doubtful();
         }();
         EXPECT_TRUE(r.notice.contains(model::LeadingZeros::Rows(counted, 1))) << r.notice.toStdString();
     }

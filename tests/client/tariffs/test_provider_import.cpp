@@ -6,6 +6,7 @@
 #include "client/tariffs/TariffFile.h"
 #include "model/LeadingZeros.h"
 #include "tests/common/OwnFilesForgotten.h"
+#include "tests/common/ZerosCount.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
@@ -774,29 +775,17 @@ TEST(ProviderImportZeros, ARealTariffByEachRoadIsNeverTakenWrongInSilence)
         const QByteArray bytes = fileBytes(kFixtures + "/" + file);
         const QStringList held = prefixes(bytes);
         ASSERT_EQ(held.size(), original.size());
-        qsizetype right = 0, lost = 0, mayHave = 0, silent = 0;
-        for (qsizetype k = 0; k < held.size(); ++k) {
-            const QString digits = held[k].startsWith('-') ? held[k].mid(1) : held[k];
-            const model::LeadingZeros::Readings readings = digits == "0"
-                ? model::LeadingZeros::AsWritten | model::LeadingZeros::TwoZeros
-                : model::LeadingZeros::Read(digits, model::LeadingZeros::Prefixes);
-            if (original[k].isEmpty() || held[k] == original[k])
-                right += original[k].isEmpty() ? 0 : 1;
-            else if (!(readings & model::LeadingZeros::AsWritten))
-                ++lost;
-            else if (readings != model::LeadingZeros::AsWritten)
-                ++mayHave;
-            else
-                ++silent;
-        }
-        std::cout << "[ counts   ] " << file << ": " << right << " prefixes right, " << lost
-                  << " lost their zeros for certain, " << mayHave << " may have lost them\n";
-        EXPECT_EQ(silent, 0) << "prefixes wrong with nothing to name them";
+        testsupport::ZerosCount count;
+        for (qsizetype k = 0; k < held.size(); ++k)
+            if (!original[k].isEmpty())
+                count.add(held[k], original[k], model::LeadingZeros::Prefixes);
+        std::cout << "[ counts   ] " << file << ": " << count.text() << "\n";
+        EXPECT_EQ(count.silent, 0) << "prefixes wrong with nothing to name them";
         const ProviderCsv::ImportResult r = ProviderCsv::Import(bytes, 1, none);
         Providers back(r.providers);
         if (r.status != ProviderCsv::ImportStatus::Imported)
             continue;
-        EXPECT_EQ(lost + mayHave, 0) << "imported with prefixes that are not the export's";
+        EXPECT_EQ(count.lost + count.mayHave, 0) << "imported with prefixes that are not the export's";
         EXPECT_EQ(ProviderCsv::Export(*back.list[0]).replace("\r\n", "\n").toStdString(),
                   QByteArray(source).replace("\r\n", "\n").toStdString());
     }

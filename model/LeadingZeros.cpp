@@ -222,16 +222,33 @@ void LeadingZeros::Note(const QString &value, int line, const QString &field, in
     Group &g = m_groups[group];
     if (excluded && digits == u"00")
         g.excludesAll = true;
+    if (digits.size() > 1 && digits[0] == u'0')
+        m_keptZero = true;
+    const Readings r = Read(digits, m_kind);
+    if (!excluded) {
+        g.prefixes = true;
+        g.allMobile = g.allMobile && digits[0] == u'3';
+        g.mobileMark = g.mobileMark || digits == u"3" || (digits[0] == u'3' && r == AsWritten);
+    }
     if (known)
         return;
     if (digits == u"0") {
         g.zero.add(at, {value, line, field, AsWritten | TwoZeros});
         return;
     }
-    const Readings r = Read(digits, m_kind);
     if (r == AsWritten)
         return;
-    (r & AsWritten ? m_open : m_lost).add(at, {value, line, field, r});
+    (r & AsWritten ? g.open : m_lost).add(at, {value, line, field, r});
+}
+
+bool LeadingZeros::readAsText() const
+{
+    if (m_kind != Prefixes || !m_keptZero || m_lost.count > 0)
+        return false;
+    return std::all_of(m_groups.begin(), m_groups.end(), [](const auto &entry) {
+        const Group &g = entry.second;
+        return g.mobiles() || (g.open.count == 0 && (g.excludesAll || g.zero.count == 0));
+    });
 }
 
 LeadingZeros::Named LeadingZeros::Lost() const
@@ -245,10 +262,14 @@ LeadingZeros::Named LeadingZeros::Lost() const
 
 LeadingZeros::Named LeadingZeros::Doubtful() const
 {
-    std::vector<std::pair<qint64, Value>> open(m_open.first.begin(), m_open.first.end());
+    std::vector<std::pair<qint64, Value>> open;
     Named out;
-    out.count = m_open.count;
+    const bool asText = readAsText();
     for (const auto &[id, g] : m_groups) {
+        if (asText && g.mobiles())
+            continue;
+        open.insert(open.end(), g.open.first.begin(), g.open.first.end());
+        out.count += g.open.count;
         if (g.excludesAll)
             continue;
         open.insert(open.end(), g.zero.first.begin(), g.zero.first.end());

@@ -15,7 +15,11 @@
 // decides; a value that cannot be as written lost its zeros; one that may be as written
 // or not is named with its readings. What the program holds as written (a held
 // provider's table) decides for that value alone; so does a file it wrote itself
-// (OwnFiles), for all of them.
+// (OwnFiles), for all of them. One thing of the file decides more than a value: a
+// spreadsheet reads a column of prefixes whole, as numbers or as text, so a column
+// that kept a zero, lost none and leaves nothing else open shows it was read as text,
+// and the mobile prefixes of a table of mobiles ("3", "33" beside "3" or "330") are as
+// written there.
 // Called numbers of at most four digits (an extension, a group, a short number) are
 // what they are. One rule for the provider import and the call-log reader.
 #include <QList>
@@ -101,15 +105,24 @@ private:
         void add(qint64 at, const Value &value);
     };
     // A group's "0"s, and whether it excludes "-00" (beside which "0" is as written:
-    // "00" would include what the table excludes, "-00" would stand twice).
+    // "00" would include what the table excludes, "-00" would stand twice); the values
+    // that may have lost their zeros; whether it is a table of mobiles: every prefix
+    // of it begins with 3 (the mobile numbers), and it holds "3" (all of them) or a
+    // prefix that is a mobile one in every reading ("320", "330", "340", "360").
     struct Group {
         bool excludesAll = false;
-        Bucket zero;
+        bool prefixes = false, allMobile = true, mobileMark = false;
+        Bucket zero, open;
+        bool mobiles() const { return prefixes && allMobile && mobileMark; }
     };
+    // Whether the file's column of prefixes shows it was read as text: a prefix kept a
+    // leading zero, none lost one, and nothing outside the tables of mobiles is open.
+    bool readAsText() const;
 
     Kind m_kind;
     qint64 m_noted = 0;
-    Bucket m_lost, m_open;
+    bool m_keptZero = false;
+    Bucket m_lost;
     std::map<int, Group> m_groups;
 };
 

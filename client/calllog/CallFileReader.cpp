@@ -237,6 +237,30 @@ bool logWords(QByteArrayView line, QByteArrayView f[kColumns])
     return true;
 }
 
+bool digitsOnly(QByteArrayView v)
+{
+    return !v.isEmpty() && std::all_of(v.begin(), v.end(), isDigit);
+}
+
+// The forms the page writes: a date day first with two digits ("07/05/2012"), a start
+// "09:00:00", a duration of every hour ("00:02:05", "100:00:00"), a cost of two
+// decimals ("0.35", "1234.50") or "--------".
+bool pageForms(const QByteArrayView f[kColumns])
+{
+    const auto clock = [](QByteArrayView v, bool duration) {
+        const qsizetype n = v.size();
+        return n >= 8 && (duration || n == 8) && (n == 8 || v[0] != '0') && v[n - 3] == ':' && v[n - 6] == ':'
+            && digitsOnly(v.first(n - 6)) && digitsOnly(v.sliced(n - 5, 2)) && digitsOnly(v.sliced(n - 2));
+    };
+    const QByteArrayView d = f[Date], c = f[Cost];
+    const qsizetype dot = c.indexOf('.');
+    return d.size() == 10 && d[2] == '/' && d[5] == '/' && digitsOnly(d.first(2)) && digitsOnly(d.sliced(3, 2))
+        && digitsOnly(d.sliced(6)) && clock(f[Start], false) && clock(f[Duration], true)
+        && (c == kNoCost
+            || (dot > 0 && dot == c.size() - 3 && (dot == 1 || c[0] != '0') && digitsOnly(c.first(dot))
+                && digitsOnly(c.sliced(dot + 1))));
+}
+
 } // namespace
 
 CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
@@ -244,6 +268,8 @@ CallFileReader::CallFileReader(QByteArray bytes, bool csv, qint64 maxCalls)
       m_reader(bytes, csv ? platform::csv::Reader::Fields : platform::csv::Reader::WholeLines), m_ahead(QByteArray())
 {
     std::fill(std::begin(m_columns), std::end(m_columns), -1);
+    // The page never writes UTF-16.
+    m_ownLayout = m_reader.charset() != platform::csv::Charset::Utf16;
     if (model::OwnFiles::MayKnow(bytes.size()))
         m_mayBeOwn = std::move(bytes);
     m_result.fileRead = true;
@@ -275,6 +301,82 @@ bool CallFileReader::Step(int records)
     const qsizetype skipped = m_mayBeOwn.size() - m_reader.total();
     digest(std::max(m_reader.position(), m_phase == Phase::Seek ? m_ahead.position() : 0) + skipped);
     return m_phase != Phase::Done;
+}
+
+void CallFileReader::ownLine(int at, const QString &expected)
+{
+    // at: the record's place in the page's file (the title, the empty line, the column titles).
+    const int line = m_ownLines++;
+    m_ownLayout = m_ownLayout && line == at && m_reader.text(m_reader.record()) == expected + m_lineEnd;
+}
+
+void CallFileReader::ownTitle()
+{
+    // "VELTO Lirna SpA - Veldmark2Net 02.31 - Log chiamate telefoniche", alone on the
+    // file's first line, in any version and language of the program; its line end is
+    // every line's.
+    QString text = m_reader.text(m_reader.record());
+    m_lineEnd = text.endsWith(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
+        : text.endsWith(u'\n')                       ? QStringLiteral("\n")
+                                                     : QString();
+    text.chop(m_lineEnd.size());
+    m_lineEndBytes = m_lineEnd.toLatin1();
+    const QString lead = QLatin1String(kTitlePrefix) + QStringLiteral(" - Veldmark2Net ");
+    const qsizetype dash = text.indexOf(QLatin1String(" - "), lead.size());
+    bool own = m_reader.recordStart() == 0 && !m_lineEnd.isEmpty() && text.startsWith(lead) && dash > lead.size();
+    if (own) {
+        const QStringView version = QStringView(text).sliced(lead.size(), dash - lead.size());
+        own = std::none_of(version.begin(), version.end(),
+                           [](QChar c) { return c.isSpace() || c == u';' || c == u',' || c == u'"'; })
+            && model::WordInEveryLanguage(QStringLiteral("Log chiamate telefoniche")).contains(text.mid(dash + 3));
+    }
+    if (own)
+        ownLine(0, text);
+    else
+        m_ownLayout = false;
+}
+
+void CallFileReader::ownTitles()
+{
+    // The nine titles in the page's order, each as one language of the program writes it.
+    QStringList titles;
+    QByteArrayView f[kColumns];
+    if (!m_csv && !logColumns(m_reader.raw(0), f)) {
+        m_ownLayout = false;
+        return;
+    }
+    for (int c = 0; c < kColumns; ++c)
+        titles << (m_csv ? m_reader.field(c) : decode(f[c]));
+    const bool own = (!m_csv || m_reader.size() == kColumns) && !m_foreign
+        && std::all_of(std::begin(kTitles), std::end(kTitles), [&, c = 0](const char *italian) mutable {
+                         return model::WordInEveryLanguage(QString::fromUtf8(italian)).contains(titles[c++]);
+                     });
+    if (own)
+        ownLine(2, ExportJoin(titles, m_csv));
+    else
+        m_ownLayout = false;
+}
+
+void CallFileReader::ownCall(const QByteArrayView f[], bool dayFirst)
+{
+    // A call line as the page writes it: the nine fields as they are, joined by ';' (LOG:
+    // each filling its column), in the page's forms, the line end of the title.
+    const int line = m_ownLines++;
+    if (!m_ownLayout || line < 3 || !dayFirst || !pageForms(f)) {
+        m_ownLayout = false;
+        return;
+    }
+    const QByteArrayView record = m_reader.record();
+    qsizetype at = 0;
+    for (int k = 0; k < kColumns && m_ownLayout; ++k) {
+        if (k > 0)
+            m_ownLayout = at < record.size() && record[at++] == (m_csv ? ';' : ' ');
+        m_ownLayout = m_ownLayout && record.sliced(at).startsWith(f[k]);
+        at += f[k].size();
+        for (qsizetype width = f[k].size(); !m_csv && m_ownLayout && width < kLogWidths[k]; ++width)
+            m_ownLayout = at < record.size() && record[at++] == ' ';
+    }
+    m_ownLayout = m_ownLayout && record.sliced(at) == QByteArrayView(m_lineEndBytes);
 }
 
 void CallFileReader::digest(qsizetype upTo)
@@ -384,15 +486,22 @@ void CallFileReader::readRecord()
             }
             m_titleLine = m_reader.line();
             m_phase = Phase::Titles;
+            ownTitle();
+        } else {
+            m_ownLayout = false; // the page writes the title first
         }
         return;
     case Phase::Titles:
         if (m_reader.usedSize() > 0)
             readTitles();
+        else
+            ownLine(1, QString());
         return;
     case Phase::Calls:
         if (m_reader.usedSize() > 0 && m_reader.line() != m_titlesLine)
             readCall();
+        else
+            m_ownLayout = false;
         return;
     case Phase::Seek:
     case Phase::Done:
@@ -414,9 +523,13 @@ void CallFileReader::readTitles()
         if ((logColumns(line, f) && parseCall(f, entry, date, &yearFirst) == kSound)
             || (logWords(line, f) && parseCall(f, entry, date, &yearFirst) == kSound))
             readCall();
+        else
+            ownTitles();
         return;
     }
-    if (!takeTitles(m_reader)) {
+    if (takeTitles(m_reader)) {
+        ownTitles();
+    } else {
         if (m_phase == Phase::Done)
             return;
         // Sorted with the calls: the titles are looked for below; the calls are then
@@ -614,6 +727,7 @@ void CallFileReader::readCall()
             || f[column].back() == 'm')
             noteRetyped(column, f[column]);
     readCost(f[Cost], entry);
+    ownCall(f, !yearFirst && QDate::isValid(int(date[2]), int(date[1]), int(date[0])));
     if (m_csv)
         m_zeros.Note(entry.number, line, m_numberField, 0);
     // The day and the month: in the order every date of the file allows (a date
@@ -736,6 +850,7 @@ void CallFileReader::finish()
         m_writtenHere = model::OwnFiles::Knows(m_digest);
         m_mayBeOwn.clear();
     }
+    m_writtenHere = m_writtenHere || (m_ownLayout && m_ownLines > 3);
     if (m_reader.unclosedLine()) {
         refuse(Loc("Riga %1, campo %2: le virgolette aperte non sono chiuse: il file non è stato letto.")
                    .arg(m_reader.unclosedLine())
@@ -842,7 +957,9 @@ void CallFileReader::finish()
                        .arg(fieldName(Cost), m_tooLarge.text);
     // Called numbers that lost their zeros, or may have, are priced as they are: said,
     // naming them; else the first mark of a spreadsheet that read the columns as numbers.
-    if (const QString zeros = m_writtenHere ? QString() : zerosNotice(); !zeros.isEmpty())
+    const QString zeros = m_writtenHere ? QString() : zerosNotice();
+    m_result.numbersInDoubt = !zeros.isEmpty();
+    if (!zeros.isEmpty())
         notices << zeros;
     else if (!m_retyped.isEmpty())
         notices << retypedNotice();

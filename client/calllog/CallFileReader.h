@@ -10,7 +10,12 @@
 // spreadsheet that read the columns as numbers, called numbers that lost their
 // leading zeros or may have, by what each can be on the numbering plan
 // (model/LeadingZeros.h)) is told in the notice. A file the program wrote itself and
-// nobody changed (model/OwnFiles.h) is read as written: none of that is a guess there.
+// nobody changed is read as written: none of that is a guess there. It is known by its
+// own layout, wherever it is read: its title line alone on the first line (a
+// spreadsheet writes every line as wide as the calls: "titolo;;;;;;;;"), an empty line,
+// the column titles, and each call line byte for byte what the page writes for the call
+// it holds, every line ended alike (CR LF, or LF after a copy that changed them); or,
+// on the computer that wrote it, by its digest (model/OwnFiles.h).
 #include "client/calllog/CallRecord.h"
 #include "model/LeadingZeros.h"
 #include "model/OwnFiles.h"
@@ -70,6 +75,13 @@ private:
     // The file's digest up to where the reading came (all of it at the end), when a file
     // of its size was written here.
     void digest(qsizetype upTo);
+    // The record is what the page writes for it (expected, without its line end), or
+    // the file is not in the program's own layout.
+    void ownLine(int at, const QString &expected);
+    void ownTitle();
+    void ownTitles();
+    // dayFirst: its date is one day first.
+    void ownCall(const QByteArrayView f[], bool dayFirst);
 
     bool m_csv;
     qint64 m_maxCalls;
@@ -132,6 +144,12 @@ private:
     QByteArray m_mayBeOwn;
     model::OwnFiles::Digest m_digest;
     bool m_writtenHere = false;
+    // Whether every record so far is what the page writes, in its order; the records
+    // checked, and the line end of the first.
+    bool m_ownLayout = true;
+    int m_ownLines = 0;
+    QString m_lineEnd;
+    QByteArray m_lineEndBytes;
 };
 
 } // namespace calllog

@@ -271,8 +271,7 @@ QString CsvField(const QString &text)
     return platform::csv::QuoteField(text);
 }
 
-namespace {
-QString exportJoin(const QStringList &values, bool csv)
+QString ExportJoin(const QStringList &values, bool csv)
 {
     QStringList fields;
     if (csv) {
@@ -284,19 +283,18 @@ QString exportJoin(const QStringList &values, bool csv)
         fields << pad(values[k], kLogWidths[k]);
     return fields.join(u' ');
 }
-} // namespace
 
 QStringList ExportHead(bool csv)
 {
     const QStringList titles{Loc("Linea"), Loc("Interno"), Loc("Tipo"), Loc("Trasferita"), Loc("Numero"),
                              Loc("Data"), Loc("Ora"), Loc("Durata"), Loc("Costo")};
-    return {ExportTitle(), QString(), exportJoin(titles, csv)};
+    return {ExportTitle(), QString(), ExportJoin(titles, csv)};
 }
 
 QString ExportLine(const CallRow &r, bool csv)
 {
     const QString transferred = r.transferred ? QStringLiteral("S") : QStringLiteral("N");
-    return exportJoin({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost}, csv);
+    return ExportJoin({r.line, r.extension, r.type, transferred, r.number, r.date, r.start, r.duration, r.cost}, csv);
 }
 
 QStringList ExportLines(const QList<CallRow> &rows, bool csv)
@@ -328,10 +326,10 @@ namespace {
 // only when every line was written. In Windows-1252; or, for a file a spreadsheet
 // opens (a call file), ASCII as it is and UTF-8 behind its byte-order mark once a line
 // holds a character beyond ASCII (the titles of other languages): a line that does after
-// ASCII ones starts the file again in UTF-8. A call file written whole is remembered as
-// the program's own (model/OwnFiles.h).
+// ASCII ones starts the file again in UTF-8. own: a call file the program vouches for,
+// remembered once written whole as the program's own (model/OwnFiles.h).
 WriteResult writeLines(const QString &path, qsizetype count, const std::function<QString(qsizetype)> &line,
-                       const WorkProgress &progress, bool spreadsheet)
+                       const WorkProgress &progress, bool spreadsheet, bool own = false)
 {
     const auto ascii = [](const QString &text) {
         return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -362,7 +360,7 @@ WriteResult writeLines(const QString &path, qsizetype count, const std::function
         const platform::Saved saved = file.Commit();
         if (const QString text = saved.Text(path); !text.isEmpty())
             platform::MessageBox(text, Loc("Messaggio per l'utente"), platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        if (saved && ok && spreadsheet)
+        if (saved && ok && own)
             model::OwnFiles::Remember(written);
         return saved ? WriteResult::Written : WriteResult::Failed;
     }
@@ -377,12 +375,17 @@ bool WriteTextFile(const QString &path, const QStringList &lines)
 }
 
 WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
-                          const WorkProgress &progress)
+                          const WorkProgress &progress, Vouch vouch)
 {
-    const QStringList head = ExportHead(csv);
+    QStringList head = ExportHead(csv);
+    // Its title line as a spreadsheet writes it, as wide as the calls: not the
+    // program's own layout.
+    if (vouch == Vouch::InDoubt && csv)
+        head[0] += QString(qsizetype(std::size(kLogWidths)) - 1, u';');
     return writeLines(
         path, head.size() + count,
-        [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress, true);
+        [&](qsizetype k) { return k < head.size() ? head[k] : ExportLine(row(k - head.size()), csv); }, progress,
+        vouch == Vouch::Own);
 }
 
 namespace {

@@ -87,6 +87,8 @@ QString ExportTitle();
 QStringList ExportLines(const QList<CallRow> &rows, bool csv);
 QStringList ExportHead(bool csv);
 QString ExportLine(const CallRow &row, bool csv);
+// Nine values as a line of the file: CSV fields joined by ';', or LOG columns.
+QString ExportJoin(const QStringList &values, bool csv);
 // A CSV field a spreadsheet takes as text: quoted when it holds ';', a quote or a
 // line end; behind an apostrophe when it would run as a formula ("--" would not).
 QString CsvField(const QString &text);
@@ -103,9 +105,16 @@ using WorkProgress = std::function<bool(int permille)>;
 // leaves what the path held as it was. ASCII as it is; UTF-8 behind its byte-order
 // mark when a title holds a character beyond ASCII ("Línea", "Durée"), which every
 // spreadsheet opens as written.
+// Own: the program vouches for every value listed; the file is written in its own
+// layout (CallFileReader knows it by that wherever it is read) and remembered as its
+// own (model/OwnFiles.h). InDoubt: the list holds called numbers read from a file that
+// may have lost their leading zeros: a CSV file's title line is written as wide as the
+// calls, as a spreadsheet writes it, and the file is not remembered, so that reading it
+// again names them as the first reading did.
 enum class WriteResult { Written, Failed, Cancelled };
+enum class Vouch { Own, InDoubt };
 WriteResult WriteCallFile(const QString &path, bool csv, qsizetype count, const std::function<CallRow(qsizetype)> &row,
-                          const WorkProgress &progress = {});
+                          const WorkProgress &progress = {}, Vouch vouch = Vouch::Own);
 // Calls between two words of progress.
 constexpr qsizetype kCallsAStep = 4096;
 
@@ -118,6 +127,8 @@ struct ImportResult {
     bool cancelled = false; // the user stopped the reading
     QString error;          // why not (translated): the system's reason, no title, the first bad line and field
     QString notice;        // read, and what the user is told of it (translated), or empty
+    // Called numbers that lost their leading zeros or may have, named in the notice.
+    bool numbersInDoubt = false;
     CallStore calls;
 };
 // What the page holds: a file of more calls is refused, naming the limit.

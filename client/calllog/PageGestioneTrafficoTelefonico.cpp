@@ -885,6 +885,7 @@ void CPageGestioneTrafficoTelefonico::beginReading(bool fromFile)
     ResetFilters();
     m_read = true;
     m_fromFile = fromFile;
+    m_numbersInDoubt = false;
 }
 
 void CPageGestioneTrafficoTelefonico::openDatesOnCalls()
@@ -950,7 +951,9 @@ bool CPageGestioneTrafficoTelefonico::ExportTo(const QString &path)
     };
     const auto row = [&](qsizetype k) { return busy.Unchanged() ? m_model.RowAt(k) : CallRow(); };
     const qsizetype written = m_model.size();
-    if (calllog::WriteCallFile(path, csv, written, row, shown) != calllog::WriteResult::Written)
+    if (calllog::WriteCallFile(path, csv, written, row, shown,
+                               m_numbersInDoubt ? calllog::Vouch::InDoubt : calllog::Vouch::Own)
+        != calllog::WriteResult::Written)
         return false;
     progress.reset();
     // The file holds the calls listed: those the filters hide are not in it.
@@ -998,6 +1001,7 @@ bool CPageGestioneTrafficoTelefonico::ImportCalls(const QString &path, const QSt
     beginReading(true);
     m_calls = std::move(result.calls);
     m_calls.keepCostsRead();
+    m_numbersInDoubt = result.numbersInDoubt;
     openDatesOnCalls();
     if (progress)
         progress->SetListing();

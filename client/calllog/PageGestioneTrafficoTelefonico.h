@@ -228,6 +228,9 @@ private:
     // label counts them and those listed.
     bool m_read = false;
     bool m_fromFile = false;
+    // The list was read from a file whose called numbers may have lost their leading
+    // zeros: a save does not vouch for them (calllog::Vouch).
+    bool m_numbersInDoubt = false;
     // A reading begins: the last one's calls, extensions offered and label go.
     void beginReading(bool fromFile);
     // The date filter from the first to the last day of the calls read.

@@ -500,6 +500,7 @@ bool Reader::Next()
     m_buffer.resize(0);
     m_fields.clear();
     m_fieldStart = 0;
+    m_recordStart = m_pos;
     m_line = m_nextLine;
     const bool fields = m_mode == Fields;
     bool quoted = false, wasQuoted = false;

@@ -177,6 +177,11 @@ public:
     QStringList fields() const;
     // Whether the field was written in quotes.
     bool quoted(qsizetype field) const;
+    // The record's bytes as the file holds them, from its first byte to its line end
+    // included (after a byte-order mark; UTF-8 for a file of UTF-16): what a writer
+    // wrote for it. Begins at 0 for the file's first line.
+    QByteArrayView record() const { return m_bytes.sliced(m_recordStart, m_pos - m_recordStart); }
+    qsizetype recordStart() const { return m_recordStart; }
 
     // The quote that was never closed: its line and field (both from 1); 0 when none.
     int unclosedLine() const { return m_unclosedLine; }
@@ -196,6 +201,7 @@ private:
     Charset m_charset = Charset::Cp1252;
     char m_separator = 0;
     qsizetype m_pos = 0;
+    qsizetype m_recordStart = 0;
     int m_nextLine = 1;
     int m_line = 0;
     int m_lastLine = 0;

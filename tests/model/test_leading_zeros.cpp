@@ -114,13 +114,24 @@ QString named(const Z::Named &n)
     return out.join(u' ');
 }
 
+// A value of a file: its digits, its group (a tariff table), whether the program holds it so.
+struct Entry {
+    const char *value;
+    int group;
+    bool known = false;
+};
+// The values noted in order (lines from 1, field 4): those lost, and those in doubt.
+std::pair<std::string, std::string> judged(Z::Kind kind, const std::vector<Entry> &values)
+{
+    Z zeros(kind);
+    int line = 0;
+    for (const Entry &e : values)
+        zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
+    return {named(zeros.Lost()).toStdString(), named(zeros.Doubtful()).toStdString()};
+}
+
 TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
 {
-    struct Entry {
-        const char *value;
-        int group;
-        bool known = false;
-    };
     const struct {
         const char *name;
         Z::Kind kind;
@@ -170,13 +181,41 @@ TEST(LeadingZeros, AZeroKeptDecidesNothingButItsOwnValueWhatIsHeldDecidesItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Z zeros(c.kind);
-        int line = 0;
-        for (const Entry &e : c.values)
-            zeros.Note(QString::fromLatin1(e.value), ++line, QStringLiteral("4"), e.group, e.known);
-        EXPECT_EQ(named(zeros.Lost()).toStdString(), c.lost);
-        EXPECT_EQ(named(zeros.Doubtful()).toStdString(), c.doubtful);
+        EXPECT_EQ(judged(c.kind, c.values), std::pair(std::string(c.lost), std::string(c.doubtful)));
     }
+}
+
+// A spreadsheet reads a column of prefixes whole: one that kept a zero, lost none and
+// leaves nothing else open was read as text, and the prefixes of a table of mobiles
+// (every one beginning with 3, beside "3" or one that is a mobile prefix in every
+// reading) are as written there. Anything else open, a table that is not one of
+// mobiles, or nothing kept, and they stay named.
+TEST(LeadingZeros, ATableOfMobilesIsAsWrittenInAColumnThatKeptItsZeros)
+{
+    const struct {
+        const char *name;
+        std::vector<Entry> values;
+        const char *lost, *doubtful;
+    } cases[] = {
+        {"3 beside 0522", {{"0522", 0}, {"3", 1}}, "", ""},
+        {"3 beside a held 0522", {{"0522", 0, true}, {"3", 1}}, "", ""},
+        {"TIM's 33 beside France's 0033", {{"33", 0}, {"360", 0}, {"363", 0}, {"0033", 1}}, "", ""},
+        {"3 and 34 beside 0 and -00, and 0039", {{"0", 0}, {"-00", 0}, {"3", 1}, {"34", 1}, {"0039", 2}}, "", ""},
+        {"nothing kept", {{"3", 0}, {"360", 0}, {"34", 1}}, "", "3@1 34@3"},
+        {"a service prefix open beside them", {{"0522", 0}, {"3", 1}, {"800", 2}}, "", "3@2 800@3"},
+        {"a 0 nothing decides", {{"0522", 0}, {"3", 1}, {"0", 2}}, "", "3@2 0@3"},
+        {"a prefix lost", {{"0522", 0}, {"3", 1}, {"522", 2}}, "522@3", "3@2"},
+        {"the 03x districts without their zeros", {{"0522", 0}, {"30", 1}, {"31", 1}, {"35", 1}}, "", "30@2 31@3 35@4"},
+        {"33 alone", {{"0033", 0}, {"33", 1}}, "", "33@2"},
+        {"3 beside France's 0033 in its table", {{"0522", 0}, {"3", 1}, {"0033", 1}}, "", "3@2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judged(Z::Prefixes, c.values), std::pair(std::string(c.lost), std::string(c.doubtful)));
+    }
+    // Called numbers are one column, and no table of them: a mobile number beside one
+    // that kept its zero stays named.
+    EXPECT_EQ(judged(Z::Numbers, {{"0522123456", 0}, {"3921234567", 0}}).second, "3921234567@2");
 }
 
 // Each named value with what it may have been with its zeros, of the readings the plan left.

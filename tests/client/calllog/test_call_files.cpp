@@ -3,7 +3,9 @@
 #include "CallLogTestSupport.h"
 #include "client/calllog/CallFileReader.h"
 #include "client/calllog/CallRecord.h"
+#include "model/LeadingZeros.h"
 #include "tests/common/OwnFilesForgotten.h"
+#include "tests/common/ZerosCount.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Locale.h"
 #include "settings/Utility.h"
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -436,8 +439,9 @@ TEST(CallFiles, AnOfficeLogSavedAgainByLibreOfficeIsReadRightOrNamesEachNumberWi
         const char *file;
         QList<int> lost, open; // the lines named
     } cases[] = {
-        // From another computer: the services may be Bari's 080... and Savona's 019...
-        {"calls-office.csv", {}, services},
+        // The page's own file, from another computer too: its layout shows no
+        // spreadsheet saved it, so its numbers are as the page wrote them.
+        {"calls-office.csv", {}, {}},
         // The first-open defaults, and ';' alone with the columns "Standard".
         {"calls-office-defaults.csv", lost, open},
         {"calls-office-semicolon.csv", lost, open},
@@ -507,6 +511,147 @@ TEST(CallFiles, AnOfficeLogSavedAgainByLibreOfficeIsReadRightOrNamesEachNumberWi
                   .toStdString());
 }
 
+// A month of an office's calls (calls-month.csv, 2,000 calls as "Salva" writes them:
+// every region's districts, every mobile range 320-393, services, short numbers, calls
+// abroad) is the page's own file wherever it is read: from another computer (nothing
+// of it remembered here), as a copy whose line ends became LF, and written as LOG. Its
+// saves by LibreOffice 7.4 (make-real-size-fixtures.sh: the first-open defaults, ';'
+// alone with "Standard" columns, ';' alone with every column "Testo") are never taken
+// for it: each is read naming its numbers in doubt, and none is read wrong unnamed.
+// How many calls each holds right, lost for certain, or may have lost is shown.
+TEST(CallFiles, AMonthsLogIsThePagesOwnWhereverItIsAndItsSpreadsheetSavesAreNeverTakenForIt)
+{
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR "/");
+    const auto bytesOf = [&](const QString &file) {
+        QFile f(fixtures + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray source = bytesOf("calls-month.csv");
+    const calllog::ImportResult month = calllog::ReadCallText(source, true);
+    ASSERT_TRUE(month.ok) << month.error.toStdString();
+    ASSERT_EQ(month.calls.size(), 2000);
+    // It is what the page writes for its calls, byte for byte (as CSV and as LOG).
+    const auto rowOf = [&](qsizetype k) {
+        const CallLogEntry e = month.calls.at(k);
+        return calllog::RowOf(e, e.cost * 100, {});
+    };
+    QTemporaryDir dir;
+    const auto written = [&](const char *name) {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(calllog::WriteCallFile(path, QFileInfo(path).suffix() == "csv", month.calls.size(), rowOf),
+                  calllog::WriteResult::Written);
+        QFile::remove(model::OwnFiles::StorePath()); // another computer's file
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_EQ(written("month.csv").toStdString(), source.toStdString());
+    const QByteArray log = written("month.log");
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool csv, own;
+    } cases[] = {
+        {"calls-month.csv", source, true, true},
+        {"calls-month.csv with LF", QByteArray(source).replace("\r\n", "\n"), true, true},
+        {"as LOG", log, false, true},
+        {"calls-month-defaults.csv", bytesOf("calls-month-defaults.csv"), true, false},
+        {"calls-month-semicolon.csv", bytesOf("calls-month-semicolon.csv"), true, false},
+        {"calls-month-text.csv", bytesOf("calls-month-text.csv"), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.bytes, c.csv);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), month.calls.size());
+        testsupport::ZerosCount count;
+        for (qsizetype k = 0; k < r.calls.size(); ++k)
+            count.add(r.calls.at(k).number, month.calls.at(k).number, model::LeadingZeros::Numbers);
+        std::cout << "[ counts   ] " << c.name << ": " << count.text() << "\n";
+        EXPECT_EQ(count.silent, 0) << "calls read wrong with nothing to name them";
+        if (c.own) {
+            EXPECT_EQ(count.right, r.calls.size());
+            EXPECT_EQ(r.notice.toStdString(), "") << "the page's own file";
+            EXPECT_FALSE(r.numbersInDoubt);
+            continue;
+        }
+        // Never the page's own: every number in doubt is told, and counted past the ten named.
+        EXPECT_TRUE(r.numbersInDoubt);
+        EXPECT_GT(count.named + count.lost + count.mayHave, 10);
+        const model::LeadingZeros::Named counted = [&] {
+            model::LeadingZeros zeros(model::LeadingZeros::Numbers);
+            for (qsizetype k = 0; k < r.calls.size(); ++k)
+                zeros.Note(r.calls.at(k).number, int(k) + 4, "\"Numero\"", 0);
+            return count.lost > 0 ? zeros.Lost() : zeros.Doubtful();
+        }();
+        EXPECT_TRUE(r.notice.contains(model::LeadingZeros::Rows(counted, 1))) << r.notice.toStdString();
+    }
+}
+
+// What the page's own layout is, and what a spreadsheet's save or another program's
+// change makes of it: a file of the page's layout, byte for byte (in another version
+// and language too, or with LF), is read as written, the free number 800123456 and
+// days of 12 or less with it; the same file with any one thing otherwise is read as
+// another's, with both notices.
+TEST(CallFiles, ThePagesOwnLayoutIsKnownByteForByteAndAnythingElseIsAnothersFile)
+{
+    const QByteArray title = "VELTO Lirna SpA - Veldmark2Net 02.31 - Log chiamate telefoniche";
+    const QByteArray titles = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo";
+    const QByteArray first = "81;41;U;N;800123456;07/05/2012;09:00:00;00:02:05;0.10";
+    const QByteArray second = "42;82;E;S;3351234567;08/05/2012;10:00:00;00:01:00;--------";
+    const auto file = [](const QList<QByteArray> &lines) { return lines.join("\r\n") + "\r\n"; };
+    const QByteArray own = file({title, "", titles, first, second});
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool own;
+    } cases[] = {
+        {"as the page writes it", own, true},
+        {"a copy with LF", QByteArray(own).replace("\r\n", "\n"), true},
+        {"another version, in English",
+         file({"VELTO Lirna SpA - Veldmark2Net 02.40 - Telephone call log", "",
+               "Line;Extension;Type;Transferred;Number;Date;Time;Duration;Cost", first, second}),
+         true},
+        // What a spreadsheet's save makes of it.
+        {"the title line as wide as the calls", file({title + ";;;;;;;;", ";;;;;;;;", titles, first, second}), false},
+        {"the title in quotes", file({'"' + title + '"', "", titles, first, second}), false},
+        {"the empty line as wide as the calls", file({title, ";;;;;;;;", titles, first, second}), false},
+        {"a first line naming the separator", "sep=;\r\n" + own, false},
+        {"a cost with one decimal", file({title, "", titles, QByteArray(first).replace("0.10", "0.1"), second}), false},
+        {"a date without its leading zero",
+         file({title, "", titles, QByteArray(first).replace("07/05", "7/05"), second}), false},
+        {"a field in quotes", file({title, "", titles, QByteArray(first).replace("81;", "\"81\";"), second}), false},
+        {"a number behind an apostrophe",
+         file({title, "", titles, QByteArray(first).replace("800123456", "'800123456"), second}), false},
+        {"titles in capitals", file({title, "", titles.toUpper(), first, second}), false},
+        {"a title of another kind", file({title + " (copia)", "", titles, first, second}), false},
+        // What another program's change makes of it.
+        {"line ends of two kinds", title + "\r\n\r\n" + titles + "\r\n" + first + "\n" + second + "\r\n", false},
+        {"an empty line at the end", own + "\r\n", false},
+        {"no line end at the end", own.chopped(2), false},
+        {"the calls in UTF-16",
+         QByteArray("\xFF\xFE")
+             + QByteArray(reinterpret_cast<const char *>(QString::fromLatin1(own).utf16()), own.size() * 2),
+         false},
+    };
+    const QString days = "Le date del file si possono leggere con il giorno o con il mese prima: sono state lette con "
+                         "il giorno prima (31/12/2012).";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const calllog::ImportResult r = calllog::ReadCallText(c.text, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.calls.size(), 2);
+        EXPECT_EQ(r.calls.at(0).number, "800123456");
+        if (c.own) {
+            EXPECT_EQ(r.notice.toStdString(), "");
+            continue;
+        }
+        EXPECT_TRUE(r.notice.contains(days)) << r.notice.toStdString();
+        EXPECT_TRUE(r.notice.contains("il numero \"800123456\" può essere composto così")) << r.notice.toStdString();
+        EXPECT_TRUE(r.numbersInDoubt);
+    }
+}
+
 TEST(CallFiles, FilesWithoutTheTitleAreRefusedWithAMessage)
 {
     const QString noTitle = "Il file non ha la riga del titolo di un log chiamate: non è stato letto.";
@@ -562,6 +707,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
 {
     const QByteArray t = title().toLatin1();
     const QByteArray titles = "Linea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo";
+    // A spreadsheet's save: its title line as wide as the calls, not the page's own.
+    const QByteArray sheet = t + ";;;;;;;;\n;;;;;;;;\n";
     const QStringList mayFirst = {"81|41|U|0|0522|2012-05-07|09:00:00|125|0.1",
                                   "42|82|E|1|335|2012-05-18|10:00:00|60|0"};
     const struct {
@@ -646,7 +793,7 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         // 0105512345 and 0112345678 saved as numbers: neither a carrier's code with
         // the number it carries nor the emergency range; whatever the tariffs hold.
         {"numbers that begin as a carrier's code or an emergency number",
-         t + "\n\n" + titles
+         sheet + titles
              + "\n81;41;U;N;105512345;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;3351234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;112345678;18/05/2012;09:00:00;00:02:05;0.10\n",
@@ -657,12 +804,12 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
         // A mobile number of the 39 range: it may be Monza's 039..., whatever kept its
         // zero beside it (a cell typed as text shows nothing of its neighbours).
         {"a number of the 39 range alone",
-         t + "\n\n" + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
+         sheet + titles + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1"},
          {},
          openNumberText(4, "3921234567", was("03921234567"))},
         {"a number of the 39 range beside one with its zero",
-         t + "\n\n" + titles
+         sheet + titles
              + "\n81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n"
                "81;41;U;N;0522123456;18/05/2012;09:00:00;00:02:05;0.10\n",
          {"81|41|U|0|3921234567|2012-05-18|09:00:00|125|0.1", "81|41|U|0|0522123456|2012-05-18|09:00:00|125|0.1"},
@@ -791,7 +938,8 @@ TEST(CallFiles, WhatSpreadsheetsWriteIsReadRightOrRefusedSayingWhy)
 TEST(CallFiles, TheAdviceSaysZerosAreGoneOnlyWhereANumberLostThem)
 {
     const QByteArray t = title().toLatin1();
-    const QByteArray titles = "\n\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
+    // A spreadsheet's save: its title line as wide as the calls.
+    const QByteArray titles = ";;;;;;;;\n;;;;;;;;\nLinea;Interno;Tipo;Trasferita;Numero;Data;Ora;Durata;Costo\n";
     const QByteArray monza = "81;41;U;N;3921234567;18/05/2012;09:00:00;00:02:05;0.10\n";
     const QByteArray reggio = "81;41;U;N;522123456;18/05/2012;09:00:00;00:02:05;0.10\n";
     const struct {

@@ -844,9 +844,10 @@ TEST_F(CallLogListTest, NumbersThatLostTheirZerosAreNamedWhateverTheTariffsHold)
 // "Salva" of the page, as CSV and as LOG, read back by "Da file" and "Leggi", all clicked
 // in the window: the page's own file, untouched, is read as it was written without a
 // word, though its service and mobile numbers could be others' without their zeros and
-// its days are all 12 or less; the same bytes where this program did not write them (the
-// file from another computer) keep every notice due.
-TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFromElsewhereKeepTheirNotices)
+// its days are all 12 or less: here, from another computer (no record of it) and as a
+// copy whose line ends became LF. Saved again by a spreadsheet (its title line as wide
+// as the calls), or changed by another program (a line added), it keeps every notice due.
+TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenWhereverItIsAndAChangedOneKeepsItsNotices)
 {
     click(Page::IDC_READ);
     deliver({record(11, 33, "3351234567", 2, 125, stamp(2012, 5, 7, 9)),
@@ -859,14 +860,16 @@ TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFr
                          "con il giorno prima (31/12/2012).";
     const struct {
         const char *file;
-        QString fromElsewhere;
+        QByteArray (*changed)(QByteArray);
+        QString notices;
     } cases[] = {
         {"chiamate.csv",
+         [](QByteArray bytes) { return bytes.replace(bytes.indexOf("\r\n\r\n"), 4, ";;;;;;;;\r\n;;;;;;;;\r\n"); },
          days + "\n"
              + openNumberText(
                  4 + int(numbers.indexOf("800123456")), "800123456", was("0800123456"),
                  numberRows({{4 + int(numbers.indexOf("3511234567")), "3511234567", was("03511234567")}}))},
-        {"chiamate.txt", days},
+        {"chiamate.txt", [](QByteArray bytes) { return bytes + "\r\n"; }, days},
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {
@@ -875,8 +878,13 @@ TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFr
         platform::ScopedHook<&platform::SetFileDialogHandler> files(
             [&](const platform::FileDialogRequest &) { return QStringList{path}; });
         testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
-        ASSERT_TRUE(QFileInfo(path).isFile());
-        const auto readBack = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        const auto readBack = [&](const QByteArray &bytes) {
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+            file.close();
             testsupport::clearMessageBoxes();
             if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
                 testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
@@ -885,9 +893,52 @@ TEST_F(CallLogListTest, ThePagesOwnUntouchedFileIsReadAsWrittenAndTheSameBytesFr
             EXPECT_EQ(column(4), dates);
             return testsupport::messageBoxTexts().join('\n').toStdString();
         };
-        EXPECT_EQ(readBack(), "") << "written here";
+        EXPECT_EQ(readBack(saved), "") << "written here";
         QFile::remove(model::OwnFiles::StorePath());
-        EXPECT_EQ(readBack(), c.fromElsewhere.toStdString()) << "from another computer";
+        EXPECT_EQ(readBack(saved), "") << "from another computer";
+        EXPECT_EQ(readBack(QByteArray(saved).replace("\r\n", "\n")), "") << "a copy with LF";
+        EXPECT_EQ(readBack(c.changed(saved)), c.notices.toStdString()) << "changed";
+    }
+}
+
+// A list read from a file whose numbers may have lost their zeros (the office's log
+// saved by LibreOffice with ';' alone and "Standard" columns), saved with "Salva" and
+// read back, all clicked in the window: the same numbers named again, here and from
+// another computer; the saved file carries no proof of the page's own. A list read from
+// the page's own file and saved reads back without a word.
+TEST_F(CallLogListTest, AListReadWithNumbersInDoubtIsSavedSoThatReadingItAgainNamesThem)
+{
+    const QString fixtures = QStringLiteral(VELDMARK_SPREADSHEET_DIR);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("salvato.csv");
+    QString path;
+    platform::ScopedHook<&platform::SetFileDialogHandler> files(
+        [&](const platform::FileDialogRequest &) { return QStringList{path}; });
+    const auto read = [&](const QString &file) {
+        path = file;
+        testsupport::clearMessageBoxes();
+        if (!page->Item<QAbstractButton>(Page::IDC_FROM_FILE)->isChecked())
+            testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_FROM_FILE));
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_READ));
+        return testsupport::messageBoxTexts().join('\n');
+    };
+    const auto save = [&] {
+        path = saved;
+        testsupport::clickThroughWindow(page->GetDlgItem(Page::IDC_SAVE));
+        ASSERT_TRUE(QFileInfo(saved).isFile());
+    };
+    for (const char *file : {"calls-office-semicolon.csv", "calls-office.csv"}) {
+        SCOPED_TRACE(file);
+        const bool inDoubt = QLatin1String(file) != QLatin1String("calls-office.csv");
+        const QString first = read(fixtures + "/" + file);
+        ASSERT_EQ(first.contains("riga 11, campo \"Numero\": \"390612345678\""), inDoubt) << first.toStdString();
+        const QStringList numbers = column(3);
+        save();
+        const QString again = read(saved);
+        EXPECT_EQ(column(3), numbers);
+        EXPECT_EQ(again.contains("riga 11, campo \"Numero\": \"390612345678\""), inDoubt) << again.toStdString();
+        QFile::remove(model::OwnFiles::StorePath());
+        EXPECT_EQ(read(saved).toStdString(), again.toStdString()) << "from another computer";
     }
 }
 

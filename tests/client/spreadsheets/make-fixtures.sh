@@ -13,26 +13,8 @@ mkdir -p "$HOME"
 
 # The C library's locales of the settings used, built here: Gnumeric reads numbers,
 # dates and times in the locale it runs in.
-export LOCPATH="$tmp/locales"
-mkdir -p "$LOCPATH"
-for l in it_IT en_US fr_FR fr_CH de_CH; do
-  localedef -i "$l" -f UTF-8 "$LOCPATH/$l.UTF-8"
-done
-
-# Column types of LibreOffice's CSV import for n columns: 1 standard (numbers,
-# dates and times read as such), 2 text (kept as written), 4 a date day first.
-types() { # n type [column type]...
-  local n=$1 t=$2 out=""
-  shift 2
-  for ((c = 1; c <= n; c++)); do
-    local ct=$t a=("$@")
-    for ((k = 0; k < ${#a[@]}; k += 2)); do
-      [ "${a[k]}" = "$c" ] && ct=${a[k + 1]}
-    done
-    out+="${out:+/}$c/$ct"
-  done
-  echo "$out"
-}
+. "$(dirname "$0")/libreoffice-dialog.sh"
+build_locales it_IT en_US fr_FR fr_CH de_CH
 
 # LibreOffice in the settings of the language: import options (separator ';', '"',
 # Windows-1252, from line 1, column types, language 1040 Italian or 1033 English
@@ -355,25 +337,6 @@ edit_cells provider.csv "$tmp/capitals.csv" "3:1=È Sera" "3:3=Àncora" "5:3=Mer
 libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-macroman.csv "$text32" 1 "59,34,2,1,,1040"
 libreoffice_charset "$tmp/capitals.csv" provider-libreoffice-ibm850.csv "$text32" 1 "59,34,4,1,,1040"
 
-# --- LibreOffice's first-open dialog as it comes on Linux: Tab, Semicolon and Comma
-# ticked (9/59/44), UTF-8 (76), every column "Standard" (numbers read as such),
-# special numbers and formulas not detected: the options string the dialog hands on.
-# Each cost is split at its decimal comma ("0,12" into 0 and 12). Then Ctrl+S, "Use
-# Text CSV Format": the save takes the same options, and of the three separators it
-# writes ',' (UTF-8 without a byte-order mark, LF line ends). The source is given as
-# the export writes a name outside ASCII: UTF-8 with its byte-order mark. A profile of
-# its own, so that no other LibreOffice running takes the conversion.
-libreoffice_dialog() { # source output separators column-types
-  local options="$3,34,76,1,$4,1040,false,false,true,false,false,0,false,true"
-  { printf '\xef\xbb\xbf' && iconv -f WINDOWS-1252 -t UTF-8 "$1"; } >"$tmp/in.csv"
-  LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 soffice -env:UserInstallation="file://$tmp/profile" --headless \
-    --infilter="CSV:$options" --convert-to "csv:Text - txt - csv (StarCalc):$options" --outdir "$tmp/out" \
-    "$tmp/in.csv" >/dev/null 2>&1
-  mv "$tmp/out/in.csv" "$2"
-}
-libreoffice_defaults() { # source output
-  libreoffice_dialog "$1" "$2" 9/59/44 ""
-}
 # A table whose days are not all filled: one Monday band (0,12 at answer, 0,25 a
 # minute), and no "-00" (which the "Standard" columns make a second "0").
 edit_cells provider.csv "$tmp/monday.csv" 3:7=0,12 3:8=0,25 3:29= 3:30= 3:31= 3:32= 4:5= 4:6= 4:7= 4:8=

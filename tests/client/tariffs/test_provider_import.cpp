@@ -4,7 +4,9 @@
 #include "PageTestSupport.h"
 #include "client/tariffs/ProviderCsv.h"
 #include "client/tariffs/TariffFile.h"
+#include "model/LeadingZeros.h"
 #include "tests/common/OwnFilesForgotten.h"
+#include "tests/common/ZerosCount.h"
 #include "platform/core/Codec.h"
 #include "platform/core/CsvReader.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <iostream>
 #include <tuple>
 
 using namespace tarifftest;
@@ -517,7 +520,6 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
                                   {5, 4, "0", zeroReadings},
                                   {6, 4, "-39", was("-039", "-0039")},
                                   {7, 4, "3", was("03", "003")}});
-    const QString mobileNamed = openPrefix(3, 4, "3", was("03", "003"), rows({{4, 4, "34", was("034", "0034")}}));
     const struct {
         const char *file;
         const Providers *held; // the page's provider, or none
@@ -546,11 +548,33 @@ TEST_F(ProviderImport, TheZerosASpreadsheetTookAreToldByWhatEachPrefixCanBeHeldO
         {"provider-libreoffice-international-crlf.csv", nullptr,
          openPrefix(3, 4, "0", zeroReadings, rows({{4, 4, "39", was("039", "0039")}})),
          "Internazionali [0]; Italia [39]"},
-        // The page's own exports, CR LF and LF: the mobile 3 and 34 lost nothing.
-        {"provider-mobile-0039.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
-        {"provider-mobile-0039-lf.csv", nullptr, mobileNamed, "Cellulari [3|34]; Italia [0039]"},
+        // The page's own exports, CR LF and LF: a table of mobiles ("3", and "34") beside
+        // Italy's 0039, which kept its zeros: the column was read as text, as written.
+        {"provider-mobile-0039.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
+        {"provider-mobile-0039-lf.csv", nullptr, {}, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
         {"provider-mobile-0039-lf.csv", &mobileSource, {}, "Cellulari [3|34]; Italia [0039]"},
+        // Tables of mobiles, "3" alone and TIM's "33" beside 360-368, beside prefixes that
+        // kept their zeros (Nazionali 0 beside -00, Italia 0039; France's 0033): the
+        // export and LibreOffice's save with every column "Testo" come in without a word.
+        // Saved with ';' alone and "Standard" columns: "-00" became a second "0"; TIM's
+        // "33" and France's are both "33", and both named.
+        {"provider-mobiles-3.csv", nullptr, {}, "Nazionali [0|-00]; Cellulari [3]; Italia [0039]"},
+        {"provider-mobiles-3-text.csv", nullptr, {}, "Nazionali [0|-00]; Cellulari [3]; Italia [0039]"},
+        {"provider-mobiles-3-semicolon.csv", nullptr,
+         "Riga 4, campo 4: \"0\" è già nella tabella (un foglio di calcolo che legge i prefissi come numeri fa \"0\" "
+         "di \"-00\" e toglie gli zeri iniziali). Nessun provider è stato importato.\n"
+             + retyped(4, 4, "0")},
+        {"provider-mobiles-33.csv", nullptr, {}, "TIM [33|360|363|366|368]; Francia [0033]"},
+        {"provider-mobiles-33-text.csv", nullptr, {}, "TIM [33|360|363|366|368]; Francia [0033]"},
+        {"provider-mobiles-33-semicolon.csv", nullptr,
+         openPrefix(3, 4, "33", was("033", "0033"),
+                    rows({{5, 4, "363", was("0363", "00363")},
+                          {6, 4, "366", was("00366")},
+                          {7, 4, "368", was("00368")},
+                          {8, 4, "33", was("033", "0033")}}))
+             + "\n" + retyped(8, 8, "0,2"),
+         "TIM [33|360|363|366|368]; Francia [33]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.held ? " (held)" : ""));
@@ -716,6 +740,57 @@ TEST(ProviderImportZeros, AnOfficesProviderSavedAgainByLibreOfficeIsReadRightOrN
     }
 }
 
+// A real tariff (provider-tariff.csv: 18 tables, 109 prefixes, as the page exports it)
+// and its saves by LibreOffice 7.4 by each road (make-real-size-fixtures.sh: the
+// first-open defaults, ';' alone with "Standard" columns, ';' alone with every column
+// "Testo"): how many prefixes each holds right, lost for certain or may have lost, and
+// none taken wrong in silence: a file whose prefixes are not the export's is refused,
+// or imported naming them ("0" and "1" of "00" and "001" above all).
+TEST(ProviderImportZeros, ARealTariffByEachRoadIsNeverTakenWrongInSilence)
+{
+    const auto none = [](const QString &) { return false; };
+    const QByteArray source = fileBytes(kFixtures + "/provider-tariff.csv");
+    {
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(source, 1, none);
+        Providers back(r.providers);
+        ASSERT_EQ(back.list.size(), 1);
+        ASSERT_EQ(ProviderCsv::Export(*back.list[0]).toStdString(), source.toStdString())
+            << "provider-tariff.csv is what the page exports";
+        ASSERT_EQ(back.list[0]->tables.size(), 18);
+    }
+    // The prefix column of each line below the titles, as the file holds it.
+    const auto prefixes = [](const QByteArray &bytes) {
+        QStringList out;
+        platform::csv::Reader reader(bytes);
+        for (int k = 1; reader.Next(); ++k)
+            if (k > 2)
+                out << model::LeadingZeros::WithoutTextMark(QStringView(reader.field(3))).toString();
+        return out;
+    };
+    const QStringList original = prefixes(source);
+    ASSERT_EQ(original.size() - original.count(QString()), 109);
+    for (const char *file : {"provider-tariff.csv", "provider-tariff-defaults.csv", "provider-tariff-semicolon.csv",
+                             "provider-tariff-text.csv"}) {
+        SCOPED_TRACE(file);
+        const QByteArray bytes = fileBytes(kFixtures + "/" + file);
+        const QStringList held = prefixes(bytes);
+        ASSERT_EQ(held.size(), original.size());
+        testsupport::ZerosCount count;
+        for (qsizetype k = 0; k < held.size(); ++k)
+            if (!original[k].isEmpty())
+                count.add(held[k], original[k], model::LeadingZeros::Prefixes);
+        std::cout << "[ counts   ] " << file << ": " << count.text() << "\n";
+        EXPECT_EQ(count.silent, 0) << "prefixes wrong with nothing to name them";
+        const ProviderCsv::ImportResult r = ProviderCsv::Import(bytes, 1, none);
+        Providers back(r.providers);
+        if (r.status != ProviderCsv::ImportStatus::Imported)
+            continue;
+        EXPECT_EQ(count.lost + count.mayHave, 0) << "imported with prefixes that are not the export's";
+        EXPECT_EQ(ProviderCsv::Export(*back.list[0]).replace("\r\n", "\n").toStdString(),
+                  QByteArray(source).replace("\r\n", "\n").toStdString());
+    }
+}
+
 // A file from elsewhere, judged by what each prefix can be on the numbering plan,
 // whatever its line ends: one nothing of the plan begins with refuses it; one the
 // plan has both ways is read and named, unless a prefix of its table kept its zero
@@ -739,10 +814,9 @@ TEST(ProviderImportZeros, WhatEachPrefixCanBeDecidesWhateverTheLineEnds)
          headers() + line("Alfa;;T;335") + line(";;;-00"),
          {},
          openPrefix(3, 4, "335", was("00335"))},
-        {"tables of their own",
-         headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"),
-         {},
-         openPrefix(4, 4, "3", was("03", "003"))},
+        // A table of mobiles ("3": all of them) beside a prefix that kept its zero, with
+        // nothing else open: the column was read as text.
+        {"tables of their own", headers() + line("Alfa;;Locali;0522") + line(";;Cellulari;3"), {}, {}},
         {"mobile ranges that are neither",
          headers() + line("Alfa;;Cellulari;320") + line(";;;347"),
          {},

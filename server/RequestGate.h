@@ -40,8 +40,8 @@ public:
     // Veldmark2Net sends a request again kResendMs after its last send of it while no
     // answer came, twice at most (kResends). Its timer may fire a little early, and a
     // busy server may have read the send before late: a text the same as the one its
-    // client sent kResendAfterMs or longer before is its resend. Sooner, or a third
-    // time, it is a request of its own.
+    // client sent kResendAfterMs or longer before is its resend. Sooner, or once the
+    // client has sent it three times, it is a request of its own.
     static constexpr int kResendMs = 5000;
     static constexpr int kResendAfterMs = 4000;
     static constexpr int kResends = 2;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -214,6 +215,14 @@ void SimRunner::SetRecordingInput(bool on)
 
 QByteArray SimRunner::TakeInput()
 {
+    QByteArray input;
+    for (const TakenPiece &piece : TakeInputPieces())
+        input += piece.bytes;
+    return input;
+}
+
+QList<SimRunner::TakenPiece> SimRunner::TakeInputPieces()
+{
     std::lock_guard<std::mutex> lock(m_inputLock);
     return std::exchange(m_input, {});
 }
@@ -222,8 +231,10 @@ QByteArray SimRunner::Input(const QByteArray &bytes)
 {
     {
         std::lock_guard<std::mutex> lock(m_inputLock);
-        if (m_recordingInput)
-            m_input += bytes;
+        if (m_recordingInput) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            m_input.append({std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), bytes});
+        }
     }
     return m_sim.Input(bytes);
 }

@@ -7,6 +7,7 @@
 #include "pabxsim/PabxSimulator.h"
 #include "pabxsim/ir/IrExchange.h"
 
+#include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -109,6 +110,12 @@ public:
     // none belong); off at first, and what was kept is dropped when it is turned on.
     void SetRecordingInput(bool on);
     QByteArray TakeInput();
+    // The same, each piece with when the exchange took it (milliseconds of a steady clock).
+    struct TakenPiece {
+        qint64 atMs = 0;
+        QByteArray bytes;
+    };
+    QList<TakenPiece> TakeInputPieces();
 
 private:
     void run();
@@ -127,7 +134,7 @@ private:
     std::unique_ptr<ir::IrExchange> m_ir; // the infrared mode's exchange
     std::mutex m_inputLock;
     bool m_recordingInput = false;
-    QByteArray m_input;
+    QList<TakenPiece> m_input;
 };
 
 } // namespace pabxsim

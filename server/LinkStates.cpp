@@ -221,6 +221,12 @@ void CServerCore::StartSearch()
     m_linkState = LinkSearching;
     m_link->SetMode(IPabxLinkControl::ModeText);
     m_ports = m_host->EnumerateComPorts();
+    // The port where the exchange answered last is tried first: silent ports before it
+    // would keep the clients waiting a second each.
+    const int last = platform::Profile(QStringLiteral("Veldmark2"))
+                         .GetProfileInt(QStringLiteral("CONFIGURATION"), QStringLiteral("COMPORT"), 0);
+    if (const qsizetype at = m_ports.indexOf(last); at > 0)
+        m_ports.move(at, 0);
     m_portIndex = 0;
     m_busyPorts.clear();
     if (!tryNextPort())

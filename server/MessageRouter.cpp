@@ -119,6 +119,8 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
     // A closing server serves nothing more (it may still wait for the line).
     if (!client || m_closing)
         return;
+    // When it came: a resend is known by it, whatever waits before it is handled.
+    const qint64 at = NowMs();
     if (m_waiting) {
         // While the line is being waited for only what the server answers by itself
         // is handled at once, and never ahead of what the same client sent before.
@@ -128,14 +130,14 @@ void CServerCore::OnClientMessage(CClientSocket *client, const ServerMessage &re
         const bool ownAnswer = busy || type == MSG_GOODBYE || type == MSG_SERVER_COMMAND
                                || type == MSG_MONITORED_COMMAND || type == MSG_FILE_TRANSFER;
         if (m_heldClients.contains(id) || !ownAnswer) {
-            defer(id, 0, [this, id, record] {
+            defer(id, 0, [this, id, record, at] {
                 if (CClientSocket *c = FindClient(id))
-                    handleClientMessage(c, record);
+                    handleClientMessage(c, record, at);
             });
             return;
         }
     }
-    handleClientMessage(client, record);
+    handleClientMessage(client, record, at);
 }
 
 bool CServerCore::awaitsAnswer(const CClientSocket *client, const ServerMessage &record) const
@@ -201,7 +203,7 @@ bool CServerCore::enteringFrames()
     return true;
 }
 
-void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record)
+void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage &record, qint64 at)
 {
     // A client cut off is neither served nor answered, whatever it sent before the cut.
     if (client->Overrun())
@@ -210,16 +212,21 @@ void CServerCore::handleClientMessage(CClientSocket *client, const ServerMessage
     // one, and nothing a client sends overtakes what it sent before (CRequestGate).
     // One for the exchange's frames while the line is being switched to them (after a
     // restart, or before the first request) waits for the switch instead of being lost.
+    // A reservation is granted in the order asked: after what waits, and after the
+    // answers on their way, which would otherwise go raw to its client.
     const int id = client->GetId();
-    if (!m_gate.HasParked(id) && takeResend(client, record))
+    const CRequestGate::Sends sends = CRequestGate::SentAt(at);
+    if (!m_gate.HasParked(id) && takeResend(client, record, sends))
         return;
-    if (m_gate.HasParked(id) || waitsForFrames(client, record)
+    const bool reservationWaits =
+        record.type == MSG_RESERV_SERVER && (m_gate.HasParked() || m_gate.InFlight() > 0) && !m_reserved;
+    if (m_gate.HasParked(id) || waitsForFrames(client, record) || reservationWaits
         || (awaitsAnswer(client, record) && (m_gate.HasParked() || !m_gate.MaySend(id)))) {
-        m_gate.Park(id, record, NowMs(), Resendable(record) ? kAnswerMs : -1);
+        m_gate.Park(id, record, at, Resendable(record));
         admitWaiting();
         return;
     }
-    routeClientMessage(client, record);
+    routeClientMessage(client, record, sends);
 }
 
 void CServerCore::admitWaiting()
@@ -233,7 +240,7 @@ void CServerCore::admitWaiting()
         sendAgain();
     m_gate.Expire(m_host->NowMs());
     int id = 0;
-    int sends = 1;
+    CRequestGate::Sends sends;
     ServerMessage record;
     // What waits for the exchange being found, within its bound, or for its turn.
     const auto waits = [this](int clientId, const ServerMessage &r, qint64 parkedAt) {
@@ -273,16 +280,24 @@ void CServerCore::clearAnswersOwed()
     admitWaiting();
 }
 
-void CServerCore::sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
-                                 qint64 firstSentAt, int resends)
+void CServerCore::sentToExchange(CRequestGate::Request request)
 {
     const qint64 now = m_host->NowMs();
-    if (watched)
-        SetTimer(TimerReply, answerMs);
-    CRequestGate::Request request{clientId, kind, payload, answerMs, watched, firstSentAt < 0 ? now : firstSentAt};
+    if (request.watched)
+        SetTimer(TimerReply, request.answerMs);
+    if (request.firstSentAt <= 0)
+        request.firstSentAt = now;
     request.queued = m_link->LastQueued();
-    request.resends = resends;
-    m_gate.Sent(clientId, now + answerMs, request);
+    m_gate.Sent(request.clientId, now + request.answerMs, request);
+}
+
+void CServerCore::sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
+                                 const CRequestGate::Sends &sends)
+{
+    CRequestGate::Request request{clientId, kind, payload, answerMs, watched};
+    request.resends = sends.count - 1;
+    request.sends = sends;
+    sentToExchange(request);
 }
 
 void CServerCore::sendAgain()
@@ -291,26 +306,26 @@ void CServerCore::sendAgain()
         if (!FindClient(r.clientId) || (m_reserved && r.clientId != m_reservingId))
             continue;
         if (SendPabxFrame(r.payload, r.clientId, r.kind) > 0)
-            sentToExchange(r.clientId, r.kind, r.payload, r.answerMs, r.watched, r.firstSentAt, r.resends);
+            sentToExchange(r);
     }
 }
 
-bool CServerCore::takeResend(CClientSocket *client, const ServerMessage &record, int sends)
+bool CServerCore::takeResend(CClientSocket *client, const ServerMessage &record, const CRequestGate::Sends &sends)
 {
     if (!Resendable(record) || !m_link->IsOpen() || (m_linkState != LinkFramed && m_linkState != LinkNotFramed)
         || (m_reserved && client->GetId() != m_reservingId))
         return false;
-    const QByteArray text = record.Text();
     QByteArray answer;
-    const CRequestGate::Resend resend = m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs(), &answer);
+    const CRequestGate::Resend resend =
+        m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, record.Text(), sends, &answer);
     if (resend == CRequestGate::Resend::No)
         return false;
-    for (int n = 1; n < sends; ++n)
-        m_gate.TakeResend(client->GetId(), PABX_FRAME_TEXT, text, NowMs());
-    noteClientText(client, record);
+    // Not a request of its own: its first send told the data items and the monitors. A
+    // copy that crossed its answer would set the server's copy of an item to a value
+    // another client's later write has replaced on the exchange.
     if (resend == CRequestGate::Resend::Answered) {
         // It crossed its answer: answered again, never written after a later writer.
-        for (int n = 0; n < sends; ++n)
+        for (int n = 0; n < sends.count; ++n)
             client->SendText(MSG_PABX_TEXT, answer);
         return true;
     }
@@ -337,19 +352,20 @@ void CServerCore::noteClientText(CClientSocket *client, const ServerMessage &rec
         RelayRecordToMonitors(record);
 }
 
-void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record, int sends)
+void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage &record,
+                                     const CRequestGate::Sends &sends)
 {
     const int type = record.type;
     if (type == MSG_GOODBYE || client->Overrun())
         return;
     if (m_reserved && client->GetId() != m_reservingId) {
-        for (int n = 0; n < sends; ++n)
+        for (int n = 0; n < sends.count; ++n)
             client->SendType(MSG_SERVER_BUSY);
         return;
     }
     // The line has seconds of work queued: nothing more is taken for it until it drains.
     if (needsExchange(type) && m_link->IsQueueFull()) {
-        for (int n = 0; n < sends; ++n)
+        for (int n = 0; n < sends.count; ++n)
             client->SendType(MSG_SERVER_BUSY);
         return;
     }
@@ -437,7 +453,7 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         if (count <= 0)
             return;
         if (!m_link->IsOpen() || lookingForExchange())
-            refuseForLine(client, sends);
+            refuseForLine(client, sends.count);
         else
             m_link->SendRaw(reinterpret_cast<const unsigned char *>(record.payload.data()), count);
         return;
@@ -456,7 +472,7 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
     // bound, passed through raw, or on a line that is not open.
     if (m_linkState != LinkFramed || !m_link->IsOpen()) {
         if (record.HasValidLength())
-            refuseForLine(client, sends);
+            refuseForLine(client, sends.count);
         return;
     }
     switch (type) {
@@ -473,12 +489,12 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         if (m_link->GetMode() != IPabxLinkControl::ModeFramed)
             m_link->SetMode(IPabxLinkControl::ModeFramed);
         if (SendPabxFrame(text, client->GetId(), PABX_FRAME_TEXT) > 0 && text != kExit)
-            sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true, -1, sends - 1);
+            sentToExchange(client->GetId(), PABX_FRAME_TEXT, text, kAnswerMs, true, sends);
         return;
     }
     case MSG_PABX_QUERY:
         if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_DATA) > 0)
-            sentToExchange(client->GetId(), PABX_FRAME_DATA, record.Data(), kAnswerMs, false);
+            sentToExchange(client->GetId(), PABX_FRAME_DATA, record.Data(), kAnswerMs, false, sends);
         return;
     case MSG_PABX_KIND7:
         if (record.HasValidLength())
@@ -486,7 +502,7 @@ void CServerCore::routeClientMessage(CClientSocket *client, const ServerMessage 
         return;
     case MSG_BULK_DATA:
         if (record.HasValidLength() && SendPabxFrame(record.Data(), client->GetId(), PABX_FRAME_BULK) > 0)
-            sentToExchange(client->GetId(), PABX_FRAME_BULK, record.Data(), kBulkAnswerMs, true);
+            sentToExchange(client->GetId(), PABX_FRAME_BULK, record.Data(), kBulkAnswerMs, true, sends);
         return;
     default:
         return;

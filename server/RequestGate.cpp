@@ -14,10 +14,20 @@ void CRequestGate::Sent(int clientId, qint64 dueMs)
     ++m_total;
 }
 
+bool CRequestGate::Resent(const Sends &before, const Sends &sends)
+{
+    return before.count + sends.count <= 1 + kResends && sends.firstAt - before.lastAt >= kResendAfterMs;
+}
+
 void CRequestGate::Sent(int clientId, qint64 dueMs, const Request &request)
 {
     Sent(clientId, dueMs);
-    // The client has moved on: a repeat of its answered request is one of its own.
+    // Another client's repeat of its answered request is one of its own once this
+    // request went after the answer; so is this client's, which has moved on.
+    for (auto &[id, last] : m_answered) {
+        if (id != clientId)
+            last.passed = true;
+    }
     m_answered.erase(clientId);
     Entry entry{request};
     entry.request.clientId = clientId;
@@ -78,7 +88,7 @@ int CRequestGate::Answered(int clientId, int kind, const QByteArray &answer, qin
     const bool single = answered->request.kind == PABX_FRAME_TEXT; // answered in one frame
     if (single) {
         const Request &r = answered->request;
-        m_answered[clientId] = LastAnswer{r.kind, r.payload, answer, now, now > r.dueAt};
+        m_answered[clientId] = LastAnswer{r.kind, r.payload, answer, now, r.sends};
     }
     const size_t before = size_t(answered - m_line.begin());
     m_line.erase(answered);
@@ -100,14 +110,18 @@ bool CRequestGate::SwitchAnswered()
     return true;
 }
 
-CRequestGate::Resend CRequestGate::TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now,
+CRequestGate::Resend CRequestGate::TakeResend(int clientId, int kind, const QByteArray &payload, const Sends &sends,
                                               QByteArray *answer)
 {
     // Kept only while no request of the client went after it: its latest.
     const auto last = m_answered.find(clientId);
     if (last != m_answered.end()) {
-        const LastAnswer &a = last->second;
-        if (a.late && a.kind == kind && a.payload == payload && now - a.at <= kCrossingMs) {
+        LastAnswer &a = last->second;
+        // A resend parked before its answer came crossed it too.
+        if (!a.passed && a.kind == kind && a.payload == payload && Resent(a.sends, sends)
+            && sends.firstAt - a.at <= kCrossingMs) {
+            a.sends.count += sends.count;
+            a.sends.lastAt = sends.lastAt;
             if (answer)
                 *answer = a.answer;
             return Resend::Answered;
@@ -119,9 +133,11 @@ CRequestGate::Resend CRequestGate::TakeResend(int clientId, int kind, const QByt
     if (latest == m_line.rend())
         return Resend::No;
     Request &r = latest->request;
-    if (r.kind != kind || r.payload != payload || r.dueAt > now)
+    if (r.kind != kind || r.payload != payload || !Resent(r.sends, sends))
         return Resend::No;
-    ++r.resends;
+    r.resends += sends.count;
+    r.sends.count += sends.count;
+    r.sends.lastAt = sends.lastAt;
     return Resend::Owed;
 }
 
@@ -209,17 +225,37 @@ bool CRequestGate::MaySend(int clientId) const
     return m_total < m_totalLimit && InFlight(clientId) < m_perClient;
 }
 
-void CRequestGate::Park(int clientId, const ServerMessage &record, qint64 now, qint64 resendAfter)
+void CRequestGate::Park(int clientId, const ServerMessage &record, qint64 now, bool resendable)
 {
     std::deque<Parked> &queue = m_parked[clientId];
+    const Sends sends = SentAt(now);
     if (queue.empty()) {
         m_turn.push_back(clientId);
-    } else if (const Parked &last = queue.back(); resendAfter >= 0 && now - last.at >= resendAfter
-               && last.record.type == record.type && last.record.Text() == record.Text()) {
-        ++queue.back().sends;
+    } else if (Parked &last = queue.back(); resendable && last.record.type == record.type
+               && last.record.Text() == record.Text() && Resent(last.sends, sends)) {
+        ++last.sends.count;
+        last.sends.lastAt = now;
         return;
     }
-    queue.push_back({record, now, 1});
+    queue.push_back({record, sends, ++m_parkedCount});
+}
+
+bool CRequestGate::outOfOrder(int clientId, const Parked &parked) const
+{
+    const bool reservation = parked.record.type == MSG_RESERV_SERVER;
+    if (reservation && m_total > 0)
+        return true; // answers asked for before it are on their way
+    for (const auto &[id, queue] : m_parked) {
+        if (id == clientId)
+            continue;
+        for (const Parked &other : queue) {
+            if (other.order > parked.order)
+                break;
+            if (reservation || other.record.type == MSG_RESERV_SERVER)
+                return true;
+        }
+    }
+    return false;
 }
 
 qint64 CRequestGate::OldestParkedAt(const WaitTest &which) const
@@ -227,8 +263,8 @@ qint64 CRequestGate::OldestParkedAt(const WaitTest &which) const
     qint64 oldest = -1;
     for (const auto &[id, queue] : m_parked) {
         const Parked &front = queue.front();
-        if ((oldest < 0 || front.at < oldest) && which(id, front.record, front.at))
-            oldest = front.at;
+        if ((oldest < 0 || front.sends.firstAt < oldest) && which(id, front.record, front.sends.firstAt))
+            oldest = front.sends.firstAt;
     }
     return oldest;
 }
@@ -241,13 +277,13 @@ int CRequestGate::ParkedCount() const
     return n;
 }
 
-bool CRequestGate::TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, int *sends)
+bool CRequestGate::TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, Sends *sends)
 {
     for (auto it = m_turn.begin(); it != m_turn.end(); ++it) {
         const int id = *it;
         std::deque<Parked> &queue = m_parked[id];
         const Parked &front = queue.front();
-        if (waits(id, front.record, front.at))
+        if (waits(id, front.record, front.sends.firstAt) || outOfOrder(id, front))
             continue;
         m_turn.erase(it);
         *clientId = id;

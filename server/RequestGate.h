@@ -11,6 +11,8 @@
 // switch to frames), until it is answered or known lost: a request that reached the
 // exchange is never written again by the server, however late its answer; a client's
 // own resend of it, while it is owed, is answered with it instead of being done twice.
+// A resend is known by when its client sent it (Resent), never by its text alone: the
+// same text sooner is a request of its own, a person's repeat, and is done.
 // The exchange answers in the order it was asked, so whatever went before an answered
 // request (or before the switch its "OK" answers) and is still owed was lost.
 //
@@ -34,6 +36,28 @@ public:
 
     explicit CRequestGate(int perClient = kPerClient, int total = kTotal);
 
+    // ---- a client's own resends ----
+    // Veldmark2Net sends a request again kResendMs after its last send of it while no
+    // answer came, twice at most (kResends). Its timer may fire a little early, and a
+    // busy server may have read the send before late: a text the same as the one its
+    // client sent kResendAfterMs or longer before is its resend. Sooner, or once the
+    // client has sent it three times, it is a request of its own.
+    static constexpr int kResendMs = 5000;
+    static constexpr int kResendAfterMs = 4000;
+    static constexpr int kResends = 2;
+    // When a client sent a record (as the server took it from its connection), and how
+    // many times: its resends taken with it.
+    struct Sends {
+        qint64 firstAt = 0;
+        qint64 lastAt = 0;
+        int count = 1;
+    };
+    static Sends SentAt(qint64 at) { return Sends{at, at, 1}; }
+    // The one rule for the gate's three places (a request owed, one answered as its
+    // resend crossed the answer, a record waiting for its turn): sends of the same text
+    // as the one sent before are its client's resends of it.
+    static bool Resent(const Sends &before, const Sends &sends);
+
     // ---- what the exchange owes ----
     // A request as it went to the exchange.
     struct Request {
@@ -48,6 +72,8 @@ public:
         // The client's own resends of it taken while it was owed: its answer answers
         // them too.
         int resends = 0;
+        // When its client sent it, its resends counted (Resent).
+        Sends sends{};
     };
     // At most this many requests and switches are kept in the order they went.
     static constexpr int kKept = 256;
@@ -64,19 +90,19 @@ public:
     // The exchange's "OK" to the oldest switch still owed; false when none was.
     bool SwitchAnswered();
     // A resend that leaves its client before the answer reaches it comes after the
-    // answer went: one this soon after a late answer (past its due time) to the client's
-    // latest request is that resend. A client that got an answer in time and asks the
-    // same again, or asks again later, asks anew.
+    // answer went: one at most this long after the answer to the client's latest
+    // request, with nothing of another client's sent to the exchange since, crossed it.
     static constexpr int kCrossingMs = 1000;
     enum class Resend {
         No,       // a request of its own
-        Owed,     // the latest, still owed or held: its answer answers this send too
-        Answered, // the latest, answered late just before: *answer is its answer
+        Owed,     // the latest, still owed or held: its answer answers these sends too
+        Answered, // the latest, answered just before: *answer is its answer
     };
-    // What the client's text (kind and payload) at now is: a resend of its latest
-    // request, overdue and still owed or held, is counted with it and is not sent; one
-    // that crosses its answer is answered with that answer.
-    Resend TakeResend(int clientId, int kind, const QByteArray &payload, qint64 now, QByteArray *answer = nullptr);
+    // What the client's text (kind and payload), sent as sends says, is: its resend
+    // (Resent) of its latest request still owed or held is counted with it and is not
+    // sent; one that crosses its answer is answered with that answer.
+    Resend TakeResend(int clientId, int kind, const QByteArray &payload, const Sends &sends,
+                      QByteArray *answer = nullptr);
     // The line is started afresh: what unwritten says never reached the exchange is held
     // to go again once the line is framed (TakeHeld); what reached it stays owed. The
     // bounds no longer count anything.
@@ -101,18 +127,21 @@ public:
 
     // ---- records waiting for their turn ----
     // Behind the client's own waiting records, since now; the client joins the turn at
-    // its end. The same text as the client's last waiting one, parked resendAfter ms
-    // before or earlier, is its client's resend of it (as a request owed and overdue is,
-    // TakeResend): one more send of it, which goes once (resendAfter < 0: never).
-    void Park(int clientId, const ServerMessage &record, qint64 now, qint64 resendAfter = -1);
+    // its end. A resendable record the same as the client's last waiting one, sent as
+    // Resent says, is its client's resend of it: one more send of it, which goes once.
+    // Records wait in the order asked around a reservation: one waits for every record
+    // parked before it and for the answers on their way; what is parked after it waits
+    // for it.
+    void Park(int clientId, const ServerMessage &record, qint64 now, bool resendable = false);
     bool HasParked(int clientId) const { return m_parked.count(clientId) != 0; }
     bool HasParked() const { return !m_turn.empty(); }
     int ParkedCount() const;
     // The oldest record of the first client in turn that waits says may go now (given
-    // the client, the record and when it was parked); that client goes to the back of
-    // the turn; *sends: how many times its client sent it. False when none may go.
+    // the client, the record and when it was parked), and that the order asked lets go;
+    // that client goes to the back of the turn; *sends: when and how many times its
+    // client sent it. False when none may go.
     using WaitTest = std::function<bool(int clientId, const ServerMessage &record, qint64 parkedAt)>;
-    bool TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, int *sends = nullptr);
+    bool TakeNext(const WaitTest &waits, int *clientId, ServerMessage *record, Sends *sends = nullptr);
     // When the oldest of the records first in their client's line that which says of
     // was parked (-1: none).
     qint64 OldestParkedAt(const WaitTest &which) const;
@@ -126,8 +155,8 @@ private:
     };
     struct Parked {
         ServerMessage record;
-        qint64 at = 0;
-        int sends = 1;
+        Sends sends{};
+        quint64 order = 0; // among every client's, in the order parked
     };
     // A client's latest request answered (kept until it sends another).
     struct LastAnswer {
@@ -135,11 +164,15 @@ private:
         QByteArray payload;
         QByteArray answer;
         qint64 at = 0;
-        bool late = false;
+        Sends sends{};
+        // Another client's request went to the exchange after the answer.
+        bool passed = false;
     };
     // The first count entries (those not held) were lost: dropped, or held when a
     // client's resend waits for them.
     void lost(size_t count);
+    // The client's waiting record may not go yet for the order asked (a reservation).
+    bool outOfOrder(int clientId, const Parked &parked) const;
 
     int m_perClient;
     int m_totalLimit;
@@ -148,5 +181,6 @@ private:
     std::deque<Entry> m_line;                         // in the order they went
     std::map<int, std::deque<Parked>> m_parked;       // per client, in order
     std::deque<int> m_turn;                           // clients with waiting records
+    quint64 m_parkedCount = 0;
     std::map<int, LastAnswer> m_answered;             // per client
 };

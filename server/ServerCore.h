@@ -329,9 +329,10 @@ private:
     // clients that left their backlog unread too long.
     void checkConnections();
     QString clientLabel(const CClientSocket *client) const;
-    void handleClientMessage(CClientSocket *client, const ServerMessage &record);
-    // sends: how many times the client sent it (its resends while it waited).
-    void routeClientMessage(CClientSocket *client, const ServerMessage &record, int sends = 1);
+    // at: when it came from the client.
+    void handleClientMessage(CClientSocket *client, const ServerMessage &record, qint64 at);
+    // sends: when and how many times the client sent it (its resends while it waited).
+    void routeClientMessage(CClientSocket *client, const ServerMessage &record, const CRequestGate::Sends &sends);
     // The exchange is being looked for at the start or called by the user's connect.
     bool lookingForExchange() const;
     // The record needs the exchange, which is being looked for or called on an open
@@ -358,19 +359,21 @@ private:
     // Framed mode is had (the exchange's "OK", or assumed): what was held for it goes.
     void lineFramed();
     // A request went to the exchange for the client (the gate counts it, the watchdog
-    // watches it when watched); firstSentAt: when it first went, if it never reached
-    // the exchange then; resends: the client's own resends it answers.
+    // watches it when watched); sends: when and how often its client sent it.
     void sentToExchange(int clientId, int kind, const QByteArray &payload, int answerMs, bool watched,
-                        qint64 firstSentAt = -1, int resends = 0);
+                        const CRequestGate::Sends &sends);
+    // ... again, as the gate held it (it never reached the exchange).
+    void sentToExchange(CRequestGate::Request request);
     // What the gate holds (it never reached the exchange, or was lost while its client
     // asked again) goes, once the line is framed.
     void sendAgain();
-    // The client's text is its own resend of its latest request, still owed and overdue:
-    // it is answered with that one and not done twice (true). While the line is not
-    // framed the switch is asked: an exchange that lost the request says so with its "OK".
-    // One that crosses its answer (CRequestGate::kCrossingMs) is answered with it.
-    // sends: the times the client sent it.
-    bool takeResend(CClientSocket *client, const ServerMessage &record, int sends = 1);
+    // The client's text is its own resend of its latest request, still owed
+    // (CRequestGate::Resent): it is answered with that one and not done twice (true).
+    // While the line is not framed the switch is asked: an exchange that lost the
+    // request says so with its "OK". One that crosses its answer
+    // (CRequestGate::kCrossingMs) is answered with it. sends: when and how many times
+    // the client sent it.
+    bool takeResend(CClientSocket *client, const ServerMessage &record, const CRequestGate::Sends &sends);
     // What a client's text to the exchange does besides going there: the data items see
     // a tracked one, the monitors a monitored one (charged to its sender).
     void noteClientText(CClientSocket *client, const ServerMessage &record);

@@ -1,14 +1,23 @@
 #include "tests/common/ServerE2E.h"
 
 #include "pabxsim/ServerProcess.h"
+#include "pabxsim/SimFrame.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace e2e {
+
+namespace {
+// Veldmark2Net's time before it sends a request again, and the least a resend of it is
+// seen after the send before (its timer may fire early, the send before be read late).
+constexpr int kClientResendMs = 5000;
+constexpr int kResendAfterMs = 4000;
+} // namespace
 
 bool TestClient::Connect(quint16 port, const QString &from)
 {
@@ -132,10 +141,9 @@ QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
     for (int i = 0; i < tries; ++i) {
         const int before = Count(MSG_PABX_TEXT);
         SendText(MSG_PABX_TEXT, text);
-        // Longer than the server's 1 s reply watchdog, as the real client's wait is:
-        // a repeat within it would re-arm the watchdog and keep a dead line from
-        // being reopened.
-        if (WaitFor(MSG_PABX_TEXT, before + 1, 2000))
+        // The real client's wait: the same text sooner is a request of its own, done
+        // again by the exchange.
+        if (WaitFor(MSG_PABX_TEXT, before + 1, kClientResendMs))
             return OfType(MSG_PABX_TEXT).at(before).Text();
     }
     return "<no reply>";
@@ -200,8 +208,38 @@ void ServerE2E::StartExchange(const pabxsim::SimOptions &given)
     pabxsim::SimOptions options = given;
     options.linkPath = linkPath;
     sim = std::make_unique<pabxsim::SimRunner>(options);
+    sim->SetRecordingInput(true); // for SentAgain
     QString error;
     ASSERT_TRUE(sim->Start(&error)) << error.toStdString();
+}
+
+QStringList ServerE2E::SentAgain()
+{
+    // Frames in the order taken, each dated by the piece of input that ended it.
+    pabxsim::Deframer deframer;
+    struct Last {
+        QByteArray text;
+        qint64 atMs = 0;
+    };
+    std::map<int, Last> last;
+    QStringList again;
+    for (const pabxsim::SimRunner::TakenPiece &piece : sim->TakeInputPieces()) {
+        deframer.Feed(piece.bytes);
+        for (const pabxsim::Frame &f : deframer.TakeFrames()) {
+            if (f.kind != 1)
+                continue;
+            const qsizetype nul = f.payload.indexOf('\0');
+            const QByteArray text = nul < 0 ? f.payload : f.payload.left(nul);
+            // The same text sooner is the client's own repeat (a transfer's login after the
+            // session's); "*EXIT#" is never answered, so never sent again.
+            const auto before = last.find(f.identity);
+            if (before != last.end() && before->second.text == text && text != "*EXIT#"
+                && piece.atMs - before->second.atMs >= kResendAfterMs)
+                again.append(QString::number(f.identity) + ": " + QString::fromLatin1(text));
+            last[f.identity] = {text, piece.atMs};
+        }
+    }
+    return again;
 }
 
 void ServerE2E::StartAll(const pabxsim::SimOptions &given)

@@ -39,9 +39,9 @@ public:
     // Waits until count records of the type have arrived; whether they did.
     [[nodiscard]] bool WaitFor(int type, int count = 1, int timeoutMs = testsupport::kUntilTheBound,
                                const std::source_location &where = std::source_location::current());
-    // Sends a type-1 text as the configuration client does: again after two seconds
-    // without a reply (the server drops texts until the exchange is framed), until
-    // a reply comes. Returns the reply text, or "<no reply>".
+    // Sends a type-1 text as the configuration client does: again after its resend
+    // time (5 s) without a reply, until a reply comes. Returns the reply text, or
+    // "<no reply>".
     QByteArray AskPabx(const QByteArray &text, int tries = 15);
     // A configuration client that stated its login identity (mode 1).
     void BecomeConfigClient(const QByteArray &identity = "ADMIN");
@@ -66,6 +66,12 @@ protected:
 
     // Starts the substitute exchange (its link path is the server's only port) and the server.
     void StartAll(const pabxsim::SimOptions &options = {});
+    // The texts the exchange took from a client twice in a row, the second at the
+    // client's resend time or later ("<id>: <text>"), since the exchange started or the
+    // case last turned its recording on: a client's resends, sent when an answer did not
+    // come to its first send. A case that relies on answers expects none: each came
+    // once, to the first send.
+    QStringList SentAgain();
     // The substitute exchange alone, on the server's port: the case starts the server.
     void StartExchange(const pabxsim::SimOptions &options = {});
     // The server's environment: the test's XDG folders, the exchange's port, offscreen.

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <QScopeGuard>
+#include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -143,6 +145,52 @@ TEST_F(LinkStatesTest, SearchTriesEachPortAndRemembersTheOneThatAnswers)
     EXPECT_TRUE(a->sent.isEmpty()) << "no client is told";
     EXPECT_EQ(link.raw.size(), 2) << "framed mode waits for a client";
     EXPECT_TRUE(testsupport::messageBoxes().isEmpty());
+}
+
+// The search begins with the port where the exchange answered last (COMPORT), then
+// tries the others in their order; a port the profile names that is not there, or none,
+// leaves the order as it is.
+TEST(LinkSearch, BeginsWithThePortThatAnsweredLast)
+{
+    const struct {
+        const char *what;
+        int comPort; // 0: none written
+        QList<int> tried;
+    } cases[] = {
+        {"the last of three", 3, {3, 1, 2}}, {"the second of three", 2, {2, 1, 3}},
+        {"the first", 1, {1, 2, 3}},         {"one not there", 7, {1, 2, 3}},
+        {"none (0)", 0, {1, 2, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Profile profile("Veldmark2");
+        profile.WriteProfileInt("CONFIGURATION", "COMPORT", c.comPort);
+        FakeLink link;
+        FakeHost host;
+        host.ports = {1, 2, 3};
+        CServerCore core{&link, &host};
+        core.StartSearch();
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(core.IsWaiting());
+            core.OnTimer(CServerCore::TimerLinkWait);
+            core.OnTimer(CServerCore::TimerNextPort); // silent
+        }
+        EXPECT_EQ(link.configured, c.tried);
+        EXPECT_EQ(link.raw, QList<QByteArray>(3, kIdentify));
+    }
+    // The exchange answers on the port tried first: found within its settling time and
+    // the identify's, with no second spent on a silent port.
+    platform::Profile("Veldmark2").WriteProfileInt("CONFIGURATION", "COMPORT", 3);
+    FakeLink link;
+    FakeHost host;
+    host.ports = {1, 2, 3};
+    CServerCore core{&link, &host};
+    core.StartSearch();
+    core.OnTimer(CServerCore::TimerLinkWait);
+    UnitFromExchange(core, "Ketra 4850 V2.31");
+    EXPECT_EQ(core.GetLinkState(), CServerCore::LinkNotFramed);
+    EXPECT_EQ(link.configured, QList<int>{3});
+    EXPECT_EQ(ProfileInt("COMPORT"), 3);
 }
 
 TEST_F(LinkStatesTest, SearchSkipsPortsThatDoNotOpen)
@@ -290,10 +338,10 @@ TEST_F(LinkStatesTest, WhatReachedAnExchangeSilentPastTheWatchdogIsNeverWrittenA
     }
 }
 
-// A client's own resend of its latest request, still owed and overdue, is answered with
-// it: done once, even behind another client's later write of the same item, which stays
-// the last. An exchange that lost it (its "OK" to a later switch comes first) gets the
-// resend; one sent before the answer is due goes as it is.
+// A client's own resends of its latest request, still owed, at its resend times, are
+// answered with it: done once, even behind another client's later write of the same
+// item, which stays the last. An exchange that lost it (its "OK" to a later switch comes
+// first) gets the resend; the same text sooner goes as it is.
 TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
 {
     const struct {
@@ -324,6 +372,7 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
         link.raw.clear();
         host.now = 5000;
         server.OnClientMessage(a, text(writeA));
+        host.now = 10000;
         server.OnClientMessage(a, text(writeA));
         EXPECT_EQ(link.frames.size(), 3) << "not written again";
         EXPECT_EQ(link.raw, QList<QByteArray>{kConfig}) << "the switch is asked";
@@ -342,7 +391,8 @@ TEST_F(LinkStatesTest, AClientsResendOfWhatTheExchangeStillOwesIsAnsweredWithIt)
             fromPabx(frame(a, writeA));
             EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, writeA)) << "one answer to each resend";
         }
-        // Answered, and past a resend's crossing: the same text again is a request of its own.
+        // Answered, and past a resend's crossing (and sent three times already): the same
+        // text again is a request of its own.
         host.now += CRequestGate::kCrossingMs + 1;
         server.OnClientMessage(a, text(writeA));
         EXPECT_EQ(link.frames.last(), frame(a, writeA));
@@ -410,6 +460,112 @@ TEST_F(LinkStatesTest, AResendGoesToTheExchangeOnlyWhenItsRequestWasNotDone)
             EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).count(writeA), c.answer == Dropped ? 1 : 2)
                 << "the resend answered";
         }
+    }
+}
+
+// The same text again from a client is its resend only when its client sent it as a
+// resend: at its resend time after its last send (Veldmark2Net's 5 s, less what an early
+// timer and a late read take), at most twice, and with no answer yet, or just after an
+// answer it crossed with nothing of another client's sent since. Any other repeat is a
+// person's (the door relay pressed twice, a value written again) and is done. Whatever
+// it is, each send is answered once, and the server's copy of the item ends as the
+// exchange's. Timelines: "A" A writes the item, "Z" A writes another, "B" B writes the
+// item, "x" the exchange answers the oldest request on the line; then every request
+// left is answered.
+TEST_F(LinkStatesTest, ASameTextIsAResendOnlyWhenItsClientSentItAsOne)
+{
+    const int early = CRequestGate::kResendAfterMs;
+    const struct {
+        const char *what;
+        QList<std::pair<int, char>> timeline;
+        int writtenA; // A's writes of the item on the line
+    } cases[] = {
+        {"its resend at its resend time, unanswered", {{0, 'A'}, {5000, 'A'}, {5100, 'x'}}, 1},
+        {"a resend read as early as it may come", {{0, 'A'}, {early, 'A'}}, 1},
+        {"its two resends", {{0, 'A'}, {5000, 'A'}, {10000, 'A'}, {10100, 'x'}}, 1},
+        {"a fourth send after its two resends", {{0, 'A'}, {5000, 'A'}, {10000, 'A'}, {15000, 'A'}}, 2},
+        {"pressed again sooner, unanswered", {{0, 'A'}, {early - 1, 'A'}}, 2},
+        {"pressed again sooner, just after a late answer", {{0, 'A'}, {1500, 'x'}, {2000, 'A'}}, 2},
+        {"a resend that crosses its late answer", {{0, 'A'}, {4950, 'x'}, {5000, 'A'}}, 1},
+        {"a resend that crosses its answer, another's write before it",
+         {{0, 'A'}, {500, 'B'}, {4950, 'x'}, {4960, 'x'}, {5000, 'A'}},
+         1},
+        {"the same after an answer that came in time", {{0, 'A'}, {100, 'x'}, {5000, 'A'}}, 2},
+        {"the same well after a late answer", {{0, 'A'}, {4500, 'x'}, {5600, 'A'}}, 2},
+        {"another's write after the answer", {{0, 'A'}, {4500, 'x'}, {4600, 'B'}, {5000, 'A'}}, 2},
+        {"its own other write after the answer", {{0, 'A'}, {4500, 'x'}, {4600, 'Z'}, {5000, 'A'}}, 2},
+    };
+    const QByteArray writeA = "*110*1#", writeB = "*110*2#", other = "*111*3#";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FramedServer framed;
+        CServerCore &server = framed.server;
+        FakeClient *a = framed.Client();
+        FakeClient *b = framed.Client();
+        qsizetype answered = 0; // of the frames on the line, in order
+        const auto answerOldest = [&] {
+            const QByteArray frame = framed.link.frames.at(answered++);
+            UnitFromExchange(server, frame); // a write is answered with itself
+        };
+        int sentA = 0;
+        for (const auto &[at, what] : c.timeline) {
+            framed.host.now = at;
+            if (what == 'x') {
+                answerOldest();
+                continue;
+            }
+            FakeClient *from = what == 'B' ? b : a;
+            const QByteArray text = what == 'A' ? writeA : what == 'B' ? writeB : other;
+            sentA += what == 'A';
+            server.OnClientMessage(from, Text(MSG_TRACKED_TEXT, text));
+        }
+        framed.host.now += 100;
+        while (answered < framed.link.frames.size())
+            answerOldest();
+        EXPECT_EQ(framed.link.frames.count(Frame(PABX_FRAME_TEXT, a, writeA)), c.writtenA);
+        EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).count(writeA), sentA) << "one answer to each send";
+        // The exchange holds the last write of the item on the line.
+        QByteArray last;
+        for (const QByteArray &frame : std::as_const(framed.link.frames))
+            if (frame.mid(2).startsWith("*110*"))
+                last = frame.mid(2);
+        EXPECT_EQ("*110*" + server.DataItems().Find("110")->Value() + '#', last) << "the server's copy";
+    }
+}
+
+// A record waiting for its turn takes its client's resend of it as Resent says: the same
+// text at its resend time is one more send of it (it goes once and is answered for
+// each), sooner or a third time it waits as a record of its own; what is not a text the
+// exchange answers is never taken for a resend.
+TEST(RequestGate, AWaitingRecordTakesItsClientsResendAsAResendDoes)
+{
+    const struct {
+        const char *what;
+        int type;
+        QList<int> sentAt;
+        QList<int> sends; // of each record that goes
+    } cases[] = {
+        {"at its resend time", MSG_PABX_TEXT, {0, 5000}, {2}},
+        {"its two resends, then the same again", MSG_PABX_TEXT, {0, 5000, 10000, 15000}, {3, 1}},
+        {"sooner", MSG_PABX_TEXT, {0, CRequestGate::kResendAfterMs - 1}, {1, 1}},
+        {"a query", MSG_PABX_QUERY, {0, 5000}, {1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CRequestGate gate;
+        ServerMessage record;
+        ASSERT_TRUE(ServerMessage::MakeText(c.type, "*RELAY*21#", &record));
+        for (int at : c.sentAt)
+            gate.Park(7, record, at, c.type != MSG_PABX_QUERY);
+        QList<int> sends;
+        int id = 0;
+        ServerMessage taken;
+        CRequestGate::Sends s;
+        while (gate.TakeNext([](int, const ServerMessage &, qint64) { return false; }, &id, &taken, &s)) {
+            EXPECT_EQ(taken.Text(), record.Text());
+            sends.append(s.count);
+        }
+        EXPECT_EQ(sends, c.sends);
     }
 }
 
@@ -999,11 +1155,12 @@ TEST(ServerInEveryState, WhatTheServerAnswersItselfIsDoneAndAnsweredWhateverTheL
     }
 }
 
-// A request for the exchange (a text, sent again while it waits, and a query) before the
-// line is framed: while the exchange is looked for, called or asked into frames it waits,
-// goes once the line is framed, once, and each send is answered; refused with the line's
-// notice when none is found, the wait passes its bound, the line is passed through raw
-// or there is no port. Never dropped: every send gets its answer or its refusal.
+// A request for the exchange (a text, the same pressed again two seconds later, and a
+// query) before the line is framed: while the exchange is looked for, called or asked
+// into frames it waits, goes once the line is framed, each once, and each is answered;
+// refused with the line's notice when none is found, the wait passes its bound, the
+// line is passed through raw or there is no port. Never dropped: every send gets its
+// answer or its refusal.
 TEST(ServerInEveryState, ARequestForTheExchangeBeforeItIsFramedWaitsAndIsAnsweredOnceOrIsRefused)
 {
     const auto pastTheBound = [](ServerInState &s) {
@@ -1053,7 +1210,7 @@ TEST(ServerInEveryState, ARequestForTheExchangeBeforeItIsFramedWaitsAndIsAnswere
             EXPECT_EQ(s.host.timers.value(CServerCore::TimerHeldForLine), CServerCore::kHeldForLineMs);
         }
         s.host.now += 2000;
-        s.core.OnClientMessage(s.client, Text(MSG_PABX_TEXT, text)); // its own resend
+        s.core.OnClientMessage(s.client, Text(MSG_PABX_TEXT, text)); // sooner than a resend
         ServerMessage ask;
         ASSERT_TRUE(ServerMessage::MakeData(MSG_PABX_QUERY, query.constData(), int(query.size()), &ask));
         s.core.OnClientMessage(s.client, ask);
@@ -1061,9 +1218,10 @@ TEST(ServerInEveryState, ARequestForTheExchangeBeforeItIsFramedWaitsAndIsAnswere
         c.then(s);
         if (c.answered) {
             ASSERT_EQ(s.core.GetLinkState(), CServerCore::LinkFramed);
-            EXPECT_EQ(s.framesOf(PABX_FRAME_TEXT, text), 1) << "once";
+            EXPECT_EQ(s.framesOf(PABX_FRAME_TEXT, text), 2) << "each once";
             EXPECT_EQ(s.framesOf(PABX_FRAME_DATA, query), 1) << "once";
-            s.fromExchange(QByteArray(1, char(PABX_FRAME_TEXT)) + char(s.client->GetId()) + "*PRIMARY#");
+            for (int n = 0; n < 2; ++n)
+                s.fromExchange(QByteArray(1, char(PABX_FRAME_TEXT)) + char(s.client->GetId()) + "*PRIMARY#");
             s.fromExchange(QByteArray(1, char(PABX_FRAME_DATA)) + char(s.client->GetId())
                            + QByteArray("\x02\x07\x01", 3));
             EXPECT_EQ(s.client->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>(2, "*PRIMARY#")) << "one for each send";
@@ -1076,4 +1234,99 @@ TEST(ServerInEveryState, ARequestForTheExchangeBeforeItIsFramedWaitsAndIsAnswere
         }
         EXPECT_FALSE(s.core.Gate().HasParked()) << "nothing left waiting";
     }
+}
+
+// What needs the line while the exchange is looked for or called, and waits past the
+// wait's bound (or the search finds none), is refused: a reservation with "KO", raw bytes
+// with the line's notice. Nothing of it reaches the port being tried, and the search or
+// the call goes on as it was.
+TEST(ServerInEveryState, AReservationOrRawBytesWhileTheExchangeIsLookedForAreRefusedAndNeverWritten)
+{
+    ServerMessage raw;
+    ASSERT_TRUE(ServerMessage::MakeData(MSG_PABX_RAW, "\rgetaddr\r", 9, &raw));
+    const struct {
+        const char *what;
+        ServerMessage record;
+        int answerType;
+    } records[] = {
+        {"a reservation", ServerMessage::Empty(MSG_RESERV_SERVER), MSG_RESERV_SERVER},
+        {"raw bytes", raw, MSG_PABX_DISCONNECT},
+    };
+    const struct {
+        const char *what;
+        Line line;
+        bool past; // past the wait's bound, else the search finds none
+        int state; // the link state after
+    } lines[] = {
+        {"looked for past the bound", Line::Searching, true, CServerCore::LinkSearching},
+        {"called past the bound", Line::Calling, true, CServerCore::LinkConnecting},
+        {"the search finds none", Line::Searching, false, CServerCore::LinkNotFramed},
+    };
+    for (const auto &r : records) {
+        SCOPED_TRACE(r.what);
+        for (const auto &l : lines) {
+            SCOPED_TRACE(l.what);
+            ServerInState s(l.line);
+            s.core.OnClientMessage(s.client, r.record);
+            EXPECT_TRUE(s.client->sent.isEmpty()) << "it waits for the exchange";
+            if (l.past) {
+                s.host.now += CServerCore::kHeldForLineMs;
+                s.core.OnTimer(CServerCore::TimerHeldForLine);
+            } else {
+                s.core.OnTimer(CServerCore::TimerNextPort);
+            }
+            EXPECT_FALSE(s.core.IsWaiting());
+            ASSERT_EQ(s.client->Types(), QList<int>{r.answerType});
+            if (r.answerType == MSG_RESERV_SERVER) {
+                EXPECT_EQ(s.client->sent.first().text, "KO");
+            }
+            EXPECT_FALSE(s.core.IsReserved());
+            EXPECT_TRUE(s.link.raw.isEmpty()) << "nothing written to the port";
+            EXPECT_NE(s.link.mode, IPabxLinkControl::ModeRaw);
+            EXPECT_EQ(s.core.GetLinkState(), l.state);
+        }
+    }
+}
+
+// A reservation asked while the exchange is looked for waits with the requests parked
+// around it, and each is answered in the order asked: the request asked before it goes
+// to the exchange and its answer reaches its client, then the reservation is granted,
+// then the request asked after it is told the server is reserved.
+TEST(ServerInEveryState, AReservationWhileTheExchangeIsLookedForIsAnsweredInTheOrderAsked)
+{
+    ServerInState s(Line::Searching);
+    FakeClient *before = s.client;
+    FakeClient *reserving = s.reader;
+    FakeClient *after = ConnectTo(s.core, CClientSocket::ModeConfig);
+    s.settle();
+    for (FakeClient *c : {before, reserving, after})
+        c->sent.clear();
+    s.core.OnClientMessage(before, Text(MSG_PABX_TEXT, "*PWDP*7482#"));
+    s.host.now += 100;
+    s.core.OnClientMessage(reserving, ServerMessage::Empty(MSG_RESERV_SERVER));
+    s.host.now += 100;
+    s.core.OnClientMessage(after, Text(MSG_PABX_TEXT, "*340#"));
+    s.fromExchange("Ketra 4850 V2.31");
+    s.fromExchange("OK");
+    ASSERT_EQ(s.core.GetLinkState(), CServerCore::LinkFramed);
+    const auto textFrames = [&s](const FakeClient *c) {
+        return std::count_if(s.link.frames.begin(), s.link.frames.end(), [c](const QByteArray &f) {
+            return f.size() > 2 && f[0] == char(PABX_FRAME_TEXT) && f[1] == char(c->GetId());
+        });
+    };
+    EXPECT_EQ(textFrames(before), 1);
+    EXPECT_EQ(textFrames(after), 0) << "behind the reservation";
+    EXPECT_TRUE(reserving->sent.isEmpty()) << "not before the answer asked for before it";
+    EXPECT_FALSE(s.core.IsWaiting());
+
+    s.fromExchange(QByteArray(1, char(PABX_FRAME_TEXT)) + char(before->GetId()) + "*PRIMARY#");
+    EXPECT_EQ(before->TextsOfType(MSG_PABX_TEXT), QList<QByteArray>{"*PRIMARY#"});
+    EXPECT_TRUE(after->sent.isEmpty());
+    ASSERT_TRUE(s.core.IsWaiting()) << "the reservation's pause with the line held";
+    s.elapse();
+    EXPECT_EQ(reserving->TextsOfType(MSG_RESERV_SERVER), QList<QByteArray>{"OK"});
+    EXPECT_EQ(s.core.GetLinkState(), CServerCore::LinkRaw);
+    EXPECT_EQ(after->Types(), QList<int>{MSG_SERVER_BUSY});
+    EXPECT_EQ(textFrames(after), 0);
+    EXPECT_FALSE(s.core.Gate().HasParked());
 }

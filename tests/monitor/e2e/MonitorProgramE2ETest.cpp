@@ -198,6 +198,7 @@ TEST_F(MonitorProgramE2E, LampsAndCallsFollowTheExchangeDumpAfterDump)
     ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isVisible(); }, testsupport::kUntilTheBound));
     ASSERT_FALSE(testsupport::messageBoxes().isEmpty());
     EXPECT_EQ(testsupport::messageBoxes().last().text, "ATTENZIONE: Il server è stato chiuso!");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 TEST_F(MonitorProgramE2E, AnIdleExchangeShowsEveryLampIdle)
@@ -217,4 +218,5 @@ TEST_F(MonitorProgramE2E, AnIdleExchangeShowsEveryLampIdle)
             return true;
         },
         testsupport::kUntilTheBound));
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }

@@ -5,6 +5,7 @@
 #include "tests/common/TestSupport.h"
 
 #include "pabxsim/SimFrame.h"
+#include "server/RequestGate.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -166,21 +167,33 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PausedExchange,
 
 namespace {
 
-// Two writers and a pause: A writes the item as the exchange pauses, B writes it once the
-// server has started the line afresh, and A's own resend leaves just as its answer comes
-// (its timer fires once the answer is in its socket, unread: Veldmark2Net's watchdog
-// firing as the answer arrives). That resend is answered with A's answer and never done
-// after B's write: the exchange holds B's value, answered last, in every round.
-TEST_F(ServerE2E, AResendThatCrossesItsAnswerIsNeverDoneAfterALaterWrite)
+// Two configuration clients, A and B, logged in with the main password; what the exchange
+// takes is recorded from then on.
+class TwoWriters : public ServerE2E
 {
-    ASSERT_NO_FATAL_FAILURE(StartAll());
-    auto a = NewClient();
-    auto b = NewClient();
-    a->BecomeConfigClient("100");
-    b->BecomeConfigClient("101");
-    ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-    ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
-    sim->SetRecordingInput(true);
+protected:
+    void StartTwoWriters()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartAll());
+        a = NewClient();
+        b = NewClient();
+        a->BecomeConfigClient("100");
+        b->BecomeConfigClient("101");
+        ASSERT_EQ(a->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        ASSERT_EQ(b->AskPabx("*PWDP*7482#"), "*PRIMARY#");
+        sim->SetRecordingInput(true);
+    }
+    std::unique_ptr<TestClient> a, b;
+};
+
+// Two writers and a pause: A writes the item as the exchange pauses, B writes it once the
+// server has started the line afresh, and A's own resend leaves at its resend time (5 s,
+// Veldmark2Net's) just as its answer comes (its timer fires once the answer is in its
+// socket, unread). That resend is answered with A's answer and never done after B's
+// write: the exchange holds B's value, answered last, in every round.
+TEST_F(TwoWriters, AResendThatCrossesItsAnswerIsNeverDoneAfterALaterWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoWriters());
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         const QByteArray n = QByteArray::number(round);
@@ -188,15 +201,19 @@ TEST_F(ServerE2E, AResendThatCrossesItsAnswerIsNeverDoneAfterALaterWrite)
         const qsizetype answeredA = a->TextsOfType(MSG_PABX_TEXT).size();
         const qsizetype answeredB = b->TextsOfType(MSG_PABX_TEXT).size();
         const qint64 lineBefore = sim->BytesIn();
-        sim->Pause(4000);
+        // The answer comes just before the client's resend time.
+        sim->Pause(CRequestGate::kResendMs - 200);
+        QElapsedTimer sinceA;
+        sinceA.start();
         ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, writeA));
         ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() >= lineBefore + writeA.size() + 6; },
                                          testsupport::kUntilTheBound));
         // Past the server's watchdog and its restart of the line.
         testsupport::runEventsFor(1200);
         ASSERT_TRUE(b->SendText(MSG_PABX_TEXT, writeB));
-        ASSERT_TRUE(testsupport::waitFor([&] { return a->Unread() >= ServerMessage::kRecordSize; },
-                                         testsupport::kUntilTheBound));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return a->Unread() >= ServerMessage::kRecordSize && sinceA.elapsed() >= CRequestGate::kResendMs; },
+            testsupport::kUntilTheBound));
         ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, writeA));
         ASSERT_TRUE(testsupport::waitFor(
             [&] { return a->Count(MSG_PABX_TEXT) >= answeredA + 2 && b->Count(MSG_PABX_TEXT) >= answeredB + 1; },
@@ -212,6 +229,65 @@ TEST_F(ServerE2E, AResendThatCrossesItsAnswerIsNeverDoneAfterALaterWrite)
         QString kept;
         sim->Simulator().WithStore([&](pabxsim::SimStore &store) { store.Value("400", "011", &kept); });
         EXPECT_EQ(kept, QString::fromLatin1("20" + n)) << "the later write stays";
+    }
+}
+
+// A person's repeat while the exchange answers late is a request of its own, sooner than
+// a client's resend: the door relay pressed again before the late answer came, or just
+// after it, pulses twice; A writes the item, B writes it, and A writes it again just
+// after its late answer: the exchange holds A's value, and B reads it.
+TEST_F(TwoWriters, ARepeatSoonerThanItsClientsResendIsDoneAsARequestOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTwoWriters());
+    const QByteArray relay = "*RELAY*21#";
+    // Sent once the line holds it (the paused exchange's buffer): it is late from then.
+    const auto sendOnTheLine = [&](TestClient &client, const QByteArray &text) {
+        const qint64 before = sim->BytesIn();
+        ASSERT_TRUE(client.SendText(MSG_PABX_TEXT, text));
+        ASSERT_TRUE(testsupport::waitFor([&] { return sim->BytesIn() >= before + text.size() + 6; },
+                                         testsupport::kUntilTheBound));
+    };
+    const auto answers = [](TestClient &client, int count) {
+        return client.WaitFor(MSG_PABX_TEXT, count, testsupport::kUntilTheBound);
+    };
+    {
+        SCOPED_TRACE("pressed again before the late answer");
+        const int before = a->Count(MSG_PABX_TEXT);
+        sim->Pause(2500);
+        ASSERT_NO_FATAL_FAILURE(sendOnTheLine(*a, relay));
+        testsupport::runEventsFor(1200);
+        ASSERT_EQ(a->Count(MSG_PABX_TEXT), before) << "the exchange still pauses";
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, relay));
+        ASSERT_TRUE(answers(*a, before + 2));
+        EXPECT_EQ(TextsDone(sim->TakeInput()).count(relay), 2) << "two pulses";
+    }
+    {
+        SCOPED_TRACE("pressed again just after the late answer");
+        const int before = a->Count(MSG_PABX_TEXT);
+        sim->Pause(1500);
+        ASSERT_NO_FATAL_FAILURE(sendOnTheLine(*a, relay));
+        ASSERT_TRUE(answers(*a, before + 1));
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, relay));
+        ASSERT_TRUE(answers(*a, before + 2));
+        EXPECT_EQ(TextsDone(sim->TakeInput()).count(relay), 2) << "two pulses";
+    }
+    {
+        SCOPED_TRACE("A's value again after B's");
+        const QByteArray writeA = "*400*011*1717#", writeB = "*400*011*2727#";
+        const int beforeA = a->Count(MSG_PABX_TEXT), beforeB = b->Count(MSG_PABX_TEXT);
+        sim->Pause(1500);
+        ASSERT_NO_FATAL_FAILURE(sendOnTheLine(*a, writeA));
+        ASSERT_TRUE(answers(*a, beforeA + 1));
+        ASSERT_TRUE(b->SendText(MSG_PABX_TEXT, writeB));
+        ASSERT_TRUE(answers(*b, beforeB + 1));
+        ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, writeA));
+        ASSERT_TRUE(answers(*a, beforeA + 2));
+        EXPECT_EQ(b->AskPabx("*400*011#"), writeA);
+        EXPECT_EQ(a->TextsOfType(MSG_PABX_TEXT).mid(beforeA), QList<QByteArray>(2, writeA)) << "one answer to each";
+        EXPECT_EQ(TextsDone(sim->TakeInput()), (QList<QByteArray>{writeA, writeB, writeA, "*400*011#"}));
+        QString kept;
+        sim->Simulator().WithStore([&](pabxsim::SimStore &store) { store.Value("400", "011", &kept); });
+        EXPECT_EQ(kept, "1717") << "A's write, the last, stays";
     }
 }
 

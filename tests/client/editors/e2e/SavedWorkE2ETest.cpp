@@ -214,6 +214,7 @@ TEST_F(SavedWorkE2E, ThePhoneBooksEditsReachTheExchangeOrAreAskedAbout)
     EXPECT_EQ(transfer(CTransferDlg::Receive, section::PhoneBook), IDOK);
     EXPECT_EQ(entry(0), "0612345678|Dottore");
     EXPECT_EQ(entry(1), "0698765432|Farmacia");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 // A receive cut halfway, saved; later the whole programming received, extension 44
@@ -428,6 +429,7 @@ TEST_F(SavedWorkE2E, ResetApplicativoAsksAndItsClearedBookIsNotSentByADefault)
     }
     EXPECT_TRUE(testsupport::messageBoxTexts().isEmpty()) << testsupport::messageBoxTexts().join('\n').toStdString();
     EXPECT_EQ(StoreValue("002"), "0511111111");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 // Entry 004 confirmed on one exchange, then another takes its place behind the same
@@ -493,6 +495,7 @@ TEST_F(SavedWorkE2E, EditsMadeOnOneExchangeAreNotOfferedToAnother)
     EXPECT_EQ(entry(4), "0612999000|Rossi");
     EXPECT_EQ(StoreValue("004"), "");
     sim->Simulator().SetFaults(pabxsim::SimFaults());
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 // After a receive cut short, the extensions report says "non noto" where the session

@@ -3,6 +3,7 @@
 // exchange, no message box left from an earlier test, and the client's own link
 // logged in as the login dialog does it.
 #include "client/link/ServerLink.h"
+#include "client/shell/ConnectDlg.h"
 #include "model/ConfigModel.h"
 #include "tests/common/ServerE2E.h"
 
@@ -20,9 +21,8 @@ protected:
     }
 
     // Connects the client's link and, after stating the identity when one is given,
-    // sends the login command as the login dialog builds it. The server drops texts
-    // until it has framed the exchange, so the command goes again after a silence, as
-    // the dialog's watchdog sends it. On "*PRIMARY#" the model and the link are logged
+    // sends the login command as the login dialog builds it, again after the dialog's
+    // watchdog time without an answer. On "*PRIMARY#" the model and the link are logged
     // in at level 2. The exchange's answer, "<no connection>" or "<no answer>".
     QString LogInLink(const QString &password, const char *identity = nullptr)
     {
@@ -35,7 +35,7 @@ protected:
         for (int attempt = 0; attempt < 15; ++attempt) {
             link.ClearReplyQueue();
             link.SendText(command, MSG_PABX_TEXT);
-            if (!testsupport::waitFor([&] { return link.ReplyCount() > 0; }, 2000))
+            if (!testsupport::waitFor([&] { return link.ReplyCount() > 0; }, CConnectDlg::kLoginTimeoutMs))
                 continue;
             QString answer;
             while (link.PopReplyText(answer) && !answer.startsWith('*')) {}

@@ -101,7 +101,8 @@ protected:
 
     // Confirms the login dialog with a password and waits for the exchange's answer.
     // As a user would: a server not listening yet is tried again after a moment, and
-    // while the server is still framing the exchange the watchdog sends the login again.
+    // after the dialog's own time without an answer its watchdog sends the login again
+    // (sooner, the server would take it for a second login and do it).
     static void logIn(CConnectDlg &dlg, const QString &password, bool load)
     {
         dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
@@ -111,7 +112,7 @@ protected:
             const int before = boxCount();
             if (dlg.GetState() != CConnectDlg::WaitLogin)
                 dlg.SendCommand(platform::IDOK);
-            if (waitFor([&] { return dlg.Result() != 0 || boxCount() != before; }, 2000)) {
+            if (waitFor([&] { return dlg.Result() != 0 || boxCount() != before; }, CConnectDlg::kLoginTimeoutMs)) {
                 if (dlg.Result() != 0 || !testsupport::messageBoxes().last().text.startsWith("Non è stato possibile"))
                     return; // accepted, or refused with its message
                 // Not listening yet: tried again once it is.
@@ -400,6 +401,7 @@ TEST_F(ConnectionE2E, ReceiveSaveLoadOfflineAndSendBack)
         ++sent;
     }
     EXPECT_GT(sent, 500);
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 TEST_F(ConnectionE2E, TheLocalServerChoiceStartsTheServerAndConnectsToItWhereTheHostNameResolvesNowhere)
@@ -510,6 +512,7 @@ TEST_F(ConnectionE2E, ALoadedConfigurationSendsWhatItHoldsAndLeavesThePhoneBookA
     ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
     ExpectPhoneBookAndNightService();
     EXPECT_EQ(theConfigModel().GetParam(18).GetValue(), "45");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 // The same file opened after a restart ("Apri configurazione salvata", then a connection
@@ -540,6 +543,7 @@ TEST_F(ConnectionE2E, AfterARestartALoadedConfigurationLeavesOutWhatTheModelNeve
     ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
     ExpectPhoneBookAndNightService();
     EXPECT_FALSE(theConfigModel().IsReceivedInPart());
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 // A receive cut short, an edit of an item that did not come, saved (the notice counts the
@@ -599,4 +603,5 @@ TEST_F(ConnectionE2E, AReceiveCutShortSavedAndLoadedSendsTheUsersEditAndNothingT
     ASSERT_NO_FATAL_FAILURE(TransferEverything(ID_RECEIVE_PROGRAM_DATA));
     ExpectPhoneBookAndNightService();
     EXPECT_EQ(valueText(name13), "Magazzino");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }

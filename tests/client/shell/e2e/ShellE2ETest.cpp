@@ -227,6 +227,7 @@ TEST_F(ShellE2E, ReceivesTheWholeProgrammingThenSendsChangesBack)
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         EXPECT_EQ(platform::fromCp1252(saved.Find(it.key().toLatin1())->Value()), valueText(it.value()))
             << it.key().toStdString();
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
@@ -251,6 +252,7 @@ TEST_F(ShellE2E, RefusedItemIsReportedAndTheTransferDoesNotSucceed)
         << testsupport::messageBoxTexts().first().toStdString();
     EXPECT_EQ(StoreValue("610"), "90") << "the refused value did not reach the exchange";
     EXPECT_EQ(StoreValue("620"), "33") << "the items after it went on";
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }
 
 TEST_F(ShellE2E, SilentExchangeIsReportedAndTheTransferDoesNotSucceed)
@@ -336,4 +338,5 @@ TEST_F(ShellE2E, AReceiveStoppedPartWaySavedAndLoadedNeverSendsWhatDidNotCome)
             << testsupport::messageBoxTexts().join("\n").toStdString();
     }
     EXPECT_EQ(StoreValue("NAME", index), "Magazzino");
+    EXPECT_EQ(SentAgain().join(" / ").toStdString(), "") << "each answer came once, to the first send";
 }

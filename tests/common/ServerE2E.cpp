@@ -124,12 +124,14 @@ QByteArray TestClient::DataOfType(int type)
 
 bool TestClient::WaitFor(int type, int count, int timeoutMs, const std::source_location &where)
 {
-    return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs, where);
+    // A connection the server closed brings nothing more.
+    return testsupport::waitFor([&] { return Count(type) >= count || m_closed; }, timeoutMs, where)
+        && Count(type) >= count;
 }
 
 QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
 {
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; tries == kUntilAnswered || i < tries; ++i) {
         const int before = Count(MSG_PABX_TEXT);
         SendText(MSG_PABX_TEXT, text);
         // Longer than the server's 1 s reply watchdog, as the real client's wait is:
@@ -137,6 +139,8 @@ QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
         // being reopened.
         if (WaitFor(MSG_PABX_TEXT, before + 1, 2000))
             return OfType(MSG_PABX_TEXT).at(before).Text();
+        if (m_closed)
+            break;
     }
     return "<no reply>";
 }
@@ -225,7 +229,7 @@ bool ServerE2E::StopServer()
     if (server.state() == QProcess::NotRunning)
         return false;
     testsupport::signalProcess(server, SIGTERM);
-    const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000);
+    const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; });
     return ended && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 

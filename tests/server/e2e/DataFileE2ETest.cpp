@@ -329,7 +329,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::SeparateChannels);
     second.start(ServerBinary(), {});
-    if (!second.waitForFinished(20000)) {
+    if (!second.waitForFinished(testsupport::kUntilTheBound)) {
         ADD_FAILURE() << "a second server runs on the copy of the data folder";
         testsupport::signalProcess(second, SIGTERM);
         second.waitForFinished(20000);

@@ -119,8 +119,7 @@ protected:
                 int packets = 0;
                 server.sim.WithConsole([&](pabxsim::SimConsole &c) { packets = c.PacketsReceived(); });
                 return packets >= 9 && dlg.GetState() == CDownloadDlg::SendingFile;
-            },
-            10000);
+            });
         ASSERT_TRUE(stopped) << int(dlg.GetState());
         EXPECT_EQ(dlg.FileList()->GetItemText(2, CDownloadDlg::ColSize), "OK");
         if (texts) {

@@ -23,7 +23,7 @@ protected:
     // sends the login command as the login dialog builds it. The server drops texts
     // until it has framed the exchange, so the command goes again after a silence, as
     // the dialog's watchdog sends it. On "*PRIMARY#" the model and the link are logged
-    // in at level 2. The exchange's answer, "<no connection>" or "<no answer>".
+    // in at level 2. The exchange's answer, or "<no connection>".
     QString LogInLink(const QString &password, const char *identity = nullptr)
     {
         CServerLink &link = theServerLink();
@@ -32,7 +32,7 @@ protected:
         if (identity)
             link.SendText(QStringLiteral("*IDCL*%1#").arg(QLatin1String(identity)), MSG_SERVER_COMMAND);
         const QString command = QStringLiteral("*PWDP*%1#").arg(password);
-        for (int attempt = 0; attempt < 15; ++attempt) {
+        for (;;) {
             link.ClearReplyQueue();
             link.SendText(command, MSG_PABX_TEXT);
             if (!testsupport::waitFor([&] { return link.ReplyCount() > 0; }, 2000))
@@ -47,7 +47,6 @@ protected:
             }
             return answer;
         }
-        return "<no answer>";
     }
 };
 

@@ -111,14 +111,13 @@ protected:
     }
     bool WaitForLamps(const QMap<int, int> &states)
     {
-        return testsupport::waitFor(
-            [&] {
-                for (auto it = states.cbegin(); it != states.cend(); ++it) {
-                    if (Device(it.key())->GetLampState() != it.value())
-                        return false;
-                }
-                return true;
-            });
+        return testsupport::waitFor([&] {
+            for (auto it = states.cbegin(); it != states.cend(); ++it) {
+                if (Device(it.key())->GetLampState() != it.value())
+                    return false;
+            }
+            return true;
+        });
     }
 
     static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two

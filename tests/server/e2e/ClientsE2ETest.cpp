@@ -378,7 +378,8 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
         c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
         const int before = c.Count(MSG_PABX_TEXT);
         c.SendText(MSG_PABX_TEXT, "*PWDP*7482#");
-        EXPECT_TRUE(serveUntil([&] { return c.Count(MSG_PABX_TEXT) > before; }, testsupport::kUntilTheBound)) << "client " << n;
+        EXPECT_TRUE(serveUntil([&] { return c.Count(MSG_PABX_TEXT) > before; }, testsupport::kUntilTheBound))
+            << "client " << n;
         c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
         if (n % 8 == 7) {
             clients[size_t(n)]->Close();

@@ -1258,7 +1258,8 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
             // the others, its start on the display done, before the stall.
             QProcess xdotool;
             xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
-            ASSERT_TRUE(xdotool.waitForFinished(testsupport::kUntilTheBound)) << "xdotool (package xdotool) finds the window";
+            ASSERT_TRUE(xdotool.waitForFinished(testsupport::kUntilTheBound))
+                << "xdotool (package xdotool) finds the window";
             const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
             auto lowest = [] {
                 // The root's children, the top one first (package x11-utils).

@@ -14,6 +14,7 @@ bool TestClient::Connect(quint16 port, const QString &from)
 {
     if (!from.isEmpty() && !m_socket.bind(QHostAddress(from), 0, QAbstractSocket::ReuseAddressHint))
         return false;
+    m_closed = false;
     QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     return m_socket.waitForConnected(5000);

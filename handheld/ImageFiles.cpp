@@ -214,7 +214,7 @@ bool DeleteImageFile(const QString &folder, const QString &typedName)
                              platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2)
         != platform::IDOK)
         return false;
-    if (!QFile::remove(inFolder(folder, name))) {
+    if (platform::RemoveFile(inFolder(folder, name)) != 0) {
         warn(QStringLiteral("Cannot delete file %1!").arg(name));
         return false;
     }
@@ -243,7 +243,7 @@ bool DeleteAllImageFiles(const QString &folder)
     // Only the images named: one saved meanwhile was not asked about.
     QStringList kept;
     for (const QString &name : names) {
-        if (!QFile::remove(inFolder(folder, name)))
+        if (platform::RemoveFile(inFolder(folder, name)) != 0)
             kept << name;
     }
     if (!kept.isEmpty())

@@ -1,5 +1,7 @@
 #include "pabxsim/SimRunner.h"
 
+#include "platform/core/DurableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -93,7 +95,7 @@ bool PtyLine::MakeLink(const QString &path, QString *error)
                 *error = QStringLiteral("%1 exists and is not a symbolic link").arg(path);
             return false;
         }
-        QFile::remove(path);
+        platform::RemoveFile(path);
     }
     if (::symlink(QFile::encodeName(m_slavePath).constData(), QFile::encodeName(path).constData()) != 0) {
         if (error)
@@ -115,7 +117,7 @@ void PtyLine::CloseKeepingLink()
 void PtyLine::RemoveLink()
 {
     if (!m_link.isEmpty() && QFileInfo(m_link).isSymLink())
-        QFile::remove(m_link);
+        platform::RemoveFile(m_link);
     m_link.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "settings/CfgIniFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "settings/IniFile.h"
 #include "settings/Utility.h"
@@ -153,11 +154,11 @@ QString CCfgIniFile::GetConfigFolder()
 
 void CCfgIniFile::CopyFromProgramFolder(const QString &destination, const QString &fileName)
 {
-    const QString source = CUtility::GetProgramFolder() + fileName;
-    if (!QFile::exists(source))
+    QFile source(CUtility::GetProgramFolder() + fileName);
+    if (!source.open(QIODevice::ReadOnly))
         return;
-    QFile::remove(destination);
-    QFile::copy(source, destination);
+    // Written beside and renamed over the old copy: a failed copy leaves that one whole.
+    platform::CopyFileSafely(destination, source.handle());
 }
 
 int CCfgIniFile::SyncRememberedLanguage()

@@ -1,5 +1,6 @@
 #include "settings/Utility.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "platform/core/Locale.h"
@@ -248,5 +249,5 @@ void CUtility::DeleteFilesByExtension(const QString &folder, const QStringList &
     const QDir dir(folder);
     for (const QString &ext : extensions)
         for (const QString &file : dir.entryList({"*." + ext}, QDir::Files | QDir::Hidden))
-            QFile::remove(QString("%1%2").arg(folder, file));
+            platform::RemoveFile(QString("%1%2").arg(folder, file));
 }

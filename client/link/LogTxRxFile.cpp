@@ -1,5 +1,6 @@
 #include "client/link/LogTxRxFile.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "wire/ServerMessage.h"
 #include "settings/Utility.h"
@@ -52,7 +53,7 @@ CLogTxRxFile::~CLogTxRxFile()
     CloseWrite();
     CloseRead();
     if (QFile::exists(m_path))
-        QFile::remove(m_path);
+        platform::RemoveFile(m_path);
 }
 
 QString CLogTxRxFile::DefaultPath()
@@ -161,7 +162,7 @@ void CLogTxRxFile::Reset()
     *m_alive = false;
     m_alive = std::make_shared<bool>(true);
     m_flushPending = false;
-    QFile::remove(m_path);
+    platform::RemoveFile(m_path);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
 }
 

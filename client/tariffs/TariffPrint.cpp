@@ -1,5 +1,6 @@
 #include "client/tariffs/TariffPrint.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "client/tariffs/TariffMessages.h"
 #include "client/views/PrintReport.h"
@@ -192,7 +193,7 @@ bool Print(const tariffs::ProviderList &providers, const QStringList &dayNames, 
         report.PrintPage(page);
     }
     dc.End();
-    QFile::remove(spool);
+    platform::RemoveFile(spool);
     return file.Commit();
 }
 

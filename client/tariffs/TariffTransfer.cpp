@@ -2,6 +2,7 @@
 
 #include "client/tariffs/CopiaDlg.h"
 #include "client/tariffs/TariffFile.h"
+#include "platform/core/DurableFile.h"
 #include "model/ConfigModel.h"
 #include "settings/Utility.h"
 #include "platform/ui/StandardDialogs.h"
@@ -57,7 +58,7 @@ FetchResult FetchTariffFileFromServer(QWidget *parent)
         result = FetchResult::NotOnServer;
     }
     // Only the copy received: another tariff file in that folder is nobody's to take.
-    QFile::remove(TemporaryTariffFilePath());
+    platform::RemoveFile(TemporaryTariffFilePath());
     return result;
 }
 

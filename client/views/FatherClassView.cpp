@@ -1,6 +1,7 @@
 #include "client/views/FatherClassView.h"
 #include "client/views/PrintElements.h"
 
+#include "platform/core/DurableFile.h"
 #include "platform/core/ProcessWide.h"
 #include "settings/CfgIniFile.h"
 #include "model/ClientMessages.h"
@@ -147,7 +148,7 @@ void CFatherClassView::OnPrint(platform::DeviceContext &dc, platform::PrintJob &
 void CFatherClassView::OnDestroy()
 {
     if (!m_spoolPath.isEmpty())
-        QFile::remove(m_spoolPath); // a missing file is no matter
+        platform::RemoveFile(m_spoolPath); // a missing file is no matter
     platform::PostAppMessage(platform::MainWindow(), WM_VIEW_CLOSED);
 }
 

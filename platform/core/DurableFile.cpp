@@ -440,6 +440,15 @@ QStringList RemoveLeftBeside(const QString &target)
     return removed;
 }
 
+int RemoveFile(const QString &path)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    const QByteArray name = QFile::encodeName(path);
+    // unlink takes no folder (EISDIR) and never follows the last link.
+    return ::unlink(name.constData()) == 0 ? 0 : errno;
+}
+
 SafeFile::SafeFile(const QString &path) : m_path(path), m_beside(path) {}
 
 SafeFile::~SafeFile() = default;

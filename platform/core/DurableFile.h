@@ -155,6 +155,12 @@ private:
 // way could not be told from one cut off). Returns the paths removed.
 QStringList RemoveLeftBeside(const QString &target);
 
+// The one road a program removes a file by (its own spool, a copy it received, an image
+// the user asked to delete): the file named in full, never a pattern, a folder or what
+// a link points to (the link itself goes). 0 once it is gone; else the system's error,
+// ENOENT when there was none.
+int RemoveFile(const QString &path);
+
 // A whole file an earlier write beside left (cut off by a kill before its rename) takes
 // the target's place, as that write's Commit would have done.
 Saved MoveIntoPlace(const QString &beside, const QString &target);

@@ -22,7 +22,16 @@ door_calls 'QSaveFile|(^|[^[:alnum:]_])(rename|renameat2?)[[:space:]]*\(' '^(pla
 working='^(platform|tests|bench)/|^(lcr/HtmlReport|client/views/PrintReport|client/link/LogTxRxFile|pabxsim/PabxSimulator)\.cpp:'
 door_calls '(^|[^[:alnum:]_])(WriteOnly|Truncate|O_TRUNC|w?o?fstream|ios(_base)?::(out|trunc)|copy_file|overwrite_existing|resize_file)([^[:alnum:]_]|$)|(^|[^[:alnum:]_.>])(::)?f?truncate(64)?[[:space:]]*\(|fopen[[:space:]]*\([^;]*"w' \
   "$working|Append|ios(_base)?::app|QBuffer|QDataStream|^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include"
+# Nor is a file written in place from its start, where a full disk or a kill leaves it
+# half old, half new: creat (which cuts it), a descriptor opened for writing without
+# O_APPEND (then write or pwrite at 0), a QFile opened ReadWrite, fopen "r+", a copy
+# that updates a file already there. Besides the above, an open for writing that is no
+# file's: a terminal or a serial port (O_NOCTTY), /dev/null; and
+#  - tools/launcher/Profiles.cpp: the profile opened only to ask whether it may be
+#    written (closed unwritten; the save is WriteFileSafely's).
+door_calls '(^|[^[:alnum:]_.>])(::)?creat(64)?[[:space:]]*\(|(^|[^[:alnum:]_])(pwrite(64|v|v2|v64)?|copy_file_range|sendfile(64)?)[[:space:]]*\(|(^|[^[:alnum:]_])(O_WRONLY|O_RDWR|ReadWrite|update_existing)([^[:alnum:]_]|$)|fopen[[:space:]]*\([^;]*"r\+' \
+  "$working|Append|O_APPEND|O_NOCTTY|\"/dev/null\"|^tools/launcher/Profiles\.cpp:[0-9]+:.*O_WRONLY \| O_CLOEXEC\);|QBuffer|^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include"
 # What the objects take: a rename, a cut to a size, a copy over a file, a stream
-# written in place, however it was spelt.
-door_takes '(rename|renameat|renameat2|truncate|truncate64|ftruncate|ftruncate64)$|QSaveFile::|Q(File|Dir|TemporaryFile)::rename\(|Q(File|FileDevice)::resize\(|std::filesystem::(copy_file|copy|rename|resize_file)\(|std::(__cxx11::)?basic_o?fstream<' \
+# written in place, a write at an offset, a file made by cutting it, however it was spelt.
+door_takes '(rename|renameat|renameat2|truncate|truncate64|ftruncate|ftruncate64|creat|creat64|pwrite|pwrite64|pwritev|pwritev2|pwritev64|copy_file_range|sendfile|sendfile64)$|QSaveFile::|Q(File|Dir|TemporaryFile)::rename\(|Q(File|FileDevice)::resize\(|std::filesystem::(copy_file|copy|rename|resize_file)\(|std::(__cxx11::)?basic_o?fstream<' \
   "$working"

@@ -23,6 +23,7 @@ bool TestClient::Connect(quint16 port, const QString &from)
 {
     if (!from.isEmpty() && !m_socket.bind(QHostAddress(from), 0, QAbstractSocket::ReuseAddressHint))
         return false;
+    m_closed = false;
     QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     return m_socket.waitForConnected(5000);
@@ -133,18 +134,22 @@ QByteArray TestClient::DataOfType(int type)
 
 bool TestClient::WaitFor(int type, int count, int timeoutMs, const std::source_location &where)
 {
-    return testsupport::waitFor([&] { return Count(type) >= count; }, timeoutMs, where);
+    // A connection the server closed brings nothing more.
+    return testsupport::waitFor([&] { return Count(type) >= count || m_closed; }, timeoutMs, where)
+        && Count(type) >= count;
 }
 
 QByteArray TestClient::AskPabx(const QByteArray &text, int tries)
 {
-    for (int i = 0; i < tries; ++i) {
+    for (int i = 0; tries == kUntilAnswered || i < tries; ++i) {
         const int before = Count(MSG_PABX_TEXT);
         SendText(MSG_PABX_TEXT, text);
         // The real client's wait: the same text sooner is a request of its own, done
         // again by the exchange.
         if (WaitFor(MSG_PABX_TEXT, before + 1, kClientResendMs))
             return OfType(MSG_PABX_TEXT).at(before).Text();
+        if (m_closed)
+            break;
     }
     return "<no reply>";
 }
@@ -263,7 +268,7 @@ bool ServerE2E::StopServer()
     if (server.state() == QProcess::NotRunning)
         return false;
     testsupport::signalProcess(server, SIGTERM);
-    const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; }, 20000);
+    const bool ended = testsupport::waitFor([&] { return server.state() == QProcess::NotRunning; });
     return ended && server.exitStatus() == QProcess::NormalExit && server.exitCode() == 0;
 }
 

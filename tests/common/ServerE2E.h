@@ -36,13 +36,15 @@ public:
     QList<QByteArray> TextsOfType(int type);
     // The bytes of every record of the type, joined: a raw line as it came.
     QByteArray DataOfType(int type);
-    // Waits until count records of the type have arrived; whether they did.
+    // Waits until count records of the type have arrived, or the server closed the
+    // connection; whether they did.
     [[nodiscard]] bool WaitFor(int type, int count = 1, int timeoutMs = testsupport::kUntilTheBound,
                                const std::source_location &where = std::source_location::current());
     // Sends a type-1 text as the configuration client does: again after its resend
-    // time (5 s) without a reply, until a reply comes. Returns the reply text, or
-    // "<no reply>".
-    QByteArray AskPabx(const QByteArray &text, int tries = 15);
+    // time (5 s) without a reply, until a reply comes (or the case's bound), or tries
+    // sends went unanswered. Returns the reply text, or "<no reply>".
+    static constexpr int kUntilAnswered = -1;
+    QByteArray AskPabx(const QByteArray &text, int tries = kUntilAnswered);
     // A configuration client that stated its login identity (mode 1).
     void BecomeConfigClient(const QByteArray &identity = "ADMIN");
     bool WasClosedByServer() const { return m_closed; }

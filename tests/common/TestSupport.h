@@ -47,10 +47,13 @@ void answerMessageBoxes(QList<int> answers);
 void clearMessageBoxes();
 
 // Runs the event loop until pred is true or timeoutMs passed; returns pred(), which the
-// case checks. A wait for what the case checks takes kUntilTheBound: on a busy machine
-// it may take long; a case its bound ends names the wait (where: the caller's place)
-// and the statement that waited.
-[[nodiscard]] bool waitFor(const std::function<bool()> &pred, int timeoutMs = 10000,
+// case checks. A wait for what the case checks ends on it or at the case's bound (the
+// default: a busy machine outruns any clock of the case's own); a case its bound ends
+// names the wait (where: the caller's place) and the statement that waited. A clock is
+// given only to a check that something does NOT happen within it, a check of how fast
+// (withinPromise), or a silence after which the case does what the program's own timer
+// would.
+[[nodiscard]] bool waitFor(const std::function<bool()> &pred, int timeoutMs = kUntilTheBound,
                            const std::source_location &where = std::source_location::current());
 
 // Lets the event loop run for ms, calling each (when given) at every turn: a pause,

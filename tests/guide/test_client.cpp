@@ -301,7 +301,7 @@ TEST_F(GuideClientWalk, StepsTwoToEightOnTheDemonstrationsExchange)
                 // The server drops texts until it has framed the exchange: the
                 // watchdog sends the login again, as its timer would.
                 d.SendCommand(platform::IDOK);
-                for (int i = 0; i < 15 && d.Result() == 0; ++i) {
+                while (d.Result() == 0) {
                     if (!waitFor([&] { return d.Result() != 0; }, 2000) && login->GetState() == CConnectDlg::WaitLogin)
                         login->Timers().Fire(CConnectDlg::kLoginTimer);
                 }

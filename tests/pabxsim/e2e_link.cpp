@@ -42,7 +42,7 @@ protected:
     // Waits for the next unit the link hands over.
     QByteArray next()
     {
-        if (!testsupport::waitFor([&] { return owner.units.size() > taken; }, 5000))
+        if (!testsupport::waitFor([&] { return owner.units.size() > taken; }))
             return "<nothing>";
         return owner.units.at(taken++);
     }

@@ -111,7 +111,8 @@ QStringList rulesNaming(const QString &out, const QString &where)
 
 // tests/scripts/doors/<rule>.cpp and <rule>.<spelling>.cpp: each spelling of a road
 // round the rule's door that a developer would plausibly write. All are planted at
-// once, each below a folder of its own, and checked in their sources and their objects.
+// once, each below a folder of its own, and checked in their sources and their objects;
+// one whose second line says "found: in its source and in its object" by each alone.
 TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
 {
     const QStringList names = rules();
@@ -125,6 +126,7 @@ TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
         QString file;
         QString rule;
         QString where;
+        bool bothWays;
     };
     QList<Plant> plants;
     QStringList objectArguments{"--object"};
@@ -146,7 +148,7 @@ TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
         copy.close();
         ASSERT_TRUE(objects.contains(file.fileName())) << "not compiled";
         objectArguments << where << objects.value(file.fileName());
-        plants.append({file.fileName(), rule, where});
+        plants.append({file.fileName(), rule, where, text.contains("\n// found: in its source and in its object\n")});
     }
     const Checked source = checkDoors({root.path()});
     const Checked object = checkDoors(objectArguments);
@@ -154,8 +156,14 @@ TEST(CheckDoors, EachRuleFindsTheBypassesPlantedForItAndNoOtherRuleDoes)
     EXPECT_EQ(object.code, 1) << object.out.toStdString();
     for (const Plant &plant : plants) {
         SCOPED_TRACE(plant.file.toStdString());
-        QStringList found = rulesNaming(source.out, plant.where);
-        for (const QString &rule : rulesNaming(object.out, plant.where))
+        const QStringList inSource = rulesNaming(source.out, plant.where);
+        const QStringList inObject = rulesNaming(object.out, plant.where);
+        if (plant.bothWays) {
+            EXPECT_EQ(inSource, QStringList{plant.rule}) << "in its source\n" << source.out.toStdString();
+            EXPECT_EQ(inObject, QStringList{plant.rule}) << "in its object\n" << object.out.toStdString();
+        }
+        QStringList found = inSource;
+        for (const QString &rule : inObject)
             if (!found.contains(rule))
                 found << rule;
         // Found by one way at least, and by this rule alone either way.

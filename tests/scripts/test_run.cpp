@@ -26,7 +26,7 @@ Ran run(const QString &script, const QStringList &args, const QProcessEnvironmen
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
     p.start("bash", QStringList{script} + args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(testsupport::kUntilTheBound))
         p.kill();
     p.waitForFinished();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

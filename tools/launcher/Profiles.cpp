@@ -58,7 +58,7 @@ bool ProfileSnapshot::Restore(QString *error) const
     bool ok = true;
     for (const Kept &kept : m_files) {
         if (!kept.existed) {
-            if (QFile::exists(kept.path) && !QFile::remove(kept.path)) {
+            if (const int code = platform::RemoveFile(kept.path); code != 0 && code != ENOENT) {
                 *error += Loc(QStringLiteral("%1: non può essere rimosso")).arg(kept.path) + u'\n';
                 ok = false;
             }
@@ -106,7 +106,7 @@ QString writeRefusal(const QString &path)
     if (fd < 0)
         return platform::SystemReason(errno);
     ::close(fd);
-    ::unlink(beside.constData());
+    platform::RemoveFile(QFile::decodeName(beside));
     return {};
 }
 

@@ -116,7 +116,7 @@ TEST(CaseWatchdog, ItsThreadLooksWithoutBeingAsked)
     testsupport::CaseWatchdog watchdog(std::ref(clock), std::ref(expiry), std::chrono::milliseconds(1));
     watchdog.Start("Suite.Hangs");
     clock.Advance(testsupport::kCaseBound);
-    EXPECT_TRUE(testsupport::waitFor([&] { return expiry.Count() > 0; }, 30000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return expiry.Count() > 0; }));
     EXPECT_EQ(expiry.Count(), 1u);
 }
 
@@ -126,8 +126,15 @@ const char kProbeVariable[] = "VELDMARK_CASE_BOUND_PROBE";
 QProcess *g_probesChild = nullptr;
 
 // What the probe waits for: it comes only once the bound has ended the probe's child.
+// Its first ask gives the probe its bound of 1 s, so that the bound is met in this wait
+// however long the probe's setup took on a busy machine.
 bool theProbesAnswer()
 {
+    static bool bounded = false;
+    if (!bounded) {
+        bounded = true;
+        testsupport::SetCaseBound(seconds(1));
+    }
     return g_probesChild && g_probesChild->state() == QProcess::NotRunning;
 }
 
@@ -141,11 +148,10 @@ TEST(CaseBoundProbe, HangsPastItsBound)
     const QString notes = qEnvironmentVariable(kProbeVariable);
     if (notes.isEmpty())
         GTEST_SKIP() << "the probe that EndsACaseOverItsBound runs";
-    testsupport::SetCaseBound(seconds(1));
     auto *child = new QProcess; // left running, as a hung case leaves it
     g_probesChild = child;
     child->start(QStringLiteral("sleep"), {QStringLiteral("300")});
-    ASSERT_TRUE(child->waitForStarted(10000));
+    ASSERT_TRUE(child->waitForStarted(testsupport::kUntilTheBound));
     testsupport::FullDisk disk;
     QFile out(notes);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -194,7 +200,7 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CaseBoundProbe.HangsPastItsBound"});
-    const bool ended = run.waitForFinished(120000);
+    const bool ended = run.waitForFinished(testsupport::kUntilTheBound);
     if (!ended) {
         run.kill();
         run.waitForFinished(10000);
@@ -225,7 +231,7 @@ TEST(CaseBound, EndsACaseOverItsBoundNamingItWithEveryStackAndItsChildrenEnded)
     if (symbolized) {
         EXPECT_TRUE(said.contains(" in TestBody ") && said.contains("test_case_bound.cpp:")) << said.toStdString();
     }
-    EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); }, 20000)) << "its child still runs";
+    EXPECT_TRUE(testsupport::waitFor([&] { return !Running(noted[0]); })) << "its child still runs";
     // Ours now: ended (if the fault left it) and reaped.
     const pid_t adopted = noted[0].toInt();
     if (adopted > 0 && ::waitpid(adopted, nullptr, WNOHANG) == 0) {

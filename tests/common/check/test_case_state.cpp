@@ -363,7 +363,7 @@ const Running kRunning[] = {
      [] {
          auto child = std::make_shared<QProcess>();
          child->start(QStringLiteral("sleep"), {QStringLiteral("30")});
-         EXPECT_TRUE(child->waitForStarted(10000));
+         EXPECT_TRUE(child->waitForStarted(testsupport::kUntilTheBound));
          return [child] {
              child->kill();
              child->waitForFinished(10000);

@@ -77,7 +77,7 @@ TEST(Orphans, OnlyAnAdoptedProgramIsSignalled)
 {
     QProcess own;
     own.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(own.waitForStarted());
+    ASSERT_TRUE(own.waitForStarted(testsupport::kUntilTheBound));
     QProcess other;
     other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 600 & echo $!; wait")});
     ASSERT_TRUE(testsupport::waitFor([&] { return other.canReadLine(); }));

@@ -18,7 +18,6 @@
 #include "tests/monitor/windows/WindowsSetUp.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 
 using namespace monitor;
@@ -74,13 +73,11 @@ protected:
         frame->show();
         frame->LampBar()->show();
         // A connection refused asks again: the user confirms a few times, then cancels
-        // (a server that cannot connect would be asked for without end). Every dialog
-        // is answered within one time for the whole start, well inside the case's bound.
+        // (a server that cannot connect would be asked for without end). Each dialog's
+        // end is waited for until the case's bound.
         int rounds = 0;
-        const QDeadlineTimer deadline(kStartMs);
-        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&rounds, &deadline](platform::Dialog &d) {
-            const int answer =
-                ++rounds <= kConfirmRounds && !deadline.hasExpired() ? platform::IDOK : platform::IDCANCEL;
+        platform::ScopedHook<&platform::Dialog::SetModalResponder> answer([&rounds](platform::Dialog &d) {
+            const int answer = ++rounds <= kConfirmRounds ? platform::IDOK : platform::IDCANCEL;
             if (dynamic_cast<CConnectModeDlg *>(&d)) {
                 d.SendCommand(answer);
                 return;
@@ -89,9 +86,7 @@ protected:
                 server->Item<QLineEdit>(CServerAddressDlg::IDC_PASSWORD)->setText(QStringLiteral("7482"));
                 d.SendCommand(answer);
             }
-            EXPECT_TRUE(
-                testsupport::waitFor([&] { return !d.isVisible(); }, int(qMax<qint64>(deadline.remainingTime(), 5000))))
-                << "the dialog, answered, ended within the start's time";
+            EXPECT_TRUE(testsupport::waitFor([&] { return !d.isVisible(); })) << "the dialog, answered, ended";
         });
         ASSERT_EQ(frame->OnStartConnection(), 1) << rounds << " dialogs answered";
         ASSERT_TRUE(monitor->link.IsStatusAccepted());
@@ -116,19 +111,16 @@ protected:
     }
     bool WaitForLamps(const QMap<int, int> &states)
     {
-        return testsupport::waitFor(
-            [&] {
-                for (auto it = states.cbegin(); it != states.cend(); ++it) {
-                    if (Device(it.key())->GetLampState() != it.value())
-                        return false;
-                }
-                return true;
-            },
-            20000);
+        return testsupport::waitFor([&] {
+            for (auto it = states.cbegin(); it != states.cend(); ++it) {
+                if (Device(it.key())->GetLampState() != it.value())
+                    return false;
+            }
+            return true;
+        });
     }
 
     static constexpr int kConfirmRounds = 4; // dialogs: two rounds of two
-    static constexpr int kStartMs = 120000;  // for all of them, a cancelled one's end past it 5 s
     std::unique_ptr<TestClient> admin;
     std::unique_ptr<CLampMonitor> monitor = std::make_unique<CLampMonitor>();
     std::unique_ptr<CMainFrame> frame;

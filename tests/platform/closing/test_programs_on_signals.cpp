@@ -84,12 +84,12 @@ TEST(ProgramsOnSignals, EachSignalClosesTheProgramThroughItsWindow)
             });
             p.start(testsupport::binDir() + '/' + program, {});
             ASSERT_TRUE(p.waitForStarted(testsupport::kUntilTheBound)) << p.errorString().toStdString();
-            const QByteArray ready = status.readLine(120000);
+            const QByteArray ready = status.readLine(testsupport::kUntilTheBound);
             EXPECT_EQ(ready, "ready\n") << p.readAllStandardError().toStdString();
             if (ready == "ready\n") {
                 ASSERT_TRUE(testsupport::signalProcess(p, s.sig));
             }
-            const bool ended = p.waitForFinished(120000);
+            const bool ended = p.waitForFinished(testsupport::kUntilTheBound);
             if (!ended) {
                 testsupport::signalProcess(p, SIGKILL);
                 p.waitForFinished(10000);

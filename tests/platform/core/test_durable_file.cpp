@@ -372,3 +372,31 @@ TEST(SafeWrite, AFileWrittenInPlaceKeepsItsOldBytesWhenTheDiskHasNoRoom)
 }
 
 } // namespace
+
+// The door every removal goes through takes the one file named: a link goes and what it
+// points to stays; a folder, even an empty one, stays; a name that is not there says so.
+TEST(RemoveFile, RemovesTheFileNamedNeverAFolderNorWhatALinkPointsTo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Tariffazione.trf");
+    const QString kept = dir.filePath("Tariffe.trf");
+    const QString link = dir.filePath("link.trf");
+    const QString folder = dir.filePath("empty.trf");
+    ASSERT_TRUE(put(file, "received"));
+    ASSERT_TRUE(put(kept, "the user's"));
+    ASSERT_TRUE(QFile::link(kept, link));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    struct Case {
+        QString path;
+        int code;
+    };
+    for (const Case &c : {Case{file, 0}, Case{link, 0}, Case{folder, EISDIR}, Case{file, ENOENT}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(platform::RemoveFile(c.path), c.code);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytesOf(kept), "the user's");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}

@@ -69,12 +69,15 @@ TEST(LeftBeside, WhatAKilledWriteLeftGoesAndAWriteUnderWayAndOtherFilesStay)
 
     // A write under way in this process; the user's own copies (six letters or digits
     // after the name, as a save of an earlier release left too: no name tells them
-    // apart, so they stay); files that only look alike.
+    // apart, so they stay); files that only look alike, two of them as long as a mark's
+    // name and ending in six letters or digits.
     platform::BesideFile underWay(target);
     ASSERT_EQ(underWay.Open(), 0);
     const QStringList others = {"SERVIniFile.cfg.backup",
                                 "SERVIniFile.cfg.old123",
                                 "SERVIniFile.cfg.Ab12Cd",
+                                "SERVIniFile.cfg.copy-before-v2.Ab12Cd",
+                                "SERVIniFile.cfx.veldmark2-save.Ab12Cd",
                                 "SERVIniFile.cfg.damaged",
                                 "SERVIniFile.cfg.veldmark2-save.Ab12Cd7",
                                 "SERVIniFile.cfg.veldmark2-save.Ab1",

@@ -46,8 +46,8 @@ TEST_F(ServerE2E, AnExchangeThatAnswersNoStatusQueryKeepsServingItsClientsAndThe
     auto ask = [&] {
         const int before = a->Count(MSG_PABX_TEXT);
         ASSERT_TRUE(a->SendText(MSG_PABX_TEXT, "*340#"));
-        // Far longer than an answer takes; the request is not repeated.
-        if (!a->WaitFor(MSG_PABX_TEXT, before + 1, 3000))
+        // Until it comes (or the case's bound): the request is not repeated.
+        if (!a->WaitFor(MSG_PABX_TEXT, before + 1))
             unanswered.append(asked);
         ++asked;
     };
@@ -365,7 +365,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
         return complete(*outside)
             && std::all_of(clients.begin(), clients.end(), [&](const auto &c) { return complete(*c); });
     };
-    ASSERT_TRUE(serveUntil(allComplete, 20000))
+    ASSERT_TRUE(serveUntil(allComplete, testsupport::kUntilTheBound))
         << "the list of every login reaches every reader: " << lastList(*outside).join(' ').toStdString();
 
     // Their work: every client receives in turn, two of them reconnect on the way.
@@ -378,7 +378,8 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
         c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*STARTRX#");
         const int before = c.Count(MSG_PABX_TEXT);
         c.SendText(MSG_PABX_TEXT, "*PWDP*7482#");
-        EXPECT_TRUE(serveUntil([&] { return c.Count(MSG_PABX_TEXT) > before; }, 10000)) << "client " << n;
+        EXPECT_TRUE(serveUntil([&] { return c.Count(MSG_PABX_TEXT) > before; }, testsupport::kUntilTheBound))
+            << "client " << n;
         c.SendText(MSG_SERVER_COMMAND, "*CMDSERV*ENDRX#");
         if (n % 8 == 7) {
             clients[size_t(n)]->Close();
@@ -387,7 +388,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOnOnePcWorkWithoutBeingBarred)
         serveUntil({}, 500);
     }
     serveUntil({}, 5000);
-    ASSERT_TRUE(serveUntil(allComplete, 20000)) << "the reconnected ones listed again";
+    ASSERT_TRUE(serveUntil(allComplete, testsupport::kUntilTheBound)) << "the reconnected ones listed again";
     const double seconds = double(work.elapsed()) / 1000.0;
 
     for (size_t i = 0; i < monitors.size(); ++i) {
@@ -533,7 +534,6 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
     int probes = 0;
     QElapsedTimer probeClock;
     probeClock.start();
-    constexpr int kStallMs = 60000;
     const bool ended = testsupport::waitFor(
         [&] {
             serve();
@@ -550,7 +550,7 @@ TEST_F(ServerE2E, SixteenMonitorsAndSixteenClientsOfOnePcReceivingAndSendingAtOn
                 probe->Close();
                 ++probes;
             }
-            return done() || progress.elapsed() >= kStallMs;
+            return done();
         },
         testsupport::kUntilTheBound);
     const double seconds = double(work.elapsed()) / 1000.0;

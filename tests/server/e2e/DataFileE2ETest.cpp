@@ -329,7 +329,7 @@ TEST_F(DataFile, ADataFolderReplacedByACopyUnderTheServerLetsNoSecondServerRollI
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::SeparateChannels);
     second.start(ServerBinary(), {});
-    if (!second.waitForFinished(20000)) {
+    if (!second.waitForFinished(testsupport::kUntilTheBound)) {
         ADD_FAILURE() << "a second server runs on the copy of the data folder";
         testsupport::signalProcess(second, SIGTERM);
         second.waitForFinished(20000);
@@ -557,8 +557,10 @@ TEST_F(DataFile, WhatACutSettingsSaveLeftIsRemovedAtTheNextStart)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
     const QString left = settings + ".veldmark2-save.Xy12Zw";
     ASSERT_NO_FATAL_FAILURE(Write(left, "cut off"));
-    // Six letters or digits after the name, as an earlier release's save left them too.
-    QStringList kept = {settings + ".backup", settings + ".old123", settings + ".Ab12Cd"};
+    // Six letters or digits after the name, as an earlier release's save left them too;
+    // one as long as a save's name.
+    QStringList kept = {settings + ".backup", settings + ".old123", settings + ".Ab12Cd",
+                        settings + ".copy-before-v2.Ab12Cd"};
     for (const QString &copy : kept)
         ASSERT_NO_FATAL_FAILURE(Write(copy, "the user's"));
     platform::BesideFile underWay(settings);

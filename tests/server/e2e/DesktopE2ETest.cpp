@@ -99,7 +99,7 @@ TEST_F(Desktop, AServerAClientStartsLeavesTheKeyboardToTheClientsLogin)
     QProcessEnvironment env = desktop.Environment(QProcessEnvironment::systemEnvironment());
     env.insert("VELDMARK_SERIAL_PORTS", linkPath); // the server it starts reads it
     QProcess *client = Start("Veldmark2Net", env);
-    ASSERT_TRUE(client->waitForStarted(20000));
+    ASSERT_TRUE(client->waitForStarted(testsupport::kUntilTheBound));
     const qint64 clientPid = client->processId();
 
     // The first dialog, with "this PC" chosen, has the keyboard: Enter confirms it.
@@ -177,7 +177,7 @@ TEST_F(Desktop, EveryProgramsWindowsOpenInsideTheScreen)
     std::map<QString, qint64> pids;
     for (const auto &[name, count] : shown) {
         QProcess *program = Start(name, env);
-        ASSERT_TRUE(program->waitForStarted(20000)) << name.toStdString();
+        ASSERT_TRUE(program->waitForStarted(testsupport::kUntilTheBound)) << name.toStdString();
         pids[name] = program->processId();
     }
     const QRect room = desktop.WorkArea();
@@ -214,7 +214,7 @@ TEST_F(Desktop, AltF4OnTheServersWindowAsksBeforeEndingTheServer)
     QProcessEnvironment env = desktop.Environment(QProcessEnvironment::systemEnvironment());
     env.insert("VELDMARK_SERIAL_PORTS", linkPath);
     QProcess *program = Start("Veldmark2", env);
-    ASSERT_TRUE(program->waitForStarted(20000));
+    ASSERT_TRUE(program->waitForStarted(testsupport::kUntilTheBound));
     QList<quint64> shown;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {

@@ -112,13 +112,12 @@ TEST_P(PausedExchange, EachRequestIsDoneOnceAndAnsweredOnceAndTheLaterWriteStays
     // holds whenever it comes).
     testsupport::runEventsFor(1200, pollAll);
     requests.push_back(std::make_unique<Request>(b, writeB, pause.resendMs));
-    const int bound = pause.ms + 30000;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             pollAll();
             return std::all_of(requests.begin(), requests.end(), [](auto &r) { return r->AllAnswered(); });
         },
-        bound))
+        testsupport::kUntilTheBound))
         << "every request answered after a pause of " << pause.ms << " ms";
     // The reader goes on to the next item once its first is answered.
     requests.push_back(std::make_unique<Request>(reader, read, pause.resendMs));
@@ -127,7 +126,7 @@ TEST_P(PausedExchange, EachRequestIsDoneOnceAndAnsweredOnceAndTheLaterWriteStays
             pollAll();
             return requests.back()->AllAnswered();
         },
-        bound));
+        testsupport::kUntilTheBound));
     // One more question each: the exchange answers in order, so an answer more to any
     // request would have come before it.
     for (auto &client : c)

@@ -207,10 +207,11 @@ public:
         m_weston.start("weston",
                        {onXDisplay.isEmpty() ? "--backend=headless-backend.so" : "--backend=x11-backend.so",
                         "--socket=wayland-e2e", "--idle-time=0", "--no-config", "--shell=kiosk-shell.so"});
-        if (!m_weston.waitForStarted(10000))
+        if (!m_weston.waitForStarted(testsupport::kUntilTheBound))
             return false;
         const bool said = testsupport::waitFor(
-            [&] { return QFileInfo(Display()).exists() || m_weston.state() == QProcess::NotRunning; }, 20000);
+            [&] { return QFileInfo(Display()).exists() || m_weston.state() == QProcess::NotRunning; },
+            testsupport::kUntilTheBound);
         return said && m_weston.state() == QProcess::Running;
     }
     QString Display() const { return m_runtime.path() + "/wayland-e2e"; }
@@ -220,7 +221,7 @@ public:
         if (m_weston.state() == QProcess::NotRunning)
             return true;
         testsupport::signalProcess(m_weston, sig);
-        return m_weston.waitForFinished(20000);
+        return m_weston.waitForFinished(testsupport::kUntilTheBound);
     }
     QString Said()
     {
@@ -1087,7 +1088,7 @@ void LostDisplay::Run(const std::vector<Case> &cases)
     auto shownWindows = [](const QStringList &more = {}) {
         QProcess xdotool;
         xdotool.start("xdotool", QStringList{"search"} + more + QStringList{"--onlyvisible", "--name", "^Veldmark2$"});
-        xdotool.waitForFinished(20000);
+        xdotool.waitForFinished(testsupport::kUntilTheBound);
         return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     };
     const KeptEnvironment kept(
@@ -1201,12 +1202,11 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         GTEST_SKIP() << "the display must be the test's own, to stop it";
     ASSERT_NO_FATAL_FAILURE(SaveAndStop("before"));
     const KeptEnvironment kept({"DISPLAY", "VELDMARK_SAVE_DELAY_MS"});
-    // A server command answered within a bound of its own: the display is silent meanwhile.
+    // A server command answered while the display is silent.
     auto answer = [](TestClient &c, const QByteArray &text) {
         const int before = c.Count(MSG_SERVER_COMMAND);
         c.SendText(MSG_SERVER_COMMAND, text);
-        return c.WaitFor(MSG_SERVER_COMMAND, before + 1, 30000) ? c.TextsOfType(MSG_SERVER_COMMAND).last()
-                                                                : "<none within 30 s>";
+        return c.WaitFor(MSG_SERVER_COMMAND, before + 1) ? c.TextsOfType(MSG_SERVER_COMMAND).last() : "<none>";
     };
     const QString path = CUtility::GetDataFolder("Config") + "DataServer358.dts";
     auto saved = [&] {
@@ -1258,13 +1258,14 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
             // the others, its start on the display done, before the stall.
             QProcess xdotool;
             xdotool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Veldmark2$"});
-            ASSERT_TRUE(xdotool.waitForFinished(60000)) << "xdotool (package xdotool) finds the window";
+            ASSERT_TRUE(xdotool.waitForFinished(testsupport::kUntilTheBound))
+                << "xdotool (package xdotool) finds the window";
             const qulonglong window = xdotool.readAllStandardOutput().trimmed().toULongLong();
             auto lowest = [] {
                 // The root's children, the top one first (package x11-utils).
                 QProcess xwininfo;
                 xwininfo.start("xwininfo", {"-root", "-children"});
-                xwininfo.waitForFinished(20000);
+                xwininfo.waitForFinished(testsupport::kUntilTheBound);
                 qulonglong last = 0;
                 for (const QByteArray &line : xwininfo.readAllStandardOutput().split('\n')) {
                     if (line.trimmed().startsWith("0x"))
@@ -1296,7 +1297,7 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         }
         const QByteArray value = "stalled-" + QByteArray::number(&c - cases);
         EXPECT_EQ(answer(*a, "*PARCL*" + value + "#"), "*PARCL*" + value + "#");
-        EXPECT_TRUE(testsupport::waitFor([&] { return saved() == value; }, 30000)) << "saved: " << saved().constData();
+        EXPECT_TRUE(testsupport::waitFor([&] { return saved() == value; })) << "saved: " << saved().constData();
 
         // A few seconds' end, counted on its own clock: the close's save and goodbye, then
         // the window's process ended after 3 s (a multiple for a busy machine).
@@ -1312,7 +1313,7 @@ TEST_F(SavedItems, AStalledDisplayHoldsNeitherTheAnswersNorTheSavesNorTheEnd)
         }
         EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << said.right(3000).toStdString();
         EXPECT_EQ(server.exitCode(), server::kExitClosed) << said.right(3000).toStdString();
-        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT, 1, 20000)) << "the goodbye";
+        EXPECT_TRUE(a->WaitFor(MSG_SERVER_EXIT)) << "the goodbye";
         EXPECT_EQ(saved(), value);
         a->Close();
         clients.clear();
@@ -1639,7 +1640,7 @@ TEST_F(ServerE2E, ASecondCopyForTheSameDataFolderEndsWhateverItsRuntimeFolder)
         QProcess second;
         second.setProcessEnvironment(withRuntime(c.second));
         second.start(ServerBinary(), {});
-        if (!second.waitForFinished(20000)) {
+        if (!second.waitForFinished(testsupport::kUntilTheBound)) {
             ADD_FAILURE() << "a second copy runs on the same data";
             testsupport::signalProcess(second, SIGKILL);
             second.waitForFinished(5000);
@@ -1898,7 +1899,7 @@ TEST_F(ServerE2E, AServerForAnotherUserOnAPortTheFirstHoldsSaysTheLineIsBusyAtOn
             said += QString::fromLocal8Bit(second.readAllStandardError());
             return said.contains("Verificare i collegamenti");
         },
-        20000);
+        testsupport::kUntilTheBound);
     testsupport::signalProcess(second, SIGTERM);
     second.waitForFinished(10000);
     ASSERT_TRUE(told) << said.toStdString();

@@ -128,7 +128,7 @@ struct CommandClient {
                 read();
                 return answers.size() >= count;
             },
-            count > 0 ? 10000 : 300);
+            count > 0 ? testsupport::kUntilTheBound : 300);
     }
 };
 

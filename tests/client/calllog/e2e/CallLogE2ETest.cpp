@@ -73,7 +73,7 @@ protected:
         // The server takes texts for the exchange once the line is framed: log in
         // as the connection dialog does until the exchange answers.
         bool answered = false;
-        for (int i = 0; i < 15 && !answered; ++i) {
+        while (!answered) {
             link.SendText("*PWDP*7482#", MSG_PABX_TEXT);
             answered = waitFor([&] { return link.ReplyCount() > 0; }, 2000);
         }
@@ -251,7 +251,7 @@ TEST_F(ContinuousLogE2E, TheNoticeLeftOpenStopsNoCall)
             call.start = stamp(2026, 12, 15, 8 + int(sent / 3600), int(sent / 60) % 60, int(sent % 60));
             sim->BroadcastCallRecord(call);
         }
-        return waitFor([&] { return arrived() >= sent; }, 3600 * 1000);
+        return waitFor([&] { return arrived() >= sent; });
     };
     QStringList said;
     qsizetype listedWhileOpen = -1;

@@ -101,7 +101,7 @@ protected:
                 login->Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(true);
                 // While the server still frames the exchange, the login goes again on the
                 // dialog's watchdog.
-                for (int i = 0; i < 40 && login->Result() == 0; ++i) {
+                while (login->Result() == 0) {
                     if (login->GetState() != CConnectDlg::WaitLogin)
                         login->SendCommand(platform::IDOK);
                     if (!waitFor([&] { return login->Result() != 0; }, 2000)

@@ -47,7 +47,7 @@ TEST_F(GeneralSheetE2E, ClockPageReadsAndSetsTheExchangesClock)
         auto *page = dynamic_cast<CPageDataOra *>(sheet->GetPage(2));
         ASSERT_NE(page, nullptr);
         const auto settled = [&] {
-            return waitFor([&] { return page->GetDlgItem(CPageDataOra::IDC_SEND_TIME)->isEnabled(); }, 20000);
+            return waitFor([&] { return page->GetDlgItem(CPageDataOra::IDC_SEND_TIME)->isEnabled(); });
         };
         ASSERT_TRUE(settled()) << "the date and the time read";
         EXPECT_EQ(page->Item<QDateEdit>(CPageDataOra::IDC_DATE)->date(), QDate(2026, 5, 24));

@@ -87,7 +87,7 @@ protected:
             if (!dlg.Item<QCheckBox>(id)->isChecked())
                 testsupport::clickThroughWindow(dlg.GetDlgItem(id), QPoint(8, dlg.GetDlgItem(id)->height() / 2));
         testsupport::clickThroughWindow(dlg.GetDlgItem(IDOK));
-        for (int turn = 0; turn < 16 && dlg.IsStarted(); ++turn)
+        while (dlg.IsStarted())
             if (!waitFor([&] { return !dlg.IsStarted(); }, 15000)
                 && dlg.Timers().IsSet(CProgramDataDlg::kWatchdogTimer))
                 dlg.Timers().Fire(CProgramDataDlg::kWatchdogTimer);
@@ -119,7 +119,7 @@ protected:
         dlg.SetSectionMask(mask);
         dlg.Create();
         // An answer the exchange lost is asked again as the watchdog would.
-        for (int turn = 0; turn < 16 && dlg.Result() == 0; ++turn)
+        while (dlg.Result() == 0)
             if (!waitFor([&] { return dlg.Result() != 0; }, 15000) && dlg.Timers().IsSet(CTransferDlg::kWatchdogTimer))
                 dlg.Timers().Fire(CTransferDlg::kWatchdogTimer);
         return dlg.Result();

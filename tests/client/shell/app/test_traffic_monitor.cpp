@@ -192,7 +192,7 @@ TEST_F(TrafficMonitor, PrintsItsLinesToPdf)
     // The pages as pictures, to look at.
     QProcess pdftoppm;
     pdftoppm.start("pdftoppm", {"-png", "-r", "60", pdf, dir + "/TrafficMonitor-page"});
-    if (!pdftoppm.waitForStarted(5000))
+    if (!pdftoppm.waitForStarted(testsupport::kUntilTheBound))
         GTEST_SKIP() << "pdftoppm is not installed";
     ASSERT_TRUE(pdftoppm.waitForFinished(testsupport::kUntilTheBound));
     EXPECT_EQ(pdftoppm.exitCode(), 0);

@@ -564,9 +564,9 @@ TEST_F(DownloadTest, AFailureReleasesTheServerBeforeItsBoxAndASecondOneOpensNoBo
         if (shown.size() == 1) {
             // The box stays open while the rest of the suite goes on: the server is
             // released meanwhile, so the other clients are not kept waiting.
-            releasedWhileOpen = waitFor([&] { return server.releases == 1 && !server.Commands().isEmpty()
-                                                     && server.Commands().last() == "\rq\r"; },
-                                        5000);
+            releasedWhileOpen = waitFor([&] {
+                return server.releases == 1 && !server.Commands().isEmpty() && server.Commands().last() == "\rq\r";
+            });
             // The release is never answered: its retries run out while the box is open.
             for (int i = 0; i < 6 && dlg.Timers().IsSet(CDownloadDlg::kTimer); ++i)
                 dlg.Timers().Fire(CDownloadDlg::kTimer);

@@ -112,15 +112,13 @@ protected:
         ASSERT_TRUE(dlg.AddFileOfKind(3, file("attesa.wav", Wav(1, 8000, 16, Tone16(8000, 440, 8000)))));
         dlg.OnDownload();
         // The music is sent; the phrases wait for an acknowledgement.
-        const bool stopped = waitFor(
-            [&] {
-                if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer))
-                    dlg.Timers().Fire(CDownloadDlg::kPauseTimer);
-                int packets = 0;
-                server.sim.WithConsole([&](pabxsim::SimConsole &c) { packets = c.PacketsReceived(); });
-                return packets >= 9 && dlg.GetState() == CDownloadDlg::SendingFile;
-            },
-            10000);
+        const bool stopped = waitFor([&] {
+            if (dlg.Timers().IsSet(CDownloadDlg::kPauseTimer))
+                dlg.Timers().Fire(CDownloadDlg::kPauseTimer);
+            int packets = 0;
+            server.sim.WithConsole([&](pabxsim::SimConsole &c) { packets = c.PacketsReceived(); });
+            return packets >= 9 && dlg.GetState() == CDownloadDlg::SendingFile;
+        });
         ASSERT_TRUE(stopped) << int(dlg.GetState());
         EXPECT_EQ(dlg.FileList()->GetItemText(2, CDownloadDlg::ColSize), "OK");
         if (texts) {

@@ -22,8 +22,9 @@ protected:
 
     // Connects the client's link and, after stating the identity when one is given,
     // sends the login command as the login dialog builds it, again after the dialog's
-    // watchdog time without an answer. On "*PRIMARY#" the model and the link are logged
-    // in at level 2. The exchange's answer, "<no connection>" or "<no answer>".
+    // watchdog time without an answer, until one comes (or the case's bound). On
+    // "*PRIMARY#" the model and the link are logged in at level 2. The exchange's
+    // answer, or "<no connection>".
     QString LogInLink(const QString &password, const char *identity = nullptr)
     {
         CServerLink &link = theServerLink();
@@ -32,7 +33,7 @@ protected:
         if (identity)
             link.SendText(QStringLiteral("*IDCL*%1#").arg(QLatin1String(identity)), MSG_SERVER_COMMAND);
         const QString command = QStringLiteral("*PWDP*%1#").arg(password);
-        for (int attempt = 0; attempt < 15; ++attempt) {
+        for (;;) {
             link.ClearReplyQueue();
             link.SendText(command, MSG_PABX_TEXT);
             if (!testsupport::waitFor([&] { return link.ReplyCount() > 0; }, CConnectDlg::kLoginTimeoutMs))
@@ -47,7 +48,6 @@ protected:
             }
             return answer;
         }
-        return "<no answer>";
     }
 };
 

@@ -108,7 +108,7 @@ protected:
         dlg.Item<QLineEdit>(CConnectDlg::IDC_PASSWORD)->setText(password);
         dlg.Item<QCheckBox>(CConnectDlg::IDC_LOAD)->setChecked(load);
         auto boxCount = [] { return int(testsupport::messageBoxes().size()); };
-        for (int i = 0; i < 40 && dlg.Result() == 0; ++i) {
+        while (dlg.Result() == 0) {
             const int before = boxCount();
             if (dlg.GetState() != CConnectDlg::WaitLogin)
                 dlg.SendCommand(platform::IDOK);

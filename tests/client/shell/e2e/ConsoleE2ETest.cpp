@@ -122,7 +122,7 @@ TEST_F(ConsoleE2E, APastedCommandLongerThanAFrameIsCutToOneAndReachesTheExchange
         const qint64 before = sim->BytesIn();
         ASSERT_NO_FATAL_FAILURE(userinput::clickInWindow(console.Item<QPushButton>(platform::IDOK)));
         // The whole command crosses the server onto the exchange's line.
-        arrived = waitFor([&] { return sim->BytesIn() >= before + ServerMessage::kMaxFramedPayload; }, 15000);
+        arrived = waitFor([&] { return sim->BytesIn() >= before + ServerMessage::kMaxFramedPayload; });
         console.SendCommand(platform::IDCANCEL);
     });
     ASSERT_TRUE(frame->RouteCommand(ID_SEND_COMMAND));

@@ -65,7 +65,7 @@ protected:
     {
         auto other = NewClient();
         other->SendType(MSG_RESERV_SERVER);
-        if (!other->WaitFor(MSG_RESERV_SERVER, 1, 20000))
+        if (!other->WaitFor(MSG_RESERV_SERVER))
             return false;
         const bool free = other->TextsOfType(MSG_RESERV_SERVER).value(0) == "OK";
         other->SendType(MSG_RELEASE_SERVER);

@@ -115,7 +115,7 @@ protected:
     // A whole reception takes a minute on a busy machine with sanitizers.
     bool waitEnd(CTransferDlg &dlg)
     {
-        return waitFor([&] { return dlg.Result() != 0; }, 240000);
+        return waitFor([&] { return dlg.Result() != 0; });
     }
     bool waitCount(const QString &text, int n)
     {
